@@ -4,9 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Navigation/Carving/CarveRegistry.h"
+#include "Runtime/Navigation/Components/NavMeshAgent.h"
+#include "Runtime/Navigation/Components/NavMeshObstacle.h"
+#include "Runtime/Navigation/Components/OffMeshLink.h"
 #include "Runtime/Navigation/Crowd/CrowdSimulation.h"
 #include "Runtime/Navigation/NavMesh/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
@@ -14,6 +22,8 @@
 #include "Runtime/Navigation/NavMesh/dtNavMesh.h"
 #include "Runtime/Navigation/NavMesh/dtNavMeshQuery.h"
 #include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
+#include "Runtime/Player/Time/TimeManager.h"
 
 namespace
 {
@@ -50,6 +60,34 @@ void* ManagerReallocate(void* block, size_t size)
 }
 constexpr NavAllocHooks kManagerHooks = {&ManagerAllocate, &ManagerFree, &ManagerTempAllocate, &ManagerTempFree, &ManagerReallocate};
 
+// The component of a registry entry: the entry itself, or an obstacle entry's obstacle.
+template <class Component>
+Component* ComponentOf(Component* component)
+{
+    return component;
+}
+template <class Entry>
+auto ComponentOf(const Entry& entry) -> decltype(entry.obstacle)
+{
+    return entry.obstacle;
+}
+
+// Whether the registry holds the component at the position it stored.
+template <class Entry>
+bool HoldsAt(const dynamic_array<Entry>& entries, int32_t index, const void* component)
+{
+    return index >= 0 && size_t(index) < entries.size() && ComponentOf(entries[size_t(index)]) == component;
+}
+
+// Registries stay dense: the last entry moves into the freed position and learns it.
+template <class Entry>
+void MoveLastInto(dynamic_array<Entry>& entries, int32_t index)
+{
+    entries[size_t(index)] = entries.back();
+    ComponentOf(entries[size_t(index)])->ManagerIndex() = index;
+    entries.pop_back();
+}
+
 const NavTileHeader* HeaderOf(const NavMeshTileData& tile)
 {
     return tile.m_MeshData.size() >= sizeof(NavTileHeader) ? reinterpret_cast<const NavTileHeader*>(tile.m_MeshData.data()) : nullptr;
@@ -64,6 +102,13 @@ NavigationManager::NavigationManager()
 NavigationManager::~NavigationManager()
 {
     ClearNavigationData();
+    // Components outlive the manager at shutdown: none keeps a position in a registry that went.
+    for (NavMeshAgent* agent : m_Agents)
+        agent->ManagerIndex() = -1;
+    for (ObstacleEntry& entry : m_Obstacles)
+        entry.obstacle->ManagerIndex() = -1;
+    for (OffMeshLink* link : m_Links)
+        link->ManagerIndex() = -1;
     KV_DELETE(m_Crowd, kMemAI);
     m_Crowd = nullptr;
     KV_DELETE(m_Carving, kMemAI);
@@ -134,6 +179,9 @@ int32_t NavigationManager::LoadData(NavMeshData* data)
             ClearNavigationData();
         return 0;
     }
+    // Agents that could not join the crowd before join it now.
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->EnsureCrowdAgent();
     return surfaceId;
 }
 
@@ -329,6 +377,10 @@ void NavigationManager::ClearNavigationData()
 {
     if (m_Carving != nullptr)
         m_Carving->ApplyCarveResults();
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveCrowdAgent();
+    for (OffMeshLink* link : m_Links)
+        link->RemoveConnection();
     // The crowd lets go of the mesh before it goes.
     if (m_Crowd != nullptr && m_Mesh != nullptr)
         m_Crowd->InitNavigation(nullptr, nullptr, kQueryNodes, 0.0f);
@@ -465,14 +517,274 @@ void NavigationManager::InsertCarvedTile(uint8_t* blob, int32_t size, int32_t su
         NavFree(blob);
 }
 
+void NavigationManager::WarnAgentAndObstacleTogether(const Object& component, int32_t otherClassID) const
+{
+    const Kolvi::Component& own = static_cast<const Kolvi::Component&>(component);
+    const Kolvi::GameObject* gameObject = own.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    Kolvi::Component* other = gameObject->QueryComponentDerivedFrom(otherClassID);
+    if (other == nullptr)
+        return;
+    const bool registered = otherClassID == NavMeshAgent::kClassID ? static_cast<NavMeshAgent*>(other)->ManagerIndex() != -1
+                                                                    : static_cast<NavMeshObstacle*>(other)->ManagerIndex() != -1;
+    if (registered)
+        LogMessage("NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to errorneous behavior.",
+                   0, nullptr, 0, kLogModeWarning, gameObject->GetInstanceID());
+}
+
+void NavigationManager::RegisterAgent(NavMeshAgent& agent)
+{
+    agent.ManagerIndex() = int32_t(m_Agents.size());
+    m_Agents.push_back(&agent);
+    WarnAgentAndObstacleTogether(agent, NavMeshObstacle::kClassID);
+}
+
+void NavigationManager::UnregisterAgent(NavMeshAgent& agent)
+{
+    if (!HoldsAt(m_Agents, agent.ManagerIndex(), &agent))
+        return;
+    MoveLastInto(m_Agents, agent.ManagerIndex());
+    agent.ManagerIndex() = -1;
+}
+
+void NavigationManager::RegisterObstacle(NavMeshObstacle& obstacle)
+{
+    obstacle.ManagerIndex() = int32_t(m_Obstacles.size());
+    m_Obstacles.push_back({&obstacle, -1, -1});
+    WarnAgentAndObstacleTogether(obstacle, NavMeshAgent::kClassID);
+}
+
+void NavigationManager::UnregisterObstacle(NavMeshObstacle& obstacle)
+{
+    const int32_t index = obstacle.ManagerIndex();
+    if (!HoldsAt(m_Obstacles, index, &obstacle))
+        return;
+    ObstacleEntry& entry = m_Obstacles[size_t(index)];
+    if (entry.carveSlot != -1 && m_Carving != nullptr)
+        m_Carving->RemoveObstacle(entry.carveSlot);
+    if (entry.crowdObstacle != -1 && m_Crowd != nullptr)
+        m_Crowd->RemoveObstacle(&entry.crowdObstacle);
+    MoveLastInto(m_Obstacles, index);
+    obstacle.ManagerIndex() = -1;
+}
+
+void NavigationManager::RegisterOffMeshLink(OffMeshLink& link)
+{
+    link.ManagerIndex() = int32_t(m_Links.size());
+    m_Links.push_back(&link);
+}
+
+void NavigationManager::UnregisterOffMeshLink(OffMeshLink& link)
+{
+    if (!HoldsAt(m_Links, link.ManagerIndex(), &link))
+        return;
+    MoveLastInto(m_Links, link.ManagerIndex());
+    link.ManagerIndex() = -1;
+}
+
+void NavigationManager::Update()
+{
+    if (m_Query == nullptr)
+        return;
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
+    // Agents crossing a link's connection: the link may make it again below.
+    m_CrossingAgents.clear();
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+    {
+        const PolyRef ref = m_Agents[i]->GetCurrentOffMeshLink();
+        uint32_t userId = 0;
+        if (ref != 0 && !NavStatusIsFailure(m_Mesh->connectionUserId(ref, &userId)) && userId != 0)
+            m_CrossingAgents.push_back({int32_t(i), int32_t(userId)});
+    }
+    UpdateOffMeshLinks();
+    for (const CrossingAgent& crossing : m_CrossingAgents)
+    {
+        const OffMeshLink* link = PPtr<OffMeshLink>(crossing.linkInstanceID).Dereference();
+        if (link != nullptr && link->GetConnectionRef() != 0 && size_t(crossing.agentIndex) < m_Agents.size())
+            m_Agents[size_t(crossing.agentIndex)]->SetCurrentOffMeshLink(link->GetConnectionRef());
+    }
+    UpdateCrowd();
+}
+
+void NavigationManager::UpdateOffMeshLinks()
+{
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->UpdatePositions();
+}
+
+int NavigationManager::SplitWriteBackRuns(int agentCount, int32_t counts[16])
+{
+    const int runs = agentCount / 10 + 1 < 16 ? agentCount / 10 + 1 : 16;
+    int left = agentCount;
+    for (int run = 0; run < runs; ++run)
+    {
+        counts[run] = left / (runs - run);
+        left -= counts[run];
+    }
+    return runs;
+}
+
+bool NavigationManager::AgentsAreNested() const
+{
+    for (const NavMeshAgent* agent : m_Agents)
+    {
+        const Transform* transform = agent->GetGameObjectPtr() != nullptr ? agent->GetGameObject().QueryTransform() : nullptr;
+        for (const Transform* up = transform != nullptr ? transform->GetParent() : nullptr; up != nullptr; up = up->GetParent())
+        {
+            const Kolvi::GameObject* above = up->GetGameObjectPtr();
+            const auto* other = above != nullptr ? static_cast<NavMeshAgent*>(above->QueryComponentDerivedFrom(NavMeshAgent::kClassID)) : nullptr;
+            if (other != nullptr && other->GetCrowdHandle() != -1)
+                return true;
+        }
+    }
+    return false;
+}
+
+void NavigationManager::UpdateAgentTransformsJob(void* block, unsigned run)
+{
+    const WriteBackRun& record = static_cast<WriteBackRun*>(block)[run];
+    NavigationManager& manager = *record.manager;
+    for (int32_t i = record.first; i < record.first + record.count; ++i)
+    {
+        Transform* transform = nullptr;
+        manager.m_WrittenMasks[size_t(i)] = manager.m_Agents[size_t(i)]->UpdateTransform(record.dt, transform);
+        manager.m_WrittenTransforms[size_t(i)] = transform;
+    }
+}
+
+void NavigationManager::UpdateCrowd()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (dt == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
+        return;
+    m_Crowd->Update(dt);
+    WriteBackAgents(dt);
+}
+
+void NavigationManager::WriteBackAgents(float dt)
+{
+    const size_t count = m_Agents.size();
+    m_WrittenTransforms.resize_uninitialized(count);
+    m_WrittenMasks.resize_uninitialized(count);
+    int32_t counts[16];
+    m_WriteBackRunCount = SplitWriteBackRuns(int(count), counts);
+    int32_t first = 0;
+    for (int run = 0; run < m_WriteBackRunCount; ++run)
+    {
+        m_WriteBackRuns[run] = {this, first, counts[run], dt};
+        first += counts[run];
+    }
+    // A Transform under another agent's is written by the same run as its ancestor's or not at
+    // all in parallel: the Transform does not promise that a nested pair may be written from two threads.
+    m_WriteBackSerial = !JobQueueExists() || GetJobWorkerCount() == 0 || AgentsAreNested();
+    if (m_WriteBackSerial)
+    {
+        for (int run = 0; run < m_WriteBackRunCount; ++run)
+            UpdateAgentTransformsJob(m_WriteBackRuns, unsigned(run));
+    }
+    else
+    {
+        JobFence fence;
+        ScheduleParallelJob(fence, &UpdateAgentTransformsJob, m_WriteBackRuns, m_WriteBackRunCount, nullptr, kJobStartImmediately);
+        SyncFence(fence);
+    }
+
+    // The agents do not hear their own write-back; their game objects' other components and
+    // the children do.
+    SetClassMessageEnabled(NavMeshAgent::kClassID, kOnTransformChanged, false);
+    for (size_t i = 0; i < count; ++i)
+        if (m_WrittenMasks[i] != 0 && m_WrittenTransforms[i] != nullptr)
+            m_WrittenTransforms[i]->SendTransformChanged(m_WrittenMasks[i]);
+    SetClassMessageEnabled(NavMeshAgent::kClassID, kOnTransformChanged, true);
+}
+
+void NavigationManager::UpdateObstacles()
+{
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+    {
+        ObstacleEntry& entry = m_Obstacles[i];
+        NavMeshObstacle& obstacle = *entry.obstacle;
+        obstacle.UpdateState();
+        const bool carves = obstacle.GetCarving() && !obstacle.IsMoving();
+        if (m_Carving != nullptr)
+        {
+            if (carves && entry.carveSlot == -1)
+                entry.carveSlot = m_Carving->AddObstacle(&obstacle);
+            else if (!carves && entry.carveSlot != -1)
+            {
+                m_Carving->RemoveObstacle(entry.carveSlot);
+                entry.carveSlot = -1;
+            }
+        }
+        if (m_Crowd == nullptr)
+            continue;
+        if (carves)
+        {
+            if (entry.crowdObstacle != -1)
+                m_Crowd->RemoveObstacle(&entry.crowdObstacle);
+            continue;
+        }
+        if (entry.crowdObstacle == -1 && !m_Crowd->AddObstacle(&entry.crowdObstacle))
+        {
+            entry.crowdObstacle = -1;
+            continue;
+        }
+        Vector3f center;
+        Vector3f axes[3];
+        obstacle.GetWorldCenterAndAxes(center, axes);
+        m_Crowd->SetObstacleMotion(entry.crowdObstacle, center, obstacle.GetVelocity());
+        const Vector3f extents = obstacle.GetScaledExtents();
+        if (obstacle.GetShape() == NavMeshObstacle::kShapeBox)
+            m_Crowd->SetObstacleBox(entry.crowdObstacle, extents, axes[0], axes[1], axes[2]);
+        else
+            m_Crowd->SetObstacleCapsule(entry.crowdObstacle, extents, axes[0], axes[1], axes[2]);
+    }
+}
+
+void NavigationManager::UpdateCarving()
+{
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->CollectCarveTiles();
+    m_Carving->ScheduleCarveJobs();
+}
+
+namespace
+{
+void NavigationUpdateHook()
+{
+    if (NavigationManager* manager = GetNavigationManager())
+        manager->Update();
+}
+
+void NavigationObstacleHook()
+{
+    if (NavigationManager* manager = GetNavigationManager())
+    {
+        manager->UpdateObstacles();
+        manager->UpdateCarving();
+    }
+}
+} // namespace
+
 void CreateNavigationManager()
 {
-    if (g_NavigationManager == nullptr)
-        g_NavigationManager = KV_NEW(NavigationManager, kMemAI);
+    if (g_NavigationManager != nullptr)
+        return;
+    g_NavigationManager = KV_NEW(NavigationManager, kMemAI);
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.NavigationPreUpdate = &NavigationUpdateHook;
+    hooks.NavigationPostUpdate = &NavigationObstacleHook;
 }
 
 void DestroyNavigationManager()
 {
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.NavigationPreUpdate = nullptr;
+    hooks.NavigationPostUpdate = nullptr;
     KV_DELETE(g_NavigationManager, kMemAI);
     g_NavigationManager = nullptr;
 }

@@ -190,6 +190,8 @@ public:
     // Of the last update: its batches and the job passes it scheduled.
     int LastBatchCount() const { return m_BatchCount; }
     int LastScheduledPasses() const { return m_ScheduledPasses; }
+    int LastActiveAgentCount() const { return int(m_ActiveAgents.size()); }
+    int LastActiveObstacleCount() const { return int(m_ActiveObstacles.size()); }
     const ProximityGrid& Grid() const { return m_Grid; }
 
     // The pass bodies for active agent a of a batch, and the batch's share of the active list

@@ -17,6 +17,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Network/CloudWebServices.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/ServiceSettings.h"
@@ -51,6 +52,9 @@
 
 namespace
 {
+// The navigation module first among the modules: its hooks do nothing, its classes bring the
+// manager.
+const bool g_NavigationModuleAdded = AddRuntimeModuleRegistration(&RegisterNavigationModule);
 // The audio module's start and end run with the engine's start-up and shutdown lists.
 const bool g_AudioModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeAudioModule);
@@ -148,6 +152,9 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // The terrain module's and the terrain physics module's class lists.
     RegisterTerrainClasses(registry);
     RegisterTerrainColliderClass(registry);
+    // Navigation: areas, data, agents, the scene settings (whose class start makes the manager
+    // and its player-loop hooks), links and obstacles.
+    RegisterNavigationClasses(registry);
     // The physics module's colliders, which the ray queries meet.
     RegisterPhysicsClasses(registry);
     // The physics manager, whose class start and end start and stop the physics kit, and the
