@@ -1,19 +1,16 @@
 // The virtual input registry over real frames: button edges against the engine's frame counter,
 // registration, both backends (the hardware one reading the engine's own input manager) and the
-// backend switch. The registry lives for the whole run, so each test uses names of its own and
-// leaves the hardware backend active.
+// backend switch.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
-#include "Runtime/Player/Bindings/PlayerBindings.h"
-#include "Runtime/Player/Input/InputManager.h"
-#include "Runtime/Player/Time/TimeManager.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "Tools/Samples/Input/VirtualInputRegistry.h"
 #include "Tools/Samples/SampleScripts.h"
+#include "Tools/Samples/Testing/SampleInputTestFixture.h"
 
 namespace KolviSamples {
 namespace {
@@ -21,31 +18,13 @@ namespace {
 class VirtualInputRegistryTest : public ScriptApiTesting::EngineTest
 {
 protected:
-    // The player's time and input calls over the engine's time manager (its frame counter) and
-    // input manager (its default axes).
-    VirtualInputRegistryTest() : EngineTest(&RegisterScriptingClasses, {kSampleScriptAssembly})
-    {
-        LinkPlayerInternalCalls();
-        m_Time->Reset();
-        m_Time->ResetTime(true);
-        SetManagerAt(kTimeManagerSlot, m_Time);
-        m_Input->Reset();
-        SetManagerAt(kInputManagerSlot, m_Input);
-    }
-    ~VirtualInputRegistryTest() override
-    {
-        VirtualInputRegistry::SelectBackend(InputBackendKind::Hardware);
-        SetManagerAt(kInputManagerSlot, nullptr);
-        SetManagerAt(kTimeManagerSlot, nullptr);
-        Object::DestroySingle(m_Input);
-        Object::DestroySingle(m_Time);
-    }
+    VirtualInputRegistryTest() : EngineTest(&RegisterScriptingClasses, {kSampleScriptAssembly}) {}
 
     // Advances frames until the engine's frame counter reads `frame`.
     void RunUntilFrame(int32_t frame)
     {
         while (KolviEngine::Time::get_frameCount() < frame)
-            m_Time->Update();
+            m_Managers.time->Update();
     }
     struct Edges
     {
@@ -58,15 +37,15 @@ protected:
                 VirtualInputRegistry::GetButtonUp(name)};
     }
 
-    TimeManager* m_Time = CreateObject<TimeManager>(kMemBaseObject);
-    InputManager* m_Input = CreateObject<InputManager>(kMemBaseObject);
+    Testing::PlayerInputManagers m_Managers;
+    Testing::RegistryNames m_Names;
 };
 
 TEST_F(VirtualInputRegistryTest, AButtonReadsDownAndUpInTheOneFrameAfterEachEdge)
 {
     VirtualInputRegistry::SelectBackend(InputBackendKind::Touch);
-    sr::String* fire = Text("EdgeFire");
-    sr::String* fresh = Text("EdgeFresh");
+    sr::String* fire = m_Names("EdgeFire");
+    sr::String* fresh = m_Names("EdgeFresh");
     ASSERT_EQ(KolviEngine::Time::get_frameCount(), 0);
     EXPECT_EQ(EdgesOf(fresh), (Edges{false, false, false})) << "frame 0";
 
@@ -96,7 +75,7 @@ TEST_F(VirtualInputRegistryTest, AButtonReadsDownAndUpInTheOneFrameAfterEachEdge
 
 TEST_F(VirtualInputRegistryTest, ASecondChannelOfOneNameLogsOneErrorAndTheFirstStays)
 {
-    sr::String* name = Text("DuplicateAxis");
+    sr::String* name = m_Names("DuplicateAxis");
     const sr::Ref<AxisChannel> first = sr::New<AxisChannel>(sr::Ref<sr::String>(name));
     const sr::Ref<AxisChannel> second = sr::New<AxisChannel>(sr::Ref<sr::String>(name));
     first->Update(0.25f);
@@ -131,7 +110,7 @@ TEST_F(VirtualInputRegistryTest, ASecondChannelOfOneNameLogsOneErrorAndTheFirstS
 TEST_F(VirtualInputRegistryTest, TheTouchBackendMakesAChannelForAnUnknownNameAndWritesIt)
 {
     VirtualInputRegistry::SelectBackend(InputBackendKind::Touch);
-    sr::String* steer = Text("TouchSteer");
+    sr::String* steer = m_Names("TouchSteer");
     EXPECT_FALSE(VirtualInputRegistry::AxisExists(steer));
     EXPECT_EQ(VirtualInputRegistry::GetAxis(steer), 0.0f);
     EXPECT_TRUE(VirtualInputRegistry::AxisExists(steer));
@@ -153,7 +132,7 @@ TEST_F(VirtualInputRegistryTest, TheTouchBackendMakesAChannelForAnUnknownNameAnd
     VirtualInputRegistry::SetAxis(steer, 0.4f);
     EXPECT_EQ(VirtualInputRegistry::FindAxis(steer)->GetValue(), 0.4f);
 
-    sr::String* jump = Text("TouchJump");
+    sr::String* jump = m_Names("TouchJump");
     EXPECT_FALSE(VirtualInputRegistry::GetButton(jump));
     EXPECT_TRUE(VirtualInputRegistry::ButtonExists(jump));
 
@@ -168,12 +147,12 @@ TEST_F(VirtualInputRegistryTest, TheTouchBackendMakesAChannelForAnUnknownNameAnd
 TEST_F(VirtualInputRegistryTest, TheHardwareBackendReadsTheEnginesInputAndRefusesEveryWrite)
 {
     // One of the engine's default axes moved.
-    for (InputAxis& axis : m_Input->GetAxes())
+    for (InputAxis& axis : m_Managers.input->GetAxes())
         if (axis.GetName() == "Horizontal")
             axis.SetValue(0.625f);
 
     // A touch channel of the same name does not reach the hardware backend.
-    sr::String* horizontal = Text("Horizontal");
+    sr::String* horizontal = m_Names("Horizontal");
     VirtualInputRegistry::SelectBackend(InputBackendKind::Touch);
     VirtualInputRegistry::SetAxis(horizontal, -1.0f);
     VirtualInputRegistry::SelectBackend(InputBackendKind::Hardware);
@@ -208,7 +187,7 @@ TEST_F(VirtualInputRegistryTest, TheHardwareBackendReadsTheEnginesInputAndRefuse
 TEST_F(VirtualInputRegistryTest, SwitchingBackendsHidesTheOthersChannelsAndAnUnknownKindChangesNothing)
 {
     VirtualInputRegistry::SelectBackend(InputBackendKind::Touch);
-    sr::String* name = Text("SwitchAxis");
+    sr::String* name = m_Names("SwitchAxis");
     VirtualInputRegistry::SetAxis(name, 0.5f);
     VirtualInputRegistry::SelectBackend(InputBackendKind(7));
     EXPECT_TRUE(VirtualInputRegistry::AxisExists(name)) << "still the touch backend";
