@@ -38,6 +38,7 @@ const ScriptFolder kScriptFolders[] = {
     {"ScriptAPI/", {}, {}},
     {"UI/", {}, {}},
     {"Tools/DemoScripts/", {"UI/"}, {}},
+    {"Tools/Samples/", {"UI/", "Game/Platform/", "Game/Hall/", "Tools/DemoScripts/"}, {}},
     {"Tools/ProjectFiles/", {"Game/Platform/"}, {}},
     {"Host/Tween/", {}, {}},
     {"Game/Platform/", {"UI/"}, {"Public", "Pay", "Video"}},

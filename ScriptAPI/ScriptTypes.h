@@ -1410,6 +1410,8 @@ private:
 class GUIText : public GUIElement
 {
     KV_CLASS(GUIText, GUIElement)
+public:
+    void set_text(sr::String* text);
 };
 
 class GUITexture : public GUIElement

@@ -31,6 +31,11 @@ KV_REFLECT(TouchScreenKeyboard, "KolviEngine", "TouchScreenKeyboard", kEngineAss
     KV_F(m_Ptr).Private();
 }
 
+void GUIText::set_text(sr::String* text)
+{
+    InternalCalls::GUIText_set_text(this, text);
+}
+
 int32_t Texture::get_width()
 {
     return InternalCalls::Texture_Internal_GetWidth(this);

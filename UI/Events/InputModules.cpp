@@ -526,7 +526,8 @@ sr::String* PointerInputModule::ToString()
 // Standalone module.
 
 StandaloneInputModule::StandaloneInputModule()
-    : m_HorizontalAxis(sr::String::FromUtf8("Horizontal")), m_VerticalAxis(sr::String::FromUtf8("Vertical")),
+    : m_HorizontalAxis(sr::String::FromUtf8(kDefaultHorizontalAxis)),
+      m_VerticalAxis(sr::String::FromUtf8(kDefaultVerticalAxis)),
       m_SubmitButton(sr::String::FromUtf8("Submit")), m_CancelButton(sr::String::FromUtf8("Cancel"))
 {
 }

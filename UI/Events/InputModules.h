@@ -165,6 +165,10 @@ class StandaloneInputModule final : public PointerInputModule
 {
     KV_CLASS(StandaloneInputModule, PointerInputModule)
 public:
+    // The axes a new module moves the selection by (on-screen controls write the same names).
+    static constexpr const char* kDefaultHorizontalAxis = "Horizontal";
+    static constexpr const char* kDefaultVerticalAxis = "Vertical";
+
     StandaloneInputModule();
 
     bool get_forceModuleActive() const { return m_ForceModuleActive; }

@@ -11,6 +11,7 @@
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Services.h"
 #include "UI/Controls/Toggle.h"
+#include "Tools/Samples/Input/VirtualInputRegistry.h"
 
 namespace AnimalWheel
 {
@@ -95,7 +96,7 @@ void AnimalListedToggle::Start()
 void SceneReloader::Update()
 {
     const sr::Ref<sr::String> button = sr::String::FromUtf8(kReloadButton);
-    if (!KolviEngine::Input::GetButtonDown(button.Get()))
+    if (!KolviSamples::VirtualInputRegistry::GetButtonDown(button.Get()))
         return;
     const sr::Ref<sr::String> scene = KolviEngine::Application::get_loadedLevelName();
     KolviEngine::Application::LoadLevelAsync(scene.Get());

@@ -2,7 +2,8 @@
 // The result list panel's lines: `ResultListPanel` keeps the lines that registered with it (its
 // one instance in a static field), and each `AnimalListedToggle` registers itself at start and
 // follows the value of the toggle on its own object. `SceneReloader` loads the active scene
-// again when the input reports its button. Main thread.
+// again when the virtual input registry reports its button (the engine's input until a touch
+// backend is chosen). Main thread.
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
 

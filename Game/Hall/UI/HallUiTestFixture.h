@@ -74,13 +74,22 @@ class HallUiTest : public KolviEngine::UI::Testing::GraphicTest
 protected:
     static constexpr float kFrameSeconds = 0.05f;
 
-    HallUiTest() : GraphicTest({GamePlatform::kPlatformAssembly, GameCore::kGameAssembly, Tweening::kTweenAssembly}, &RegisterHallUiTestClasses)
+    // With further script assemblies after the hall's own.
+    explicit HallUiTest(const std::vector<std::string>& moreAssemblies = {})
+        : GraphicTest(WithHallAssemblies(moreAssemblies), &RegisterHallUiTestClasses)
     {
         TextRenderingPrivate::Font::StaticInitialize();
         Place(canvas, 0, 0, 1440, 810);
         ScriptApiTesting::g_FrameSeconds = kFrameSeconds;
         ScriptApiTesting::g_UnscaledFrameSeconds = kFrameSeconds;
         HallClocks::Install([this] { return realTime; }, [this] { return localTime; });
+    }
+    static std::vector<std::string> WithHallAssemblies(const std::vector<std::string>& more)
+    {
+        std::vector<std::string> assemblies{GamePlatform::kPlatformAssembly, GameCore::kGameAssembly,
+                                            Tweening::kTweenAssembly};
+        assemblies.insert(assemblies.end(), more.begin(), more.end());
+        return assemblies;
     }
     ~HallUiTest() override
     {

@@ -43,6 +43,12 @@ public:
         value = index >= 0 ? m_Map.ValueAt(index) : V{};
         return index >= 0;
     }
+    // The stored value of the key, or null, without copying it; valid until the dictionary changes.
+    V* Find(const K& key)
+    {
+        int32_t index = m_Map.Find(key);
+        return index >= 0 ? &m_Map.ValueAt(index) : nullptr;
+    }
     bool ContainsKey(const K& key) const { return m_Map.Find(key) >= 0; }
     bool Remove(const K& key) { return m_Map.Remove(key); }
     void Clear() { m_Map.Clear(); }

@@ -1,19 +1,14 @@
-#include "Tools/DemoScripts/Panel/SampleWidgets.h"
+#include "Tools/Samples/Utility/FrameRateDisplay.h"
 
 #include <string>
 
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Services.h"
-#include "UI/Graphics/Image.h"
+#include "Tools/Samples/SampleScripts.h"
 
-namespace KolviDemo {
+namespace KolviSamples {
 
-KV_REFLECT(SampleInputControl, kDemoNamespace, "SampleInputControl", kDemoScriptAssembly)
-{
-    b.Attr<KolviEngine::RequiredComponentsAttribute>(sr::TypeOf<KolviEngine::UI::Image>());
-}
-
-KV_REFLECT(FrameRateDisplay, kDemoNamespace, "FrameRateDisplay", kDemoScriptAssembly)
+KV_REFLECT(FrameRateDisplay, kSampleNamespace, "FrameRateDisplay", kSampleScriptAssembly)
 {
     b.Attr<KolviEngine::RequiredComponentsAttribute>(sr::TypeOf<KolviEngine::UI::Text>());
     KV_F(framesInPeriod).NonSerialized();
@@ -43,4 +38,4 @@ void FrameRateDisplay::Update()
     label->set_text(sr::String::FromUtf8(std::to_string(shownRate) + kRateSuffix).Get());
 }
 
-} // namespace KolviDemo
+} // namespace KolviSamples

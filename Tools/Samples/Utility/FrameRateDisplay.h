@@ -1,20 +1,13 @@
 #pragma once
-// The sample set's behaviours over the widget layer: an on-screen input control, drawn by the
-// image on its object (its input is the sample controls' to come; here it is its class), and the
-// frame-rate display, which writes to the text on its object.
+// The frame-rate display: writes the rate to the text on its object every half second of real
+// time. Main thread.
 #include <cstdint>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/ScriptTypes.h"
-#include "Tools/DemoScripts/DemoBehaviours.h"
 #include "UI/Graphics/Text.h"
 
-namespace KolviDemo {
-
-class SampleInputControl final : public KolviEngine::UserBehaviour
-{
-    KV_CLASS(SampleInputControl, KolviEngine::UserBehaviour)
-};
+namespace KolviSamples {
 
 // Counts frames; every half second of real time it shows twice that half second's count.
 class FrameRateDisplay final : public KolviEngine::UserBehaviour
@@ -37,4 +30,4 @@ public:
     sr::Ref<KolviEngine::UI::Text> label;
 };
 
-} // namespace KolviDemo
+} // namespace KolviSamples

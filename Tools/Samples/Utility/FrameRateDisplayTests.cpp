@@ -1,6 +1,6 @@
-// The sample set's behaviours in the running engine: the frame-rate display over real frames on
-// the fake real-time clock, and the required components the sample classes declare, read as the
-// engine reads them beside the hall's message box (the display and the box need one type).
+// The frame-rate display over real frames on the fake real-time clock, and the required
+// components the sample classes declare, read as the engine reads them beside the hall's message
+// box (the display and the box need one type).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,12 +10,14 @@
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/AttributesTestSupport.h"
 #include "Testing/FrameDriver.h"
-#include "Tools/DemoScripts/Panel/SampleWidgets.h"
 #include "Tools/DemoScripts/Panel/SampleForceZone.h"
+#include "Tools/Samples/Input/TouchPadAndTilt.h"
+#include "Tools/Samples/SampleScripts.h"
+#include "Tools/Samples/Utility/FrameRateDisplay.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Testing/GraphicTestFixture.h"
 
-namespace KolviDemo {
+namespace KolviSamples {
 namespace {
 
 using ScriptApiTesting::g_RealtimeSeconds;
@@ -23,7 +25,7 @@ using ScriptApiTesting::g_RealtimeSeconds;
 class FrameRateDisplayTest : public KolviEngine::UI::Testing::GraphicTest
 {
 protected:
-    FrameRateDisplayTest() : GraphicTest(kDemoScriptAssembly)
+    FrameRateDisplayTest() : GraphicTest(kSampleScriptAssembly)
     {
         g_RealtimeSeconds = 0;
     }
@@ -104,12 +106,12 @@ TEST(SampleMarkersTest, EachSampleNeedsOneTypeAndTheDisplayTheMessageBoxsOneWhic
         {"the frame-rate display needs its text", sr::TypeOf<FrameRateDisplay>(), text},
         {"the message box needs the same type", sr::TypeOf<GameHall::UI::MessageBox>(), text},
         {"the local message box inherits it", sr::TypeOf<GameHall::UI::LocalMessageBox>(), text},
-        {"the input control needs its image", sr::TypeOf<SampleInputControl>(), {sr::TypeOf<KolviEngine::UI::Image>()}},
-        {"the force zone needs its sphere", sr::TypeOf<SampleForceZone>(), {sr::TypeOf<KolviEngine::SphereCollider>()}},
+        {"the touch pad needs its image", sr::TypeOf<TouchPadControl>(), {sr::TypeOf<KolviEngine::UI::Image>()}},
+        {"the force zone needs its sphere", sr::TypeOf<KolviDemo::SampleForceZone>(), {sr::TypeOf<KolviEngine::SphereCollider>()}},
     };
     for (const Case& test : cases)
         EXPECT_EQ(RequiredComponentTypes(test.type), test.expected) << test.what;
 }
 
 } // namespace
-} // namespace KolviDemo
+} // namespace KolviSamples
