@@ -103,6 +103,7 @@ public:
     static Matrix4x4f GetInstanceMatrix(const Prototype& record, const TreeInstance& instance,
                                         const Vector3f& worldPosition);
 
+    TerrainData* GetOwner() const { return m_Owner; }
     const dynamic_array<Prototype>& GetPrototypes() const { return m_Prototypes; }
     const dynamic_array<TreeInstance>& GetInstances() const { return m_TreeInstances; }
     const dynamic_array<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }

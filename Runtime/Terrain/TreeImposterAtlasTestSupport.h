@@ -65,11 +65,16 @@ public:
     // Empty when the billboard shader compiled.
     const std::string& GetError() const { return m_Error; }
 
-    // A terrain's tree database of single mesh trees, each `ratio` times as wide as high, in red.
-    TreeDatabase& Load(const std::vector<float>& ratios) const
+    // A terrain's tree database of single mesh trees, each `ratio` times as wide as high, in red,
+    // with the painted instances on a flat terrain of the levels and sample spacing.
+    TreeDatabase& Load(const std::vector<float>& ratios,
+                       const std::vector<TerrainTreeInstanceDescription>& instances = {}, int32_t levels = 0,
+                       float spacing = 1.0f) const
     {
         TerrainDataDescription d;
-        SetTerrainHeights(d, 0, [](int32_t, int32_t) { return int16_t(0); });
+        SetTerrainHeights(d, levels, [](int32_t, int32_t) { return int16_t(0); });
+        d.scale = {spacing, 1.0f, spacing};
+        d.treeInstances = instances;
         for (float ratio : ratios)
             d.treePrototypes.push_back({{NewTree(ratio).GetInstanceID(), 0}, 0.5f});
         TreeDatabase& trees = LoadTerrainData(d)->GetTreeDatabase();
