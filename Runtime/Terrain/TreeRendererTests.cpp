@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
@@ -72,7 +73,7 @@ protected:
         GLESSquareDrawing::DestroyDevice();
     }
 
-    TreeRenderer& Renderer(const std::vector<TerrainTreeInstanceDescription>& instances)
+    TreeRenderer& SingleMeshRenderer(const std::vector<TerrainTreeInstanceDescription>& instances)
     {
         if (!m_BillboardShader && m_WithBillboardShader)
             m_BillboardShader = m_Shaders.AddShader("Hidden/TerrainEngine/BillboardTree",
@@ -141,7 +142,7 @@ TEST_F(TreeRendererTest, ATerrainWithoutUsablePrototypesGetsAnInertRenderer)
 
 TEST_F(TreeRendererTest, TheBillboardMaterialSamplesTheAtlas)
 {
-    Renderer({TreeAhead(20)});
+    SingleMeshRenderer({TreeAhead(20)});
     ASSERT_FALSE(m_Renderer->IsInert());
     Material* material = m_Renderer->GetBillboardMaterial();
     ASSERT_NE(material, nullptr);
@@ -177,7 +178,7 @@ TEST_F(TreeRendererTest, SingleMeshTreesSplitByDistanceBetweenMeshesAndBillboard
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Renderer({TreeAhead(c.distance), TreeAhead(5)});
+        SingleMeshRenderer({TreeAhead(c.distance), TreeAhead(5)});
         Draw(c.treeDistance, c.billboardDistance, c.crossFade);
         EXPECT_EQ(IsNear(0), c.mesh);
         EXPECT_EQ(IsNearBillboard(0), c.billboard);
@@ -197,7 +198,7 @@ TEST_F(TreeRendererTest, SingleMeshTreesSplitByDistanceBetweenMeshesAndBillboard
 
 TEST_F(TreeRendererTest, WithoutRenderTexturesTreesEndAtTheBillboardDistance)
 {
-    Renderer({TreeAhead(45), TreeAhead(52), TreeAhead(56)});
+    SingleMeshRenderer({TreeAhead(45), TreeAhead(52), TreeAhead(56)});
     GetGraphicsCaps().hasRenderToTexture = false;
     Draw(5000, 50, 5);
     EXPECT_FALSE(m_Renderer->GetAtlas()->IsSupported()) << "made again for the device";
@@ -211,7 +212,7 @@ TEST_F(TreeRendererTest, WithoutRenderTexturesTreesEndAtTheBillboardDistance)
 
 TEST_F(TreeRendererTest, NearBillboardsAreDrawnFarthestFirst)
 {
-    Renderer({TreeAhead(70), TreeAhead(60), TreeAhead(80), TreeAhead(5)});
+    SingleMeshRenderer({TreeAhead(70), TreeAhead(60), TreeAhead(80), TreeAhead(5)});
     Draw(5000, 50, 5);
     const dynamic_array<int32_t>& billboards = m_Renderer->GetNearBillboards();
     ASSERT_EQ(billboards.size(), 3u);
@@ -240,7 +241,7 @@ protected:
 
 TEST_F(TreeRendererLeavesTest, AFarLeafIsOneBatchSortedBackToFront)
 {
-    Renderer(TwoClusters());
+    SingleMeshRenderer(TwoClusters());
     const TreeInstanceNode* root = m_Renderer->GetInstanceTree();
     ASSERT_NE(root, nullptr);
     ASSERT_FALSE(root->IsLeaf()) << "501 trees split";
@@ -274,7 +275,7 @@ TEST_F(TreeRendererLeavesTest, AFarLeafIsOneBatchSortedBackToFront)
 
 TEST_F(TreeRendererLeavesTest, ALeafIsSortedAgainOnlyWhenTheCameraChangesSector)
 {
-    Renderer(TwoClusters());
+    SingleMeshRenderer(TwoClusters());
     Draw(5000, 50, 5);
     EXPECT_EQ(m_Renderer->GetLeafSortCount(), 1);
     Mesh* mesh = m_Renderer->GetBillboardLeaves()[0]->billboardMesh;
@@ -315,7 +316,7 @@ TEST(TreeViewSectorTest, TheCameraAgainstABoxInXAndZ)
 
 TEST_F(TreeRendererTest, UpToFourLightsReachTheTreeShaders)
 {
-    Renderer({TreeAhead(20)});
+    SingleMeshRenderer({TreeAhead(20)});
     std::vector<Light*> lights;
     for (int32_t i = 0; i < 5; ++i)
     {
@@ -350,14 +351,14 @@ TEST_F(TreeRendererTest, UpToFourLightsReachTheTreeShaders)
 
 TEST_F(TreeRendererTest, TheFullCountLimitsNothing)
 {
-    Renderer({TreeAhead(5), TreeAhead(10), TreeAhead(20)});
+    SingleMeshRenderer({TreeAhead(5), TreeAhead(10), TreeAhead(20)});
     Draw(5000, 50, 5, {}, 0);
     EXPECT_EQ(m_Renderer->GetNearInstances().size(), 3u);
 }
 
 TEST_F(TreeRendererTest, ATreeScaledToNothingIsNeverDrawn)
 {
-    Renderer({TreeAt(80, 20, 0.0f), TreeAhead(15)});
+    SingleMeshRenderer({TreeAt(80, 20, 0.0f), TreeAhead(15)});
     Draw(5000, 50, 5);
     dynamic_array<SceneNode> nodes(kMemTerrain);
     dynamic_array<AABB> bounds(kMemTerrain);
@@ -372,11 +373,165 @@ TEST_F(TreeRendererTest, AMissingBillboardShaderFallsBackWithTheTerrainEngineErr
     m_WithBillboardShader = false;
     Shader* diffuse = m_Shaders.AddShader("Diffuse", "");
     LogCapture capture;
-    Renderer({TreeAhead(20)});
+    SingleMeshRenderer({TreeAhead(20)});
     ASSERT_EQ(capture.GetMessages().size(), 1u);
     EXPECT_EQ(capture.GetMessages()[0].message, "Unable to find shaders used for the terrain engine. Please include "
                                                 "Nature/Terrain/Diffuse shader in Graphics settings.");
     ASSERT_NE(m_Renderer->GetBillboardMaterial(), nullptr);
     EXPECT_EQ(m_Renderer->GetBillboardMaterial()->GetShader(), diffuse);
+}
+
+// Level-of-detail trees: a trunk in level 0, a crown in levels 0 and 1, a billboard in level 2.
+class TreeRendererLevelsTest : public TreeRendererTest
+{
+protected:
+    Kolvi::GameObject& Part(const char* name, Kolvi::GameObject& prefab)
+    {
+        Kolvi::GameObject& part = CreateGameObject(name, {"Transform", "MeshFilter", "MeshRenderer"});
+        part.QueryTransform()->SetParent(prefab.QueryTransform());
+        part.QueryComponent<MeshFilter>()->SetSharedMesh(m_Mesh);
+        MeshRenderer& renderer = *part.QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialPPtr(0, PPtr<Material>(Material::CreateMaterial(nullptr, 0)));
+        renderer.m_LightProbeUsage = 1;
+        return part;
+    }
+    Kolvi::GameObject& Prefab()
+    {
+        Kolvi::GameObject& prefab = CreateGameObject("Oak", {"Transform", "LODGroup"});
+        m_Trunk = Part("Trunk", prefab).QueryComponent<MeshRenderer>();
+        Kolvi::GameObject& crown = Part("Crown", prefab);
+        crown.QueryTransform()->SetLocalPosition(Vector3f(0, 3, 0));
+        m_Crown = crown.QueryComponent<MeshRenderer>();
+        Kolvi::GameObject& far = CreateGameObject("Far", {"Transform", "BillboardRenderer"});
+        far.QueryTransform()->SetParent(prefab.QueryTransform());
+        BillboardAsset& asset = *CreateObject<BillboardAsset>(kMemBaseObject);
+        asset.SetMaterial(PPtr<Material>(Material::CreateMaterial(nullptr, 0)));
+        auto& billboard = *far.QueryComponent<BillboardRenderer>();
+        billboard.SetBillboard(PPtr<BillboardAsset>(&asset));
+        billboard.m_LightProbeUsage = 1;
+        std::vector<LODGroup::LOD> levels(3);
+        levels[0].renderers = {{PPtr<Renderer>(m_Trunk)}, {PPtr<Renderer>(m_Crown)}};
+        levels[1].renderers = {{PPtr<Renderer>(m_Crown)}};
+        levels[2].renderers = {{PPtr<Renderer>(&billboard)}};
+        prefab.QueryComponent<LODGroup>()->SetLODs(levels);
+        return prefab;
+    }
+    TreeRenderer& LevelRenderer(const std::vector<TerrainTreeInstanceDescription>& instances)
+    {
+        TerrainDataDescription d;
+        SetTerrainHeights(d, 0, [](int32_t, int32_t) { return int16_t(0); });
+        d.scale = {kSpacing, 1.0f, kSpacing};
+        d.treePrototypes.push_back({{Prefab().GetInstanceID(), 0}, 1.0f});
+        d.treeInstances = instances;
+        TreeDatabase& trees = LoadTerrainData(d)->GetTreeDatabase();
+        trees.RefreshPrototypes();
+        EXPECT_EQ(trees.GetPrototypes()[0].kind, kTreeLevelOfDetail);
+        m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f::zero);
+        return *m_Renderer;
+    }
+    std::vector<TerrainTreeInstanceDescription> FourTrees() const
+    {
+        return {TreeAhead(10), TreeAhead(20), TreeAhead(30), TreeAhead(40)};
+    }
+
+    Mesh* m_Mesh = &NewTreeMesh();
+    MeshRenderer* m_Trunk = nullptr;
+    MeshRenderer* m_Crown = nullptr;
+};
+
+TEST_F(TreeRendererLevelsTest, EachInstanceGetsItsLevelsRenderersAndABillboard)
+{
+    TreeRenderer& trees = LevelRenderer(FourTrees());
+    const dynamic_array<SceneNode>& nodes = trees.GetLODNodes();
+    ASSERT_EQ(nodes.size(), 4u * 3u);
+    EXPECT_EQ(trees.GetLODManager().GetRecordCount(), 1 + 4) << "one group per instance after the reserved one";
+    for (size_t j = 0; j < 4; ++j)
+    {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(trees.GetInstanceEntry(j), int32_t(j * 3));
+        const uint32_t masks[] = {1, 3, 4};
+        const TreeInstanceKind kinds[] = {kTreeInstanceLevelOfDetail, kTreeInstanceLevelOfDetail,
+                                          kTreeInstanceBillboard};
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const SceneNode& node = nodes[j * 3 + k];
+            const auto& renderer = static_cast<const TreeIntermediateRenderer&>(*node.renderer);
+            EXPECT_EQ(renderer.GetKind(), kinds[k]);
+            EXPECT_EQ(renderer.GetInstanceIndex(), int32_t(j));
+            EXPECT_EQ(node.lodMask, masks[k]);
+            EXPECT_EQ(node.lodSetIndex, trees.GetLODManager().GetManagerIndex());
+            EXPECT_EQ(node.lodGroupIndex, j + 1);
+        }
+        const LODGroupRecord& group = trees.GetLODManager().GetRecord(int32_t(j + 1));
+        EXPECT_FLOAT_EQ(group.worldReferencePoint.z, kCameraPosition.z + 10.0f * float(j + 1));
+    }
+    // The crown's world matrix carries its place in the prefab.
+    AABB crown;
+    nodes[1].renderer->GetWorldAABB(crown);
+    AABB trunk;
+    nodes[0].renderer->GetWorldAABB(trunk);
+    EXPECT_FLOAT_EQ(crown.m_Center.y - trunk.m_Center.y, 3.0f);
+
+    Draw(5000, 50, 5);
+    dynamic_array<SceneNode> appended(kMemTerrain);
+    dynamic_array<AABB> bounds(kMemTerrain);
+    trees.AppendRenderNodes(appended, bounds);
+    EXPECT_EQ(appended.size(), 12u) << "every level-of-detail node enters culling";
+    EXPECT_TRUE(trees.GetNearInstances().empty());
+
+    m_Renderer->Draw(*m_Viewer, {}, 1000, 5, 5000, 50, 5);
+    for (const SceneNode& node : trees.GetLODNodes())
+        EXPECT_EQ(node.layer, 5) << "the terrain's layer";
+}
+
+TEST_F(TreeRendererLevelsTest, TheFirstInstancesTakeTheTerrainsBakedProbes)
+{
+    TreeRenderer& trees = LevelRenderer(FourTrees());
+    for (const SceneNode& node : trees.GetLODNodes())
+        EXPECT_EQ(node.renderer->m_LightProbeUsage, 1u) << "blended before any range";
+    trees.SetLightProbeRange(10, 3);
+    auto check = [&]() {
+        for (const SceneNode& node : trees.GetLODNodes())
+        {
+            const auto& renderer = static_cast<const TreeIntermediateRenderer&>(*node.renderer);
+            const int32_t j = renderer.GetInstanceIndex();
+            SCOPED_TRACE(j);
+            EXPECT_EQ(renderer.m_LightProbeUsage, j < 3 ? 2u : 1u);
+            EXPECT_EQ(renderer.m_LastLightProbeTetIndex, j < 3 ? 10 + j : -1);
+        }
+    };
+    check();
+    // Renderers made again after a data change keep the range.
+    trees.RebuildTreeData();
+    Draw(5000, 50, 5);
+    ASSERT_EQ(trees.GetLODNodes().size(), 12u);
+    check();
+}
+
+TEST_F(TreeRendererLevelsTest, ALevelOfDetailTreeScaledToNothingIsSkipped)
+{
+    std::vector<TerrainTreeInstanceDescription> instances = FourTrees();
+    instances[2].widthScale = 0.0f;
+    TreeRenderer& trees = LevelRenderer(instances);
+    for (size_t entry = 0; entry < trees.GetLODNodes().size(); ++entry)
+        EXPECT_EQ(trees.IsLODNodeSkipped(entry), entry / 3 == 2) << entry;
+    dynamic_array<SceneNode> appended(kMemTerrain);
+    dynamic_array<AABB> bounds(kMemTerrain);
+    trees.AppendRenderNodes(appended, bounds);
+    ASSERT_EQ(appended.size(), 9u);
+    for (const SceneNode& node : appended)
+        EXPECT_NE(static_cast<const TreeIntermediateRenderer&>(*node.renderer).GetInstanceIndex(), 2);
+}
+
+TEST_F(TreeRendererLevelsTest, APrefabWhoseGroupIsGoneLeavesItsInstancesWithoutRenderers)
+{
+    TreeRenderer& trees = LevelRenderer(FourTrees());
+    DestroyGameObjectHierarchy(m_Trunk->GetGameObject().QueryTransform()->GetParent()->GetGameObject());
+    trees.RebuildTreeData();
+    Draw(5000, 50, 5);
+    EXPECT_TRUE(trees.GetLODNodes().empty());
+    for (size_t j = 0; j < 4; ++j)
+        EXPECT_EQ(trees.GetInstanceEntry(j), -1);
 }
 } // namespace
