@@ -211,6 +211,7 @@ void TreeRenderer::Storage::Empty()
 
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
 {
+    m_NearTreeProperties.ReserveProperties(6);
     m_ColorSpace = GetActiveColorSpace();
     if (!HasUsablePrototype(database))
         return;
@@ -719,7 +720,7 @@ void TreeRenderer::DrawSingleMeshTrees(Camera& camera, std::span<Light* const> l
 
     Visit(*m_InstanceTree);
     // Leaves drawn last frame and not this one give their meshes up.
-    dynamic_array<TreeInstanceNode*> pending(kMemTempAlloc);
+    dynamic_array<TreeInstanceNode*>& pending = m_NodeStack;
     pending.push_back(m_InstanceTree.get());
     while (!pending.empty())
     {
@@ -869,16 +870,19 @@ void TreeRenderer::SortLeaf(TreeInstanceNode& node)
     node.billboardMesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
 }
 
-void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const dynamic_array<int32_t>& list, bool withIndices) const
+void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const dynamic_array<int32_t>& list, bool withIndices)
 {
     const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
     const dynamic_array<Rectf>& rectangles = m_Atlas->GetRectangles();
     const bool linear = m_ColorSpace == kLinearColorSpace;
     const size_t count = list.size() * 4;
-    dynamic_array<Vector3f> positions(kMemTempAlloc);
-    dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
-    dynamic_array<Vector2f> uv0(kMemTempAlloc), uv1(kMemTempAlloc);
-    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    BillboardScratch& b = m_BillboardScratch;
+    dynamic_array<Vector3f>& positions = b.positions;
+    dynamic_array<ColorRGBA32>& colors = b.colors;
+    dynamic_array<Vector2f>& uv0 = b.uv0;
+    dynamic_array<Vector2f>& uv1 = b.uv1;
+    dynamic_array<uint32_t>& indices = b.indices;
+    indices.clear();
     positions.resize_uninitialized(count);
     colors.resize_uninitialized(count);
     uv0.resize_uninitialized(count);
@@ -1011,8 +1015,8 @@ void TreeRenderer::UpdateNearMeshTree(int32_t instanceIndex)
 
     const float squash = m_Atlas->IsSupported() ? m_Atlas->GetBillboardParams().b : 1.0f;
     const TreeShaderNames names = GetTreeShaderNames();
-    ShaderPropertySheet properties(kMemTempAlloc);
-    properties.ReserveProperties(6);
+    ShaderPropertySheet& properties = m_NearTreeProperties;
+    properties.Clear(true);
     properties.SetMatrix(names.bendTree, bendMatrix);
     properties.SetVector(names.instanceColor, ShaderVector4{color[0], color[1], color[2], color[3]}, true);
     properties.SetVector(names.instanceScale,

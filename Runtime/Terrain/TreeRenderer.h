@@ -92,7 +92,7 @@ public:
                                                                const Vector3f& terrainSize, int32_t leafLimit);
     // Four billboard corners per listed instance, all at the instance's position; indexed in list
     // order when asked.
-    void BuildBillboardMesh(Mesh& mesh, const dynamic_array<int32_t>& instances, bool withIndices) const;
+    void BuildBillboardMesh(Mesh& mesh, const dynamic_array<int32_t>& instances, bool withIndices);
 
     bool IsInert() const { return m_Database == nullptr; }
     Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
@@ -204,4 +204,15 @@ private:
     float m_FadeStart = 0.0f;
     float m_FadeLength = 0.0f;
     int32_t m_LeafSortCount = 0;
+    // Kept between frames so a draw allocates nothing once built.
+    dynamic_array<TreeInstanceNode*> m_NodeStack{kMemTerrain};
+    ShaderPropertySheet m_NearTreeProperties{kMemTerrain};
+    struct BillboardScratch
+    {
+        dynamic_array<Vector3f> positions{kMemTerrain};
+        dynamic_array<ColorRGBA32> colors{kMemTerrain};
+        dynamic_array<Vector2f> uv0{kMemTerrain};
+        dynamic_array<Vector2f> uv1{kMemTerrain};
+        dynamic_array<uint32_t> indices = dynamic_array<uint32_t>(kMemTerrain);
+    } m_BillboardScratch;
 };

@@ -11,7 +11,9 @@
 
 #include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
@@ -33,6 +35,7 @@ void RegisterTreeRendererClasses(ClassRegistry& registry)
     RegisterImposterAtlasClasses(registry);
     RegisterLODGroupClass(registry);
     RegisterLightingClasses(registry);
+    RegisterClassCallbacksOf<PlayerSettings>(registry);
 }
 
 // A tree at world (x, z) of the flat terrain.
@@ -234,10 +237,47 @@ protected:
         for (int32_t i = 0; i < 249; ++i)
             trees.push_back(TreeAt(75.0f + float(i % 10), 30.0f + float(i / 10) * 0.5f));
         for (int32_t i = 0; i < 250; ++i)
+        {
             trees.push_back(TreeAt(70.0f + float(i % 20), 110.0f + float(i / 20)));
+            trees.back().color = {128, 64, 255, 200};
+        }
         return trees;
     }
 };
+
+// The colour of the far leaf's first billboard corner.
+ColorRGBA32 FirstCornerColor(const TreeRenderer& trees)
+{
+    const Mesh& mesh = *trees.GetBillboardLeaves()[0]->billboardMesh;
+    std::vector<ColorRGBA32> colors(mesh.GetVertexCount());
+    mesh.GetColors32(colors.data());
+    return colors[0];
+}
+
+TEST_F(TreeRendererLeavesTest, AColourSpaceChangeRebuildsTheBillboardsWithConvertedColours)
+{
+    SetPlayerGraphicsQueries({nullptr, [] { return true; }});
+    PlayerSettings& settings = *CreateObject<PlayerSettings>(kMemBaseObject);
+    settings.Reset();
+    SetManagerAt(kPlayerSettingsSlot, &settings);
+
+    SingleMeshRenderer(TwoClusters());
+    Draw(5000, 50, 5);
+    EXPECT_EQ(FirstCornerColor(*m_Renderer), ColorRGBA32(128, 64, 255, 200)) << "gamma: as painted";
+
+    settings.m_ActiveColorSpace = 1;
+    Draw(5000, 50, 5);
+    EXPECT_EQ(FirstCornerColor(*m_Renderer),
+              ColorRGBA32(ColorChannelToByte(GammaToLinearSpace(128.0f / 255.0f)),
+                          ColorChannelToByte(GammaToLinearSpace(64.0f / 255.0f)), 255, 200))
+        << "linear: red, green and blue converted, alpha kept";
+
+    settings.m_ActiveColorSpace = 0;
+    Draw(5000, 50, 5);
+    EXPECT_EQ(FirstCornerColor(*m_Renderer), ColorRGBA32(128, 64, 255, 200)) << "back in gamma";
+    SetManagerAt(kPlayerSettingsSlot, nullptr);
+    SetPlayerGraphicsQueries({});
+}
 
 TEST_F(TreeRendererLeavesTest, AFarLeafIsOneBatchSortedBackToFront)
 {
