@@ -119,17 +119,15 @@ Shader* FindBillboardShader()
     return mapper->FindShader("Diffuse");
 }
 
-struct TreeShaderNames
+void SetAtlasTexture(Material* material, const TreeImposterAtlas& atlas)
 {
-    int32_t lightDirections[4];
-    int32_t lightColors[4];
-    int32_t cameraRight, cameraUp, cameraFront, cameraPosition, distances;
-    int32_t mainTexture;
-    int32_t bendTree, instanceColor, instanceScale, squashPlaneNormal, squashAmount, wind;
-};
+    const int32_t mainTexture = PropertyNameToId("_MainTex");
+    if (material && material->HasProperty(mainTexture))
+        material->SetTexture(mainTexture, reinterpret_cast<Object*>(atlas.GetTexture()));
+}
+} // namespace
 
-// Asked at each renderer's construction: the name table may have been made again since.
-TreeShaderNames GetTreeShaderNames()
+TreeRenderer::TreeShaderNames TreeRenderer::GetShaderNames()
 {
     TreeShaderNames names{};
     char name[40];
@@ -145,7 +143,6 @@ TreeShaderNames GetTreeShaderNames()
     names.cameraFront = PropertyNameToId("_TreeBillboardCameraFront");
     names.cameraPosition = PropertyNameToId("_TreeBillboardCameraPos");
     names.distances = PropertyNameToId("_TreeBillboardDistances");
-    names.mainTexture = PropertyNameToId("_MainTex");
     names.bendTree = PropertyNameToId("_TerrainEngineBendTree");
     names.instanceColor = PropertyNameToId("_TreeInstanceColor");
     names.instanceScale = PropertyNameToId("_TreeInstanceScale");
@@ -154,14 +151,6 @@ TreeShaderNames GetTreeShaderNames()
     names.wind = PropertyNameToId("_Wind");
     return names;
 }
-
-void SetAtlasTexture(Material* material, const TreeImposterAtlas& atlas)
-{
-    const int32_t mainTexture = PropertyNameToId("_MainTex");
-    if (material && material->HasProperty(mainTexture))
-        material->SetTexture(mainTexture, reinterpret_cast<Object*>(atlas.GetTexture()));
-}
-} // namespace
 
 int32_t GetTreeViewSector(const Vector3f& camera, const Vector3f& boxMin, const Vector3f& boxMax)
 {
@@ -212,6 +201,7 @@ void TreeRenderer::Storage::Empty()
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
 {
     m_NearTreeProperties.ReserveProperties(6);
+    m_Names = GetShaderNames();
     m_ColorSpace = GetActiveColorSpace();
     if (!HasUsablePrototype(database))
         return;
@@ -746,7 +736,7 @@ void TreeRenderer::DrawSingleMeshTrees(Camera& camera, std::span<Light* const> l
 
     if (supported)
     {
-        const TreeShaderNames names = GetTreeShaderNames();
+        const TreeShaderNames& names = m_Names;
         if (m_Atlas->Update(camera))
             SetAtlasTexture(m_BillboardMaterial, *m_Atlas);
         const TreeImposterAtlas::BillboardParams params = m_Atlas->GetBillboardParams();
@@ -953,7 +943,7 @@ void TreeRenderer::SetLights(std::span<Light* const> lights)
     PassApplyContext* context = GetGlobalPassApplyContext();
     if (!context)
         return;
-    const TreeShaderNames names = GetTreeShaderNames();
+    const TreeShaderNames& names = m_Names;
     const size_t used = std::min<size_t>(lights.size(), 4);
     for (size_t i = 0; i < 4; ++i)
     {
@@ -1014,9 +1004,9 @@ void TreeRenderer::UpdateNearMeshTree(int32_t instanceIndex)
     bendMatrix.SetTRS(Vector3f::zero, sway * lean, Vector3f::one);
 
     const float squash = m_Atlas->IsSupported() ? m_Atlas->GetBillboardParams().b : 1.0f;
-    const TreeShaderNames names = GetTreeShaderNames();
+    const TreeShaderNames& names = m_Names;
+    // The same six properties for every tree: after the first, each set writes in place.
     ShaderPropertySheet& properties = m_NearTreeProperties;
-    properties.Clear(true);
     properties.SetMatrix(names.bendTree, bendMatrix);
     properties.SetVector(names.instanceColor, ShaderVector4{color[0], color[1], color[2], color[3]}, true);
     properties.SetVector(names.instanceScale,

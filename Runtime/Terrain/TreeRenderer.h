@@ -114,6 +114,16 @@ public:
     int32_t GetLeafSortCount() const { return m_LeafSortCount; }
 
 private:
+    struct TreeShaderNames
+    {
+        int32_t lightDirections[4];
+        int32_t lightColors[4];
+        int32_t cameraRight, cameraUp, cameraFront, cameraPosition, distances;
+        int32_t bendTree, instanceColor, instanceScale, squashPlaneNormal, squashAmount, wind;
+    };
+    // Asked at each renderer's construction: the name table may have been made again since.
+    static TreeShaderNames GetShaderNames();
+
     struct LevelRenderer
     {
         PPtr<Renderer> renderer;
@@ -204,6 +214,7 @@ private:
     float m_FadeStart = 0.0f;
     float m_FadeLength = 0.0f;
     int32_t m_LeafSortCount = 0;
+    TreeShaderNames m_Names{};
     // Kept between frames so a draw allocates nothing once built.
     dynamic_array<TreeInstanceNode*> m_NodeStack{kMemTerrain};
     ShaderPropertySheet m_NearTreeProperties{kMemTerrain};
