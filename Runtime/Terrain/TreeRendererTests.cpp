@@ -156,6 +156,53 @@ TEST_F(TreeRendererTest, TheBillboardMaterialSamplesTheAtlas)
               reinterpret_cast<Object*>(m_Renderer->GetAtlas()->GetTexture()));
 }
 
+TEST_F(TreeRendererTest, BillboardsFollowTheAtlasIntoItsMipMappedTextureAfterSixteenStillFrames)
+{
+    SingleMeshRenderer({TreeAhead(60), TreeAhead(5)});
+    const int32_t mainTexture = PropertyNameToId("_MainTex");
+    Material& material = *m_Renderer->GetBillboardMaterial();
+    TreeImposterAtlas& atlas = *m_Renderer->GetAtlas();
+    Draw(5000, 50, 5);
+    ImposterTrees::Look(*m_Viewer, 0.0f, 5.0f);
+    Draw(5000, 50, 5);
+    Object* moving = material.GetTexture(mainTexture);
+    EXPECT_EQ(moving, reinterpret_cast<Object*>(atlas.GetTexture())) << "the turn's picture";
+    const int32_t renders = atlas.GetRenderCount();
+    for (int32_t frame = 0; frame < TreeImposterAtlas::kStillUpdatesBeforeMipMaps; ++frame)
+        Draw(5000, 50, 5);
+    EXPECT_EQ(atlas.GetRenderCount(), renders) << "nothing rendered while still";
+    EXPECT_EQ(material.GetTexture(mainTexture), moving);
+    Draw(5000, 50, 5);
+    EXPECT_EQ(atlas.GetRenderCount(), renders + 1) << "the mip-mapped copy";
+    EXPECT_NE(material.GetTexture(mainTexture), moving);
+    EXPECT_EQ(material.GetTexture(mainTexture), reinterpret_cast<Object*>(atlas.GetTexture()));
+}
+
+TEST_F(TreeRendererTest, BillboardPropertiesCarryTheAtlasCameraAndTheTreeDistance)
+{
+    SingleMeshRenderer({TreeAhead(60)});
+    ImposterTrees::Look(*m_Viewer, 30.0f, 0.0f);
+    Draw(400, 50, 5);
+    const ShaderPropertySheet& sheet = m_Renderer->GetBillboardProperties();
+    auto vector = [&](const char* name) {
+        const int32_t offset = sheet.FindVector(PropertyNameToId(name));
+        EXPECT_GE(offset, 0) << name;
+        return offset >= 0 ? sheet.GetVector(offset) : ShaderVector4{};
+    };
+    const TreeImposterAtlas::BillboardParams params = m_Renderer->GetAtlas()->GetBillboardParams();
+    const Matrix4x4f& camera = m_Renderer->GetAtlas()->GetCameraMatrix();
+    const ShaderVector4 up = vector("_TreeBillboardCameraUp");
+    EXPECT_FLOAT_EQ(up.y, camera.Get(1, 1));
+    EXPECT_FLOAT_EQ(up.w, params.b);
+    EXPECT_FLOAT_EQ(vector("_TreeBillboardCameraRight").x, camera.Get(0, 0));
+    EXPECT_FLOAT_EQ(vector("_TreeBillboardCameraFront").z, camera.Get(2, 2));
+    const ShaderVector4 position = vector("_TreeBillboardCameraPos");
+    EXPECT_FLOAT_EQ(position.x, kCameraPosition.x);
+    EXPECT_FLOAT_EQ(position.z, kCameraPosition.z);
+    EXPECT_FLOAT_EQ(position.w, params.a);
+    EXPECT_FLOAT_EQ(vector("_TreeBillboardDistances").x, 400.0f * 400.0f);
+}
+
 TEST_F(TreeRendererTest, SingleMeshTreesSplitByDistanceBetweenMeshesAndBillboards)
 {
     struct Case
