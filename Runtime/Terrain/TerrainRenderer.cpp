@@ -1,0 +1,305 @@
+#include "Runtime/Terrain/TerrainRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Math/MathUtility.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
+{
+    float sum = 0.0f;
+    for (int32_t axis = 0; axis < 3; ++axis)
+    {
+        const float low = box.m_Center[axis] - box.m_Extent[axis];
+        const float high = box.m_Center[axis] + box.m_Extent[axis];
+        const float d = point[axis] < low ? low - point[axis] : (point[axis] > high ? point[axis] - high : 0.0f);
+        sum += d * d;
+    }
+    return sum;
+}
+} // namespace
+
+TerrainLODView TerrainLODView::FromCamera(const Camera& camera)
+{
+    TerrainLODView view;
+    view.position = camera.GetPosition();
+    view.nearClip = camera.GetNear();
+    view.fieldOfView = camera.GetFov();
+    view.viewportHeight = camera.GetScreenViewportRect().height;
+    return view;
+}
+
+TerrainRenderer::TerrainRenderer(int32_t, int32_t terrainDataInstanceID, const Vector3f& terrainPosition)
+    : m_TerrainPosition(terrainPosition), m_TerrainData(terrainDataInstanceID)
+{
+    if (const Heightmap* heightmap = GetHeightmap())
+    {
+        m_Scale = heightmap->GetScale();
+        m_Levels = heightmap->GetLevels();
+    }
+    BuildPatches();
+}
+
+const Heightmap* TerrainRenderer::GetHeightmap() const
+{
+    const TerrainData* data = PPtr<TerrainData>(m_TerrainData).Dereference();
+    return data ? &data->GetHeightmap() : nullptr;
+}
+
+size_t TerrainRenderer::PatchIndex(int32_t x, int32_t z, int32_t level) const
+{
+    size_t index = size_t(x) + size_t(z) * size_t(PatchesPerSide(level));
+    for (int32_t i = 0; i < level; ++i)
+        index += size_t(1) << (2 * (m_Levels - i));
+    return index;
+}
+
+void TerrainRenderer::BuildPatches()
+{
+    m_Patches.clear();
+    m_Patches.resize(PatchIndex(0, 0, m_Levels) + 1, QuadTreeNode{});
+    const Heightmap* heightmap = GetHeightmap();
+    for (int32_t level = 0; level <= m_Levels; ++level)
+    {
+        const int32_t count = PatchesPerSide(level);
+        for (int32_t z = 0; z < count; ++z)
+            for (int32_t x = 0; x < count; ++x)
+            {
+                QuadTreeNode& patch = m_Patches[PatchIndex(x, z, level)];
+                patch.x = x;
+                patch.z = z;
+                patch.level = level;
+                if (!heightmap)
+                    continue;
+                patch.precomputedError = heightmap->GetPrecomputedError(x, z, level);
+                patch.worldBounds = heightmap->GetPatchBounds(x, z, level);
+                patch.worldBounds.m_Center += m_TerrainPosition;
+            }
+    }
+}
+
+void TerrainRenderer::SelectLOD(const Camera& camera, int32_t maximumLOD, float pixelError, float splatDistance)
+{
+    SelectLOD(TerrainLODView::FromCamera(camera), maximumLOD, pixelError, splatDistance);
+}
+
+void TerrainRenderer::SelectLOD(const TerrainLODView& view, int32_t maximumLOD, float pixelError, float splatDistance)
+{
+    m_MaximumLevel = maximumLOD < 0 ? 0 : std::min(m_Levels, maximumLOD);
+    const float halfAngle = view.fieldOfView * 0.5f / 360.0f * 2.0f * kPI;
+    m_LODFactor = (view.nearClip / std::fabs(view.nearClip * std::tan(halfAngle))) /
+                  (2.0f * pixelError / view.viewportHeight);
+    m_CameraPosition = view.position;
+    m_SplatDistanceSquared = splatDistance * splatDistance;
+    SelectPatchLOD(GetRoot());
+}
+
+float TerrainRenderer::SquaredDistance(const QuadTreeNode& patch) const
+{
+    return SquaredDistanceToBox(m_CameraPosition, patch.worldBounds);
+}
+
+void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch)
+{
+    patch.state = kPatchDrawn;
+    if (SquaredDistance(patch) < m_SplatDistanceSquared)
+        patch.flags |= kPatchWithinSplatDistance;
+    else
+        patch.flags &= uint8_t(~kPatchWithinSplatDistance);
+    for (int32_t child = 0; child < 4; ++child)
+        if (QuadTreeNode* below = GetChildPatch(patch, child))
+            SetSubtreeState(*below, kPatchNotDrawn);
+}
+
+void TerrainRenderer::SelectPatchLOD(QuadTreeNode& patch)
+{
+    const float limit = m_LODFactor * patch.precomputedError;
+    if (SquaredDistance(patch) > limit * limit || patch.level <= m_MaximumLevel)
+    {
+        DrawAtLevel(patch);
+        return;
+    }
+    patch.state = kPatchSplit;
+    for (int32_t child = 0; child < 4; ++child)
+        SelectPatchLOD(*GetChildPatch(patch, child));
+}
+
+void TerrainRenderer::SetSubtreeState(QuadTreeNode& patch, int32_t state)
+{
+    patch.state = state;
+    for (int32_t child = 0; child < 4; ++child)
+        if (QuadTreeNode* below = GetChildPatch(patch, child))
+            SetSubtreeState(*below, state);
+}
+
+void TerrainRenderer::SetNeighbors(TerrainRenderer* negativeX, TerrainRenderer* positiveZ, TerrainRenderer* positiveX,
+                                   TerrainRenderer* negativeZ)
+{
+    m_Neighbors[kPositiveZ] = positiveZ;
+    m_Neighbors[kPositiveX] = positiveX;
+    m_Neighbors[kNegativeZ] = negativeZ;
+    m_Neighbors[kNegativeX] = negativeX;
+}
+
+QuadTreeNode* TerrainRenderer::FindPatch(int32_t x, int32_t z, int32_t level)
+{
+    TerrainRenderer* owner;
+    return FindPatchWithOwner(x, z, level, owner);
+}
+
+QuadTreeNode* TerrainRenderer::FindPatchWithOwner(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner)
+{
+    owner = nullptr;
+    TerrainRenderer* renderer = this;
+    // A corner crosses two borders; a longer walk means a coordinate far outside.
+    for (int32_t step = 0; step < 3 && renderer; ++step)
+    {
+        if (level < 0 || level > renderer->m_Levels)
+            return nullptr;
+        const int32_t count = renderer->PatchesPerSide(level);
+        if (x == -1)
+        {
+            renderer = renderer->m_Neighbors[kNegativeX];
+            x = renderer ? renderer->PatchesPerSide(level) - 1 : x;
+        }
+        else if (x == count)
+        {
+            renderer = renderer->m_Neighbors[kPositiveX];
+            x = 0;
+        }
+        else if (z == count)
+        {
+            renderer = renderer->m_Neighbors[kPositiveZ];
+            z = 0;
+        }
+        else if (z == -1)
+        {
+            renderer = renderer->m_Neighbors[kNegativeZ];
+            z = renderer ? renderer->PatchesPerSide(level) - 1 : z;
+        }
+        else if (x >= 0 && x < count && z >= 0 && z < count)
+        {
+            owner = renderer;
+            return &renderer->m_Patches[renderer->PatchIndex(x, z, level)];
+        }
+        else
+        {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+QuadTreeNode* TerrainRenderer::GetChildPatch(const QuadTreeNode& patch, int32_t child)
+{
+    if (patch.level == 0)
+        return nullptr;
+    return FindPatch(patch.x * 2 + (child & 1), patch.z * 2 + (child >> 1), patch.level - 1);
+}
+
+QuadTreeNode* TerrainRenderer::GetNeighborPatch(const QuadTreeNode& patch, int32_t direction)
+{
+    TerrainRenderer* owner;
+    return GetNeighborPatchWithOwner(patch, direction, owner);
+}
+
+QuadTreeNode* TerrainRenderer::GetNeighborPatchWithOwner(const QuadTreeNode& patch, int32_t direction,
+                                                         TerrainRenderer*& owner)
+{
+    static constexpr int32_t kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    return FindPatchWithOwner(patch.x + kOffsets[direction][0], patch.z + kOffsets[direction][1], patch.level, owner);
+}
+
+void TerrainRenderer::EnforceNeighborLevels()
+{
+    EnforceNeighborLevels(GetRoot());
+}
+
+void TerrainRenderer::EnforceNeighborLevels(QuadTreeNode& patch)
+{
+    if (patch.state == kPatchSplit)
+    {
+        for (int32_t child = 0; child < 4; ++child)
+            EnforceNeighborLevels(*GetChildPatch(patch, child));
+        return;
+    }
+    if (patch.state != kPatchDrawn)
+        return;
+    for (int32_t direction = 0; direction < 4; ++direction)
+    {
+        TerrainRenderer* owner;
+        QuadTreeNode* neighbor = GetNeighborPatchWithOwner(patch, direction, owner);
+        if (!neighbor || neighbor->state != kPatchNotDrawn || neighbor->level == owner->m_Levels)
+            continue;
+        QuadTreeNode* parent = owner->FindPatch(neighbor->x / 2, neighbor->z / 2, neighbor->level + 1);
+        if (parent && parent->state == kPatchNotDrawn)
+            owner->ForceSplit(*parent);
+    }
+}
+
+void TerrainRenderer::ForceSplit(QuadTreeNode& patch)
+{
+    // The drawn ancestor's children go one level finer.
+    QuadTreeNode* parent = patch.level < m_Levels ? FindPatch(patch.x / 2, patch.z / 2, patch.level + 1) : nullptr;
+    if (!parent)
+        return;
+    if (parent->state == kPatchNotDrawn)
+        ForceSplit(*parent);
+    if (parent->state != kPatchDrawn)
+        return;
+    for (int32_t child = 0; child < 4; ++child)
+        DrawAtLevel(*GetChildPatch(*parent, child));
+    for (int32_t child = 0; child < 4; ++child)
+        EnforceNeighborLevels(*GetChildPatch(*parent, child));
+    parent->state = kPatchSplit;
+}
+
+int32_t TerrainRenderer::GetEdgeMask(const QuadTreeNode& patch)
+{
+    int32_t mask = 0;
+    for (int32_t direction = 0; direction < 4; ++direction)
+    {
+        const QuadTreeNode* neighbor = GetNeighborPatch(patch, direction);
+        if (!neighbor || neighbor->state != kPatchNotDrawn)
+            mask |= 1 << direction;
+    }
+    return mask;
+}
+
+void TerrainRenderer::ReleaseAllPatches()
+{
+    for (QuadTreeNode& patch : m_Patches)
+    {
+        patch.state = kPatchNotDrawn;
+        patch.previousState = kPatchNotDrawn;
+    }
+}
+
+void TerrainRenderer::ReloadHeightmap()
+{
+    ReleaseAllPatches();
+    if (const Heightmap* heightmap = GetHeightmap())
+    {
+        m_Scale = heightmap->GetScale();
+        m_Levels = heightmap->GetLevels();
+    }
+    BuildPatches();
+}
+
+void TerrainRenderer::ReloadPrecomputedErrors()
+{
+    const Heightmap* heightmap = GetHeightmap();
+    if (!heightmap)
+        return;
+    for (QuadTreeNode& patch : m_Patches)
+    {
+        patch.precomputedError = heightmap->GetPrecomputedError(patch.x, patch.z, patch.level);
+        patch.flags |= kPatchVerticesDirty;
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The height field of one terrain for one camera: the quad tree of 17 x 17-vertex patches (level 0
+// finest, the root last), the per-frame choice of the patches to draw by screen-space error, the
+// rule that two touching drawn patches differ by at most one level (also across the borders of
+// neighbouring terrains), and the edge masks that pick each drawn patch's stitched index pattern.
+// Main thread only.
+#include <cstdint>
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+class Camera;
+class Heightmap;
+
+enum TerrainPatchState : int32_t
+{
+    kPatchNotDrawn = 0,
+    kPatchSplit = 1,
+    kPatchDrawn = 2,
+};
+
+enum TerrainPatchFlags : uint8_t
+{
+    kPatchWithinSplatDistance = 1 << 0,
+    kPatchVerticesDirty = 1 << 1,
+    kPatchEdgeMaskChanged = 1 << 2,
+};
+
+struct QuadTreeNode
+{
+    AABB localBounds{};
+    int32_t edgeMask = -1;
+    float precomputedError = 1.0f;
+    int32_t state = kPatchNotDrawn;
+    int32_t previousState = kPatchNotDrawn;
+    int32_t x = 0;
+    int32_t z = 0;
+    int32_t level = 0;
+    AABB worldBounds{};
+    uint8_t flags = 0;
+};
+
+// What the level choice reads of a camera.
+struct TerrainLODView
+{
+    Vector3f position = Vector3f::zero;
+    float nearClip = 0.3f;
+    // Degrees.
+    float fieldOfView = 60.0f;
+    // Of the camera's screen viewport, in pixels.
+    float viewportHeight = 1.0f;
+
+    static TerrainLODView FromCamera(const Camera& camera);
+};
+
+class TerrainRenderer
+{
+public:
+    // Neighbour directions, as SetNeighbors stores them.
+    enum Side
+    {
+        kPositiveZ = 0,
+        kPositiveX = 1,
+        kNegativeZ = 2,
+        kNegativeX = 3,
+    };
+
+    // The component's identifier is not kept; scale and levels come from the data's heightmap.
+    TerrainRenderer(int32_t terrainInstanceID, int32_t terrainDataInstanceID, const Vector3f& terrainPosition);
+
+    // The maximum LOD setting (negative: the finest level may be drawn), the pixel error and the
+    // splat distance.
+    void SelectLOD(const Camera& camera, int32_t maximumLOD, float pixelError, float splatDistance);
+    void SelectLOD(const TerrainLODView& view, int32_t maximumLOD, float pixelError, float splatDistance);
+    void SetNeighbors(TerrainRenderer* negativeX, TerrainRenderer* positiveZ, TerrainRenderer* positiveX,
+                      TerrainRenderer* negativeZ);
+    void EnforceNeighborLevels();
+
+    // Every patch not drawn, now and as of the last render.
+    void ReleaseAllPatches();
+    void ReloadHeightmap();
+    void ReloadPrecomputedErrors();
+
+    // Across terrain borders (repeatedly, so a corner may cross two); null outside.
+    QuadTreeNode* FindPatch(int32_t x, int32_t z, int32_t level);
+    QuadTreeNode* FindPatchWithOwner(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner);
+    QuadTreeNode* GetChildPatch(const QuadTreeNode& patch, int32_t child);
+    // Direction 0: -x, 1: +x, 2: +z, 3: -z.
+    QuadTreeNode* GetNeighborPatch(const QuadTreeNode& patch, int32_t direction);
+    QuadTreeNode* GetNeighborPatchWithOwner(const QuadTreeNode& patch, int32_t direction, TerrainRenderer*& owner);
+    // Bit d set where the side may be drawn at full resolution: no neighbour there, or one split or
+    // drawn at this level. Bit 0 the x = 0 side, 1 x = 16, 2 z = 16, 3 z = 0.
+    int32_t GetEdgeMask(const QuadTreeNode& patch);
+
+    int32_t GetLevels() const { return m_Levels; }
+    int32_t GetMaximumLevel() const { return m_MaximumLevel; }
+    float GetLODFactor() const { return m_LODFactor; }
+    const dynamic_array<QuadTreeNode>& GetPatches() const { return m_Patches; }
+    QuadTreeNode& GetRoot() { return m_Patches.back(); }
+
+private:
+    const Heightmap* GetHeightmap() const;
+    void BuildPatches();
+    int32_t PatchesPerSide(int32_t level) const { return 1 << (m_Levels - level); }
+    size_t PatchIndex(int32_t x, int32_t z, int32_t level) const;
+    void SelectPatchLOD(QuadTreeNode& patch);
+    void SetSubtreeState(QuadTreeNode& patch, int32_t state);
+    void DrawAtLevel(QuadTreeNode& patch);
+    void EnforceNeighborLevels(QuadTreeNode& patch);
+    void ForceSplit(QuadTreeNode& patch);
+    float SquaredDistance(const QuadTreeNode& patch) const;
+
+    TerrainRenderer* m_Neighbors[4] = {};
+    Vector3f m_Scale = Vector3f::one;
+    dynamic_array<QuadTreeNode> m_Patches{kMemTerrain};
+    int32_t m_Levels = 0;
+    Vector3f m_TerrainPosition = Vector3f::zero;
+    Vector3f m_CameraPosition = Vector3f::zero;
+    int32_t m_MaximumLevel = 0;
+    float m_LODFactor = 0.0f;
+    float m_SplatDistanceSquared = 0.0f;
+    int32_t m_TerrainData = 0;
+};
