@@ -6,6 +6,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Math/MathUtility.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Services/TriangleStrips.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Terrain/TerrainPatchIndexPatterns.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -44,6 +48,13 @@ TerrainRenderer::TerrainRenderer(int32_t, int32_t terrainDataInstanceID, const V
         m_Levels = heightmap->GetLevels();
     }
     BuildPatches();
+}
+
+TerrainRenderer::~TerrainRenderer()
+{
+    for (QuadTreeNode& patch : m_Patches)
+        ReleasePatchBuffers(patch);
+    ReleaseGraphics();
 }
 
 const Heightmap* TerrainRenderer::GetHeightmap() const
@@ -276,6 +287,8 @@ void TerrainRenderer::ReleaseAllPatches()
 {
     for (QuadTreeNode& patch : m_Patches)
     {
+        if (patch.state == kPatchDrawn)
+            ReleasePatchBuffers(patch);
         patch.state = kPatchNotDrawn;
         patch.previousState = kPatchNotDrawn;
     }
@@ -301,5 +314,92 @@ void TerrainRenderer::ReloadPrecomputedErrors()
     {
         patch.precomputedError = heightmap->GetPrecomputedError(patch.x, patch.z, patch.level);
         patch.flags |= kPatchVerticesDirty;
+    }
+}
+
+void TerrainRenderer::ReleasePatchBuffers(QuadTreeNode& patch)
+{
+    if (patch.vertexBuffer)
+        ReturnVertexBuffer(patch.vertexBuffer);
+    patch.vertexBuffer = nullptr;
+    patch.indexBuffer = nullptr;
+    patch.vertexStride = 0;
+    patch.flags &= uint8_t(~(kPatchVerticesDirty | kPatchEdgeMaskChanged));
+}
+
+void TerrainRenderer::ReturnVertexBuffer(VertexBuffer* buffer)
+{
+    if (buffer)
+        m_VertexBufferPool.push_back(buffer);
+}
+
+VertexBuffer* TerrainRenderer::GetVertexBuffer(int32_t x, int32_t z, int32_t level, int32_t& vertexCount,
+                                               int32_t& stride)
+{
+    vertexCount = 0;
+    stride = kVertexStride;
+    if (!IsGfxDevice())
+        return nullptr;
+    VertexBuffer* buffer = nullptr;
+    if (!m_VertexBufferPool.empty())
+    {
+        buffer = m_VertexBufferPool.front();
+        m_VertexBufferPool.erase(m_VertexBufferPool.begin());
+    }
+    else
+    {
+        buffer = GetGfxDevice().CreateVertexBuffer();
+    }
+    const Heightmap* heightmap = GetHeightmap();
+    if (!buffer || !heightmap)
+        return buffer;
+    // 289 vertices of 32 bytes: on the stack, aligned for the upload.
+    alignas(32) uint8_t vertices[kPatchVertexCount * kVertexStride];
+    heightmap->FillPatchVertices({vertices, kVertexStride}, {vertices + 12, kVertexStride}, {vertices + 24, kVertexStride},
+                                 x, z, level);
+    GetGfxDevice().UpdateBuffer(buffer, kGfxBufferDynamic, 0, sizeof(vertices), vertices);
+    vertexCount = kPatchVertexCount;
+    return buffer;
+}
+
+IndexBuffer* TerrainRenderer::GetIndexBuffer(int32_t edgeMask, int32_t& indexCount)
+{
+    PatternBuffer& entry = m_IndexBuffers[edgeMask & 15];
+    if (!entry.buffer && IsGfxDevice())
+    {
+        const TerrainPatchIndexPattern pattern = GetPatchIndexPattern(edgeMask);
+        dynamic_array<uint16_t> list(kMemTempAlloc);
+        if (pattern.topology == PatchIndexTopology::kTriangles)
+            list.assign(pattern.indices, pattern.indices + pattern.indexCount);
+        else
+            StripToTriangles16(pattern.indices, size_t(pattern.indexCount), list);
+        const int32_t count = int32_t(list.size());
+        entry.buffer = GetGfxDevice().CreateIndexBuffer();
+        if (entry.buffer)
+            GetGfxDevice().UpdateBuffer(entry.buffer, kGfxBufferStatic, 0, uint32_t(count) * sizeof(uint16_t), list.data());
+        entry.indexCount = entry.buffer ? count : 0;
+    }
+    indexCount = entry.indexCount;
+    return entry.buffer;
+}
+
+void TerrainRenderer::ReleaseGraphics()
+{
+    for (QuadTreeNode& patch : m_Patches)
+    {
+        ReleasePatchBuffers(patch);
+        patch.flags |= kPatchVerticesDirty | kPatchEdgeMaskChanged;
+    }
+    // Without a device its buffers went with it.
+    const bool device = IsGfxDevice();
+    for (VertexBuffer* buffer : m_VertexBufferPool)
+        if (device)
+            GetGfxDevice().DeleteBuffer(buffer);
+    m_VertexBufferPool.clear();
+    for (PatternBuffer& entry : m_IndexBuffers)
+    {
+        if (device && entry.buffer)
+            GetGfxDevice().DeleteBuffer(entry.buffer);
+        entry = PatternBuffer{};
     }
 }

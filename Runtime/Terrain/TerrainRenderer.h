@@ -12,6 +12,8 @@
 
 class Camera;
 class Heightmap;
+struct IndexBuffer;
+struct VertexBuffer;
 
 enum TerrainPatchState : int32_t
 {
@@ -29,6 +31,10 @@ enum TerrainPatchFlags : uint8_t
 
 struct QuadTreeNode
 {
+    // The drawn patch's buffers: its own vertices, the index pattern shared through its edge mask.
+    IndexBuffer* indexBuffer = nullptr;
+    VertexBuffer* vertexBuffer = nullptr;
+    int32_t vertexStride = 0;
     AABB localBounds{};
     int32_t edgeMask = -1;
     float precomputedError = 1.0f;
@@ -66,8 +72,29 @@ public:
         kNegativeX = 3,
     };
 
+    static constexpr int32_t kPatchVertexCount = 17 * 17;
+    // Position, normal and texture coordinate.
+    static constexpr int32_t kVertexStride = 32;
+
     // The component's identifier is not kept; scale and levels come from the data's heightmap.
     TerrainRenderer(int32_t terrainInstanceID, int32_t terrainDataInstanceID, const Vector3f& terrainPosition);
+    // The patches' buffers back to the pool, then every pooled and index buffer deleted.
+    ~TerrainRenderer();
+    TerrainRenderer(const TerrainRenderer&) = delete;
+    TerrainRenderer& operator=(const TerrainRenderer&) = delete;
+
+    // A buffer from the front of the pool (the longest waiting) or a new one, filled with the
+    // patch's vertices; null without a device that makes buffers.
+    VertexBuffer* GetVertexBuffer(int32_t x, int32_t z, int32_t level, int32_t& vertexCount, int32_t& stride);
+    // To the back of the pool.
+    void ReturnVertexBuffer(VertexBuffer* buffer);
+    // The mask's triangle list, made and uploaded on its first use by this renderer.
+    IndexBuffer* GetIndexBuffer(int32_t edgeMask, int32_t& indexCount);
+    // Every buffer deleted and forgotten; the next use makes them again.
+    void ReleaseGraphics();
+    // A patch no longer drawn gives its vertex buffer back; its index buffer stays shared.
+    void ReleasePatchBuffers(QuadTreeNode& patch);
+    const dynamic_array<VertexBuffer*>& GetVertexBufferPool() const { return m_VertexBufferPool; }
 
     // The maximum LOD setting (negative: the finest level may be drawn), the pixel error and the
     // splat distance.
@@ -121,4 +148,11 @@ private:
     float m_LODFactor = 0.0f;
     float m_SplatDistanceSquared = 0.0f;
     int32_t m_TerrainData = 0;
+    dynamic_array<VertexBuffer*> m_VertexBufferPool{kMemTerrain};
+    struct PatternBuffer
+    {
+        int32_t indexCount = 0;
+        IndexBuffer* buffer = nullptr;
+    };
+    PatternBuffer m_IndexBuffers[16];
 };

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
@@ -186,5 +188,94 @@ TEST_F(TerrainRendererTest, ReleasingEveryPatchForgetsTheChoice)
     renderer.ReloadPrecomputedErrors();
     for (const QuadTreeNode& patch : renderer.GetPatches())
         EXPECT_TRUE(patch.flags & kPatchVerticesDirty);
+}
+
+// Buffers on the recording device, with the patterns of the started module.
+class TerrainRendererBuffersTest : public TerrainRendererTest
+{
+protected:
+    TerrainRendererBuffersTest()
+    {
+        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+        InitializeTerrainModule();
+    }
+    ~TerrainRendererBuffersTest() override
+    {
+        m_Renderer.reset();
+        CleanupTerrainModule();
+        DestroyGfxDevice();
+    }
+    RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(GetGfxDevice()); }
+    TerrainRenderer& Renderer()
+    {
+        m_Renderer = std::make_unique<TerrainRenderer>(0, Data(2).GetInstanceID(), Vector3f::zero);
+        return *m_Renderer;
+    }
+
+    std::unique_ptr<TerrainRenderer> m_Renderer;
+};
+
+TEST_F(TerrainRendererBuffersTest, VertexBuffersComeBackToTheEndOfThePoolAndLeaveFromItsFront)
+{
+    TerrainRenderer& renderer = Renderer();
+    int32_t count = 0, stride = 0;
+    VertexBuffer* a = renderer.GetVertexBuffer(0, 0, 0, count, stride);
+    VertexBuffer* b = renderer.GetVertexBuffer(1, 0, 0, count, stride);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(count, 289);
+    EXPECT_EQ(stride, 32);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 2u);
+    ASSERT_EQ(Device().CountCalls(GfxDeviceCall::UpdateBuffer), 2u);
+    for (const RecordedGfxDeviceCall& call : Device().GetCalls())
+        if (call.call == GfxDeviceCall::UpdateBuffer)
+            EXPECT_EQ(call.second, 289 * 32) << "the patch's vertices in one upload";
+
+    renderer.ReturnVertexBuffer(b);
+    renderer.ReturnVertexBuffer(a);
+    EXPECT_EQ(renderer.GetVertexBufferPool().size(), 2u);
+    EXPECT_EQ(renderer.GetVertexBuffer(0, 1, 0, count, stride), b) << "the longest waiting first";
+    EXPECT_EQ(renderer.GetVertexBuffer(1, 1, 0, count, stride), a);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 2u) << "both reused";
+    renderer.ReturnVertexBuffer(a);
+    renderer.ReturnVertexBuffer(b);
+}
+
+TEST_F(TerrainRendererBuffersTest, EachEdgeMaskIsUploadedOnceAsATriangleList)
+{
+    TerrainRenderer& renderer = Renderer();
+    int32_t full = 0, stitched = 0, again = 0;
+    IndexBuffer* first = renderer.GetIndexBuffer(15, full);
+    EXPECT_EQ(full, 3 * 512) << "16 x 16 quads, two triangles each";
+    EXPECT_EQ(renderer.GetIndexBuffer(15, again), first);
+    EXPECT_EQ(again, full);
+    EXPECT_NE(renderer.GetIndexBuffer(14, stitched), first);
+    EXPECT_EQ(stitched, 3 * (512 - 8)) << "the x = 0 side stitched";
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateIndexBuffer), 2u);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::UpdateBuffer), 2u);
+}
+
+TEST_F(TerrainRendererBuffersTest, AfterReleasingGraphicsEveryBufferIsMadeAgain)
+{
+    TerrainRenderer& renderer = Renderer();
+    int32_t count = 0, stride = 0;
+    QuadTreeNode& patch = const_cast<QuadTreeNode&>(renderer.GetPatches()[0]);
+    patch.vertexBuffer = renderer.GetVertexBuffer(0, 0, 0, count, stride);
+    patch.indexBuffer = renderer.GetIndexBuffer(15, count);
+    VertexBuffer* pooled = renderer.GetVertexBuffer(1, 0, 0, count, stride);
+    renderer.ReturnVertexBuffer(pooled);
+    Device().ClearCalls();
+
+    renderer.ReleaseGraphics();
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DeleteBuffer), 3u) << "both vertex buffers and the index buffer";
+    EXPECT_EQ(patch.vertexBuffer, nullptr);
+    EXPECT_EQ(patch.indexBuffer, nullptr);
+    EXPECT_TRUE(patch.flags & kPatchVerticesDirty);
+    EXPECT_TRUE(patch.flags & kPatchEdgeMaskChanged);
+    EXPECT_TRUE(renderer.GetVertexBufferPool().empty());
+
+    renderer.GetVertexBuffer(0, 0, 0, count, stride);
+    renderer.GetIndexBuffer(15, count);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 1u);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateIndexBuffer), 1u);
 }
 } // namespace
