@@ -6,7 +6,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Math/MathUtility.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Services/TriangleStrips.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Terrain/TerrainPatchIndexPatterns.h"
@@ -402,4 +406,119 @@ void TerrainRenderer::ReleaseGraphics()
             GetGfxDevice().DeleteBuffer(entry.buffer);
         entry = PatternBuffer{};
     }
+    m_VertexFormat = nullptr;
+}
+
+const MeshVertexFormat* TerrainRenderer::GetVertexFormat()
+{
+    if (!m_VertexFormat)
+    {
+        // One 32-byte stream; the second texture coordinate reads the first's bytes.
+        ChannelLayout layout{};
+        layout[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+        layout[kShaderChannelTexCoord0] = {0, 24, kChannelFormatFloat, 2};
+        layout[kShaderChannelTexCoord1] = {0, 24, kChannelFormatFloat, 2};
+        m_VertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(layout);
+    }
+    return m_VertexFormat;
+}
+
+void TerrainRenderer::SetLightmap(int32_t which, int16_t index, const Vector4f& scaleOffset)
+{
+    m_LightmapIndex[which & 1] = index;
+    m_LightmapScaleOffset[which & 1] = scaleOffset;
+}
+
+void TerrainRenderer::Render(Camera* camera, int32_t layer, bool castShadows, uint32_t reflectionProbeUsage,
+                             int32_t probeAnchor, const dynamic_array<Material*>& splatMaterials,
+                             Material* baseMapMaterial)
+{
+    m_RenderInputs.camera = camera;
+    m_RenderInputs.layer = layer;
+    m_RenderInputs.castShadows = castShadows;
+    m_RenderInputs.reflectionProbeUsage = reflectionProbeUsage;
+    m_RenderInputs.probeAnchor = probeAnchor;
+    m_RenderInputs.splatMaterials = &splatMaterials;
+    m_RenderInputs.baseMapMaterial = baseMapMaterial;
+    m_RenderInputs.matrix = Matrix4x4f::identity;
+    m_RenderInputs.matrix.SetTranslate(m_TerrainPosition);
+    RenderPatch(GetRoot());
+}
+
+void TerrainRenderer::RenderPatch(QuadTreeNode& patch)
+{
+    if (patch.state == kPatchDrawn)
+    {
+        if (patch.previousState != kPatchDrawn || std::isinf(patch.precomputedError))
+        {
+            if (const Heightmap* heightmap = GetHeightmap())
+                patch.localBounds = heightmap->GetPatchBounds(patch.x, patch.z, patch.level);
+            patch.flags |= kPatchVerticesDirty;
+        }
+        const int32_t mask = GetEdgeMask(patch);
+        if (mask != patch.edgeMask)
+        {
+            patch.edgeMask = mask;
+            patch.flags |= kPatchEdgeMaskChanged;
+        }
+        if (patch.flags & kPatchWithinSplatDistance)
+        {
+            for (Material* material : *m_RenderInputs.splatMaterials)
+                AddRenderNode(patch, material);
+        }
+        else
+        {
+            AddRenderNode(patch, m_RenderInputs.baseMapMaterial);
+        }
+        if (patch.previousState == kPatchSplit)
+            for (int32_t child = 0; child < 4; ++child)
+                if (QuadTreeNode* below = GetChildPatch(patch, child))
+                    ReleaseSubtree(*below);
+    }
+    else if (patch.state == kPatchSplit)
+    {
+        if (patch.previousState == kPatchDrawn)
+            ReleasePatchBuffers(patch);
+        for (int32_t child = 0; child < 4; ++child)
+            RenderPatch(*GetChildPatch(patch, child));
+    }
+    else
+    {
+        if (patch.previousState == kPatchDrawn)
+            ReleasePatchBuffers(patch);
+        else if (patch.previousState == kPatchSplit)
+            for (int32_t child = 0; child < 4; ++child)
+                if (QuadTreeNode* below = GetChildPatch(patch, child))
+                    ReleaseSubtree(*below);
+    }
+    patch.previousState = patch.state;
+}
+
+void TerrainRenderer::ReleaseSubtree(QuadTreeNode& patch)
+{
+    // What was drawn below last time; the walk stops where nothing was.
+    if (patch.previousState == kPatchDrawn)
+        ReleasePatchBuffers(patch);
+    else if (patch.previousState == kPatchSplit)
+        for (int32_t child = 0; child < 4; ++child)
+            if (QuadTreeNode* below = GetChildPatch(patch, child))
+                ReleaseSubtree(*below);
+    patch.previousState = kPatchNotDrawn;
+}
+
+void TerrainRenderer::AddRenderNode(QuadTreeNode& patch, Material* material)
+{
+    QuadTreeNodeRenderer* node = QuadTreeNodeRenderer::Create();
+    if (!node)
+        return;
+    const RenderInputs& in = m_RenderInputs;
+    node->IntermediateRenderer::Initialize(in.matrix, patch.localBounds, material ? material->GetInstanceID() : 0, in.layer,
+                     uint8_t(in.castShadows ? 2 : 0), true);
+    node->Initialize(this, &patch, in.reflectionProbeUsage, in.probeAnchor);
+    node->SetLightmap(uint16_t(m_LightmapIndex[0]), m_LightmapScaleOffset[0], 0);
+    node->SetLightmap(uint16_t(m_LightmapIndex[1]), m_LightmapScaleOffset[1], 1);
+    IntermediateRenderers& list =
+        in.camera ? in.camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
+    list.Add(std::unique_ptr<IntermediateRenderer>(node));
 }

@@ -8,12 +8,16 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Camera;
+class Material;
+class MeshVertexFormat;
 class Heightmap;
-struct IndexBuffer;
-struct VertexBuffer;
+
 
 enum TerrainPatchState : int32_t
 {
@@ -35,6 +39,7 @@ struct QuadTreeNode
     IndexBuffer* indexBuffer = nullptr;
     VertexBuffer* vertexBuffer = nullptr;
     int32_t vertexStride = 0;
+    DrawBuffersRange drawRange{};
     AABB localBounds{};
     int32_t edgeMask = -1;
     float precomputedError = 1.0f;
@@ -104,6 +109,16 @@ public:
                       TerrainRenderer* negativeZ);
     void EnforceNeighborLevels();
 
+    // One render node per drawn patch and material (the splat materials within the splat
+    // distance, else the base-map material) into the camera's one-frame list; what stopped being
+    // drawn gives its vertex buffer back.
+    void Render(Camera* camera, int32_t layer, bool castShadows, uint32_t reflectionProbeUsage, int32_t probeAnchor,
+                const dynamic_array<Material*>& splatMaterials, Material* baseMapMaterial);
+    // Slot 0 baked, 1 real-time.
+    void SetLightmap(int32_t which, int16_t index, const Vector4f& scaleOffset);
+    // The channels of the patches' vertex buffers.
+    const MeshVertexFormat* GetVertexFormat();
+
     // Every patch not drawn, now and as of the last render.
     void ReleaseAllPatches();
     void ReloadHeightmap();
@@ -137,6 +152,22 @@ private:
     void EnforceNeighborLevels(QuadTreeNode& patch);
     void ForceSplit(QuadTreeNode& patch);
     float SquaredDistance(const QuadTreeNode& patch) const;
+    void RenderPatch(QuadTreeNode& patch);
+    void ReleaseSubtree(QuadTreeNode& patch);
+    void AddRenderNode(QuadTreeNode& patch, Material* material);
+
+    // The render's inputs while it walks the tree.
+    struct RenderInputs
+    {
+        Camera* camera = nullptr;
+        int32_t layer = 0;
+        bool castShadows = false;
+        uint32_t reflectionProbeUsage = 0;
+        int32_t probeAnchor = 0;
+        const dynamic_array<Material*>* splatMaterials = nullptr;
+        Material* baseMapMaterial = nullptr;
+        Matrix4x4f matrix = Matrix4x4f::identity;
+    } m_RenderInputs;
 
     TerrainRenderer* m_Neighbors[4] = {};
     Vector3f m_Scale = Vector3f::one;
@@ -148,6 +179,9 @@ private:
     float m_LODFactor = 0.0f;
     float m_SplatDistanceSquared = 0.0f;
     int32_t m_TerrainData = 0;
+    Vector4f m_LightmapScaleOffset[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
+    int16_t m_LightmapIndex[2] = {-1, -1};
+    const MeshVertexFormat* m_VertexFormat = nullptr;
     dynamic_array<VertexBuffer*> m_VertexBufferPool{kMemTerrain};
     struct PatternBuffer
     {

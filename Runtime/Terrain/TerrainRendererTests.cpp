@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -52,7 +57,13 @@ protected:
         return finest;
     }
 
-    ObjectModelEnvironment m_Environment{&RegisterTerrainTestClasses};
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterTerrainTestClasses(registry);
+        RegisterCameraClasses(registry);
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
 };
 
 TEST_F(TerrainRendererTest, PatchesAreIndexedFinestFirstWithTheirBounds)
@@ -198,13 +209,50 @@ protected:
     {
         SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
         InitializeTerrainModule();
+        InitializeQuadTreeNodePool();
+        m_Camera = CreateGameObject("Eye", {"Transform", "Camera"}).QueryComponent<Camera>();
     }
     ~TerrainRendererBuffersTest() override
     {
+        m_Camera->GetIntermediateRenderers().Clear(0);
         m_Renderer.reset();
+        CleanupQuadTreeNodePool();
         CleanupTerrainModule();
         DestroyGfxDevice();
     }
+    // The camera's one-frame nodes of the last render.
+    std::vector<QuadTreeNodeRenderer*> Nodes()
+    {
+        std::vector<QuadTreeNodeRenderer*> nodes;
+        const IntermediateRenderers& list = m_Camera->GetIntermediateRenderers();
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            nodes.push_back(static_cast<QuadTreeNodeRenderer*>(list.GetNodes()[i].renderer));
+        return nodes;
+    }
+    void RenderFrom(float x, float z, float splatDistance = 0.0f)
+    {
+        m_Camera->GetIntermediateRenderers().Clear(0);
+        m_Renderer->SelectLOD(At(x, z), -1, 5.0f, splatDistance);
+        m_Renderer->EnforceNeighborLevels();
+        m_Renderer->Render(m_Camera, 3, true, 1, 0, m_Splats, m_BaseMap);
+    }
+    void Draw(QuadTreeNodeRenderer& node)
+    {
+        ChannelAssignments channels{};
+        channels.channelMask = 0x1B;
+        node.Render(0, channels);
+    }
+    QuadTreeNodeRenderer* NodeOf(const QuadTreeNode* patch)
+    {
+        for (QuadTreeNodeRenderer* node : Nodes())
+            if (node->GetPatch() == patch)
+                return node;
+        return nullptr;
+    }
+
+    Camera* m_Camera = nullptr;
+    Material* m_BaseMap = Material::CreateMaterial(nullptr, 0);
+    dynamic_array<Material*> m_Splats = dynamic_array<Material*>(kMemTerrain);
     RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(GetGfxDevice()); }
     TerrainRenderer& Renderer()
     {
@@ -277,5 +325,118 @@ TEST_F(TerrainRendererBuffersTest, AfterReleasingGraphicsEveryBufferIsMadeAgain)
     renderer.GetIndexBuffer(15, count);
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 1u);
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateIndexBuffer), 1u);
+}
+
+TEST_F(TerrainRendererBuffersTest, EveryDrawnPatchBecomesANodeWithItsMaterials)
+{
+    TerrainRenderer& renderer = Renderer();
+    m_Splats.push_back(Material::CreateMaterial(nullptr, 0));
+    m_Splats.push_back(Material::CreateMaterial(nullptr, 0));
+    // Levels 2, flat: the camera's corner patch and its siblings at level 0, three at level 1.
+    RenderFrom(1, 1, 20.0f);
+    size_t drawn = 0;
+    for (const QuadTreeNode& patch : renderer.GetPatches())
+        drawn += patch.state == kPatchDrawn;
+    ASSERT_EQ(drawn, 7u);
+    size_t near = 0;
+    for (const QuadTreeNode& patch : renderer.GetPatches())
+        near += patch.state == kPatchDrawn && (patch.flags & kPatchWithinSplatDistance);
+    // Within 20 of the camera at (1, 1): level-0 patches (0, 0), (1, 0) and (0, 1) (15 away);
+    // (1, 1) is 21.2 away and the level-1 patches 31 or more.
+    EXPECT_EQ(near, 3u);
+    const std::vector<QuadTreeNodeRenderer*> nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 2 * near + (drawn - near)) << "one node per splat within, one base map beyond";
+    std::map<int32_t, size_t> perMaterial;
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const QuadTreeNodeRenderer& node = *nodes[i];
+        EXPECT_EQ(node.GetTerrainRenderer(), &renderer);
+        EXPECT_EQ(node.GetLayer(), 3);
+        EXPECT_EQ(node.m_CastShadows, 2);
+        EXPECT_EQ(node.m_ReflectionProbeUsage, 1u);
+        EXPECT_EQ(node.m_LightmapIndex, 0xFFFF);
+        const bool splat = node.GetPatch()->flags & kPatchWithinSplatDistance;
+        const int32_t material = node.GetMaterialID(0);
+        EXPECT_EQ(material == m_BaseMap->GetInstanceID(), !splat) << i;
+        ++perMaterial[material];
+    }
+    EXPECT_EQ(perMaterial[m_Splats[0]->GetInstanceID()], near);
+    EXPECT_EQ(perMaterial[m_Splats[1]->GetInstanceID()], near);
+    EXPECT_EQ(perMaterial[m_BaseMap->GetInstanceID()], drawn - near);
+}
+
+TEST_F(TerrainRendererBuffersTest, ANodeBuildsItsBuffersOnceAndRebuildsWhatIsDirty)
+{
+    TerrainRenderer& renderer = Renderer();
+    RenderFrom(1, 1);
+    QuadTreeNodeRenderer* node = NodeOf(renderer.FindPatch(0, 0, 0));
+    ASSERT_NE(node, nullptr);
+    Device().ClearCalls();
+    Draw(*node);
+    Draw(*node);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 1u) << "drawn twice, built once";
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateIndexBuffer), 1u);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DrawBuffers), 2u);
+    QuadTreeNode& patch = *node->GetPatch();
+    EXPECT_EQ(patch.drawRange.vertexCount, 289u);
+    EXPECT_EQ(patch.drawRange.indexCount, 3u * 512u) << "the corner patch stitches nothing";
+    EXPECT_FALSE(patch.flags & (kPatchVerticesDirty | kPatchEdgeMaskChanged));
+
+    // Dirty vertices: the buffer goes back first and comes out of the pool refilled.
+    VertexBuffer* vertices = patch.vertexBuffer;
+    IndexBuffer* indices = patch.indexBuffer;
+    patch.flags |= kPatchVerticesDirty;
+    Device().ClearCalls();
+    Draw(*node);
+    EXPECT_EQ(patch.vertexBuffer, vertices) << "the returned buffer is the pool's front";
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 0u);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::UpdateBuffer), 1u) << "refilled";
+    EXPECT_TRUE(renderer.GetVertexBufferPool().empty());
+
+    // A changed edge mask: same vertices, another shared index list.
+    patch.edgeMask = 14;
+    patch.flags |= kPatchEdgeMaskChanged;
+    Draw(*node);
+    EXPECT_EQ(patch.vertexBuffer, vertices);
+    EXPECT_NE(patch.indexBuffer, indices);
+    EXPECT_EQ(patch.drawRange.indexCount, 3u * (512u - 8u));
+}
+
+TEST_F(TerrainRendererBuffersTest, ANodeWithoutItsRendererOrPatchDrawsNothing)
+{
+    QuadTreeNodeRenderer* node = QuadTreeNodeRenderer::Create();
+    ASSERT_NE(node, nullptr);
+    Draw(*node);
+    TerrainRenderer& renderer = Renderer();
+    node->Initialize(&renderer, nullptr, 0, 0);
+    Draw(*node);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DrawBuffers), 0u);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 0u);
+    delete node;
+}
+
+TEST_F(TerrainRendererBuffersTest, APatchThatSplitsGivesItsBufferToTheEndOfThePool)
+{
+    TerrainRenderer& renderer = Renderer();
+    // From afar the coarse patches are drawn and filled.
+    RenderFrom(1, 1);
+    for (QuadTreeNodeRenderer* node : Nodes())
+        Draw(*node);
+    QuadTreeNode* far = renderer.FindPatch(1, 1, 1);
+    ASSERT_EQ(far->state, kPatchDrawn);
+    VertexBuffer* farBuffer = far->vertexBuffer;
+    ASSERT_NE(farBuffer, nullptr);
+    // The camera moves into that patch: it splits, its corner patch's old one merges.
+    RenderFrom(2.5f * kPatch, 2.5f * kPatch);
+    EXPECT_EQ(far->state, kPatchSplit);
+    EXPECT_EQ(far->vertexBuffer, nullptr);
+    const dynamic_array<VertexBuffer*>& pool = renderer.GetVertexBufferPool();
+    ASSERT_FALSE(pool.empty());
+    EXPECT_NE(std::find(pool.begin(), pool.end(), farBuffer), pool.end());
+    // The four level-0 patches the camera left were released below their parent, before it.
+    EXPECT_EQ(renderer.FindPatch(0, 0, 1)->state, kPatchDrawn);
+    EXPECT_EQ(renderer.FindPatch(0, 0, 0)->vertexBuffer, nullptr);
+    EXPECT_EQ(pool.size(), 5u) << "four from the merged corner, then the split patch's";
+    EXPECT_EQ(pool.back(), farBuffer);
 }
 } // namespace
