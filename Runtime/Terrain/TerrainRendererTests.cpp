@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -123,6 +124,48 @@ TEST_F(TerrainRendererTest, DistantPatchesStayCoarseByTheirError)
             const float dy = std::max({low.y, 0.0f, -high.y});
             EXPECT_GT(dx * dx + dy * dy + dz * dz, (limit * patch.precomputedError) * (limit * patch.precomputedError));
         }
+}
+
+TEST_F(TerrainRendererTest, TheChoiceMatchesEveryPatchJudgedByItsOwnErrorOverAFlythrough)
+{
+    // Rolling hills, so errors differ from patch to patch.
+    TerrainData& data = Data(3, [](int32_t x, int32_t z) {
+        return int16_t(8000.0f + 7000.0f * std::sin(float(x) * 0.11f) * std::cos(float(z) * 0.07f));
+    });
+    const Heightmap& heightmap = data.GetHeightmap();
+    TerrainRenderer renderer(0, data.GetInstanceID(), Vector3f::zero);
+    int32_t drawnPerLevel[4] = {};
+    for (int32_t frame = 0; frame < 40; ++frame)
+    {
+        const TerrainLODView view = At(3.0f * float(frame), 10.0f + 2.5f * float(frame));
+        renderer.SelectLOD(view, 1, 2.0f, 0.0f);
+        const float factor = renderer.GetLODFactor();
+        // A patch splits when it is near enough for its error and above the maximum level; it is
+        // drawn when it does not split and every patch above it does.
+        auto splits = [&](int32_t x, int32_t z, int32_t level) {
+            const AABB box = heightmap.GetPatchBounds(x, z, level);
+            float d2 = 0.0f;
+            for (int32_t axis = 0; axis < 3; ++axis)
+            {
+                const float outside = std::max(std::fabs(view.position[axis] - box.m_Center[axis]) - box.m_Extent[axis], 0.0f);
+                d2 += outside * outside;
+            }
+            const float limit = factor * heightmap.GetPrecomputedError(x, z, level);
+            return level > 1 && d2 <= limit * limit;
+        };
+        for (const QuadTreeNode& patch : renderer.GetPatches())
+        {
+            bool ancestorsSplit = true;
+            for (int32_t level = patch.level + 1; level <= 3; ++level)
+                ancestorsSplit = ancestorsSplit && splits(patch.x >> (level - patch.level), patch.z >> (level - patch.level), level);
+            const bool drawn = ancestorsSplit && !splits(patch.x, patch.z, patch.level);
+            EXPECT_EQ(patch.state == kPatchDrawn, drawn) << frame << ": " << patch.x << ", " << patch.z << ", " << patch.level;
+            drawnPerLevel[patch.level] += drawn;
+        }
+    }
+    EXPECT_EQ(drawnPerLevel[0], 0) << "below the maximum level";
+    EXPECT_GT(drawnPerLevel[1], 0);
+    EXPECT_GT(drawnPerLevel[2] + drawnPerLevel[3], 0) << "the flight sees coarse patches too";
 }
 
 TEST_F(TerrainRendererTest, ADrawnPatchTwoLevelsFinerThanItsNeighbourSplitsItOnce)
