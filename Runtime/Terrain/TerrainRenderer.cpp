@@ -4,34 +4,19 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Math/MathUtility.h"
 #include "Runtime/Core/Objects/PPtr.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Services/TriangleStrips.h"
-#include "Runtime/Meshes/MeshVertexFormat.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Terrain/TerrainPatchIndexPatterns.h"
+#include "Runtime/Meshes/Geometry/BoundingVolumes.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
-
-namespace
-{
-float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
-{
-    float sum = 0.0f;
-    for (int32_t axis = 0; axis < 3; ++axis)
-    {
-        const float low = box.m_Center[axis] - box.m_Extent[axis];
-        const float high = box.m_Center[axis] + box.m_Extent[axis];
-        const float d = point[axis] < low ? low - point[axis] : (point[axis] > high ? point[axis] - high : 0.0f);
-        sum += d * d;
-    }
-    return sum;
-}
-} // namespace
+#include "Runtime/Terrain/TerrainPatchIndexPatterns.h"
 
 TerrainLODView TerrainLODView::FromCamera(const Camera& camera)
 {
@@ -117,7 +102,7 @@ void TerrainRenderer::SelectLOD(const TerrainLODView& view, int32_t maximumLOD, 
 
 float TerrainRenderer::SquaredDistance(const QuadTreeNode& patch) const
 {
-    return SquaredDistanceToBox(m_CameraPosition, patch.worldBounds);
+    return CalculateSqrDistance(m_CameraPosition, patch.worldBounds);
 }
 
 void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch)
@@ -485,12 +470,7 @@ void TerrainRenderer::RenderPatch(QuadTreeNode& patch)
     }
     else
     {
-        if (patch.previousState == kPatchDrawn)
-            ReleasePatchBuffers(patch);
-        else if (patch.previousState == kPatchSplit)
-            for (int32_t child = 0; child < 4; ++child)
-                if (QuadTreeNode* below = GetChildPatch(patch, child))
-                    ReleaseSubtree(*below);
+        ReleaseSubtree(patch);
     }
     patch.previousState = patch.state;
 }

@@ -2,6 +2,7 @@
 // What the imposter atlas tests and benchmarks share on the OpenGL ES device: the classes, the
 // start-up passes that hold the shaders' global values, and single mesh trees of one colour whose
 // billboard copies draw with a compiled shader.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,13 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderTestSupport.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
@@ -112,4 +115,37 @@ private:
 
     std::string m_Error;
     Shader* m_Bark = nullptr;
+};
+
+// The OpenGL ES device (Mesa's software rasteriser), whose render textures are real, with the
+// atlas's classes (and any the suite's registration adds), red trees and a viewer camera.
+template <void (*RegisterClasses)(ClassRegistry&) = &RegisterImposterAtlasClasses>
+class ImposterAtlasSuite : public glestest::PlatformContextSuite<>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Drawing.Start(*s_Context));
+        m_SavedCaps = GetGraphicsCaps();
+        m_Trees = std::make_unique<ImposterTrees>(m_Shaders);
+        ASSERT_EQ(m_Trees->GetError(), "");
+        m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
+    }
+    void TearDown() override
+    {
+        // The terrain data before the objects its material copies are made of, as at shutdown.
+        TerrainData::DestroyAll();
+        DestroyAllLiveObjects();
+        GetGraphicsCaps() = m_SavedCaps;
+        m_Drawing.Stop();
+        GLESSquareDrawing::DestroyDevice();
+    }
+
+    GraphicsCaps m_SavedCaps;
+    ImposterAtlasStartUpPasses m_Passes;
+    GLESSquareDrawing m_Drawing;
+    ObjectModelEnvironment m_Environment{RegisterClasses};
+    TerrainShaderEnvironment m_Shaders;
+    std::unique_ptr<ImposterTrees> m_Trees;
+    Camera* m_Viewer = nullptr;
 };

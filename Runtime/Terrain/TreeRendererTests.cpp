@@ -54,26 +54,18 @@ TerrainTreeInstanceDescription TreeAhead(float distance)
     return TreeAt(kCameraPosition.x, kCameraPosition.z + distance);
 }
 
-class TreeRendererTest : public glestest::PlatformContextSuite<>
+class TreeRendererTest : public ImposterAtlasSuite<&RegisterTreeRendererClasses>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Drawing.Start(*s_Context));
-        m_SavedCaps = GetGraphicsCaps();
-        m_Trees = std::make_unique<ImposterTrees>(m_Shaders);
-        ASSERT_EQ(m_Trees->GetError(), "");
-        m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
+        ImposterAtlasSuite::SetUp();
         m_Viewer->GetGameObject().QueryComponent<Transform>()->SetPosition(kCameraPosition);
     }
     void TearDown() override
     {
         m_Renderer.reset();
-        TerrainData::DestroyAll();
-        DestroyAllLiveObjects();
-        GetGraphicsCaps() = m_SavedCaps;
-        m_Drawing.Stop();
-        GLESSquareDrawing::DestroyDevice();
+        ImposterAtlasSuite::TearDown();
     }
 
     TreeRenderer& SingleMeshRenderer(const std::vector<TerrainTreeInstanceDescription>& instances)
@@ -107,13 +99,6 @@ protected:
         return offset >= 0 ? sheet->GetFloat(offset) : -1.0f;
     }
 
-    GraphicsCaps m_SavedCaps;
-    ImposterAtlasStartUpPasses m_Passes;
-    GLESSquareDrawing m_Drawing;
-    ObjectModelEnvironment m_Environment{&RegisterTreeRendererClasses};
-    TerrainShaderEnvironment m_Shaders;
-    std::unique_ptr<ImposterTrees> m_Trees;
-    Camera* m_Viewer = nullptr;
     std::unique_ptr<TreeRenderer> m_Renderer;
     bool m_WithBillboardShader = true;
     Shader* m_BillboardShader = nullptr;
