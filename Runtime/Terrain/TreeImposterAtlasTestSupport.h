@@ -15,6 +15,7 @@
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/GfxDevice/GLES/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -148,4 +149,37 @@ protected:
     TerrainShaderEnvironment m_Shaders;
     std::unique_ptr<ImposterTrees> m_Trees;
     Camera* m_Viewer = nullptr;
+};
+
+// What the benchmarks draw with: the OpenGL ES device, the atlas's classes and red trees; no
+// trees without a device (or when the tree shader does not compile).
+class ImposterBenchmarkScene
+{
+public:
+    ImposterBenchmarkScene()
+    {
+        if (!m_Device.Get())
+            return;
+        auto trees = std::make_unique<ImposterTrees>(m_Shaders);
+        if (trees->GetError().empty())
+            m_Trees = std::move(trees);
+    }
+    ~ImposterBenchmarkScene()
+    {
+        TerrainData::DestroyAll();
+        DestroyAllLiveObjects();
+    }
+    ImposterBenchmarkScene(const ImposterBenchmarkScene&) = delete;
+    ImposterBenchmarkScene& operator=(const ImposterBenchmarkScene&) = delete;
+
+    ImposterTrees* GetTrees() const { return m_Trees.get(); }
+    TerrainShaderEnvironment& GetShaders() { return m_Shaders; }
+    glestest::DeviceScope& GetDevice() { return m_Device; }
+
+private:
+    ImposterAtlasStartUpPasses m_Passes;
+    ObjectModelEnvironment m_Environment{&RegisterImposterAtlasClasses};
+    TerrainShaderEnvironment m_Shaders;
+    glestest::DeviceScope m_Device;
+    std::unique_ptr<ImposterTrees> m_Trees;
 };

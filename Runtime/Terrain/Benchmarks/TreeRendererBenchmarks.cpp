@@ -32,12 +32,11 @@ class ForestScene
 public:
     ForestScene()
     {
-        if (!m_Device.Get())
+        ImposterTrees* trees = m_Scene.GetTrees();
+        if (!trees)
             return;
-        m_Trees = std::make_unique<ImposterTrees>(m_Shaders);
-        if (!m_Trees->GetError().empty())
-            return;
-        m_Shaders.AddShader("Hidden/TerrainEngine/BillboardTree", "Properties { _MainTex (\"T\", 2D) = \"white\" {} }");
+        m_Scene.GetShaders().AddShader("Hidden/TerrainEngine/BillboardTree",
+                                       "Properties { _MainTex (\"T\", 2D) = \"white\" {} }");
         std::vector<TerrainTreeInstanceDescription> instances(kTrees);
         uint32_t seed = 12345;
         auto next = [&seed]() {
@@ -46,16 +45,11 @@ public:
         };
         for (TerrainTreeInstanceDescription& tree : instances)
             tree.position = {next(), 0.0f, next()};
-        m_Database = &m_Trees->Load({1.0f}, instances, 0, kSpacing);
+        m_Database = &trees->Load({1.0f}, instances, 0, kSpacing);
         m_Renderer = std::make_unique<TreeRenderer>(*m_Database, Vector3f::zero);
         m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
     }
-    ~ForestScene()
-    {
-        m_Renderer.reset();
-        TerrainData::DestroyAll();
-        DestroyAllLiveObjects();
-    }
+    ~ForestScene() { m_Renderer.reset(); }
 
     bool Ready(benchmark::State& state)
     {
@@ -87,11 +81,7 @@ public:
     const TreeDatabase& Database() const { return *m_Database; }
 
 private:
-    ImposterAtlasStartUpPasses m_Passes;
-    ObjectModelEnvironment m_Environment{&RegisterImposterAtlasClasses};
-    TerrainShaderEnvironment m_Shaders;
-    glestest::DeviceScope m_Device;
-    std::unique_ptr<ImposterTrees> m_Trees;
+    ImposterBenchmarkScene m_Scene;
     TreeDatabase* m_Database = nullptr;
     std::unique_ptr<TreeRenderer> m_Renderer;
     Camera* m_Viewer = nullptr;
