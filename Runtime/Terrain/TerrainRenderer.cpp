@@ -54,14 +54,18 @@ const Heightmap* TerrainRenderer::GetHeightmap() const
 
 size_t TerrainRenderer::PatchIndex(int32_t x, int32_t z, int32_t level) const
 {
-    size_t index = size_t(x) + size_t(z) * size_t(PatchesPerSide(level));
-    for (int32_t i = 0; i < level; ++i)
-        index += size_t(1) << (2 * (m_Levels - i));
-    return index;
+    return m_LevelOffsets[size_t(level)] + size_t(x) + size_t(z) * size_t(PatchesPerSide(level));
 }
 
 void TerrainRenderer::BuildPatches()
 {
+    m_LevelOffsets.clear();
+    size_t offset = 0;
+    for (int32_t level = 0; level <= m_Levels; ++level)
+    {
+        m_LevelOffsets.push_back(offset);
+        offset += size_t(1) << (2 * (m_Levels - level));
+    }
     m_Patches.clear();
     m_Patches.resize(PatchIndex(0, 0, m_Levels) + 1, QuadTreeNode{});
     const Heightmap* heightmap = GetHeightmap();
@@ -107,14 +111,12 @@ float TerrainRenderer::SquaredDistance(const QuadTreeNode& patch) const
 
 void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch)
 {
+    ClearBelow(patch);
     patch.state = kPatchDrawn;
     if (SquaredDistance(patch) < m_SplatDistanceSquared)
         patch.flags |= kPatchWithinSplatDistance;
     else
         patch.flags &= uint8_t(~kPatchWithinSplatDistance);
-    for (int32_t child = 0; child < 4; ++child)
-        if (QuadTreeNode* below = GetChildPatch(patch, child))
-            SetSubtreeState(*below, kPatchNotDrawn);
 }
 
 void TerrainRenderer::SelectPatchLOD(QuadTreeNode& patch)
@@ -130,12 +132,18 @@ void TerrainRenderer::SelectPatchLOD(QuadTreeNode& patch)
         SelectPatchLOD(*GetChildPatch(patch, child));
 }
 
-void TerrainRenderer::SetSubtreeState(QuadTreeNode& patch, int32_t state)
+void TerrainRenderer::ClearBelow(QuadTreeNode& patch)
 {
-    patch.state = state;
+    // Below a patch that is not split everything is already not drawn: only split patches lead
+    // to anything to clear.
+    if (patch.state != kPatchSplit)
+        return;
     for (int32_t child = 0; child < 4; ++child)
-        if (QuadTreeNode* below = GetChildPatch(patch, child))
-            SetSubtreeState(*below, state);
+    {
+        QuadTreeNode& below = *GetChildPatch(patch, child);
+        ClearBelow(below);
+        below.state = kPatchNotDrawn;
+    }
 }
 
 void TerrainRenderer::SetNeighbors(TerrainRenderer* negativeX, TerrainRenderer* positiveZ, TerrainRenderer* positiveX,
@@ -198,9 +206,10 @@ QuadTreeNode* TerrainRenderer::FindPatchWithOwner(int32_t x, int32_t z, int32_t 
 
 QuadTreeNode* TerrainRenderer::GetChildPatch(const QuadTreeNode& patch, int32_t child)
 {
+    // Children lie within the patch's own terrain.
     if (patch.level == 0)
         return nullptr;
-    return FindPatch(patch.x * 2 + (child & 1), patch.z * 2 + (child >> 1), patch.level - 1);
+    return &m_Patches[PatchIndex(patch.x * 2 + (child & 1), patch.z * 2 + (child >> 1), patch.level - 1)];
 }
 
 QuadTreeNode* TerrainRenderer::GetNeighborPatch(const QuadTreeNode& patch, int32_t direction)

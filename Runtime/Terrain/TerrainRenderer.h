@@ -147,7 +147,8 @@ private:
     int32_t PatchesPerSide(int32_t level) const { return 1 << (m_Levels - level); }
     size_t PatchIndex(int32_t x, int32_t z, int32_t level) const;
     void SelectPatchLOD(QuadTreeNode& patch);
-    void SetSubtreeState(QuadTreeNode& patch, int32_t state);
+    // Every patch below one drawn now is not drawn.
+    void ClearBelow(QuadTreeNode& patch);
     void DrawAtLevel(QuadTreeNode& patch);
     void EnforceNeighborLevels(QuadTreeNode& patch);
     void ForceSplit(QuadTreeNode& patch);
@@ -172,6 +173,8 @@ private:
     TerrainRenderer* m_Neighbors[4] = {};
     Vector3f m_Scale = Vector3f::one;
     dynamic_array<QuadTreeNode> m_Patches{kMemTerrain};
+    // Where each level's patches start.
+    dynamic_array<size_t> m_LevelOffsets = dynamic_array<size_t>(kMemTerrain);
     int32_t m_Levels = 0;
     Vector3f m_TerrainPosition = Vector3f::zero;
     Vector3f m_CameraPosition = Vector3f::zero;
