@@ -800,7 +800,7 @@ void TreeRenderer::Visit(TreeInstanceNode& node)
             SortLeaf(node);
         return;
     }
-    dynamic_array<TreeInstance>& instances = const_cast<dynamic_array<TreeInstance>&>(m_Database->GetInstances());
+    dynamic_array<TreeInstance>& instances = m_Database->GetWritableInstances();
     for (int32_t index : node.instances)
     {
         TreeInstance& instance = instances[size_t(index)];
