@@ -103,8 +103,11 @@ public:
     static Matrix4x4f GetInstanceMatrix(const Prototype& record, const TreeInstance& instance,
                                         const Vector3f& worldPosition);
 
+    TerrainData* GetOwner() const { return m_Owner; }
     const dynamic_array<Prototype>& GetPrototypes() const { return m_Prototypes; }
     const dynamic_array<TreeInstance>& GetInstances() const { return m_TreeInstances; }
+    // For the tree renderer's run-time sort key only.
+    dynamic_array<TreeInstance>& GetWritableInstances() { return m_TreeInstances; }
     const dynamic_array<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
     // Stored data of the older detail block (version 1 or lower) ignores the prefabs' scale.
     bool GetIgnorePrefabScale() const { return m_IgnorePrefabScale; }

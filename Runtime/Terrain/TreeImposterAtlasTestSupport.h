@@ -2,6 +2,7 @@
 // What the imposter atlas tests and benchmarks share on the OpenGL ES device: the classes, the
 // start-up passes that hold the shaders' global values, and single mesh trees of one colour whose
 // billboard copies draw with a compiled shader.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,15 @@
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/GfxDevice/GLES/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderTestSupport.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
@@ -65,11 +69,16 @@ public:
     // Empty when the billboard shader compiled.
     const std::string& GetError() const { return m_Error; }
 
-    // A terrain's tree database of single mesh trees, each `ratio` times as wide as high, in red.
-    TreeDatabase& Load(const std::vector<float>& ratios) const
+    // A terrain's tree database of single mesh trees, each `ratio` times as wide as high, in red,
+    // with the painted instances on a flat terrain of the levels and sample spacing.
+    TreeDatabase& Load(const std::vector<float>& ratios,
+                       const std::vector<TerrainTreeInstanceDescription>& instances = {}, int32_t levels = 0,
+                       float spacing = 1.0f) const
     {
         TerrainDataDescription d;
-        SetTerrainHeights(d, 0, [](int32_t, int32_t) { return int16_t(0); });
+        SetTerrainHeights(d, levels, [](int32_t, int32_t) { return int16_t(0); });
+        d.scale = {spacing, 1.0f, spacing};
+        d.treeInstances = instances;
         for (float ratio : ratios)
             d.treePrototypes.push_back({{NewTree(ratio).GetInstanceID(), 0}, 0.5f});
         TreeDatabase& trees = LoadTerrainData(d)->GetTreeDatabase();
@@ -107,4 +116,70 @@ private:
 
     std::string m_Error;
     Shader* m_Bark = nullptr;
+};
+
+// The OpenGL ES device (Mesa's software rasteriser), whose render textures are real, with the
+// atlas's classes (and any the suite's registration adds), red trees and a viewer camera.
+template <void (*RegisterClasses)(ClassRegistry&) = &RegisterImposterAtlasClasses>
+class ImposterAtlasSuite : public glestest::PlatformContextSuite<>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Drawing.Start(*s_Context));
+        m_SavedCaps = GetGraphicsCaps();
+        m_Trees = std::make_unique<ImposterTrees>(m_Shaders);
+        ASSERT_EQ(m_Trees->GetError(), "");
+        m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
+    }
+    void TearDown() override
+    {
+        // The terrain data before the objects its material copies are made of, as at shutdown.
+        TerrainData::DestroyAll();
+        DestroyAllLiveObjects();
+        GetGraphicsCaps() = m_SavedCaps;
+        m_Drawing.Stop();
+        GLESSquareDrawing::DestroyDevice();
+    }
+
+    GraphicsCaps m_SavedCaps;
+    ImposterAtlasStartUpPasses m_Passes;
+    GLESSquareDrawing m_Drawing;
+    ObjectModelEnvironment m_Environment{RegisterClasses};
+    TerrainShaderEnvironment m_Shaders;
+    std::unique_ptr<ImposterTrees> m_Trees;
+    Camera* m_Viewer = nullptr;
+};
+
+// What the benchmarks draw with: the OpenGL ES device, the atlas's classes and red trees; no
+// trees without a device (or when the tree shader does not compile).
+class ImposterBenchmarkScene
+{
+public:
+    ImposterBenchmarkScene()
+    {
+        if (!m_Device.Get())
+            return;
+        auto trees = std::make_unique<ImposterTrees>(m_Shaders);
+        if (trees->GetError().empty())
+            m_Trees = std::move(trees);
+    }
+    ~ImposterBenchmarkScene()
+    {
+        TerrainData::DestroyAll();
+        DestroyAllLiveObjects();
+    }
+    ImposterBenchmarkScene(const ImposterBenchmarkScene&) = delete;
+    ImposterBenchmarkScene& operator=(const ImposterBenchmarkScene&) = delete;
+
+    ImposterTrees* GetTrees() const { return m_Trees.get(); }
+    TerrainShaderEnvironment& GetShaders() { return m_Shaders; }
+    glestest::DeviceScope& GetDevice() { return m_Device; }
+
+private:
+    ImposterAtlasStartUpPasses m_Passes;
+    ObjectModelEnvironment m_Environment{&RegisterImposterAtlasClasses};
+    TerrainShaderEnvironment m_Shaders;
+    glestest::DeviceScope m_Device;
+    std::unique_ptr<ImposterTrees> m_Trees;
 };

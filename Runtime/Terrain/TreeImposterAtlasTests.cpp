@@ -21,38 +21,11 @@ const glestest::Pixel kRed = {255, 0, 0, 255};
 // The atlas's background, (0.2, 0.2, 0.2, 0).
 const glestest::Pixel kBackground = {51, 51, 51, 0};
 
-// On the OpenGL ES device (Mesa's software rasteriser), whose render textures are real.
-class TreeImposterAtlasTest : public glestest::PlatformContextSuite<>
+class TreeImposterAtlasTest : public ImposterAtlasSuite<>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Drawing.Start(*s_Context));
-        m_SavedCaps = GetGraphicsCaps();
-        m_Trees = std::make_unique<ImposterTrees>(m_Shaders);
-        ASSERT_EQ(m_Trees->GetError(), "");
-        m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
-    }
-    void TearDown() override
-    {
-        // The terrain data before the objects its material copies are made of, as at shutdown.
-        TerrainData::DestroyAll();
-        DestroyAllLiveObjects();
-        GetGraphicsCaps() = m_SavedCaps;
-        m_Drawing.Stop();
-        GLESSquareDrawing::DestroyDevice();
-    }
-
     TreeDatabase& Trees(const std::vector<float>& ratios) { return m_Trees->Load(ratios); }
     void Look(float pitch, float yaw) { ImposterTrees::Look(*m_Viewer, pitch, yaw); }
-
-    GraphicsCaps m_SavedCaps;
-    ImposterAtlasStartUpPasses m_Passes;
-    GLESSquareDrawing m_Drawing;
-    ObjectModelEnvironment m_Environment{&RegisterImposterAtlasClasses};
-    TerrainShaderEnvironment m_Shaders;
-    std::unique_ptr<ImposterTrees> m_Trees;
-    Camera* m_Viewer = nullptr;
 };
 
 TEST_F(TreeImposterAtlasTest, StripsShareTheWidthOfTheNearerPowerOfTwo)

@@ -159,6 +159,11 @@ BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(TreeInstanceOwner& 
     m_LightProbeUsage = lightProbeUsage;
 }
 
+void BillboardTreeInstanceRenderer::SetBillboardAsset(BillboardAsset* asset)
+{
+    m_Asset = PPtr<BillboardAsset>(asset);
+}
+
 BillboardAsset* BillboardTreeInstanceRenderer::GetBillboardAsset() const
 {
     return m_Asset.Dereference();

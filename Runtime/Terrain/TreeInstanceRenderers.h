@@ -119,7 +119,7 @@ public:
     BillboardTreeInstanceRenderer(TreeInstanceOwner& owner, int32_t instanceIndex, int32_t windIndex, float width,
                                   float height, float rotation, uint32_t lightProbeUsage);
 
-    void SetBillboardAsset(BillboardAsset* asset) { m_Asset = PPtr<BillboardAsset>(asset); }
+    void SetBillboardAsset(BillboardAsset* asset);
     BillboardAsset* GetBillboardAsset() const;
     void Render(int32_t subsetIndex, const ChannelAssignments& channels) override;
     bool CanRenderMultiple() const override { return true; }

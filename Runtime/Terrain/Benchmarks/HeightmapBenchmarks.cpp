@@ -8,8 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "Content/TerrainDataWriter.h"
-#include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Terrain/Benchmarks/TerrainBenchmarkSupport.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -19,21 +18,9 @@ namespace
 constexpr size_t kPoints = 1000000;
 constexpr float kHeightScale = 600.0f;
 
-int16_t Hills(int32_t x, int32_t z)
-{
-    return int16_t(16383.0 + 12000.0 * std::sin(x * 0.013) * std::cos(z * 0.021) +
-                   3000.0 * std::sin(x * 0.31 + z * 0.17));
-}
-
 TerrainData* LoadHills(int32_t levels)
 {
-    TerrainDataDescription description;
-    SetTerrainHeights(description, levels, &Hills);
-    description.scale = {1.0f, kHeightScale, 1.0f};
-    TerrainData* asset = CreateObject<TerrainData>(kMemTerrain);
-    ReadObjectBytes<ReadTransfer>(*asset, EncodeTerrainData(description));
-    asset->CheckConsistency();
-    return asset;
+    return LoadBenchmarkHills(levels, kHeightScale);
 }
 
 struct RandomPoints
@@ -75,7 +62,7 @@ void BM_PlainBilinearHeight1025(benchmark::State& state)
     std::vector<int16_t> samples(size_t(side) * side);
     for (int32_t x = 0; x < side; ++x)
         for (int32_t z = 0; z < side; ++z)
-            samples[size_t(x) * side + size_t(z)] = Hills(x, z);
+            samples[size_t(x) * side + size_t(z)] = BenchmarkHills(x, z);
     const RandomPoints points;
     const float toWorld = kHeightScale / 32766.0f;
     for (auto _ : state)
@@ -122,7 +109,7 @@ void BM_PlainPatchErrorTripleLoop4097(benchmark::State& state)
     std::vector<int16_t> samples(size_t(side) * side);
     for (int32_t x = 0; x < side; ++x)
         for (int32_t z = 0; z < side; ++z)
-            samples[size_t(x) * side + size_t(z)] = Hills(x, z);
+            samples[size_t(x) * side + size_t(z)] = BenchmarkHills(x, z);
     std::vector<float> errors;
     std::vector<float> ranges;
     const float toWorld = kHeightScale / 32766.0f;

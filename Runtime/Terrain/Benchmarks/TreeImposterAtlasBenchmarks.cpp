@@ -21,20 +21,13 @@ class AtlasScene
 public:
     AtlasScene()
     {
-        if (!m_Device.Get())
-            return;
-        m_Trees = std::make_unique<ImposterTrees>(m_Shaders);
-        if (!m_Trees->GetError().empty())
-            return;
-        m_Atlas = std::make_unique<TreeImposterAtlas>(m_Trees->Load({0.5f, 0.75f, 1.0f, 1.25f}));
-        m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
+        if (ImposterTrees* trees = m_Scene.GetTrees())
+        {
+            m_Atlas = std::make_unique<TreeImposterAtlas>(trees->Load({0.5f, 0.75f, 1.0f, 1.25f}));
+            m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
+        }
     }
-    ~AtlasScene()
-    {
-        m_Atlas.reset();
-        TerrainData::DestroyAll();
-        DestroyAllLiveObjects();
-    }
+    ~AtlasScene() { m_Atlas.reset(); }
 
     // False, with the benchmark skipped, without a device.
     bool Ready(benchmark::State& state)
@@ -50,14 +43,10 @@ public:
         ImposterTrees::Look(*m_Viewer, pitch, yaw);
         m_Atlas->Update(*m_Viewer);
     }
-    void Finish() { m_Device.Get()->GetGLWrapper().gl.glFinish(); }
+    void Finish() { m_Scene.GetDevice().Get()->GetGLWrapper().gl.glFinish(); }
 
 private:
-    ImposterAtlasStartUpPasses m_Passes;
-    ObjectModelEnvironment m_Environment{&RegisterImposterAtlasClasses};
-    TerrainShaderEnvironment m_Shaders;
-    glestest::DeviceScope m_Device;
-    std::unique_ptr<ImposterTrees> m_Trees;
+    ImposterBenchmarkScene m_Scene;
     std::unique_ptr<TreeImposterAtlas> m_Atlas;
     Camera* m_Viewer = nullptr;
 };

@@ -1,0 +1,513 @@
+#include "Runtime/Terrain/TerrainRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Math/MathUtility.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Services/TriangleStrips.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Geometry/BoundingVolumes.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/QuadTreeNodeRenderer.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainPatchIndexPatterns.h"
+
+TerrainLODView TerrainLODView::FromCamera(const Camera& camera)
+{
+    TerrainLODView view;
+    view.position = camera.GetPosition();
+    view.nearClip = camera.GetNear();
+    view.fieldOfView = camera.GetFov();
+    view.viewportHeight = camera.GetScreenViewportRect().height;
+    return view;
+}
+
+TerrainRenderer::TerrainRenderer(int32_t, int32_t terrainDataInstanceID, const Vector3f& terrainPosition)
+    : m_TerrainPosition(terrainPosition), m_TerrainData(terrainDataInstanceID)
+{
+    if (const Heightmap* heightmap = GetHeightmap())
+    {
+        m_Scale = heightmap->GetScale();
+        m_Levels = heightmap->GetLevels();
+    }
+    BuildPatches();
+}
+
+TerrainRenderer::~TerrainRenderer()
+{
+    for (QuadTreeNode& patch : m_Patches)
+        ReleasePatchBuffers(patch);
+    ReleaseGraphics();
+}
+
+const Heightmap* TerrainRenderer::GetHeightmap() const
+{
+    const TerrainData* data = PPtr<TerrainData>(m_TerrainData).Dereference();
+    return data ? &data->GetHeightmap() : nullptr;
+}
+
+size_t TerrainRenderer::PatchIndex(int32_t x, int32_t z, int32_t level) const
+{
+    return m_LevelOffsets[size_t(level)] + size_t(x) + size_t(z) * size_t(PatchesPerSide(level));
+}
+
+void TerrainRenderer::BuildPatches()
+{
+    m_LevelOffsets.clear();
+    size_t offset = 0;
+    for (int32_t level = 0; level <= m_Levels; ++level)
+    {
+        m_LevelOffsets.push_back(offset);
+        offset += size_t(1) << (2 * (m_Levels - level));
+    }
+    m_Patches.clear();
+    m_Patches.resize(PatchIndex(0, 0, m_Levels) + 1, QuadTreeNode{});
+    const Heightmap* heightmap = GetHeightmap();
+    for (int32_t level = 0; level <= m_Levels; ++level)
+    {
+        const int32_t count = PatchesPerSide(level);
+        for (int32_t z = 0; z < count; ++z)
+            for (int32_t x = 0; x < count; ++x)
+            {
+                QuadTreeNode& patch = m_Patches[PatchIndex(x, z, level)];
+                patch.x = x;
+                patch.z = z;
+                patch.level = level;
+                if (!heightmap)
+                    continue;
+                patch.precomputedError = heightmap->GetPrecomputedError(x, z, level);
+                patch.worldBounds = heightmap->GetPatchBounds(x, z, level);
+                patch.worldBounds.m_Center += m_TerrainPosition;
+            }
+    }
+}
+
+void TerrainRenderer::SelectLOD(const Camera& camera, int32_t maximumLOD, float pixelError, float splatDistance)
+{
+    SelectLOD(TerrainLODView::FromCamera(camera), maximumLOD, pixelError, splatDistance);
+}
+
+void TerrainRenderer::SelectLOD(const TerrainLODView& view, int32_t maximumLOD, float pixelError, float splatDistance)
+{
+    m_MaximumLevel = maximumLOD < 0 ? 0 : std::min(m_Levels, maximumLOD);
+    const float halfAngle = view.fieldOfView * 0.5f / 360.0f * 2.0f * kPI;
+    m_LODFactor = (view.nearClip / std::fabs(view.nearClip * std::tan(halfAngle))) /
+                  (2.0f * pixelError / view.viewportHeight);
+    m_CameraPosition = view.position;
+    m_SplatDistanceSquared = splatDistance * splatDistance;
+    SelectPatchLOD(GetRoot());
+}
+
+float TerrainRenderer::SquaredDistance(const QuadTreeNode& patch) const
+{
+    return CalculateSqrDistance(m_CameraPosition, patch.worldBounds);
+}
+
+void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch)
+{
+    ClearBelow(patch);
+    patch.state = kPatchDrawn;
+    if (SquaredDistance(patch) < m_SplatDistanceSquared)
+        patch.flags |= kPatchWithinSplatDistance;
+    else
+        patch.flags &= uint8_t(~kPatchWithinSplatDistance);
+}
+
+void TerrainRenderer::SelectPatchLOD(QuadTreeNode& patch)
+{
+    const float limit = m_LODFactor * patch.precomputedError;
+    if (SquaredDistance(patch) > limit * limit || patch.level <= m_MaximumLevel)
+    {
+        DrawAtLevel(patch);
+        return;
+    }
+    patch.state = kPatchSplit;
+    for (int32_t child = 0; child < 4; ++child)
+        SelectPatchLOD(*GetChildPatch(patch, child));
+}
+
+void TerrainRenderer::ClearBelow(QuadTreeNode& patch)
+{
+    // Below a patch that is not split everything is already not drawn: only split patches lead
+    // to anything to clear.
+    if (patch.state != kPatchSplit)
+        return;
+    for (int32_t child = 0; child < 4; ++child)
+    {
+        QuadTreeNode& below = *GetChildPatch(patch, child);
+        ClearBelow(below);
+        below.state = kPatchNotDrawn;
+    }
+}
+
+void TerrainRenderer::SetNeighbors(TerrainRenderer* negativeX, TerrainRenderer* positiveZ, TerrainRenderer* positiveX,
+                                   TerrainRenderer* negativeZ)
+{
+    m_Neighbors[kPositiveZ] = positiveZ;
+    m_Neighbors[kPositiveX] = positiveX;
+    m_Neighbors[kNegativeZ] = negativeZ;
+    m_Neighbors[kNegativeX] = negativeX;
+}
+
+QuadTreeNode* TerrainRenderer::FindPatch(int32_t x, int32_t z, int32_t level)
+{
+    TerrainRenderer* owner;
+    return FindPatchWithOwner(x, z, level, owner);
+}
+
+QuadTreeNode* TerrainRenderer::FindPatchWithOwner(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner)
+{
+    owner = nullptr;
+    TerrainRenderer* renderer = this;
+    // A corner crosses two borders; a longer walk means a coordinate far outside.
+    for (int32_t step = 0; step < 3 && renderer; ++step)
+    {
+        if (level < 0 || level > renderer->m_Levels)
+            return nullptr;
+        const int32_t count = renderer->PatchesPerSide(level);
+        if (x == -1)
+        {
+            renderer = renderer->m_Neighbors[kNegativeX];
+            x = renderer ? renderer->PatchesPerSide(level) - 1 : x;
+        }
+        else if (x == count)
+        {
+            renderer = renderer->m_Neighbors[kPositiveX];
+            x = 0;
+        }
+        else if (z == count)
+        {
+            renderer = renderer->m_Neighbors[kPositiveZ];
+            z = 0;
+        }
+        else if (z == -1)
+        {
+            renderer = renderer->m_Neighbors[kNegativeZ];
+            z = renderer ? renderer->PatchesPerSide(level) - 1 : z;
+        }
+        else if (x >= 0 && x < count && z >= 0 && z < count)
+        {
+            owner = renderer;
+            return &renderer->m_Patches[renderer->PatchIndex(x, z, level)];
+        }
+        else
+        {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+QuadTreeNode* TerrainRenderer::GetChildPatch(const QuadTreeNode& patch, int32_t child)
+{
+    // Children lie within the patch's own terrain.
+    if (patch.level == 0)
+        return nullptr;
+    return &m_Patches[PatchIndex(patch.x * 2 + (child & 1), patch.z * 2 + (child >> 1), patch.level - 1)];
+}
+
+QuadTreeNode* TerrainRenderer::GetNeighborPatch(const QuadTreeNode& patch, int32_t direction)
+{
+    TerrainRenderer* owner;
+    return GetNeighborPatchWithOwner(patch, direction, owner);
+}
+
+QuadTreeNode* TerrainRenderer::GetNeighborPatchWithOwner(const QuadTreeNode& patch, int32_t direction,
+                                                         TerrainRenderer*& owner)
+{
+    static constexpr int32_t kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    return FindPatchWithOwner(patch.x + kOffsets[direction][0], patch.z + kOffsets[direction][1], patch.level, owner);
+}
+
+void TerrainRenderer::EnforceNeighborLevels()
+{
+    EnforceNeighborLevels(GetRoot());
+}
+
+void TerrainRenderer::EnforceNeighborLevels(QuadTreeNode& patch)
+{
+    if (patch.state == kPatchSplit)
+    {
+        for (int32_t child = 0; child < 4; ++child)
+            EnforceNeighborLevels(*GetChildPatch(patch, child));
+        return;
+    }
+    if (patch.state != kPatchDrawn)
+        return;
+    for (int32_t direction = 0; direction < 4; ++direction)
+    {
+        TerrainRenderer* owner;
+        QuadTreeNode* neighbor = GetNeighborPatchWithOwner(patch, direction, owner);
+        if (!neighbor || neighbor->state != kPatchNotDrawn || neighbor->level == owner->m_Levels)
+            continue;
+        QuadTreeNode* parent = owner->FindPatch(neighbor->x / 2, neighbor->z / 2, neighbor->level + 1);
+        if (parent && parent->state == kPatchNotDrawn)
+            owner->ForceSplit(*parent);
+    }
+}
+
+void TerrainRenderer::ForceSplit(QuadTreeNode& patch)
+{
+    // The drawn ancestor's children go one level finer.
+    QuadTreeNode* parent = patch.level < m_Levels ? FindPatch(patch.x / 2, patch.z / 2, patch.level + 1) : nullptr;
+    if (!parent)
+        return;
+    if (parent->state == kPatchNotDrawn)
+        ForceSplit(*parent);
+    if (parent->state != kPatchDrawn)
+        return;
+    for (int32_t child = 0; child < 4; ++child)
+        DrawAtLevel(*GetChildPatch(*parent, child));
+    for (int32_t child = 0; child < 4; ++child)
+        EnforceNeighborLevels(*GetChildPatch(*parent, child));
+    parent->state = kPatchSplit;
+}
+
+int32_t TerrainRenderer::GetEdgeMask(const QuadTreeNode& patch)
+{
+    int32_t mask = 0;
+    for (int32_t direction = 0; direction < 4; ++direction)
+    {
+        const QuadTreeNode* neighbor = GetNeighborPatch(patch, direction);
+        if (!neighbor || neighbor->state != kPatchNotDrawn)
+            mask |= 1 << direction;
+    }
+    return mask;
+}
+
+void TerrainRenderer::ReleaseAllPatches()
+{
+    for (QuadTreeNode& patch : m_Patches)
+    {
+        if (patch.state == kPatchDrawn)
+            ReleasePatchBuffers(patch);
+        patch.state = kPatchNotDrawn;
+        patch.previousState = kPatchNotDrawn;
+    }
+}
+
+void TerrainRenderer::ReloadHeightmap()
+{
+    ReleaseAllPatches();
+    if (const Heightmap* heightmap = GetHeightmap())
+    {
+        m_Scale = heightmap->GetScale();
+        m_Levels = heightmap->GetLevels();
+    }
+    BuildPatches();
+}
+
+void TerrainRenderer::ReloadPrecomputedErrors()
+{
+    const Heightmap* heightmap = GetHeightmap();
+    if (!heightmap)
+        return;
+    for (QuadTreeNode& patch : m_Patches)
+    {
+        patch.precomputedError = heightmap->GetPrecomputedError(patch.x, patch.z, patch.level);
+        patch.flags |= kPatchVerticesDirty;
+    }
+}
+
+void TerrainRenderer::ReleasePatchBuffers(QuadTreeNode& patch)
+{
+    if (patch.vertexBuffer)
+        ReturnVertexBuffer(patch.vertexBuffer);
+    patch.vertexBuffer = nullptr;
+    patch.indexBuffer = nullptr;
+    patch.vertexStride = 0;
+    patch.flags &= uint8_t(~(kPatchVerticesDirty | kPatchEdgeMaskChanged));
+}
+
+void TerrainRenderer::ReturnVertexBuffer(VertexBuffer* buffer)
+{
+    if (buffer)
+        m_VertexBufferPool.push_back(buffer);
+}
+
+VertexBuffer* TerrainRenderer::GetVertexBuffer(int32_t x, int32_t z, int32_t level, int32_t& vertexCount,
+                                               int32_t& stride)
+{
+    vertexCount = 0;
+    stride = kVertexStride;
+    if (!IsGfxDevice())
+        return nullptr;
+    VertexBuffer* buffer = nullptr;
+    if (!m_VertexBufferPool.empty())
+    {
+        buffer = m_VertexBufferPool.front();
+        m_VertexBufferPool.erase(m_VertexBufferPool.begin());
+    }
+    else
+    {
+        buffer = GetGfxDevice().CreateVertexBuffer();
+    }
+    const Heightmap* heightmap = GetHeightmap();
+    if (!buffer || !heightmap)
+        return buffer;
+    // 289 vertices of 32 bytes: on the stack, aligned for the upload.
+    alignas(32) uint8_t vertices[kPatchVertexCount * kVertexStride];
+    heightmap->FillPatchVertices({vertices, kVertexStride}, {vertices + 12, kVertexStride}, {vertices + 24, kVertexStride},
+                                 x, z, level);
+    GetGfxDevice().UpdateBuffer(buffer, kGfxBufferDynamic, 0, sizeof(vertices), vertices);
+    vertexCount = kPatchVertexCount;
+    return buffer;
+}
+
+IndexBuffer* TerrainRenderer::GetIndexBuffer(int32_t edgeMask, int32_t& indexCount)
+{
+    PatternBuffer& entry = m_IndexBuffers[edgeMask & 15];
+    if (!entry.buffer && IsGfxDevice())
+    {
+        const TerrainPatchIndexPattern pattern = GetPatchIndexPattern(edgeMask);
+        dynamic_array<uint16_t> list(kMemTempAlloc);
+        if (pattern.topology == PatchIndexTopology::kTriangles)
+            list.assign(pattern.indices, pattern.indices + pattern.indexCount);
+        else
+            StripToTriangles16(pattern.indices, size_t(pattern.indexCount), list);
+        const int32_t count = int32_t(list.size());
+        entry.buffer = GetGfxDevice().CreateIndexBuffer();
+        if (entry.buffer)
+            GetGfxDevice().UpdateBuffer(entry.buffer, kGfxBufferStatic, 0, uint32_t(count) * sizeof(uint16_t), list.data());
+        entry.indexCount = entry.buffer ? count : 0;
+    }
+    indexCount = entry.indexCount;
+    return entry.buffer;
+}
+
+void TerrainRenderer::ReleaseGraphics()
+{
+    for (QuadTreeNode& patch : m_Patches)
+    {
+        ReleasePatchBuffers(patch);
+        patch.flags |= kPatchVerticesDirty | kPatchEdgeMaskChanged;
+    }
+    // Without a device its buffers went with it.
+    const bool device = IsGfxDevice();
+    for (VertexBuffer* buffer : m_VertexBufferPool)
+        if (device)
+            GetGfxDevice().DeleteBuffer(buffer);
+    m_VertexBufferPool.clear();
+    for (PatternBuffer& entry : m_IndexBuffers)
+    {
+        if (device && entry.buffer)
+            GetGfxDevice().DeleteBuffer(entry.buffer);
+        entry = PatternBuffer{};
+    }
+    m_VertexFormat = nullptr;
+}
+
+const MeshVertexFormat* TerrainRenderer::GetVertexFormat()
+{
+    if (!m_VertexFormat)
+    {
+        // One 32-byte stream; the second texture coordinate reads the first's bytes.
+        ChannelLayout layout{};
+        layout[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+        layout[kShaderChannelTexCoord0] = {0, 24, kChannelFormatFloat, 2};
+        layout[kShaderChannelTexCoord1] = {0, 24, kChannelFormatFloat, 2};
+        m_VertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(layout);
+    }
+    return m_VertexFormat;
+}
+
+void TerrainRenderer::SetLightmap(int32_t which, int16_t index, const Vector4f& scaleOffset)
+{
+    m_LightmapIndex[which & 1] = index;
+    m_LightmapScaleOffset[which & 1] = scaleOffset;
+}
+
+void TerrainRenderer::Render(Camera* camera, int32_t layer, bool castShadows, uint32_t reflectionProbeUsage,
+                             int32_t probeAnchor, const dynamic_array<Material*>& splatMaterials,
+                             Material* baseMapMaterial)
+{
+    m_RenderInputs.camera = camera;
+    m_RenderInputs.layer = layer;
+    m_RenderInputs.castShadows = castShadows;
+    m_RenderInputs.reflectionProbeUsage = reflectionProbeUsage;
+    m_RenderInputs.probeAnchor = probeAnchor;
+    m_RenderInputs.splatMaterials = &splatMaterials;
+    m_RenderInputs.baseMapMaterial = baseMapMaterial;
+    m_RenderInputs.matrix = Matrix4x4f::identity;
+    m_RenderInputs.matrix.SetTranslate(m_TerrainPosition);
+    RenderPatch(GetRoot());
+}
+
+void TerrainRenderer::RenderPatch(QuadTreeNode& patch)
+{
+    if (patch.state == kPatchDrawn)
+    {
+        if (patch.previousState != kPatchDrawn || std::isinf(patch.precomputedError))
+        {
+            if (const Heightmap* heightmap = GetHeightmap())
+                patch.localBounds = heightmap->GetPatchBounds(patch.x, patch.z, patch.level);
+            patch.flags |= kPatchVerticesDirty;
+        }
+        const int32_t mask = GetEdgeMask(patch);
+        if (mask != patch.edgeMask)
+        {
+            patch.edgeMask = mask;
+            patch.flags |= kPatchEdgeMaskChanged;
+        }
+        if (patch.flags & kPatchWithinSplatDistance)
+        {
+            for (Material* material : *m_RenderInputs.splatMaterials)
+                AddRenderNode(patch, material);
+        }
+        else
+        {
+            AddRenderNode(patch, m_RenderInputs.baseMapMaterial);
+        }
+        if (patch.previousState == kPatchSplit)
+            for (int32_t child = 0; child < 4; ++child)
+                if (QuadTreeNode* below = GetChildPatch(patch, child))
+                    ReleaseSubtree(*below);
+    }
+    else if (patch.state == kPatchSplit)
+    {
+        if (patch.previousState == kPatchDrawn)
+            ReleasePatchBuffers(patch);
+        for (int32_t child = 0; child < 4; ++child)
+            RenderPatch(*GetChildPatch(patch, child));
+    }
+    else
+    {
+        ReleaseSubtree(patch);
+    }
+    patch.previousState = patch.state;
+}
+
+void TerrainRenderer::ReleaseSubtree(QuadTreeNode& patch)
+{
+    // What was drawn below last time; the walk stops where nothing was.
+    if (patch.previousState == kPatchDrawn)
+        ReleasePatchBuffers(patch);
+    else if (patch.previousState == kPatchSplit)
+        for (int32_t child = 0; child < 4; ++child)
+            if (QuadTreeNode* below = GetChildPatch(patch, child))
+                ReleaseSubtree(*below);
+    patch.previousState = kPatchNotDrawn;
+}
+
+void TerrainRenderer::AddRenderNode(QuadTreeNode& patch, Material* material)
+{
+    QuadTreeNodeRenderer* node = QuadTreeNodeRenderer::Create();
+    if (!node)
+        return;
+    const RenderInputs& in = m_RenderInputs;
+    node->IntermediateRenderer::Initialize(in.matrix, patch.localBounds, material ? material->GetInstanceID() : 0, in.layer,
+                     uint8_t(in.castShadows ? 2 : 0), true);
+    node->Initialize(this, &patch, in.reflectionProbeUsage, in.probeAnchor);
+    node->SetLightmap(uint16_t(m_LightmapIndex[0]), m_LightmapScaleOffset[0], 0);
+    node->SetLightmap(uint16_t(m_LightmapIndex[1]), m_LightmapScaleOffset[1], 1);
+    IntermediateRenderers& list =
+        in.camera ? in.camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
+    list.Add(std::unique_ptr<IntermediateRenderer>(node));
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The height field of one terrain for one camera: the quad tree of 17 x 17-vertex patches (level 0
+// finest, the root last), the per-frame choice of the patches to draw by screen-space error, the
+// rule that two touching drawn patches differ by at most one level (also across the borders of
+// neighbouring terrains), and the edge masks that pick each drawn patch's stitched index pattern.
+// Main thread only.
+#include <cstdint>
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class Camera;
+class Material;
+class MeshVertexFormat;
+class Heightmap;
+
+
+enum TerrainPatchState : int32_t
+{
+    kPatchNotDrawn = 0,
+    kPatchSplit = 1,
+    kPatchDrawn = 2,
+};
+
+enum TerrainPatchFlags : uint8_t
+{
+    kPatchWithinSplatDistance = 1 << 0,
+    kPatchVerticesDirty = 1 << 1,
+    kPatchEdgeMaskChanged = 1 << 2,
+};
+
+struct QuadTreeNode
+{
+    // The drawn patch's buffers: its own vertices, the index pattern shared through its edge mask.
+    IndexBuffer* indexBuffer = nullptr;
+    VertexBuffer* vertexBuffer = nullptr;
+    int32_t vertexStride = 0;
+    DrawBuffersRange drawRange{};
+    AABB localBounds{};
+    int32_t edgeMask = -1;
+    float precomputedError = 1.0f;
+    int32_t state = kPatchNotDrawn;
+    int32_t previousState = kPatchNotDrawn;
+    int32_t x = 0;
+    int32_t z = 0;
+    int32_t level = 0;
+    AABB worldBounds{};
+    uint8_t flags = 0;
+};
+
+// What the level choice reads of a camera.
+struct TerrainLODView
+{
+    Vector3f position = Vector3f::zero;
+    float nearClip = 0.3f;
+    // Degrees.
+    float fieldOfView = 60.0f;
+    // Of the camera's screen viewport, in pixels.
+    float viewportHeight = 1.0f;
+
+    static TerrainLODView FromCamera(const Camera& camera);
+};
+
+class TerrainRenderer
+{
+public:
+    // Neighbour directions, as SetNeighbors stores them.
+    enum Side
+    {
+        kPositiveZ = 0,
+        kPositiveX = 1,
+        kNegativeZ = 2,
+        kNegativeX = 3,
+    };
+
+    static constexpr int32_t kPatchVertexCount = 17 * 17;
+    // Position, normal and texture coordinate.
+    static constexpr int32_t kVertexStride = 32;
+
+    // The component's identifier is not kept; scale and levels come from the data's heightmap.
+    TerrainRenderer(int32_t terrainInstanceID, int32_t terrainDataInstanceID, const Vector3f& terrainPosition);
+    // The patches' buffers back to the pool, then every pooled and index buffer deleted.
+    ~TerrainRenderer();
+    TerrainRenderer(const TerrainRenderer&) = delete;
+    TerrainRenderer& operator=(const TerrainRenderer&) = delete;
+
+    // A buffer from the front of the pool (the longest waiting) or a new one, filled with the
+    // patch's vertices; null without a device that makes buffers.
+    VertexBuffer* GetVertexBuffer(int32_t x, int32_t z, int32_t level, int32_t& vertexCount, int32_t& stride);
+    // To the back of the pool.
+    void ReturnVertexBuffer(VertexBuffer* buffer);
+    // The mask's triangle list, made and uploaded on its first use by this renderer.
+    IndexBuffer* GetIndexBuffer(int32_t edgeMask, int32_t& indexCount);
+    // Every buffer deleted and forgotten; the next use makes them again.
+    void ReleaseGraphics();
+    // A patch no longer drawn gives its vertex buffer back; its index buffer stays shared.
+    void ReleasePatchBuffers(QuadTreeNode& patch);
+    const dynamic_array<VertexBuffer*>& GetVertexBufferPool() const { return m_VertexBufferPool; }
+
+    // The maximum LOD setting (negative: the finest level may be drawn), the pixel error and the
+    // splat distance.
+    void SelectLOD(const Camera& camera, int32_t maximumLOD, float pixelError, float splatDistance);
+    void SelectLOD(const TerrainLODView& view, int32_t maximumLOD, float pixelError, float splatDistance);
+    void SetNeighbors(TerrainRenderer* negativeX, TerrainRenderer* positiveZ, TerrainRenderer* positiveX,
+                      TerrainRenderer* negativeZ);
+    void EnforceNeighborLevels();
+
+    // One render node per drawn patch and material (the splat materials within the splat
+    // distance, else the base-map material) into the camera's one-frame list; what stopped being
+    // drawn gives its vertex buffer back.
+    void Render(Camera* camera, int32_t layer, bool castShadows, uint32_t reflectionProbeUsage, int32_t probeAnchor,
+                const dynamic_array<Material*>& splatMaterials, Material* baseMapMaterial);
+    // Slot 0 baked, 1 real-time.
+    void SetLightmap(int32_t which, int16_t index, const Vector4f& scaleOffset);
+    // The channels of the patches' vertex buffers.
+    const MeshVertexFormat* GetVertexFormat();
+
+    // Every patch not drawn, now and as of the last render.
+    void ReleaseAllPatches();
+    void ReloadHeightmap();
+    void ReloadPrecomputedErrors();
+
+    // Across terrain borders (repeatedly, so a corner may cross two); null outside.
+    QuadTreeNode* FindPatch(int32_t x, int32_t z, int32_t level);
+    QuadTreeNode* FindPatchWithOwner(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner);
+    QuadTreeNode* GetChildPatch(const QuadTreeNode& patch, int32_t child);
+    // Direction 0: -x, 1: +x, 2: +z, 3: -z.
+    QuadTreeNode* GetNeighborPatch(const QuadTreeNode& patch, int32_t direction);
+    QuadTreeNode* GetNeighborPatchWithOwner(const QuadTreeNode& patch, int32_t direction, TerrainRenderer*& owner);
+    // Bit d set where the side may be drawn at full resolution: no neighbour there, or one split or
+    // drawn at this level. Bit 0 the x = 0 side, 1 x = 16, 2 z = 16, 3 z = 0.
+    int32_t GetEdgeMask(const QuadTreeNode& patch);
+
+    int32_t GetLevels() const { return m_Levels; }
+    int32_t GetMaximumLevel() const { return m_MaximumLevel; }
+    float GetLODFactor() const { return m_LODFactor; }
+    const dynamic_array<QuadTreeNode>& GetPatches() const { return m_Patches; }
+    QuadTreeNode& GetRoot() { return m_Patches.back(); }
+
+private:
+    const Heightmap* GetHeightmap() const;
+    void BuildPatches();
+    int32_t PatchesPerSide(int32_t level) const { return 1 << (m_Levels - level); }
+    size_t PatchIndex(int32_t x, int32_t z, int32_t level) const;
+    void SelectPatchLOD(QuadTreeNode& patch);
+    // Every patch below one drawn now is not drawn.
+    void ClearBelow(QuadTreeNode& patch);
+    void DrawAtLevel(QuadTreeNode& patch);
+    void EnforceNeighborLevels(QuadTreeNode& patch);
+    void ForceSplit(QuadTreeNode& patch);
+    float SquaredDistance(const QuadTreeNode& patch) const;
+    void RenderPatch(QuadTreeNode& patch);
+    void ReleaseSubtree(QuadTreeNode& patch);
+    void AddRenderNode(QuadTreeNode& patch, Material* material);
+
+    // The render's inputs while it walks the tree.
+    struct RenderInputs
+    {
+        Camera* camera = nullptr;
+        int32_t layer = 0;
+        bool castShadows = false;
+        uint32_t reflectionProbeUsage = 0;
+        int32_t probeAnchor = 0;
+        const dynamic_array<Material*>* splatMaterials = nullptr;
+        Material* baseMapMaterial = nullptr;
+        Matrix4x4f matrix = Matrix4x4f::identity;
+    } m_RenderInputs;
+
+    TerrainRenderer* m_Neighbors[4] = {};
+    Vector3f m_Scale = Vector3f::one;
+    dynamic_array<QuadTreeNode> m_Patches{kMemTerrain};
+    // Where each level's patches start.
+    dynamic_array<size_t> m_LevelOffsets = dynamic_array<size_t>(kMemTerrain);
+    int32_t m_Levels = 0;
+    Vector3f m_TerrainPosition = Vector3f::zero;
+    Vector3f m_CameraPosition = Vector3f::zero;
+    int32_t m_MaximumLevel = 0;
+    float m_LODFactor = 0.0f;
+    float m_SplatDistanceSquared = 0.0f;
+    int32_t m_TerrainData = 0;
+    Vector4f m_LightmapScaleOffset[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
+    int16_t m_LightmapIndex[2] = {-1, -1};
+    const MeshVertexFormat* m_VertexFormat = nullptr;
+    dynamic_array<VertexBuffer*> m_VertexBufferPool{kMemTerrain};
+    struct PatternBuffer
+    {
+        int32_t indexCount = 0;
+        IndexBuffer* buffer = nullptr;
+    };
+    PatternBuffer m_IndexBuffers[16];
+};
