@@ -11,17 +11,17 @@ namespace Bet15::Scene
 {
 namespace
 {
-constexpr const char* kTag = "Bet15HistoryBar";
+constexpr const char* kHistoryTag = "Bet15HistoryBar";
 
-bool IsArea(uint8_t kind) { return kind < kAreaCount; }
+bool IsHistoryArea(uint8_t kind) { return kind < kAreaCount; }
 
 template<class T>
-sr::Ref<T> ChildOf(KolviEngine::GameObject& slot, const char* path)
+sr::Ref<T> SlotChild(KolviEngine::GameObject& slot, const char* path)
 {
     const sr::Ref<KolviEngine::Transform> child = slot.get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path)));
     if (!child)
     {
-        GameCore::Log(std::string("no ") + path + " under " + GameCore::Utf8(slot.get_name().Get()), kTag);
+        GameCore::Log(std::string("no ") + path + " under " + GameCore::Utf8(slot.get_name().Get()), kHistoryTag);
         return nullptr;
     }
     if constexpr (std::is_same_v<T, KolviEngine::GameObject>)
@@ -30,7 +30,7 @@ sr::Ref<T> ChildOf(KolviEngine::GameObject& slot, const char* path)
         return child->GetComponent<T>();
 }
 
-void SetText(KolviEngine::UI::Text* label, const std::u16string& text)
+void SetSlotText(KolviEngine::UI::Text* label, const std::u16string& text)
 {
     if (label)
         label->set_text(sr::Autorelease(sr::String::New(text)));
@@ -73,9 +73,9 @@ void Bet15HistoryBar::BuildLists()
     for (size_t i = 0; i < state.historyKinds.size(); ++i)
     {
         const uint8_t kind = state.historyKinds[i];
-        if (kind != kEmpty && !IsArea(kind))
+        if (kind != kEmpty && !IsHistoryArea(kind))
         {
-            GameCore::Log("history entry " + std::to_string(i) + " has kind " + std::to_string(kind) + ", left out", kTag);
+            GameCore::Log("history entry " + std::to_string(i) + " has kind " + std::to_string(kind) + ", left out", kHistoryTag);
             continue;
         }
         const int32_t earlier = shownKinds->IndexOf(kind);
@@ -98,7 +98,7 @@ void Bet15HistoryBar::Refresh()
 {
     BuildLists();
     if (slots->Count() < kSlotCount)
-        GameCore::Log("the bar has " + std::to_string(slots->Count()) + " of its " + std::to_string(kSlotCount) + " slots", kTag);
+        GameCore::Log("the bar has " + std::to_string(slots->Count()) + " of its " + std::to_string(kSlotCount) + " slots", kHistoryTag);
     for (int32_t position = 0; position < kSlotCount && position < slots->Count(); ++position)
     {
         const sr::Ref<KolviEngine::GameObject> slot = (*slots)[position];
@@ -117,11 +117,11 @@ void Bet15HistoryBar::ShowSlot(KolviEngine::GameObject& slot, int32_t position)
 {
     slot.SetActive(true);
     const Bet15State& state = Bet15State::get_Instance();
-    SetText(ChildOf<KolviEngine::UI::Text>(slot, kKindPath).Get(), state.areaNames[(*shownKinds)[position]]);
-    SetText(ChildOf<KolviEngine::UI::Text>(slot, kValuePath).Get(),
+    SetSlotText(SlotChild<KolviEngine::UI::Text>(slot, kKindPath).Get(), state.areaNames[(*shownKinds)[position]]);
+    SetSlotText(SlotChild<KolviEngine::UI::Text>(slot, kValuePath).Get(),
             sr::Utf8ToUtf16(std::to_string((*shownValues)[position]) + kValueSuffix));
     const bool newest = position == kSlotCount - 1 || (*shownKinds)[position + 1] == kEmpty;
-    if (const sr::Ref<KolviEngine::GameObject> marker = ChildOf<KolviEngine::GameObject>(slot, kNewestPath))
+    if (const sr::Ref<KolviEngine::GameObject> marker = SlotChild<KolviEngine::GameObject>(slot, kNewestPath))
         marker->SetActive(newest);
 }
 
@@ -133,9 +133,9 @@ void Bet15HistoryBar::UpdateLastResultKind()
         const uint8_t kind = state.historyKinds[i];
         if (kind == kEmpty)
             continue;
-        if (!IsArea(kind))
+        if (!IsHistoryArea(kind))
         {
-            GameCore::Log("history entry " + std::to_string(i) + " has kind " + std::to_string(kind) + ", not a last result", kTag);
+            GameCore::Log("history entry " + std::to_string(i) + " has kind " + std::to_string(kind) + ", not a last result", kHistoryTag);
             continue;
         }
         state.lastResultKind = kind;
