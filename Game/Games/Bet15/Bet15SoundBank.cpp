@@ -1,0 +1,143 @@
+#include "Game/Games/Bet15/Bet15SoundBank.h"
+
+#include <string>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+
+namespace Bet15::Scene
+{
+namespace
+{
+constexpr const char* kSoundBankTag = "Bet15SoundBank";
+
+Bet15SoundBank*& LiveSoundBank()
+{
+    static Bet15SoundBank* bank = nullptr;
+    return bank;
+}
+
+sr::Ref<GameCore::GameSoundManager> BankSoundManager()
+{
+    sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance();
+    if (!sounds)
+        GameCore::Log("no sound manager, nothing plays", kSoundBankTag);
+    return sounds;
+}
+
+sr::Ref<KolviEngine::AudioClip> GameClip(const std::string& name)
+{
+    return GameCore::ResourceLoader::get_Instance().LoadAudioClip(name, 0);
+}
+} // namespace
+
+KV_REFLECT(Bet15SoundBank, "Kolvi.Game.Bet15", "Bet15SoundBank", GameCore::kGameAssembly)
+{
+    KV_F(freeMusic);
+    KV_F(resultMusic);
+    KV_F(countdownOneClip);
+    KV_F(stripEndClip);
+    KV_F(roundStartClip);
+    KV_F(countdownZeroClip);
+    KV_F(betAcceptedClip);
+    KV_F(resultLoopClip);
+    KV_F(piecesClip);
+    KV_F(areaClips);
+    KV_M(Awake);
+    KV_M(OnDestroy);
+    KV_M(LoadClips);
+    KV_M(PlayFreeMusic);
+    KV_M(PlayResultMusic);
+    KV_M(PlayRoundStart);
+    KV_M(PlayBetAccepted);
+    KV_M(PlayCountdownOne);
+    KV_M(PlayCountdownZero);
+    KV_M(PlayStripEnd);
+    KV_M(PlayResultLoop);
+    KV_M(PlayPiecesReady);
+    KV_M(PlayAreaClip);
+    KV_M(StopEffects);
+}
+
+Bet15SoundBank* Bet15SoundBank::get_Instance() { return LiveSoundBank(); }
+
+void Bet15SoundBank::Awake()
+{
+    LiveSoundBank() = this;
+    LoadClips();
+}
+
+void Bet15SoundBank::OnDestroy()
+{
+    if (LiveSoundBank() == this)
+        LiveSoundBank() = nullptr;
+}
+
+void Bet15SoundBank::LoadClips()
+{
+    freeMusic = GameClip(kFreeMusic);
+    resultMusic = GameClip(kResultMusic);
+    countdownOneClip = GameClip(kCountdownOne);
+    stripEndClip = GameClip(kStripEnd);
+    roundStartClip = GameClip(kRoundStart);
+    countdownZeroClip = GameClip(kCountdownZero);
+    betAcceptedClip = GameClip(kBetAccepted);
+    resultLoopClip = GameClip(kResultLoop);
+    piecesClip = GameClip(kPieces);
+    for (int32_t area = 0; area < kAreaClipCount; ++area)
+        (*areaClips)[area] = GameClip(kAreaPrefix + std::to_string(area));
+}
+
+void Bet15SoundBank::PlayFreeMusic()
+{
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+        sounds->PlayMusic(freeMusic.Get());
+}
+
+void Bet15SoundBank::PlayResultMusic()
+{
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+        sounds->PlayMusic(resultMusic.Get());
+}
+
+void Bet15SoundBank::PlayRoundStart()
+{
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+        sounds->PlayEffect(roundStartClip.Get(), false, 0.0f);
+}
+
+void Bet15SoundBank::PlayBetAccepted() { PlayAlone(betAcceptedClip.Get(), false); }
+void Bet15SoundBank::PlayCountdownOne() { PlayAlone(countdownOneClip.Get(), false); }
+void Bet15SoundBank::PlayCountdownZero() { PlayAlone(countdownZeroClip.Get(), false); }
+void Bet15SoundBank::PlayStripEnd() { PlayAlone(stripEndClip.Get(), false); }
+void Bet15SoundBank::PlayResultLoop() { PlayAlone(resultLoopClip.Get(), true); }
+void Bet15SoundBank::PlayPiecesReady() { PlayAlone(piecesClip.Get(), false); }
+
+void Bet15SoundBank::PlayAreaClip(int32_t area)
+{
+    if (area < 0 || area >= kAreaClipCount)
+    {
+        GameCore::Log("no clip for area " + std::to_string(area), kSoundBankTag);
+        return;
+    }
+    PlayAlone((*areaClips)[area].Get(), false);
+}
+
+void Bet15SoundBank::StopEffects()
+{
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+        sounds->StopAllEffects();
+}
+
+void Bet15SoundBank::PlayAlone(KolviEngine::AudioClip* clip, bool loop)
+{
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+    {
+        sounds->StopAllEffects();
+        sounds->PlayEffect(clip, loop, 0.0f);
+    }
+}
+} // namespace Bet15::Scene
