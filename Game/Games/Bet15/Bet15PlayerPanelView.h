@@ -34,13 +34,13 @@ public:
     void OnDestroy();
     void ShowBankerIcon() override;
     void ShowPlayerIcon();
-    void ShowCancelState();
-    void ShowApplyState();
-    void SetLeaveInteractable(bool interactable);
+    void ShowCancelState() override;
+    void ShowApplyState() override;
+    void SetLeaveInteractable(bool interactable) override;
     void RefreshPlayer() override;
     void RefreshCounts();
-    void ClearRows();
-    void RebuildRows();
+    void ClearRows() override;
+    void RebuildRows() override;
     void AddRow(int32_t area);
 
     sr::Ref<KolviEngine::Component> applyButton;

@@ -20,11 +20,12 @@ Bet15SoundBank*& LiveSoundBank()
     return bank;
 }
 
-sr::Ref<GameCore::GameSoundManager> BankSoundManager()
+// Without one, the line names what did not play.
+sr::Ref<GameCore::GameSoundManager> BankSoundManager(const std::string& sound)
 {
     sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance();
     if (!sounds)
-        GameCore::Log("no sound manager, nothing plays", kSoundBankTag);
+        GameCore::Log("no sound manager, " + sound + " not played", kSoundBankTag);
     return sounds;
 }
 
@@ -93,28 +94,28 @@ void Bet15SoundBank::LoadClips()
 
 void Bet15SoundBank::PlayFreeMusic()
 {
-    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager(kFreeMusic))
         sounds->PlayMusic(freeMusic.Get());
 }
 
 void Bet15SoundBank::PlayResultMusic()
 {
-    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager(kResultMusic))
         sounds->PlayMusic(resultMusic.Get());
 }
 
 void Bet15SoundBank::PlayRoundStart()
 {
-    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager(kRoundStart))
         sounds->PlayEffect(roundStartClip.Get(), false, 0.0f);
 }
 
-void Bet15SoundBank::PlayBetAccepted() { PlayAlone(betAcceptedClip.Get(), false); }
-void Bet15SoundBank::PlayCountdownOne() { PlayAlone(countdownOneClip.Get(), false); }
-void Bet15SoundBank::PlayCountdownZero() { PlayAlone(countdownZeroClip.Get(), false); }
-void Bet15SoundBank::PlayStripEnd() { PlayAlone(stripEndClip.Get(), false); }
-void Bet15SoundBank::PlayResultLoop() { PlayAlone(resultLoopClip.Get(), true); }
-void Bet15SoundBank::PlayPiecesReady() { PlayAlone(piecesClip.Get(), false); }
+void Bet15SoundBank::PlayBetAccepted() { PlayAlone(betAcceptedClip.Get(), kBetAccepted, false); }
+void Bet15SoundBank::PlayCountdownOne() { PlayAlone(countdownOneClip.Get(), kCountdownOne, false); }
+void Bet15SoundBank::PlayCountdownZero() { PlayAlone(countdownZeroClip.Get(), kCountdownZero, false); }
+void Bet15SoundBank::PlayStripEnd() { PlayAlone(stripEndClip.Get(), kStripEnd, false); }
+void Bet15SoundBank::PlayResultLoop() { PlayAlone(resultLoopClip.Get(), kResultLoop, true); }
+void Bet15SoundBank::PlayPiecesReady() { PlayAlone(piecesClip.Get(), kPieces, false); }
 
 void Bet15SoundBank::PlayAreaClip(int32_t area)
 {
@@ -123,18 +124,18 @@ void Bet15SoundBank::PlayAreaClip(int32_t area)
         GameCore::Log("no clip for area " + std::to_string(area), kSoundBankTag);
         return;
     }
-    PlayAlone((*areaClips)[area].Get(), false);
+    PlayAlone((*areaClips)[area].Get(), kAreaPrefix + std::to_string(area), false);
 }
 
 void Bet15SoundBank::StopEffects()
 {
-    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager("the stop"))
         sounds->StopAllEffects();
 }
 
-void Bet15SoundBank::PlayAlone(KolviEngine::AudioClip* clip, bool loop)
+void Bet15SoundBank::PlayAlone(KolviEngine::AudioClip* clip, const std::string& sound, bool loop)
 {
-    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager())
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = BankSoundManager(sound))
     {
         sounds->StopAllEffects();
         sounds->PlayEffect(clip, loop, 0.0f);

@@ -4,6 +4,7 @@
 // the effects still playing. A clip missing from the bundle stays null and plays nothing (the
 // sound manager says so). Main thread.
 #include <cstdint>
+#include <string>
 
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -57,6 +58,6 @@ public:
     sr::Ref<sr::Array<sr::Ref<KolviEngine::AudioClip>>> areaClips = sr::Array<sr::Ref<KolviEngine::AudioClip>>::New(kAreaClipCount);
 
 private:
-    void PlayAlone(KolviEngine::AudioClip* clip, bool loop);
+    void PlayAlone(KolviEngine::AudioClip* clip, const std::string& sound, bool loop);
 };
 } // namespace Bet15::Scene

@@ -55,6 +55,11 @@ public:
     virtual ~Bet15PlayerPanel() = default;
     virtual void ShowBankerIcon() = 0;
     virtual void RefreshPlayer() = 0;
+    virtual void ShowApplyState() = 0;
+    virtual void ShowCancelState() = 0;
+    virtual void SetLeaveInteractable(bool interactable) = 0;
+    virtual void ClearRows() = 0;
+    virtual void RebuildRows() = 0;
 };
 
 class Bet15HistoryBar : public Bet15ViewInstance<Bet15HistoryBar>
@@ -73,6 +78,7 @@ public:
     virtual ~Bet15ResultPanel() = default;
     // The last result's sound and the four result figures.
     virtual void ShowFigures() = 0;
+    virtual void Hide() = 0;
 };
 
 class Bet15SettingsPanel : public Bet15ViewInstance<Bet15SettingsPanel>

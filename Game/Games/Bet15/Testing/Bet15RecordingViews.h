@@ -51,9 +51,15 @@ public:
     void SlideToBetting() override { Record("SlideToBetting"); }
     void ShowBankerIcon() override { Record("ShowBankerIcon"); }
     void RefreshPlayer() override { Record("RefreshPlayer"); }
+    void ShowApplyState() override { Record("ShowApplyState"); }
+    void ShowCancelState() override { Record("ShowCancelState"); }
+    void SetLeaveInteractable(bool interactable) override { Record(std::string("SetLeaveInteractable ") + (interactable ? "true" : "false")); }
+    void ClearRows() override { Record("ClearRows"); }
+    void RebuildRows() override { Record("RebuildRows"); }
     void Refresh() override { Record("HistoryRefresh"); }
     void UpdateLastResultKind() override { Record("UpdateLastResultKind"); }
     void ShowFigures() override { Record("ShowFigures"); }
+    void Hide() override { Record("ResultPanelHide"); }
     void Open() override { Record("SettingsOpen"); }
     void Close() override { Record("SettingsClose"); }
 
