@@ -89,4 +89,13 @@ public:
     virtual void Open() = 0;
     virtual void Close() = 0;
 };
+// The scene controller as the result show's strip reaches it.
+class Bet15Scene : public Bet15ViewInstance<Bet15Scene>
+{
+public:
+    static constexpr const char* kViewName = "scene controller";
+    virtual ~Bet15Scene() = default;
+    // Both result-piece sets back at their rest.
+    virtual void ResetResultPieces() = 0;
+};
 } // namespace Bet15
