@@ -3,6 +3,7 @@
 // in its parent's space over 15 s at constant speed; at the end the strip-end sound plays, and
 // 4 s later the strip jumps back to x = 0 (keeping the y and z it has then) and the scene puts
 // the result pieces back. Main thread.
+#include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace Bet15::Scene
