@@ -12,7 +12,7 @@ namespace Bet15
 {
 namespace
 {
-using Info = Scene::Bet15InfoPanel;
+using InfoPanelUnderTest = Scene::Bet15InfoPanel;
 
 class Bet15InfoPanelTest : public GameCore::EffectTest
 {
@@ -24,16 +24,16 @@ protected:
         designateChild = NewObject(AreaDesignatePanel::kChildName, values);
         designateChild->SetActive(false);
         values->AddComponent<AreaDesignatePanel>();
-        open = NewObject(Info::kOpenButtonPath, table)->AddComponent<KolviEngine::UI::Button>();
+        open = NewObject(InfoPanelUnderTest::kOpenButtonPath, table)->AddComponent<KolviEngine::UI::Button>();
         KolviEngine::GameObject* object = NewObject("Info", table);
         object->SetActive(false);
-        root = NewObject(Info::kRootPath, object);
+        root = NewObject(InfoPanelUnderTest::kRootPath, object);
         root->SetActive(false);
-        for (const char* path : {Info::kPageButtonAPath, Info::kPageButtonBPath, Info::kCloseButtonPath})
+        for (const char* path : {InfoPanelUnderTest::kPageButtonAPath, InfoPanelUnderTest::kPageButtonBPath, InfoPanelUnderTest::kCloseButtonPath})
             NewObject(path, object)->AddComponent<KolviEngine::UI::Button>();
-        for (const char* path : {Info::kPageAPath, Info::kPageBPath})
+        for (const char* path : {InfoPanelUnderTest::kPageAPath, InfoPanelUnderTest::kPageBPath})
             NewObject(path, object)->AddComponent<KolviEngine::UI::Image>();
-        info = object->AddComponent<Info>();
+        info = object->AddComponent<InfoPanelUnderTest>();
         object->SetActive(true);
         RunFrames(10);
     }
@@ -44,7 +44,7 @@ protected:
     KolviEngine::GameObject* designateChild = nullptr;
     KolviEngine::GameObject* root = nullptr;
     sr::Ref<KolviEngine::UI::Button> open;
-    sr::Ref<Info> info;
+    sr::Ref<InfoPanelUnderTest> info;
 };
 
 TEST_F(Bet15InfoPanelTest, ItStartsOnPageBAndThePageButtonsSwapPagesAndSizes)

@@ -13,7 +13,7 @@ namespace Bet15
 {
 namespace
 {
-using Panel = Scene::Bet15PlayerPanel;
+using PlayerPanelUnderTest = Scene::Bet15PlayerPanel;
 
 class Bet15PlayerPanelTest : public GameCore::EffectTest
 {
@@ -25,15 +25,15 @@ protected:
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
         sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
         KolviEngine::GameObject* object = NewObject("PlayerPanel");
-        KolviEngine::GameObject* row = NewObject(Panel::kRowTemplatePath, object);
-        for (const char* path : {Panel::kRowNamePath, Panel::kRowNumberPath, Panel::kRowStakePath})
+        KolviEngine::GameObject* row = NewObject(PlayerPanelUnderTest::kRowTemplatePath, object);
+        for (const char* path : {PlayerPanelUnderTest::kRowNamePath, PlayerPanelUnderTest::kRowNumberPath, PlayerPanelUnderTest::kRowStakePath})
             NewObject(path, row)->AddComponent<KolviEngine::UI::Text>();
         row->SetActive(false);
-        KolviEngine::GameObject* role = NewObject(Panel::kRolePath, object);
+        KolviEngine::GameObject* role = NewObject(PlayerPanelUnderTest::kRolePath, object);
         role->AddComponent<KolviEngine::UI::Image>();
-        caption = NewObject(Panel::kRoleCaptionPath, role)->AddComponent<KolviEngine::UI::Text>();
+        caption = NewObject(PlayerPanelUnderTest::kRoleCaptionPath, role)->AddComponent<KolviEngine::UI::Text>();
         rows = NewObject("Rows", object);
-        panel = object->AddComponent<Panel>();
+        panel = object->AddComponent<PlayerPanelUnderTest>();
         panel->rowParent = rows->get_transform();
         panel->areaCountText = NewObject("Count", object)->AddComponent<KolviEngine::UI::Text>();
         panel->betSumText = NewObject("Sum", object)->AddComponent<KolviEngine::UI::Text>();
@@ -55,8 +55,8 @@ protected:
         for (int32_t i = 0; i < parent->get_childCount(); ++i)
         {
             const sr::Ref<KolviEngine::Transform> row = parent->GetChild(i);
-            shown.push_back(GameCore::Utf8(row->get_name().Get()) + ": " + ChildText(row.Get(), Panel::kRowNamePath) + " " +
-                            ChildText(row.Get(), Panel::kRowNumberPath) + " " + ChildText(row.Get(), Panel::kRowStakePath) +
+            shown.push_back(GameCore::Utf8(row->get_name().Get()) + ": " + ChildText(row.Get(), PlayerPanelUnderTest::kRowNamePath) + " " +
+                            ChildText(row.Get(), PlayerPanelUnderTest::kRowNumberPath) + " " + ChildText(row.Get(), PlayerPanelUnderTest::kRowStakePath) +
                             (row->get_gameObject()->get_activeSelf() ? "" : " hidden"));
         }
         return shown;
@@ -64,7 +64,7 @@ protected:
     static std::string Name(size_t area) { return sr::Utf16ToUtf8(Bet15State::get_Instance().areaNames[area]); }
 
     GamePlatform::LogRecorder log;
-    sr::Ref<Panel> panel;
+    sr::Ref<PlayerPanelUnderTest> panel;
     sr::Ref<KolviEngine::UI::Text> caption;
     KolviEngine::GameObject* rows = nullptr;
 };
@@ -103,7 +103,7 @@ TEST_F(Bet15PlayerPanelTest, OneRowPerStakedAreaInIndexOrderAndClearingRemovesTh
 TEST_F(Bet15PlayerPanelTest, TheBankerButtonsAndTheRoleFollowTheBankerState)
 {
     panel->ShowBankerIcon();
-    EXPECT_EQ(TextOf(caption.Get()), sr::Utf16ToUtf8(Panel::kBankerCaption));
+    EXPECT_EQ(TextOf(caption.Get()), sr::Utf16ToUtf8(PlayerPanelUnderTest::kBankerCaption));
     panel->ShowCancelState();
     EXPECT_TRUE(panel->leaveButton->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(panel->applyButton->get_gameObject()->get_activeSelf());
@@ -113,7 +113,7 @@ TEST_F(Bet15PlayerPanelTest, TheBankerButtonsAndTheRoleFollowTheBankerState)
     panel->ShowApplyState();
     EXPECT_FALSE(panel->leaveButton->get_gameObject()->get_activeSelf());
     EXPECT_TRUE(panel->applyButton->get_gameObject()->get_activeSelf());
-    EXPECT_EQ(TextOf(caption.Get()), sr::Utf16ToUtf8(Panel::kPlayerCaption)) << "applying again is a plain player's";
+    EXPECT_EQ(TextOf(caption.Get()), sr::Utf16ToUtf8(PlayerPanelUnderTest::kPlayerCaption)) << "applying again is a plain player's";
 }
 
 TEST_F(Bet15PlayerPanelTest, RefreshPlayerShowsTheNameTheCoinsAndTheCounts)

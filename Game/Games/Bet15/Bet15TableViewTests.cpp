@@ -1,5 +1,4 @@
-// The table view in the engine with the real sound bank over the sound manager (recording audio
-// calls; each of the bank's clips a tone of its own name) and recording stand-ins for the other
+// The table view in the engine with the real sound bank and recording stand-ins for the other
 // views: the chips' rule, the countdown's ticks and their sounds, the bet answers, the round start
 // and the free time, each delivered through the event bus.
 #include "Game/Games/Bet15/Bet15TableViewScene.h"
@@ -8,58 +7,40 @@
 #include <string>
 #include <vector>
 
-#include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Data/UserData.h"
-#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Bet15/Bet15Events.h"
-#include "Game/Games/Bet15/Bet15SoundBank.h"
 #include "Game/Games/Bet15/Bet15State.h"
 #include "Game/Games/Bet15/GameController.h"
 #include "Game/Games/Bet15/Testing/Bet15RecordingViews.h"
+#include "Game/Games/Bet15/Testing/Bet15SoundSceneTest.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
-#include "Game/Platform/Sound/PoolHost.h"
-#include "Game/Platform/Threads/HostBehaviours.h"
-#include "Game/Platform/Sound/SoundSource.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
-#include "Game/Platform/TestSupport/PreferencesDouble.h"
-#include "ScriptAPI/Audio/AudioTestSupport.h"
 
 namespace Bet15
 {
 namespace
 {
-using View = Scene::Bet15TableView;
-using Bank = Scene::Bet15SoundBank;
-constexpr uint8_t kOwnChair = 3;
-constexpr uint8_t kOtherChair = 5;
+using TableViewUnderTest = Scene::Bet15TableView;
+constexpr uint8_t kViewOwnChair = 3;
+constexpr uint8_t kViewOtherChair = 5;
 
-class Bet15TableViewTest : public GameCore::EffectTest
+class Bet15TableViewTest : public Testing::Bet15SoundSceneTest
 {
 protected:
-    Bet15TableViewTest() : EffectTest(std::vector<std::string>{GamePlatform::kPlatformAssembly}, &RegisterWithAudio)
+    Bet15TableViewTest()
     {
-        AudioTesting::InstallRecordingAudio();
-        // Effects are copies of their template, so the real clone replaces the fixture's counting one.
-        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
-        sounds = NewObject("Sound")->AddComponent<GameCore::GameSoundManager>();
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Install(sounds.Get());
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
         sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
-        me->set_ChairId(kOwnChair);
+        me->set_ChairId(kViewOwnChair);
         GameCore::CurrentUser::get_Instance()->set_UserData(me);
-        const sr::Ref<Bank> bank = NewObject("Sounds")->AddComponent<Bank>();
-        for (auto [field, name] : {std::pair{&bank->freeMusic, Bank::kFreeMusic}, {&bank->roundStartClip, Bank::kRoundStart},
-                                   {&bank->betAcceptedClip, Bank::kBetAccepted}, {&bank->countdownOneClip, Bank::kCountdownOne},
-                                   {&bank->countdownZeroClip, Bank::kCountdownZero}})
-            *field = sr::Ref<KolviEngine::AudioClip>(sr::Autorelease(KolviEngine::AudioClip::Create(Str(name), 200, 1, 1000, false)));
 
         KolviEngine::GameObject* object = NewObject("TableView");
         object->SetActive(false);
-        countdown = NewObject(View::kCountdownPath, object)->AddComponent<KolviEngine::UI::Text>();
-        NewObject(View::kBetButton1Path, object)->AddComponent<KolviEngine::UI::Button>();
-        NewObject(View::kBetButton2Path, object)->AddComponent<KolviEngine::UI::Button>();
-        view = object->AddComponent<View>();
+        countdown = NewObject(TableViewUnderTest::kCountdownPath, object)->AddComponent<KolviEngine::UI::Text>();
+        NewObject(TableViewUnderTest::kBetButton1Path, object)->AddComponent<KolviEngine::UI::Button>();
+        NewObject(TableViewUnderTest::kBetButton2Path, object)->AddComponent<KolviEngine::UI::Button>();
+        view = object->AddComponent<TableViewUnderTest>();
         for (size_t i = 0; i < Bet15State::kChipCount; ++i)
         {
             const sr::Ref<KolviEngine::UI::Button> chip = NewObject(("Chip" + std::to_string(i)).c_str(), object)->AddComponent<KolviEngine::UI::Button>();
@@ -92,17 +73,8 @@ protected:
         GameController::get_Instance()->Exit();
         GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Install(nullptr);
-        GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::Install(nullptr);
         Bet15State::ReleaseInstance();
     }
-    static sr::String* Str(const char* text) { return sr::Autorelease(sr::String::FromUtf8(text)); }
-    static void RegisterWithAudio(ClassRegistry& registry)
-    {
-        RegisterClasses(registry);
-        AudioTesting::RegisterAudioStandIns(registry);
-    }
-
     template<class Event, class Record>
     void Deliver(const Record& record)
     {
@@ -119,18 +91,6 @@ protected:
         answer.areaTotals[14] = total;
         return answer;
     }
-    // The effects playing now, by clip name, then stopped for the next look.
-    std::vector<std::string> Effects()
-    {
-        std::vector<std::string> playing;
-        const sr::Ref<KolviEngine::GameObject> effect = KolviEngine::GameObject::Find(Str(GameCore::GameSoundManager::kEffectTemplateName));
-        const sr::Ref<GamePlatform::SpawnPool> pool = GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::get_Instance()->get_Pool();
-        for (const sr::Ref<KolviEngine::Transform>& copy : pool->SpawnedFrom(effect->get_transform().Get()).value_or(GamePlatform::SpawnPool::Copies{}))
-            playing.push_back(GameCore::Utf8(copy->GetComponent<GamePlatform::SoundSource>()->get_ClipName()));
-        sounds->StopAllEffects();
-        return playing;
-    }
-    std::string Music() { return GameCore::Utf8(sounds->get_gameObject()->GetComponent<KolviEngine::AudioSource>()->get_clip()->get_name().Get()); }
     static std::string TextOf(KolviEngine::UI::Text* text) { return GameCore::Utf8(text->get_text().Get()); }
     std::vector<bool> ChipsInteractable() const
     {
@@ -140,13 +100,11 @@ protected:
         return shown;
     }
 
-    GamePlatform::PreferencesDouble preferences;
     GamePlatform::LogRecorder log;
-    sr::Ref<GameCore::GameSoundManager> sounds;
     sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     Bet15State& state = Bet15State::get_Instance();
     Testing::RecordingViews views;
-    sr::Ref<View> view;
+    sr::Ref<TableViewUnderTest> view;
     sr::Ref<KolviEngine::UI::Text> countdown;
 };
 
@@ -172,7 +130,7 @@ TEST_F(Bet15TableViewTest, ChipZeroIsHighlightedFromTheStartAndAnAcceptedBetTake
 
     state.phase = 1;
     state.myScore = 20000;
-    Deliver<Bet15BetResultEvent>(Answer(0, kOwnChair, 1000, 3000));
+    Deliver<Bet15BetResultEvent>(Answer(0, kViewOwnChair, 1000, 3000));
     EXPECT_EQ(state.myScore, 19000);
     EXPECT_EQ(state.myBets[14], 1000);
     EXPECT_EQ(state.areaTotals[14], 3000);
@@ -194,9 +152,9 @@ TEST_F(Bet15TableViewTest, BetAnswersByCodeAndChair)
         int32_t tips;
     };
     const Case cases[] = {
-        {"code 7 is applied like 0, without a sound", Answer(7, kOwnChair, 1000, 1000), 9000, 1000, 1000, {}, 0},
-        {"another player's answer changes only the totals", Answer(0, kOtherChair, 5000, 8000), 10000, 0, 8000, {Bank::kBetAccepted}, 0},
-        {"code 2 shows its tip and nothing else", Answer(2, kOwnChair, 1000, 1000), 10000, 0, 0, {}, 1},
+        {"code 7 is applied like 0, without a sound", Answer(7, kViewOwnChair, 1000, 1000), 9000, 1000, 1000, {}, 0},
+        {"another player's answer changes only the totals", Answer(0, kViewOtherChair, 5000, 8000), 10000, 0, 8000, {Bank::kBetAccepted}, 0},
+        {"code 2 shows its tip and nothing else", Answer(2, kViewOwnChair, 1000, 1000), 10000, 0, 0, {}, 1},
         {"a chair beyond the table is left out", Answer(0, 200, 1000, 1000), 10000, 0, 0, {}, 0},
     };
     for (const Case& c : cases)
@@ -214,7 +172,7 @@ TEST_F(Bet15TableViewTest, BetAnswersByCodeAndChair)
         EXPECT_EQ(GameHall::TipPanel::ShownCount() - tipsBefore, c.tips);
     }
     const GameHall::TipPanel::Tip& tip = GameHall::TipPanel::Current();
-    EXPECT_EQ(tip.text, sr::Utf16ToUtf8(View::kRefusalTips[1]));
+    EXPECT_EQ(tip.text, sr::Utf16ToUtf8(TableViewUnderTest::kRefusalTips[1]));
     EXPECT_TRUE(tip.flag1 && tip.flag2 && tip.flag3);
     EXPECT_FLOAT_EQ(tip.seconds, 1.0f);
     EXPECT_EQ(log.CountContaining("bet answer for chair 200 beyond the table"), 1u);
@@ -244,7 +202,7 @@ TEST_F(Bet15TableViewTest, FromFiveInBettingTheLastTwoTicksPlayTheLastSecondAndT
 TEST_F(Bet15TableViewTest, TheRoundStartOpensBettingAndTheFreeTimeEndsWithoutRows)
 {
     Bet15RoundStart start{};
-    start.bankerChair = kOtherChair;
+    start.bankerChair = kViewOtherChair;
     start.bankerRounds = 2;
     std::fill(std::begin(start.bankerQueue), std::end(start.bankerQueue), kNoChair);
     start.bankerScore = 777;
@@ -253,7 +211,7 @@ TEST_F(Bet15TableViewTest, TheRoundStartOpensBettingAndTheFreeTimeEndsWithoutRow
     Deliver<Bet15RoundStartEvent>(start);
     EXPECT_EQ(state.phase, 1);
     EXPECT_EQ(state.countdown, 18);
-    EXPECT_EQ(state.bankerChair, kOtherChair);
+    EXPECT_EQ(state.bankerChair, kViewOtherChair);
     EXPECT_FALSE(state.isBanker);
     EXPECT_EQ(state.myBets[3], 0) << "the last round's stakes are cleared";
     EXPECT_TRUE((*view->chipButtons)[0]->get_interactable());
@@ -273,7 +231,7 @@ TEST_F(Bet15TableViewTest, TheRoundStartOpensBettingAndTheFreeTimeEndsWithoutRow
     EXPECT_EQ(state.phase, 0);
     EXPECT_EQ(state.countdown, 7);
     EXPECT_EQ(state.myBets[3], 0);
-    EXPECT_EQ(state.bankerChair, kOtherChair) << "a banker chair beyond the table changes nothing";
+    EXPECT_EQ(state.bankerChair, kViewOtherChair) << "a banker chair beyond the table changes nothing";
     EXPECT_EQ(log.CountContaining("free time names banker chair 200"), 1u);
     const std::vector<std::string> names = views.Names();
     const auto rebuilt = std::find(names.begin(), names.end(), "RebuildRows");
