@@ -15,12 +15,6 @@ namespace Bet15
 namespace
 {
 constexpr const char* kDesignateTag = "AreaDesignatePanel";
-
-AreaDesignatePanel*& LiveDesignatePanel()
-{
-    static AreaDesignatePanel* panel = nullptr;
-    return panel;
-}
 } // namespace
 
 KV_REFLECT(AreaDesignatePanel, "Kolvi.Game.Bet15", "AreaDesignatePanel", GameCore::kGameAssembly)
@@ -35,14 +29,10 @@ KV_REFLECT(AreaDesignatePanel, "Kolvi.Game.Bet15", "AreaDesignatePanel", GameCor
     KV_M(HideChild);
 }
 
-AreaDesignatePanel* AreaDesignatePanel::get_Instance() { return LiveDesignatePanel(); }
-
-void AreaDesignatePanel::SetInstance(AreaDesignatePanel* panel) { LiveDesignatePanel() = panel; }
-
 void AreaDesignatePanel::OnDestroy()
 {
-    if (LiveDesignatePanel() == this)
-        LiveDesignatePanel() = nullptr;
+    if (s_Instance == this)
+        s_Instance = nullptr;
 }
 
 void AreaDesignatePanel::Reset(bool keep)

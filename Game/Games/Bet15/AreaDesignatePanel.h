@@ -19,8 +19,8 @@ public:
     static constexpr const char16_t* kNothingChosenTip = u"请先选择一个区域";
     static constexpr float kTipSeconds = 3.0f;
 
-    static AreaDesignatePanel* get_Instance();
-    static void SetInstance(AreaDesignatePanel* panel);
+    static AreaDesignatePanel* get_Instance() { return s_Instance; }
+    static void SetInstance(AreaDesignatePanel* panel) { s_Instance = panel; }
 
     void Awake() { SetInstance(this); }
     void OnDestroy();
@@ -36,6 +36,8 @@ public:
 
 private:
     void SetChildActive(bool active);
+
+    static inline AreaDesignatePanel* s_Instance = nullptr;
 };
 
 // The table's value request panel is the same panel.

@@ -15,12 +15,6 @@ namespace
 {
 constexpr const char* kInfoTag = "Bet15InfoPanel";
 
-Bet15InfoPanel*& LiveInfoPanel()
-{
-    static Bet15InfoPanel* panel = nullptr;
-    return panel;
-}
-
 template<class T>
 sr::Ref<T> InfoWidget(KolviEngine::Transform* parent, const char* path)
 {
@@ -68,19 +62,17 @@ KV_REFLECT(Bet15InfoPanel, "Kolvi.Game.Bet15", "Bet15InfoPanel", GameCore::kGame
     KV_M(ShowPageB);
 }
 
-Bet15InfoPanel* Bet15InfoPanel::get_Instance() { return LiveInfoPanel(); }
-
 void Bet15InfoPanel::Awake()
 {
-    LiveInfoPanel() = this;
+    s_Instance = this;
     FindWidgets();
     ShowPageB();
 }
 
 void Bet15InfoPanel::OnDestroy()
 {
-    if (LiveInfoPanel() == this)
-        LiveInfoPanel() = nullptr;
+    if (s_Instance == this)
+        s_Instance = nullptr;
 }
 
 void Bet15InfoPanel::FindWidgets()

@@ -22,7 +22,7 @@ public:
     static constexpr float kPageButtonScale = 1.2f;
     static constexpr float kPageScaleSeconds = 0.1f;
 
-    static Bet15InfoPanel* get_Instance();
+    static Bet15InfoPanel* get_Instance() { return s_Instance; }
 
     void Awake();
     void OnDestroy();
@@ -43,5 +43,7 @@ public:
 private:
     void ShowPage(KolviEngine::UI::Button* enlarged, KolviEngine::UI::Button* other, KolviEngine::UI::Image* shown,
                   KolviEngine::UI::Image* hidden);
+
+    static inline Bet15InfoPanel* s_Instance = nullptr;
 };
 } // namespace Bet15::Scene

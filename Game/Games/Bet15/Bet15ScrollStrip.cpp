@@ -11,12 +11,6 @@ namespace Bet15::Scene
 namespace
 {
 constexpr const char* kStripTag = "Bet15ScrollStrip";
-
-Bet15ScrollStrip*& LiveStrip()
-{
-    static Bet15ScrollStrip* strip = nullptr;
-    return strip;
-}
 } // namespace
 
 KV_REFLECT(Bet15ScrollStrip, "Kolvi.Game.Bet15", "Bet15ScrollStrip", GameCore::kGameAssembly)
@@ -29,14 +23,12 @@ KV_REFLECT(Bet15ScrollStrip, "Kolvi.Game.Bet15", "Bet15ScrollStrip", GameCore::k
     KV_M(ScrollEnd);
 }
 
-Bet15ScrollStrip* Bet15ScrollStrip::get_Instance() { return LiveStrip(); }
-
-void Bet15ScrollStrip::Awake() { LiveStrip() = this; }
+void Bet15ScrollStrip::Awake() { s_Instance = this; }
 
 void Bet15ScrollStrip::OnDestroy()
 {
-    if (LiveStrip() == this)
-        LiveStrip() = nullptr;
+    if (s_Instance == this)
+        s_Instance = nullptr;
 }
 
 void Bet15ScrollStrip::StartScroll()

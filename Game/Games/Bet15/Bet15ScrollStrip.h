@@ -17,7 +17,7 @@ public:
     static constexpr float kLinearEase = 21.0f;
     static constexpr float kPauseSeconds = 4.0f;
 
-    static Bet15ScrollStrip* get_Instance();
+    static Bet15ScrollStrip* get_Instance() { return s_Instance; }
 
     void Awake();
     void OnDestroy();
@@ -30,5 +30,7 @@ public:
 
 private:
     sr::Enumerator PauseThenReturn();
+
+    static inline Bet15ScrollStrip* s_Instance = nullptr;
 };
 } // namespace Bet15::Scene

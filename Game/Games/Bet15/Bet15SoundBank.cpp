@@ -14,12 +14,6 @@ namespace
 {
 constexpr const char* kSoundBankTag = "Bet15SoundBank";
 
-Bet15SoundBank*& LiveSoundBank()
-{
-    static Bet15SoundBank* bank = nullptr;
-    return bank;
-}
-
 // Without one, the line names what did not play.
 sr::Ref<GameCore::GameSoundManager> BankSoundManager(const std::string& sound)
 {
@@ -63,18 +57,16 @@ KV_REFLECT(Bet15SoundBank, "Kolvi.Game.Bet15", "Bet15SoundBank", GameCore::kGame
     KV_M(StopEffects);
 }
 
-Bet15SoundBank* Bet15SoundBank::get_Instance() { return LiveSoundBank(); }
-
 void Bet15SoundBank::Awake()
 {
-    LiveSoundBank() = this;
+    s_Instance = this;
     LoadClips();
 }
 
 void Bet15SoundBank::OnDestroy()
 {
-    if (LiveSoundBank() == this)
-        LiveSoundBank() = nullptr;
+    if (s_Instance == this)
+        s_Instance = nullptr;
 }
 
 void Bet15SoundBank::LoadClips()

@@ -28,7 +28,7 @@ public:
     // Followed by the area's index in decimal.
     static constexpr const char* kAreaPrefix = "bet15_area_";
 
-    static Bet15SoundBank* get_Instance();
+    static Bet15SoundBank* get_Instance() { return s_Instance; }
 
     void Awake();
     void OnDestroy();
@@ -59,5 +59,7 @@ public:
 
 private:
     void PlayAlone(KolviEngine::AudioClip* clip, const std::string& sound, bool loop);
+
+    static inline Bet15SoundBank* s_Instance = nullptr;
 };
 } // namespace Bet15::Scene
