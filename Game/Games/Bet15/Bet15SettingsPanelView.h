@@ -19,10 +19,10 @@ public:
     void Awake();
     void OnDestroy();
     void ApplyInitial();
-    void MusicOff();
-    void MusicOn();
-    void EffectsOff();
-    void EffectsOn();
+    void MusicOff() override;
+    void MusicOn() override;
+    void EffectsOff() override;
+    void EffectsOn() override;
     void Open() override;
     void Close() override;
 

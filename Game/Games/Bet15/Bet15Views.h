@@ -88,6 +88,30 @@ public:
     virtual ~Bet15SettingsPanel() = default;
     virtual void Open() = 0;
     virtual void Close() = 0;
+    virtual void MusicOff() = 0;
+    virtual void MusicOn() = 0;
+    virtual void EffectsOff() = 0;
+    virtual void EffectsOn() = 0;
+};
+
+// The result show's six moving pieces, played on the result's two piece numbers.
+class Bet15ResultPieceSet : public Bet15ViewInstance<Bet15ResultPieceSet>
+{
+public:
+    static constexpr const char* kViewName = "result pieces";
+    virtual ~Bet15ResultPieceSet() = default;
+    virtual void PlayPieces(int32_t low, int32_t high) = 0;
+    virtual void ResetPieces() = 0;
+};
+
+// The result show's markers, made ready (with their sound) before the pieces move.
+class Bet15ResultMarkerSet : public Bet15ViewInstance<Bet15ResultMarkerSet>
+{
+public:
+    static constexpr const char* kViewName = "result markers";
+    virtual ~Bet15ResultMarkerSet() = default;
+    virtual void PrepareMarkers() = 0;
+    virtual void ResetMarkers() = 0;
 };
 // The scene controller as the result show's strip reaches it.
 class Bet15Scene : public Bet15ViewInstance<Bet15Scene>

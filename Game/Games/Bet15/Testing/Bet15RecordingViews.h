@@ -62,6 +62,10 @@ public:
     void Hide() override { Record("ResultPanelHide"); }
     void Open() override { Record("SettingsOpen"); }
     void Close() override { Record("SettingsClose"); }
+    void MusicOff() override { Record("MusicOff"); }
+    void MusicOn() override { Record("MusicOn"); }
+    void EffectsOff() override { Record("EffectsOff"); }
+    void EffectsOn() override { Record("EffectsOn"); }
 
     std::vector<Call> calls;
 

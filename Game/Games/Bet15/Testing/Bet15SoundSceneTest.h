@@ -33,7 +33,9 @@ protected:
         bank = NewObject("Sounds")->AddComponent<Bank>();
         for (auto [field, name] : {std::pair{&bank->freeMusic, Bank::kFreeMusic}, {&bank->roundStartClip, Bank::kRoundStart},
                                    {&bank->betAcceptedClip, Bank::kBetAccepted}, {&bank->countdownOneClip, Bank::kCountdownOne},
-                                   {&bank->countdownZeroClip, Bank::kCountdownZero}})
+                                   {&bank->countdownZeroClip, Bank::kCountdownZero}, {&bank->resultMusic, Bank::kResultMusic},
+                                   {&bank->resultLoopClip, Bank::kResultLoop}, {&bank->stripEndClip, Bank::kStripEnd},
+                                   {&bank->piecesClip, Bank::kPieces}})
             *field = Tone(name);
         for (int32_t area = 0; area < Bank::kAreaClipCount; ++area)
             (*bank->areaClips)[area] = Tone(Bank::kAreaPrefix + std::to_string(area));
