@@ -42,6 +42,9 @@ KV_REFLECT(Bet15HistoryBar, "Kolvi.Game.Bet15", "Bet15HistoryBar", GameCore::kGa
     KV_F(slots);
     KV_F(shownKinds);
     KV_F(shownValues);
+    b.Trace(&Bet15HistoryBar::m_KindTexts);
+    b.Trace(&Bet15HistoryBar::m_ValueTexts);
+    b.Trace(&Bet15HistoryBar::m_Markers);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(HideAll);
@@ -94,9 +97,24 @@ void Bet15HistoryBar::BuildLists()
     }
 }
 
+void Bet15HistoryBar::BindSlotChildren()
+{
+    m_KindTexts->Clear();
+    m_ValueTexts->Clear();
+    m_Markers->Clear();
+    for (const sr::Ref<KolviEngine::GameObject>& slot : *slots)
+    {
+        m_KindTexts->Add(slot ? SlotChild<KolviEngine::UI::Text>(*slot, kKindPath) : nullptr);
+        m_ValueTexts->Add(slot ? SlotChild<KolviEngine::UI::Text>(*slot, kValuePath) : nullptr);
+        m_Markers->Add(slot ? SlotChild<KolviEngine::GameObject>(*slot, kNewestPath) : nullptr);
+    }
+}
+
 void Bet15HistoryBar::Refresh()
 {
     BuildLists();
+    if (m_Markers->Count() != slots->Count())
+        BindSlotChildren();
     if (slots->Count() < kSlotCount)
         GameCore::Log("the bar has " + std::to_string(slots->Count()) + " of its " + std::to_string(kSlotCount) + " slots", kHistoryTag);
     for (int32_t position = 0; position < kSlotCount && position < slots->Count(); ++position)
@@ -117,11 +135,10 @@ void Bet15HistoryBar::ShowSlot(KolviEngine::GameObject& slot, int32_t position)
 {
     slot.SetActive(true);
     const Bet15State& state = Bet15State::get_Instance();
-    SetSlotText(SlotChild<KolviEngine::UI::Text>(slot, kKindPath).Get(), state.areaNames[(*shownKinds)[position]]);
-    SetSlotText(SlotChild<KolviEngine::UI::Text>(slot, kValuePath).Get(),
-            sr::Utf8ToUtf16(std::to_string((*shownValues)[position]) + kValueSuffix));
+    SetSlotText((*m_KindTexts)[position].Get(), state.areaNames[(*shownKinds)[position]]);
+    SetSlotText((*m_ValueTexts)[position].Get(), sr::Utf8ToUtf16(std::to_string((*shownValues)[position]) + kValueSuffix));
     const bool newest = position == kSlotCount - 1 || (*shownKinds)[position + 1] == kEmpty;
-    if (const sr::Ref<KolviEngine::GameObject> marker = SlotChild<KolviEngine::GameObject>(slot, kNewestPath))
+    if (KolviEngine::GameObject* marker = (*m_Markers)[position].Get())
         marker->SetActive(newest);
 }
 

@@ -36,6 +36,13 @@ public:
     sr::Ref<sr::List<int32_t>> shownValues = sr::New<sr::List<int32_t>>();
 
 private:
+    friend class sr::ClassBuilder<Bet15HistoryBar>;
     void ShowSlot(KolviEngine::GameObject& slot, int32_t position);
+    // Each slot's children, looked up once per set of slots rather than on every refresh.
+    void BindSlotChildren();
+
+    sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Text>>> m_KindTexts = sr::New<sr::List<sr::Ref<KolviEngine::UI::Text>>>();
+    sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Text>>> m_ValueTexts = sr::New<sr::List<sr::Ref<KolviEngine::UI::Text>>>();
+    sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>> m_Markers = sr::New<sr::List<sr::Ref<KolviEngine::GameObject>>>();
 };
 } // namespace Bet15::Scene
