@@ -4,6 +4,7 @@
 // with the state following them.
 #include "Game/Games/Testing/GameTableFixture.h"
 
+#include "Game/Games/Bet15/AreaDesignatePanel.h"
 #include "Game/Games/Bet15/Bet15Events.h"
 #include "Game/Games/Bet15/Bet15RoundLogic.h"
 #include "Game/Games/Bet15/Bet15State.h"
@@ -90,6 +91,34 @@ TEST_F(Bet15TableTest, PlaysARoundAgainstTheScriptedServer)
     presenter->OnDisable();
     logic->OnDisable();
     logic->OnDestroy();
+    game->Exit();
+}
+TEST_F(Bet15TableTest, TheDesignatedAreaReachesTheServerWithTheOwnChair)
+{
+    const std::string steps = Steps({
+        "{\"status\":21}",
+        "{\"scene\":{\"record\":\"Bet15SceneRecord\",\"values\":" + JsonObject({{"bankerChair", "255"}}) + "}}",
+        SendRecord(54, "Bet15RoundStart", JsonObject({{"bankerChair", "255"}})),
+        ExpectRecord(AreaDesignatePanel::kDesignateSubId, "Bet15ChairValueRequest",
+                     JsonObject({{"chair", std::to_string(kSeatedChair)}, {"value", "14"}})),
+        SendRecord(69, "NoPayload"),
+    });
+    PeerProcess peer(TableScript(steps.substr(1, steps.size() - 2), kSeatedChair, KOLVI_BET15_RECORDS));
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const sr::Ref<AreaDesignatePanel> panel = sr::New<AreaDesignatePanel>();
+    onEvent = [&](GameCore::GameEvent& event) {
+        if (sr::As<Bet15RoundStartEvent>(&event))
+        {
+            panel->SetSelected(14);
+            panel->SendSelected();
+        }
+    };
+    ASSERT_TRUE(SeatAndEnter(peer, *game, 8, kSeatedChair));
+    ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= 3; })) << ::testing::PrintToString(DeliveredKeys());
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    const std::vector<std::pair<int32_t, std::string>> sent{{AreaDesignatePanel::kDesignateSubId, "030e"}};
+    EXPECT_EQ(GameRequests(headers), sent);
     game->Exit();
 }
 } // namespace

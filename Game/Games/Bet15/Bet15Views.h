@@ -55,6 +55,11 @@ public:
     virtual ~Bet15PlayerPanel() = default;
     virtual void ShowBankerIcon() = 0;
     virtual void RefreshPlayer() = 0;
+    virtual void ShowApplyState() = 0;
+    virtual void ShowCancelState() = 0;
+    virtual void SetLeaveInteractable(bool interactable) = 0;
+    virtual void ClearRows() = 0;
+    virtual void RebuildRows() = 0;
 };
 
 class Bet15HistoryBar : public Bet15ViewInstance<Bet15HistoryBar>
@@ -73,6 +78,7 @@ public:
     virtual ~Bet15ResultPanel() = default;
     // The last result's sound and the four result figures.
     virtual void ShowFigures() = 0;
+    virtual void Hide() = 0;
 };
 
 class Bet15SettingsPanel : public Bet15ViewInstance<Bet15SettingsPanel>
@@ -82,5 +88,38 @@ public:
     virtual ~Bet15SettingsPanel() = default;
     virtual void Open() = 0;
     virtual void Close() = 0;
+    virtual void MusicOff() = 0;
+    virtual void MusicOn() = 0;
+    virtual void EffectsOff() = 0;
+    virtual void EffectsOn() = 0;
+};
+
+// The result show's six moving pieces, played on the result's two piece numbers.
+class Bet15ResultPieceSet : public Bet15ViewInstance<Bet15ResultPieceSet>
+{
+public:
+    static constexpr const char* kViewName = "result pieces";
+    virtual ~Bet15ResultPieceSet() = default;
+    virtual void PlayPieces(int32_t low, int32_t high) = 0;
+    virtual void ResetPieces() = 0;
+};
+
+// The result show's markers, made ready (with their sound) before the pieces move.
+class Bet15ResultMarkerSet : public Bet15ViewInstance<Bet15ResultMarkerSet>
+{
+public:
+    static constexpr const char* kViewName = "result markers";
+    virtual ~Bet15ResultMarkerSet() = default;
+    virtual void PrepareMarkers() = 0;
+    virtual void ResetMarkers() = 0;
+};
+// The scene controller as the result show's strip reaches it.
+class Bet15Scene : public Bet15ViewInstance<Bet15Scene>
+{
+public:
+    static constexpr const char* kViewName = "scene controller";
+    virtual ~Bet15Scene() = default;
+    // Both result-piece sets back at their rest.
+    virtual void ResetResultPieces() = 0;
 };
 } // namespace Bet15

@@ -51,11 +51,21 @@ public:
     void SlideToBetting() override { Record("SlideToBetting"); }
     void ShowBankerIcon() override { Record("ShowBankerIcon"); }
     void RefreshPlayer() override { Record("RefreshPlayer"); }
+    void ShowApplyState() override { Record("ShowApplyState"); }
+    void ShowCancelState() override { Record("ShowCancelState"); }
+    void SetLeaveInteractable(bool interactable) override { Record(std::string("SetLeaveInteractable ") + (interactable ? "true" : "false")); }
+    void ClearRows() override { Record("ClearRows"); }
+    void RebuildRows() override { Record("RebuildRows"); }
     void Refresh() override { Record("HistoryRefresh"); }
     void UpdateLastResultKind() override { Record("UpdateLastResultKind"); }
     void ShowFigures() override { Record("ShowFigures"); }
+    void Hide() override { Record("ResultPanelHide"); }
     void Open() override { Record("SettingsOpen"); }
     void Close() override { Record("SettingsClose"); }
+    void MusicOff() override { Record("MusicOff"); }
+    void MusicOn() override { Record("MusicOn"); }
+    void EffectsOff() override { Record("EffectsOff"); }
+    void EffectsOn() override { Record("EffectsOn"); }
 
     std::vector<Call> calls;
 

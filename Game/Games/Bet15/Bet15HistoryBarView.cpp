@@ -1,0 +1,162 @@
+#include "Game/Games/Bet15/Bet15HistoryBarView.h"
+
+#include <string>
+#include <type_traits>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Games/Bet15/Bet15State.h"
+
+namespace Bet15::Scene
+{
+namespace
+{
+constexpr const char* kHistoryTag = "Bet15HistoryBar";
+
+bool IsHistoryArea(uint8_t kind) { return kind < kAreaCount; }
+
+template<class T>
+sr::Ref<T> SlotChild(KolviEngine::GameObject& slot, const char* path)
+{
+    const sr::Ref<KolviEngine::Transform> child = slot.get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path)));
+    if (!child)
+    {
+        GameCore::Log(std::string("no ") + path + " under " + GameCore::Utf8(slot.get_name().Get()), kHistoryTag);
+        return nullptr;
+    }
+    if constexpr (std::is_same_v<T, KolviEngine::GameObject>)
+        return child->get_gameObject();
+    else
+        return child->GetComponent<T>();
+}
+
+void SetSlotText(KolviEngine::UI::Text* label, const std::u16string& text)
+{
+    if (label)
+        label->set_text(sr::Autorelease(sr::String::New(text)));
+}
+} // namespace
+
+KV_REFLECT(Bet15HistoryBar, "Kolvi.Game.Bet15", "Bet15HistoryBar", GameCore::kGameAssembly)
+{
+    KV_F(slots);
+    KV_F(shownKinds);
+    KV_F(shownValues);
+    b.Trace(&Bet15HistoryBar::m_KindTexts);
+    b.Trace(&Bet15HistoryBar::m_ValueTexts);
+    b.Trace(&Bet15HistoryBar::m_Markers);
+    KV_M(Awake);
+    KV_M(OnDestroy);
+    KV_M(HideAll);
+    KV_M(BuildLists);
+    KV_M(Refresh);
+    KV_M(UpdateLastResultKind);
+}
+
+void Bet15HistoryBar::Awake() { set_Instance(this); }
+
+void Bet15HistoryBar::OnDestroy()
+{
+    if (get_Instance() == this)
+        set_Instance(nullptr);
+}
+
+void Bet15HistoryBar::HideAll()
+{
+    for (const sr::Ref<KolviEngine::GameObject>& slot : *slots)
+        if (slot)
+            slot->SetActive(false);
+}
+
+void Bet15HistoryBar::BuildLists()
+{
+    shownKinds = sr::New<sr::List<uint8_t>>();
+    shownValues = sr::New<sr::List<int32_t>>();
+    const Bet15State& state = Bet15State::get_Instance();
+    for (size_t i = 0; i < state.historyKinds.size(); ++i)
+    {
+        const uint8_t kind = state.historyKinds[i];
+        if (kind != kEmpty && !IsHistoryArea(kind))
+        {
+            GameCore::Log("history entry " + std::to_string(i) + " has kind " + std::to_string(kind) + ", left out", kHistoryTag);
+            continue;
+        }
+        const int32_t earlier = shownKinds->IndexOf(kind);
+        if (earlier >= 0)
+        {
+            shownKinds->RemoveAt(earlier);
+            shownValues->RemoveAt(earlier);
+        }
+        shownKinds->Add(kind);
+        shownValues->Add(state.historyValues[i]);
+    }
+    while (shownKinds->Count() < kSlotCount)
+    {
+        shownKinds->Add(kEmpty);
+        shownValues->Add(0);
+    }
+}
+
+void Bet15HistoryBar::BindSlotChildren()
+{
+    m_KindTexts->Clear();
+    m_ValueTexts->Clear();
+    m_Markers->Clear();
+    for (const sr::Ref<KolviEngine::GameObject>& slot : *slots)
+    {
+        m_KindTexts->Add(slot ? SlotChild<KolviEngine::UI::Text>(*slot, kKindPath) : nullptr);
+        m_ValueTexts->Add(slot ? SlotChild<KolviEngine::UI::Text>(*slot, kValuePath) : nullptr);
+        m_Markers->Add(slot ? SlotChild<KolviEngine::GameObject>(*slot, kNewestPath) : nullptr);
+    }
+}
+
+void Bet15HistoryBar::Refresh()
+{
+    BuildLists();
+    if (m_Markers->Count() != slots->Count())
+        BindSlotChildren();
+    if (slots->Count() < kSlotCount)
+        GameCore::Log("the bar has " + std::to_string(slots->Count()) + " of its " + std::to_string(kSlotCount) + " slots", kHistoryTag);
+    for (int32_t position = 0; position < kSlotCount && position < slots->Count(); ++position)
+    {
+        const sr::Ref<KolviEngine::GameObject> slot = (*slots)[position];
+        if (!slot)
+            continue;
+        if ((*shownKinds)[position] == kEmpty)
+        {
+            slot->SetActive(false);
+            continue;
+        }
+        ShowSlot(*slot, position);
+    }
+}
+
+void Bet15HistoryBar::ShowSlot(KolviEngine::GameObject& slot, int32_t position)
+{
+    slot.SetActive(true);
+    const Bet15State& state = Bet15State::get_Instance();
+    SetSlotText((*m_KindTexts)[position].Get(), state.areaNames[(*shownKinds)[position]]);
+    SetSlotText((*m_ValueTexts)[position].Get(), sr::Utf8ToUtf16(std::to_string((*shownValues)[position]) + kValueSuffix));
+    const bool newest = position == kSlotCount - 1 || (*shownKinds)[position + 1] == kEmpty;
+    if (KolviEngine::GameObject* marker = (*m_Markers)[position].Get())
+        marker->SetActive(newest);
+}
+
+void Bet15HistoryBar::UpdateLastResultKind()
+{
+    Bet15State& state = Bet15State::get_Instance();
+    for (size_t i = state.historyKinds.size(); i-- > 0;)
+    {
+        const uint8_t kind = state.historyKinds[i];
+        if (kind == kEmpty)
+            continue;
+        if (!IsHistoryArea(kind))
+        {
+            GameCore::Log("history entry " + std::to_string(i) + " has kind " + std::to_string(kind) + ", not a last result", kHistoryTag);
+            continue;
+        }
+        state.lastResultKind = kind;
+        return;
+    }
+}
+} // namespace Bet15::Scene
