@@ -164,6 +164,48 @@ TriangleMesh::~TriangleMesh()
 ConvexMesh::ConvexMesh(Physics& physics, KitVector<Vec3>&& points) : CookedMesh(physics), m_Points(std::move(points))
 {
     m_Shape = new btConvexHullShape(&m_Points[0].x, int(m_Points.size()), sizeof(Vec3));
+    // The faces give the exact ray and mass answers: each fan of a face with a point inside the
+    // hull makes tetrahedra whose volumes and centres sum to the hull's.
+    btConvexHullComputer hull;
+    hull.compute(&m_Points[0].x, sizeof(Vec3), int(m_Points.size()), 0, 0);
+    btVector3 inside(0, 0, 0);
+    for (int index = 0; index < hull.vertices.size(); ++index)
+        inside += hull.vertices[index];
+    if (hull.vertices.size() > 0)
+        inside /= btScalar(hull.vertices.size());
+    btScalar volume = 0;
+    btVector3 moment(0, 0, 0);
+    KitVector<HullPlane> planes;
+    for (int face = 0; face < hull.faces.size(); ++face)
+    {
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[face]];
+        const btVector3& a = hull.vertices[first->getSourceVertex()];
+        btVector3 area(0, 0, 0);
+        for (const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+             edge->getNextEdgeOfFace() != first; edge = edge->getNextEdgeOfFace())
+        {
+            const btVector3& b = hull.vertices[edge->getSourceVertex()];
+            const btVector3& c = hull.vertices[edge->getNextEdgeOfFace()->getSourceVertex()];
+            const btVector3 cross = (b - a).cross(c - a);
+            area += cross;
+            const btScalar tetrahedron = btFabs((a - inside).dot((b - inside).cross(c - inside))) / 6;
+            volume += tetrahedron;
+            moment += (a + b + c + inside) * (tetrahedron / 4);
+        }
+        if (area.length2() <= 0)
+            continue;
+        btVector3 normal = area.normalized();
+        // The computer winds faces one way; the inner point settles which side is out.
+        if (normal.dot(a - inside) < 0)
+            normal = -normal;
+        planes.push_back({FromBullet(normal), float(normal.dot(a))});
+    }
+    if (volume > 0)
+    {
+        m_Planes = std::move(planes);
+        m_Volume = float(volume);
+        m_Centroid = FromBullet(moment / volume);
+    }
 }
 
 ConvexMesh::~ConvexMesh()

@@ -106,18 +106,33 @@ private:
     btBvhTriangleMeshShape* m_Shape = nullptr;
 };
 
+// A face of a convex hull: the points x with normal·x <= distance lie inside it.
+struct HullPlane
+{
+    Vec3 normal;
+    float distance = 0.0f;
+};
+
 class ConvexMesh final : public CookedMesh
 {
 public:
     uint32_t getNbVertices() const { return uint32_t(m_Points.size()); }
     const Vec3* getVertices() const { return m_Points.data(); }
     btConvexHullShape& bulletShape() const { return *m_Shape; }
+    // The hull's faces with outward unit normals (none for points that span no volume).
+    const KitVector<HullPlane>& getPlanes() const { return m_Planes; }
+    // The enclosed volume and its centre, unscaled.
+    float getVolume() const { return m_Volume; }
+    const Vec3& getCentroid() const { return m_Centroid; }
 
     ConvexMesh(Physics& physics, KitVector<Vec3>&& points);
     ~ConvexMesh() override;
 
 private:
     KitVector<Vec3> m_Points;
+    KitVector<HullPlane> m_Planes;
+    float m_Volume = 0.0f;
+    Vec3 m_Centroid;
     btConvexHullShape* m_Shape = nullptr;
 };
 } // namespace physicskit

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -18,11 +19,23 @@
 
 namespace physicskit
 {
+namespace
+{
+// Bullet rounds a hull outwards by its margin; a thin one keeps resting hulls near their faces.
+constexpr float kConvexMeshMargin = 0.005f;
+
+bool IsUsableScale(const Vec3& scale)
+{
+    return scale.isFinite() && scale.x != 0.0f && scale.y != 0.0f && scale.z != 0.0f;
+}
+} // namespace
+
 bool isValid(const Geometry& geometry)
 {
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
-        return mesh->mesh && mesh->scale.isFinite() && mesh->scale.x != 0.0f && mesh->scale.y != 0.0f &&
-               mesh->scale.z != 0.0f;
+        return mesh->mesh && IsUsableScale(mesh->scale);
+    if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+        return convex->mesh && IsUsableScale(convex->scale);
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return IsPositiveFinite(box->halfExtents.x) && IsPositiveFinite(box->halfExtents.y) &&
                IsPositiveFinite(box->halfExtents.z);
@@ -37,6 +50,8 @@ float computeVolume(const Geometry& geometry)
     constexpr float kBallVolume = 4.0f / 3.0f * SIMD_PI;
     if (std::holds_alternative<TriangleMeshGeometry>(geometry))
         return 0.0f;
+    if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+        return convex->mesh->getVolume() * std::fabs(convex->scale.x * convex->scale.y * convex->scale.z);
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return 8.0f * box->halfExtents.x * box->halfExtents.y * box->halfExtents.z;
     if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
@@ -46,8 +61,30 @@ float computeVolume(const Geometry& geometry)
     return SIMD_PI * r * r * 2.0f * capsule.halfHeight + kBallVolume * r * r * r;
 }
 
+Vec3 computeCentroid(const Geometry& geometry)
+{
+    const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry);
+    if (!convex)
+        return {};
+    return FromBullet(ToBullet(convex->mesh->getCentroid()) * ToBullet(convex->scale));
+}
+
 Bounds3 computeWorldBounds(const Geometry& geometry, const Transform& pose)
 {
+    if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+    {
+        const btTransform world = ToBullet(pose);
+        const btVector3 scale = ToBullet(convex->scale);
+        btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+        const Vec3* points = convex->mesh->getVertices();
+        for (uint32_t index = 0; index < convex->mesh->getNbVertices(); ++index)
+        {
+            const btVector3 point = world * (ToBullet(points[index]) * scale);
+            low.setMin(point);
+            high.setMax(point);
+        }
+        return {FromBullet(low), FromBullet(high)};
+    }
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
     {
         btScaledBvhTriangleMeshShape scaled(&mesh->mesh->bulletShape(), ToBullet(mesh->scale));
@@ -178,6 +215,49 @@ bool MeetCapsule(const btVector3& origin, const btVector3& direction, const Caps
     }
     return met;
 }
+// A hull's faces clip the ray in the hull's unscaled space, where the ray's parameter is still the
+// world distance (the map is affine); normals go back through the inverse of the scale.
+bool MeetConvexMesh(const btVector3& origin, const btVector3& direction, const ConvexMeshGeometry& convex,
+                    LocalMeet& meet)
+{
+    const btVector3 scale = ToBullet(convex.scale);
+    const btVector3 from = origin / scale, along = direction / scale;
+    btScalar enter = 0, exit = BT_INFINITY;
+    const HullPlane* entered = nullptr;
+    for (const HullPlane& plane : convex.mesh->getPlanes())
+    {
+        const btVector3 normal = ToBullet(plane.normal);
+        const btScalar height = normal.dot(from) - plane.distance, rate = normal.dot(along);
+        if (rate == 0)
+        {
+            if (height > 0)
+                return false;
+            continue;
+        }
+        const btScalar t = -height / rate;
+        if (rate < 0)
+        {
+            if (t > enter)
+            {
+                enter = t;
+                entered = &plane;
+            }
+        }
+        else
+        {
+            exit = std::min(exit, t);
+        }
+        if (enter > exit)
+            return false;
+    }
+    if (convex.mesh->getPlanes().empty())
+        return false;
+    meet.distance = enter;
+    if (entered)
+        meet.normal = (ToBullet(entered->normal) / scale).normalized();
+    return true;
+}
+
 // The nearest triangle a segment crosses, from either side.
 class NearestTriangle final : public btTriangleRaycastCallback
 {
@@ -253,6 +333,8 @@ bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geom
         met = MeetBox(localOrigin, localDirection, ToBullet(box->halfExtents), meet);
     else if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
         met = MeetSphere(localOrigin, localDirection, btVector3(0, 0, 0), sphere->radius, meet);
+    else if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+        met = MeetConvexMesh(localOrigin, localDirection, *convex, meet);
     else
         met = MeetCapsule(localOrigin, localDirection, std::get<CapsuleGeometry>(geometry), meet);
     if (!met || meet.distance > maxDistance)
@@ -267,6 +349,15 @@ btCollisionShape* CreateBulletShape(const Geometry& geometry)
 {
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
         return new btScaledBvhTriangleMeshShape(&mesh->mesh->bulletShape(), ToBullet(mesh->scale));
+    if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+    {
+        // Each shape its own hull: Bullet keeps the scale inside the shape.
+        btConvexHullShape* hull = new btConvexHullShape(&convex->mesh->getVertices()[0].x,
+                                                        int(convex->mesh->getNbVertices()), sizeof(Vec3));
+        hull->setLocalScaling(ToBullet(convex->scale));
+        hull->setMargin(kConvexMeshMargin);
+        return hull;
+    }
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return new btBoxShape(btVector3(box->halfExtents.x, box->halfExtents.y, box->halfExtents.z));
     if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
@@ -311,6 +402,15 @@ struct LocalConvex
             shape = new (&storage) btBoxShape(ToBullet(box->halfExtents));
         else if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
             shape = new (&storage) btSphereShape(sphere->radius);
+        else if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+        {
+            // The exact hull: GJK adds the margins it reports back.
+            btConvexHullShape* hull = new (&storage) btConvexHullShape(
+                &convex->mesh->getVertices()[0].x, int(convex->mesh->getNbVertices()), sizeof(Vec3));
+            hull->setLocalScaling(ToBullet(convex->scale));
+            hull->setMargin(0);
+            shape = hull;
+        }
         else
         {
             const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
@@ -321,7 +421,8 @@ struct LocalConvex
     LocalConvex(const LocalConvex&) = delete;
     LocalConvex& operator=(const LocalConvex&) = delete;
 
-    alignas(16) unsigned char storage[std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShapeX)})];
+    alignas(16) unsigned char storage[std::max(
+        {sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShapeX), sizeof(btConvexHullShape)})];
     btConvexShape* shape = nullptr;
 };
 
@@ -393,9 +494,11 @@ bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const
         return OverlapsMesh(a, poseA, *mesh, poseB);
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&a))
         return OverlapsMesh(b, poseB, *mesh, poseA);
-    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&a))
+    // A sphere against a primitive exactly; against a hull by GJK below.
+    const bool hull = std::holds_alternative<ConvexMeshGeometry>(a) || std::holds_alternative<ConvexMeshGeometry>(b);
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&a); sphere && !hull)
         return DistanceSquared(ToBullet(poseA.p), b, poseB) <= sphere->radius * sphere->radius;
-    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&b))
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&b); sphere && !hull)
         return DistanceSquared(ToBullet(poseB.p), a, poseA) <= sphere->radius * sphere->radius;
     const LocalConvex first(a), second(b);
     return ConvexesTouch(*first.shape, ToBullet(poseA), *second.shape, ToBullet(poseB));

@@ -1,7 +1,7 @@
 #pragma once
 // The shapes' geometries: a box by its half extents, a sphere by its radius, a capsule by its
 // radius and the half height of its core along local X, a cooked triangle mesh under a scale
-// (a surface: it has no inside and no volume).
+// (a surface: it has no inside and no volume), a cooked convex mesh under a scale (solid).
 #include <cstdint>
 #include <variant>
 
@@ -34,13 +34,22 @@ struct TriangleMeshGeometry
     Vec3 scale{1.0f, 1.0f, 1.0f};
     bool operator==(const TriangleMeshGeometry&) const = default;
 };
-using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry, TriangleMeshGeometry>;
+class ConvexMesh;
+struct ConvexMeshGeometry
+{
+    ConvexMesh* mesh = nullptr;
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    bool operator==(const ConvexMeshGeometry&) const = default;
+};
+using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry, TriangleMeshGeometry, ConvexMeshGeometry>;
 
 // Every size finite; extents and radii above zero, a capsule's half height zero or more; a mesh
 // present with a finite scale of no zero axis.
 bool isValid(const Geometry& geometry);
 // The volume of a valid geometry.
 float computeVolume(const Geometry& geometry);
+// Where a valid geometry's volume is centred in its own space (the origin but for a convex mesh).
+Vec3 computeCentroid(const Geometry& geometry);
 struct Bounds3
 {
     Vec3 minimum, maximum;

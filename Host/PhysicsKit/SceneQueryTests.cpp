@@ -182,5 +182,108 @@ TEST_F(SceneQueryTest, AScaledMeshIsMetAtItsTriangleAndABallRolledInStaysInIt)
     EXPECT_LT(std::fabs(p.x), 4.0f);
     EXPECT_LT(std::fabs(p.z), 4.0f);
 }
+
+// The hull of the points, cooked.
+ConvexMesh* CookHull(Physics& physics, const std::vector<Vec3>& points)
+{
+    ConvexMeshDesc desc;
+    desc.points = {uint32_t(points.size()), sizeof(Vec3), points.data()};
+    Cooking cooking(*GetFoundation(), CookingParams(TolerancesScale()));
+    ByteStream stream;
+    EXPECT_TRUE(cooking.cookConvexMesh(desc, stream));
+    return physics.createConvexMesh(stream);
+}
+
+// A box from (0, 0, 0) to (2, 1, 1) as eight hull points, with its centre off the origin.
+std::vector<Vec3> OffCentreBoxPoints()
+{
+    std::vector<Vec3> points;
+    for (int corner = 0; corner < 8; ++corner)
+        points.push_back({(corner & 1) ? 2.0f : 0.0f, (corner & 2) ? 1.0f : 0.0f, (corner & 4) ? 1.0f : 0.0f});
+    return points;
+}
+
+TEST_F(SceneQueryTest, AConvexMeshIsMetAtItsFacesAndWeighsByItsScaledVolume)
+{
+    ConvexMesh* hull = CookHull(*m_Physics, OffCentreBoxPoints());
+    ASSERT_NE(hull, nullptr);
+    struct Case
+    {
+        Vec3 scale;
+        Vec3 origin, direction;
+        bool met;
+        float distance;
+        Vec3 normal;
+        float volume;
+        Vec3 centroid;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {1, 5, 0.5f}, {0, -1, 0}, true, 4.0f, {0, 1, 0}, 2.0f, {1, 0.5f, 0.5f}},
+        {{1, 1, 1}, {-3, 0.5f, 0.5f}, {1, 0, 0}, true, 3.0f, {-1, 0, 0}, 2.0f, {1, 0.5f, 0.5f}},
+        {{1, 1, 1}, {1, 0.5f, 0.5f}, {0, 0, 1}, true, 0.0f, {0, 0, -1}, 2.0f, {1, 0.5f, 0.5f}},
+        {{1, 1, 1}, {3, 5, 0.5f}, {0, -1, 0}, false, 0.0f, {}, 2.0f, {1, 0.5f, 0.5f}},
+        // Scaled 2 along x: the far face at 4, the volume and centre doubled along x.
+        {{2, 1, 1}, {6, 0.5f, 0.5f}, {-1, 0, 0}, true, 2.0f, {1, 0, 0}, 4.0f, {2, 0.5f, 0.5f}},
+        // Mirrored along x: the box lies from -2 to 0, its faces still facing out.
+        {{-1, 1, 1}, {-5, 0.5f, 0.5f}, {1, 0, 0}, true, 3.0f, {-1, 0, 0}, 2.0f, {-1, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        const ConvexMeshGeometry geometry{hull, c.scale};
+        RaycastHit hit;
+        ASSERT_EQ(raycast(c.origin, c.direction, geometry, At(0, 0, 0), 100.0f, hit), c.met) << c.origin.x;
+        EXPECT_NEAR(computeVolume(geometry), c.volume, 1e-4f);
+        const Vec3 centroid = computeCentroid(geometry);
+        EXPECT_NEAR(centroid.x, c.centroid.x, 1e-4f);
+        EXPECT_NEAR(centroid.y, c.centroid.y, 1e-4f);
+        if (!c.met)
+            continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.origin.x;
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-4f);
+    }
+    const Bounds3 bounds = computeWorldBounds(ConvexMeshGeometry{hull, {2, 1, 1}}, At(1, 0, 0));
+    EXPECT_FLOAT_EQ(bounds.minimum.x, 1.0f);
+    EXPECT_FLOAT_EQ(bounds.maximum.x, 5.0f);
+    // A sphere beside the hull's face touches it; one a little further off does not.
+    EXPECT_TRUE(overlap(SphereGeometry{0.5f}, At(2.45f, 0.5f, 0.5f), ConvexMeshGeometry{hull, {1, 1, 1}}, At(0, 0, 0)));
+    EXPECT_FALSE(
+        overlap(SphereGeometry{0.5f}, At(2.55f, 0.5f, 0.5f), ConvexMeshGeometry{hull, {1, 1, 1}}, At(0, 0, 0)));
+
+    // A body of the hull alone has its mass centred at the hull's centre, not at its origin.
+    RigidDynamic* body = AddDynamic(At(0, 10, 0), ConvexMeshGeometry{hull, {1, 1, 1}});
+    EXPECT_NEAR(body->getCMassLocalPose().p.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(body->getCMassLocalPose().p.y, 0.5f, 1e-4f);
+}
+
+TEST_F(SceneQueryTest, AConvexWheelRollsDownASlope)
+{
+    // A sixteen-sided prism about z, radius 0.5 and width 0.4.
+    std::vector<Vec3> wheel;
+    for (int side = 0; side < 16; ++side)
+    {
+        const float angle = float(side) * 2.0f * float(M_PI) / 16.0f;
+        for (const float z : {-0.2f, 0.2f})
+            wheel.push_back({0.5f * std::cos(angle), 0.5f * std::sin(angle), z});
+    }
+    ConvexMesh* hull = CookHull(*m_Physics, wheel);
+    ASSERT_NE(hull, nullptr);
+    // A slope of 15 degrees falling towards +x.
+    const float tilt = 15.0f * float(M_PI) / 180.0f;
+    const Quat slope{0, 0, -std::sin(tilt / 2), std::cos(tilt / 2)};
+    AddStaticBox({{0, 0, 0}, slope}, {20, 0.5f, 5});
+    // The axle's height over the slope's plane (the plane through the origin; its top 0.5 above).
+    const auto aboveSlope = [tilt](const Vec3& p) { return std::sin(tilt) * p.x + std::cos(tilt) * p.y; };
+    const float lift = 1.02f / std::cos(tilt);
+    RigidDynamic* rolling = AddDynamic({{-10 * std::cos(tilt), 10 * std::sin(tilt) + lift, 0}, {}},
+                                       ConvexMeshGeometry{hull, {1, 1, 1}});
+    Step(100);
+    const Vec3 moved = rolling->getGlobalPose().p;
+    EXPECT_GT(moved.x, -10 * std::cos(tilt) + 1.0f) << "down the slope";
+    EXPECT_LT(rolling->getAngularVelocity().z, -1.0f) << "turning about its axle, clockwise seen from +z";
+    EXPECT_GT(aboveSlope(moved), 0.95f) << "on the slope, not through it";
+    EXPECT_LT(aboveSlope(moved), 1.1f) << "rolling on it, not bouncing off";
+}
 } // namespace
 } // namespace physicskit
