@@ -17,6 +17,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/KitConversions.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Renderers/RendererAABB.h"
@@ -136,6 +137,7 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<SphereCollider>(registry);
     RegisterClassCallbacksOf<Kolvi::Joint>(registry);
     RegisterClassCallbacksOf<Kolvi::HingeJoint>(registry);
+    RegisterClassCallbacksOf<MeshCollider>(registry, &MeshCollider::InitializeClass);
     RegisterClassCallbacksOf<Kolvi::FixedJoint>(registry);
     RegisterClassCallbacksOf<ConstantForce>(registry);
     RegisterClassCallbacksOf<Kolvi::CharacterJoint>(registry);
