@@ -320,6 +320,38 @@ TriangleMesh* Physics::createTriangleMesh(InputStream& stream)
                                                       std::move(arrays.indices), std::move(arrays.remap)));
 }
 
+HeightField::HeightField(Physics& physics, uint32_t rows, uint32_t columns, KitVector<int16_t>&& heights,
+                         float thickness)
+    : CookedMesh(physics), m_Rows(rows), m_Columns(columns), m_Heights(std::move(heights)), m_Thickness(thickness)
+{
+    const auto [low, high] = std::minmax_element(m_Heights.begin(), m_Heights.end());
+    m_MinHeight = *low;
+    m_MaxHeight = *high;
+}
+
+HeightField* Physics::createHeightField(const HeightFieldDesc& desc)
+{
+    const uint64_t count = uint64_t(desc.nbRows) * desc.nbColumns;
+    if (desc.nbRows < 2 || desc.nbColumns < 2 || count > kMaxHeightFieldSamples || desc.format != kHeightFieldS16TM ||
+        !desc.samples.data || desc.samples.stride < sizeof(HeightFieldSample) || !std::isfinite(desc.thickness))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createHeightField: the description is not valid.");
+        return nullptr;
+    }
+    KitVector<int16_t> heights(size_t(count), 0);
+    const uint8_t* bytes = static_cast<const uint8_t*>(desc.samples.data);
+    for (uint32_t row = 0; row < desc.nbRows; ++row)
+        for (uint32_t column = 0; column < desc.nbColumns; ++column)
+        {
+            HeightFieldSample sample;
+            std::memcpy(&sample, bytes + (size_t(row) * desc.nbColumns + column) * desc.samples.stride, sizeof(sample));
+            heights[size_t(column) * desc.nbRows + row] = sample.height;
+        }
+    return keepMesh(
+        m_Foundation.create<HeightField>("HeightField", *this, desc.nbRows, desc.nbColumns, std::move(heights),
+                                         desc.thickness));
+}
+
 ConvexMesh* Physics::createConvexMesh(InputStream& stream)
 {
     CookedArrays arrays;

@@ -6,7 +6,9 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -28,6 +30,72 @@ bool IsUsableScale(const Vec3& scale)
 {
     return scale.isFinite() && scale.x != 0.0f && scale.y != 0.0f && scale.z != 0.0f;
 }
+
+// Bullet's height field under the geometry's scales, from the foundation's allocator or in place.
+// Bullet centres it on its box: the kit's sample (0, 0) at height 0, the local origin, lies at
+// -HeightFieldOffset in Bullet's shape.
+btHeightfieldTerrainShape* MakeBulletHeightField(const HeightFieldGeometry& geometry, void* place = nullptr)
+{
+    const HeightField& field = *geometry.heightField;
+    btScalar low = btScalar(field.getMinHeight()) * geometry.heightScale;
+    btScalar high = btScalar(field.getMaxHeight()) * geometry.heightScale;
+    if (low > high)
+        std::swap(low, high);
+    const int rows = int(field.getNbRows()), columns = int(field.getNbColumns());
+    const short* heights = reinterpret_cast<const short*>(field.heightsByColumn());
+    btHeightfieldTerrainShape* shape =
+        place ? new (place) btHeightfieldTerrainShape(rows, columns, heights, geometry.heightScale, low, high, 1, false)
+              : new btHeightfieldTerrainShape(rows, columns, heights, geometry.heightScale, low, high, 1, false);
+    shape->setLocalScaling(btVector3(geometry.rowScale, 1, geometry.columnScale));
+    return shape;
+}
+
+btVector3 HeightFieldOffset(const HeightFieldGeometry& geometry)
+{
+    const HeightField& field = *geometry.heightField;
+    const btScalar middle = btScalar(int(field.getMinHeight()) + int(field.getMaxHeight())) * 0.5f * geometry.heightScale;
+    return btVector3(btScalar(field.getNbRows() - 1) * 0.5f * geometry.rowScale, middle,
+                     btScalar(field.getNbColumns() - 1) * 0.5f * geometry.columnScale);
+}
+
+// A stack copy of Bullet's height field for one query.
+class ScaledHeightField
+{
+public:
+    explicit ScaledHeightField(const HeightFieldGeometry& geometry)
+        : shape(MakeBulletHeightField(geometry, &storage)), offset(HeightFieldOffset(geometry))
+    {
+    }
+    ~ScaledHeightField() { shape->~btHeightfieldTerrainShape(); }
+    ScaledHeightField(const ScaledHeightField&) = delete;
+    ScaledHeightField& operator=(const ScaledHeightField&) = delete;
+    // Bullet's shape's pose for the kit's pose of the height field.
+    btTransform bulletPose(const Transform& pose) const
+    {
+        return ToBullet(pose) * btTransform(btMatrix3x3::getIdentity(), offset);
+    }
+
+    alignas(16) unsigned char storage[sizeof(btHeightfieldTerrainShape)];
+    btHeightfieldTerrainShape* shape;
+    btVector3 offset;
+};
+
+// The simulated height field: Bullet's centred shape moved back by its offset, owned.
+class OffsetHeightField final : public btCompoundShape
+{
+public:
+    explicit OffsetHeightField(const HeightFieldGeometry& geometry)
+        : btCompoundShape(false, 1), m_Field(MakeBulletHeightField(geometry))
+    {
+        addChildShape(btTransform(btMatrix3x3::getIdentity(), HeightFieldOffset(geometry)), m_Field);
+    }
+    ~OffsetHeightField() override { delete m_Field; }
+    OffsetHeightField(const OffsetHeightField&) = delete;
+    OffsetHeightField& operator=(const OffsetHeightField&) = delete;
+
+private:
+    btHeightfieldTerrainShape* m_Field;
+};
 } // namespace
 
 bool isValid(const Geometry& geometry)
@@ -36,6 +104,9 @@ bool isValid(const Geometry& geometry)
         return mesh->mesh && IsUsableScale(mesh->scale);
     if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
         return convex->mesh && IsUsableScale(convex->scale);
+    if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+        return field->heightField && std::isfinite(field->heightScale) && field->heightScale != 0.0f &&
+               IsPositiveFinite(field->rowScale) && IsPositiveFinite(field->columnScale);
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return IsPositiveFinite(box->halfExtents.x) && IsPositiveFinite(box->halfExtents.y) &&
                IsPositiveFinite(box->halfExtents.z);
@@ -48,7 +119,7 @@ bool isValid(const Geometry& geometry)
 float computeVolume(const Geometry& geometry)
 {
     constexpr float kBallVolume = 4.0f / 3.0f * SIMD_PI;
-    if (std::holds_alternative<TriangleMeshGeometry>(geometry))
+    if (std::holds_alternative<TriangleMeshGeometry>(geometry) || std::holds_alternative<HeightFieldGeometry>(geometry))
         return 0.0f;
     if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
         return convex->mesh->getVolume() * std::fabs(convex->scale.x * convex->scale.y * convex->scale.z);
@@ -71,6 +142,13 @@ Vec3 computeCentroid(const Geometry& geometry)
 
 Bounds3 computeWorldBounds(const Geometry& geometry, const Transform& pose)
 {
+    if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+    {
+        const ScaledHeightField scaled(*field);
+        btVector3 low, high;
+        scaled.shape->getAabb(scaled.bulletPose(pose), low, high);
+        return {FromBullet(low), FromBullet(high)};
+    }
     if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
     {
         const btTransform world = ToBullet(pose);
@@ -306,6 +384,31 @@ bool MeetMesh(const btTransform& world, const btVector3& origin, const btVector3
     hit.faceIndex = uint32_t(nearest.m_triangle);
     return true;
 }
+
+// A height field is met in Bullet's centred, scaled space, where the distance is the world one.
+bool MeetHeightField(const Transform& pose, const btVector3& origin, const btVector3& direction,
+                     const HeightFieldGeometry& field, float maxDistance, RaycastHit& hit)
+{
+    const ScaledHeightField scaled(field);
+    const btTransform world = scaled.bulletPose(pose);
+    btVector3 low, high;
+    scaled.shape->getAabb(world, low, high);
+    const btScalar reach = (origin - (low + high) * 0.5f).length() + ((high - low) * 0.5f).length() + 1;
+    const btScalar length = std::min<btScalar>(maxDistance, reach);
+    const btVector3 from = world.invXform(origin), to = world.invXform(origin + direction * length);
+    NearestTriangle nearest(from, to);
+    scaled.shape->performRaycast(&nearest, from, to);
+    if (nearest.m_triangle < 0)
+        return false;
+    hit.distance = nearest.m_hitFraction * length;
+    hit.position = FromBullet(origin + direction * hit.distance);
+    btVector3 normal = world.getBasis() * nearest.m_normal.normalized();
+    if (normal.dot(direction) > 0)
+        normal = -normal;
+    hit.normal = FromBullet(normal);
+    hit.faceIndex = uint32_t(nearest.m_triangle);
+    return true;
+}
 } // namespace
 
 bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geometry, const Transform& pose,
@@ -327,6 +430,8 @@ bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geom
     const btVector3 localDirection = basis.transpose() * worldDirection;
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
         return MeetMesh(world, worldOrigin, worldDirection, *mesh, maxDistance, hit);
+    if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+        return MeetHeightField(pose, worldOrigin, worldDirection, *field, maxDistance, hit);
     LocalMeet meet;
     bool met = false;
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
@@ -347,6 +452,8 @@ bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geom
 
 btCollisionShape* CreateBulletShape(const Geometry& geometry)
 {
+    if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+        return new OffsetHeightField(*field);
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
         return new btScaledBvhTriangleMeshShape(&mesh->mesh->bulletShape(), ToBullet(mesh->scale));
     if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
@@ -457,43 +564,60 @@ public:
 
 private:
     const btConvexShape& m_Convex;
-    const btTransform& m_ConvexPose;
-    const btTransform& m_MeshPose;
+    // Copies: the callers hand over temporaries.
+    btTransform m_ConvexPose;
+    btTransform m_MeshPose;
     btVector3 m_Scale;
 };
 
-bool OverlapsMesh(const Geometry& convex, const Transform& convexPose, const TriangleMeshGeometry& mesh,
-                  const Transform& meshPose)
+// The convex geometry against the surface's triangles near it; the surface's points are scaled by
+// scale and then placed by surfaceWorld.
+bool OverlapsSurface(const Geometry& convex, const Transform& convexPose, const btConcaveShape& surface,
+                     const btTransform& surfaceWorld, const btVector3& scale)
 {
-    if (std::holds_alternative<TriangleMeshGeometry>(convex))
-        return false;
     const LocalConvex local(convex);
     const Bounds3 bounds = computeWorldBounds(convex, convexPose);
-    // The convex's box in the mesh's unscaled space (a negative scale swaps the ends).
-    const btTransform meshWorld = ToBullet(meshPose);
-    const btVector3 scale = ToBullet(mesh.scale);
+    // The convex's box in the surface's unscaled space (a negative scale swaps the ends).
     btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
     for (int corner = 0; corner < 8; ++corner)
     {
         const btVector3 world((corner & 1) ? bounds.maximum.x : bounds.minimum.x,
                               (corner & 2) ? bounds.maximum.y : bounds.minimum.y,
                               (corner & 4) ? bounds.maximum.z : bounds.minimum.z);
-        const btVector3 inMesh = meshWorld.invXform(world) / scale;
-        low.setMin(inMesh);
-        high.setMax(inMesh);
+        const btVector3 inSurface = surfaceWorld.invXform(world) / scale;
+        low.setMin(inSurface);
+        high.setMax(inSurface);
     }
-    TouchedTriangle touched(*local.shape, ToBullet(convexPose), meshWorld, scale);
-    mesh.mesh->bulletShape().processAllTriangles(&touched, low, high);
+    TouchedTriangle touched(*local.shape, ToBullet(convexPose), surfaceWorld, scale);
+    surface.processAllTriangles(&touched, low, high);
     return touched.m_Touched;
+}
+
+bool IsSurface(const Geometry& geometry)
+{
+    return std::holds_alternative<TriangleMeshGeometry>(geometry) || std::holds_alternative<HeightFieldGeometry>(geometry);
+}
+
+// A convex geometry against a triangle mesh or a height field; two surfaces never overlap.
+bool OverlapsAnySurface(const Geometry& convex, const Transform& convexPose, const Geometry& surface,
+                        const Transform& surfacePose)
+{
+    if (IsSurface(convex))
+        return false;
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&surface))
+        return OverlapsSurface(convex, convexPose, mesh->mesh->bulletShape(), ToBullet(surfacePose),
+                               ToBullet(mesh->scale));
+    const ScaledHeightField scaled(std::get<HeightFieldGeometry>(surface));
+    return OverlapsSurface(convex, convexPose, *scaled.shape, scaled.bulletPose(surfacePose), btVector3(1, 1, 1));
 }
 } // namespace
 
 bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const Transform& poseB)
 {
-    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&b))
-        return OverlapsMesh(a, poseA, *mesh, poseB);
-    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&a))
-        return OverlapsMesh(b, poseB, *mesh, poseA);
+    if (IsSurface(b))
+        return OverlapsAnySurface(a, poseA, b, poseB);
+    if (IsSurface(a))
+        return OverlapsAnySurface(b, poseB, a, poseA);
     // A sphere against a primitive exactly; against a hull by GJK below.
     const bool hull = std::holds_alternative<ConvexMeshGeometry>(a) || std::holds_alternative<ConvexMeshGeometry>(b);
     if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&a); sphere && !hull)

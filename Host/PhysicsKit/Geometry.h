@@ -1,7 +1,8 @@
 #pragma once
 // The shapes' geometries: a box by its half extents, a sphere by its radius, a capsule by its
 // radius and the half height of its core along local X, a cooked triangle mesh under a scale
-// (a surface: it has no inside and no volume), a cooked convex mesh under a scale (solid).
+// (a surface: it has no inside and no volume), a cooked convex mesh under a scale (solid), a
+// height field with its height, row (local x) and column (local z) scales (a surface).
 #include <cstdint>
 #include <variant>
 
@@ -41,10 +42,21 @@ struct ConvexMeshGeometry
     Vec3 scale{1.0f, 1.0f, 1.0f};
     bool operator==(const ConvexMeshGeometry&) const = default;
 };
-using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry, TriangleMeshGeometry, ConvexMeshGeometry>;
+class HeightField;
+struct HeightFieldGeometry
+{
+    HeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    bool operator==(const HeightFieldGeometry&) const = default;
+};
+using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry, TriangleMeshGeometry, ConvexMeshGeometry,
+                              HeightFieldGeometry>;
 
 // Every size finite; extents and radii above zero, a capsule's half height zero or more; a mesh
-// present with a finite scale of no zero axis.
+// present with a finite scale of no zero axis; a height field present with a height scale other
+// than zero and row and column scales above zero.
 bool isValid(const Geometry& geometry);
 // The volume of a valid geometry.
 float computeVolume(const Geometry& geometry);

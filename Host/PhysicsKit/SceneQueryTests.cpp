@@ -285,5 +285,85 @@ TEST_F(SceneQueryTest, AConvexWheelRollsDownASlope)
     EXPECT_GT(aboveSlope(moved), 0.95f) << "on the slope, not through it";
     EXPECT_LT(aboveSlope(moved), 1.1f) << "rolling on it, not bouncing off";
 }
+
+// A 3 × 3 height field, flat at 0 but for a peak of 100 at its centre sample.
+HeightField* MakePeak(Physics& physics)
+{
+    std::vector<HeightFieldSample> samples(9);
+    for (HeightFieldSample& sample : samples)
+        sample.materialIndex0 = 0x80;
+    samples[4].height = 100;
+    HeightFieldDesc desc;
+    desc.nbRows = 3;
+    desc.nbColumns = 3;
+    desc.samples = {9, sizeof(HeightFieldSample), samples.data()};
+    return physics.createHeightField(desc);
+}
+
+TEST_F(SceneQueryTest, AHeightFieldIsMetAtItsInterpolatedHeightAndCarriesABall)
+{
+    HeightField* field = MakePeak(*m_Physics);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getHeight(1, 1), 100);
+    // Rows 2 apart along x, columns 1 apart along z, a height unit 0.01; placed at (10, 0, 0).
+    const HeightFieldGeometry geometry{field, 0.01f, 2.0f, 1.0f};
+    RigidStatic* ground = m_Physics->createRigidStatic(At(10, 0, 0));
+    ASSERT_NE(ground->createShape(geometry, *m_Material), nullptr);
+    m_Scene->addActor(*ground);
+    struct Case
+    {
+        float x, z;
+        float height;
+    };
+    // The peak sample, the middles of two edges from it, a flat corner cell.
+    const Case cases[] = {{12, 1, 1.0f}, {12, 0.5f, 0.5f}, {11, 1, 0.5f}, {10.5f, 0.2f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        Collected<SceneRaycastHit> closest(0);
+        ASSERT_TRUE(m_Scene->raycast({c.x, 5, c.z}, {0, -1, 0}, 100.0f, closest)) << c.x << ", " << c.z;
+        EXPECT_NEAR(closest.block.position.y, c.height, 1e-4f) << c.x << ", " << c.z;
+        EXPECT_GT(closest.block.normal.y, 0.0f);
+    }
+    Collected<SceneRaycastHit> missed(0);
+    EXPECT_FALSE(m_Scene->raycast({9.5f, 5, 1}, {0, -1, 0}, 100.0f, missed)) << "beside the field";
+    const Bounds3 bounds = computeWorldBounds(geometry, At(10, 0, 0));
+    EXPECT_NEAR(bounds.minimum.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.x, 14.0f, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.y, 1.0f, 1e-4f);
+    EXPECT_TRUE(overlap(SphereGeometry{0.3f}, At(12, 1.2f, 1), geometry, At(10, 0, 0)));
+    EXPECT_FALSE(overlap(SphereGeometry{0.3f}, At(12, 1.4f, 1), geometry, At(10, 0, 0)));
+
+    // A ball dropped on the flat corner comes to rest on it.
+    RigidDynamic* ball = AddDynamic(At(10.4f, 1, 0.3f), SphereGeometry{0.1f});
+    Step(100);
+    EXPECT_NEAR(ball->getGlobalPose().p.y, 0.1f, 0.02f);
+}
+
+TEST_F(SceneQueryTest, AHeightFieldDescriptionIsRefusedWithOneReportWhenItCannotHoldItsSamples)
+{
+    std::vector<HeightFieldSample> samples(9);
+    struct Case
+    {
+        uint32_t rows, columns, stride, format;
+        bool withSamples;
+    };
+    const Case cases[] = {
+        {1, 9, 4, kHeightFieldS16TM, true},       {3, 3, 2, kHeightFieldS16TM, true},
+        {3, 3, 4, 2, true},                      {3, 3, 4, kHeightFieldS16TM, false},
+        {65536, 65536, 4, kHeightFieldS16TM, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Errors.reports.clear();
+        HeightFieldDesc desc;
+        desc.nbRows = c.rows;
+        desc.nbColumns = c.columns;
+        desc.format = c.format;
+        desc.samples = {c.rows * c.columns, c.stride, c.withSamples ? samples.data() : nullptr};
+        EXPECT_EQ(m_Physics->createHeightField(desc), nullptr) << c.rows << " × " << c.columns;
+        EXPECT_EQ(m_Errors.count(kErrorInvalidParameter), 1u);
+    }
+    EXPECT_EQ(m_Physics->getNbCookedMeshes(), 0u);
+}
 } // namespace
 } // namespace physicskit
