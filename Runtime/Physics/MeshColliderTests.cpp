@@ -19,6 +19,7 @@
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
@@ -291,6 +292,17 @@ TEST_F(MeshColliderTest, TheMeshsDeleteDestroysTheShapeAndItsChangeRebuildsOnThe
     EXPECT_EQ(collider.GetShape(), nullptr);
     EXPECT_LT(CookedMeshes(), withCopy);
     EXPECT_FALSE(m_Manager->Raycast(Ray{Vector3f(0, 5, 0), -Vector3f::yAxis}, hit, kAllMeshLayers, 0, INFINITY));
+}
+
+TEST_F(MeshColliderTest, AddedBesideAMeshFilterItTakesTheFiltersMesh)
+{
+    Mesh& bowl = MakeBowl();
+    Kolvi::GameObject& gameObject = CreateGameObject("Filtered", {"Transform", "MeshFilter"});
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(&bowl);
+    auto& collider = static_cast<MeshCollider&>(AddNamedComponent(gameObject, "MeshCollider"));
+    EXPECT_EQ(collider.GetSharedMesh().GetInstanceID(), bowl.GetInstanceID());
+    EXPECT_NE(collider.GetShape(), nullptr);
+    EXPECT_FALSE(collider.GetConvex());
 }
 
 TEST_F(MeshColliderTest, AConcaveColliderLeavesABodyThatStartsMovingAndReturnsWhenItStops)
