@@ -84,7 +84,7 @@ void MeshCollider::Reset()
         if (const MeshFilter* filter = gameObject->QueryComponent<MeshFilter>())
         {
             m_Mesh = PPtr<Mesh>(filter->GetSharedMeshInstanceID());
-            if (m_Mesh.GetInstanceID() != 0 && gameObject->IsActive())
+            if (m_Mesh.GetInstanceID() != 0 && IsEnabledAndActive())
                 Create(nullptr);
         }
     m_Convex = false;
@@ -122,7 +122,8 @@ void MeshCollider::SetConvex(bool convex)
         return;
     }
     m_Convex = convex;
-    if (const Kolvi::GameObject* gameObject = GetGameObjectPtr(); gameObject && gameObject->IsActive())
+    // A disabled collider keeps no shape; enabling it builds one.
+    if (IsEnabledAndActive())
         Create(nullptr);
 }
 
@@ -131,7 +132,7 @@ void MeshCollider::SetSharedMesh(PPtr<Mesh> mesh)
     if (mesh.GetInstanceID() == m_BuiltMesh && !m_MeshDirty)
         return;
     m_Mesh = mesh;
-    if (const Kolvi::GameObject* gameObject = GetGameObjectPtr(); gameObject && gameObject->IsActive())
+    if (IsEnabledAndActive())
         Create(nullptr);
 }
 

@@ -294,6 +294,21 @@ TEST_F(MeshColliderTest, TheMeshsDeleteDestroysTheShapeAndItsChangeRebuildsOnThe
     EXPECT_FALSE(m_Manager->Raycast(Ray{Vector3f(0, 5, 0), -Vector3f::yAxis}, hit, kAllMeshLayers, 0, INFINITY));
 }
 
+TEST_F(MeshColliderTest, ADisabledColliderTakesANewMeshOrConvexFlagWithoutAShape)
+{
+    Mesh& bowl = MakeBowl();
+    Mesh& cube = MakeCube();
+    MeshCollider& collider = MakeCollider("Bowl", bowl);
+    collider.SetEnabled(false);
+    collider.SetSharedMesh(&cube);
+    collider.SetConvex(true);
+    EXPECT_EQ(collider.GetShape(), nullptr);
+    collider.SetEnabled(true);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    const auto& hull = std::get<physicskit::ConvexMeshGeometry>(collider.GetShape()->getGeometry());
+    EXPECT_EQ(hull.mesh, cube.GetCollisionData().GetConvexMesh(cube));
+}
+
 TEST_F(MeshColliderTest, AddedBesideAMeshFilterItTakesTheFiltersMesh)
 {
     Mesh& bowl = MakeBowl();
