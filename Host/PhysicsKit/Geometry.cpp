@@ -13,7 +13,10 @@
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include "Host/PhysicsKit/BulletConvert.h"
 #include "Host/PhysicsKit/CollisionMesh.h"
@@ -611,6 +614,130 @@ bool OverlapsAnySurface(const Geometry& convex, const Transform& convexPose, con
     return OverlapsSurface(convex, convexPose, *scaled.shape, scaled.bulletPose(surfacePose), btVector3(1, 1, 1));
 }
 } // namespace
+
+namespace
+{
+// The capsule moved from one pose to another against a still convex shape: the share of the move
+// before they meet, and where.
+bool CastAgainst(const btConvexShape& capsule, const btTransform& from, const btTransform& to,
+                 const btConvexShape& obstacle, const btTransform& obstaclePose, btScalar& fraction,
+                 btVector3& normal, btVector3& point)
+{
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btContinuousConvexCollision cast(&capsule, &obstacle, &simplex, &penetration);
+    btConvexCast::CastResult result;
+    if (!cast.calcTimeOfImpact(from, to, obstaclePose, obstaclePose, result) || result.m_normal.length2() < 1e-8f)
+        return false;
+    fraction = result.m_fraction;
+    normal = result.m_normal.normalized();
+    point = result.m_hitPoint;
+    return true;
+}
+
+// The nearest of a surface's triangles near the capsule's path.
+class SweptTriangle final : public btTriangleCallback
+{
+public:
+    SweptTriangle(const btConvexShape& capsule, const btTransform& from, const btTransform& to,
+                  const btTransform& surfaceWorld, const btVector3& scale)
+        : m_Capsule(capsule), m_From(from), m_To(to), m_SurfaceWorld(surfaceWorld), m_Scale(scale)
+    {
+    }
+    void processTriangle(btVector3* corners, int, int) override
+    {
+        btTriangleShape triangle(m_SurfaceWorld * (corners[0] * m_Scale), m_SurfaceWorld * (corners[1] * m_Scale),
+                                 m_SurfaceWorld * (corners[2] * m_Scale));
+        triangle.setMargin(0);
+        btScalar fraction;
+        btVector3 normal, point;
+        if (CastAgainst(m_Capsule, m_From, m_To, triangle, btTransform::getIdentity(), fraction, normal, point) &&
+            fraction < m_Fraction)
+        {
+            m_Fraction = fraction;
+            m_Normal = normal;
+            m_Point = point;
+        }
+    }
+    btScalar m_Fraction = 2;
+    btVector3 m_Normal{0, 0, 0}, m_Point{0, 0, 0};
+
+private:
+    const btConvexShape& m_Capsule;
+    btTransform m_From, m_To, m_SurfaceWorld;
+    btVector3 m_Scale;
+};
+
+bool CastAgainstSurface(const btConvexShape& capsule, const btTransform& from, const btTransform& to,
+                        const btConcaveShape& surface, const btTransform& surfaceWorld, const btVector3& scale,
+                        btScalar& fraction, btVector3& normal, btVector3& point)
+{
+    btVector3 lowFrom, highFrom, lowTo, highTo;
+    capsule.getAabb(from, lowFrom, highFrom);
+    capsule.getAabb(to, lowTo, highTo);
+    lowFrom.setMin(lowTo);
+    highFrom.setMax(highTo);
+    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const btVector3 world((corner & 1) ? highFrom.x() : lowFrom.x(), (corner & 2) ? highFrom.y() : lowFrom.y(),
+                              (corner & 4) ? highFrom.z() : lowFrom.z());
+        const btVector3 inSurface = surfaceWorld.invXform(world) / scale;
+        low.setMin(inSurface);
+        high.setMax(inSurface);
+    }
+    SweptTriangle nearest(capsule, from, to, surfaceWorld, scale);
+    surface.processAllTriangles(&nearest, low, high);
+    if (nearest.m_Fraction > 1)
+        return false;
+    fraction = nearest.m_Fraction;
+    normal = nearest.m_Normal;
+    point = nearest.m_Point;
+    return true;
+}
+} // namespace
+
+bool sweepCapsule(float radius, float halfHeight, const Transform& pose, const Vec3& unitDirection, float distance,
+                  const Geometry& geometry, const Transform& geometryPose, SweepHit& hit)
+{
+    if (!IsPositiveFinite(radius) || !std::isfinite(halfHeight) || halfHeight < 0 || !pose.isValid() ||
+        !unitDirection.isFinite() || !std::isfinite(distance) || distance < 0 || !geometryPose.isValid() ||
+        !isValid(geometry))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "sweepCapsule: the capsule, the motion or the geometry is not valid.");
+        return false;
+    }
+    const btCapsuleShape capsule(radius, 2.0f * halfHeight);
+    const btTransform from = ToBullet(pose);
+    const btVector3 direction = ToBullet(unitDirection);
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + direction * distance);
+    btScalar fraction = 0;
+    btVector3 normal, point;
+    bool met = false;
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
+        met = CastAgainstSurface(capsule, from, to, mesh->mesh->bulletShape(), ToBullet(geometryPose),
+                                 ToBullet(mesh->scale), fraction, normal, point);
+    else if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+    {
+        const ScaledHeightField scaled(*field);
+        met = CastAgainstSurface(capsule, from, to, *scaled.shape, scaled.bulletPose(geometryPose), btVector3(1, 1, 1),
+                                 fraction, normal, point);
+    }
+    else
+    {
+        const LocalConvex obstacle(geometry);
+        met = CastAgainst(capsule, from, to, *obstacle.shape, ToBullet(geometryPose), fraction, normal, point);
+    }
+    if (!met)
+        return false;
+    if (normal.dot(direction) > 0)
+        normal = -normal;
+    hit.distance = float(fraction) * distance;
+    hit.position = FromBullet(point);
+    hit.normal = FromBullet(normal);
+    return true;
+}
 
 bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const Transform& poseB)
 {

@@ -85,6 +85,18 @@ struct RaycastHit
 // invalid-parameter report).
 bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geometry, const Transform& pose,
              float maxDistance, RaycastHit& hit);
+// Where an upright capsule (its core along the pose's Y) moving along a unit direction first meets
+// a valid geometry within the distance: the distance travelled, the world point met and the
+// geometry's normal there against the motion. A capsule already touching and moving closer meets
+// at 0; one moving away meets nothing.
+struct SweepHit
+{
+    float distance = 0.0f;
+    Vec3 position;
+    Vec3 normal;
+};
+bool sweepCapsule(float radius, float halfHeight, const Transform& pose, const Vec3& unitDirection, float distance,
+                  const Geometry& geometry, const Transform& geometryPose, SweepHit& hit);
 // Whether two valid geometries at their poses touch or overlap (a sphere against the other's
 // exact surface; any other pair by Bullet's GJK, whose boxes have corners rounded by its margin).
 bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const Transform& poseB);
