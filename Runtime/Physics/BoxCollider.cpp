@@ -16,6 +16,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -139,6 +140,7 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Kolvi::HingeJoint>(registry);
     RegisterClassCallbacksOf<MeshCollider>(registry, &MeshCollider::InitializeClass);
     RegisterClassCallbacksOf<Kolvi::FixedJoint>(registry);
+    RegisterClassCallbacksOf<CharacterController>(registry, &CharacterController::InitializeClass);
     RegisterClassCallbacksOf<ConstantForce>(registry);
     RegisterClassCallbacksOf<Kolvi::CharacterJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);

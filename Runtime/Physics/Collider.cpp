@@ -418,6 +418,13 @@ void Collider::FinalizeCreate(const physicskit::Geometry& geometry, Rigidbody* i
     SupportedMessagesDidChange(GetGameObject().GetSupportedMessages());
 }
 
+void Collider::AdoptShape(physicskit::Shape* shape)
+{
+    m_Shape = shape;
+    if (shape)
+        shape->userData = this;
+}
+
 void Collider::DestroyShape()
 {
     if (!m_Shape)

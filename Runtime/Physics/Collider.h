@@ -161,6 +161,8 @@ protected:
     // The static actor's pose from the shape's world matrix, waking it.
     virtual void UpdateStaticPose();
 
+    // A shape another kit object made and owns (a character controller's), or null to forget it.
+    void AdoptShape(physicskit::Shape* shape);
     // Puts a new shape of the geometry on the attached body's actor, or on a static actor of its
     // own in the main scene.
     void FinalizeCreate(const physicskit::Geometry& geometry, Rigidbody* ignore);
