@@ -29,7 +29,7 @@ constexpr int32_t kCharacterControllerVersion = 2;
 constexpr uint32_t kControllerSettingFlags = 2048;
 constexpr float kLeastDimension = 1e-5f;
 
-ControllerHitConverter g_HitConverter = nullptr;
+ControllerHitSender g_HitSender = nullptr;
 // The hits of the move under way; each move takes them over before sending them.
 std::vector<ControllerHitRecord> g_Hits;
 
@@ -127,9 +127,17 @@ void HandleAnimatorMove(Object& receiver, int32_t, MessageData& data)
 }
 } // namespace
 
-void SetControllerHitConverter(ControllerHitConverter converter)
+void SetControllerHitSender(ControllerHitSender sender)
 {
-    g_HitConverter = converter;
+    g_HitSender = sender;
+}
+
+void SendControllerHitMessage(CharacterController& controller, ScriptingObjectPtr hit)
+{
+    MessageData data;
+    data.type = kMessageParameterScriptObject;
+    data.scriptObject = hit;
+    controller.SendMessage(kOnControllerColliderHit, data);
 }
 
 CharacterController::~CharacterController()
@@ -371,10 +379,10 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
         DestroyImmediateForbiddenScope forbidden;
         for (const ControllerHitRecord& hit : hits)
         {
-            MessageData data;
-            data.type = kMessageParameterScriptObject;
-            data.scriptObject = g_HitConverter ? g_HitConverter(*this, hit) : nullptr;
-            SendMessage(kOnControllerColliderHit, data);
+            if (g_HitSender)
+                g_HitSender(*this, hit);
+            else
+                SendControllerHitMessage(*this, nullptr);
             // A handler destroyed the controller: the move ends here.
             if (!m_Controller)
                 return flags;

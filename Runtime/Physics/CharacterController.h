@@ -27,9 +27,12 @@ struct ControllerHitRecord
 };
 
 class CharacterController;
-// Makes the script object a hit is sent as (the script bindings install it); null sends none.
-using ControllerHitConverter = ScriptingObjectPtr (*)(CharacterController& controller, const ControllerHitRecord& hit);
-void SetControllerHitConverter(ControllerHitConverter converter);
+// Sends one hit to the controller's game object as its script object (the script bindings install
+// it, holding the object while it is sent); without one the message carries no object.
+using ControllerHitSender = void (*)(CharacterController& controller, const ControllerHitRecord& hit);
+void SetControllerHitSender(ControllerHitSender sender);
+// "OnControllerColliderHit" to the controller's game object with the script object as its data.
+void SendControllerHitMessage(CharacterController& controller, ScriptingObjectPtr hit);
 
 class CharacterController : public Collider
 {

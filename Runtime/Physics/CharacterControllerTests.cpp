@@ -48,12 +48,12 @@ private:
     }
 };
 
-// The hits as the script bindings would get them, in order.
+// The hits as the script bindings would get them, in order, then sent on.
 std::vector<ControllerHitRecord> g_Converted;
-ScriptingObjectPtr RecordHit(CharacterController&, const ControllerHitRecord& hit)
+void RecordHit(CharacterController& controller, const ControllerHitRecord& hit)
 {
     g_Converted.push_back(hit);
-    return nullptr;
+    SendControllerHitMessage(controller, nullptr);
 }
 
 void RegisterControllerTestClasses(ClassRegistry& registry)
@@ -97,11 +97,11 @@ protected:
     {
         PhysicsTimedTest::SetUp();
         g_Converted.clear();
-        SetControllerHitConverter(&RecordHit);
+        SetControllerHitSender(&RecordHit);
     }
     void TearDown() override
     {
-        SetControllerHitConverter(nullptr);
+        SetControllerHitSender(nullptr);
         PhysicsTimedTest::TearDown();
     }
     // Radius 0.5, 2 high, standing on the floor at x (its centre a skin above 1).
