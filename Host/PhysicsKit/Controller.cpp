@@ -339,20 +339,20 @@ Controller* ControllerManager::createController(const CapsuleControllerDesc& des
     shape->setLocalPose({{}, kUpright});
     m_Scene.addActor(*actor);
     m_Controllers.push_back(controller);
+    m_ByActor.emplace(actor, controller);
     return controller;
 }
 
 Controller* ControllerManager::controllerOf(const RigidActor& actor) const
 {
-    for (Controller* controller : m_Controllers)
-        if (controller->getActor() == &actor)
-            return controller;
-    return nullptr;
+    const auto found = m_ByActor.find(&actor);
+    return found == m_ByActor.end() ? nullptr : found->second;
 }
 
 void ControllerManager::forget(Controller& controller)
 {
     m_Controllers.erase(std::remove(m_Controllers.begin(), m_Controllers.end(), &controller), m_Controllers.end());
+    m_ByActor.erase(controller.getActor());
 }
 
 void ControllerManager::release()

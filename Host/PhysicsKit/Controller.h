@@ -7,6 +7,8 @@
 // answers where it collided (sides, above, below). Each controller has a kinematic actor with its
 // capsule, so bodies meet it. Positions in double precision; up is +Y. Main thread, outside a step.
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 
 #include "Host/PhysicsKit/KitContainers.h"
 #include "Host/PhysicsKit/KitMath.h"
@@ -187,6 +189,10 @@ public:
 private:
     Scene& m_Scene;
     KitVector<Controller*> m_Controllers;
+    // Each sweep asks it of every shape it finds.
+    std::unordered_map<const RigidActor*, Controller*, std::hash<const RigidActor*>, std::equal_to<const RigidActor*>,
+                       KitStdAllocator<std::pair<const RigidActor* const, Controller*>>>
+        m_ByActor;
 };
 
 ControllerManager* CreateControllerManager(Scene& scene);
