@@ -106,25 +106,22 @@ bool Controller::setPosition(const ExtendedVec3& position)
 
 bool Controller::setRadius(float radius)
 {
-    if (!IsPositiveFinite(radius))
-    {
-        KIT_REPORT(kErrorInvalidParameter, "Controller::setRadius: the radius is not valid.");
-        return false;
-    }
-    m_Radius = radius;
-    Shape* shape = nullptr;
-    m_Actor->getShapes(&shape, 1);
-    shape->setGeometry(CapsuleGeometry{m_Radius, m_Height * 0.5f});
-    return true;
+    return resize(radius, m_Height, "Controller::setRadius: the radius is not valid.");
 }
 
 bool Controller::setHeight(float height)
 {
-    if (!IsPositiveFinite(height))
+    return resize(m_Radius, height, "Controller::setHeight: the height is not valid.");
+}
+
+bool Controller::resize(float radius, float height, const char* refusal)
+{
+    if (!IsPositiveFinite(radius) || !IsPositiveFinite(height))
     {
-        KIT_REPORT(kErrorInvalidParameter, "Controller::setHeight: the height is not valid.");
+        KIT_REPORT(kErrorInvalidParameter, refusal);
         return false;
     }
+    m_Radius = radius;
     m_Height = height;
     Shape* shape = nullptr;
     m_Actor->getShapes(&shape, 1);

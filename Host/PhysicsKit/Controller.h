@@ -156,6 +156,7 @@ private:
     Vec3 slide(const Vec3& centre, Vec3 motion, bool sideways, const ControllerFilters& filters, uint8_t& flags,
                Vec3* groundNormal);
     void record(const Touch& touch);
+    bool resize(float radius, float height, const char* refusal);
     // The touched shape's own surface just past the point met, seen from above: a step's edge
     // shows the step's top, a slope itself.
     Vec3 surfaceAt(const Touch& touch, const Vec3& centre) const;

@@ -183,9 +183,13 @@ TEST_F(CharacterControllerTest, ItsValuesAreCheckedWhenTheKitControllerIsMade)
         EXPECT_EQ(controller.GetShape() != nullptr, c.made);
         EXPECT_EQ(Logged(capture), c.logged);
         if (c.made && c.slopeLimit > 90)
+        {
             EXPECT_EQ(controller.GetKitController()->getSlopeLimit(), 0.0f);
+        }
         if (!c.made)
+        {
             EXPECT_EQ(controller.Move(Vector3f(1, 0, 0)), 0u);
+        }
         DestroyGameObjectHierarchy(controller.GetGameObject());
     }
 
