@@ -164,6 +164,48 @@ TriangleMesh::~TriangleMesh()
 ConvexMesh::ConvexMesh(Physics& physics, KitVector<Vec3>&& points) : CookedMesh(physics), m_Points(std::move(points))
 {
     m_Shape = new btConvexHullShape(&m_Points[0].x, int(m_Points.size()), sizeof(Vec3));
+    // The faces give the exact ray and mass answers: each fan of a face with a point inside the
+    // hull makes tetrahedra whose volumes and centres sum to the hull's.
+    btConvexHullComputer hull;
+    hull.compute(&m_Points[0].x, sizeof(Vec3), int(m_Points.size()), 0, 0);
+    btVector3 inside(0, 0, 0);
+    for (int index = 0; index < hull.vertices.size(); ++index)
+        inside += hull.vertices[index];
+    if (hull.vertices.size() > 0)
+        inside /= btScalar(hull.vertices.size());
+    btScalar volume = 0;
+    btVector3 moment(0, 0, 0);
+    KitVector<HullPlane> planes;
+    for (int face = 0; face < hull.faces.size(); ++face)
+    {
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[face]];
+        const btVector3& a = hull.vertices[first->getSourceVertex()];
+        btVector3 area(0, 0, 0);
+        for (const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+             edge->getNextEdgeOfFace() != first; edge = edge->getNextEdgeOfFace())
+        {
+            const btVector3& b = hull.vertices[edge->getSourceVertex()];
+            const btVector3& c = hull.vertices[edge->getNextEdgeOfFace()->getSourceVertex()];
+            const btVector3 cross = (b - a).cross(c - a);
+            area += cross;
+            const btScalar tetrahedron = btFabs((a - inside).dot((b - inside).cross(c - inside))) / 6;
+            volume += tetrahedron;
+            moment += (a + b + c + inside) * (tetrahedron / 4);
+        }
+        if (area.length2() <= 0)
+            continue;
+        btVector3 normal = area.normalized();
+        // The computer winds faces one way; the inner point settles which side is out.
+        if (normal.dot(a - inside) < 0)
+            normal = -normal;
+        planes.push_back({FromBullet(normal), float(normal.dot(a))});
+    }
+    if (volume > 0)
+    {
+        m_Planes = std::move(planes);
+        m_Volume = float(volume);
+        m_Centroid = FromBullet(moment / volume);
+    }
 }
 
 ConvexMesh::~ConvexMesh()
@@ -276,6 +318,38 @@ TriangleMesh* Physics::createTriangleMesh(InputStream& stream)
         return nullptr;
     return keepMesh(m_Foundation.create<TriangleMesh>("TriangleMesh", *this, std::move(arrays.points),
                                                       std::move(arrays.indices), std::move(arrays.remap)));
+}
+
+HeightField::HeightField(Physics& physics, uint32_t rows, uint32_t columns, KitVector<int16_t>&& heights,
+                         float thickness)
+    : CookedMesh(physics), m_Rows(rows), m_Columns(columns), m_Heights(std::move(heights)), m_Thickness(thickness)
+{
+    const auto [low, high] = std::minmax_element(m_Heights.begin(), m_Heights.end());
+    m_MinHeight = *low;
+    m_MaxHeight = *high;
+}
+
+HeightField* Physics::createHeightField(const HeightFieldDesc& desc)
+{
+    const uint64_t count = uint64_t(desc.nbRows) * desc.nbColumns;
+    if (desc.nbRows < 2 || desc.nbColumns < 2 || count > kMaxHeightFieldSamples || desc.format != kHeightFieldS16TM ||
+        !desc.samples.data || desc.samples.stride < sizeof(HeightFieldSample) || !std::isfinite(desc.thickness))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createHeightField: the description is not valid.");
+        return nullptr;
+    }
+    KitVector<int16_t> heights(size_t(count), 0);
+    const uint8_t* bytes = static_cast<const uint8_t*>(desc.samples.data);
+    for (uint32_t row = 0; row < desc.nbRows; ++row)
+        for (uint32_t column = 0; column < desc.nbColumns; ++column)
+        {
+            HeightFieldSample sample;
+            std::memcpy(&sample, bytes + (size_t(row) * desc.nbColumns + column) * desc.samples.stride, sizeof(sample));
+            heights[size_t(column) * desc.nbRows + row] = sample.height;
+        }
+    return keepMesh(
+        m_Foundation.create<HeightField>("HeightField", *this, desc.nbRows, desc.nbColumns, std::move(heights),
+                                         desc.thickness));
 }
 
 ConvexMesh* Physics::createConvexMesh(InputStream& stream)

@@ -6,11 +6,17 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include "Host/PhysicsKit/BulletConvert.h"
 #include "Host/PhysicsKit/CollisionMesh.h"
@@ -18,11 +24,92 @@
 
 namespace physicskit
 {
+namespace
+{
+// Bullet rounds a hull outwards by its margin; a thin one keeps resting hulls near their faces.
+constexpr float kConvexMeshMargin = 0.005f;
+
+bool IsUsableScale(const Vec3& scale)
+{
+    return scale.isFinite() && scale.x != 0.0f && scale.y != 0.0f && scale.z != 0.0f;
+}
+
+// Bullet's height field under the geometry's scales, from the foundation's allocator or in place.
+// Bullet centres it on its box: the kit's sample (0, 0) at height 0, the local origin, lies at
+// -HeightFieldOffset in Bullet's shape.
+btHeightfieldTerrainShape* MakeBulletHeightField(const HeightFieldGeometry& geometry, void* place = nullptr)
+{
+    const HeightField& field = *geometry.heightField;
+    btScalar low = btScalar(field.getMinHeight()) * geometry.heightScale;
+    btScalar high = btScalar(field.getMaxHeight()) * geometry.heightScale;
+    if (low > high)
+        std::swap(low, high);
+    const int rows = int(field.getNbRows()), columns = int(field.getNbColumns());
+    const short* heights = reinterpret_cast<const short*>(field.heightsByColumn());
+    btHeightfieldTerrainShape* shape =
+        place ? new (place) btHeightfieldTerrainShape(rows, columns, heights, geometry.heightScale, low, high, 1, false)
+              : new btHeightfieldTerrainShape(rows, columns, heights, geometry.heightScale, low, high, 1, false);
+    shape->setLocalScaling(btVector3(geometry.rowScale, 1, geometry.columnScale));
+    return shape;
+}
+
+btVector3 HeightFieldOffset(const HeightFieldGeometry& geometry)
+{
+    const HeightField& field = *geometry.heightField;
+    const btScalar middle = btScalar(int(field.getMinHeight()) + int(field.getMaxHeight())) * 0.5f * geometry.heightScale;
+    return btVector3(btScalar(field.getNbRows() - 1) * 0.5f * geometry.rowScale, middle,
+                     btScalar(field.getNbColumns() - 1) * 0.5f * geometry.columnScale);
+}
+
+// A stack copy of Bullet's height field for one query.
+class ScaledHeightField
+{
+public:
+    explicit ScaledHeightField(const HeightFieldGeometry& geometry)
+        : shape(MakeBulletHeightField(geometry, &storage)), offset(HeightFieldOffset(geometry))
+    {
+    }
+    ~ScaledHeightField() { shape->~btHeightfieldTerrainShape(); }
+    ScaledHeightField(const ScaledHeightField&) = delete;
+    ScaledHeightField& operator=(const ScaledHeightField&) = delete;
+    // Bullet's shape's pose for the kit's pose of the height field.
+    btTransform bulletPose(const Transform& pose) const
+    {
+        return ToBullet(pose) * btTransform(btMatrix3x3::getIdentity(), offset);
+    }
+
+    alignas(16) unsigned char storage[sizeof(btHeightfieldTerrainShape)];
+    btHeightfieldTerrainShape* shape;
+    btVector3 offset;
+};
+
+// The simulated height field: Bullet's centred shape moved back by its offset, owned.
+class OffsetHeightField final : public btCompoundShape
+{
+public:
+    explicit OffsetHeightField(const HeightFieldGeometry& geometry)
+        : btCompoundShape(false, 1), m_Field(MakeBulletHeightField(geometry))
+    {
+        addChildShape(btTransform(btMatrix3x3::getIdentity(), HeightFieldOffset(geometry)), m_Field);
+    }
+    ~OffsetHeightField() override { delete m_Field; }
+    OffsetHeightField(const OffsetHeightField&) = delete;
+    OffsetHeightField& operator=(const OffsetHeightField&) = delete;
+
+private:
+    btHeightfieldTerrainShape* m_Field;
+};
+} // namespace
+
 bool isValid(const Geometry& geometry)
 {
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
-        return mesh->mesh && mesh->scale.isFinite() && mesh->scale.x != 0.0f && mesh->scale.y != 0.0f &&
-               mesh->scale.z != 0.0f;
+        return mesh->mesh && IsUsableScale(mesh->scale);
+    if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+        return convex->mesh && IsUsableScale(convex->scale);
+    if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+        return field->heightField && std::isfinite(field->heightScale) && field->heightScale != 0.0f &&
+               IsPositiveFinite(field->rowScale) && IsPositiveFinite(field->columnScale);
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return IsPositiveFinite(box->halfExtents.x) && IsPositiveFinite(box->halfExtents.y) &&
                IsPositiveFinite(box->halfExtents.z);
@@ -35,8 +122,10 @@ bool isValid(const Geometry& geometry)
 float computeVolume(const Geometry& geometry)
 {
     constexpr float kBallVolume = 4.0f / 3.0f * SIMD_PI;
-    if (std::holds_alternative<TriangleMeshGeometry>(geometry))
+    if (std::holds_alternative<TriangleMeshGeometry>(geometry) || std::holds_alternative<HeightFieldGeometry>(geometry))
         return 0.0f;
+    if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+        return convex->mesh->getVolume() * std::fabs(convex->scale.x * convex->scale.y * convex->scale.z);
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return 8.0f * box->halfExtents.x * box->halfExtents.y * box->halfExtents.z;
     if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
@@ -46,8 +135,37 @@ float computeVolume(const Geometry& geometry)
     return SIMD_PI * r * r * 2.0f * capsule.halfHeight + kBallVolume * r * r * r;
 }
 
+Vec3 computeCentroid(const Geometry& geometry)
+{
+    const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry);
+    if (!convex)
+        return {};
+    return FromBullet(ToBullet(convex->mesh->getCentroid()) * ToBullet(convex->scale));
+}
+
 Bounds3 computeWorldBounds(const Geometry& geometry, const Transform& pose)
 {
+    if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+    {
+        const ScaledHeightField scaled(*field);
+        btVector3 low, high;
+        scaled.shape->getAabb(scaled.bulletPose(pose), low, high);
+        return {FromBullet(low), FromBullet(high)};
+    }
+    if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+    {
+        const btTransform world = ToBullet(pose);
+        const btVector3 scale = ToBullet(convex->scale);
+        btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+        const Vec3* points = convex->mesh->getVertices();
+        for (uint32_t index = 0; index < convex->mesh->getNbVertices(); ++index)
+        {
+            const btVector3 point = world * (ToBullet(points[index]) * scale);
+            low.setMin(point);
+            high.setMax(point);
+        }
+        return {FromBullet(low), FromBullet(high)};
+    }
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
     {
         btScaledBvhTriangleMeshShape scaled(&mesh->mesh->bulletShape(), ToBullet(mesh->scale));
@@ -178,6 +296,49 @@ bool MeetCapsule(const btVector3& origin, const btVector3& direction, const Caps
     }
     return met;
 }
+// A hull's faces clip the ray in the hull's unscaled space, where the ray's parameter is still the
+// world distance (the map is affine); normals go back through the inverse of the scale.
+bool MeetConvexMesh(const btVector3& origin, const btVector3& direction, const ConvexMeshGeometry& convex,
+                    LocalMeet& meet)
+{
+    const btVector3 scale = ToBullet(convex.scale);
+    const btVector3 from = origin / scale, along = direction / scale;
+    btScalar enter = 0, exit = BT_INFINITY;
+    const HullPlane* entered = nullptr;
+    for (const HullPlane& plane : convex.mesh->getPlanes())
+    {
+        const btVector3 normal = ToBullet(plane.normal);
+        const btScalar height = normal.dot(from) - plane.distance, rate = normal.dot(along);
+        if (rate == 0)
+        {
+            if (height > 0)
+                return false;
+            continue;
+        }
+        const btScalar t = -height / rate;
+        if (rate < 0)
+        {
+            if (t > enter)
+            {
+                enter = t;
+                entered = &plane;
+            }
+        }
+        else
+        {
+            exit = std::min(exit, t);
+        }
+        if (enter > exit)
+            return false;
+    }
+    if (convex.mesh->getPlanes().empty())
+        return false;
+    meet.distance = enter;
+    if (entered)
+        meet.normal = (ToBullet(entered->normal) / scale).normalized();
+    return true;
+}
+
 // The nearest triangle a segment crosses, from either side.
 class NearestTriangle final : public btTriangleRaycastCallback
 {
@@ -226,6 +387,31 @@ bool MeetMesh(const btTransform& world, const btVector3& origin, const btVector3
     hit.faceIndex = uint32_t(nearest.m_triangle);
     return true;
 }
+
+// A height field is met in Bullet's centred, scaled space, where the distance is the world one.
+bool MeetHeightField(const Transform& pose, const btVector3& origin, const btVector3& direction,
+                     const HeightFieldGeometry& field, float maxDistance, RaycastHit& hit)
+{
+    const ScaledHeightField scaled(field);
+    const btTransform world = scaled.bulletPose(pose);
+    btVector3 low, high;
+    scaled.shape->getAabb(world, low, high);
+    const btScalar reach = (origin - (low + high) * 0.5f).length() + ((high - low) * 0.5f).length() + 1;
+    const btScalar length = std::min<btScalar>(maxDistance, reach);
+    const btVector3 from = world.invXform(origin), to = world.invXform(origin + direction * length);
+    NearestTriangle nearest(from, to);
+    scaled.shape->performRaycast(&nearest, from, to);
+    if (nearest.m_triangle < 0)
+        return false;
+    hit.distance = nearest.m_hitFraction * length;
+    hit.position = FromBullet(origin + direction * hit.distance);
+    btVector3 normal = world.getBasis() * nearest.m_normal.normalized();
+    if (normal.dot(direction) > 0)
+        normal = -normal;
+    hit.normal = FromBullet(normal);
+    hit.faceIndex = uint32_t(nearest.m_triangle);
+    return true;
+}
 } // namespace
 
 bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geometry, const Transform& pose,
@@ -247,12 +433,16 @@ bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geom
     const btVector3 localDirection = basis.transpose() * worldDirection;
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
         return MeetMesh(world, worldOrigin, worldDirection, *mesh, maxDistance, hit);
+    if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+        return MeetHeightField(pose, worldOrigin, worldDirection, *field, maxDistance, hit);
     LocalMeet meet;
     bool met = false;
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         met = MeetBox(localOrigin, localDirection, ToBullet(box->halfExtents), meet);
     else if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
         met = MeetSphere(localOrigin, localDirection, btVector3(0, 0, 0), sphere->radius, meet);
+    else if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+        met = MeetConvexMesh(localOrigin, localDirection, *convex, meet);
     else
         met = MeetCapsule(localOrigin, localDirection, std::get<CapsuleGeometry>(geometry), meet);
     if (!met || meet.distance > maxDistance)
@@ -265,8 +455,19 @@ bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geom
 
 btCollisionShape* CreateBulletShape(const Geometry& geometry)
 {
+    if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+        return new OffsetHeightField(*field);
     if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
         return new btScaledBvhTriangleMeshShape(&mesh->mesh->bulletShape(), ToBullet(mesh->scale));
+    if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+    {
+        // Each shape its own hull: Bullet keeps the scale inside the shape.
+        btConvexHullShape* hull = new btConvexHullShape(&convex->mesh->getVertices()[0].x,
+                                                        int(convex->mesh->getNbVertices()), sizeof(Vec3));
+        hull->setLocalScaling(ToBullet(convex->scale));
+        hull->setMargin(kConvexMeshMargin);
+        return hull;
+    }
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return new btBoxShape(btVector3(box->halfExtents.x, box->halfExtents.y, box->halfExtents.z));
     if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
@@ -311,6 +512,15 @@ struct LocalConvex
             shape = new (&storage) btBoxShape(ToBullet(box->halfExtents));
         else if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
             shape = new (&storage) btSphereShape(sphere->radius);
+        else if (const ConvexMeshGeometry* convex = std::get_if<ConvexMeshGeometry>(&geometry))
+        {
+            // The exact hull: GJK adds the margins it reports back.
+            btConvexHullShape* hull = new (&storage) btConvexHullShape(
+                &convex->mesh->getVertices()[0].x, int(convex->mesh->getNbVertices()), sizeof(Vec3));
+            hull->setLocalScaling(ToBullet(convex->scale));
+            hull->setMargin(0);
+            shape = hull;
+        }
         else
         {
             const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
@@ -321,7 +531,8 @@ struct LocalConvex
     LocalConvex(const LocalConvex&) = delete;
     LocalConvex& operator=(const LocalConvex&) = delete;
 
-    alignas(16) unsigned char storage[std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShapeX)})];
+    alignas(16) unsigned char storage[std::max(
+        {sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShapeX), sizeof(btConvexHullShape)})];
     btConvexShape* shape = nullptr;
 };
 
@@ -356,46 +567,189 @@ public:
 
 private:
     const btConvexShape& m_Convex;
-    const btTransform& m_ConvexPose;
-    const btTransform& m_MeshPose;
+    // Copies: the callers hand over temporaries.
+    btTransform m_ConvexPose;
+    btTransform m_MeshPose;
     btVector3 m_Scale;
 };
 
-bool OverlapsMesh(const Geometry& convex, const Transform& convexPose, const TriangleMeshGeometry& mesh,
-                  const Transform& meshPose)
+// The convex geometry against the surface's triangles near it; the surface's points are scaled by
+// scale and then placed by surfaceWorld.
+bool OverlapsSurface(const Geometry& convex, const Transform& convexPose, const btConcaveShape& surface,
+                     const btTransform& surfaceWorld, const btVector3& scale)
 {
-    if (std::holds_alternative<TriangleMeshGeometry>(convex))
-        return false;
     const LocalConvex local(convex);
     const Bounds3 bounds = computeWorldBounds(convex, convexPose);
-    // The convex's box in the mesh's unscaled space (a negative scale swaps the ends).
-    const btTransform meshWorld = ToBullet(meshPose);
-    const btVector3 scale = ToBullet(mesh.scale);
+    // The convex's box in the surface's unscaled space (a negative scale swaps the ends).
     btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
     for (int corner = 0; corner < 8; ++corner)
     {
         const btVector3 world((corner & 1) ? bounds.maximum.x : bounds.minimum.x,
                               (corner & 2) ? bounds.maximum.y : bounds.minimum.y,
                               (corner & 4) ? bounds.maximum.z : bounds.minimum.z);
-        const btVector3 inMesh = meshWorld.invXform(world) / scale;
-        low.setMin(inMesh);
-        high.setMax(inMesh);
+        const btVector3 inSurface = surfaceWorld.invXform(world) / scale;
+        low.setMin(inSurface);
+        high.setMax(inSurface);
     }
-    TouchedTriangle touched(*local.shape, ToBullet(convexPose), meshWorld, scale);
-    mesh.mesh->bulletShape().processAllTriangles(&touched, low, high);
+    TouchedTriangle touched(*local.shape, ToBullet(convexPose), surfaceWorld, scale);
+    surface.processAllTriangles(&touched, low, high);
     return touched.m_Touched;
+}
+
+bool IsSurface(const Geometry& geometry)
+{
+    return std::holds_alternative<TriangleMeshGeometry>(geometry) || std::holds_alternative<HeightFieldGeometry>(geometry);
+}
+
+// A convex geometry against a triangle mesh or a height field; two surfaces never overlap.
+bool OverlapsAnySurface(const Geometry& convex, const Transform& convexPose, const Geometry& surface,
+                        const Transform& surfacePose)
+{
+    if (IsSurface(convex))
+        return false;
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&surface))
+        return OverlapsSurface(convex, convexPose, mesh->mesh->bulletShape(), ToBullet(surfacePose),
+                               ToBullet(mesh->scale));
+    const ScaledHeightField scaled(std::get<HeightFieldGeometry>(surface));
+    return OverlapsSurface(convex, convexPose, *scaled.shape, scaled.bulletPose(surfacePose), btVector3(1, 1, 1));
 }
 } // namespace
 
+namespace
+{
+// The capsule moved from one pose to another against a still convex shape: the share of the move
+// before they meet, and where.
+bool CastAgainst(const btConvexShape& capsule, const btTransform& from, const btTransform& to,
+                 const btConvexShape& obstacle, const btTransform& obstaclePose, btScalar& fraction,
+                 btVector3& normal, btVector3& point)
+{
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btContinuousConvexCollision cast(&capsule, &obstacle, &simplex, &penetration);
+    btConvexCast::CastResult result;
+    if (!cast.calcTimeOfImpact(from, to, obstaclePose, obstaclePose, result) || result.m_normal.length2() < 1e-8f)
+        return false;
+    fraction = result.m_fraction;
+    normal = result.m_normal.normalized();
+    point = result.m_hitPoint;
+    return true;
+}
+
+// The nearest of a surface's triangles near the capsule's path.
+class SweptTriangle final : public btTriangleCallback
+{
+public:
+    SweptTriangle(const btConvexShape& capsule, const btTransform& from, const btTransform& to,
+                  const btTransform& surfaceWorld, const btVector3& scale)
+        : m_Capsule(capsule), m_From(from), m_To(to), m_SurfaceWorld(surfaceWorld), m_Scale(scale)
+    {
+    }
+    void processTriangle(btVector3* corners, int, int) override
+    {
+        btTriangleShape triangle(m_SurfaceWorld * (corners[0] * m_Scale), m_SurfaceWorld * (corners[1] * m_Scale),
+                                 m_SurfaceWorld * (corners[2] * m_Scale));
+        triangle.setMargin(0);
+        btScalar fraction;
+        btVector3 normal, point;
+        if (CastAgainst(m_Capsule, m_From, m_To, triangle, btTransform::getIdentity(), fraction, normal, point) &&
+            fraction < m_Fraction)
+        {
+            m_Fraction = fraction;
+            m_Normal = normal;
+            m_Point = point;
+        }
+    }
+    btScalar m_Fraction = 2;
+    btVector3 m_Normal{0, 0, 0}, m_Point{0, 0, 0};
+
+private:
+    const btConvexShape& m_Capsule;
+    btTransform m_From, m_To, m_SurfaceWorld;
+    btVector3 m_Scale;
+};
+
+bool CastAgainstSurface(const btConvexShape& capsule, const btTransform& from, const btTransform& to,
+                        const btConcaveShape& surface, const btTransform& surfaceWorld, const btVector3& scale,
+                        btScalar& fraction, btVector3& normal, btVector3& point)
+{
+    btVector3 lowFrom, highFrom, lowTo, highTo;
+    capsule.getAabb(from, lowFrom, highFrom);
+    capsule.getAabb(to, lowTo, highTo);
+    lowFrom.setMin(lowTo);
+    highFrom.setMax(highTo);
+    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const btVector3 world((corner & 1) ? highFrom.x() : lowFrom.x(), (corner & 2) ? highFrom.y() : lowFrom.y(),
+                              (corner & 4) ? highFrom.z() : lowFrom.z());
+        const btVector3 inSurface = surfaceWorld.invXform(world) / scale;
+        low.setMin(inSurface);
+        high.setMax(inSurface);
+    }
+    SweptTriangle nearest(capsule, from, to, surfaceWorld, scale);
+    surface.processAllTriangles(&nearest, low, high);
+    if (nearest.m_Fraction > 1)
+        return false;
+    fraction = nearest.m_Fraction;
+    normal = nearest.m_Normal;
+    point = nearest.m_Point;
+    return true;
+}
+} // namespace
+
+bool sweepCapsule(float radius, float halfHeight, const Transform& pose, const Vec3& unitDirection, float distance,
+                  const Geometry& geometry, const Transform& geometryPose, SweepHit& hit)
+{
+    if (!IsPositiveFinite(radius) || !std::isfinite(halfHeight) || halfHeight < 0 || !pose.isValid() ||
+        !unitDirection.isFinite() || !std::isfinite(distance) || distance < 0 || !geometryPose.isValid() ||
+        !isValid(geometry))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "sweepCapsule: the capsule, the motion or the geometry is not valid.");
+        return false;
+    }
+    const btCapsuleShape capsule(radius, 2.0f * halfHeight);
+    const btTransform from = ToBullet(pose);
+    const btVector3 direction = ToBullet(unitDirection);
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + direction * distance);
+    btScalar fraction = 0;
+    btVector3 normal, point;
+    bool met = false;
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
+        met = CastAgainstSurface(capsule, from, to, mesh->mesh->bulletShape(), ToBullet(geometryPose),
+                                 ToBullet(mesh->scale), fraction, normal, point);
+    else if (const HeightFieldGeometry* field = std::get_if<HeightFieldGeometry>(&geometry))
+    {
+        const ScaledHeightField scaled(*field);
+        met = CastAgainstSurface(capsule, from, to, *scaled.shape, scaled.bulletPose(geometryPose), btVector3(1, 1, 1),
+                                 fraction, normal, point);
+    }
+    else
+    {
+        const LocalConvex obstacle(geometry);
+        met = CastAgainst(capsule, from, to, *obstacle.shape, ToBullet(geometryPose), fraction, normal, point);
+    }
+    if (!met)
+        return false;
+    if (normal.dot(direction) > 0)
+        normal = -normal;
+    hit.distance = float(fraction) * distance;
+    hit.position = FromBullet(point);
+    hit.normal = FromBullet(normal);
+    return true;
+}
+
 bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const Transform& poseB)
 {
-    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&b))
-        return OverlapsMesh(a, poseA, *mesh, poseB);
-    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&a))
-        return OverlapsMesh(b, poseB, *mesh, poseA);
-    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&a))
+    if (IsSurface(b))
+        return OverlapsAnySurface(a, poseA, b, poseB);
+    if (IsSurface(a))
+        return OverlapsAnySurface(b, poseB, a, poseA);
+    // A sphere against a primitive exactly; against a hull by GJK below.
+    const bool hull = std::holds_alternative<ConvexMeshGeometry>(a) || std::holds_alternative<ConvexMeshGeometry>(b);
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&a); sphere && !hull)
         return DistanceSquared(ToBullet(poseA.p), b, poseB) <= sphere->radius * sphere->radius;
-    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&b))
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&b); sphere && !hull)
         return DistanceSquared(ToBullet(poseB.p), a, poseA) <= sphere->radius * sphere->radius;
     const LocalConvex first(a), second(b);
     return ConvexesTouch(*first.shape, ToBullet(poseA), *second.shape, ToBullet(poseB));

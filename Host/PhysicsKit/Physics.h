@@ -10,6 +10,8 @@ namespace physicskit
 {
 class CookedMesh;
 class ConvexMesh;
+class HeightField;
+struct HeightFieldDesc;
 class InputStream;
 class Joint;
 class Material;
@@ -51,6 +53,9 @@ public:
     // count or index out of range.
     TriangleMesh* createTriangleMesh(InputStream& stream);
     ConvexMesh* createConvexMesh(InputStream& stream);
+    // Null and one report for fewer than 2 rows or columns, more than kMaxHeightFieldSamples
+    // samples, another format, no samples or a stride shorter than a sample.
+    HeightField* createHeightField(const HeightFieldDesc& desc);
     uint32_t getNbCookedMeshes() const { return uint32_t(m_Meshes.size()); }
     uint32_t getNbJoints() const { return uint32_t(m_Joints.size()); }
     // Releases what is left of its scenes, actors and materials, then itself; refused while a scene

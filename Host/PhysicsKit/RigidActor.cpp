@@ -27,6 +27,12 @@ struct MassDistribution
     btVector3 inertia{0, 0, 0};
 };
 
+// Where a shape's volume is centred on the actor.
+btVector3 MassPoint(const Shape& shape)
+{
+    return ToBullet(shape.getLocalPose()) * ToBullet(computeCentroid(shape.getGeometry()));
+}
+
 // The solid shapes of one density sharing the mass: their inertia about the centre (the shapes'
 // own centre of mass without one), turned onto its principal axes.
 MassDistribution DistributeMass(const KitVector<Shape*>& shapes, float mass, const btVector3* centre)
@@ -50,7 +56,7 @@ MassDistribution DistributeMass(const KitVector<Shape*>& shapes, float mass, con
     else
     {
         for (const Shape* shape : shapes)
-            result.centre += ToBullet(shape->getLocalPose().p) * computeVolume(shape->getGeometry());
+            result.centre += MassPoint(*shape) * computeVolume(shape->getGeometry());
         result.centre /= volume;
     }
     btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -64,7 +70,7 @@ MassDistribution DistributeMass(const KitVector<Shape*>& shapes, float mass, con
         const btMatrix3x3 turn = ToBullet(shape->getLocalPose()).getBasis();
         tensor += turn.scaled(own) * turn.transpose();
         // Parallel axes: the shape's mass away from the centre.
-        const btVector3 d = ToBullet(shape->getLocalPose().p) - result.centre;
+        const btVector3 d = MassPoint(*shape) - result.centre;
         const btScalar d2 = d.length2();
         tensor += btMatrix3x3(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(), d2 - d.y() * d.y(),
                               -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z()) *

@@ -112,6 +112,7 @@ public:
     // Ends the step and delivers its reports; false when no step is done (without block) or under way.
     bool fetchResults(bool block = false, uint32_t* errorState = nullptr);
     bool isSimulating() const { return m_Simulating; }
+    Physics& getPhysics() const { return m_Physics; }
     // Takes its actors out (they live on) and releases the scene; refused while it simulates.
     void release();
 

@@ -182,5 +182,188 @@ TEST_F(SceneQueryTest, AScaledMeshIsMetAtItsTriangleAndABallRolledInStaysInIt)
     EXPECT_LT(std::fabs(p.x), 4.0f);
     EXPECT_LT(std::fabs(p.z), 4.0f);
 }
+
+// The hull of the points, cooked.
+ConvexMesh* CookHull(Physics& physics, const std::vector<Vec3>& points)
+{
+    ConvexMeshDesc desc;
+    desc.points = {uint32_t(points.size()), sizeof(Vec3), points.data()};
+    Cooking cooking(*GetFoundation(), CookingParams(TolerancesScale()));
+    ByteStream stream;
+    EXPECT_TRUE(cooking.cookConvexMesh(desc, stream));
+    return physics.createConvexMesh(stream);
+}
+
+// A box from (0, 0, 0) to (2, 1, 1) as eight hull points, with its centre off the origin.
+std::vector<Vec3> OffCentreBoxPoints()
+{
+    std::vector<Vec3> points;
+    for (int corner = 0; corner < 8; ++corner)
+        points.push_back({(corner & 1) ? 2.0f : 0.0f, (corner & 2) ? 1.0f : 0.0f, (corner & 4) ? 1.0f : 0.0f});
+    return points;
+}
+
+TEST_F(SceneQueryTest, AConvexMeshIsMetAtItsFacesAndWeighsByItsScaledVolume)
+{
+    ConvexMesh* hull = CookHull(*m_Physics, OffCentreBoxPoints());
+    ASSERT_NE(hull, nullptr);
+    struct Case
+    {
+        Vec3 scale;
+        Vec3 origin, direction;
+        bool met;
+        float distance;
+        Vec3 normal;
+        float volume;
+        Vec3 centroid;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {1, 5, 0.5f}, {0, -1, 0}, true, 4.0f, {0, 1, 0}, 2.0f, {1, 0.5f, 0.5f}},
+        {{1, 1, 1}, {-3, 0.5f, 0.5f}, {1, 0, 0}, true, 3.0f, {-1, 0, 0}, 2.0f, {1, 0.5f, 0.5f}},
+        {{1, 1, 1}, {1, 0.5f, 0.5f}, {0, 0, 1}, true, 0.0f, {0, 0, -1}, 2.0f, {1, 0.5f, 0.5f}},
+        {{1, 1, 1}, {3, 5, 0.5f}, {0, -1, 0}, false, 0.0f, {}, 2.0f, {1, 0.5f, 0.5f}},
+        // Scaled 2 along x: the far face at 4, the volume and centre doubled along x.
+        {{2, 1, 1}, {6, 0.5f, 0.5f}, {-1, 0, 0}, true, 2.0f, {1, 0, 0}, 4.0f, {2, 0.5f, 0.5f}},
+        // Mirrored along x: the box lies from -2 to 0, its faces still facing out.
+        {{-1, 1, 1}, {-5, 0.5f, 0.5f}, {1, 0, 0}, true, 3.0f, {-1, 0, 0}, 2.0f, {-1, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        const ConvexMeshGeometry geometry{hull, c.scale};
+        RaycastHit hit;
+        ASSERT_EQ(raycast(c.origin, c.direction, geometry, At(0, 0, 0), 100.0f, hit), c.met) << c.origin.x;
+        EXPECT_NEAR(computeVolume(geometry), c.volume, 1e-4f);
+        const Vec3 centroid = computeCentroid(geometry);
+        EXPECT_NEAR(centroid.x, c.centroid.x, 1e-4f);
+        EXPECT_NEAR(centroid.y, c.centroid.y, 1e-4f);
+        if (!c.met)
+            continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.origin.x;
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-4f);
+    }
+    const Bounds3 bounds = computeWorldBounds(ConvexMeshGeometry{hull, {2, 1, 1}}, At(1, 0, 0));
+    EXPECT_FLOAT_EQ(bounds.minimum.x, 1.0f);
+    EXPECT_FLOAT_EQ(bounds.maximum.x, 5.0f);
+    // A sphere beside the hull's face touches it; one a little further off does not.
+    EXPECT_TRUE(overlap(SphereGeometry{0.5f}, At(2.45f, 0.5f, 0.5f), ConvexMeshGeometry{hull, {1, 1, 1}}, At(0, 0, 0)));
+    EXPECT_FALSE(
+        overlap(SphereGeometry{0.5f}, At(2.55f, 0.5f, 0.5f), ConvexMeshGeometry{hull, {1, 1, 1}}, At(0, 0, 0)));
+
+    // A body of the hull alone has its mass centred at the hull's centre, not at its origin.
+    RigidDynamic* body = AddDynamic(At(0, 10, 0), ConvexMeshGeometry{hull, {1, 1, 1}});
+    EXPECT_NEAR(body->getCMassLocalPose().p.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(body->getCMassLocalPose().p.y, 0.5f, 1e-4f);
+}
+
+TEST_F(SceneQueryTest, AConvexWheelRollsDownASlope)
+{
+    // A sixteen-sided prism about z, radius 0.5 and width 0.4.
+    std::vector<Vec3> wheel;
+    for (int side = 0; side < 16; ++side)
+    {
+        const float angle = float(side) * 2.0f * float(M_PI) / 16.0f;
+        for (const float z : {-0.2f, 0.2f})
+            wheel.push_back({0.5f * std::cos(angle), 0.5f * std::sin(angle), z});
+    }
+    ConvexMesh* hull = CookHull(*m_Physics, wheel);
+    ASSERT_NE(hull, nullptr);
+    // A slope of 15 degrees falling towards +x.
+    const float tilt = 15.0f * float(M_PI) / 180.0f;
+    const Quat slope{0, 0, -std::sin(tilt / 2), std::cos(tilt / 2)};
+    AddStaticBox({{0, 0, 0}, slope}, {20, 0.5f, 5});
+    // The axle's height over the slope's plane (the plane through the origin; its top 0.5 above).
+    const auto aboveSlope = [tilt](const Vec3& p) { return std::sin(tilt) * p.x + std::cos(tilt) * p.y; };
+    const float lift = 1.02f / std::cos(tilt);
+    RigidDynamic* rolling = AddDynamic({{-10 * std::cos(tilt), 10 * std::sin(tilt) + lift, 0}, {}},
+                                       ConvexMeshGeometry{hull, {1, 1, 1}});
+    Step(100);
+    const Vec3 moved = rolling->getGlobalPose().p;
+    EXPECT_GT(moved.x, -10 * std::cos(tilt) + 1.0f) << "down the slope";
+    EXPECT_LT(rolling->getAngularVelocity().z, -1.0f) << "turning about its axle, clockwise seen from +z";
+    EXPECT_GT(aboveSlope(moved), 0.95f) << "on the slope, not through it";
+    EXPECT_LT(aboveSlope(moved), 1.1f) << "rolling on it, not bouncing off";
+}
+
+// A 3 × 3 height field, flat at 0 but for a peak of 100 at its centre sample.
+HeightField* MakePeak(Physics& physics)
+{
+    std::vector<HeightFieldSample> samples(9);
+    for (HeightFieldSample& sample : samples)
+        sample.materialIndex0 = 0x80;
+    samples[4].height = 100;
+    HeightFieldDesc desc;
+    desc.nbRows = 3;
+    desc.nbColumns = 3;
+    desc.samples = {9, sizeof(HeightFieldSample), samples.data()};
+    return physics.createHeightField(desc);
+}
+
+TEST_F(SceneQueryTest, AHeightFieldIsMetAtItsInterpolatedHeightAndCarriesABall)
+{
+    HeightField* field = MakePeak(*m_Physics);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getHeight(1, 1), 100);
+    // Rows 2 apart along x, columns 1 apart along z, a height unit 0.01; placed at (10, 0, 0).
+    const HeightFieldGeometry geometry{field, 0.01f, 2.0f, 1.0f};
+    RigidStatic* ground = m_Physics->createRigidStatic(At(10, 0, 0));
+    ASSERT_NE(ground->createShape(geometry, *m_Material), nullptr);
+    m_Scene->addActor(*ground);
+    struct Case
+    {
+        float x, z;
+        float height;
+    };
+    // The peak sample, the middles of two edges from it, a flat corner cell.
+    const Case cases[] = {{12, 1, 1.0f}, {12, 0.5f, 0.5f}, {11, 1, 0.5f}, {10.5f, 0.2f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        Collected<SceneRaycastHit> closest(0);
+        ASSERT_TRUE(m_Scene->raycast({c.x, 5, c.z}, {0, -1, 0}, 100.0f, closest)) << c.x << ", " << c.z;
+        EXPECT_NEAR(closest.block.position.y, c.height, 1e-4f) << c.x << ", " << c.z;
+        EXPECT_GT(closest.block.normal.y, 0.0f);
+    }
+    Collected<SceneRaycastHit> missed(0);
+    EXPECT_FALSE(m_Scene->raycast({9.5f, 5, 1}, {0, -1, 0}, 100.0f, missed)) << "beside the field";
+    const Bounds3 bounds = computeWorldBounds(geometry, At(10, 0, 0));
+    EXPECT_NEAR(bounds.minimum.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.x, 14.0f, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.y, 1.0f, 1e-4f);
+    EXPECT_TRUE(overlap(SphereGeometry{0.3f}, At(12, 1.2f, 1), geometry, At(10, 0, 0)));
+    EXPECT_FALSE(overlap(SphereGeometry{0.3f}, At(12, 1.4f, 1), geometry, At(10, 0, 0)));
+
+    // A ball dropped on the flat corner comes to rest on it.
+    RigidDynamic* ball = AddDynamic(At(10.4f, 1, 0.3f), SphereGeometry{0.1f});
+    Step(100);
+    EXPECT_NEAR(ball->getGlobalPose().p.y, 0.1f, 0.02f);
+}
+
+TEST_F(SceneQueryTest, AHeightFieldDescriptionIsRefusedWithOneReportWhenItCannotHoldItsSamples)
+{
+    std::vector<HeightFieldSample> samples(9);
+    struct Case
+    {
+        uint32_t rows, columns, stride, format;
+        bool withSamples;
+    };
+    const Case cases[] = {
+        {1, 9, 4, kHeightFieldS16TM, true},       {3, 3, 2, kHeightFieldS16TM, true},
+        {3, 3, 4, 2, true},                      {3, 3, 4, kHeightFieldS16TM, false},
+        {65536, 65536, 4, kHeightFieldS16TM, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Errors.reports.clear();
+        HeightFieldDesc desc;
+        desc.nbRows = c.rows;
+        desc.nbColumns = c.columns;
+        desc.format = c.format;
+        desc.samples = {c.rows * c.columns, c.stride, c.withSamples ? samples.data() : nullptr};
+        EXPECT_EQ(m_Physics->createHeightField(desc), nullptr) << c.rows << " × " << c.columns;
+        EXPECT_EQ(m_Errors.count(kErrorInvalidParameter), 1u);
+    }
+    EXPECT_EQ(m_Physics->getNbCookedMeshes(), 0u);
+}
 } // namespace
 } // namespace physicskit

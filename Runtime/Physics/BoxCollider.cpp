@@ -16,7 +16,9 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/KitConversions.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Renderers/RendererAABB.h"
@@ -136,7 +138,9 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<SphereCollider>(registry);
     RegisterClassCallbacksOf<Kolvi::Joint>(registry);
     RegisterClassCallbacksOf<Kolvi::HingeJoint>(registry);
+    RegisterClassCallbacksOf<MeshCollider>(registry, &MeshCollider::InitializeClass);
     RegisterClassCallbacksOf<Kolvi::FixedJoint>(registry);
+    RegisterClassCallbacksOf<CharacterController>(registry, &CharacterController::InitializeClass);
     RegisterClassCallbacksOf<ConstantForce>(registry);
     RegisterClassCallbacksOf<Kolvi::CharacterJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);

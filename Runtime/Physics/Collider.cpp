@@ -224,8 +224,8 @@ uint32_t Collider::FlagsForTrigger(uint32_t flags) const
     constexpr uint32_t kRoles = physicskit::kSimulationShape | physicskit::kSceneQueryShape | physicskit::kTriggerShape;
     if (m_IsTrigger)
         return (flags & ~kRoles) | physicskit::kSceneQueryShape | physicskit::kTriggerShape;
-    // Triangle meshes and height fields do not simulate on a moving body; the kit's geometries
-    // here are all convex, so every solid shape simulates.
+    // A triangle mesh only reaches a static actor or a kinematic body (the mesh collider refuses
+    // the rest), where it simulates like any solid shape.
     return (flags & ~physicskit::kTriggerShape) | physicskit::kSimulationShape | physicskit::kSceneQueryShape;
 }
 
@@ -416,6 +416,13 @@ void Collider::FinalizeCreate(const physicskit::Geometry& geometry, Rigidbody* i
     UpdateStaticPose();
     scene->addActor(*actor);
     SupportedMessagesDidChange(GetGameObject().GetSupportedMessages());
+}
+
+void Collider::AdoptShape(physicskit::Shape* shape)
+{
+    m_Shape = shape;
+    if (shape)
+        shape->userData = this;
 }
 
 void Collider::DestroyShape()

@@ -112,7 +112,8 @@ public:
     // the surface).
     bool Raycast(const Ray& ray, float maxDistance, RayContact& contact) const;
 
-    void DestroyShape();
+    // The shape goes (a mesh collider's private mesh with it).
+    virtual void DestroyShape();
     // With a shape: destroyed and built again.
     void RecreateShape();
     // Enabled on an active game object: built on a body other than the one given, or static.
@@ -146,7 +147,7 @@ public:
     // With a shape: a parent change that changes the carrying body rebuilds the shape; a scale
     // change rewrites the geometry; a static actor takes the new pose, a body's shape its local
     // pose (and the body its mass when the collider changed itself or sits below the body).
-    void TransformChanged(uint32_t mask);
+    virtual void TransformChanged(uint32_t mask);
 
 protected:
     ~Collider() override;
@@ -160,6 +161,8 @@ protected:
     // The static actor's pose from the shape's world matrix, waking it.
     virtual void UpdateStaticPose();
 
+    // A shape another kit object made and owns (a character controller's), or null to forget it.
+    void AdoptShape(physicskit::Shape* shape);
     // Puts a new shape of the geometry on the attached body's actor, or on a static actor of its
     // own in the main scene.
     void FinalizeCreate(const physicskit::Geometry& geometry, Rigidbody* ignore);

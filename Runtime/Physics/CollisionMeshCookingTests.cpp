@@ -31,7 +31,9 @@ protected:
         mesh->SetName("M");
         mesh->SetVertices(positions.data(), uint32_t(positions.size()));
         if (!indices.empty())
+        {
             EXPECT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, topology, 0));
+        }
         m_Meshes.push_back(mesh);
         return *mesh;
     }

@@ -14,13 +14,19 @@ class Cloth;
 class Collider;
 class Matrix4x4f;
 class Mesh;
+class MeshCollider;
 class Rigidbody;
 namespace physicskit
 {
 class CookedMesh;
-}
+class HeightField;
+struct HeightFieldDesc;
+} // namespace physicskit
 // A cooked physics mesh (the kit's triangle or convex mesh), opaque outside the module.
 using PhysicsCollisionMesh = physicskit::CookedMesh;
+// What the module makes for its callers to own (meshes and height fields), released through it.
+using PhysicsKitObject = physicskit::CookedMesh;
+using PhysicsHeightField = physicskit::HeightField;
 
 enum CollisionMeshKind : int32_t
 {
@@ -47,6 +53,8 @@ public:
     virtual void SetCapsuleColliderHeight(CapsuleCollider& capsule, float height) = 0;
     // The instance id behind the collider's physic material (0 without one).
     virtual int32_t GetColliderMaterialID(const Collider& collider) = 0;
+    // The instance id of the mesh collider's mesh (0 without one).
+    virtual int32_t GetMeshColliderMeshID(const MeshCollider& collider) = 0;
 
     // The mesh cooked as the kind under the matrix; null when cooking fails.
     virtual PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
@@ -58,6 +66,12 @@ public:
     virtual void BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes) = 0;
     virtual void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) = 0;
     virtual void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) = 0;
+    // The kit's height field of the description; null, with the kit's report, when it is refused.
+    virtual PhysicsHeightField* CreateHeightField(const physicskit::HeightFieldDesc& desc) = 0;
+    // Releases what the module made (null does nothing).
+    virtual void ReleaseKitObject(PhysicsKitObject* object) = 0;
+    // Frees a buffer allocated with the global new (null does nothing).
+    virtual void FreeBuffer(void* buffer) = 0;
 
     // A cloth's skinned source vertices (normals and tangents may be null), stride bytes apart;
     // with applyNow the cloth takes them over at once.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Host/PhysicsKit/CollisionMesh.h"
+#include "Host/PhysicsKit/Physics.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -57,6 +59,28 @@ int32_t PhysicsModule::GetColliderMaterialID(const Collider& collider)
     return collider.GetMaterial().GetInstanceID();
 }
 
+int32_t PhysicsModule::GetMeshColliderMeshID(const MeshCollider& collider)
+{
+    return collider.GetSharedMesh().GetInstanceID();
+}
+
+PhysicsHeightField* PhysicsModule::CreateHeightField(const physicskit::HeightFieldDesc& desc)
+{
+    physicskit::Physics* physics = GetKitPhysics();
+    return physics ? physics->createHeightField(desc) : nullptr;
+}
+
+void PhysicsModule::ReleaseKitObject(PhysicsKitObject* object)
+{
+    if (object)
+        object->release();
+}
+
+void PhysicsModule::FreeBuffer(void* buffer)
+{
+    ::operator delete(buffer);
+}
+
 PhysicsCollisionMesh* PhysicsModule::CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
                                                          uint32_t flags)
 {
@@ -75,14 +99,12 @@ PhysicsCollisionMesh* PhysicsModule::CreatePhysicsMeshFromBytes(bool convex, con
 
 void PhysicsModule::ReleaseTriangleMesh(PhysicsCollisionMesh* mesh)
 {
-    if (mesh)
-        mesh->release();
+    ReleaseKitObject(mesh);
 }
 
 void PhysicsModule::ReleaseConvexMesh(PhysicsCollisionMesh* mesh)
 {
-    if (mesh)
-        mesh->release();
+    ReleaseKitObject(mesh);
 }
 
 void PhysicsModule::BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes)

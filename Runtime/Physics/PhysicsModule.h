@@ -15,6 +15,7 @@ public:
     void GetRigidbodyState(const Rigidbody& rigidbody, RigidbodyState& state) override;
     void SetCapsuleColliderHeight(CapsuleCollider& capsule, float height) override;
     int32_t GetColliderMaterialID(const Collider& collider) override;
+    int32_t GetMeshColliderMeshID(const MeshCollider& collider) override;
     // The mesh cooked (CookMesh) and made into the kit's convex or triangle mesh; null after the
     // cooking's messages when it fails. The caller releases it through the matching release.
     PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
@@ -23,6 +24,10 @@ public:
     PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool convex, const uint8_t* bytes, uint32_t count) override;
     void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) override;
     void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) override;
+    // Null without the kit.
+    PhysicsHeightField* CreateHeightField(const physicskit::HeightFieldDesc& desc) override;
+    void ReleaseKitObject(PhysicsKitObject* object) override;
+    void FreeBuffer(void* buffer) override;
     // No cloth actors yet: logs "unsupported" once; the bounds are empty.
     void SetClothSkinnedVertices(Cloth& cloth, const void* vertices, const void* normals, const void* tangents,
                                  uint32_t stride, int32_t vertexCount, bool applyNow) override;

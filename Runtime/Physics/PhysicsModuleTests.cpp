@@ -5,7 +5,13 @@
 
 #include <cmath>
 
+#include <vector>
+
+#include "Host/PhysicsKit/CollisionMesh.h"
+#include "Host/PhysicsKit/Physics.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
@@ -62,5 +68,43 @@ TEST_F(PhysicsModuleTest, ABodysStateRoundTripsAndTheCollidersAnswer)
     EXPECT_EQ(module.GetColliderMaterialID(capsule), material->GetInstanceID());
     capsule.SetMaterial(PPtr<PhysicMaterial>());
     Object::DestroySingle(material);
+
+    MeshCollider& meshCollider = Make<MeshCollider>("Ground");
+    EXPECT_EQ(module.GetMeshColliderMeshID(meshCollider), 0);
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    meshCollider.SetSharedMesh(mesh);
+    EXPECT_EQ(module.GetMeshColliderMeshID(meshCollider), mesh->GetInstanceID());
+    Object::DestroySingle(mesh);
+}
+
+TEST_F(PhysicsModuleTest, AHeightFieldItMakesIsHitAtItsInterpolatedHeightUntilItIsReleased)
+{
+    PhysicsModule module;
+    // 3 × 3 samples rising along the rows: 0, 100, 200 height units.
+    std::vector<physicskit::HeightFieldSample> samples(9);
+    for (uint32_t index = 0; index < 9; ++index)
+        samples[index].height = int16_t(100 * (index / 3));
+    physicskit::HeightFieldDesc desc;
+    desc.nbRows = 3;
+    desc.nbColumns = 3;
+    desc.samples = {9, sizeof(physicskit::HeightFieldSample), samples.data()};
+    const uint32_t before = GetKitPhysics()->getNbCookedMeshes();
+    PhysicsHeightField* field = module.CreateHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    physicskit::RigidStatic* ground = GetKitPhysics()->createRigidStatic({});
+    ground->createShape(physicskit::HeightFieldGeometry{field, 0.01f, 1.0f, 1.0f}, *GetDefaultKitMaterial());
+    GetKitScene()->addActor(*ground);
+    RaycastHit hit;
+    ASSERT_TRUE(m_Manager->Raycast(Ray{Vector3f(1.25f, 10, 0.5f), -Vector3f::yAxis}, hit, 0xFFFFFFFFu, 0, INFINITY));
+    EXPECT_NEAR(hit.m_Point.y, 1.25f, 1e-4f) << "a quarter of the way from row 1's height 1 to row 2's 2";
+    ground->release();
+    module.ReleaseKitObject(field);
+    EXPECT_EQ(GetKitPhysics()->getNbCookedMeshes(), before);
+
+    desc.nbRows = 1;
+    EXPECT_EQ(module.CreateHeightField(desc), nullptr);
+    module.ReleaseKitObject(nullptr);
+    module.FreeBuffer(nullptr);
+    module.FreeBuffer(::operator new(64));
 }
 } // namespace

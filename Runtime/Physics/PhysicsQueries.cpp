@@ -86,21 +86,42 @@ using OverlapCallback = AppendingCallback<physicskit::SceneOverlapHit, Collider*
 class CollectCandidates final : public CastFilter
 {
 public:
-    CollectCandidates(uint32_t layerMask, bool hitTriggers, dynamic_array<const physicskit::Shape*>& candidates)
-        : CastFilter(physicskit::kQueryHitTouch, layerMask, hitTriggers), m_Candidates(candidates)
+    // Both lists have room for the maximum reserved.
+    CollectCandidates(uint32_t layerMask, bool hitTriggers, size_t maximum,
+                      dynamic_array<const physicskit::Shape*>& candidates,
+                      dynamic_array<const physicskit::Shape*>& heightFields)
+        : CastFilter(physicskit::kQueryHitTouch, layerMask, hitTriggers), m_Maximum(maximum),
+          m_Candidates(candidates), m_HeightFields(heightFields)
     {
     }
     physicskit::QueryHitType preFilter(const physicskit::FilterData& queryData, const physicskit::Shape& shape,
                                        const physicskit::RigidActor& actor) override
     {
-        if (CastFilter::preFilter(queryData, shape, actor) != physicskit::kQueryHitNone &&
-            m_Candidates.size() < m_Candidates.capacity())
-            m_Candidates.push_back(&shape);
+        if (CastFilter::preFilter(queryData, shape, actor) == physicskit::kQueryHitNone)
+            return physicskit::kQueryHitNone;
+        ++m_Total;
+        dynamic_array<const physicskit::Shape*>& list =
+            std::holds_alternative<physicskit::HeightFieldGeometry>(shape.getGeometry()) ? m_HeightFields
+                                                                                          : m_Candidates;
+        if (list.size() < m_Maximum)
+            list.push_back(&shape);
         return physicskit::kQueryHitNone;
+    }
+    // The candidates: the other shapes in the order found, then the height fields from the last
+    // place down (the first found last), taking the tail when there were more than the room.
+    void PlaceHeightFields()
+    {
+        const size_t count = std::min(m_Total, m_Maximum);
+        m_Candidates.resize_uninitialized(std::min(m_Candidates.size(), count - m_HeightFields.size()));
+        for (size_t index = m_HeightFields.size(); index-- > 0;)
+            m_Candidates.push_back(m_HeightFields[index]);
     }
 
 private:
+    size_t m_Maximum;
     dynamic_array<const physicskit::Shape*>& m_Candidates;
+    dynamic_array<const physicskit::Shape*>& m_HeightFields;
+    size_t m_Total = 0;
 };
 
 // A callback without buffers, for the gather whose filter keeps what it finds.
@@ -279,15 +300,16 @@ size_t PhysicsRaycast::CastParticleRays(const ParticleRay* rays, size_t count, P
 
     // Never more room than the scene has shapes, whatever the caller allows.
     const size_t capacity = std::min<size_t>(size_t(maxColliders), scene->getNbShapes());
-    dynamic_array<const physicskit::Shape*> candidates(kMemTempAlloc);
-    if (capacity == 0 || !candidates.reserve(capacity))
+    dynamic_array<const physicskit::Shape*> candidates(kMemTempAlloc), heightFields(kMemTempAlloc);
+    if (capacity == 0 || !candidates.reserve(capacity) || !heightFields.reserve(capacity))
         return 0;
-    CollectCandidates gather(layerMask, QueryHitsTriggers(0), candidates);
+    CollectCandidates gather(layerMask, QueryHitsTriggers(0), capacity, candidates, heightFields);
     NoHits none;
     const uint32_t flags = physicskit::kQueryStatic | physicskit::kQueryPrefilter |
                            (collidesWithDynamic ? physicskit::kQueryDynamic : 0u);
     scene->overlap(physicskit::BoxGeometry{ToKit((high - low) * 0.5f)},
                    physicskit::Transform{ToKit((high + low) * 0.5f), {}}, none, QueryData(flags), &gather);
+    gather.PlaceHeightFields();
 
     dynamic_array<AABB> bounds(kMemTempAlloc);
     if (!bounds.resize_uninitialized(candidates.size()))

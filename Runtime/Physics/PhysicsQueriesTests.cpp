@@ -18,6 +18,8 @@
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Host/PhysicsKit/CollisionMesh.h"
+#include "Host/PhysicsKit/Physics.h"
 
 namespace
 {
@@ -185,6 +187,37 @@ TEST_F(PhysicsQueriesTest, BatchedSegmentsHitTheirClosestSolidColliderOnly)
     EXPECT_EQ(hits[2].rayIndex, 4u);
     EXPECT_EQ(Raycasts().CastParticleRays(rays, 5, hits, kEveryLayer, true, 0, false), 0u);
     EXPECT_EQ(Raycasts().CastParticleRays(rays, 5, hits, ~(1u << 0), true, 100, false), 0u) << "layer 0 masked";
+}
+
+TEST_F(PhysicsQueriesTest, BatchedHeightFieldsTakeTheLastPlacesPastTheMaximum)
+{
+    // A 2 × 2 flat height field 4 wide at (20, 0, 0), carried by a collider, found after two boxes.
+    BoxCollider& first = MakeAt<BoxCollider>("First", Vector3f(0, 0, 0));
+    MakeAt<BoxCollider>("Second", Vector3f(10, 0, 0));
+    BoxCollider& fieldCarrier = MakeAt<BoxCollider>("Field", Vector3f(20, 0, 0));
+    std::vector<physicskit::HeightFieldSample> samples(4);
+    physicskit::HeightFieldDesc desc;
+    desc.nbRows = 2;
+    desc.nbColumns = 2;
+    desc.samples = {4, sizeof(physicskit::HeightFieldSample), samples.data()};
+    physicskit::HeightField* field = GetKitPhysics()->createHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    ShapeOf(fieldCarrier).setGeometry(physicskit::HeightFieldGeometry{field, 1.0f, 4.0f, 4.0f});
+
+    const ParticleRay rays[] = {
+        {0, {0, 5, 0}, {0, -5, 0}, 0},  // the first box
+        {1, {22, 5, 2}, {22, -5, 2}, 0}, // the height field
+    };
+    ParticleRayHit hits[2];
+    ASSERT_EQ(Raycasts().CastParticleRays(rays, 2, hits, kEveryLayer, true, 1, false), 1u);
+    EXPECT_EQ(hits[0].rayIndex, 1u) << "the one place goes to the height field";
+    EXPECT_EQ(hits[0].colliderInstanceID, fieldCarrier.GetInstanceID());
+    EXPECT_NEAR(hits[0].point.y, 0.0f, 1e-4f);
+    ASSERT_EQ(Raycasts().CastParticleRays(rays, 2, hits, kEveryLayer, true, 3, false), 2u);
+    EXPECT_EQ(hits[0].colliderInstanceID, first.GetInstanceID());
+    EXPECT_EQ(hits[1].colliderInstanceID, fieldCarrier.GetInstanceID());
+    fieldCarrier.SetEnabled(false);
+    field->release();
 }
 
 TEST_F(PhysicsQueriesTest, AMeshHitNamesItsSourceTriangle)

@@ -58,19 +58,17 @@ bool ObjectHandlesTriggerStay(const Kolvi::Component& component)
     return gameObject && (gameObject->GetSupportedMessages() & kMaskHandlesTriggerStay) != 0;
 }
 
-// Restores what immediate destruction was before the dispatch.
-class DestroyImmediateForbiddenScope
-{
-public:
-    DestroyImmediateForbiddenScope() : m_Was(IsDestroyImmediateForbidden()) { SetDestroyImmediateForbidden(true); }
-    ~DestroyImmediateForbiddenScope() { SetDestroyImmediateForbidden(m_Was); }
-    DestroyImmediateForbiddenScope(const DestroyImmediateForbiddenScope&) = delete;
-    DestroyImmediateForbiddenScope& operator=(const DestroyImmediateForbiddenScope&) = delete;
-
-private:
-    bool m_Was;
-};
 } // namespace
+
+DestroyImmediateForbiddenScope::DestroyImmediateForbiddenScope() : m_Was(IsDestroyImmediateForbidden())
+{
+    SetDestroyImmediateForbidden(true);
+}
+
+DestroyImmediateForbiddenScope::~DestroyImmediateForbiddenScope()
+{
+    SetDestroyImmediateForbidden(m_Was);
+}
 
 PhysicsReports::TriggerPairEntry* PhysicsReports::TriggerPairSet::FindUnmarked(const TriggerPairKey& key)
 {

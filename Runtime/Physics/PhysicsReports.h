@@ -15,6 +15,19 @@
 
 class Collider;
 class Rigidbody;
+
+// Forbids immediate destruction while the messages of a dispatch run, restoring what it was.
+class DestroyImmediateForbiddenScope
+{
+public:
+    DestroyImmediateForbiddenScope();
+    ~DestroyImmediateForbiddenScope();
+    DestroyImmediateForbiddenScope(const DestroyImmediateForbiddenScope&) = delete;
+    DestroyImmediateForbiddenScope& operator=(const DestroyImmediateForbiddenScope&) = delete;
+
+private:
+    bool m_Was;
+};
 namespace Kolvi
 {
 class Component;

@@ -23,6 +23,7 @@ struct KitObjects
     physicskit::Physics* physics = nullptr;
     physicskit::Cooking* cooking = nullptr;
     physicskit::Scene* scene = nullptr;
+    physicskit::ControllerManager* controllers = nullptr;
     physicskit::Scene* clothScene = nullptr;
 };
 KitObjects g_Kit;
@@ -159,6 +160,7 @@ void CreatePhysicsScene(bool enableAdaptiveForce)
     if (!g_Kit.scene)
         return;
     g_Kit.scene->setGravity(kSceneDefaultGravity);
+    g_Kit.controllers = physicskit::CreateControllerManager(*g_Kit.scene);
     g_Kit.clothScene = nullptr;
     if (!GetDefaultKitMaterial())
         g_Kit.physics->createMaterial(0.6f, 0.6f, 0.0f);
@@ -179,6 +181,11 @@ void ReleaseClothScene()
 void ReleasePhysicsScene()
 {
     ReleaseClothScene();
+    if (g_Kit.controllers)
+    {
+        g_Kit.controllers->release();
+        g_Kit.controllers = nullptr;
+    }
     if (g_Kit.scene)
     {
         g_Kit.scene->release();
@@ -199,6 +206,11 @@ physicskit::Physics* GetKitPhysics()
 physicskit::Scene* GetKitScene()
 {
     return g_Kit.scene;
+}
+
+physicskit::ControllerManager* GetKitControllerManager()
+{
+    return g_Kit.controllers;
 }
 
 physicskit::Cooking* GetKitCooking()

@@ -1,7 +1,9 @@
 #pragma once
 // The physics module's kit objects, one of each per process: the foundation, the physics object,
-// the cooking object, the main scene and the cloth scene made on demand. The kit starts when the
+// the cooking object, the main scene with its character-controller manager and the cloth scene
+// made on demand. The kit starts when the
 // PhysicsManager class initialises at engine start and stops at its clean-up. Main thread.
+#include "Host/PhysicsKit/Controller.h"
 #include "Host/PhysicsKit/Cooking.h"
 #include "Host/PhysicsKit/Material.h"
 #include "Host/PhysicsKit/Scene.h"
@@ -24,6 +26,8 @@ void ReleasePhysicsScene();
 physicskit::Foundation* GetKitFoundation();
 physicskit::Physics* GetKitPhysics();
 physicskit::Scene* GetKitScene();
+// The main scene's character-controller manager, made and released with the scene.
+physicskit::ControllerManager* GetKitControllerManager();
 physicskit::Cooking* GetKitCooking();
 // The kit's material 0, the material of every shape without a physic material.
 physicskit::Material* GetDefaultKitMaterial();

@@ -12,8 +12,11 @@
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/KitConversions.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -81,11 +84,11 @@ void PhysicsManager::FlushDeferredColliderMessages()
         ListNode<DeferredColliderMessage>* node = m_DeferredMessages.GetNext();
         const DeferredColliderMessage& message = *node->GetOwner();
         node->Unlink();
-        std::string text = message.text;
-        const std::string path = message.collider ? GetHierarchyPathForMessage(message.collider) : std::string();
-        if (!text.empty() && !path.empty())
-            text += ' ';
-        text += path;
+        std::string objectText = message.collider ? GetHierarchyPathForMessage(message.collider) : std::string();
+        if (const MeshCollider* meshCollider = dynamic_cast<const MeshCollider*>(message.collider))
+            if (const Mesh* mesh = meshCollider->GetSharedMesh())
+                objectText = JoinMessageTexts(objectText, ", ", DescribeMeshForLog(*mesh));
+        const std::string text = JoinMessageTexts(message.text, " ", objectText);
         LogMessage(text, 0, __FILE__, __LINE__, kLogModeError, message.collider ? message.collider->GetInstanceID() : 0);
     }
 }

@@ -12,10 +12,12 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/RootMotionRecord.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/KitConversions.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -699,7 +701,16 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (!m_Actor || m_Actor->isKinematic() == kinematic)
         return;
+    // A triangle mesh may not ride a moving body: its collider leaves before the body starts to
+    // move, and comes back once it has stopped.
+    const bool carriesConcaveMesh = CarriesConcaveMesh();
+    MessageData none;
+    Transform* transform = GetGameObject().QueryTransform();
+    if (carriesConcaveMesh && !kinematic && m_InScene && transform)
+        transform->BroadcastMessage(kForceRecreateCollider, none);
     m_Actor->setRigidBodyFlag(physicskit::kRigidBodyKinematic, kinematic);
+    if (carriesConcaveMesh && kinematic && m_InScene && transform)
+        transform->BroadcastMessage(kForceRecreateCollider, none);
     UpdateInterpolationNode();
     // The mass distribution applies the constraints too.
     UpdateMassDistribution();
@@ -707,6 +718,23 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_PoseDrivenByTransform = false;
     if (!m_IsKinematic)
         WakeUp();
+}
+
+bool Rigidbody::CarriesConcaveMesh() const
+{
+    // Also the ones refused while the body moved: they belong here as soon as it stops.
+    dynamic_array<Kolvi::Component*> colliders;
+    CollectComponentsInChildren(GetGameObject(), false, MeshCollider::kClassID, colliders);
+    for (Kolvi::Component* component : colliders)
+    {
+        const MeshCollider& collider = static_cast<const MeshCollider&>(*component);
+        if (collider.GetConvex())
+            continue;
+        const Rigidbody* carrier = collider.GetShape() ? collider.GetRigidbody() : collider.FindNewAttachedRigidbody(nullptr);
+        if (carrier == this)
+            return true;
+    }
+    return false;
 }
 
 void Rigidbody::SetPose(const Vector3f& position, const Quaternionf& rotation)

@@ -177,6 +177,8 @@ protected:
     ~Rigidbody() override = default;
 
 private:
+    // A concave mesh collider on its actor, or one refused there while the body was not kinematic.
+    bool CarriesConcaveMesh() const;
     void ApplyReportBits(uint32_t mask);
     // Each collider on the actor makes its shape again.
     void RecreateShapes();

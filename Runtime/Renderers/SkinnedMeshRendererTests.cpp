@@ -103,6 +103,10 @@ public:
     void GetRigidbodyState(const Rigidbody&, RigidbodyState&) override {}
     void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
     int32_t GetColliderMaterialID(const Collider&) override { return 0; }
+    int32_t GetMeshColliderMeshID(const MeshCollider&) override { return 0; }
+    PhysicsHeightField* CreateHeightField(const physicskit::HeightFieldDesc&) override { return nullptr; }
+    void ReleaseKitObject(PhysicsKitObject*) override {}
+    void FreeBuffer(void*) override {}
     void BakeCollisionMesh(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
     PhysicsCollisionMesh* CreateCollisionMesh(Mesh&, int32_t, const Matrix4x4f&, uint32_t) override { return nullptr; }
     PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool, const uint8_t*, uint32_t) override { return nullptr; }

@@ -1,6 +1,7 @@
 // A 10,000-triangle mesh made into the kit's triangle mesh through the module (extraction,
 // welding, cooking into a stream, creation with its tree), beside a Bullet BVH triangle mesh
-// built from the same arrays.
+// built from the same arrays; 100 mesh colliders of one mesh made and destroyed under a uniform
+// scale (sharing the mesh's cooked mesh) and a skewed one (each baking its own), bakes counted.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -8,10 +9,16 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
+#include <string>
+
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
 
 namespace
@@ -84,7 +91,50 @@ void BM_BvhTriangleMeshFromTheSameArrays(benchmark::State& state)
         benchmark::DoNotOptimize(shape.getOptimizedBvh());
     }
 }
+// Arg 0: scale 2 on every axis; arg 1: rotated under a parent scaled 3 along y (a skew).
+void BM_HundredMeshCollidersOnOneMesh(benchmark::State& state)
+{
+    GetPhysicsBenchmarkEngine();
+    const bool skewed = state.range(0) == 1;
+    const GridArrays& arrays = Arrays();
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    mesh->SetVertices(arrays.positions.data(), uint32_t(arrays.positions.size()));
+    // The first 200 triangles: the colliders' cost, not one big cook, is measured.
+    mesh->SetIndices(arrays.indices.data(), 600, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+    PhysicsModule module;
+    SetIPhysics(&module);
+    Kolvi::GameObject& parent = CreateGameObject("Parent", {"Transform"});
+    parent.QueryTransform()->SetLocalScale(skewed ? Vector3f(1, 3, 1) : Vector3f::one);
+    mesh->GetCollisionData().GetTriangleMesh(*mesh);
+    const uint32_t before = GetKitPhysics()->getNbCookedMeshes();
+    uint32_t bakes = 0;
+    std::vector<Kolvi::GameObject*> objects;
+    for (auto _ : state)
+    {
+        for (int index = 0; index < 100; ++index)
+        {
+            Kolvi::GameObject& gameObject = CreateGameObject("Ground", {"Transform"});
+            Transform& transform = *gameObject.QueryTransform();
+            transform.SetLocalRotation(AxisAngleToQuaternion(Vector3f::zAxis, skewed ? 0.5f : 0.0f));
+            transform.SetLocalScale(skewed ? Vector3f::one : Vector3f(2, 2, 2));
+            transform.SetParent(parent.QueryTransform(), kLocalPositionStays);
+            std::string error;
+            auto* collider = static_cast<MeshCollider*>(AddComponentByName(gameObject, "MeshCollider", error));
+            collider->SetSharedMesh(mesh);
+            objects.push_back(&gameObject);
+        }
+        bakes = GetKitPhysics()->getNbCookedMeshes() - before;
+        for (Kolvi::GameObject* gameObject : objects)
+            DestroyGameObjectHierarchy(*gameObject);
+        objects.clear();
+    }
+    state.counters["bakes"] = double(bakes);
+    DestroyGameObjectHierarchy(parent);
+    Object::DestroySingle(mesh);
+    SetIPhysics(nullptr);
+}
 } // namespace
 
+BENCHMARK(BM_HundredMeshCollidersOnOneMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateCollisionMeshOfTenThousandTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BvhTriangleMeshFromTheSameArrays)->Unit(benchmark::kMillisecond);

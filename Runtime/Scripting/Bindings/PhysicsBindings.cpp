@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
@@ -66,6 +68,36 @@ int32_t InstanceIDOf(const Collider* collider)
 {
     return collider ? collider->GetInstanceID() : 0;
 }
+
+// The hit as the script "ControllerColliderHit", held until its message has been handled.
+void SendControllerHit(CharacterController& controller, const ControllerHitRecord& record)
+{
+    sr::Ref<KolviEngine::ControllerColliderHit> hit = sr::New<KolviEngine::ControllerColliderHit>();
+    hit->m_Controller = static_cast<KolviEngine::CharacterController*>(ToScriptObject(&controller));
+    hit->m_Collider = static_cast<KolviEngine::Collider*>(ToScriptObject(record.collider));
+    hit->m_Point = ToScript(record.point);
+    hit->m_Normal = ToScript(record.normal);
+    hit->m_MoveDirection = ToScript(record.moveDirection);
+    hit->m_MoveLength = record.moveLength;
+    SendControllerHitMessage(controller, reinterpret_cast<ScriptingObjectPtr>(hit.Get()));
+}
+
+} // namespace
+
+void InstallControllerHitSender(void*)
+{
+    SetControllerHitSender(&SendControllerHit);
+}
+
+void RemoveControllerHitSender(void*)
+{
+    SetControllerHitSender(nullptr);
+}
+
+namespace
+{
+[[maybe_unused]] const int g_ControllerHitSenderRegistration =
+    RegisterInitCleanupCallbacksStatic(0, &InstallControllerHitSender, &RemoveControllerHitSender, 0, nullptr);
 } // namespace
 
 KolviEngine::Collision* ConvertCollisionToScript(const CollisionRecord& record)

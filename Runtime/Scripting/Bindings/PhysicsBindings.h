@@ -11,3 +11,8 @@ class Collision;
 // (delivered to side 0: side 1's, the velocity negated; to side 1: side 0's, the normals negated),
 // the impulse, and one ContactPoint per recorded point. Autoreleased. Main thread.
 KolviEngine::Collision* ConvertCollisionToScript(const CollisionRecord& record);
+
+// A character controller's hits go to scripts as "ControllerColliderHit" objects: installed at
+// the engine's start-up (init callbacks) and removed at its clean-up.
+void InstallControllerHitSender(void*);
+void RemoveControllerHitSender(void*);

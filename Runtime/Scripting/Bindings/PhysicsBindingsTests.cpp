@@ -13,6 +13,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
@@ -388,6 +389,32 @@ KV_REFLECT(EnterWithoutParameter, "Tests", "EnterWithoutParameter", kCollisionTe
     KV_M(OnCollisionEnter);
 }
 
+// Notes each ControllerColliderHit it hears.
+struct HeardControllerHit
+{
+    const KE::CharacterController* controller = nullptr;
+    const KE::Collider* collider = nullptr;
+    KE::Vector3 point, normal, moveDirection;
+    float moveLength = 0;
+};
+std::vector<HeardControllerHit> g_ControllerHits;
+
+class ControllerHitWatcher : public KE::UserBehaviour
+{
+    KV_CLASS(ControllerHitWatcher, KE::UserBehaviour)
+public:
+    void OnControllerColliderHit(KE::ControllerColliderHit* hit)
+    {
+        ASSERT_NE(hit, nullptr);
+        g_ControllerHits.push_back({hit->get_controller().Get(), hit->get_collider().Get(), hit->get_point(),
+                                    hit->get_normal(), hit->get_moveDirection(), hit->get_moveLength()});
+    }
+};
+KV_REFLECT(ControllerHitWatcher, "Tests", "ControllerHitWatcher", kCollisionTestAssembly)
+{
+    KV_M(OnControllerColliderHit);
+}
+
 } // namespace CollisionTestScripts
 
 namespace {
@@ -507,6 +534,39 @@ TEST_F(CollisionScriptsTest, AFloorWithoutABodyHearsTheBoxWithTheOppositeView)
     ASSERT_EQ(heard[0].contacts.size(), heard[1].contacts.size());
     for (size_t i = 0; i < heard[0].contacts.size(); ++i)
         EXPECT_EQ(heard[0].contacts[i].m_Normal.y, -heard[1].contacts[i].m_Normal.y);
+}
+
+TEST_F(CollisionScriptsTest, AScriptHearsEachHitOfAControllersMoveInOrder)
+{
+    Kolvi::GameObject& floorObject = CreateGameObject("Floor", {"Transform", "BoxCollider"});
+    floorObject.QueryComponent<BoxCollider>()->SetSize(Vector3f(20, 1, 20));
+    floorObject.QueryTransform()->SetPosition(Vector3f(0, -0.5f, 0));
+    Kolvi::GameObject& wallObject = CreateGameObject("Wall", {"Transform", "BoxCollider"});
+    wallObject.QueryComponent<BoxCollider>()->SetSize(Vector3f(1, 2, 10));
+    wallObject.QueryTransform()->SetPosition(Vector3f(2, 1, 0));
+    Kolvi::GameObject& walker = CreateGameObject("Walker", {"Transform", "CharacterController"});
+    walker.QueryTransform()->SetPosition(Vector3f(0, 1.08f, 0));
+    CharacterController& controller = *walker.QueryComponent<CharacterController>();
+    controller.SetRadius(0.5f);
+    AddScript(walker, CollisionTestScripts::ControllerHitWatcher::Class());
+    CollisionTestScripts::g_ControllerHits.clear();
+
+    // As the engine's start-up and clean-up install and remove it.
+    InstallControllerHitSender(nullptr);
+    controller.Move(Vector3f(1.2f, -0.1f, 0));
+    RemoveControllerHitSender(nullptr);
+    const auto hits = std::exchange(CollisionTestScripts::g_ControllerHits, {});
+    ASSERT_EQ(hits.size(), 2u) << "the wall walking, then the floor falling";
+    EXPECT_EQ(hits[0].controller, ToScriptObject(&controller));
+    EXPECT_EQ(hits[0].collider, ToScriptObject(wallObject.QueryComponent<BoxCollider>()));
+    EXPECT_NEAR(hits[0].point.x, 1.5f, 1e-3f);
+    EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-3f);
+    const Vector3f direction = Normalize(Vector3f(1.2f, -0.1f, 0));
+    EXPECT_NEAR(hits[0].moveDirection.x, direction.x, 1e-5f);
+    EXPECT_NEAR(hits[0].moveDirection.y, direction.y, 1e-5f);
+    EXPECT_NEAR(hits[0].moveLength, Magnitude(Vector3f(1.2f, -0.1f, 0)), 1e-5f);
+    EXPECT_EQ(hits[1].collider, ToScriptObject(floorObject.QueryComponent<BoxCollider>()));
+    EXPECT_NEAR(hits[1].normal.y, 1.0f, 1e-3f);
 }
 
 } // namespace
