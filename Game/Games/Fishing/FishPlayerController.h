@@ -1,9 +1,9 @@
 #pragma once
-// The table scene's player controller (least form: the own cannon and the table mode the
-// controller sets from the server).
+// The table scene's player controller (in part: the own cannon, which the registry, the fire
+// input and the bullets read, and the table mode the controller sets from the server).
 #include <cstdint>
 
-#include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/Fishing/CannonSeat.h"
 
 namespace Fishing
 {
@@ -13,6 +13,6 @@ class FishPlayerController
 public:
     static inline FishPlayerController* Current = nullptr;
     int32_t TableMode = 0;
-    FishCannon* OwnCannon = nullptr;
+    sr::Ref<CannonClassOf<Variant>> OwnCannon;
 };
 } // namespace Fishing

@@ -176,7 +176,7 @@ typename Controller::Scene SceneOfRecognisableValues()
 
 TEST_F(FishControllerTest, ASceneWithoutASeatIsStoredAndUnderAnotherStatusChangesNothing)
 {
-    using Seat = CannonSeat<SecondVariant>;
+    using Seat = CannonSeatOf<SecondVariant>;
     ASSERT_EQ(Seat::Current, nullptr);
     FishConfig<SecondVariant>& config = FishConfig<SecondVariant>::Instance();
     const sr::Ref<SecondGameController> game = GameCore::GameBase::Create<SecondGameController>();
@@ -208,7 +208,7 @@ TEST_F(FishControllerTest, ASceneWithoutASeatIsStoredAndUnderAnotherStatusChange
 
 TEST_F(FishControllerTest, SceneLevelsThatCannotBeSteppedKeepTenToAThousandWithALineEach)
 {
-    using Seat = CannonSeat<FirstVariant>;
+    using Seat = CannonSeatOf<FirstVariant>;
     const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
     game->OnFrameMessage(GamePlatform::NetMessage(GamePlatform::MessageHeader{0, 180, 1, 0, 0}, std::vector<uint8_t>{0}));
     const struct
@@ -238,13 +238,13 @@ TEST_F(FishControllerTest, EachVariantRejectsTheOthersScene)
 {
     const sr::Ref<GameController> first = GameCore::GameBase::Create<GameController>();
     const sr::Ref<SecondGameController> second = GameCore::GameBase::Create<SecondGameController>();
-    CannonSeat<FirstVariant>::LevelStep = CannonSeat<SecondVariant>::LevelStep = 0;
+    CannonSeatOf<FirstVariant>::LevelStep = CannonSeatOf<SecondVariant>::LevelStep = 0;
     const size_t before = Errors();
     first->ApplySceneRecord(GamePlatform::MessageSerializer::StructToBytes(SceneOfRecognisableValues<SecondGameController>()));
     second->ApplySceneRecord(GamePlatform::MessageSerializer::StructToBytes(SceneOfRecognisableValues<GameController>()));
     EXPECT_EQ(Errors() - before, 4u) << "each: the status line and the size rule's";
-    EXPECT_EQ(CannonSeat<FirstVariant>::LevelStep, 0);
-    EXPECT_EQ(CannonSeat<SecondVariant>::LevelStep, 0);
+    EXPECT_EQ(CannonSeatOf<FirstVariant>::LevelStep, 0);
+    EXPECT_EQ(CannonSeatOf<SecondVariant>::LevelStep, 0);
 }
 
 } // namespace

@@ -1,0 +1,474 @@
+// Cannons, seats and bullets in the table scene: taps turned into shots, the coins they take,
+// other players' shots replayed, bullets turned by their seat's side, bouncing off the edges,
+// hitting fish and locking on them; and a whole shot against the scripted game server.
+#include "Game/Games/Fishing/Testing/FishSceneFixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "Game/Core/Data/UserData.h"
+#include "Game/Games/Fishing/FishConfig.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Testing/GameTableFixture.h"
+#include "Game/Hall/Services/HallServices.h"
+#include "UI/Testing/TestSprites.h"
+
+namespace Fishing
+{
+namespace
+{
+using KolviEngine::Vector3;
+
+constexpr int32_t kShooterChair = 4;
+constexpr int32_t kOpponentChair = 1;
+const Vector3 kShooterMount{0, -4, 0};
+const Vector3 kOpponentMount{0, 4, 0};
+
+template<class Variant>
+class FishShotTest : public Testing::FishSceneTest<Variant>
+{
+protected:
+    using Base = Testing::FishSceneTest<Variant>;
+    using FishType = FishClassOf<Variant>;
+    using CannonType = CannonClassOf<Variant>;
+    using BulletType = BulletClassOf<Variant>;
+    using SeatType = SeatClassOf<Variant>;
+    static constexpr bool kFirst = std::is_same_v<Variant, FirstVariant>;
+
+    FishShotTest()
+    {
+        this->AddBulletPrefabs();
+        this->AddCannonPrefab(1);
+        FishPlayerController<Variant>::Current = &player;
+        config.halfChairs = 3;
+        config.bulletCounter = 1;
+        config.autoFire = false;
+    }
+    ~FishShotTest() override
+    {
+        FishPlayerController<Variant>::Current = nullptr;
+        config.bulletCounter = 1;
+        config.halfChairs = -1;
+        CannonSeatOf<Variant>::LevelStep = CannonSeatOf<Variant>::kDefaultLevelStep;
+        CannonSeatOf<Variant>::MaxLevel = CannonSeatOf<Variant>::kDefaultMaxLevel;
+        FishManager<Variant>::Instance().lockEnabled = false;
+    }
+    // Without a room the own chair is the signed-in user's.
+    void SignIn(int32_t chair)
+    {
+        const sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
+        me->set_ChairId(uint8_t(chair));
+        GameCore::CurrentUser::get_Instance()->set_UserData(me);
+    }
+    // The own cannon at the bottom and another player's at the top.
+    void SeatBoth(int64_t ownCoins = 100)
+    {
+        ownSeat = this->AddSeat(kShooterChair, kShooterChair, kShooterMount, ownCoins);
+        otherSeat = this->AddSeat(kOpponentChair, kOpponentChair, kOpponentMount, 500);
+        this->RunFrames(1);
+        own = CannonType::Create(1, ownSeat.Get());
+        other = CannonType::Create(1, otherSeat.Get());
+    }
+    // A fish of the kind at the point, its body 2 x 1.4 units, in the registry.
+    sr::Ref<FishType> FishAt(int32_t id, int32_t kind, const Vector3& at)
+    {
+        const sr::Ref<KolviEngine::GameObject> prefab = this->AddFishPrefab(kind);
+        const sr::Ref<FishType> fish = FishType::SpawnAt(id, kind, 0, nullptr, at);
+        fish->get_transform()->set_localEulerAngles({0, 0, 0});
+        this->template EngineOf<::SpriteRenderer>(fish->body->template GetComponent<KolviEngine::SpriteRenderer>().Get())
+            .SetSprite(PPtr<::Sprite>(KolviEngine::UI::Testing::NewSprite(200, 140, 100).Get()->GetInstanceID()));
+        FishManager<Variant>::Instance().Add(fish.Get());
+        return fish;
+    }
+    std::string Shown(SeatType& seat) { return GameCore::Utf8(seat.CoinsLabel->get_text().Get()); }
+    static std::string NameOf(BulletType& bullet) { return GameCore::Utf8(bullet.get_gameObject()->get_name().Get()); }
+    // A bullet of the own cannon at the screen point (pixels), turned to the angle.
+    sr::Ref<BulletType> BulletAtScreen(CannonType& owner, float x, float y, float angle)
+    {
+        const sr::Ref<BulletType> bullet = BulletType::Create(&owner, 1, 7, 1, angle);
+        bullet->get_transform()->set_position({(x - 700) / 100, (450 - y) / 100, 0});
+        return bullet;
+    }
+
+    FishConfig<Variant>& config = FishConfig<Variant>::Instance();
+    FishPlayerController<Variant> player;
+    sr::Ref<SeatType> ownSeat, otherSeat;
+    sr::Ref<CannonType> own, other;
+};
+
+using ShotVariants = ::testing::Types<FirstVariant, SecondVariant>;
+TYPED_TEST_SUITE(FishShotTest, ShotVariants);
+
+TYPED_TEST(FishShotTest, ATapShootsTowardItAndTakesTheLevelOffTheShownCoins)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    ASSERT_TRUE(this->own->isOwn);
+    EXPECT_EQ(this->player.OwnCannon.Get(), this->own.Get());
+    EXPECT_FALSE(this->other->isOwn);
+    const struct
+    {
+        Vector3 tap;
+        float angle;
+    } shots[] = {{{0, 3, 0}, 0}, {{2, 2, 0}, -45}, {{-1, 1, 0}, 45}};
+    int32_t id = 1;
+    int64_t coins = 100;
+    for (const auto& shot : shots)
+    {
+        SCOPED_TRACE(shot.angle);
+        const size_t unsent = this->log.CountContaining("nothing sent");
+        this->own->Fire(nullptr, shot.tap);
+        // The first variant shoots on the next frame, the second at once.
+        EXPECT_EQ(this->Bullets().size(), TestFixture::kFirst ? 0u : 1u);
+        this->RunFrames(1);
+        const std::vector<BulletClassOf<TypeParam>*> bullets = this->Bullets();
+        ASSERT_EQ(bullets.size(), 1u);
+        BulletClassOf<TypeParam>& bullet = *bullets[0];
+        EXPECT_EQ(bullet.bulletId, ++id);
+        EXPECT_EQ(bullet.kind, 1);
+        EXPECT_EQ(this->NameOf(bullet), "bullet1");
+        const float radians = shot.angle / 57.29578f;
+        GameCore::ExpectNearVector(bullet.get_transform()->get_up(), {-std::sin(radians), std::cos(radians), 0});
+        EXPECT_NEAR(this->own->get_transform()->get_localEulerAngles().z, std::fmod(shot.angle + 360, 360.0f), 1e-3);
+        coins -= 10;
+        EXPECT_EQ(this->Shown(*this->ownSeat), std::to_string(coins));
+        EXPECT_EQ(this->config.lastStake, 10);
+        EXPECT_EQ(this->log.CountContaining("nothing sent") - unsent, 1u) << "the shot request, without a room";
+        bullet.DestroySelf();
+    }
+}
+
+TYPED_TEST(FishShotTest, CoinsEqualToTheLevelFireAndOneLessShowTheTipAndSendNothing)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth(10);
+    this->own->Fire(nullptr, {0, 1, 0});
+    this->RunFrames(1);
+    EXPECT_EQ(this->Bullets().size(), 1u);
+    EXPECT_EQ(this->Shown(*this->ownSeat), "0");
+
+    this->ownSeat->SetCoins(9);
+    const int32_t tips = GameHall::TipPanel::ShownCount();
+    const size_t unsent = this->log.CountContaining("nothing sent");
+    this->own->Fire(nullptr, {0, 1, 0});
+    this->RunFrames(1);
+    EXPECT_EQ(this->Bullets().size(), 1u) << "no second bullet";
+    EXPECT_EQ(this->Shown(*this->ownSeat), "9");
+    EXPECT_EQ(GameHall::TipPanel::ShownCount() - tips, 1);
+    EXPECT_EQ(GameHall::TipPanel::Current().text, FishTableView<TypeParam>::kNoCoinsTip);
+    EXPECT_EQ(this->log.CountContaining("nothing sent"), unsent);
+    EXPECT_EQ(this->config.bulletCounter, 2);
+}
+
+TYPED_TEST(FishShotTest, InAutoFireTheTipComesOnTheFifthRefusalAndThenEveryFourteenth)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth(0);
+    this->view.autoFire = true;
+    std::vector<int32_t> tipped;
+    for (int32_t refusal = 1; refusal <= 40; ++refusal)
+    {
+        const int32_t tips = GameHall::TipPanel::ShownCount();
+        this->own->Fire(nullptr, {0, 1, 0});
+        if (GameHall::TipPanel::ShownCount() != tips)
+            tipped.push_back(refusal);
+    }
+    EXPECT_EQ(tipped, (std::vector<int32_t>{5, 19, 33}));
+}
+
+TYPED_TEST(FishShotTest, AnotherPlayersShotNamesItsBulletAndTheOwnCounterGoesOnFromIt)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    const struct
+    {
+        int32_t count;
+        const char* prefab;
+    } records[] = {{5, "bullet5"}, {9, "bullet0"}, {1, "bullet1"}};
+    for (const auto& entry : records)
+    {
+        FireRecord record{};
+        record.BulletCount = entry.count;
+        record.BulletId = 500;
+        record.Chair = kOpponentChair;
+        record.Angle = DegreesToWireAngle(30);
+        record.Level = 10;
+        this->other->Fire(&record, {0, -1, 0});
+        const std::vector<BulletClassOf<TypeParam>*> bullets = this->Bullets();
+        ASSERT_EQ(bullets.size(), 1u);
+        EXPECT_EQ(this->NameOf(*bullets[0]), entry.prefab);
+        EXPECT_EQ(bullets[0]->bulletId, 500);
+        bullets[0]->DestroySelf();
+    }
+    EXPECT_EQ(this->config.bulletCounter, 500);
+    this->own->Fire(nullptr, {0, 1, 0});
+    this->RunFrames(1);
+    ASSERT_EQ(this->Bullets().size(), 1u);
+    EXPECT_EQ(this->Bullets()[0]->bulletId, 501);
+}
+
+TYPED_TEST(FishShotTest, AShotAtTheTopLevelSwitchesTheCannonToItsTopKinds)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    const struct
+    {
+        int32_t from;
+        int32_t to;
+    } kinds[] = {{1, 3}, {5, 7}};
+    for (const auto& step : kinds)
+    {
+        this->other->kind = step.from;
+        FireRecord record{};
+        record.BulletCount = step.from;
+        record.BulletId = 40;
+        record.Level = 1000;
+        this->other->Fire(&record, {0, -1, 0});
+        EXPECT_EQ(this->other->mode, 1);
+        EXPECT_EQ(this->other->kind, step.to) << step.from;
+        EXPECT_EQ(this->otherSeat->Level, 1000);
+    }
+}
+
+TYPED_TEST(FishShotTest, BulletsOfTheTopSeatsAreMirrored)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    GameCore::ExpectNearVector(this->own->get_transform()->get_up(), {0, 1, 0});
+    // The top cannon is turned.
+    GameCore::ExpectNearVector(this->other->get_transform()->get_up(), {0, -1, 0});
+    const sr::Ref<BulletClassOf<TypeParam>> bottom = BulletClassOf<TypeParam>::Create(this->own.Get(), 1, 7, 1, 30);
+    const sr::Ref<BulletClassOf<TypeParam>> top = BulletClassOf<TypeParam>::Create(this->other.Get(), 1, 8, 1, 30);
+    // (0, 0, 30) and (180, 0, -30).
+    GameCore::ExpectNearVector(bottom->get_transform()->get_up(), {-0.5f, 0.866025f, 0});
+    GameCore::ExpectNearVector(bottom->get_transform()->get_forward(), {0, 0, 1});
+    GameCore::ExpectNearVector(top->get_transform()->get_up(), {0.5f, -0.866025f, 0});
+    GameCore::ExpectNearVector(top->get_transform()->get_forward(), {0, 0, -1});
+    GameCore::ExpectNearVector(bottom->get_transform()->get_position(), kShooterMount + Vector3{0, 0.5f, 0});
+}
+
+TYPED_TEST(FishShotTest, TheLeftEdgeBouncesJustOutsideItAndFarOutsideDestroys)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    const struct
+    {
+        float x;
+        bool bounces;
+        bool destroyed;
+    } cases[] = {{0, false, false}, {-0.1f, true, false}, {-5001, true, true}, {1400, false, false}, {1400.1f, true, false}};
+    for (const auto& edge : cases)
+    {
+        SCOPED_TRACE(edge.x);
+        const sr::Ref<BulletClassOf<TypeParam>> bullet = this->BulletAtScreen(*this->own, edge.x, 450, 30);
+        const Vector3 before = bullet->get_transform()->get_up();
+        bullet->CheckScreenEdges();
+        // Reflected about the vertical: the x part turns over.
+        const Vector3 bounced{-before.x, before.y, 0};
+        GameCore::ExpectNearVector(bullet->get_transform()->get_up(), edge.bounces ? bounced : before);
+        EXPECT_EQ(bullet->flying, !edge.destroyed);
+        bullet->DestroySelf();
+    }
+    this->RunFrames(1);
+    EXPECT_TRUE(this->Bullets().empty());
+}
+
+TYPED_TEST(FishShotTest, AnOwnHomingBulletAtAnEdgeDropsTheLockAndKeepsHomingAnothersLeavesIt)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {3, 0, 0});
+    this->own->lockTarget = fish;
+    this->other->lockTarget = fish;
+    const sr::Ref<BulletClassOf<TypeParam>> others = this->BulletAtScreen(*this->other, -1, 450, 0);
+    others->CheckScreenEdges();
+    EXPECT_EQ(this->own->lockTarget.Get(), fish.Get()) << "another player's bullet leaves the own lock";
+    const sr::Ref<BulletClassOf<TypeParam>> owns = this->BulletAtScreen(*this->own, -1, 450, 0);
+    owns->CheckScreenEdges();
+    EXPECT_FALSE(this->own->lockTarget);
+    EXPECT_EQ(owns->target.Get(), fish.Get());
+    // It steers at the fish whatever its turn.
+    owns->Update();
+    GameCore::ExpectNearVector(owns->direction, Vector3::Normalize(fish->get_transform()->get_position() - owns->get_transform()->get_position()));
+}
+
+TYPED_TEST(FishShotTest, ABulletOnAFishReportsItsHitAndOnlyItsTargetCountsWhenItHasOne)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    FishManager<TypeParam>& registry = FishManager<TypeParam>::Instance();
+    const sr::Ref<FishClassOf<TypeParam>> near = this->FishAt(11, 3, {0, 0, 0});
+    const sr::Ref<FishClassOf<TypeParam>> far = this->FishAt(12, 3, {4, 0, 0});
+    const struct
+    {
+        Vector3 at;
+        FishClassOf<TypeParam>* target;
+        bool hits;
+    } cases[] = {{{0.5f, 0.3f, 0}, nullptr, true}, {{1.1f, 0, 0}, nullptr, false}, {{0.5f, 0, 0}, far.Get(), false}, {{4, 0.5f, 0}, far.Get(), true}};
+    for (const auto& shot : cases)
+    {
+        const size_t unsent = this->log.CountContaining("nothing sent");
+        const sr::Ref<BulletClassOf<TypeParam>> bullet = BulletClassOf<TypeParam>::Create(this->own.Get(), 1, 9, 1, 0);
+        bullet->get_transform()->set_position(shot.at);
+        bullet->target = sr::Ref<FishClassOf<TypeParam>>(shot.target);
+        EXPECT_EQ(registry.CheckBulletHit(*bullet), shot.hits) << shot.at.x;
+        EXPECT_EQ(bullet->flying, !shot.hits);
+        EXPECT_EQ(this->log.CountContaining("nothing sent") - unsent, shot.hits ? 1u : 0u) << "the hit request";
+        bullet->DestroySelf();
+    }
+    // A dead fish is no target: the bullet flies on past it.
+    near->isDead = true;
+    const sr::Ref<BulletClassOf<TypeParam>> bullet = BulletClassOf<TypeParam>::Create(this->own.Get(), 1, 9, 1, 0);
+    bullet->get_transform()->set_position({0.5f, 0, 0});
+    EXPECT_FALSE(registry.CheckBulletHit(*bullet));
+}
+
+TYPED_TEST(FishShotTest, ATapNearAFishLocksItOnlyInLockModeAndItsRemovalDropsTheLock)
+{
+    if constexpr (!TestFixture::kFirst)
+        GTEST_SKIP() << "the second variant locks the nearest fish under the tap (its hit test)";
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    FishManager<TypeParam>& registry = FishManager<TypeParam>::Instance();
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {2, 1, 0});
+    EXPECT_FALSE(registry.TryLockAt(this->ownSeat.Get(), 2.99f, 1)) << "lock mode off";
+    registry.lockEnabled = true;
+    EXPECT_FALSE(registry.TryLockAt(this->ownSeat.Get(), 3.0f, 1));
+    EXPECT_FALSE(this->own->lockTarget);
+    EXPECT_TRUE(registry.TryLockAt(this->ownSeat.Get(), 2.99f, 1));
+    EXPECT_EQ(this->own->lockTarget.Get(), fish.Get());
+    // A local shot in lock mode goes at the locked fish and leaves the cannon's turn to the tracking.
+    this->own->Fire(nullptr, {-1, 0, 0});
+    this->RunFrames(1);
+    ASSERT_EQ(this->Bullets().size(), 1u);
+    EXPECT_EQ(this->Bullets()[0]->target.Get(), fish.Get());
+    GameCore::ExpectNearVector(this->own->aimDirection, Vector3::Normalize(Vector3{2, 1, 0} - kShooterMount));
+    registry.Remove(fish.Get());
+    EXPECT_FALSE(this->own->lockTarget);
+    // Without a lock a lock-mode shot is not made.
+    this->Bullets()[0]->DestroySelf();
+    this->own->Fire(nullptr, {0, 1, 0});
+    this->RunFrames(1);
+    EXPECT_TRUE(this->Bullets().empty());
+}
+
+TYPED_TEST(FishShotTest, TheOwnCannonTracksItsLockedFishAndFillsItsLine)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {3, 0, 0});
+    this->own->lockLine = this->NewObject("lock line", this->own->get_gameObject().Get())->template AddComponent<KolviEngine::UI::Image>();
+    this->own->lockTarget = fish;
+    this->RunFrames(54);
+    // Not before a second.
+    GameCore::ExpectNearVector(this->own->get_transform()->get_up(), {0, 1, 0});
+    this->RunFrames(12);
+    const Vector3 toFish = Vector3::Normalize(Vector3{3, 0, 0} - kShooterMount);
+    GameCore::ExpectNearVector(this->own->get_transform()->get_up(), toFish);
+    EXPECT_TRUE(this->own->lockLine->get_gameObject()->get_activeSelf());
+    const float distance = 5.0f;
+    EXPECT_NEAR(this->own->lockLine->get_fillAmount(), std::min(1.0f, TestFixture::kFirst ? distance / 18 : distance * 0.0625f), 1e-5);
+    this->own->lockTarget = nullptr;
+    this->RunFrames(7);
+    EXPECT_FALSE(this->own->lockLine->get_gameObject()->get_activeSelf());
+}
+
+TYPED_TEST(FishShotTest, LevelsStepRoundAndTheTopLevelSwitchesTheCannonsMode)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    using Seat = CannonSeatOf<TypeParam>;
+    EXPECT_EQ(Seat::Current, this->otherSeat.Get()) << "the seat that started last";
+    SeatClassOf<TypeParam>& seat = *this->ownSeat;
+    const struct
+    {
+        int32_t from;
+        bool next;
+        int32_t to;
+    } steps[] = {{1000, true, 10}, {10, false, 1000}, {990, true, 1000}, {490, true, 500}, {510, false, 500}, {500, false, 490}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.from);
+        seat.Level = step.from;
+        this->own->kind = 1;
+        step.next ? seat.NextLevel() : seat.PreviousLevel();
+        EXPECT_EQ(seat.Level, step.to);
+        const bool top = TestFixture::kFirst ? step.to == 1000 : step.to >= 500;
+        EXPECT_EQ(this->own->mode, top ? 1 : 0);
+        EXPECT_EQ(this->own->kind, top ? 3 : 1);
+    }
+    // A seat without a marker shows none.
+    seat.SetMarkerVisible(true);
+    this->own->BoostOn();
+    EXPECT_EQ(this->own->kind, 5);
+}
+
+// A whole own shot against the scripted game server in the running scene: the tap's request,
+// the hit of its bullet, and the server's catch killing the fish and paying the seat.
+template<class Variant>
+class FishShotServerTest : public FishShotTest<Variant>, public GameTables::Testing::TableSession
+{
+protected:
+    FishShotServerTest() { GameHall::Testing::ResetHallStores(); }
+    ~FishShotServerTest() override
+    {
+        ControllerOf<Variant>::Instance()->Exit();
+        LeaveRoom();
+    }
+    // Engine frames and the room client's together, up to a bound.
+    bool PlayUntil(const std::function<bool()>& done, int frames = 600)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            RunFrame();
+            this->RunFrames(1);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+};
+TYPED_TEST_SUITE(FishShotServerTest, ShotVariants);
+
+TYPED_TEST(FishShotServerTest, ATapsBulletHitsItsFishAndTheServersCatchPaysTheSeat)
+{
+    using namespace GameTables::Testing;
+    const std::string chair = std::to_string(kShooterChair);
+    const std::string steps = Steps({"{\"status\":0}",
+        ExpectRecord(2, "ShotRequest", JsonObject({{"BulletKind", "1"}, {"Level", "10"}, {"BulletId", "2"}})),
+        ExpectRecord(3, "HitRequest", JsonObject({{"Chair", chair}, {"FishId", "11"}, {"BulletKind", "1"}, {"BulletId", "2"}, {"Multiple", "10"}})),
+        SendRecord(105, "CatchRecord", JsonObject({{"Chair", chair}, {"FishId", "11"}, {"Won", "50"}, {"Coins", "140"}})),
+        ExpectRecord(2, "ShotRequest", JsonObject({{"BulletKind", "1"}, {"Level", "10"}, {"BulletId", "3"}}))});
+    PeerProcess peer(this->TableScript(steps.substr(1, steps.size() - 2), kShooterChair));
+    const sr::Ref<ControllerOf<TypeParam>> game = ControllerOf<TypeParam>::Instance();
+    ASSERT_TRUE(this->SeatAndEnter(peer, *game, 6, kShooterChair));
+    FishManager<TypeParam>& registry = FishManager<TypeParam>::Instance();
+    registry.Init();
+    this->SeatBoth();
+    ASSERT_TRUE(this->own->isOwn);
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {0, 1, 0});
+
+    this->own->Fire(nullptr, {0, 1, 0});
+    ASSERT_TRUE(this->PlayUntil([&] { return fish->isDead; })) << "the catch never came";
+    EXPECT_TRUE(registry.Fishes().empty());
+    EXPECT_TRUE(this->Bullets().empty()) << "the bullet went with its hit";
+    EXPECT_EQ(registry.myCatchCount[3], 1);
+    EXPECT_EQ(this->config.winTotal, 50);
+    // The first variant shows the server's count at once, the second through its reward later.
+    EXPECT_EQ(this->Shown(*this->ownSeat), TestFixture::kFirst ? "140" : "90");
+
+    this->own->Fire(nullptr, {1, 1, 0});
+    ASSERT_TRUE(this->PlayUntil([&] { return !this->Bullets().empty(); }));
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    // Straight up is 0 degrees, which the wire's division by -57.3 sends as -0.
+    const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOfRecord(ShotRequest{1, -0.0f, 10, 0, 2, 0})},
+                                                            {3, HexOfRecord(HitRequest{kShooterChair, 11, 1, 2, 10})},
+                                                            {2, HexOfRecord(ShotRequest{1, DegreesToWireAngle(-45), 10, 0, 3, 0})}};
+    EXPECT_EQ(GameRequests(headers), sent);
+    this->config.winTotal = 0;
+    registry.myCatchCount.fill(0);
+}
+} // namespace
+} // namespace Fishing
