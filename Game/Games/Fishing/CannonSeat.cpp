@@ -40,6 +40,13 @@ void CannonSeatOf<Variant>::SetCoins(int64_t coins)
 }
 
 template<class Variant>
+void CannonSeatOf<Variant>::SetPlayerName(sr::String* name)
+{
+    if (NameLabel)
+        NameLabel->set_text(name);
+}
+
+template<class Variant>
 void CannonSeatOf<Variant>::SetLevel(int32_t level)
 {
     Level = level;

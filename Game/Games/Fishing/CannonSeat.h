@@ -36,6 +36,7 @@ public:
     void OnDestroy();
     void ResetLevel() { SetLevel(LevelStep); }
     void SetCoins(int64_t coins);
+    void SetPlayerName(sr::String* name);
     void SetLevel(int32_t level);
     // The first variant's top level is the maximum; the second's anything from half of it on.
     static bool IsTopLevel(int32_t level)

@@ -23,15 +23,6 @@ constexpr Vector3 kUp{0, 1, 0};
 constexpr Vector3 kRight{1, 0, 0};
 constexpr Vector3 kDown{0, -1, 0};
 constexpr Vector3 kLeft{-1, 0, 0};
-
-// The view chair of a server chair: turned half the table round when the own chair is in the
-// first half.
-template<class Variant>
-int32_t ViewChairOf(int32_t chair)
-{
-    const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
-    return game->IsMyChairInFirstHalf() ? game->RotateChair(chair) : chair;
-}
 } // namespace
 
 template<class Variant>
@@ -54,7 +45,7 @@ int32_t FishCannonOf<Variant>::KindForCount(int32_t count)
 template<class Variant>
 bool FishCannonOf<Variant>::IsMirrored(int32_t chair)
 {
-    return ViewChairOf<Variant>(chair) < FishConfig<Variant>::Instance().halfChairs;
+    return FishPlayerControllerOf<Variant>::ViewChairOf(chair) < FishConfig<Variant>::Instance().halfChairs;
 }
 
 template<class Variant>
@@ -84,7 +75,7 @@ sr::Ref<typename FishCannonOf<Variant>::Self> FishCannonOf<Variant>::Create(int3
     const sr::Ref<GameCore::IUserInfo> me = ControllerOf<Variant>::Instance()->GetMyPlayer();
     if (me && seat->Chair == int32_t(me->get_ChairId()))
     {
-        if (FishPlayerController<Variant>* player = FishPlayerController<Variant>::Current)
+        if (FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current)
             player->OwnCannon = cannon;
         cannon->isOwn = true;
         cannon->StartLockTracking();
@@ -130,7 +121,7 @@ typename FishCannonOf<Variant>::SeatType* FishCannonOf<Variant>::OwnSeat()
         return nullptr;
     const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
     const sr::Ref<GameCore::IUserInfo> me = game->GetMyPlayer();
-    return me ? view->SeatAt(ViewChairOf<Variant>(int32_t(me->get_ChairId()))) : nullptr;
+    return me ? view->SeatAt(FishPlayerControllerOf<Variant>::ViewChairOf(int32_t(me->get_ChairId()))) : nullptr;
 }
 
 template<class Variant>
@@ -170,7 +161,7 @@ void FishCannonOf<Variant>::Fire(const FireRecord* record, Vector3 direction)
             Vector3 aim = lockTarget->AimPoint();
             aim.z = position.z;
             const Vector3 toFish = Vector3::Normalize(aim - position);
-            angle = ViewChairOf<Variant>(seat->Chair) < FishConfig<Variant>::Instance().halfChairs
+            angle = FishPlayerControllerOf<Variant>::ViewChairOf(seat->Chair) < FishConfig<Variant>::Instance().halfChairs
                         ? math.SignedAngle(toFish, kDown, kLeft)
                         : math.SignedAngle(toFish, kUp, kRight);
         }
@@ -254,7 +245,7 @@ void FishCannonOf<Variant>::FireLocked(const FireRecord& record, Vector3 directi
     const float angle = WireAngleToDegrees(record.Angle);
     const bool firstHalf = ControllerOf<Variant>::Instance()->IsMyChairInFirstHalf();
     const int32_t chair = KolviEngine::Object::IsTruthy(seat.Get()) ? seat->Chair : 0;
-    const int32_t viewChair = ViewChairOf<Variant>(chair);
+    const int32_t viewChair = FishPlayerControllerOf<Variant>::ViewChairOf(chair);
     // The record's angle is in the server's frame: the seats the view turns fly it half a turn on.
     const bool below = viewChair < FishConfig<Variant>::Instance().halfChairs;
     const float bulletAngle = firstHalf == below ? angle : angle + 180.0f;

@@ -76,7 +76,7 @@ void FishManager<Variant>::Add(FishType* fish)
 template<class Variant>
 void FishManager<Variant>::Remove(FishType* fish)
 {
-    FishPlayerController<Variant>* player = FishPlayerController<Variant>::Current;
+    FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current;
     if (player && player->OwnCannon && player->OwnCannon->lockTarget.Get() == fish)
         SetLockTarget(nullptr);
     const auto found = std::find_if(fishes.begin(), fishes.end(), [fish](const sr::Ref<FishType>& entry) { return entry.Get() == fish; });
@@ -238,7 +238,7 @@ typename FishManager<Variant>::SeatType* FishManager<Variant>::SeatOfChair(int32
     // A chair outside the table, or one without a seat (a room of more chairs), has none.
     if (!view || chair < 0 || (game->get_ChairCount() > 0 && chair >= game->get_ChairCount()))
         return nullptr;
-    SeatType* seat = view->SeatAt(game->IsMyChairInFirstHalf() ? game->RotateChair(chair) : chair);
+    SeatType* seat = view->SeatAt(FishPlayerControllerOf<Variant>::ViewChairOf(chair));
     return KolviEngine::Object::IsTruthy(seat) ? seat : nullptr;
 }
 
@@ -322,7 +322,7 @@ typename FishManager<Variant>::FishType* FishManager<Variant>::SortByDepth(std::
 template<class Variant>
 void FishManager<Variant>::SetLockTarget(FishType* fish)
 {
-    FishPlayerController<Variant>* player = FishPlayerController<Variant>::Current;
+    FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current;
     if (player && player->OwnCannon)
         player->OwnCannon->lockTarget = sr::Ref<FishType>(fish);
 }

@@ -39,14 +39,14 @@ protected:
     {
         this->AddBulletPrefabs();
         this->AddCannonPrefab(1);
-        FishPlayerController<Variant>::Current = &player;
+        FishPlayerControllerOf<Variant>::Current = player.Get();
         config.halfChairs = 3;
         config.bulletCounter = 1;
         config.autoFire = false;
     }
     ~FishShotTest() override
     {
-        FishPlayerController<Variant>::Current = nullptr;
+        FishPlayerControllerOf<Variant>::Current = nullptr;
         config.bulletCounter = 1;
         config.halfChairs = -1;
         CannonSeatOf<Variant>::LevelStep = CannonSeatOf<Variant>::kDefaultLevelStep;
@@ -91,7 +91,7 @@ protected:
     }
 
     FishConfig<Variant>& config = FishConfig<Variant>::Instance();
-    FishPlayerController<Variant> player;
+    sr::Ref<PlayerControllerClassOf<Variant>> player = sr::New<PlayerControllerClassOf<Variant>>();
     sr::Ref<SeatType> ownSeat, otherSeat;
     sr::Ref<CannonType> own, other;
 };
@@ -104,7 +104,7 @@ TYPED_TEST(FishShotTest, ATapShootsTowardItAndTakesTheLevelOffTheShownCoins)
     this->SignIn(kShooterChair);
     this->SeatBoth();
     ASSERT_TRUE(this->own->isOwn);
-    EXPECT_EQ(this->player.OwnCannon.Get(), this->own.Get());
+    EXPECT_EQ(this->player->OwnCannon.Get(), this->own.Get());
     EXPECT_FALSE(this->other->isOwn);
     const struct
     {

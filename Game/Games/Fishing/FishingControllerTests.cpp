@@ -93,8 +93,8 @@ TEST_F(FishControllerTest, BadPayloadsPostNothingAndLogTheirLines)
         {123, 39, 2}, {123, 41, 2}, {121, 16, 2}, {121, 18, 2}, {101, 75, 1}, {101, 151, 1}, {121, 53, 2}, {121, 56, 2},
         {100, 0, 1}, {110, 0, 1}, {114, 0, 1}, {120, 0, 1}, {103, 0, 0}, {116, 0, 0}, {117, 4, 0}, {118, 0, 0}, {119, 0, 0},
         {122, 0, 0}, {124, 9, 0}, {99, 0, 0}, {130, 0, 0}};
-    FishPlayerController<FirstVariant> player;
-    FishPlayerController<FirstVariant>::Current = &player;
+    const sr::Ref<FishPlayerController> player = sr::New<FishPlayerController>();
+    FishPlayerControllerOf<FirstVariant>::Current = player.Get();
     const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
     for (const Case& c : cases)
     {
@@ -104,8 +104,8 @@ TEST_F(FishControllerTest, BadPayloadsPostNothingAndLogTheirLines)
         EXPECT_EQ(Errors() - before, c.errorLines) << c.subId << " of " << c.length;
         EXPECT_EQ(bus->QueuedCount(), 0) << c.subId << " of " << c.length;
     }
-    EXPECT_EQ(player.TableMode, 0);
-    FishPlayerController<FirstVariant>::Current = nullptr;
+    EXPECT_EQ(player->TableMode, 0);
+    FishPlayerControllerOf<FirstVariant>::Current = nullptr;
 }
 
 TEST_F(FishControllerTest, AnEmptyGroupListEndsTheGroupsAndTwoGroupsComeFirst)

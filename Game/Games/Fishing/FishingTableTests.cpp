@@ -47,9 +47,9 @@ protected:
 
     FishingTableTest()
     {
-        FishPlayerController<Variant>::Current = &player;
+        FishPlayerControllerOf<Variant>::Current = player.Get();
         CannonSeatOf<Variant>::Current = seat.Get();
-        player.OwnCannon = cannon;
+        player->OwnCannon = cannon;
         cannon->kind = 7;
         cannon->boosted = true;
         seat->SetLevel(-1);
@@ -57,11 +57,11 @@ protected:
     }
     ~FishingTableTest() override
     {
-        FishPlayerController<Variant>::Current = nullptr;
+        FishPlayerControllerOf<Variant>::Current = nullptr;
         CannonSeatOf<Variant>::Current = nullptr;
     }
 
-    FishPlayerController<Variant> player;
+    sr::Ref<PlayerControllerClassOf<Variant>> player = sr::New<PlayerControllerClassOf<Variant>>();
     sr::Ref<SeatClassOf<Variant>> seat = sr::New<SeatClassOf<Variant>>();
     sr::Ref<CannonClassOf<Variant>> cannon = sr::New<CannonClassOf<Variant>>();
 };
@@ -161,7 +161,7 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
     EXPECT_EQ(game->GetPlayerName(1), u"");
     EXPECT_EQ(spawned, 3u);
     EXPECT_EQ(std::memcmp(&echoedAngle, &shot.Angle, sizeof(float)), 0) << "the shot's angle came back bit for bit";
-    EXPECT_EQ(this->player.TableMode, 1);
+    EXPECT_EQ(this->player->TableMode, 1);
     EXPECT_EQ(this->cannon->kind, 3) << "one boost end";
     EXPECT_FALSE(this->cannon->boosted);
     EXPECT_EQ(this->log.CountContaining("Table message 106"), Variant::kLogsBoostEnd ? 1u : 0u);

@@ -73,7 +73,7 @@ void FishTableController<Variant>::ResetSeatLevel()
 template<class Variant>
 void FishTableController<Variant>::EndBoost()
 {
-    FishPlayerController<Variant>* player = FishPlayerController<Variant>::Current;
+    FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current;
     // The boost is the cannon's own state: ended even while its object is gone.
     if (player && player->OwnCannon.Get())
         player->OwnCannon->BoostOff();
@@ -219,7 +219,7 @@ void FishTableController<Variant>::OnMessage(std::span<const uint8_t> payload, i
         if (const auto flag = GameCore::ReadPayloadRecord<FlagRecord>(payload, "Table mode"))
         {
             GameCore::LogWithStack("Table mode " + std::to_string(flag->Value), Variant::kName);
-            if (FishPlayerController<Variant>* player = FishPlayerController<Variant>::Current)
+            if (FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current)
                 player->TableMode = flag->Value;
             PostFishEvent(sr::New<ToggleObjectEvent>(*flag));
         }
