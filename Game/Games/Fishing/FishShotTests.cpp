@@ -4,6 +4,7 @@
 #include "Game/Games/Fishing/Testing/FishSceneFixture.h"
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "Game/Core/Data/UserData.h"
@@ -11,6 +12,8 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "UI/Testing/FakeInput.h"
 #include "UI/Testing/TestSprites.h"
 
 namespace Fishing
@@ -403,6 +406,97 @@ TYPED_TEST(FishShotTest, LevelsStepRoundAndTheTopLevelSwitchesTheCannonsMode)
     EXPECT_EQ(this->own->kind, 5);
 }
 
+// Taps reach the cannon as the table has them: a ray from the table camera through the pointer
+// onto the water's collider behind the fish.
+template<class Variant>
+class FishTapTest : public FishShotTest<Variant>
+{
+protected:
+    FishTapTest() : m_Physics(CreateObject<PhysicsManager>(kMemBaseObject))
+    {
+        SetManagerAt(kPhysicsManagerSlot, m_Physics);
+        KolviEngine::GameObject* water = this->NewObject("water");
+        water->get_transform()->set_position({0, 0, 5});
+        water->template AddComponent<KolviEngine::BoxCollider>()->set_size({14, 9, 0.1f});
+        this->SignIn(kShooterChair);
+        this->SeatBoth();
+    }
+    ~FishTapTest() override
+    {
+        KolviEngine::UI::Testing::FakeInput() = {};
+        DestroyRootHierarchies();
+        Object::DestroySingle(m_Physics);
+        SetManagerAt(kPhysicsManagerSlot, nullptr);
+    }
+    // The pointer over the world point.
+    static void PointAt(float x, float y) { KolviEngine::UI::Testing::FakeInput().mousePosition = {700 + x * 100, 450 + y * 100}; }
+
+    PhysicsManager* m_Physics;
+};
+TYPED_TEST_SUITE(FishTapTest, ShotVariants);
+
+TYPED_TEST(FishTapTest, ATapOnTheWaterShootsTheOwnCannonTowardItAndATapOffItShootsNothing)
+{
+    using Controller = FishPlayerControllerOf<TypeParam>;
+    this->PointAt(2, 0);
+    Controller::Fire(kShooterChair, nullptr);
+    this->RunFrames(1);
+    ASSERT_EQ(this->Bullets().size(), 1u);
+    GameCore::ExpectNearVector(this->Bullets()[0]->get_transform()->get_up(), Vector3::Normalize({2, 4, 0}));
+    this->Bullets()[0]->DestroySelf();
+
+    this->PointAt(7.5f, 0);
+    Controller::Fire(kShooterChair, nullptr);
+    this->RunFrames(1);
+    EXPECT_TRUE(this->Bullets().empty()) << "the ray met no water";
+}
+
+TYPED_TEST(FishTapTest, ATapInLockModeLocksTheFishUnderItBeforeTheShot)
+{
+    if constexpr (!TestFixture::kFirst)
+        GTEST_SKIP() << "the second variant locks by its hit test";
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {2, 0.5f, 0});
+    FishManager<TypeParam>::Instance().lockEnabled = true;
+    this->PointAt(2, 0);
+    FishPlayerControllerOf<TypeParam>::Fire(kShooterChair, nullptr);
+    this->RunFrames(1);
+    EXPECT_EQ(this->own->lockTarget.Get(), fish.Get());
+    ASSERT_EQ(this->Bullets().size(), 1u);
+    EXPECT_EQ(this->Bullets()[0]->target.Get(), fish.Get());
+}
+
+TYPED_TEST(FishTapTest, AutoFireShootsStrictlyMoreThanAnIntervalApartWhileFishLive)
+{
+    const sr::Ref<PlayerControllerClassOf<TypeParam>> controller =
+        this->NewObject("table")->template AddComponent<PlayerControllerClassOf<TypeParam>>();
+    this->config.autoFire = true;
+    this->PointAt(0, 2);
+    this->RunFrames(30);
+    EXPECT_EQ(this->config.bulletCounter, 1) << "no fish: no shot, the timer waits";
+    this->FishAt(11, 3, {-5, 3, 0});
+    for (const bool fast : {false, true})
+    {
+        this->view.fastFire = fast;
+        const float interval = this->view.FireInterval();
+        std::vector<int> shots;
+        for (int frame = 0; frame < 90; ++frame)
+        {
+            const int32_t before = this->config.bulletCounter;
+            this->RunFrames(1);
+            if (this->config.bulletCounter != before)
+                shots.push_back(frame);
+        }
+        ASSERT_GE(shots.size(), 4u) << fast;
+        for (size_t i = 1; i < shots.size(); ++i)
+        {
+            const float apart = float(shots[i] - shots[i - 1]) / 60.0f;
+            EXPECT_GT(apart, interval - 1e-4f) << fast;
+            EXPECT_LE(apart, interval + 1.5f / 60.0f) << fast;
+        }
+    }
+    this->config.autoFire = false;
+}
+
 // A whole own shot against the scripted game server in the running scene: the tap's request,
 // the hit of its bullet, and the server's catch killing the fish and paying the seat.
 template<class Variant>
@@ -469,6 +563,82 @@ TYPED_TEST(FishShotServerTest, ATapsBulletHitsItsFishAndTheServersCatchPaysTheSe
     EXPECT_EQ(GameRequests(headers), sent);
     this->config.winTotal = 0;
     registry.myCatchCount.fill(0);
+}
+
+// The table scene's controller seated at chair 1 of six (the first half, so the view turns):
+// seats for the occupied chairs, other players' shots and the own echo, shots and catches of
+// chairs without a seat, seats following sit and stand-up notices, and the own stand-up leaving.
+TYPED_TEST(FishShotServerTest, TheControllerSeatsTheTableAndReplaysItsShotsFromTheViewSide)
+{
+    using namespace GameTables::Testing;
+    constexpr int32_t kFirstHalfChair = 1;
+    const auto fire = [](int32_t chair, int32_t id, const std::string& angle, int64_t coins, bool locked = false) {
+        return SendRecord(104, "FireRecord", JsonObject({{"BulletCount", "1"}, {"BulletId", std::to_string(id)}, {"Chair", std::to_string(chair)},
+                                                        {"Angle", angle}, {"Level", "10"}, {"Coins", std::to_string(coins)}, {"Locked", locked ? "1" : "0"}}));
+    };
+    const auto caught = [](int32_t chair, int32_t id, int64_t coins) {
+        return SendRecord(105, "CatchRecord", JsonObject({{"Chair", std::to_string(chair)}, {"FishId", std::to_string(id)}, {"Won", "40"}, {"Coins", std::to_string(coins)}}));
+    };
+    const float lockedWire = DegreesToWireAngle(20);
+    const std::string steps = Steps({"{\"status\":0}", fire(0, 500, "-0.5", 777), fire(kFirstHalfChair, 900, "0", 555), fire(7, 901, "0", 1),
+                                     caught(9, 21, 5), caught(-1, 22, 5), fire(0, 600, std::to_string(lockedWire), 800, true), caught(0, 23, 817)});
+    PeerProcess peer(this->TableScript(steps.substr(1, steps.size() - 2), kFirstHalfChair));
+    ASSERT_TRUE(this->Seat(peer, 6, kFirstHalfChair));
+    const Vector3 mounts[6] = {{-4, 4, 0}, {0, 4, 0}, {4, 4, 0}, {-4, -4, 0}, {0, -4, 0}, {4, -4, 0}};
+    for (int32_t viewChair = 0; viewChair < 6; ++viewChair)
+        this->AddSeat(-1, viewChair, mounts[viewChair], 0)->get_gameObject()->SetActive(false);
+    this->AddCannonPrefab(3);
+    // Out of the bullets' way: only the catches find them.
+    const sr::Ref<FishClassOf<TypeParam>> fish[] = {this->FishAt(21, 3, {30, 30, 0}), this->FishAt(22, 3, {31, 30, 0}), this->FishAt(23, 3, {32, 30, 0})};
+    const sr::Ref<PlayerControllerClassOf<TypeParam>> controller =
+        this->NewObject("table")->template AddComponent<PlayerControllerClassOf<TypeParam>>();
+    std::set<int32_t> bulletIds;
+    ASSERT_TRUE(this->PlayUntil([&] {
+        for (BulletClassOf<TypeParam>* bullet : this->Bullets())
+            bulletIds.insert(bullet->bulletId);
+        return fish[2]->isDead;
+    })) << "the last catch never came";
+    const sr::Ref<ControllerOf<TypeParam>> game = ControllerOf<TypeParam>::Instance();
+    ASSERT_TRUE(game->IsMyChairInFirstHalf());
+
+    // The own chair 1 sits at view chair 4, server chair 0 at view chair 3.
+    FishTableView<TypeParam>& view = this->view;
+    for (int32_t viewChair = 0; viewChair < 6; ++viewChair)
+        EXPECT_EQ(view.seats[size_t(viewChair)]->get_gameObject()->get_activeSelf(), viewChair == 3 || viewChair == 4) << viewChair;
+    EXPECT_EQ(view.seats[4]->Chair, kFirstHalfChair);
+    EXPECT_EQ(view.seats[3]->Chair, 0);
+    ASSERT_TRUE(view.seats[4]->Cannon && view.seats[4]->Cannon->isOwn);
+    EXPECT_EQ(controller->OwnCannon.Get(), view.seats[4]->Cannon.Get());
+    // The own echo set the own coins and fired nothing; the other player's shots both flew.
+    EXPECT_EQ(this->Shown(*view.seats[4]), "555");
+    EXPECT_EQ(bulletIds, (std::set<int32_t>{500, 600}));
+    EXPECT_EQ(this->log.CountContaining("chair 7, which has no seat"), 1u);
+    EXPECT_TRUE(fish[0]->isDead && fish[1]->isDead) << "catches of chairs 9 and -1 still kill their fish";
+    EXPECT_EQ(this->Shown(*view.seats[3]), TestFixture::kFirst ? "817" : "800") << "another's catch pays that seat only";
+    EXPECT_EQ(this->config.winTotal, 0);
+    EXPECT_EQ(FishManager<TypeParam>::Instance().myCatchCount[3], 0);
+    // The locked shot's angle is in the server's frame: this side flies it half a turn on.
+    const float bulletTurn = (20 + 180) / 57.29578f;
+    for (BulletClassOf<TypeParam>* bullet : this->Bullets())
+        if (bullet->bulletId == 600)
+            GameCore::ExpectNearVector(bullet->get_transform()->get_up(), {-std::sin(bulletTurn), std::cos(bulletTurn), 0}, 1e-3f);
+    GameCore::ExpectNearVector(view.seats[3]->Cannon->get_transform()->get_up(), {std::sin(20 / 57.29578f), -std::cos(20 / 57.29578f), 0}, 1e-3f);
+
+    // The other player stands up and sits down at chair 4, which this side shows at view chair 1.
+    game->OnUserStood(TableSession::kOtherUserId, TableSession::kTable, 0, 0);
+    this->PlayUntil([&] { return !view.seats[3]->get_gameObject()->get_activeSelf(); });
+    EXPECT_FALSE(view.seats[3]->Cannon);
+    game->GetPlayerByUserId(TableSession::kOtherUserId)->set_ChairId(4);
+    game->OnUserSat(TableSession::kOtherUserId, TableSession::kTable, 4, 0);
+    EXPECT_TRUE(this->PlayUntil([&] { return view.seats[1]->get_gameObject()->get_activeSelf(); }));
+    EXPECT_EQ(view.seats[1]->Chair, 4);
+    EXPECT_TRUE(view.seats[1]->Cannon);
+
+    // The own stand-up takes the own cannon away: the table is left.
+    game->OnUserStood(TableSession::kUserId, TableSession::kTable, kFirstHalfChair, 0);
+    EXPECT_TRUE(this->PlayUntil([&] { return !game->IsAttached(); }));
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
 }
 } // namespace
 } // namespace Fishing
