@@ -5,6 +5,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Games/Fishing/FireInput.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishManager.h"
@@ -76,6 +77,7 @@ void FishPlayerControllerOf<Variant>::Setup()
 {
     const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
     game->Enter();
+    FireInputClassOf<Variant>::Instance()->BeginWait();
     FishManager<Variant>::Instance().AddListeners();
     AddListeners();
     const std::vector<bool> occupied = game->GetOccupiedFlags();
@@ -228,9 +230,7 @@ void FishPlayerControllerOf<Variant>::Update()
     if (!FishConfig<Variant>::Instance().autoFire || !FishManager<Variant>::Instance().HasFish())
         return;
     autoFireTimer += KolviEngine::Time::get_deltaTime();
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
-    const float interval = view ? view->FireInterval() : FishTableView<Variant>::kFireInterval;
-    if (autoFireTimer <= interval)
+    if (autoFireTimer <= FireInputClassOf<Variant>::Instance()->FireInterval)
         return;
     if (const sr::Ref<GameCore::IUserInfo> me = ControllerOf<Variant>::Instance()->GetMyPlayer())
         Fire(int32_t(me->get_ChairId()), nullptr);

@@ -418,15 +418,23 @@ protected:
         KolviEngine::GameObject* water = this->NewObject("water");
         water->get_transform()->set_position({0, 0, 5});
         water->template AddComponent<KolviEngine::BoxCollider>()->set_size({14, 9, 0.1f});
+        sr::RegisterInternalCall("KolviEngine.Time::get_timeSinceLevelLoad", +[] { return GameCore::g_EffectGameTime.load(); });
+        sr::RegisterInternalCall("KolviEngine.Input::GetKeyUpInt", +[](int32_t key) { return KeysUp().contains(key); });
         this->SignIn(kShooterChair);
         this->SeatBoth();
     }
     ~FishTapTest() override
     {
+        KeysUp().clear();
         KolviEngine::UI::Testing::FakeInput() = {};
         DestroyRootHierarchies();
         Object::DestroySingle(m_Physics);
         SetManagerAt(kPhysicsManagerSlot, nullptr);
+    }
+    static std::set<int32_t>& KeysUp()
+    {
+        static std::set<int32_t> keys;
+        return keys;
     }
     // The pointer over the world point.
     static void PointAt(float x, float y) { KolviEngine::UI::Testing::FakeInput().mousePosition = {700 + x * 100, 450 + y * 100}; }
@@ -476,8 +484,8 @@ TYPED_TEST(FishTapTest, AutoFireShootsStrictlyMoreThanAnIntervalApartWhileFishLi
     this->FishAt(11, 3, {-5, 3, 0});
     for (const bool fast : {false, true})
     {
-        this->view.fastFire = fast;
-        const float interval = this->view.FireInterval();
+        const float interval = fast ? FireInputOf<TypeParam>::kFastFireInterval : FireInputOf<TypeParam>::kFireInterval;
+        FireInputClassOf<TypeParam>::Instance()->FireInterval = interval;
         std::vector<int> shots;
         for (int frame = 0; frame < 90; ++frame)
         {
@@ -495,6 +503,85 @@ TYPED_TEST(FishTapTest, AutoFireShootsStrictlyMoreThanAnIntervalApartWhileFishLi
         }
     }
     this->config.autoFire = false;
+}
+
+TYPED_TEST(FishTapTest, AHeldTouchFiresAtOnceAndThenOnlyMoreThanAnIntervalLater)
+{
+    const sr::Ref<FireInputClassOf<TypeParam>> input = FireInputClassOf<TypeParam>::Instance();
+    input->WaitForOwnChair();
+    EXPECT_EQ(input->ServerChair, kShooterChair);
+    EXPECT_EQ(input->ViewChair, kShooterChair);
+    this->FishAt(11, 3, {-5, 3, 0});
+    this->RunFrames(30);
+    this->PointAt(1, 1);
+    KolviEngine::UI::Testing::FakeInput().mouseHeld.insert(0);
+    for (const float interval : {FireInputOf<TypeParam>::kFireInterval, FireInputOf<TypeParam>::kFastFireInterval})
+    {
+        input->FireInterval = interval;
+        std::vector<float> shots;
+        for (int frame = 0; frame < 90; ++frame)
+        {
+            const int32_t before = this->config.bulletCounter;
+            this->RunFrames(1);
+            if (this->config.bulletCounter != before)
+                shots.push_back(GameCore::g_EffectGameTime.load());
+        }
+        ASSERT_GE(shots.size(), 4u) << interval;
+        for (size_t i = 1; i < shots.size(); ++i)
+        {
+            EXPECT_GT(shots[i] - shots[i - 1], interval) << interval;
+            EXPECT_LE(shots[i] - shots[i - 1], interval + 1.5f / 60) << interval;
+        }
+        KolviEngine::UI::Testing::FakeInput().mouseHeld.clear();
+        this->RunFrames(30);
+        KolviEngine::UI::Testing::FakeInput().mouseHeld.insert(0);
+    }
+}
+
+TYPED_TEST(FishTapTest, ATouchOnAnEmptyTableShowsATipAndInAutoFireOnlyLocks)
+{
+    const sr::Ref<FireInputClassOf<TypeParam>> input = FireInputClassOf<TypeParam>::Instance();
+    input->WaitForOwnChair();
+    this->PointAt(2, 0.5f);
+    KolviEngine::UI::Testing::FakeInput().mouseHeld.insert(0);
+    const int32_t tips = GameHall::TipPanel::ShownCount();
+    this->RunFrames(1);
+    EXPECT_EQ(GameHall::TipPanel::ShownCount() - tips, 1);
+    EXPECT_EQ(GameHall::TipPanel::Current().text, FireInputOf<TypeParam>::kNoFishTip);
+    EXPECT_EQ(this->config.bulletCounter, 1);
+
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {2, 0.5f, 0});
+    FishManager<TypeParam>::Instance().lockEnabled = true;
+    this->config.autoFire = true;
+    this->RunFrames(3);
+    EXPECT_EQ(this->own->lockTarget.Get(), fish.Get());
+    EXPECT_EQ(this->config.bulletCounter, 1) << "a touch in auto fire fires nothing";
+    this->config.autoFire = false;
+}
+
+TYPED_TEST(FishTapTest, ReleasingFOneSpeedsEveryFishAway)
+{
+    const sr::Ref<FireInputClassOf<TypeParam>> input = FireInputClassOf<TypeParam>::Instance();
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {-5, 3, 0});
+    fish->MoveAlongCurve({-5, 3, 0}, {2, 0, 0}, {5, 3, 0});
+    this->RunFrames(1);
+    EXPECT_EQ(fish->PathTween()->TimeScale(), 1.0f);
+    this->KeysUp().insert(FireInputOf<TypeParam>::kSpeedUpKey);
+    this->RunFrames(1);
+    EXPECT_EQ(fish->PathTween()->TimeScale(), FishClassOf<TypeParam>::kLeavingTimeScale);
+}
+
+TYPED_TEST(FishTapTest, WithoutAnOwnPlayerTheFiftyFirstPollLeavesTheTable)
+{
+    const sr::Ref<FireInputClassOf<TypeParam>> input = FireInputClassOf<TypeParam>::Instance();
+    GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
+    for (int32_t poll = 1; poll <= 50; ++poll)
+        input->WaitForOwnChair();
+    EXPECT_EQ(this->log.CountContaining("own chair never came"), 0u);
+    EXPECT_EQ(input->WaitCount, 50);
+    input->WaitForOwnChair();
+    EXPECT_EQ(this->log.CountContaining("own chair never came"), 1u);
+    EXPECT_EQ(input->WaitCount, 0);
 }
 
 // A whole own shot against the scripted game server in the running scene: the tap's request,
@@ -600,6 +687,9 @@ TYPED_TEST(FishShotServerTest, TheControllerSeatsTheTableAndReplaysItsShotsFromT
     })) << "the last catch never came";
     const sr::Ref<ControllerOf<TypeParam>> game = ControllerOf<TypeParam>::Instance();
     ASSERT_TRUE(game->IsMyChairInFirstHalf());
+    // Touches fire for the server chair and find the seat at the turned view chair.
+    EXPECT_EQ(FireInputClassOf<TypeParam>::Instance()->ServerChair, kFirstHalfChair);
+    EXPECT_EQ(FireInputClassOf<TypeParam>::Instance()->ViewChair, 4);
 
     // The own chair 1 sits at view chair 4, server chair 0 at view chair 3.
     FishTableView<TypeParam>& view = this->view;
