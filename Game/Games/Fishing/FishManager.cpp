@@ -19,23 +19,12 @@ namespace Fishing
 using KolviEngine::Vector3;
 
 template<class Variant>
-template<class Event, void (FishManager<Variant>::*Handler)(const Event&)>
-sr::Ref<GameCore::EventCallback> FishManager<Variant>::Listener()
-{
-    // An event of another class is left alone.
-    return GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-        if (const auto* typed = sr::As<Event>(event.Get()))
-            (this->*Handler)(*typed);
-    });
-}
-
-template<class Variant>
 FishManager<Variant>::FishManager()
-    : m_OnCatch(Listener<CatchEvent, &FishManager::OnCatch>()),
-      m_OnChainCatch(Listener<ChainCatchEvent, &FishManager::OnCatchEvent>()),
-      m_OnMultiCatch(Listener<MultiCatchEvent, &FishManager::OnMultiCatch>()),
-      m_OnSpawnBatch(Listener<SpawnBatchEvent, &FishManager::OnSpawnBatch>()),
-      m_OnBurstSpawn(Listener<BurstSpawnEvent, &FishManager::OnBurstSpawn>()),
+    : m_OnCatch(ListenerOf<CatchEvent, &FishManager::OnCatch>(this)),
+      m_OnChainCatch(ListenerOf<ChainCatchEvent, &FishManager::OnCatchEvent>(this)),
+      m_OnMultiCatch(ListenerOf<MultiCatchEvent, &FishManager::OnMultiCatch>(this)),
+      m_OnSpawnBatch(ListenerOf<SpawnBatchEvent, &FishManager::OnSpawnBatch>(this)),
+      m_OnBurstSpawn(ListenerOf<BurstSpawnEvent, &FishManager::OnBurstSpawn>(this)),
       m_OnUnfreeze(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent>) { UnfreezeAll(); }))
 {
 }

@@ -140,8 +140,6 @@ public:
 
 private:
     FishManager();
-    template<class Event, void (FishManager::*Handler)(const Event&)>
-    sr::Ref<GameCore::EventCallback> Listener();
     void EachLiveFish(void (FishOf<Variant>::*operation)());
     void SendChain(int16_t chair, int32_t fishId, const std::vector<int32_t>& ids);
     template<class Visit>

@@ -19,21 +19,10 @@ namespace Fishing
 using KolviEngine::Vector3;
 
 template<class Variant>
-template<class Event, void (FishPlayerControllerOf<Variant>::*Handler)(const Event&)>
-sr::Ref<GameCore::EventCallback> FishPlayerControllerOf<Variant>::Listener()
-{
-    // An event of another class is left alone.
-    return GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-        if (const auto* typed = sr::As<Event>(event.Get()))
-            (this->*Handler)(*typed);
-    });
-}
-
-template<class Variant>
 FishPlayerControllerOf<Variant>::FishPlayerControllerOf()
-    : m_OnSat(Listener<GameCore::UserSatEvent, &FishPlayerControllerOf::OnPlayerSat>()),
-      m_OnLeft(Listener<GameCore::UserStoodEvent, &FishPlayerControllerOf::OnPlayerLeft>()),
-      m_OnShot(Listener<OtherShotEvent, &FishPlayerControllerOf::OnShot>())
+    : m_OnSat(ListenerOf<GameCore::UserSatEvent, &FishPlayerControllerOf::OnPlayerSat>(this)),
+      m_OnLeft(ListenerOf<GameCore::UserStoodEvent, &FishPlayerControllerOf::OnPlayerLeft>(this)),
+      m_OnShot(ListenerOf<OtherShotEvent, &FishPlayerControllerOf::OnShot>(this))
 {
 }
 

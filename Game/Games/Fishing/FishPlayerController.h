@@ -65,8 +65,6 @@ public:
 private:
     template<class Visit>
     void EachListener(Visit visit);
-    template<class Event, void (FishPlayerControllerOf::*Handler)(const Event&)>
-    sr::Ref<GameCore::EventCallback> Listener();
 
     sr::Ref<GameCore::EventCallback> m_OnSat;
     sr::Ref<GameCore::EventCallback> m_OnLeft;
