@@ -84,7 +84,7 @@ void FireInputOf<Variant>::Update()
         if (FishConfig<Variant>::Instance().autoFire)
         {
             // In auto fire a touch only chooses the fish to lock.
-            FishTableView<Variant>* view = FishTableView<Variant>::Current;
+            FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
             auto* seat = view ? view->SeatAt(ViewChair) : nullptr;
             if (!view || !view->tableCamera || !KolviEngine::Object::IsTruthy(seat))
                 return;

@@ -104,7 +104,7 @@ void FishBulletOf<Variant>::CheckScreenEdges()
         DestroySelf();
         return;
     }
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
     if (!view || !KolviEngine::Object::IsTruthy(view->tableCamera.Get()))
         return;
     const sr::Ref<KolviEngine::Transform> transform = get_transform();

@@ -116,7 +116,7 @@ void FishCannonOf<Variant>::UpdateLockTracking()
 template<class Variant>
 typename FishCannonOf<Variant>::SeatType* FishCannonOf<Variant>::OwnSeat()
 {
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
     if (!view)
         return nullptr;
     const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
@@ -196,7 +196,7 @@ void FishCannonOf<Variant>::Fire(const FireRecord* record, Vector3 direction)
     const int64_t coins = own ? own->LabelCoins() : 0;
     if (coins < seat->Level)
     {
-        if (FishTableView<Variant>* view = FishTableView<Variant>::Current)
+        if (FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current)
             view->ShowNoCoinsTip();
         return;
     }
@@ -251,7 +251,7 @@ void FishCannonOf<Variant>::FireLocked(const FireRecord& record, Vector3 directi
     const float bulletAngle = firstHalf == below ? angle : angle + 180.0f;
     BulletClassOf<Variant>::Create(static_cast<Self*>(this), kind, record.BulletId, record.BulletCount, bulletAngle);
     get_transform()->set_localEulerAngles(firstHalf ? Vector3{180, 0, -angle} : Vector3{0, 0, angle});
-    if (FishTableView<Variant>* view = FishTableView<Variant>::Current)
+    if (FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current)
         if (SeatType* shown = view->SeatAt(viewChair))
             shown->SetLevel(record.Level);
 }

@@ -156,7 +156,7 @@ void FishManager<Variant>::Release()
 template<class Variant>
 bool FishManager<Variant>::IsOnScreen(KolviEngine::Transform* transform)
 {
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
     if (!KolviEngine::Object::IsTruthy(transform) || !view || !KolviEngine::Object::IsTruthy(view->tableCamera.Get()))
         return false;
     const Vector3 point = view->tableCamera->WorldToScreenPoint(transform->get_position());
@@ -222,7 +222,7 @@ bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, fl
 template<class Variant>
 typename FishManager<Variant>::SeatType* FishManager<Variant>::SeatOfChair(int32_t chair)
 {
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
     const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
     // A chair outside the table, or one without a seat (a room of more chairs), has none.
     if (!view || chair < 0 || (game->get_ChairCount() > 0 && chair >= game->get_ChairCount()))

@@ -114,7 +114,7 @@ void FishPlayerControllerOf<Variant>::OnShot(const OtherShotEvent& event)
 template<class Variant>
 void FishPlayerControllerOf<Variant>::ShowSeat(int32_t chair)
 {
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
     SeatType* seat = view ? view->SeatAt(ViewChairOf(chair)) : nullptr;
     if (!KolviEngine::Object::IsTruthy(seat))
     {
@@ -146,7 +146,7 @@ void FishPlayerControllerOf<Variant>::ShowSeat(int32_t chair)
 template<class Variant>
 void FishPlayerControllerOf<Variant>::HideSeat(int32_t viewChair)
 {
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
     SeatType* seat = view ? view->SeatAt(viewChair) : nullptr;
     if (!KolviEngine::Object::IsTruthy(seat))
         return;
@@ -174,7 +174,7 @@ void FishPlayerControllerOf<Variant>::Fire(int32_t chair, const OtherShotEvent* 
         GameCore::LogWithStack("A shot without an own player", Variant::kName);
         return;
     }
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
     // A chair outside the table, or one without a seat, has no cannon to fire.
     const bool tableChair = chair >= 0 && (game->get_ChairCount() == 0 || chair < game->get_ChairCount());
     SeatType* seat = view && tableChair ? view->SeatAt(ViewChairOf(chair)) : nullptr;

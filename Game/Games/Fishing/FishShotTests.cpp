@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Game/Core/Data/UserData.h"
+#include "Game/Games/Fishing/FireInput.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Testing/GameTableFixture.h"
@@ -158,7 +159,7 @@ TYPED_TEST(FishShotTest, CoinsEqualToTheLevelFireAndOneLessShowTheTipAndSendNoth
     EXPECT_EQ(this->Bullets().size(), 1u) << "no second bullet";
     EXPECT_EQ(this->Shown(*this->ownSeat), "9");
     EXPECT_EQ(GameHall::TipPanel::ShownCount() - tips, 1);
-    EXPECT_EQ(GameHall::TipPanel::Current().text, FishTableView<TypeParam>::kNoCoinsTip);
+    EXPECT_EQ(GameHall::TipPanel::Current().text, FishTableViewOf<TypeParam>::kNoCoinsTip);
     EXPECT_EQ(this->log.CountContaining("nothing sent"), unsent);
     EXPECT_EQ(this->config.bulletCounter, 2);
 }
@@ -167,7 +168,7 @@ TYPED_TEST(FishShotTest, InAutoFireTheTipComesOnTheFifthRefusalAndThenEveryFourt
 {
     this->SignIn(kShooterChair);
     this->SeatBoth(0);
-    this->view.autoFire = true;
+    this->view->autoFire = true;
     std::vector<int32_t> tipped;
     for (int32_t refusal = 1; refusal <= 40; ++refusal)
     {
@@ -404,6 +405,55 @@ TYPED_TEST(FishShotTest, LevelsStepRoundAndTheTopLevelSwitchesTheCannonsMode)
     seat.SetMarkerVisible(true);
     this->own->BoostOn();
     EXPECT_EQ(this->own->kind, 5);
+}
+
+TYPED_TEST(FishShotTest, TheViewsTogglesSetLockModeFirePaceAndAutoFireAndKeyNineShowsTheFlag)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    FishTableViewOf<TypeParam>& view = *this->view;
+    const auto hidden = [this](const char* name) {
+        KolviEngine::GameObject* object = this->NewObject(name);
+        object->SetActive(false);
+        return sr::Ref<KolviEngine::GameObject>(object);
+    };
+    view.lockOnObject = hidden("lock on");
+    view.lockHint = this->NewObject("lock hint");
+    view.fastObject1 = hidden("fast");
+    view.autoObject1 = hidden("auto");
+    view.flagObject = hidden("flag")->get_transform();
+    this->own->lockTarget = this->FishAt(11, 3, {1, 1, 0});
+
+    view.ToggleLock();
+    EXPECT_TRUE(FishManager<TypeParam>::Instance().lockEnabled);
+    EXPECT_TRUE(view.lockOnObject->get_activeSelf());
+    view.ToggleLock();
+    EXPECT_FALSE(FishManager<TypeParam>::Instance().lockEnabled);
+    EXPECT_FALSE(this->own->lockTarget) << "lock mode off clears the target at once";
+    EXPECT_FALSE(view.lockOnObject->get_activeSelf());
+    EXPECT_FALSE(view.lockHint->get_activeSelf());
+    view.SetLock(true);
+    view.SetLock(true);
+    EXPECT_TRUE(view.lockOn);
+
+    view.ToggleSpeed();
+    EXPECT_EQ(FireInputClassOf<TypeParam>::Instance()->FireInterval, FireInputOf<TypeParam>::kFastFireInterval);
+    EXPECT_TRUE(view.fastObject1->get_activeSelf());
+    view.ToggleSpeed();
+    EXPECT_EQ(FireInputClassOf<TypeParam>::Instance()->FireInterval, FireInputOf<TypeParam>::kFireInterval);
+    EXPECT_FALSE(view.fastObject1->get_activeSelf());
+    view.ToggleAutoFire();
+    EXPECT_TRUE(this->config.autoFire);
+    EXPECT_TRUE(view.autoObject1->get_activeSelf());
+    view.ToggleAutoFire();
+    EXPECT_FALSE(this->config.autoFire);
+
+    for (const uint8_t flag : {1, 0, 1, 2})
+    {
+        this->bus->Post(sr::New<ToggleObjectEvent>(FlagRecord{flag}));
+        this->bus->Update();
+        EXPECT_EQ(view.flagObject->get_gameObject()->get_activeSelf(), flag == 1) << int(flag);
+    }
 }
 
 // Taps reach the cannon as the table has them: a ray from the table camera through the pointer
@@ -692,7 +742,7 @@ TYPED_TEST(FishShotServerTest, TheControllerSeatsTheTableAndReplaysItsShotsFromT
     EXPECT_EQ(FireInputClassOf<TypeParam>::Instance()->ViewChair, 4);
 
     // The own chair 1 sits at view chair 4, server chair 0 at view chair 3.
-    FishTableView<TypeParam>& view = this->view;
+    FishTableViewOf<TypeParam>& view = *this->view;
     for (int32_t viewChair = 0; viewChair < 6; ++viewChair)
         EXPECT_EQ(view.seats[size_t(viewChair)]->get_gameObject()->get_activeSelf(), viewChair == 3 || viewChair == 4) << viewChair;
     EXPECT_EQ(view.seats[4]->Chair, kFirstHalfChair);

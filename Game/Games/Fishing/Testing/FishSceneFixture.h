@@ -59,10 +59,11 @@ protected:
 
         KolviEngine::GameObject* cameraObject = NewObject("table camera");
         cameraObject->get_transform()->set_position({0, 0, -10});
-        view.tableCamera = cameraObject->AddComponent<KolviEngine::Camera>();
-        EngineOf<::Camera>(view.tableCamera.Get()).SetOrthographic(true);
-        view.tableCamera->set_orthographicSize(900 / kPixelsPerUnit / 2);
-        FishTableView<Variant>::Current = &view;
+        view = NewObject("table view")->template AddComponent<TableViewClassOf<Variant>>();
+        view->tableCamera = cameraObject->AddComponent<KolviEngine::Camera>();
+        EngineOf<::Camera>(view->tableCamera.Get()).SetOrthographic(true);
+        view->tableCamera->set_orthographicSize(900 / kPixelsPerUnit / 2);
+        FishTableViewOf<Variant>::Current = view.Get();
         // The table's background, its fish root beside it; current at once, not from its start.
         FishBackgroundOf<Variant>::SceneIndex = -1;
         background = NewObject("background")->template AddComponent<BackgroundClassOf<Variant>>();
@@ -90,7 +91,7 @@ protected:
         GameCore::ResourceLoader::get_Instance().ClearCaches();
         GameCore::BundleLoader::Install(nullptr);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
-        FishTableView<Variant>::Current = nullptr;
+        FishTableViewOf<Variant>::Current = nullptr;
         CannonSeatOf<Variant>::Current = nullptr;
         FishBackgroundOf<Variant>::Current = nullptr;
         FishBackgroundOf<Variant>::SceneIndex = -1;
@@ -152,7 +153,7 @@ protected:
         seat->CoinsLabel = NewObject("coins", object)->template AddComponent<KolviEngine::UI::Text>();
         seat->Chair = chair;
         seat->SetCoins(coins);
-        view.seats[size_t(viewChair)] = seat;
+        view->seats[size_t(viewChair)] = seat;
         return seat;
     }
     // The bullets flying under the effects layer.
@@ -195,7 +196,7 @@ protected:
     ColorRGBAf BodyColour(FishType& fish) { return EngineOf<::SpriteRenderer>(fish.body->template GetComponent<KolviEngine::SpriteRenderer>().Get()).GetColor(); }
 
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    FishTableView<Variant> view;
+    sr::Ref<TableViewClassOf<Variant>> view;
     sr::Ref<BackgroundClassOf<Variant>> background;
     sr::Ref<GameCore::BundleLoader> loader;
     AssetBundle* nativeBundle = nullptr;
