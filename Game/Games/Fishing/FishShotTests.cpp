@@ -14,6 +14,9 @@
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Events/Raycasters.h"
+#include "UI/Graphics/Image.h"
 #include "UI/Testing/FakeInput.h"
 #include "UI/Testing/TestSprites.h"
 
@@ -586,6 +589,38 @@ TYPED_TEST(FishTapTest, AHeldTouchFiresAtOnceAndThenOnlyMoreThanAnIntervalLater)
         this->RunFrames(30);
         KolviEngine::UI::Testing::FakeInput().mouseHeld.insert(0);
     }
+}
+
+TYPED_TEST(FishTapTest, ATouchOnTheTablesUiNeitherFiresNorLocksNorReadsFOne)
+{
+    KolviEngine::GameObject* canvas = this->NewCanvas("controls");
+    canvas->template AddComponent<KolviEngine::UI::GraphicRaycaster>();
+    this->Place(this->template NewGraphic<KolviEngine::UI::Image>("button", canvas)->get_gameObject().Get(), 600, 350, 200, 200);
+    this->NewObject("events")->template AddComponent<KolviEngine::UI::EventSystem>();
+    this->RunFrames(1);
+    KolviEngine::UI::Testing::GraphicTest::Frame();
+    const sr::Ref<FireInputClassOf<TypeParam>> input = FireInputClassOf<TypeParam>::Instance();
+    input->WaitForOwnChair();
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {-6, 0.5f, 0});
+    fish->MoveAlongCurve({-6, 0.5f, 0}, {1, 0, 0}, {6, 0.5f, 0});
+    // Under the button, near enough to lock.
+    this->FishAt(12, 3, {0.3f, 0.3f, 0});
+    FishManager<TypeParam>::Instance().lockEnabled = true;
+    KolviEngine::UI::Testing::FakeInput().mouseHeld.insert(0);
+    this->KeysUp().insert(FireInputOf<TypeParam>::kSpeedUpKey);
+    this->PointAt(0, 0);
+    this->RunFrames(5);
+    EXPECT_EQ(this->config.bulletCounter, 1);
+    EXPECT_FALSE(this->own->lockTarget);
+    EXPECT_EQ(fish->PathTween()->TimeScale(), 1.0f) << "F1 not read under a touch on the UI";
+    // Off the button the same touch fires (out of lock mode, where it would need a lock).
+    FishManager<TypeParam>::Instance().lockEnabled = false;
+    this->KeysUp().clear();
+    EXPECT_TRUE(FireInputOf<TypeParam>::IsPointerOverUi());
+    this->PointAt(2, 0);
+    EXPECT_FALSE(FireInputOf<TypeParam>::IsPointerOverUi());
+    this->RunFrames(20);
+    EXPECT_GT(this->config.bulletCounter, 1);
 }
 
 TYPED_TEST(FishTapTest, ATouchOnAnEmptyTableShowsATipAndInAutoFireOnlyLocks)
