@@ -31,6 +31,12 @@ public:
     static inline int32_t LevelStep = kDefaultLevelStep;
     static inline int32_t MaxLevel = kDefaultMaxLevel;
     static inline CannonSeatOf* Current = nullptr;
+    static constexpr const char* kLockIndicatorName = "LockIndicator";
+    static constexpr const char* kPreviewHolderName = "Preview";
+    static constexpr const char* kOwnSeatMarkName = "OwnSeat";
+    static constexpr const char* kLockCheckMethod = "CheckLockTarget";
+    // The preview draws above the seat.
+    static constexpr int32_t kPreviewSortingRaise = 8;
 
     void Start();
     void OnDestroy();
@@ -50,6 +56,10 @@ public:
     void NextLevel();
     void PreviousLevel();
     void SetMarkerVisible(bool visible);
+    void ShowOwnSeatMark();
+    // A small fish of the locked kind in the lock indicator, until the lock is gone.
+    void ShowLockTarget(int32_t kind, int32_t subKind);
+    void CheckLockTarget();
     // The coins the coin label shows; 0 when it shows no number.
     int64_t LabelCoins();
 
@@ -58,6 +68,7 @@ public:
     sr::Ref<KolviEngine::UI::Text> CoinsLabel;
     sr::Ref<KolviEngine::UI::Text> NameLabel;
     int32_t Chair = 0;
+    sr::Ref<KolviEngine::Transform> LockIndicator;
     sr::Ref<KolviEngine::Component> Marker;
     int32_t Level = kDefaultLevelStep;
     sr::Ref<KolviEngine::UI::Text> LevelLabel;

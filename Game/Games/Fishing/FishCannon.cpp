@@ -158,6 +158,7 @@ void FishCannonOf<Variant>::Fire(const FireRecord* record, Vector3 direction)
         lockTarget = sr::Ref<FishType>(registry.FindById(record->LockedFishId));
         if (HasLiveLock())
         {
+            seat->ShowLockTarget(lockTarget->kind, lockTarget->subKind);
             Vector3 aim = lockTarget->AimPoint();
             aim.z = position.z;
             const Vector3 toFish = Vector3::Normalize(aim - position);

@@ -264,7 +264,6 @@ bool FishManager<Variant>::TryHit(FishType* fish, BulletType& bullet)
 template<class Variant>
 bool FishManager<Variant>::TryLockAt(SeatType* seat, float x, float y)
 {
-    (void)seat;
     if (!lockEnabled)
         return false;
     FishType* chosen = nullptr;
@@ -294,6 +293,11 @@ bool FishManager<Variant>::TryLockAt(SeatType* seat, float x, float y)
     if (!chosen)
         return false;
     SetLockTarget(chosen);
+    if (KolviEngine::Object::IsTruthy(seat))
+        seat->ShowLockTarget(chosen->kind, chosen->subKind);
+    if constexpr (!std::is_same_v<Variant, FirstVariant>)
+        if (FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current)
+            view->HideLockHint();
     return true;
 }
 

@@ -136,6 +136,9 @@ void FishPlayerControllerOf<Variant>::ShowSeat(int32_t chair)
         GameCore::Log("Seat of " + GameCore::Utf8(player->get_NickName().Get()) + " with " +
                           std::to_string(player->get_Balance()),
                       Variant::kName);
+    const sr::Ref<GameCore::IUserInfo> me = game->GetMyPlayer();
+    if (me && chair == int32_t(me->get_ChairId()))
+        seat->ShowOwnSeatMark();
     seat->Chair = chair;
     seat->get_gameObject()->SetActive(true);
     seat->SetCoins(player->get_Balance());

@@ -344,6 +344,7 @@ TYPED_TEST(FishShotTest, ATapNearAFishLocksItOnlyInLockModeAndItsRemovalDropsThe
     EXPECT_FALSE(this->own->lockTarget);
     EXPECT_TRUE(registry.TryLockAt(this->ownSeat.Get(), 2.99f, 1));
     EXPECT_EQ(this->own->lockTarget.Get(), fish.Get());
+    EXPECT_TRUE(this->ownSeat->LockIndicator->get_gameObject()->get_activeSelf()) << "the tapped seat shows the lock";
     // A local shot in lock mode goes at the locked fish and leaves the cannon's turn to the tracking.
     this->own->Fire(nullptr, {-1, 0, 0});
     this->RunFrames(1);
@@ -457,6 +458,37 @@ TYPED_TEST(FishShotTest, TheViewsTogglesSetLockModeFirePaceAndAutoFireAndKeyNine
         this->bus->Update();
         EXPECT_EQ(view.flagObject->get_gameObject()->get_activeSelf(), flag == 1) << int(flag);
     }
+}
+
+TYPED_TEST(FishShotTest, ALockShowsItsFishInTheSeatsIndicatorUntilTheLockIsGone)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    this->AddFishPrefab(5);
+    SeatClassOf<TypeParam>& seat = *this->ownSeat;
+    ASSERT_TRUE(seat.LockIndicator);
+    const sr::Ref<KolviEngine::Transform> holder = seat.LockIndicator->Find(NameText(SeatClassOf<TypeParam>::kPreviewHolderName));
+    const auto preview = [&]() -> sr::Ref<FishClassOf<TypeParam>> {
+        return holder->get_childCount() ? holder->GetChild(holder->get_childCount() - 1)->template GetComponent<FishClassOf<TypeParam>>() : nullptr;
+    };
+    this->own->lockTarget = this->FishAt(11, 3, {1, 1, 0});
+    seat.ShowLockTarget(3, 0);
+    EXPECT_TRUE(seat.LockIndicator->get_gameObject()->get_activeSelf());
+    ASSERT_TRUE(preview());
+    EXPECT_EQ(preview()->kind, 3);
+    GameCore::ExpectNearVector(preview()->get_transform()->get_localScale(), {1, 40, 40});
+    EXPECT_FALSE(FishManager<TypeParam>::Instance().FindById(0)) << "a preview is no fish of the table";
+    // A group's preview looks like its first member, in red.
+    const int32_t group = TypeParam::kGroupKind;
+    seat.ShowLockTarget(group, 5);
+    this->RunFrames(1);
+    ASSERT_EQ(holder->get_childCount(), 1) << "the earlier preview is gone";
+    EXPECT_EQ(this->BodyColour(*preview()), ColorRGBAf(1, 0, 0, 1));
+    this->RunFrames(12);
+    EXPECT_TRUE(seat.LockIndicator->get_gameObject()->get_activeSelf()) << "the lock lives";
+    this->own->lockTarget = nullptr;
+    this->RunFrames(7);
+    EXPECT_FALSE(seat.LockIndicator->get_gameObject()->get_activeSelf());
 }
 
 // Taps reach the cannon as the table has them: a ray from the table camera through the pointer
@@ -781,6 +813,11 @@ TYPED_TEST(FishShotServerTest, TheControllerSeatsTheTableAndReplaysItsShotsFromT
     for (int32_t viewChair = 0; viewChair < 6; ++viewChair)
         EXPECT_EQ(view.seats[size_t(viewChair)]->get_gameObject()->get_activeSelf(), viewChair == 3 || viewChair == 4) << viewChair;
     EXPECT_EQ(view.seats[4]->Chair, kFirstHalfChair);
+    const auto marked = [&view](size_t viewChair) {
+        return view.seats[viewChair]->get_transform()->Find(NameText(SeatClassOf<TypeParam>::kOwnSeatMarkName))->get_gameObject()->get_activeSelf();
+    };
+    EXPECT_TRUE(marked(4));
+    EXPECT_FALSE(marked(3));
     EXPECT_EQ(view.seats[3]->Chair, 0);
     ASSERT_TRUE(view.seats[4]->Cannon && view.seats[4]->Cannon->isOwn);
     EXPECT_EQ(controller->OwnCannon.Get(), view.seats[4]->Cannon.Get());

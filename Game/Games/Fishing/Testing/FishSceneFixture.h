@@ -151,6 +151,11 @@ protected:
         mountObject->get_transform()->set_position(mount);
         seat->CannonMount = mountObject->get_transform();
         seat->CoinsLabel = NewObject("coins", object)->template AddComponent<KolviEngine::UI::Text>();
+        // The lock indicator with its preview holder and the own-seat mark, hidden.
+        KolviEngine::GameObject* indicator = NewObject(SeatClassOf<Variant>::kLockIndicatorName, object);
+        NewObject(SeatClassOf<Variant>::kPreviewHolderName, indicator);
+        indicator->SetActive(false);
+        NewObject(SeatClassOf<Variant>::kOwnSeatMarkName, object)->SetActive(false);
         seat->Chair = chair;
         seat->SetCoins(coins);
         view->seats[size_t(viewChair)] = seat;
