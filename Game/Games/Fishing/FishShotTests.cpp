@@ -332,15 +332,14 @@ TYPED_TEST(FishShotTest, ABulletOnAFishReportsItsHitAndOnlyItsTargetCountsWhenIt
 
 TYPED_TEST(FishShotTest, ATapNearAFishLocksItOnlyInLockModeAndItsRemovalDropsTheLock)
 {
-    if constexpr (!TestFixture::kFirst)
-        GTEST_SKIP() << "the second variant locks the nearest fish under the tap (its hit test)";
     this->SignIn(kShooterChair);
     this->SeatBoth();
     FishManager<TypeParam>& registry = FishManager<TypeParam>::Instance();
     const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {2, 1, 0});
     EXPECT_FALSE(registry.TryLockAt(this->ownSeat.Get(), 2.99f, 1)) << "lock mode off";
     registry.lockEnabled = true;
-    EXPECT_FALSE(registry.TryLockAt(this->ownSeat.Get(), 3.0f, 1));
+    // The first variant locks within 1 unit of the fish, the second on its hit box (1 + 0.06).
+    EXPECT_FALSE(registry.TryLockAt(this->ownSeat.Get(), TestFixture::kFirst ? 3.0f : 3.07f, 1));
     EXPECT_FALSE(this->own->lockTarget);
     EXPECT_TRUE(registry.TryLockAt(this->ownSeat.Get(), 2.99f, 1));
     EXPECT_EQ(this->own->lockTarget.Get(), fish.Get());
@@ -358,6 +357,11 @@ TYPED_TEST(FishShotTest, ATapNearAFishLocksItOnlyInLockModeAndItsRemovalDropsThe
     this->own->Fire(nullptr, {0, 1, 0});
     this->RunFrames(1);
     EXPECT_TRUE(this->Bullets().empty());
+    // Of two fish under the tap the first variant locks the first listed, the second the nearest.
+    const sr::Ref<FishClassOf<TypeParam>> back = this->FishAt(12, 3, {2, 1, 0});
+    const sr::Ref<FishClassOf<TypeParam>> front = this->FishAt(13, 3, {2.2f, 1, -1});
+    EXPECT_TRUE(registry.TryLockAt(this->ownSeat.Get(), 2.1f, 1));
+    EXPECT_EQ(this->own->lockTarget.Get(), TestFixture::kFirst ? back.Get() : front.Get());
 }
 
 TYPED_TEST(FishShotTest, TheOwnCannonTracksItsLockedFishAndFillsItsLine)
@@ -546,8 +550,6 @@ TYPED_TEST(FishTapTest, ATapOnTheWaterShootsTheOwnCannonTowardItAndATapOffItShoo
 
 TYPED_TEST(FishTapTest, ATapInLockModeLocksTheFishUnderItBeforeTheShot)
 {
-    if constexpr (!TestFixture::kFirst)
-        GTEST_SKIP() << "the second variant locks by its hit test";
     const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {2, 0.5f, 0});
     FishManager<TypeParam>::Instance().lockEnabled = true;
     this->PointAt(2, 0);
