@@ -1,6 +1,5 @@
 #include "Game/Games/Fishing/FireInput.h"
 
-#include <limits>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
@@ -13,7 +12,6 @@
 #include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
-#include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/Core/Services.h"
 #include "UI/Events/EventData.h"
 #include "UI/Events/EventSystem.h"
@@ -86,14 +84,9 @@ void FireInputOf<Variant>::Update()
             // In auto fire a touch only chooses the fish to lock.
             FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
             auto* seat = view ? view->SeatAt(ViewChair) : nullptr;
-            if (!view || !view->tableCamera || !KolviEngine::Object::IsTruthy(seat))
+            KolviEngine::Vector3 point;
+            if (!KolviEngine::Object::IsTruthy(seat) || !FishPlayerControllerOf<Variant>::PointerHit(point))
                 return;
-            KolviEngine::RaycastHit hit;
-            const KolviEngine::Ray ray = view->tableCamera->ScreenPointToRay(KolviEngine::Input::get_mousePosition());
-            if (!KolviEngine::Physics::Raycast(ray, hit, std::numeric_limits<float>::infinity(),
-                                               ~(1 << FishPlayerControllerOf<Variant>::kIgnoredLayer)))
-                return;
-            const KolviEngine::Vector3 point = hit.get_point();
             registry.TryLockAt(seat, point.x, point.y);
         }
         else if (const float now = KolviEngine::Time::get_timeSinceLevelLoad(); now - LastFireTime > FireInterval)

@@ -55,6 +55,20 @@ int32_t FishPlayerControllerOf<Variant>::ViewChairOf(int32_t chair)
 }
 
 template<class Variant>
+bool FishPlayerControllerOf<Variant>::PointerHit(Vector3& point)
+{
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
+    if (!view || !view->tableCamera)
+        return false;
+    KolviEngine::RaycastHit hit;
+    const KolviEngine::Ray ray = view->tableCamera->ScreenPointToRay(KolviEngine::Input::get_mousePosition());
+    if (!KolviEngine::Physics::Raycast(ray, hit, std::numeric_limits<float>::infinity(), ~(1 << kIgnoredLayer)))
+        return false;
+    point = hit.get_point();
+    return true;
+}
+
+template<class Variant>
 void FishPlayerControllerOf<Variant>::Awake()
 {
     Current = this;
@@ -196,13 +210,9 @@ void FishPlayerControllerOf<Variant>::Fire(int32_t chair, const OtherShotEvent* 
     }
     else
     {
-        if (!view->tableCamera || !KolviEngine::Object::IsTruthy(seat->Cannon.Get()))
+        Vector3 point;
+        if (!KolviEngine::Object::IsTruthy(seat->Cannon.Get()) || !PointerHit(point))
             return;
-        KolviEngine::RaycastHit hit;
-        const KolviEngine::Ray ray = view->tableCamera->ScreenPointToRay(KolviEngine::Input::get_mousePosition());
-        if (!KolviEngine::Physics::Raycast(ray, hit, std::numeric_limits<float>::infinity(), ~(1 << kIgnoredLayer)))
-            return;
-        const Vector3 point = hit.get_point();
         const Vector3 cannon = seat->Cannon->get_transform()->get_position();
         direction = Vector3::Normalize(Vector3{point.x, point.y, cannon.z} - cannon);
         if (!FishConfig<Variant>::Instance().autoFire)

@@ -57,6 +57,9 @@ public:
     // The view chair of a server chair: turned half the table round when the own chair is in the
     // first half.
     static int32_t ViewChairOf(int32_t chair);
+    // Where the ray from the table camera through the pointer meets the scene (every layer but
+    // 2); false when it meets nothing.
+    static bool PointerHit(KolviEngine::Vector3& point);
 
     int32_t TableMode = 0;
     sr::Ref<CannonType> OwnCannon;
