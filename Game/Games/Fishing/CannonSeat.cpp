@@ -5,6 +5,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
 
@@ -39,6 +40,18 @@ void CannonSeatOf<Variant>::SetCoins(int64_t coins)
 {
     Coins = coins;
     ShowNumber(CoinsLabel.Get(), coins);
+}
+
+template<class Variant>
+void CannonSeatOf<Variant>::AddCoins(int32_t amount)
+{
+    SetCoins(GameCore::AddAmounts<int64_t>(Coins, amount, "seat coins"));
+}
+
+template<class Variant>
+void CannonSeatOf<Variant>::SubtractCoins(int32_t amount)
+{
+    SetCoins(GameCore::SubtractAmounts<int64_t>(Coins, amount, "seat coins"));
 }
 
 template<class Variant>

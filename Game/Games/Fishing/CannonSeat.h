@@ -42,6 +42,9 @@ public:
     void OnDestroy();
     void ResetLevel() { SetLevel(LevelStep); }
     void SetCoins(int64_t coins);
+    // Scene events; the sums stop at the 64-bit limits.
+    void AddCoins(int32_t amount);
+    void SubtractCoins(int32_t amount);
     void SetPlayerName(sr::String* name);
     void SetLevel(int32_t level);
     // The first variant's top level is the maximum; the second's anything from half of it on.

@@ -409,6 +409,20 @@ TYPED_TEST(FishShotTest, LevelsStepRoundAndTheTopLevelSwitchesTheCannonsMode)
         EXPECT_EQ(this->own->mode, top ? 1 : 0);
         EXPECT_EQ(this->own->kind, top ? 3 : 1);
     }
+    // The scene's coin steps rewrite the label and stop at the 64-bit limits.
+    const struct
+    {
+        int64_t from;
+        int32_t amount;
+        bool add;
+        const char* shown;
+    } coins[] = {{100, 25, true, "125"}, {100, 25, false, "75"}, {INT64_MAX - 1, 5, true, "9223372036854775807"}, {INT64_MIN + 1, 5, false, "-9223372036854775808"}};
+    for (const auto& step : coins)
+    {
+        seat.SetCoins(step.from);
+        step.add ? seat.AddCoins(step.amount) : seat.SubtractCoins(step.amount);
+        EXPECT_EQ(this->Shown(seat), step.shown);
+    }
     // A seat without a marker shows none.
     seat.SetMarkerVisible(true);
     this->own->BoostOn();
