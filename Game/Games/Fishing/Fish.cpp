@@ -9,6 +9,7 @@
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/GameController.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
 
 namespace Fishing
@@ -400,6 +401,12 @@ void FishOf<Variant>::SetBodyColour(const KolviEngine::Color& colour)
         return;
     if (const sr::Ref<KolviEngine::SpriteRenderer> sprite = body->template GetComponent<KolviEngine::SpriteRenderer>())
         sprite->set_color(colour);
+}
+
+template<class Variant>
+void FishOf<Variant>::ReportHit(int16_t chair, int32_t bulletKind, int32_t bulletId, int32_t multiple)
+{
+    ControllerOf<Variant>::Instance()->SendHit(HitRequest{chair, id, bulletKind, bulletId, multiple});
 }
 
 template class FishOf<FirstVariant>;

@@ -82,6 +82,8 @@ public:
     // Gone with every member, innermost first; the prefab's catch effect and colour restored.
     void DestroyWithMembers();
     KolviEngine::Vector3 GetHeading();
+    // Tells the server a bullet of the chair hit this fish, with the shooting seat's level.
+    void ReportHit(int16_t chair, int32_t bulletKind, int32_t bulletId, int32_t multiple);
     void KeepSlotsInFront();
     void OnPathComplete();
     void OnEntryCurveDone() {}

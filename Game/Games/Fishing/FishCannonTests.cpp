@@ -24,41 +24,41 @@ TEST(FishCannonTest, TheTopLevelModeTurnsOneIntoThreeAndFiveIntoSevenAndBack)
     } steps[] = {{1, 1, 3}, {5, 1, 7}, {3, 0, 1}, {7, 0, 5}, {3, 2, 3}};
     for (const auto& step : steps)
     {
-        FishCannon cannon;
-        cannon.kind = step.from;
-        cannon.SetMode(step.mode);
-        EXPECT_EQ(cannon.kind, step.to) << step.from << " in mode " << step.mode;
-        EXPECT_EQ(cannon.mode, step.mode);
+        const sr::Ref<FishCannon> cannon = sr::New<FishCannon>();
+        cannon->kind = step.from;
+        cannon->SetMode(step.mode);
+        EXPECT_EQ(cannon->kind, step.to) << step.from << " in mode " << step.mode;
+        EXPECT_EQ(cannon->mode, step.mode);
     }
 }
 
 TEST(FishCannonTest, ABoostOfThreeIsSevenAndItsEndThreeAgainAndAnEndWithoutABoostChangesNothing)
 {
-    FishCannon cannon;
-    cannon.kind = 3;
-    cannon.BoostOff();
-    EXPECT_EQ(cannon.kind, 3);
-    cannon.BoostOn();
-    EXPECT_TRUE(cannon.boosted);
-    EXPECT_EQ(cannon.kind, 7);
-    cannon.BoostOff();
-    EXPECT_EQ(cannon.kind, 3);
-    EXPECT_FALSE(cannon.boosted);
+    const sr::Ref<FishCannon> cannon = sr::New<FishCannon>();
+    cannon->kind = 3;
+    cannon->BoostOff();
+    EXPECT_EQ(cannon->kind, 3);
+    cannon->BoostOn();
+    EXPECT_TRUE(cannon->boosted);
+    EXPECT_EQ(cannon->kind, 7);
+    cannon->BoostOff();
+    EXPECT_EQ(cannon->kind, 3);
+    EXPECT_FALSE(cannon->boosted);
 
     const std::pair<int32_t, int32_t> boosts[] = {{0, 1}, {1, 5}, {2, 3}, {4, 5}, {6, 7}, {8, 0}};
     for (const auto& [from, to] : boosts)
     {
-        FishCannon boostedCannon;
-        boostedCannon.kind = from;
-        boostedCannon.BoostOn();
-        EXPECT_EQ(boostedCannon.kind, to) << from;
+        const sr::Ref<FishCannon> boostedCannon = sr::New<FishCannon>();
+        boostedCannon->kind = from;
+        boostedCannon->BoostOn();
+        EXPECT_EQ(boostedCannon->kind, to) << from;
     }
     // Ending a boost of another kind takes the kind its value would name as a count.
-    FishCannon odd;
-    odd.kind = 2;
-    odd.boosted = true;
-    odd.BoostOff();
-    EXPECT_EQ(odd.kind, 3);
+    const sr::Ref<FishCannon> odd = sr::New<FishCannon>();
+    odd->kind = 2;
+    odd->boosted = true;
+    odd->BoostOff();
+    EXPECT_EQ(odd->kind, 3);
 }
 } // namespace
 } // namespace Fishing

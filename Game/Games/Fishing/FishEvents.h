@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Games/Fishing/FishRecords.h"
 
@@ -80,4 +81,15 @@ class GroupsDoneEvent final : public FishEvent<FishEventId::GroupsDone>
 public:
     int32_t Value = 1;
 };
+
+// A listener handing the events of one class to the owner's handler; an event of another class
+// is left alone.
+template<class Event, auto Handler, class Owner>
+sr::Ref<GameCore::EventCallback> ListenerOf(Owner* owner)
+{
+    return GameCore::EventCallback::FromLambda([owner](sr::Ref<GameCore::GameEvent> event) {
+        if (const auto* typed = sr::As<Event>(event.Get()))
+            (owner->*Handler)(*typed);
+    });
+}
 } // namespace Fishing

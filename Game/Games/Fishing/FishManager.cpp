@@ -1,8 +1,11 @@
 #include "Game/Games/Fishing/FishManager.h"
 
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishConfig.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Rendering/Settings.h"
@@ -16,23 +19,12 @@ namespace Fishing
 using KolviEngine::Vector3;
 
 template<class Variant>
-template<class Event, void (FishManager<Variant>::*Handler)(const Event&)>
-sr::Ref<GameCore::EventCallback> FishManager<Variant>::Listener()
-{
-    // An event of another class is left alone.
-    return GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-        if (const auto* typed = sr::As<Event>(event.Get()))
-            (this->*Handler)(*typed);
-    });
-}
-
-template<class Variant>
 FishManager<Variant>::FishManager()
-    : m_OnCatch(Listener<CatchEvent, &FishManager::OnCatch>()),
-      m_OnChainCatch(Listener<ChainCatchEvent, &FishManager::OnCatchEvent>()),
-      m_OnMultiCatch(Listener<MultiCatchEvent, &FishManager::OnMultiCatch>()),
-      m_OnSpawnBatch(Listener<SpawnBatchEvent, &FishManager::OnSpawnBatch>()),
-      m_OnBurstSpawn(Listener<BurstSpawnEvent, &FishManager::OnBurstSpawn>()),
+    : m_OnCatch(ListenerOf<CatchEvent, &FishManager::OnCatch>(this)),
+      m_OnChainCatch(ListenerOf<ChainCatchEvent, &FishManager::OnCatchEvent>(this)),
+      m_OnMultiCatch(ListenerOf<MultiCatchEvent, &FishManager::OnMultiCatch>(this)),
+      m_OnSpawnBatch(ListenerOf<SpawnBatchEvent, &FishManager::OnSpawnBatch>(this)),
+      m_OnBurstSpawn(ListenerOf<BurstSpawnEvent, &FishManager::OnBurstSpawn>(this)),
       m_OnUnfreeze(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent>) { UnfreezeAll(); }))
 {
 }
@@ -73,6 +65,9 @@ void FishManager<Variant>::Add(FishType* fish)
 template<class Variant>
 void FishManager<Variant>::Remove(FishType* fish)
 {
+    FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current;
+    if (player && player->OwnCannon && player->OwnCannon->lockTarget.Get() == fish)
+        SetLockTarget(nullptr);
     const auto found = std::find_if(fishes.begin(), fishes.end(), [fish](const sr::Ref<FishType>& entry) { return entry.Get() == fish; });
     if (found != fishes.end())
         fishes.erase(found);
@@ -161,7 +156,7 @@ void FishManager<Variant>::Release()
 template<class Variant>
 bool FishManager<Variant>::IsOnScreen(KolviEngine::Transform* transform)
 {
-    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
     if (!KolviEngine::Object::IsTruthy(transform) || !view || !KolviEngine::Object::IsTruthy(view->tableCamera.Get()))
         return false;
     const Vector3 point = view->tableCamera->WorldToScreenPoint(transform->get_position());
@@ -225,6 +220,107 @@ bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, fl
 }
 
 template<class Variant>
+typename FishManager<Variant>::SeatType* FishManager<Variant>::SeatOfChair(int32_t chair)
+{
+    FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
+    const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
+    // A chair outside the table, or one without a seat (a room of more chairs), has none.
+    if (!view || chair < 0 || (game->get_ChairCount() > 0 && chair >= game->get_ChairCount()))
+        return nullptr;
+    SeatType* seat = view->SeatAt(FishPlayerControllerOf<Variant>::ViewChairOf(chair));
+    return KolviEngine::Object::IsTruthy(seat) ? seat : nullptr;
+}
+
+template<class Variant>
+bool FishManager<Variant>::CheckBulletHit(BulletType& bullet)
+{
+    FishType* target = bullet.target.Get();
+    if (KolviEngine::Object::IsTruthy(target) && !target->isDead)
+        return TryHit(target, bullet);
+    // A hit removes the fish from the list only when it dies, later: the copy keeps the walk safe.
+    const sr::Vector<sr::Ref<FishType>> snapshot = fishes;
+    for (const sr::Ref<FishType>& fish : snapshot)
+        if (TryHit(fish.Get(), bullet))
+            return true;
+    return false;
+}
+
+template<class Variant>
+bool FishManager<Variant>::TryHit(FishType* fish, BulletType& bullet)
+{
+    if (!KolviEngine::Object::IsTruthy(fish) || fish->isDead)
+        return false;
+    const Vector3 at = bullet.get_transform()->get_position();
+    const float z = std::is_same_v<Variant, FirstVariant> ? at.z : 0.0f;
+    if (!HitTest(*fish, at.x, at.y, z, kBulletHalfSize))
+        return false;
+    bullet.DestroySelf();
+    const auto* owner = bullet.owner.Get();
+    if (KolviEngine::Object::IsTruthy(owner) && KolviEngine::Object::IsTruthy(owner->seat.Get()))
+        fish->ReportHit(int16_t(owner->seat->Chair), bullet.kind, bullet.bulletId, owner->seat->Level);
+    return true;
+}
+
+template<class Variant>
+bool FishManager<Variant>::TryLockAt(SeatType* seat, float x, float y)
+{
+    if (!lockEnabled)
+        return false;
+    FishType* chosen = nullptr;
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+    {
+        for (const sr::Ref<FishType>& fish : fishes)
+        {
+            if (!KolviEngine::Object::IsTruthy(fish.Get()))
+                continue;
+            const Vector3 at = fish->get_transform()->get_position();
+            if (std::hypot(at.x - x, at.y - y) < kLockDistance)
+            {
+                chosen = fish.Get();
+                break;
+            }
+        }
+    }
+    else
+    {
+        std::vector<FishType*> candidates;
+        for (const sr::Ref<FishType>& fish : fishes)
+            if (KolviEngine::Object::IsTruthy(fish.Get()) && HitTest(*fish, x, y, 0, kBulletHalfSize))
+                candidates.push_back(fish.Get());
+        if (!candidates.empty())
+            chosen = SortByDepth(candidates);
+    }
+    if (!chosen)
+        return false;
+    SetLockTarget(chosen);
+    if (KolviEngine::Object::IsTruthy(seat))
+        seat->ShowLockTarget(chosen->kind, chosen->subKind);
+    if constexpr (!std::is_same_v<Variant, FirstVariant>)
+        if (FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current)
+            view->HideLockHint();
+    return true;
+}
+
+template<class Variant>
+typename FishManager<Variant>::FishType* FishManager<Variant>::SortByDepth(std::vector<FishType*>& candidates)
+{
+    if (candidates.empty())
+        return nullptr;
+    std::stable_sort(candidates.begin(), candidates.end(), [](FishType* a, FishType* b) {
+        return a->get_transform()->get_position().z < b->get_transform()->get_position().z;
+    });
+    return candidates.front();
+}
+
+template<class Variant>
+void FishManager<Variant>::SetLockTarget(FishType* fish)
+{
+    FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current;
+    if (player && player->OwnCannon)
+        player->OwnCannon->lockTarget = sr::Ref<FishType>(fish);
+}
+
+template<class Variant>
 void FishManager<Variant>::OnCatch(const CatchEvent& event)
 {
     const CatchRecord& record = event.Value;
@@ -281,8 +377,9 @@ void FishManager<Variant>::OnCatchEvent(const ChainCatchEvent& event)
         lastCatchZ = 0;
         const int32_t fishId = fish->id;
         const int32_t chainKind = fish->kind == Variant::kGroupKind || fish->kind == 17 ? fish->subKind : fish->kind;
-        // The seats' coins are not shown yet: the new count is the win alone.
-        ProcessCatch(fish, record.Chair, record.Won, record.Won);
+        SeatType* seat = SeatOfChair(record.Chair);
+        const int64_t shown = seat ? seat->LabelCoins() : 0;
+        ProcessCatch(fish, record.Chair, record.Won, GameCore::AddAmounts<int64_t>(record.Won, shown, "chain catch coins"));
         if (own)
             RequestChainKill(fishId, chainKind);
         else
@@ -325,7 +422,7 @@ void FishManager<Variant>::OnMultiCatch(const MultiCatchEvent& event)
 }
 
 template<class Variant>
-void FishManager<Variant>::ProcessCatch(FishType* fish, int32_t chair, int64_t won, int64_t)
+void FishManager<Variant>::ProcessCatch(FishType* fish, int32_t chair, int64_t won, int64_t coins)
 {
     if (!KolviEngine::Object::IsTruthy(fish))
         return;
@@ -342,6 +439,10 @@ void FishManager<Variant>::ProcessCatch(FishType* fish, int32_t chair, int64_t w
             ++myCatchCount[size_t(kind)];
         FishConfig<Variant>::Instance().winTotal += won;
     }
+    // The second variant shows the new count only through the reward's delayed score.
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+        if (SeatType* seat = SeatOfChair(chair))
+            seat->SetCoins(coins);
     if (kind == kFreezeKind)
         FreezeAll();
     fish->Die();

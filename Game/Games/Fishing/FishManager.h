@@ -12,6 +12,7 @@
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Games/Fishing/Fish.h"
+#include "Game/Games/Fishing/FishBullet.h"
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishVariants.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -24,6 +25,11 @@ class FishManager
 {
 public:
     using FishType = FishClassOf<Variant>;
+    using BulletType = BulletClassOf<Variant>;
+    using SeatType = SeatClassOf<Variant>;
+    // A bullet hits a fish when it is this near, at least, to the fish's centre.
+    static constexpr float kBulletHalfSize = 0.55f;
+    static constexpr float kLockDistance = 1;
     // A fish swims at its own speed when the table gives its kind none.
     static constexpr int32_t kOwnFishSpeed = 15;
     // A table speed entry is this many times the fish's path speed.
@@ -105,6 +111,18 @@ public:
     // One shot's main fish and up to 200 more; a longer count is cut with one line.
     void OnMultiCatch(const MultiCatchEvent& event);
 
+    // A flying bullet against its target, or else against every fish in order; a hit destroys
+    // the bullet and reports the hit for its seat's chair.
+    bool CheckBulletHit(BulletType& bullet);
+    bool TryHit(FishType* fish, BulletType& bullet);
+    // The fish under a tap becomes the own cannon's lock target (in lock mode only).
+    bool TryLockAt(SeatType* seat, float x, float y);
+    // The nearest of the fish (smallest z).
+    static FishType* SortByDepth(std::vector<FishType*>& candidates);
+    void SetLockTarget(FishType* fish);
+    // The table view's seat of a server chair; none outside the table or its seats.
+    static SeatType* SeatOfChair(int32_t chair);
+
     void OnSpawnBatch(const SpawnBatchEvent& event);
     void SpawnFromRecord(const FishSpawnRecord& record);
     void OnBurstSpawn(const BurstSpawnEvent& event);
@@ -122,8 +140,6 @@ public:
 
 private:
     FishManager();
-    template<class Event, void (FishManager::*Handler)(const Event&)>
-    sr::Ref<GameCore::EventCallback> Listener();
     void EachLiveFish(void (FishOf<Variant>::*operation)());
     void SendChain(int16_t chair, int32_t fishId, const std::vector<int32_t>& ids);
     template<class Visit>

@@ -224,8 +224,8 @@ TEST_F(SecondRegistryTest, AnotherChairsChainCatchOnlyMarksTheCatchPoint)
 
 TEST_F(FirstRegistryTest, TheServerCornersAreTheScreenCornersAndTheAnglesTurnClockwiseToTheRight)
 {
-    const Vector3 lowerLeft = view.tableCamera->ScreenToWorldPoint({0, 0, 0});
-    const Vector3 upperRight = view.tableCamera->ScreenToWorldPoint({1400, 900, 0});
+    const Vector3 lowerLeft = view->tableCamera->ScreenToWorldPoint({0, 0, 0});
+    const Vector3 upperRight = view->tableCamera->ScreenToWorldPoint({1400, 900, 0});
     GameCore::ExpectNearVector(FishMath<FirstVariant>::ServerToWorld(0, 900), lowerLeft);
     GameCore::ExpectNearVector(FishMath<FirstVariant>::ServerToWorld(1400, 0), upperRight);
     // The camera's plane, 10 in front of the table.
@@ -240,7 +240,7 @@ TEST_F(FirstRegistryTest, TheServerCornersAreTheScreenCornersAndTheAnglesTurnClo
     for (const auto& angle : angles)
         EXPECT_FLOAT_EQ(FishMath<FirstVariant>::Instance().SignedAngle(angle.direction, up, right), angle.degrees);
 
-    FishTableView<FirstVariant>::Current = nullptr;
+    FishTableViewOf<FirstVariant>::Current = nullptr;
     GameCore::ExpectNearVector(FishMath<FirstVariant>::ServerToWorld(700, 450), {0, 0, 0});
     EXPECT_EQ(log.CountContaining("No table camera"), 1u);
 }

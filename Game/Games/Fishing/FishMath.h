@@ -27,7 +27,7 @@ public:
     // The world point of a server point; the origin and one line while no table view has a camera.
     static KolviEngine::Vector3 ServerToWorld(float x, float y)
     {
-        FishTableView<Variant>* view = FishTableView<Variant>::Current;
+        FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current;
         return FishingThird::FishScreenMath::DesignToWorld(view ? view->tableCamera.Get() : nullptr, x, y,
                                                            Variant::kName);
     }

@@ -1,15 +1,81 @@
 #pragma once
-// The table scene's view (least form: the table camera the server points are mapped through, and
-// the view of the running table scene).
+// The table scene's view, which every part of the table reaches through `Current`: the table
+// camera, the six seats by view chair, and the player's lock, fast-fire and auto-fire toggles
+// with their indicators; it shows the key-9 flag object and the tip that the coins do not cover
+// a shot. Main thread only.
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Fishing/CannonSeat.h"
+#include "Game/Games/Fishing/FishEvents.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace Fishing
 {
+class FishTableView;
+class SecondFishTableView;
 template<class Variant>
-class FishTableView
+using TableViewClassOf = std::conditional_t<std::is_same_v<Variant, FirstVariant>, FishTableView, SecondFishTableView>;
+
+template<class Variant>
+class FishTableViewOf : public KolviEngine::UserBehaviour
 {
 public:
-    static inline FishTableView* Current = nullptr;
+    static constexpr size_t kSeats = 6;
+    static constexpr const char* kNoCoinsTip = "Not enough coins for this cannon";
+    static constexpr float kTipSeconds = 3;
+
+    static inline FishTableViewOf* Current = nullptr;
+
+    FishTableViewOf();
+    void Start();
+    void OnEnable();
+    void OnDisable();
+    void OnDestroy();
+    void OnToggleObject(const ToggleObjectEvent& event);
+    void ToggleLock();
+    // Lock mode ends equal to the flag (first variant).
+    void SetLock(bool on);
+    void HideLockHint();
+    void ToggleSpeed();
+    void ToggleAutoFire();
+    // Every refusal without auto fire; in auto fire once in every four seconds of shots.
+    void ShowNoCoinsTip();
+
+    // The seat at the view chair; none outside the seats.
+    SeatClassOf<Variant>* SeatAt(int32_t viewChair)
+    {
+        return viewChair >= 0 && size_t(viewChair) < kSeats ? seats[size_t(viewChair)].Get() : nullptr;
+    }
+
     sr::Ref<KolviEngine::Camera> tableCamera;
+    std::array<sr::Ref<SeatClassOf<Variant>>, kSeats> seats;
+    sr::Ref<KolviEngine::Component> flagObject;
+    sr::Ref<KolviEngine::GameObject> lockOnObject;
+    sr::Ref<KolviEngine::GameObject> lockObject2;
+    sr::Ref<KolviEngine::GameObject> lockHint;
+    bool lockOn = false;
+    bool fastFire = false;
+    sr::Ref<KolviEngine::GameObject> fastObject1;
+    sr::Ref<KolviEngine::GameObject> fastObject2;
+    bool autoFire = false;
+    sr::Ref<KolviEngine::GameObject> autoObject1;
+    sr::Ref<KolviEngine::GameObject> autoObject2;
+    int32_t noCoinsTipCounter = 10;
+
+private:
+    sr::Ref<GameCore::EventCallback> m_OnToggleObject;
+};
+
+class FishTableView final : public FishTableViewOf<FirstVariant>
+{
+    KV_CLASS(FishTableView, KolviEngine::UserBehaviour)
+};
+
+class SecondFishTableView final : public FishTableViewOf<SecondVariant>
+{
+    KV_CLASS(SecondFishTableView, KolviEngine::UserBehaviour)
 };
 } // namespace Fishing

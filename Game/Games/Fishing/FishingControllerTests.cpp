@@ -93,8 +93,8 @@ TEST_F(FishControllerTest, BadPayloadsPostNothingAndLogTheirLines)
         {123, 39, 2}, {123, 41, 2}, {121, 16, 2}, {121, 18, 2}, {101, 75, 1}, {101, 151, 1}, {121, 53, 2}, {121, 56, 2},
         {100, 0, 1}, {110, 0, 1}, {114, 0, 1}, {120, 0, 1}, {103, 0, 0}, {116, 0, 0}, {117, 4, 0}, {118, 0, 0}, {119, 0, 0},
         {122, 0, 0}, {124, 9, 0}, {99, 0, 0}, {130, 0, 0}};
-    FishPlayerController<FirstVariant> player;
-    FishPlayerController<FirstVariant>::Current = &player;
+    const sr::Ref<FishPlayerController> player = sr::New<FishPlayerController>();
+    FishPlayerControllerOf<FirstVariant>::Current = player.Get();
     const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
     for (const Case& c : cases)
     {
@@ -104,8 +104,8 @@ TEST_F(FishControllerTest, BadPayloadsPostNothingAndLogTheirLines)
         EXPECT_EQ(Errors() - before, c.errorLines) << c.subId << " of " << c.length;
         EXPECT_EQ(bus->QueuedCount(), 0) << c.subId << " of " << c.length;
     }
-    EXPECT_EQ(player.TableMode, 0);
-    FishPlayerController<FirstVariant>::Current = nullptr;
+    EXPECT_EQ(player->TableMode, 0);
+    FishPlayerControllerOf<FirstVariant>::Current = nullptr;
 }
 
 TEST_F(FishControllerTest, AnEmptyGroupListEndsTheGroupsAndTwoGroupsComeFirst)
@@ -176,7 +176,7 @@ typename Controller::Scene SceneOfRecognisableValues()
 
 TEST_F(FishControllerTest, ASceneWithoutASeatIsStoredAndUnderAnotherStatusChangesNothing)
 {
-    using Seat = CannonSeat<SecondVariant>;
+    using Seat = CannonSeatOf<SecondVariant>;
     ASSERT_EQ(Seat::Current, nullptr);
     FishConfig<SecondVariant>& config = FishConfig<SecondVariant>::Instance();
     const sr::Ref<SecondGameController> game = GameCore::GameBase::Create<SecondGameController>();
@@ -208,7 +208,7 @@ TEST_F(FishControllerTest, ASceneWithoutASeatIsStoredAndUnderAnotherStatusChange
 
 TEST_F(FishControllerTest, SceneLevelsThatCannotBeSteppedKeepTenToAThousandWithALineEach)
 {
-    using Seat = CannonSeat<FirstVariant>;
+    using Seat = CannonSeatOf<FirstVariant>;
     const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
     game->OnFrameMessage(GamePlatform::NetMessage(GamePlatform::MessageHeader{0, 180, 1, 0, 0}, std::vector<uint8_t>{0}));
     const struct
@@ -238,13 +238,13 @@ TEST_F(FishControllerTest, EachVariantRejectsTheOthersScene)
 {
     const sr::Ref<GameController> first = GameCore::GameBase::Create<GameController>();
     const sr::Ref<SecondGameController> second = GameCore::GameBase::Create<SecondGameController>();
-    CannonSeat<FirstVariant>::LevelStep = CannonSeat<SecondVariant>::LevelStep = 0;
+    CannonSeatOf<FirstVariant>::LevelStep = CannonSeatOf<SecondVariant>::LevelStep = 0;
     const size_t before = Errors();
     first->ApplySceneRecord(GamePlatform::MessageSerializer::StructToBytes(SceneOfRecognisableValues<SecondGameController>()));
     second->ApplySceneRecord(GamePlatform::MessageSerializer::StructToBytes(SceneOfRecognisableValues<GameController>()));
     EXPECT_EQ(Errors() - before, 4u) << "each: the status line and the size rule's";
-    EXPECT_EQ(CannonSeat<FirstVariant>::LevelStep, 0);
-    EXPECT_EQ(CannonSeat<SecondVariant>::LevelStep, 0);
+    EXPECT_EQ(CannonSeatOf<FirstVariant>::LevelStep, 0);
+    EXPECT_EQ(CannonSeatOf<SecondVariant>::LevelStep, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Game/Games/Fishing/CannonSeat.h"
+#include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishEvents.h"
@@ -46,23 +47,23 @@ protected:
 
     FishingTableTest()
     {
-        FishPlayerController<Variant>::Current = &player;
-        CannonSeat<Variant>::Current = &seat;
-        player.OwnCannon = &cannon;
-        cannon.kind = 7;
-        cannon.boosted = true;
-        seat.SetLevel(-1);
+        FishPlayerControllerOf<Variant>::Current = player.Get();
+        CannonSeatOf<Variant>::Current = seat.Get();
+        player->OwnCannon = cannon;
+        cannon->kind = 7;
+        cannon->boosted = true;
+        seat->SetLevel(-1);
         RecordGameEvents<FishEventId>(19);
     }
     ~FishingTableTest() override
     {
-        FishPlayerController<Variant>::Current = nullptr;
-        CannonSeat<Variant>::Current = nullptr;
+        FishPlayerControllerOf<Variant>::Current = nullptr;
+        CannonSeatOf<Variant>::Current = nullptr;
     }
 
-    FishPlayerController<Variant> player;
-    CannonSeat<Variant> seat;
-    FishCannon cannon;
+    sr::Ref<PlayerControllerClassOf<Variant>> player = sr::New<PlayerControllerClassOf<Variant>>();
+    sr::Ref<SeatClassOf<Variant>> seat = sr::New<SeatClassOf<Variant>>();
+    sr::Ref<CannonClassOf<Variant>> cannon = sr::New<CannonClassOf<Variant>>();
 };
 
 using Tables = ::testing::Types<FirstTable, SecondTable>;
@@ -138,9 +139,9 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
 
     // The scene, under status 0.
     EXPECT_EQ(game->get_TableStatus(), 0);
-    EXPECT_EQ(CannonSeat<Variant>::LevelStep, 50);
-    EXPECT_EQ(CannonSeat<Variant>::MaxLevel, 990);
-    EXPECT_EQ(this->seat.Level(), 50) << "the current seat's level was reset";
+    EXPECT_EQ(CannonSeatOf<Variant>::LevelStep, 50);
+    EXPECT_EQ(CannonSeatOf<Variant>::MaxLevel, 990);
+    EXPECT_EQ(this->seat->Level, 50) << "the current seat's level was reset";
     EXPECT_EQ(FishBackgroundOf<Variant>::SceneIndex, 7);
     const FishConfig<Variant>& config = FishConfig<Variant>::Instance();
     EXPECT_EQ(config.lowOdds, low);
@@ -160,9 +161,9 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
     EXPECT_EQ(game->GetPlayerName(1), u"");
     EXPECT_EQ(spawned, 3u);
     EXPECT_EQ(std::memcmp(&echoedAngle, &shot.Angle, sizeof(float)), 0) << "the shot's angle came back bit for bit";
-    EXPECT_EQ(this->player.TableMode, 1);
-    EXPECT_EQ(this->cannon.kind, 3) << "one boost end";
-    EXPECT_FALSE(this->cannon.boosted);
+    EXPECT_EQ(this->player->TableMode, 1);
+    EXPECT_EQ(this->cannon->kind, 3) << "one boost end";
+    EXPECT_FALSE(this->cannon->boosted);
     EXPECT_EQ(this->log.CountContaining("Table message 106"), Variant::kLogsBoostEnd ? 1u : 0u);
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();

@@ -9,6 +9,7 @@
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/SharedController.h"
 #include "Game/Platform/Threads/ThreadManager.h"
@@ -65,15 +66,16 @@ std::u16string FishTableController<Variant>::GetPlayerName(int32_t chair)
 template<class Variant>
 void FishTableController<Variant>::ResetSeatLevel()
 {
-    if (CannonSeat<Variant>* seat = CannonSeat<Variant>::Current)
+    if (CannonSeatOf<Variant>* seat = CannonSeatOf<Variant>::Current)
         seat->ResetLevel();
 }
 
 template<class Variant>
 void FishTableController<Variant>::EndBoost()
 {
-    FishPlayerController<Variant>* player = FishPlayerController<Variant>::Current;
-    if (player && player->OwnCannon)
+    FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current;
+    // The boost is the cannon's own state: ended even while its object is gone.
+    if (player && player->OwnCannon.Get())
         player->OwnCannon->BoostOff();
 }
 
@@ -101,9 +103,9 @@ void FishTableController<Variant>::ApplySceneRecord(std::span<const uint8_t> pay
         GameCore::LogWithStack("Scene levels step " + std::to_string(step) + " to " + std::to_string(most) +
                                    " cannot be stepped: 10 to 1000 kept",
                                Variant::kName);
-    CannonSeat<Variant>::LevelStep = steppable ? step : CannonSeat<Variant>::kDefaultLevelStep;
-    CannonSeat<Variant>::MaxLevel = steppable ? most : CannonSeat<Variant>::kDefaultMaxLevel;
-    if (CannonSeat<Variant>::Current)
+    CannonSeatOf<Variant>::LevelStep = steppable ? step : CannonSeatOf<Variant>::kDefaultLevelStep;
+    CannonSeatOf<Variant>::MaxLevel = steppable ? most : CannonSeatOf<Variant>::kDefaultMaxLevel;
+    if (CannonSeatOf<Variant>::Current)
         GamePlatform::ThreadUtil::RunOnMainThreadAndWait(SeatResetAction<Variant>(), true);
     FishBackgroundOf<Variant>::SceneIndex = scene->Seats.SceneIndex;
     // The tables sit unaligned in the packed record: copied entry by entry.
@@ -217,7 +219,7 @@ void FishTableController<Variant>::OnMessage(std::span<const uint8_t> payload, i
         if (const auto flag = GameCore::ReadPayloadRecord<FlagRecord>(payload, "Table mode"))
         {
             GameCore::LogWithStack("Table mode " + std::to_string(flag->Value), Variant::kName);
-            if (FishPlayerController<Variant>* player = FishPlayerController<Variant>::Current)
+            if (FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current)
                 player->TableMode = flag->Value;
             PostFishEvent(sr::New<ToggleObjectEvent>(*flag));
         }

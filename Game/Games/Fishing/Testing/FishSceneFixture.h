@@ -7,10 +7,13 @@
 #include <string>
 
 #include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Fishing/Fish.h"
+#include "Game/Games/Fishing/FishBullet.h"
+#include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishTableView.h"
@@ -38,6 +41,8 @@ class FishSceneTest : public GameCore::EffectTest
 {
 protected:
     using FishType = FishClassOf<Variant>;
+    using CannonType = CannonClassOf<Variant>;
+    using BulletType = BulletClassOf<Variant>;
     using Manager = FishManager<Variant>;
     static constexpr int32_t kGame = 109;
     static constexpr float kPixelsPerUnit = 100;
@@ -54,14 +59,16 @@ protected:
 
         KolviEngine::GameObject* cameraObject = NewObject("table camera");
         cameraObject->get_transform()->set_position({0, 0, -10});
-        view.tableCamera = cameraObject->AddComponent<KolviEngine::Camera>();
-        EngineOf<::Camera>(view.tableCamera.Get()).SetOrthographic(true);
-        view.tableCamera->set_orthographicSize(900 / kPixelsPerUnit / 2);
-        FishTableView<Variant>::Current = &view;
+        view = NewObject("table view")->template AddComponent<TableViewClassOf<Variant>>();
+        view->tableCamera = cameraObject->AddComponent<KolviEngine::Camera>();
+        EngineOf<::Camera>(view->tableCamera.Get()).SetOrthographic(true);
+        view->tableCamera->set_orthographicSize(900 / kPixelsPerUnit / 2);
+        FishTableViewOf<Variant>::Current = view.Get();
         // The table's background, its fish root beside it; current at once, not from its start.
         FishBackgroundOf<Variant>::SceneIndex = -1;
         background = NewObject("background")->template AddComponent<BackgroundClassOf<Variant>>();
         background->fishRoot = NewObject("fish root")->get_transform();
+        background->effectsRoot = NewObject("effects")->get_transform();
         background->backgroundParent = background->get_transform();
         FishBackgroundOf<Variant>::Current = background.Get();
 
@@ -84,7 +91,8 @@ protected:
         GameCore::ResourceLoader::get_Instance().ClearCaches();
         GameCore::BundleLoader::Install(nullptr);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
-        FishTableView<Variant>::Current = nullptr;
+        FishTableViewOf<Variant>::Current = nullptr;
+        CannonSeatOf<Variant>::Current = nullptr;
         FishBackgroundOf<Variant>::Current = nullptr;
         FishBackgroundOf<Variant>::SceneIndex = -1;
         GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
@@ -110,7 +118,63 @@ protected:
                 ->get_transform()
                 ->set_localPosition({float(slot), 0, 0});
         prefab->template AddComponent<FishType>()->catchEffect = catchEffect;
+        return AddPrefab(prefab);
+    }
+    // A cannon prefab "cannon<kind>" with its muzzle half a unit in front and its animated gun.
+    sr::Ref<KolviEngine::GameObject> AddCannonPrefab(int32_t kind)
+    {
+        KolviEngine::GameObject* prefab = NewObject((CannonType::kPrefabPrefix + std::to_string(kind)).c_str());
+        prefab->SetActive(false);
+        KolviEngine::GameObject* muzzle = NewObject("Muzzle", prefab);
+        muzzle->get_transform()->set_localPosition({0, 0.5f, 0});
+        NewObject(CannonType::kAnimatorChild, prefab);
+        prefab->template AddComponent<CannonType>()->muzzle = muzzle->get_transform();
+        return AddPrefab(prefab);
+    }
+    // The bullet prefabs "bullet<kind>" of every kind a cannon fires, and kind 0.
+    void AddBulletPrefabs()
+    {
+        for (const int32_t kind : {0, 1, 3, 5, 7})
+        {
+            KolviEngine::GameObject* prefab = NewObject((BulletType::kPrefabPrefix + std::to_string(kind)).c_str());
+            prefab->SetActive(false);
+            prefab->template AddComponent<BulletType>();
+            AddPrefab(prefab);
+        }
+    }
+    // A seat of the server chair at the view chair, its mount at the world point, showing coins.
+    sr::Ref<SeatClassOf<Variant>> AddSeat(int32_t chair, int32_t viewChair, const KolviEngine::Vector3& mount, int64_t coins)
+    {
+        KolviEngine::GameObject* object = NewObject(("seat" + std::to_string(viewChair)).c_str());
+        const sr::Ref<SeatClassOf<Variant>> seat = object->template AddComponent<SeatClassOf<Variant>>();
+        KolviEngine::GameObject* mountObject = NewObject("mount", object);
+        mountObject->get_transform()->set_position(mount);
+        seat->CannonMount = mountObject->get_transform();
+        seat->CoinsLabel = NewObject("coins", object)->template AddComponent<KolviEngine::UI::Text>();
+        // The lock indicator with its preview holder and the own-seat mark, hidden.
+        KolviEngine::GameObject* indicator = NewObject(SeatClassOf<Variant>::kLockIndicatorName, object);
+        NewObject(SeatClassOf<Variant>::kPreviewHolderName, indicator);
+        indicator->SetActive(false);
+        NewObject(SeatClassOf<Variant>::kOwnSeatMarkName, object)->SetActive(false);
+        seat->Chair = chair;
+        seat->SetCoins(coins);
+        view->seats[size_t(viewChair)] = seat;
+        return seat;
+    }
+    // The bullets flying under the effects layer.
+    std::vector<BulletType*> Bullets()
+    {
+        std::vector<BulletType*> bullets;
+        const sr::Ref<KolviEngine::Transform> layer = background->effectsRoot;
+        for (int32_t i = 0; i < layer->get_childCount(); ++i)
+            if (const sr::Ref<BulletType> bullet = layer->GetChild(i)->template GetComponent<BulletType>(); bullet && bullet->flying)
+                bullets.push_back(bullet.Get());
+        return bullets;
+    }
+    sr::Ref<KolviEngine::GameObject> AddPrefab(KolviEngine::GameObject* prefab)
+    {
         const int32_t instanceID = prefab->GetInstanceID();
+        const std::string name = GameCore::Utf8(prefab->get_name().Get());
         nativeBundle->m_Container.emplace("assets/prefabs/" + name + ".prefab", AssetInfo{0, 0, PPtr<Object>(instanceID)});
         nativeBundle->RebuildLookups();
         return sr::Ref<KolviEngine::GameObject>(prefab);
@@ -137,7 +201,7 @@ protected:
     ColorRGBAf BodyColour(FishType& fish) { return EngineOf<::SpriteRenderer>(fish.body->template GetComponent<KolviEngine::SpriteRenderer>().Get()).GetColor(); }
 
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    FishTableView<Variant> view;
+    sr::Ref<TableViewClassOf<Variant>> view;
     sr::Ref<BackgroundClassOf<Variant>> background;
     sr::Ref<GameCore::BundleLoader> loader;
     AssetBundle* nativeBundle = nullptr;
