@@ -101,7 +101,7 @@ float SquaredXZDistanceToBox(const Vector3f& point, const Vector3f& boxMin, cons
 
 bool BoxInFrustum(const Vector3f& boxMin, const Vector3f& boxMax, const Plane (&planes)[6])
 {
-    return IntersectAABBFrustum(AABB((boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f), planes);
+    return IntersectAABBFrustum(AABB{(boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f}, planes);
 }
 
 const Vector3f kSectorDirections[9] = {{-1, 0, 1}, {0, 0, 1}, {1, 0, 1}, {-1, 0, 0}, {0, 0, 0},
@@ -235,7 +235,7 @@ AABB TreeRenderer::GetLocalInstanceBounds(const TreeInstance& instance) const
 {
     const TreeDatabase::Prototype& record = PrototypeOf(*m_Database, instance);
     const Vector3f scale = InstanceScale(instance);
-    return AABB(Scale(record.bounds.m_Center, scale), Scale(record.bounds.m_Extent, scale));
+    return AABB{Scale(record.bounds.m_Center, scale), Scale(record.bounds.m_Extent, scale)};
 }
 
 std::unique_ptr<TreeInstanceNode> TreeRenderer::BuildInstanceTree(const TreeDatabase& database,
@@ -420,8 +420,8 @@ void TreeRenderer::BuildLODRenderers(int32_t instanceIndex)
     if (cache.windAsset)
     {
         const bool hasMeshLevel = levelCount > (group.LastLODIsBillboard() ? 1 : 0);
-        windIndex = m_Owner.windRecords.Append(instance.index, AABB(localBounds.m_Center + position,
-                                                                    localBounds.m_Extent),
+        windIndex = m_Owner.windRecords.Append(instance.index, AABB{localBounds.m_Center + position,
+                                                                    localBounds.m_Extent},
                                                cache.windAsset, hasMeshLevel, hasBillboard);
     }
     const float size = group.GetSize() * std::max(instance.widthScale * std::max(record.scale.x, record.scale.z),
@@ -935,7 +935,7 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const dynamic_array<int32_t>& 
     else
         mesh.SetInterfaceVertices(arrays);
     if (!list.empty())
-        mesh.SetBounds(AABB((bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f));
+        mesh.SetBounds(AABB{(bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f});
 }
 
 void TreeRenderer::SetLights(std::span<Light* const> lights)
@@ -980,7 +980,7 @@ void TreeRenderer::UpdateNearMeshTree(int32_t instanceIndex)
     const TimeManager* time = GetTimeManagerPtr();
     const float now = time ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
     const WindZoneList* zones = GetWindZoneList();
-    const AABB box(world, Scale(record.bounds.m_Extent, InstanceScale(instance)));
+    const AABB box{world, Scale(record.bounds.m_Extent, InstanceScale(instance))};
     const Vector4f wind = zones ? ComputeWindZonesForce(*zones, box, now) : Vector4f(0, 0, 0, 0);
 
     float color[4];
