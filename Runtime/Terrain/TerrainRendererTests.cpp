@@ -364,8 +364,9 @@ TEST_F(TerrainRendererBuffersTest, AfterReleasingGraphicsEveryBufferIsMadeAgain)
     EXPECT_TRUE(patch.flags & kPatchEdgeMaskChanged);
     EXPECT_TRUE(renderer.GetVertexBufferPool().empty());
 
-    renderer.GetVertexBuffer(0, 0, 0, count, stride);
-    renderer.GetIndexBuffer(15, count);
+    // Held by the patch again, so the renderer releases it with the rest.
+    patch.vertexBuffer = renderer.GetVertexBuffer(0, 0, 0, count, stride);
+    patch.indexBuffer = renderer.GetIndexBuffer(15, count);
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 1u);
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateIndexBuffer), 1u);
 }
