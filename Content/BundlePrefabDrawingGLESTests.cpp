@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Content/BuiltinResourcesTestSupport.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/Bundles/CachingManager.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -34,18 +34,12 @@
 
 namespace
 {
-using fullscreentest::kBlue;
-using fullscreentest::kSize;
-using glestest::ExpectPixelNear;
-using glestest::Pixel;
-using glestest::ReadPixel;
-
 constexpr int64_t kFeltMesh = 900;
 constexpr int64_t kFeltMaterial = 901;
 constexpr const char* kBundleName = "games/101/extra";
 // Neither the clear colour, the error shader's magenta nor the default white.
 const ColorRGBAf kFeltColour(0.0f, 1.0f, 0.0f, 1.0f);
-const Pixel kFeltPixel = {0, 255, 0, 255};
+const glestest::Pixel kFeltPixel = {0, 255, 0, 255};
 
 void RegisterBundleDrawingClasses(ClassRegistry& registry)
 {
@@ -118,13 +112,7 @@ protected:
         GetCachingManager().GetCurrentCache().WaitForIndex();
         GetPreloadManager().SetSleepFunction([](double) { std::this_thread::yield(); });
         // The lit shader's texture is the built-in white one.
-        const uint8_t white[] = {255, 255, 255, 255};
-        const TextureID texture = Device().CreateTextureID();
-        ASSERT_TRUE(Device().UploadTexture2D(texture, kRenderSurfaceDimension2D, white, sizeof(white), 1, 1,
-                                             kTexFormatRGBA32, 1, 0, 0, 0));
-        int32_t whiteSlot = -1;
-        ASSERT_TRUE(FindBuiltinTexture("white", whiteSlot));
-        Device().GetBuiltinValues().textures[whiteSlot].texture = texture;
+        ASSERT_TRUE(BindBuiltinWhiteTexture(Device()));
     }
     void TearDown() override
     {
@@ -181,10 +169,11 @@ TEST_F(BundlePrefabDrawingGLESTest, AnInstanceOfTheBundlesPrefabDrawsTheBuiltinM
     ASSERT_NE(channels, nullptr);
     Device().SetWorldMatrix(renderer.GetTransformInfo().worldMatrix);
     renderer.Render(0, *channels);
-    ExpectPixelNear(ReadPixel(kSize / 4, kSize / 2), kFeltPixel, 1);
-    ExpectPixelNear(ReadPixel(3 * kSize / 4, kSize / 2), kBlue);
+    const int32_t size = fullscreentest::kSize;
+    glestest::ExpectPixelNear(glestest::ReadPixel(size / 4, size / 2), kFeltPixel, 1);
+    glestest::ExpectPixelNear(glestest::ReadPixel(3 * size / 4, size / 2), fullscreentest::kBlue);
     // Only the square.
-    ExpectPixelNear(ReadPixel(kSize / 4, kSize / 2 + kSize / 4 + 1), kBlue);
+    glestest::ExpectPixelNear(glestest::ReadPixel(size / 4, size / 2 + size / 4 + 1), fullscreentest::kBlue);
 }
 
 TEST_F(BundlePrefabDrawingGLESTest, ADamagedExternalTableIsALoadErrorAndNoBundle)
