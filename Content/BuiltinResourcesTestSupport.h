@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Content/PlayerDataFolder.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Serialize/Managers/GameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
@@ -25,4 +27,19 @@ inline std::string LoadPlayerDataWithBuiltinResources(const PlayerDataDescriptio
     Shader::LoadDefaultShader();
     return LoadGameManagerAssets(folder + kGlobalGameManagersFileName, folder + kGlobalGameManagerAssetsFileName,
                                  managerSlots);
+}
+
+// Binds a white texel as the built-in "white" texture, which textured materials without a
+// texture of their own sample; false when the device takes no texture.
+inline bool BindBuiltinWhiteTexture(GfxDevice& device)
+{
+    const uint8_t white[] = {255, 255, 255, 255};
+    const TextureID texture = device.CreateTextureID();
+    int32_t whiteSlot = -1;
+    if (!device.UploadTexture2D(texture, kRenderSurfaceDimension2D, white, sizeof(white), 1, 1, kTexFormatRGBA32, 1, 0,
+                                0, 0) ||
+        !FindBuiltinTexture("white", whiteSlot))
+        return false;
+    device.GetBuiltinValues().textures[whiteSlot].texture = texture;
+    return true;
 }

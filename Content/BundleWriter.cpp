@@ -84,7 +84,7 @@ public:
         std::vector<PlayerDataObject> objects = {std::move(bundle)};
         objects.insert(objects.end(), description.widgetFile.objects.begin(), description.widgetFile.objects.end());
         return BuildObjectFile(SerializedFileLayout(), "CAB-" + description.bundleName, objects, false,
-                               description.widgetFile.gameObjects, {}, m_Objects);
+                               description.widgetFile.gameObjects, description.fileObjects, m_Objects);
     }
 
 private:
@@ -180,7 +180,7 @@ std::string BundleSoundSource(const std::string& bundleName)
     return GetArchivePathPrefix(node) + node + kSoundNodeExtension;
 }
 
-std::string WriteBundle(const BundleDescription& description, const std::string& path)
+PlayerDataFiles BuildBundleFile(const BundleDescription& description)
 {
     BundleContents contents;
     for (const BundleText& entry : description.texts)
@@ -204,7 +204,12 @@ std::string WriteBundle(const BundleDescription& description, const std::string&
     for (const BundleWidgetAsset& asset : description.widgetAssets)
         contents.AddWidgetAsset(asset, asset.alone ? std::vector<int64_t>{asset.localIdentifier}
                                                    : description.widgetDependencies);
-    PlayerDataFiles file = contents.Write(description);
+    return contents.Write(description);
+}
+
+std::string WriteBundle(const BundleDescription& description, const std::string& path)
+{
+    PlayerDataFiles file = BuildBundleFile(description);
     if (!file.error.empty())
         return "Could not write the bundle '" + path + "': " + file.error;
     std::vector<ArchivePackFile> nodes = {{SerializedNodeName(description.bundleName), file.files.begin()->second}};

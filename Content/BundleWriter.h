@@ -65,13 +65,25 @@ struct BundleDescription
     // Not empty: the archive's second node, "CAB-<bundle>.resource", the encoded sounds the
     // bundle's audio clips name by offset and size (their source is `BundleSoundSource`).
     std::vector<uint8_t> soundData;
+    // Objects of other files (the built-in resources' meshes, materials and shaders) the widget
+    // file's objects refer to, by placeholder; they are written as the file's externals.
+    PlayerDataFileObjects fileObjects;
     // Not empty: every byte of the written file is XORed with the low 8 bits of the key's
     // character at its position modulo the key's length.
     std::u16string scrambleKey;
+
+    // The placeholder of the object of that file in `fileObjects`.
+    int32_t ReferToObjectInFile(const std::string& pathName, int64_t localIdentifier)
+    {
+        return ::ReferToObjectInFile(fileObjects, pathName, localIdentifier);
+    }
 };
 
 // The path the loaded bundle publishes its sound node under ("archive:/CAB-<bundle>/CAB-<bundle>.resource").
 std::string BundleSoundSource(const std::string& bundleName);
+
+// The bundle's serialized file, the archive's first node, under its node name ("CAB-<bundle>").
+PlayerDataFiles BuildBundleFile(const BundleDescription& description);
 
 // Writes the bundle archive at the path while the engine's class system and file system run;
 // "" on success, else why it could not be written.

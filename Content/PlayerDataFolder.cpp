@@ -247,7 +247,7 @@ void PlayerDataDescription::AddStartupManagers()
         GlobalManager(kManagerClassNames[slot]);
 }
 
-int32_t PlayerDataDescription::ReferToObjectInFile(const std::string& pathName, int64_t localIdentifier)
+int32_t ReferToObjectInFile(PlayerDataFileObjects& fileObjects, const std::string& pathName, int64_t localIdentifier)
 {
     for (const auto& [placeholder, object] : fileObjects)
         if (object.pathName == pathName && object.localIdentifier == localIdentifier)

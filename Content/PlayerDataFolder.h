@@ -66,6 +66,11 @@ struct PlayerDataFileObject
 };
 using PlayerDataFileObjects = std::map<int32_t, PlayerDataFileObject>;
 
+// The placeholder a configure step stores to refer to the object of the file (a path as the
+// persistent manager names it, such as the built-in resources'). Placeholders are odd, which no
+// object's instance identifier is; asking twice for one object gives the same.
+int32_t ReferToObjectInFile(PlayerDataFileObjects& fileObjects, const std::string& pathName, int64_t localIdentifier);
+
 // A scene after the first, written as "level<n>" and "sharedassets<n>.assets" (n its build
 // index, from 1).
 struct PlayerDataScene
@@ -99,10 +104,11 @@ struct PlayerDataDescription
     PlayerDataObject& GlobalManager(const std::string& className);
     // Adds the managers the engine start loads first.
     void AddStartupManagers();
-    // The placeholder a configure step stores to refer to the object of the file (a path as the
-    // persistent manager names it, such as the built-in resources'). Placeholders are odd, which
-    // no object's instance identifier is; asking twice for one object gives the same.
-    int32_t ReferToObjectInFile(const std::string& pathName, int64_t localIdentifier);
+    // The placeholder of the object of that file in `fileObjects`.
+    int32_t ReferToObjectInFile(const std::string& pathName, int64_t localIdentifier)
+    {
+        return ::ReferToObjectInFile(fileObjects, pathName, localIdentifier);
+    }
 };
 
 struct PlayerDataFiles

@@ -166,13 +166,7 @@ TEST_F(ShaderRenderingGLESTest, TheDefaultMaterialDrawsWithTheBuiltinStandardSha
     EXPECT_NE(shader, Shader::GetDefault());
     EXPECT_TRUE(shader->IsSupported());
     // The built-in white texture (which the texture module will make) times the colour.
-    const uint8_t white[] = {255, 255, 255, 255};
-    const TextureID texture = Device().CreateTextureID();
-    ASSERT_TRUE(Device().UploadTexture2D(texture, kRenderSurfaceDimension2D, white, sizeof(white), 1, 1,
-                                         kTexFormatRGBA32, 1, 0, 0, 0));
-    int32_t whiteSlot = -1;
-    ASSERT_TRUE(FindBuiltinTexture("white", whiteSlot));
-    Device().GetBuiltinValues().textures[whiteSlot].texture = texture;
+    ASSERT_TRUE(BindBuiltinWhiteTexture(Device()));
     material->SetColor(PropertyNameToId("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
     Clear(1.0f);
     DrawMaterial(*material);

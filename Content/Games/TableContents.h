@@ -1,7 +1,7 @@
 #pragma once
 // The demo games whose table is written (the others keep the hall's stand-in scene): per game its
 // bundle "games/<id>/extra", the scene "<id>" the hall enters it by and the table scene that scene
-// brings in, as the hall's bundle and content writers add them. Each table issue adds its row.
+// may bring in, as the hall's bundle and content writers add them. Each table issue adds its row.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,14 +15,18 @@ namespace GamesContent
 struct TableContent
 {
     int32_t gameId;
-    // The table scene's name in the build's scene list.
+    // The table scene's name in the build's scene list; null when the entry scene is the table
+    // itself (what else it shows is spawned from the bundle).
     const char* tableScene;
     // "" on success.
     std::string (*addBundle)(BundleDescription& bundle);
     // The built-in resources the scenes draw with.
     void (*addResources)(PlayerDataDescription& description);
     void (*addEntryScene)(PlayerDataDescription& description, PlayerDataScene& scene);
+    // Null with `tableScene`.
     void (*addTableScene)(PlayerDataDescription& description, PlayerDataScene& scene);
+
+    bool HasTableScene() const { return tableScene && addTableScene; }
 };
 
 const std::vector<TableContent>& TableContents();

@@ -49,6 +49,7 @@
 #include "Runtime/Audio/AudioManagerTestSupport.h"
 #include "Runtime/Audio/sound/SoundHandleAPI.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Files/FileOperations.h"
@@ -239,6 +240,69 @@ TEST_F(BundleWidgetTest, AWidgetPrefabLoadedFromItsBundleHasItsBehavioursBoundTo
         EXPECT_EQ(InstanceIDOf(button->get_targetGraphic()), InstanceIDOf(BehaviourOn<ui::Image>(seatObject)))
             << "a reference to another component of the same object";
     }
+}
+
+TEST_F(BundleWidgetTest, TheHallsTagManagerNamesTheEightBaccaratBetAreas)
+{
+    PlayerDataDescription description;
+    HallContent::AddHallBundleSettings(description);
+    TagManager* tags = CreateObject<TagManager>(kMemBaseObject);
+    tags->Reset();
+    description.GlobalManager("TagManager").configure(*tags);
+    const std::vector<std::string> areas = {"BetArea0", "BetArea1", "BetArea2", "BetArea3",
+                                            "BetArea4", "BetArea5", "BetArea6", "BetArea7"};
+    EXPECT_EQ(tags->GetUserTagNames(), areas);
+    for (size_t area = 0; area < areas.size(); ++area)
+        EXPECT_EQ(tags->StringToTag(areas[area]), int32_t(TagManager::kFirstUserTag + area)) << areas[area];
+    EXPECT_EQ(tags->StringToTag("BetArea8"), -1);
+    Object::DestroySingle(tags);
+}
+
+// Table rows of the test: what each step wrote, in order.
+std::vector<std::string>& WrittenSteps()
+{
+    static std::vector<std::string> steps;
+    return steps;
+}
+
+std::string NoBundle(BundleDescription&)
+{
+    return "";
+}
+
+template <int32_t GameId>
+void RecordResources(PlayerDataDescription&)
+{
+    WrittenSteps().push_back("resources " + std::to_string(GameId));
+}
+
+template <int32_t GameId>
+void RecordScene(PlayerDataDescription&, PlayerDataScene& scene)
+{
+    WrittenSteps().push_back("scene " + std::to_string(GameId));
+    scene.objects.push_back({"TextAsset", GameId, nullptr});
+}
+
+TEST_F(BundleWidgetTest, ATableRowWithoutASecondSceneAddsItsResourcesButNoSceneOrBuildEntry)
+{
+    const std::vector<GamesContent::TableContent> tables = {
+        {105, "AnimalWheel", &NoBundle, &RecordResources<105>, &RecordScene<105>, &RecordScene<105>},
+        {101, nullptr, &NoBundle, &RecordResources<101>, &RecordScene<101>, nullptr},
+        {107, "Gems", &NoBundle, &RecordResources<107>, &RecordScene<107>, &RecordScene<107>},
+    };
+    EXPECT_EQ(HallContent::TableScenePaths(tables),
+              (std::vector<std::string>{"Assets/Scenes/Games/AnimalWheel.kolvi", "Assets/Scenes/Games/Gems.kolvi"}));
+    WrittenSteps().clear();
+    PlayerDataDescription description;
+    description.furtherScenes.resize(2);
+    HallContent::AddTableScenes(description, tables);
+    EXPECT_EQ(WrittenSteps(), (std::vector<std::string>{"resources 105", "scene 105", "resources 101", "resources 107",
+                                                        "scene 107"}));
+    ASSERT_EQ(description.furtherScenes.size(), 4u) << "one scene a row with one, after those there were";
+    ASSERT_EQ(description.furtherScenes[2].objects.size(), 1u);
+    EXPECT_EQ(description.furtherScenes[2].objects[0].localIdentifier, 105);
+    ASSERT_EQ(description.furtherScenes[3].objects.size(), 1u);
+    EXPECT_EQ(description.furtherScenes[3].objects[0].localIdentifier, 107);
 }
 
 TEST_F(BundleWidgetTest, OnlyTheListedWidgetAssetsAreInTheBundlesContainer)

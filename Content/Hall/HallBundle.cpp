@@ -27,6 +27,7 @@
 #include "Game/Core/Bundles/VersionManager.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Hall/UI/GameStubScene.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
@@ -37,6 +38,7 @@
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Host/Tween/Tween.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -207,18 +209,44 @@ const std::vector<std::string>& HallAssemblies()
     return names;
 }
 
+std::vector<std::string> TableScenePaths(const std::vector<GamesContent::TableContent>& tables)
+{
+    std::vector<std::string> paths;
+    for (const GamesContent::TableContent& table : tables)
+        if (table.HasTableScene())
+            paths.push_back(TableScenePath(table));
+    return paths;
+}
+
+void AddTableScenes(PlayerDataDescription& description, const std::vector<GamesContent::TableContent>& tables)
+{
+    for (const GamesContent::TableContent& table : tables)
+    {
+        table.addResources(description);
+        if (table.HasTableScene())
+            table.addTableScene(description, description.furtherScenes.emplace_back());
+    }
+}
+
 void AddHallBundleSettings(PlayerDataDescription& description)
 {
     description.AddStartupManagers();
     for (const char* manager : {"TagManager", "AudioManager", "TimeManager", "DelayedCallManager"})
         description.GlobalManager(manager);
+    // The baccarat table's bet areas are found by their colliders' tags.
+    description.GlobalManager("TagManager").AddConfigureStep([](Object& object) {
+        std::vector<std::string> tags;
+        for (int32_t area = 0; area < Baccarat::BaccaratTableView::kAreaCount; ++area)
+            tags.push_back(Baccarat::BaccaratTableView::kBetAreaTag + std::to_string(area));
+        static_cast<TagManager&>(object).RegisterUserTags(tags);
+    });
     description.GlobalManager("BuildSettings").configure = [](Object& object) {
         auto& settings = static_cast<BuildSettings&>(object);
         settings.scenes.assign(std::begin(kHallScenePaths), std::end(kHallScenePaths));
         for (const DemoGame& game : kDemoGames)
             settings.scenes.push_back(DemoGameScenePath(game));
-        for (const GamesContent::TableContent& table : GamesContent::TableContents())
-            settings.scenes.push_back(TableScenePath(table));
+        for (const std::string& path : TableScenePaths(GamesContent::TableContents()))
+            settings.scenes.push_back(path);
         settings.m_GraphicsAPIs = {kGraphicsDeviceOpenGLES3, kGraphicsDeviceOpenGLES2};
     };
 }
@@ -276,7 +304,7 @@ void AddHallBundleScenes(PlayerDataDescription& description)
     AddConfigPrefab(description);
     AddLoadingScene(description);
     const std::vector<GamesContent::TableContent>& tables = GamesContent::TableContents();
-    description.furtherScenes.resize(2 + std::size(kDemoGames) + tables.size());
+    description.furtherScenes.resize(2 + std::size(kDemoGames));
     AddLoginScene(description, description.furtherScenes[0]);
     AddLobbyScene(description, description.furtherScenes[1]);
     // A game whose table is written enters by its own scene, the others by the stand-in.
@@ -285,11 +313,7 @@ void AddHallBundleScenes(PlayerDataDescription& description)
             table->addEntryScene(description, description.furtherScenes[2 + i]);
         else
             AddDemoGameScene(description, description.furtherScenes[2 + i], kDemoGames[i]);
-    for (size_t i = 0; i < tables.size(); ++i)
-    {
-        tables[i].addResources(description);
-        tables[i].addTableScene(description, description.furtherScenes[2 + std::size(kDemoGames) + i]);
-    }
+    AddTableScenes(description, tables);
     // Last: each script asset written names the writer's own assemblies.
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames(HallAssemblies());

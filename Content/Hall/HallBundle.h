@@ -16,6 +16,7 @@
 
 struct PlayerDataDescription;
 struct PlayerDataScene;
+namespace GamesContent { struct TableContent; }
 
 namespace HallContent
 {
@@ -29,6 +30,11 @@ inline constexpr double kHallContentVersion = 1;
 
 // The managers and the build's scenes; writing needs `ScopedScriptContentWriting`.
 void AddHallBundleSettings(PlayerDataDescription& description);
+// The build's scene paths of the rows with a table scene, in the rows' order.
+std::vector<std::string> TableScenePaths(const std::vector<GamesContent::TableContent>& tables);
+// Each row's built-in resources and, for a row with one, its table scene as the next further
+// scene, in the order `TableScenePaths` lists them.
+void AddTableScenes(PlayerDataDescription& description, const std::vector<GamesContent::TableContent>& tables);
 // The assemblies the hall's scripts are in.
 const std::vector<std::string>& HallAssemblies();
 void AddLoadingScene(PlayerDataDescription& description);

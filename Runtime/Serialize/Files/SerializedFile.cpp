@@ -55,9 +55,12 @@ public:
         std::memcpy(destination, cursor, size);
         cursor += size;
     }
+    // Every stored text ends in a zero byte; one that runs to the end of the metadata is damage.
     std::string ReadString()
     {
         std::string text;
+        if (cursor >= end || !std::memchr(cursor, 0, size_t(end - cursor)))
+            ok = false;
         ReadMetadataString(text, cursor, end);
         return text;
     }
