@@ -572,6 +572,7 @@ void NetworkManager::RegisterClient(const NetKit::Packet& packet)
         NetLog("Sent initalization to player %d", playerID);
     else
         AlwaysError("Failed to send initialization message to new client");
+    SendBufferedRPCs(record);
     BroadcastInt(kOnPlayerConnected, playerID);
 }
 
@@ -615,15 +616,21 @@ void NetworkManager::ReceiveServerInit(const NetKit::Packet& packet)
 void NetworkManager::ReceiveRemoveRPCs(const NetKit::Packet& packet)
 {
     CheckedReader reader{ScratchOf(packet, 1)};
-    reader.Int();
-    reader.ViewID();
-    reader.UInt();
+    const int32_t player = reader.Int();
+    const NetworkViewID viewID = reader.ViewID();
+    const uint32_t groupMask = reader.UInt();
     if (!reader.ok)
     {
         ReportMalformed("NetRemoveRPCs", packet);
         return;
     }
-    // Nothing is buffered to remove until remote calls are buffered.
+    // Only the server's buffer is edited, and only by its players.
+    if (m_PeerType != kServer || GetPlayerIDFromAddress(packet.systemAddress) == -1)
+    {
+        NetError("Unhandled message %d from %s", int(kNetRemoveRPCs), packet.systemAddress.ToString().c_str());
+        return;
+    }
+    RemoveRPCs(player, viewID, groupMask);
 }
 
 void NetworkManager::ReceiveStateUpdate(const NetKit::Packet& packet, int32_t identifier)
@@ -719,6 +726,7 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
     m_LastPlayerID = 0;
     m_LastSendTime = -1.0;
     m_UsedScopeSlots.clear();
+    m_RPCBuffer.clear();
     ForEachView([](NetworkView& view) { view.ClearInitialStateSent(); });
     UpdateTransport();
 }

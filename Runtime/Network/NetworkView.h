@@ -1,7 +1,6 @@
 #pragma once
 // NetworkView (class 148): a behaviour that names its game object across the network by its
-// view identifier. Least form: the identifier and the synchronisation switch; remote calls and
-// state synchronisation come with the networking subsystem.
+// view identifier, its group and its synchronisation switch; remote calls name it.
 #include <vector>
 
 #include "Runtime/Core/Behaviours/Behaviour.h"
@@ -15,6 +14,9 @@ public:
 
     const NetworkViewID& GetViewID() const { return m_ViewID; }
     void SetViewID(const NetworkViewID& viewID) { m_ViewID = viewID; }
+    // 0 to 31: players enable and disable the groups they send and receive.
+    int32_t GetGroup() const { return m_Group; }
+    void SetGroup(int32_t group) { m_Group = group; }
     // 0 is off: the view is not synchronised.
     int32_t GetStateSynchronization() const { return m_StateSynchronization; }
     void SetStateSynchronization(int32_t mode) { m_StateSynchronization = mode; }
@@ -50,5 +52,6 @@ private:
     std::vector<bool> m_InScope;
     std::vector<bool> m_InitialStateSent;
     NetworkViewID m_ViewID;
+    int32_t m_Group = 0;
     int32_t m_StateSynchronization = 1;
 };
