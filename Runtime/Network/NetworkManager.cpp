@@ -9,6 +9,7 @@
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -131,6 +132,8 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     m_Peer->RegisterAsRemoteProcedureCall(kReceiveViewIDBatch, [this](const NetKit::RPCParameters& call) {
         ReceiveViewIDBatch(call);
     });
+    for (const std::string& name : GetScriptRPCNames())
+        RegisterRPCName(name);
 }
 
 NetworkManager::~NetworkManager()
@@ -307,7 +310,18 @@ void NetworkManager::NetworkUpdate()
     const double now = time ? time->GetRealtimeSinceStartup() : 0.0;
     if (time && now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
     {
-        // The views' state goes out here once views synchronise their state.
+        const NetKit::SystemAddress own = m_Peer->GetInternalID();
+        // A send may not change the list: a copy keeps the walk safe.
+        const std::vector<NetworkView*> views = m_SynchronisedViews;
+        for (NetworkView* view : views)
+        {
+            if ((m_SendGroupMask & (1u << (uint32_t(view->GetGroup()) % 32))) == 0)
+                continue;
+            if (m_PeerType == kClient && view->GetOwnerAddress() == own)
+                view->SendState(m_ServerAddress, false);
+            else if (m_PeerType == kServer)
+                view->SendStateToAllButOwner();
+        }
         m_LastSendTime = now;
     }
     std::this_thread::yield();
@@ -424,7 +438,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         return;
     case kNetStateUpdate:
     case kNetStateInitial:
-        ReceiveStateUpdate(packet, identifier);
+        HandleStateMessage(packet, identifier);
         return;
     case kNetServerInit:
         ReceiveServerInit(packet);
@@ -525,7 +539,8 @@ int32_t NetworkManager::AllocateScopeSlot()
         *freeSlot = true;
     ForEachView([&](NetworkView& view) {
         view.SetInitialStateSent(slot, false);
-        view.SetInScope(slot, true);
+        view.GrowScope(m_UsedScopeSlots.size());
+        view.SetScope(slot, true);
     });
     return slot;
 }
@@ -633,18 +648,55 @@ void NetworkManager::ReceiveRemoveRPCs(const NetKit::Packet& packet)
     RemoveRPCs(player, viewID, groupMask);
 }
 
-void NetworkManager::ReceiveStateUpdate(const NetKit::Packet& packet, int32_t identifier)
+void NetworkManager::HandleStateMessage(const NetKit::Packet& packet, int32_t identifier)
 {
-    const bool stamped = packet.bytes[0] == NetKit::kIDTimestamp;
-    CheckedReader reader{ScratchOf(packet, stamped ? kTimestampBytes + 1 : 1)};
+    NetKit::BitStream& stream = ScratchOf(packet, 0);
+    uint8_t first = 0;
+    stream.ReadBytes(&first, 1);
+    double timestamp = -1.0;
+    if (first == NetKit::kIDTimestamp)
+    {
+        uint32_t high = 0, low = 0;
+        if (stream.ReadUInt32(high) && stream.ReadUInt32(low))
+            timestamp = double(uint64_t(high) << 32 | low) / 1000.0;
+        stream.ReadBytes(&first, 1);
+    }
+    CheckedReader reader{stream};
     const NetworkViewID viewID = reader.ViewID();
+    const char* messageName = identifier == kNetStateUpdate ? "NetStateUpdate" : "NetStateInitial";
     if (!reader.ok)
     {
-        ReportMalformed(identifier == kNetStateUpdate ? "NetStateUpdate" : "NetStateInitial", packet);
+        ReportMalformed(messageName, packet);
         return;
     }
-    // The state is read into its view once views synchronise their state.
-    ViewIDToNetworkView(viewID);
+    const NetworkMessageInfoRecord info{timestamp, GetPlayerIDFromAddress(packet.systemAddress), viewID};
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (!view)
+    {
+        NetError("Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
+        return;
+    }
+    if (!MayReceiveGroup(packet.systemAddress, view->GetGroup()))
+    {
+        NetLog("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+               viewID.ToString().c_str(), view->GetGroup());
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        if (view->GetOwnerAddress().address != 0)
+        {
+            NetError("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (packet.systemAddress != m_ServerAddress)
+        {
+            NetError("State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                     packet.systemAddress.ToString().c_str());
+            return;
+        }
+    }
+    view->ReceiveState(stream, info, uint8_t(identifier));
 }
 
 void NetworkManager::RemovePlayer(const NetKit::SystemAddress& address)
@@ -727,7 +779,7 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
     m_LastSendTime = -1.0;
     m_UsedScopeSlots.clear();
     m_RPCBuffer.clear();
-    ForEachView([](NetworkView& view) { view.ClearInitialStateSent(); });
+    ForEachView([](NetworkView& view) { view.ClearInitialStateAndOwner(); });
     UpdateTransport();
 }
 

@@ -278,7 +278,8 @@ private:
     void RegisterClient(const NetKit::Packet& packet);
     void ReceiveServerInit(const NetKit::Packet& packet);
     void ReceiveRemoveRPCs(const NetKit::Packet& packet);
-    void ReceiveStateUpdate(const NetKit::Packet& packet, int32_t identifier);
+    // 127 and 128: the state of a view from its owner or the server.
+    void HandleStateMessage(const NetKit::Packet& packet, int32_t identifier);
     void RemovePlayer(const NetKit::SystemAddress& address);
     // The view identifier batches' calls: a client's request on the server, the answer on the client.
     void RequestViewIDBatch(const NetKit::RPCParameters& call);

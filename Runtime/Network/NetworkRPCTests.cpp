@@ -68,9 +68,18 @@ public:
                 invocations.push_back({component.GetGameObject().GetName(), name, {arguments.begin(), arguments.end()}});
         return !script->throws;
     }
+    bool SerializeNetworkView(Kolvi::Component& component, NetStatePacker& packer,
+                              const NetworkMessageInfoRecord&) override
+    {
+        if (!dynamic_cast<RecordingComponent*>(&component))
+            return false;
+        packer.SerializeInt(scriptState);
+        return true;
+    }
 
     std::map<std::string, ScriptMethod> methods;
     std::vector<Invocation> invocations;
+    int32_t scriptState = 0;
 };
 
 constexpr NetworkViewID kViewID{0, 7, NetworkViewID::kSceneKind};

@@ -1,11 +1,15 @@
 #include "Runtime/Network/NetworkScriptCalls.h"
 
+#include <algorithm>
+
 #include "Host/NetKit/BitStream.h"
 #include "Runtime/Network/NetStatePacker.h"
+#include "Runtime/Network/NetworkManager.h"
 
 namespace {
 
 NetworkScriptCalls* g_ScriptCalls = nullptr;
+std::vector<std::string> g_ScriptRPCNames;
 
 // One plain value; false when the kind is not one a parameter takes.
 bool UnpackPlain(NetStatePacker& packer, RPCParameterType type, RPCArgument& argument)
@@ -100,6 +104,20 @@ bool UnpackRPCArguments(NetStatePacker& packer, NetKit::BitStream& stream, std::
             return false;
     }
     return packer.IsOk();
+}
+
+void RegisterScriptRPCName(const std::string& name)
+{
+    if (std::find(g_ScriptRPCNames.begin(), g_ScriptRPCNames.end(), name) != g_ScriptRPCNames.end())
+        return;
+    g_ScriptRPCNames.push_back(name);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterRPCName(name);
+}
+
+const std::vector<std::string>& GetScriptRPCNames()
+{
+    return g_ScriptRPCNames;
 }
 
 void SetNetworkScriptCalls(NetworkScriptCalls* calls)

@@ -109,7 +109,17 @@ public:
     // the script). A returned enumerator runs as a coroutine of the script.
     virtual bool InvokeRPCMethod(Kolvi::Component& component, const void* method,
                                  std::span<const RPCArgument> arguments) = 0;
+    // Packs or unpacks an observed script's state through its "OnSerializeNetworkView" (nothing
+    // when its object is inactive or it has no such method); false when the component is not a
+    // script.
+    virtual bool SerializeNetworkView(Kolvi::Component& component, NetStatePacker& packer,
+                                      const NetworkMessageInfoRecord& info) = 0;
 };
+
+// A script method name that remote calls may name: every network manager, present and later,
+// takes calls under it. Main thread (the scripting bridge calls it as it learns a class).
+void RegisterScriptRPCName(const std::string& name);
+const std::vector<std::string>& GetScriptRPCNames();
 
 // Null uninstalls. Main thread.
 void SetNetworkScriptCalls(NetworkScriptCalls* calls);
