@@ -132,6 +132,12 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     m_Peer->RegisterAsRemoteProcedureCall(kReceiveViewIDBatch, [this](const NetKit::RPCParameters& call) {
         ReceiveViewIDBatch(call);
     });
+    m_Peer->RegisterAsRemoteProcedureCall(kNetworkInstantiateRPC, [this](const NetKit::RPCParameters& call) {
+        NetworkInstantiateHandler(call);
+    });
+    m_Peer->RegisterAsRemoteProcedureCall(kNetworkDestroyRPC, [this](const NetKit::RPCParameters& call) {
+        NetworkDestroyHandler(call);
+    });
     for (const std::string& name : GetScriptRPCNames())
         RegisterRPCName(name);
 }

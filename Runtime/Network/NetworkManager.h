@@ -265,6 +265,13 @@ public:
                    const NetKit::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
                    const NetworkView& view);
 
+    // The reserved calls of network instantiation and destruction.
+    static constexpr const char* kNetworkInstantiateRPC = "__RPCNetworkInstantiate";
+    static constexpr const char* kNetworkDestroyRPC = "__RPCNetworkDestroy";
+    // Clones the record's prefab with its view identifiers; null when the record names none.
+    Object* InstantiateFromRecord(const NetKit::BitStream& record, const NetKit::SystemAddress& sender,
+                                  uint64_t timestamp);
+
     // A view enters the list of its kind while it is enabled and active.
     void AddView(NetworkView& view, bool synchronised);
     void RemoveView(NetworkView& view);
@@ -285,6 +292,8 @@ private:
     void RequestViewIDBatch(const NetKit::RPCParameters& call);
     void ReceiveViewIDBatch(const NetKit::RPCParameters& call);
     void ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call);
+    void NetworkInstantiateHandler(const NetKit::RPCParameters& call);
+    void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
     int32_t AllocateScopeSlot();
     void FailedToConnect(int32_t reason);

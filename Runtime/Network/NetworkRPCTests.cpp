@@ -59,6 +59,10 @@ public:
         lookup.parameters = found->second.parameters;
         return lookup;
     }
+    Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) override
+    {
+        return FindRPCMethod(component, "OnNetworkInstantiate");
+    }
     bool InvokeRPCMethod(Kolvi::Component& component, const void* method,
                          std::span<const RPCArgument> arguments) override
     {
@@ -292,6 +296,23 @@ TEST_F(NetworkRPCTest, RemovingBufferedCallsMatchesPlayerViewAndGroup)
     a.RemoveRPCs(-1, unassigned, 0xFFFFFFFFu);
     ASSERT_TRUE(PumpUntil([&] { return m_Server->GetRPCBuffer().empty(); }));
     EXPECT_TRUE(a.GetRPCBuffer().empty());
+}
+
+TEST_F(NetworkRPCTest, ADestroyForAnUnknownViewIsStillRelayedByTheServer)
+{
+    StartServer();
+    NetworkManager& a = ConnectClient("OnA");
+    NetworkManager& b = ConnectClient("OnB");
+    NetKit::BitStream destroy;
+    NetworkViewID{0, 77, 0}.Write(destroy);
+    ASSERT_TRUE(a.GetPeer().RPC(NetworkManager::kNetworkDestroyRPC, destroy.GetData().data(),
+                                uint32_t(destroy.GetWrittenBits()), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                                a.GetServerAddress(), false));
+    const char* unknown =
+        "Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 77' could not be located.";
+    // The server reports it, then the player it relayed the call to.
+    ASSERT_TRUE(PumpUntil([&] { return m_Log.CountMessage(unknown) == 2; }));
+    EXPECT_EQ(b.GetPeerType(), NetworkManager::kClient);
 }
 
 // Records that reach a single server from a player, handed to it as received packets.

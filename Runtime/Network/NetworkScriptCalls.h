@@ -105,6 +105,8 @@ public:
 
     virtual ~NetworkScriptCalls() = default;
     virtual Lookup FindRPCMethod(Kolvi::Component& component, std::string_view name) = 0;
+    // The script's built-in "OnNetworkInstantiate" (kNotFound when its class has none).
+    virtual Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) = 0;
     // Runs the method with the values; false when it threw (the bridge logs the exception against
     // the script). A returned enumerator runs as a coroutine of the script.
     virtual bool InvokeRPCMethod(Kolvi::Component& component, const void* method,

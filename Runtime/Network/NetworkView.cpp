@@ -1,5 +1,7 @@
 #include "Runtime/Network/NetworkView.h"
 
+#include <cstring>
+
 #include "Host/NetKit/BitStream.h"
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -10,6 +12,8 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Serialize/Transfer/BinaryTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 
 namespace {
 
@@ -28,6 +32,16 @@ bool BitOf(const std::vector<bool>& bits, int32_t slot)
 }
 
 } // namespace
+
+template <class TransferFunction>
+void NetworkView::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_StateSynchronization, "m_StateSynchronization");
+    transfer.Transfer(m_Observed, "m_Observed");
+    transfer.Transfer(m_ViewID, "m_ViewID");
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(NetworkView)
 
 void NetworkView::AddToManager()
 {

@@ -19,6 +19,7 @@ struct NetworkMessageInfoRecord;
 class NetworkView : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     enum StateSynchronization : int32_t
     {

@@ -134,6 +134,27 @@ public:
         return lookup;
     }
 
+    Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) override
+    {
+        Lookup lookup;
+        UserBehaviour* script = AsScript(component);
+        if (!script)
+            return lookup;
+        if (!script->GetInstance())
+        {
+            lookup.result = kScriptMissing;
+            return lookup;
+        }
+        lookup.className = script->GetInstance()->GetClass()->name;
+        const sr::MethodInfo* method = script->GetSlotMethod(kScriptMethodOnNetworkInstantiate);
+        lookup.result = method ? kFound : kNotFound;
+        lookup.method = method;
+        if (method)
+            for (const sr::TypeRef& type : method->params)
+                lookup.parameters.push_back(ParameterOf(type));
+        return lookup;
+    }
+
     bool InvokeRPCMethod(Kolvi::Component& component, const void* method,
                          std::span<const RPCArgument> arguments) override
     {
