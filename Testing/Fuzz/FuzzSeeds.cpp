@@ -1250,6 +1250,43 @@ int main(int argc, char** argv)
         packet(traffic, 0, {NetKit::kIDDisconnectionNotification});
         packet(traffic, 1, {NetKit::kIDConnectionLost});
         netDispatch.Add(traffic);
+        // Remote calls as kolvi-netpeer's kit call builds them: a script call to every peer,
+        // buffered, on scene view 1 with one integer; an instantiation of asset 1-2-3-4 with one
+        // identifier; a destruction; an initial state of the view's transform.
+        std::vector<uint8_t> calls;
+        const auto call = [&](uint8_t sender, const char* name, const NetKit::BitStream& record) {
+            packet(calls, sender, NetKit::BuildRPCPacket(name, record.GetData().data(),
+                                                         uint32_t(record.GetWrittenBits()), 1000));
+        };
+        NetKit::BitStream hit;
+        NetworkViewID{0, 1, NetworkViewID::kSceneKind}.Write(hit);
+        hit.WriteBitsRightAligned(6, 3);
+        hit.WriteUInt32(7);
+        call(0, "Hit", hit);
+        NetKit::BitStream instantiate;
+        for (uint32_t word : {0u, 1u, 2u, 3u, 4u})
+            instantiate.WriteUInt32(word);
+        const uint8_t wholePrefab = 255;
+        instantiate.WriteBytes(&wholePrefab, 1);
+        for (float value : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            instantiate.WriteFloat(value);
+        instantiate.WriteUInt32(1);
+        NetworkViewID{0, 100, 0}.Write(instantiate);
+        call(0, "__RPCNetworkInstantiate", instantiate);
+        NetKit::BitStream destroy;
+        NetworkViewID{0, 100, 0}.Write(destroy);
+        call(1, "__RPCNetworkDestroy", destroy);
+        NetKit::BitStream state;
+        const uint8_t initial = kNetStateInitial;
+        state.WriteBytes(&initial, 1);
+        NetworkViewID{0, 1, NetworkViewID::kSceneKind}.Write(state);
+        for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f})
+        {
+            state.WriteBit(true);
+            state.WriteFloat(value);
+        }
+        packet(calls, 1, state.GetData());
+        netDispatch.Add(calls);
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";
