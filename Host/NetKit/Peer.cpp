@@ -293,31 +293,32 @@ bool Peer::RPC(const std::string& name, const uint8_t* data, uint32_t bits, Pack
 
 std::string Peer::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender)
 {
-    const std::string from = sender.ToString();
+    // The sender's text only for the error answers: a call that runs pays for no formatting.
+    const auto from = [&] { return sender.ToString(); };
     uint64_t timestamp = 0;
     if (length > 0 && data[0] == kIDTimestamp)
     {
         if (length < 9)
-            return "Malformed remote procedure call from " + from;
+            return "Malformed remote procedure call from " + from();
         for (size_t i = 1; i < 9; ++i)
             timestamp = timestamp << 8 | data[i];
         data += 9;
         length -= 9;
     }
     if (length < 2 || data[0] != kIDRemoteProcedureCall || length < size_t(2) + data[1] + 4 || data[1] == 0)
-        return "Malformed remote procedure call from " + from;
+        return "Malformed remote procedure call from " + from();
     const std::string name(reinterpret_cast<const char*>(data + 2), data[1]);
     const uint8_t* count = data + 2 + data[1];
     const uint32_t bits = uint32_t(count[0]) << 24 | uint32_t(count[1]) << 16 | uint32_t(count[2]) << 8 | count[3];
     const size_t available = length - (size_t(2) + data[1] + 4);
     if ((size_t(bits) + 7) / 8 != available)
-        return "Malformed remote procedure call " + name + " from " + from;
+        return "Malformed remote procedure call " + name + " from " + from();
     RPCFunction function;
     {
         std::lock_guard lock(m_Mutex);
         auto found = m_RPCs.find(name);
         if (found == m_RPCs.end())
-            return "Remote procedure call " + name + " from " + from + " is not registered";
+            return "Remote procedure call " + name + " from " + from() + " is not registered";
         function = found->second;
     }
     function(RPCParameters{count + 4, bits, sender, timestamp});

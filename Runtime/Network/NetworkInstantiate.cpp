@@ -17,17 +17,6 @@ namespace {
 // The shortest view identifier takes 16 bits.
 constexpr size_t kShortestViewIDBits = 16;
 
-NetKit::BitStream RecordOf(const NetKit::RPCParameters& call)
-{
-    NetKit::BitStream record;
-    const size_t bytes = (size_t(call.numberOfBitsOfData) + 7) / 8;
-    NetKit::BitStream whole(call.input, bytes);
-    bool bit = false;
-    for (uint32_t i = 0; i < call.numberOfBitsOfData && whole.ReadBit(bit); ++i)
-        record.WriteBit(bit);
-    return record;
-}
-
 // Depth first, a game object before its children, its components in order.
 template <class Visit>
 void ForEachComponentInHierarchy(Transform& transform, Visit visit)
@@ -43,7 +32,7 @@ void ForEachComponentInHierarchy(Transform& transform, Visit visit)
 
 void NetworkManager::NetworkInstantiateHandler(const NetKit::RPCParameters& call)
 {
-    const NetKit::BitStream record = RecordOf(call);
+    const NetKit::BitStream record = NetKit::BitStream::FromBits(call.input, call.numberOfBitsOfData);
     NetKit::BitStream reading = record;
     uint32_t group = 0;
     if (!reading.ReadUInt32(group))
@@ -58,7 +47,7 @@ void NetworkManager::NetworkInstantiateHandler(const NetKit::RPCParameters& call
     }
     InstantiateFromRecord(record, call.sender, call.timestamp);
     RelayRPC(kNetworkInstantiateRPC, kRPCTargetAll | kRPCBufferBit, NetworkViewID(), int32_t(group), call.timestamp,
-             call.sender, record);
+             call.sender, call.input, call.numberOfBitsOfData);
 }
 
 Object* NetworkManager::InstantiateFromRecord(const NetKit::BitStream& record, const NetKit::SystemAddress& sender,
@@ -178,7 +167,7 @@ Object* NetworkManager::InstantiateFromRecord(const NetKit::BitStream& record, c
 
 void NetworkManager::NetworkDestroyHandler(const NetKit::RPCParameters& call)
 {
-    const NetKit::BitStream record = RecordOf(call);
+    const NetKit::BitStream record = NetKit::BitStream::FromBits(call.input, call.numberOfBitsOfData);
     NetKit::BitStream reading = record;
     NetworkViewID viewID;
     if (!viewID.Read(reading))

@@ -249,7 +249,7 @@ public:
     void RegisterRPCName(const std::string& name);
     // The server's relaying (targets 1 and 2) and buffering (bit 2) of an arriving call.
     void RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, int32_t group,
-                  uint64_t timestamp, const NetKit::SystemAddress& sender, const NetKit::BitStream& data);
+                  uint64_t timestamp, const NetKit::SystemAddress& sender, const uint8_t* data, uint32_t bits);
     void RelayToOthers(const std::string& name, const NetKit::BitStream& data, NetKit::PacketPriority priority,
                        const NetKit::SystemAddress& sender, std::optional<uint64_t> timestamp, int32_t group);
     void RelayToPlayer(const std::string& name, const NetKit::BitStream& data, int32_t playerID);

@@ -22,22 +22,6 @@ void AppendUnreadBits(NetKit::BitStream& from, NetKit::BitStream& to)
         to.WriteBit(bit);
 }
 
-NetKit::BitStream CopyOfBits(const uint8_t* data, uint32_t bits)
-{
-    NetKit::BitStream whole(data, (size_t(bits) + 7) / 8);
-    NetKit::BitStream copy;
-    while (copy.GetWrittenBits() + 8 <= bits)
-    {
-        uint8_t byte = 0;
-        whole.ReadBytes(&byte, 1);
-        copy.WriteBytes(&byte, 1);
-    }
-    bool bit = false;
-    while (copy.GetWrittenBits() < bits && whole.ReadBit(bit))
-        copy.WriteBit(bit);
-    return copy;
-}
-
 uint32_t GroupBit(int32_t group)
 {
     return 1u << (uint32_t(group) % 32);
@@ -69,23 +53,23 @@ void NetworkManager::RegisterRPCName(const std::string& name)
 
 void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call)
 {
-    NetKit::BitStream record = CopyOfBits(call.input, call.numberOfBitsOfData);
-    const std::string sender = call.sender.ToString();
+    NetKit::BitStream record = NetKit::BitStream::FromBits(call.input, call.numberOfBitsOfData);
     NetworkViewID viewID;
     uint32_t mode = 0;
     if (!viewID.Read(record) || !record.ReadBitsRightAligned(mode, 3))
     {
-        NetError("Malformed RPC '%s' from %s", name.c_str(), sender.c_str());
+        NetError("Malformed RPC '%s' from %s", name.c_str(), call.sender.ToString().c_str());
         return;
     }
     const int32_t target = int32_t(mode & 3);
-    NetLogFull("Received RPC '%s'- mode %d - sender %s", name.c_str(), target, sender.c_str());
+    if (m_DebugLevel >= 2)
+        NetLogFull("Received RPC '%s'- mode %d - sender %s", name.c_str(), target, call.sender.ToString().c_str());
     if (target == kRPCTargetPlayer)
     {
         bool relay = false;
         if (!record.ReadBit(relay))
         {
-            NetError("Malformed RPC '%s' from %s", name.c_str(), sender.c_str());
+            NetError("Malformed RPC '%s' from %s", name.c_str(), call.sender.ToString().c_str());
             return;
         }
         if (relay)
@@ -93,7 +77,7 @@ void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParame
             uint32_t player = 0;
             if (!record.ReadUInt32(player))
             {
-                NetError("Malformed RPC '%s' from %s", name.c_str(), sender.c_str());
+                NetError("Malformed RPC '%s' from %s", name.c_str(), call.sender.ToString().c_str());
                 return;
             }
             NetKit::BitStream relayed;
@@ -117,23 +101,29 @@ void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParame
         NetLog("RPC %s is ignored since the group of the network view is disabled.", name.c_str());
         return;
     }
-    const NetKit::BitStream whole = CopyOfBits(call.input, call.numberOfBitsOfData);
-    RelayRPC(name, int32_t(mode), viewID, view->GetGroup(), call.timestamp, call.sender, whole);
+    RelayRPC(name, int32_t(mode), viewID, view->GetGroup(), call.timestamp, call.sender, call.input,
+             call.numberOfBitsOfData);
     if (Kolvi::GameObject* gameObject = view->GetGameObjectPtr())
         InvokeRPC(*gameObject, name, record, call.sender, viewID, call.timestamp, *view);
 }
 
 void NetworkManager::RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, int32_t group,
-                              uint64_t timestamp, const NetKit::SystemAddress& sender, const NetKit::BitStream& data)
+                              uint64_t timestamp, const NetKit::SystemAddress& sender, const uint8_t* data,
+                              uint32_t bits)
 {
     const int32_t target = mode & 3;
-    NetLogFull("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
+    if (m_DebugLevel >= 2)
+        NetLogFull("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
     if (m_PeerType != kServer)
         return;
-    if (target == kRPCTargetOthers || target == kRPCTargetAll)
-        RelayToOthers(name, data, NetKit::kHighPriority, sender, timestamp, group);
+    const bool toOthers = target == kRPCTargetOthers || target == kRPCTargetAll;
+    if (!toOthers && (mode & kRPCBufferBit) == 0)
+        return;
+    const NetKit::BitStream record = NetKit::BitStream::FromBits(data, bits);
+    if (toOthers)
+        RelayToOthers(name, record, NetKit::kHighPriority, sender, timestamp, group);
     if (mode & kRPCBufferBit)
-        AddRPCToBuffer(name, GetPlayerIDFromAddress(sender), viewID, group, data);
+        AddRPCToBuffer(name, GetPlayerIDFromAddress(sender), viewID, group, record);
 }
 
 void NetworkManager::RelayToOthers(const std::string& name, const NetKit::BitStream& data,
