@@ -16,6 +16,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Testing/LogCapture.h"
+#include "Testing/NetPeer/NetPeerProcess.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/TestComponents.h"
 
@@ -222,6 +223,39 @@ TEST_F(NetworkRPCTest, ABufferedCallToAllRunsOnTheServerReachesTheOthersAndLater
     EXPECT_GE(onC.arguments[1].info.timestamp, double(beforeJoin) / 1000.0) << "stamped when the buffer was sent";
     EXPECT_EQ(CountInvocations("OnServer"), 1u);
     EXPECT_EQ(CountInvocations("OnB"), 1u);
+}
+
+TEST_F(NetworkRPCTest, ABufferedCallFromAnotherProcessRunsHereAndReachesTheOthers)
+{
+    StartServer();
+    NetPeerProcess sender(KOLVI_NETPEER, {"client"});
+    ASSERT_FALSE(sender.WaitForLine("ready").empty());
+    sender.Send("connect " + std::to_string(m_Port));
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().size() == 1; }));
+    ConnectClient("OnB");
+    const NetKit::BitStream record =
+        Record(kRPCTargetAll | kRPCBufferBit, [](NetKit::BitStream& r) { r.WriteUInt32(uint32_t(-9)); });
+    std::string hex;
+    for (uint8_t byte : record.GetData())
+    {
+        char digits[3];
+        std::snprintf(digits, sizeof(digits), "%02x", byte);
+        hex += digits;
+    }
+    const uint64_t before = NetKit::GetTimeMS();
+    sender.Send("rpc Hit " + hex + " " + std::to_string(record.GetWrittenBits()));
+    ASSERT_EQ(sender.WaitForLine("rpc "), "rpc 1");
+    ASSERT_TRUE(PumpUntil([&] { return CountInvocations("OnServer") == 1 && CountInvocations("OnB") == 1; }));
+    const Invocation& onServer = *FindInvocation("OnServer");
+    EXPECT_EQ(onServer.arguments[0].intValue, -9);
+    EXPECT_EQ(onServer.arguments[1].info.sender, 1) << "the other process's player";
+    EXPECT_GE(onServer.arguments[1].info.timestamp, double(before) / 1000.0) << "the sender's kit clock";
+    EXPECT_EQ(FindInvocation("OnB")->arguments[0].intValue, -9);
+    ASSERT_EQ(m_Server->GetRPCBuffer().size(), 1u);
+    ConnectClient("OnC");
+    ASSERT_TRUE(PumpUntil([&] { return CountInvocations("OnC") == 1; }));
+    sender.Send("quit");
+    EXPECT_FALSE(sender.WaitForLine("bye").empty());
 }
 
 TEST_F(NetworkRPCTest, ACallRelayedToOnePlayerGoesOnWithTheRelayBitClearedAndDoesNotRunOnTheServer)

@@ -7,7 +7,9 @@
 //
 // Commands, one a line on standard input: "connect <port> [password]", "timeout <ms>" (the kit's
 // time-out of later connections), "burst <count> <bytes>" (that many reliable ordered messages of
-// 200 and a counter, padded to the size, to every player), "players" (prints "players <n>"),
+// 200 and a counter, padded to the size, to every player), "rpc <name> <hex bytes> <bits>" (the
+// kit's remote call of that record to the server, stamped with the kit time; prints "rpc 1" when
+// sent), "players" (prints "players <n>"),
 // "quit" (disconnects, prints "bye" and ends). Every message the manager sends to scripts is
 // printed as "event <name> <value>". The peer ends too when its input closes.
 #include <enet/enet.h>
@@ -74,6 +76,20 @@ bool RunCommand(NetworkManager& manager, const std::string& line)
                                            NetKit::kReliableOrdered, 0, {}, true);
         }
         Say("sent " + std::to_string(sent));
+    }
+    else if (command == "rpc")
+    {
+        std::string name, hex;
+        uint32_t bits = 0;
+        words >> name >> hex >> bits;
+        std::vector<uint8_t> record;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            record.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        bits = std::min<uint32_t>(bits, uint32_t(record.size() * 8));
+        const bool sent = manager.GetPeer().RPC(name, record.data(), bits, NetKit::kHighPriority,
+                                                NetKit::kReliableOrdered, 0, manager.GetServerAddress(), false,
+                                                NetKit::GetTimeMS());
+        Say(std::string("rpc ") + (sent ? "1" : "0"));
     }
     else if (command == "players")
         Say("players " + std::to_string(manager.GetPlayers().size()));
