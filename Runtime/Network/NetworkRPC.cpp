@@ -74,6 +74,13 @@ void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParame
         }
         if (relay)
         {
+            // Only a player may have calls passed on to another one.
+            if (GetPlayerIDFromAddress(call.sender) == -1)
+            {
+                NetError("RPC '%s' from %s is not relayed: the sender is not a player", name.c_str(),
+                         call.sender.ToString().c_str());
+                return;
+            }
             uint32_t player = 0;
             if (!record.ReadUInt32(player))
             {

@@ -489,6 +489,20 @@ TEST_F(ReceivedRPCTest, MissingViewsMethodsAndAttributesAreReported)
     EXPECT_EQ(m_Log.CountMessage("Could't invoke RPC function 'Hit' because the networkView 'SceneID: 9 Level "
                                  "Prefix: 0' doesn't exist"),
               1u);
+    // A relay asked by a peer that is not a player goes nowhere.
+    NetKit::Packet stray;
+    stray.systemAddress = {0x7F000001u, 4999};
+    const NetKit::BitStream relay = Record(kRPCTargetPlayer, [](NetKit::BitStream& r) {
+        r.WriteBit(true);
+        r.WriteUInt32(1);
+    });
+    stray.bytes = NetKit::BuildRPCPacket("Hit", relay.GetData().data(), uint32_t(relay.GetWrittenBits()));
+    m_Server->HandlePacket(stray);
+    EXPECT_EQ(m_Log.CountMessage("RPC 'Hit' from 127.0.0.1|4999 is not relayed: the sender is not a player"), 1u);
+    EXPECT_EQ(m_Log.CountMessage("Couldn't relay RPC call 'Hit'"), 0u);
+    Receive("Hit", relay);
+    EXPECT_EQ(m_Log.CountMessage("Couldn't relay RPC call 'Hit'"), 1u) << "a player's is tried (this peer is idle)";
+
     NetKit::BitStream damaged;
     damaged.WriteBit(true);
     Receive("Damaged", damaged);

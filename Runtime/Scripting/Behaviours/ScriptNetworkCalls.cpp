@@ -98,61 +98,58 @@ KolviEngine::NetworkViewID ScriptViewID(const NetworkViewID& viewID)
     return {viewID.levelPrefix, viewID.id, int32_t(viewID.type)};
 }
 
+// The method `find` picks in the component's script class, with its parameter kinds; a remote
+// call also needs the method to carry the RPC attribute.
+template <class Find>
+NetworkScriptCalls::Lookup LookUpScriptMethod(Kolvi::Component& component, bool needsRPCAttribute, Find find)
+{
+    NetworkScriptCalls::Lookup lookup;
+    UserBehaviour* script = AsScript(component);
+    if (!script)
+        return lookup;
+    if (!script->GetInstance())
+    {
+        lookup.result = NetworkScriptCalls::kScriptMissing;
+        return lookup;
+    }
+    const sr::ClassInfo& scriptClass = *script->GetInstance()->GetClass();
+    lookup.className = scriptClass.name;
+    const sr::MethodInfo* method = find(*script, scriptClass);
+    if (!method)
+    {
+        lookup.result = NetworkScriptCalls::kNotFound;
+        return lookup;
+    }
+    if (needsRPCAttribute && !sr::HasAttribute(method->attrs, &sr::ClassOf<KolviEngine::RPC>()))
+    {
+        lookup.result = NetworkScriptCalls::kWithoutRPCAttribute;
+        return lookup;
+    }
+    lookup.result = NetworkScriptCalls::kFound;
+    lookup.method = method;
+    for (const sr::TypeRef& type : method->params)
+        lookup.parameters.push_back(ParameterOf(type));
+    // More parameters than an invocation carries: no record fits.
+    if (method->ParameterCount() > ScriptingArgumentList::kMaxArguments)
+        lookup.parameters.assign(1, RPCParameter{});
+    return lookup;
+}
+
 class RuntimeNetworkScriptCalls final : public NetworkScriptCalls
 {
 public:
     Lookup FindRPCMethod(Kolvi::Component& component, std::string_view name) override
     {
-        Lookup lookup;
-        UserBehaviour* script = AsScript(component);
-        if (!script)
-            return lookup;
-        if (!script->GetInstance())
-        {
-            lookup.result = kScriptMissing;
-            return lookup;
-        }
-        const sr::ClassInfo* scriptClass = script->GetInstance()->GetClass();
-        lookup.className = scriptClass->name;
-        const sr::MethodInfo* method = sr::FindMethod(scriptClass, name, -1, 0);
-        if (!method)
-        {
-            lookup.result = kNotFound;
-            return lookup;
-        }
-        if (!sr::HasAttribute(method->attrs, &sr::ClassOf<KolviEngine::RPC>()))
-        {
-            lookup.result = kWithoutRPCAttribute;
-            return lookup;
-        }
-        lookup.result = kFound;
-        lookup.method = method;
-        for (const sr::TypeRef& type : method->params)
-            lookup.parameters.push_back(ParameterOf(type));
-        if (method->ParameterCount() > ScriptingArgumentList::kMaxArguments)
-            lookup.parameters.assign(1, RPCParameter{});
-        return lookup;
+        return LookUpScriptMethod(component, true, [&](const UserBehaviour&, const sr::ClassInfo& scriptClass) {
+            return sr::FindMethod(&scriptClass, name, -1, 0);
+        });
     }
 
     Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) override
     {
-        Lookup lookup;
-        UserBehaviour* script = AsScript(component);
-        if (!script)
-            return lookup;
-        if (!script->GetInstance())
-        {
-            lookup.result = kScriptMissing;
-            return lookup;
-        }
-        lookup.className = script->GetInstance()->GetClass()->name;
-        const sr::MethodInfo* method = script->GetSlotMethod(kScriptMethodOnNetworkInstantiate);
-        lookup.result = method ? kFound : kNotFound;
-        lookup.method = method;
-        if (method)
-            for (const sr::TypeRef& type : method->params)
-                lookup.parameters.push_back(ParameterOf(type));
-        return lookup;
+        return LookUpScriptMethod(component, false, [](const UserBehaviour& script, const sr::ClassInfo&) {
+            return script.GetSlotMethod(kScriptMethodOnNetworkInstantiate);
+        });
     }
 
     bool InvokeRPCMethod(Kolvi::Component& component, const void* method,

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/Behaviours/UserBehaviourTestSupport.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
+#include "Runtime/Scripting/UserScript.h"
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "Testing/LogCapture.h"
@@ -68,6 +69,23 @@ class Backup : public KolviEngine::UserBehaviour
 public:
     void Aim(int32_t value) { g_Calls.push_back("Backup " + std::to_string(value)); }
 };
+
+// A script told of its network instantiation.
+class Spawned : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Spawned, KolviEngine::UserBehaviour)
+public:
+    void OnNetworkInstantiate(KolviEngine::NetworkMessageInfo info)
+    {
+        g_Calls.push_back("Spawned " + std::to_string(info.m_Sender.index));
+        g_Info = info;
+    }
+};
+
+KV_REFLECT(Spawned, "Tests", "Spawned", kNetworkCallTestAssembly)
+{
+    KV_M(OnNetworkInstantiate);
+}
 
 KV_REFLECT(Shooter, "Tests", "Shooter", kNetworkCallTestAssembly)
 {
@@ -208,6 +226,46 @@ TEST_F(ScriptNetworkCallsTest, AMethodWithoutTheAttributeOrAThrowingOneIsReporte
     EXPECT_EQ(m_Log.CountMessage("Failed to invoke arriving RPC method because the parameters didn't match the "
                                  "function declaration. 'Aim' of 'Shooter'."),
               1u);
+}
+
+TEST_F(ScriptNetworkCallsTest, ANetworkInstantiatedCloneTellsItsScriptsWithTheSenderAndTime)
+{
+    // A behaviour with its script asset, so that its clone binds the same script.
+    UserScript* script = CreateObject<UserScript>(kMemBaseObject);
+    script->InitFromClass(Scripts::Spawned::Class());
+    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+    behaviour.Reset();
+    behaviour.SetScript(PPtr<UserScript>(script));
+    m_Object->AddComponentInternal(&behaviour);
+    const AssetGUID asset{{5, 6, 7, 8}};
+    m_Manager->GetAssetToPrefab()[asset] = m_Object;
+    NetKit::BitStream record;
+    NetStatePacker packer(record, false);
+    int32_t words[] = {0, 5, 6, 7, 8};
+    for (int32_t& word : words)
+        packer.SerializeInt(word);
+    uint8_t wholePrefab = 255;
+    packer.SerializeByte(wholePrefab);
+    Vector3f at(0, 1, 0);
+    Quaternionf rotation = Quaternionf::identity;
+    packer.SerializeVector3(at, 0);
+    packer.SerializeQuaternion(rotation, 0);
+    int32_t count = 1;
+    packer.SerializeInt(count);
+    NetworkViewID viewID{0, 120, 0};
+    packer.SerializeViewID(viewID);
+    ASSERT_NE(m_Manager->InstantiateFromRecord(record, kSender, 3000), nullptr);
+    ASSERT_EQ(Scripts::g_Calls, std::vector<std::string>{"Spawned 4"}) << "the clone's script, not the prefab's";
+    EXPECT_DOUBLE_EQ(Scripts::g_Info.m_TimeStamp, 3.0);
+    EXPECT_EQ(Scripts::g_Info.m_ViewID.b, 0u) << "the unassigned identifier";
+
+    // A behaviour without a script asset clones without a script: reported by name.
+    AddScriptBehaviour(*m_Object, Scripts::Spawned::Class());
+    Scripts::g_Calls.clear();
+    ASSERT_NE(m_Manager->InstantiateFromRecord(record, kSender, 3000), nullptr);
+    EXPECT_EQ(m_Log.CountMessage("Network instantiated object, Gunner(Clone), has a missing script component attached"),
+              1u);
+    EXPECT_EQ(Scripts::g_Calls, std::vector<std::string>{"Spawned 4"}) << "the script that has its asset still hears";
 }
 
 } // namespace
