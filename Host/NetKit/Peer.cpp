@@ -347,6 +347,12 @@ int32_t Peer::GetLastPing(const SystemAddress& address) const
     return found == m_Connections.end() ? -1 : found->second.lastPing;
 }
 
+bool Peer::IsConnected(const SystemAddress& address) const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Connections.count(address) != 0;
+}
+
 int32_t Peer::GetAveragePing(const SystemAddress& address) const
 {
     std::lock_guard lock(m_Mutex);

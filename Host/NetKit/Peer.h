@@ -174,6 +174,8 @@ public:
     int32_t GetLastPing(const SystemAddress& address) const;
     int32_t GetAveragePing(const SystemAddress& address) const;
     size_t GetConnectionCount() const;
+    bool IsConnected(const SystemAddress& address) const;
+    uint16_t GetMaximumIncomingConnections() const { return m_MaxConnections; }
 
 private:
     // A call of another thread, run by the network thread.

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -337,6 +338,14 @@ void NetworkManager::HandlePacket(const NetKit::Packet& packet)
 {
     if (packet.bytes.empty())
         return;
+    // The master server speaks to the interface, over this peer too.
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master && master->GetMasterServerAddress().address != 0 &&
+        packet.systemAddress == master->GetMasterServerAddress())
+    {
+        master->HandleMasterServerPacket(packet);
+        return;
+    }
     int32_t identifier = packet.bytes[0];
     if (identifier == NetKit::kIDTimestamp)
         identifier = packet.bytes.size() > kTimestampBytes ? int32_t(packet.bytes[kTimestampBytes])
@@ -511,6 +520,7 @@ bool NetworkManager::InitializeServer(uint16_t connections, uint16_t port, const
         return false;
     }
     m_Peer->SetIncomingPassword(password);
+    m_IncomingPassword = password;
     if (m_Peer->Startup(connections, port) != NetKit::kStarted)
     {
         NetError("Failed to initialize network interface. Is the listen port already in use?");
@@ -767,11 +777,19 @@ void NetworkManager::ServerDisconnected(int32_t reason)
 
 void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
 {
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+    {
+        master->UnregisterHost();
+        master->ShutdownMasterServerPeer();
+    }
     m_Peer->Shutdown(timeoutMs);
     if (m_PeerType == kServer || m_PeerType == kClient)
         BroadcastInt(kOnDisconnectedFromServer, NetKit::kIDDisconnectionNotification);
     if (resetParameters)
+    {
         m_Peer->SetIncomingPassword("");
+        m_IncomingPassword.clear();
+    }
     m_Players.clear();
     m_PeerType = kDisconnected;
     m_Receiving = true;
@@ -887,4 +905,5 @@ void RegisterNetworkClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<NetworkManager>(registry);
     RegisterClassCallbacksOf<NetworkView>(registry);
+    RegisterClassCallbacksOf<MasterServerInterface>(registry);
 }

@@ -225,6 +225,7 @@ public:
     std::string GetGUID(int32_t playerIndex) const;
     // 0 while the transport is not running.
     uint16_t GetLocalPort() const { return m_Transport.running ? m_Transport.localPort : 0; }
+    bool HasIncomingPassword() const { return !m_IncomingPassword.empty(); }
 
     int32_t GetOwner(const NetworkViewID& viewID) const { return m_Allocator.FindOwner(viewID); }
     bool IsMine(const NetworkViewID& viewID) const { return GetOwner(viewID) == m_PlayerID; }
@@ -321,6 +322,7 @@ private:
     NetKit::BitStream m_Scratch;
     NetKit::SystemAddress m_ServerAddress;
     std::string m_ServerPassword;
+    std::string m_IncomingPassword;
     int32_t m_DebugLevel = 0;
     uint32_t m_SendGroupMask = 0;
     std::map<AssetGUID, PPtr<Kolvi::GameObject>> m_AssetToPrefab;

@@ -77,6 +77,7 @@
 #include "Testing/Fuzz/ScriptFieldsFuzzScript.h"
 #include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
 #include "Host/PhysicsKit/Cooking.h"
+#include "Host/NetKit/DatabaseClient.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Testing/Fuzz/FuzzKitPhysics.h"
@@ -1287,6 +1288,20 @@ int main(int argc, char** argv)
         }
         packet(calls, 1, state.GetData());
         netDispatch.Add(calls);
+        // The master server's answers from the stranger: a row identifier, a notice, a host list
+        // of one row of the thirteen cells the stand-in sends.
+        std::vector<uint8_t> master;
+        packet(master, 2, {200, 0, 0, 0, 7});
+        packet(master, 2, {202, 0, 0, 0, 2, 'h', 'i'});
+        NetKit::DatabaseRow row(13);
+        row[5].kind = NetKit::kCellText;
+        row[5].text = "Hall";
+        row[9].kind = NetKit::kCellBinary;
+        row[9].binary.assign(16, 0);
+        row[10].number = 4000;
+        row[12].kind = NetKit::kCellText;
+        packet(master, 2, NetKit::BuildQueryReply({row}));
+        netDispatch.Add(master);
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";
