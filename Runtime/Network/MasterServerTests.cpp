@@ -65,15 +65,7 @@ public:
     }
     bool Pump(const std::function<bool()>& condition, int timeoutMs = 5000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            Frame();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return PumpFramesUntil([&] { Frame(); }, condition, timeoutMs);
     }
     void RegisterServer()
     {

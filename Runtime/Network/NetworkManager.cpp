@@ -777,7 +777,9 @@ void NetworkManager::ServerDisconnected(int32_t reason)
 
 void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
 {
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+    // The interface registers the manager of slot 13 only.
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master && GetNetworkManagerPtr() == this)
     {
         master->UnregisterHost();
         master->ShutdownMasterServerPeer();

@@ -105,15 +105,7 @@ public:
     }
     bool Pump(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            Frame();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return PumpFramesUntil([&] { Frame(); }, condition, 5000);
     }
     // One send interval of the server at 15 per second, and time for its messages to arrive.
     void SendInterval()
