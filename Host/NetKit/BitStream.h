@@ -14,6 +14,15 @@ public:
     BitStream() = default;
     // A stream to read the given bytes from.
     BitStream(const uint8_t* data, size_t size) : m_Data(data, data + size), m_WriteBits(size * 8) {}
+    // A stream of exactly `bits` bits from the data (the last byte's unused bits cleared).
+    static BitStream FromBits(const uint8_t* data, size_t bits)
+    {
+        BitStream stream(data, (bits + 7) / 8);
+        stream.m_WriteBits = bits;
+        if (bits % 8 != 0)
+            stream.m_Data.back() &= uint8_t(0xFFu << (8 - bits % 8));
+        return stream;
+    }
 
     void WriteBit(bool bit)
     {

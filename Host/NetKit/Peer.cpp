@@ -114,11 +114,20 @@ uint64_t GetTimeMS()
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::vector<uint8_t> BuildRPCPacket(const std::string& name, const uint8_t* data, uint32_t bits)
+std::vector<uint8_t> BuildRPCPacket(const std::string& name, const uint8_t* data, uint32_t bits,
+                                    std::optional<uint64_t> timestamp)
 {
     if (name.empty() || name.size() > 255 || (bits > 0 && !data))
         return {};
-    std::vector<uint8_t> packet{kIDRemoteProcedureCall, uint8_t(name.size())};
+    std::vector<uint8_t> packet;
+    if (timestamp)
+    {
+        packet.push_back(kIDTimestamp);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            packet.push_back(uint8_t(*timestamp >> shift));
+    }
+    packet.push_back(kIDRemoteProcedureCall);
+    packet.push_back(uint8_t(name.size()));
     packet.insert(packet.end(), name.begin(), name.end());
     for (int shift = 24; shift >= 0; shift -= 8)
         packet.push_back(uint8_t(bits >> shift));
@@ -275,32 +284,44 @@ void Peer::RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction fu
 }
 
 bool Peer::RPC(const std::string& name, const uint8_t* data, uint32_t bits, PacketPriority priority,
-               PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target, bool broadcast)
+               PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target, bool broadcast,
+               std::optional<uint64_t> timestamp)
 {
-    const std::vector<uint8_t> packet = BuildRPCPacket(name, data, bits);
+    const std::vector<uint8_t> packet = BuildRPCPacket(name, data, bits, timestamp);
     return !packet.empty() && Send(packet.data(), packet.size(), priority, reliability, orderingChannel, target, broadcast);
 }
 
 std::string Peer::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender)
 {
-    const std::string from = sender.ToString();
+    // The sender's text only for the error answers: a call that runs pays for no formatting.
+    const auto from = [&] { return sender.ToString(); };
+    uint64_t timestamp = 0;
+    if (length > 0 && data[0] == kIDTimestamp)
+    {
+        if (length < 9)
+            return "Malformed remote procedure call from " + from();
+        for (size_t i = 1; i < 9; ++i)
+            timestamp = timestamp << 8 | data[i];
+        data += 9;
+        length -= 9;
+    }
     if (length < 2 || data[0] != kIDRemoteProcedureCall || length < size_t(2) + data[1] + 4 || data[1] == 0)
-        return "Malformed remote procedure call from " + from;
+        return "Malformed remote procedure call from " + from();
     const std::string name(reinterpret_cast<const char*>(data + 2), data[1]);
     const uint8_t* count = data + 2 + data[1];
     const uint32_t bits = uint32_t(count[0]) << 24 | uint32_t(count[1]) << 16 | uint32_t(count[2]) << 8 | count[3];
     const size_t available = length - (size_t(2) + data[1] + 4);
     if ((size_t(bits) + 7) / 8 != available)
-        return "Malformed remote procedure call " + name + " from " + from;
+        return "Malformed remote procedure call " + name + " from " + from();
     RPCFunction function;
     {
         std::lock_guard lock(m_Mutex);
         auto found = m_RPCs.find(name);
         if (found == m_RPCs.end())
-            return "Remote procedure call " + name + " from " + from + " is not registered";
+            return "Remote procedure call " + name + " from " + from() + " is not registered";
         function = found->second;
     }
-    function(RPCParameters{count + 4, bits, sender});
+    function(RPCParameters{count + 4, bits, sender, timestamp});
     return {};
 }
 
@@ -324,6 +345,12 @@ int32_t Peer::GetLastPing(const SystemAddress& address) const
     std::lock_guard lock(m_Mutex);
     auto found = m_Connections.find(address);
     return found == m_Connections.end() ? -1 : found->second.lastPing;
+}
+
+bool Peer::IsConnected(const SystemAddress& address) const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Connections.count(address) != 0;
 }
 
 int32_t Peer::GetAveragePing(const SystemAddress& address) const

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,12 +110,16 @@ struct RPCParameters
     const uint8_t* input = nullptr;
     uint32_t numberOfBitsOfData = 0;
     SystemAddress sender;
+    // The sender's kit time (GetTimeMS) of a stamped call, else 0.
+    uint64_t timestamp = 0;
 };
 using RPCFunction = std::function<void(const RPCParameters&)>;
 
 // A remote procedure call as one packet: 11, the name's length (1 to 255) and bytes, the data's
-// bit count (32 bits, network order), then the data's bytes. Empty for a name that does not fit.
-std::vector<uint8_t> BuildRPCPacket(const std::string& name, const uint8_t* data, uint32_t bits);
+// bit count (32 bits, network order), then the data's bytes. A stamped call starts with 27 and
+// the sender's kit time (64 bits, network order). Empty for a name that does not fit.
+std::vector<uint8_t> BuildRPCPacket(const std::string& name, const uint8_t* data, uint32_t bits,
+                                    std::optional<uint64_t> timestamp = std::nullopt);
 
 class Peer
 {
@@ -155,7 +160,8 @@ public:
     // packet 11 to HandleRPCPacket (the receive operation leaves those packets to its caller).
     void RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction function);
     bool RPC(const std::string& name, const uint8_t* data, uint32_t bits, PacketPriority priority,
-             PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target, bool broadcast);
+             PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target, bool broadcast,
+             std::optional<uint64_t> timestamp = std::nullopt);
     // Runs the call's function; answers an error text, empty when the call ran.
     std::string HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender);
 
@@ -168,6 +174,8 @@ public:
     int32_t GetLastPing(const SystemAddress& address) const;
     int32_t GetAveragePing(const SystemAddress& address) const;
     size_t GetConnectionCount() const;
+    bool IsConnected(const SystemAddress& address) const;
+    uint16_t GetMaximumIncomingConnections() const { return m_MaxConnections; }
 
 private:
     // A call of another thread, run by the network thread.

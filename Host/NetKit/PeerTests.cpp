@@ -232,6 +232,29 @@ TEST(PeerRPC, ACallRunsItsFunctionWithTheDataAndTheCaller)
     EXPECT_EQ(caller, from);
 }
 
+TEST(PeerRPC, AStampedCallHandsItsFunctionTheSendersTime)
+{
+    Peer peer;
+    uint64_t stamp = 1;
+    std::string seen;
+    peer.RegisterAsRemoteProcedureCall("Stamped", [&](const RPCParameters& call) {
+        stamp = call.timestamp;
+        seen.assign(reinterpret_cast<const char*>(call.input), (call.numberOfBitsOfData + 7) / 8);
+    });
+    const uint8_t data[] = {'o', 'k'};
+    const std::vector<uint8_t> stamped = BuildRPCPacket("Stamped", data, 16, 0x0102030405060708ull);
+    ASSERT_EQ(stamped.size(), 9u + 1 + 1 + 7 + 4 + 2);
+    EXPECT_EQ(stamped[0], kIDTimestamp);
+    EXPECT_EQ(stamped[1], 0x01) << "network byte order";
+    EXPECT_EQ(peer.HandleRPCPacket(stamped.data(), stamped.size(), {0x7F000001u, 7}), "");
+    EXPECT_EQ(stamp, 0x0102030405060708ull);
+    EXPECT_EQ(seen, "ok");
+
+    const std::vector<uint8_t> plain = BuildRPCPacket("Stamped", data, 16);
+    EXPECT_EQ(peer.HandleRPCPacket(plain.data(), plain.size(), {0x7F000001u, 7}), "");
+    EXPECT_EQ(stamp, 0u) << "an unstamped call has no time";
+}
+
 TEST(PeerRPC, DamagedOrUnknownCallsAnswerAnErrorAndRunNothing)
 {
     Peer peer;
@@ -253,6 +276,7 @@ TEST(PeerRPC, DamagedOrUnknownCallsAnswerAnErrorAndRunNothing)
         {std::vector<uint8_t>(good.begin(), good.end() - 1), "Malformed remote procedure call Known from 127.0.0.1|7"},
         {longer, "Malformed remote procedure call Known from 127.0.0.1|7"},
         {unknown, "Remote procedure call Other from 127.0.0.1|7 is not registered"},
+        {{kIDTimestamp, 0, 0, 0}, "Malformed remote procedure call from 127.0.0.1|7"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(peer.HandleRPCPacket(c.bytes.data(), c.bytes.size(), {0x7F000001u, 7}), c.error);

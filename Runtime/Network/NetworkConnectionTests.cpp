@@ -147,12 +147,12 @@ TEST_F(NetworkConnectionTest, ADepartedPlayersSlotGoesToTheNextInScopeAndWithout
     EXPECT_EQ(second.GetPlayerID(), 2);
     ASSERT_EQ(m_Server->GetPlayers().size(), 2u);
     EXPECT_EQ(m_Server->GetPlayers()[1].scopeSlot, 1);
-    EXPECT_TRUE(view.IsInScope(0));
-    EXPECT_TRUE(view.IsInScope(1));
+    EXPECT_TRUE(view.InScope(0));
+    EXPECT_TRUE(view.InScope(1));
 
     // Slot 0 had its initial state and was taken out of scope before its player left.
     view.SetInitialStateSent(0, true);
-    view.SetInScope(0, false);
+    view.SetScope(0, false);
     first.Disconnect(200, true);
     ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().size() == 1; }));
     EXPECT_EQ(CountBroadcast("OnPlayerDisconnected", 1), 1u);
@@ -161,7 +161,7 @@ TEST_F(NetworkConnectionTest, ADepartedPlayersSlotGoesToTheNextInScopeAndWithout
     NetworkManager& third = ConnectClient();
     EXPECT_EQ(third.GetPlayerID(), 3);
     EXPECT_EQ(m_Server->GetPlayers().back().scopeSlot, 0);
-    EXPECT_TRUE(view.IsInScope(0));
+    EXPECT_TRUE(view.InScope(0));
     EXPECT_FALSE(view.IsInitialStateSent(0));
     EXPECT_EQ(m_Server->GetUsedScopeSlots(), (std::vector<bool>{true, true}));
 }

@@ -9,6 +9,8 @@
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -131,6 +133,14 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     m_Peer->RegisterAsRemoteProcedureCall(kReceiveViewIDBatch, [this](const NetKit::RPCParameters& call) {
         ReceiveViewIDBatch(call);
     });
+    m_Peer->RegisterAsRemoteProcedureCall(kNetworkInstantiateRPC, [this](const NetKit::RPCParameters& call) {
+        NetworkInstantiateHandler(call);
+    });
+    m_Peer->RegisterAsRemoteProcedureCall(kNetworkDestroyRPC, [this](const NetKit::RPCParameters& call) {
+        NetworkDestroyHandler(call);
+    });
+    for (const std::string& name : GetScriptRPCNames())
+        RegisterRPCName(name);
 }
 
 NetworkManager::~NetworkManager()
@@ -307,7 +317,18 @@ void NetworkManager::NetworkUpdate()
     const double now = time ? time->GetRealtimeSinceStartup() : 0.0;
     if (time && now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
     {
-        // The views' state goes out here once views synchronise their state.
+        const NetKit::SystemAddress own = m_Peer->GetInternalID();
+        // A send may not change the list: a copy keeps the walk safe.
+        const std::vector<NetworkView*> views = m_SynchronisedViews;
+        for (NetworkView* view : views)
+        {
+            if ((m_SendGroupMask & (1u << (uint32_t(view->GetGroup()) % 32))) == 0)
+                continue;
+            if (m_PeerType == kClient && view->GetOwnerAddress() == own)
+                view->SendState(m_ServerAddress, false);
+            else if (m_PeerType == kServer)
+                view->SendStateToAllButOwner();
+        }
         m_LastSendTime = now;
     }
     std::this_thread::yield();
@@ -317,6 +338,14 @@ void NetworkManager::HandlePacket(const NetKit::Packet& packet)
 {
     if (packet.bytes.empty())
         return;
+    // The master server speaks to the interface, over this peer too.
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master && master->GetMasterServerAddress().address != 0 &&
+        packet.systemAddress == master->GetMasterServerAddress())
+    {
+        master->HandleMasterServerPacket(packet);
+        return;
+    }
     int32_t identifier = packet.bytes[0];
     if (identifier == NetKit::kIDTimestamp)
         identifier = packet.bytes.size() > kTimestampBytes ? int32_t(packet.bytes[kTimestampBytes])
@@ -424,7 +453,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         return;
     case kNetStateUpdate:
     case kNetStateInitial:
-        ReceiveStateUpdate(packet, identifier);
+        HandleStateMessage(packet, identifier);
         return;
     case kNetServerInit:
         ReceiveServerInit(packet);
@@ -491,6 +520,7 @@ bool NetworkManager::InitializeServer(uint16_t connections, uint16_t port, const
         return false;
     }
     m_Peer->SetIncomingPassword(password);
+    m_IncomingPassword = password;
     if (m_Peer->Startup(connections, port) != NetKit::kStarted)
     {
         NetError("Failed to initialize network interface. Is the listen port already in use?");
@@ -525,7 +555,8 @@ int32_t NetworkManager::AllocateScopeSlot()
         *freeSlot = true;
     ForEachView([&](NetworkView& view) {
         view.SetInitialStateSent(slot, false);
-        view.SetInScope(slot, true);
+        view.GrowScope(m_UsedScopeSlots.size());
+        view.SetScope(slot, true);
     });
     return slot;
 }
@@ -572,6 +603,7 @@ void NetworkManager::RegisterClient(const NetKit::Packet& packet)
         NetLog("Sent initalization to player %d", playerID);
     else
         AlwaysError("Failed to send initialization message to new client");
+    SendBufferedRPCs(record);
     BroadcastInt(kOnPlayerConnected, playerID);
 }
 
@@ -615,29 +647,72 @@ void NetworkManager::ReceiveServerInit(const NetKit::Packet& packet)
 void NetworkManager::ReceiveRemoveRPCs(const NetKit::Packet& packet)
 {
     CheckedReader reader{ScratchOf(packet, 1)};
-    reader.Int();
-    reader.ViewID();
-    reader.UInt();
+    const int32_t player = reader.Int();
+    const NetworkViewID viewID = reader.ViewID();
+    const uint32_t groupMask = reader.UInt();
     if (!reader.ok)
     {
         ReportMalformed("NetRemoveRPCs", packet);
         return;
     }
-    // Nothing is buffered to remove until remote calls are buffered.
-}
-
-void NetworkManager::ReceiveStateUpdate(const NetKit::Packet& packet, int32_t identifier)
-{
-    const bool stamped = packet.bytes[0] == NetKit::kIDTimestamp;
-    CheckedReader reader{ScratchOf(packet, stamped ? kTimestampBytes + 1 : 1)};
-    const NetworkViewID viewID = reader.ViewID();
-    if (!reader.ok)
+    // Only the server's buffer is edited, and only by its players.
+    if (m_PeerType != kServer || GetPlayerIDFromAddress(packet.systemAddress) == -1)
     {
-        ReportMalformed(identifier == kNetStateUpdate ? "NetStateUpdate" : "NetStateInitial", packet);
+        NetError("Unhandled message %d from %s", int(kNetRemoveRPCs), packet.systemAddress.ToString().c_str());
         return;
     }
-    // The state is read into its view once views synchronise their state.
-    ViewIDToNetworkView(viewID);
+    RemoveRPCs(player, viewID, groupMask);
+}
+
+void NetworkManager::HandleStateMessage(const NetKit::Packet& packet, int32_t identifier)
+{
+    NetKit::BitStream& stream = ScratchOf(packet, 0);
+    uint8_t first = 0;
+    stream.ReadBytes(&first, 1);
+    double timestamp = -1.0;
+    if (first == NetKit::kIDTimestamp)
+    {
+        uint32_t high = 0, low = 0;
+        if (stream.ReadUInt32(high) && stream.ReadUInt32(low))
+            timestamp = double(uint64_t(high) << 32 | low) / 1000.0;
+        stream.ReadBytes(&first, 1);
+    }
+    CheckedReader reader{stream};
+    const NetworkViewID viewID = reader.ViewID();
+    const char* messageName = identifier == kNetStateUpdate ? "NetStateUpdate" : "NetStateInitial";
+    if (!reader.ok)
+    {
+        ReportMalformed(messageName, packet);
+        return;
+    }
+    const NetworkMessageInfoRecord info{timestamp, GetPlayerIDFromAddress(packet.systemAddress), viewID};
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (!view)
+    {
+        NetError("Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
+        return;
+    }
+    if (!MayReceiveGroup(packet.systemAddress, view->GetGroup()))
+    {
+        NetLog("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+               viewID.ToString().c_str(), view->GetGroup());
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        if (view->GetOwnerAddress().address != 0)
+        {
+            NetError("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (packet.systemAddress != m_ServerAddress)
+        {
+            NetError("State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                     packet.systemAddress.ToString().c_str());
+            return;
+        }
+    }
+    view->ReceiveState(stream, info, uint8_t(identifier));
 }
 
 void NetworkManager::RemovePlayer(const NetKit::SystemAddress& address)
@@ -702,11 +777,21 @@ void NetworkManager::ServerDisconnected(int32_t reason)
 
 void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
 {
+    // The interface registers the manager of slot 13 only.
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master && GetNetworkManagerPtr() == this)
+    {
+        master->UnregisterHost();
+        master->ShutdownMasterServerPeer();
+    }
     m_Peer->Shutdown(timeoutMs);
     if (m_PeerType == kServer || m_PeerType == kClient)
         BroadcastInt(kOnDisconnectedFromServer, NetKit::kIDDisconnectionNotification);
     if (resetParameters)
+    {
         m_Peer->SetIncomingPassword("");
+        m_IncomingPassword.clear();
+    }
     m_Players.clear();
     m_PeerType = kDisconnected;
     m_Receiving = true;
@@ -719,7 +804,8 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
     m_LastPlayerID = 0;
     m_LastSendTime = -1.0;
     m_UsedScopeSlots.clear();
-    ForEachView([](NetworkView& view) { view.ClearInitialStateSent(); });
+    m_RPCBuffer.clear();
+    ForEachView([](NetworkView& view) { view.ClearInitialStateAndOwner(); });
     UpdateTransport();
 }
 
@@ -821,4 +907,5 @@ void RegisterNetworkClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<NetworkManager>(registry);
     RegisterClassCallbacksOf<NetworkView>(registry);
+    RegisterClassCallbacksOf<MasterServerInterface>(registry);
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,27 @@ struct NetworkPlayerRecord
 
     NetKit::SystemAddress GetSystemAddress() const;
 };
+
+// A remote call the server keeps for players that join later, in arrival order.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID;
+    int32_t sender = -1;
+    int32_t group = 0;
+    // A copy of the whole received record.
+    NetKit::BitStream data;
+};
+
+// The target of a remote call record: its mode's low two bits; bit 2 asks the server to buffer.
+enum RPCTarget : int32_t
+{
+    kRPCTargetServer = 0,
+    kRPCTargetOthers = 1,
+    kRPCTargetAll = 2,
+    kRPCTargetPlayer = 3,
+};
+constexpr int32_t kRPCBufferBit = 4;
 
 // The transport's own addresses; the local port only counts while it runs.
 struct NetworkTransportState
@@ -203,6 +225,7 @@ public:
     std::string GetGUID(int32_t playerIndex) const;
     // 0 while the transport is not running.
     uint16_t GetLocalPort() const { return m_Transport.running ? m_Transport.localPort : 0; }
+    bool HasIncomingPassword() const { return !m_IncomingPassword.empty(); }
 
     int32_t GetOwner(const NetworkViewID& viewID) const { return m_Allocator.FindOwner(viewID); }
     bool IsMine(const NetworkViewID& viewID) const { return GetOwner(viewID) == m_PlayerID; }
@@ -217,6 +240,39 @@ public:
     // else, with the always-log "Fixing invalid scene view ID %s", NextSceneViewID.
     NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
 
+    // Whether the address's player record lets the group (modulo 32) through in that direction;
+    // false without a record.
+    bool MayReceiveGroup(const NetKit::SystemAddress& address, int32_t group) const;
+    bool MaySendGroup(const NetKit::SystemAddress& address, int32_t group) const;
+
+    // Remote calls of script methods. A name is registered with the peer once; its arriving
+    // records are read by ReceiveRPC.
+    void RegisterRPCName(const std::string& name);
+    // The server's relaying (targets 1 and 2) and buffering (bit 2) of an arriving call.
+    void RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, int32_t group,
+                  uint64_t timestamp, const NetKit::SystemAddress& sender, const uint8_t* data, uint32_t bits);
+    void RelayToOthers(const std::string& name, const NetKit::BitStream& data, NetKit::PacketPriority priority,
+                       const NetKit::SystemAddress& sender, std::optional<uint64_t> timestamp, int32_t group);
+    void RelayToPlayer(const std::string& name, const NetKit::BitStream& data, int32_t playerID);
+    void AddRPCToBuffer(const std::string& name, int32_t playerID, const NetworkViewID& viewID, int32_t group,
+                        const NetKit::BitStream& data);
+    void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    // player -1 and the unassigned identifier match every entry; a client asks its server.
+    void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // Runs the call on the first script of the game object whose method of that name takes the
+    // record's parameters (read from a copy of `parameters`); true when one ran.
+    bool InvokeRPC(Kolvi::GameObject& gameObject, const std::string& name, const NetKit::BitStream& parameters,
+                   const NetKit::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
+                   const NetworkView& view);
+
+    // The reserved calls of network instantiation and destruction.
+    static constexpr const char* kNetworkInstantiateRPC = "__RPCNetworkInstantiate";
+    static constexpr const char* kNetworkDestroyRPC = "__RPCNetworkDestroy";
+    // Clones the record's prefab with its view identifiers; null when the record names none.
+    Object* InstantiateFromRecord(const NetKit::BitStream& record, const NetKit::SystemAddress& sender,
+                                  uint64_t timestamp);
+
     // A view enters the list of its kind while it is enabled and active.
     void AddView(NetworkView& view, bool synchronised);
     void RemoveView(NetworkView& view);
@@ -230,11 +286,15 @@ private:
     void RegisterClient(const NetKit::Packet& packet);
     void ReceiveServerInit(const NetKit::Packet& packet);
     void ReceiveRemoveRPCs(const NetKit::Packet& packet);
-    void ReceiveStateUpdate(const NetKit::Packet& packet, int32_t identifier);
+    // 127 and 128: the state of a view from its owner or the server.
+    void HandleStateMessage(const NetKit::Packet& packet, int32_t identifier);
     void RemovePlayer(const NetKit::SystemAddress& address);
     // The view identifier batches' calls: a client's request on the server, the answer on the client.
     void RequestViewIDBatch(const NetKit::RPCParameters& call);
     void ReceiveViewIDBatch(const NetKit::RPCParameters& call);
+    void ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call);
+    void NetworkInstantiateHandler(const NetKit::RPCParameters& call);
+    void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
     int32_t AllocateScopeSlot();
     void FailedToConnect(int32_t reason);
@@ -262,6 +322,7 @@ private:
     NetKit::BitStream m_Scratch;
     NetKit::SystemAddress m_ServerAddress;
     std::string m_ServerPassword;
+    std::string m_IncomingPassword;
     int32_t m_DebugLevel = 0;
     uint32_t m_SendGroupMask = 0;
     std::map<AssetGUID, PPtr<Kolvi::GameObject>> m_AssetToPrefab;
@@ -280,6 +341,7 @@ private:
     NetworkViewIDAllocator m_Allocator;
     std::vector<NetworkView*> m_SynchronisedViews;
     std::vector<NetworkView*> m_OtherViews;
+    std::vector<BufferedRPC> m_RPCBuffer;
 };
 
 // The manager of slot 13, null when none is loaded.

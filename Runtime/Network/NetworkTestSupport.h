@@ -36,18 +36,28 @@ inline size_t CountBroadcast(const std::string& name, int32_t value)
     return count;
 }
 
-// Runs the managers' frames until the condition holds; false after the time.
-inline bool PumpUntil(const std::vector<NetworkManager*>& managers, const std::function<bool()>& condition,
-                      int timeoutMs)
+// Runs the frame until the condition holds; false after the time.
+inline bool PumpFramesUntil(const std::function<void()>& frame, const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline)
     {
-        for (NetworkManager* manager : managers)
-            manager->NetworkUpdate();
+        frame();
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// Runs the managers' frames until the condition holds; false after the time.
+inline bool PumpUntil(const std::vector<NetworkManager*>& managers, const std::function<bool()>& condition,
+                      int timeoutMs)
+{
+    return PumpFramesUntil(
+        [&] {
+            for (NetworkManager* manager : managers)
+                manager->NetworkUpdate();
+        },
+        condition, timeoutMs);
 }

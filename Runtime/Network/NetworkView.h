@@ -1,31 +1,71 @@
 #pragma once
 // NetworkView (class 148): a behaviour that names its game object across the network by its
-// view identifier. Least form: the identifier and the synchronisation switch; remote calls and
-// state synchronisation come with the networking subsystem.
+// view identifier, belongs to a group, and keeps one observed component's state in step: its
+// owner sends the state at the manager's send rate (reliable delta, or full states unreliable),
+// each player's scope and initial state tracked by the player's scope slot; receivers apply it.
+// Main thread.
 #include <vector>
 
+#include "Host/NetKit/Peer.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Network/NetworkViewID.h"
+
+namespace NetKit {
+class BitStream;
+}
+struct NetworkMessageInfoRecord;
 
 class NetworkView : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
+    enum StateSynchronization : int32_t
+    {
+        kSynchronizationOff = 0,
+        kReliableDeltaCompressed = 1,
+        kUnreliable = 2,
+    };
+
     NetworkView(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
     const NetworkViewID& GetViewID() const { return m_ViewID; }
-    void SetViewID(const NetworkViewID& viewID) { m_ViewID = viewID; }
-    // 0 is off: the view is not synchronised.
+    // Takes the identifier: the owner becomes this peer (its own identifier), the player that
+    // owns it (on a server) or nobody known here; the scope set grows to the manager's slots.
+    void SetViewID(const NetworkViewID& viewID);
+    const NetKit::SystemAddress& GetOwnerAddress() const { return m_Owner; }
+    // 0 to 31: players enable and disable the groups they send and receive.
+    int32_t GetGroup() const { return m_Group; }
+    void SetGroup(int32_t group) { m_Group = group; }
+    // 0 is off (never sent), 1 reliable delta, anything else unreliable full states.
     int32_t GetStateSynchronization() const { return m_StateSynchronization; }
     void SetStateSynchronization(int32_t mode) { m_StateSynchronization = mode; }
+    Kolvi::Component* GetObserved() const { return static_cast<Kolvi::Component*>(m_Observed); }
+    void SetObserved(Kolvi::Component* observed) { m_Observed = observed; }
 
-    // Per scope slot of the players: whether the view's state goes to that player, and whether
-    // its initial state has gone. Slots past the sets are out of scope and not sent.
-    bool IsInScope(int32_t slot) const { return BitOf(m_InScope, slot); }
-    void SetInScope(int32_t slot, bool inScope) { SetBit(m_InScope, slot, inScope); }
-    bool IsInitialStateSent(int32_t slot) const { return BitOf(m_InitialStateSent, slot); }
-    void SetInitialStateSent(int32_t slot, bool sent) { SetBit(m_InitialStateSent, slot, sent); }
-    void ClearInitialStateSent() { m_InitialStateSent.clear(); }
+    // Per scope slot of the players: whether the view's state goes to that player (a slot past
+    // the set joins it in scope), and whether its initial state has gone.
+    bool InScope(int32_t slot);
+    void SetScope(int32_t slot, bool inScope);
+    bool IsInitialStateSent(int32_t slot) const;
+    void SetInitialStateSent(int32_t slot, bool sent);
+    // New slots of the manager start in scope.
+    void GrowScope(size_t slots);
+    void ClearInitialStateAndOwner();
+    bool HasReceivedInitialState() const { return m_InitialStateReceived; }
+
+    // The state message 127 or 128 for the observed component; with newState, delta against
+    // `previous` (appending the new previous state to newState). Whether any value was sent.
+    bool PackState(NetKit::BitStream& stream, std::vector<uint8_t>* newState, const std::vector<uint8_t>& previous,
+                   uint8_t identifier);
+    // The owner's send: to the address, or with broadcast to every player but it.
+    void SendState(const NetKit::SystemAddress& address, bool broadcast);
+    void SendStateToAllButOwner() { SendState(m_Owner, true); }
+    // Applies an arriving state read from the stream (positioned after the view identifier).
+    void ReceiveState(NetKit::BitStream& stream, const NetworkMessageInfoRecord& info, uint8_t identifier);
+
+    void Reset() override;
 
 protected:
     ~NetworkView() override = default;
@@ -34,21 +74,19 @@ protected:
     void RemoveFromManager() override;
 
 private:
-    static bool BitOf(const std::vector<bool>& bits, int32_t slot)
-    {
-        return slot >= 0 && size_t(slot) < bits.size() && bits[size_t(slot)];
-    }
-    static void SetBit(std::vector<bool>& bits, int32_t slot, bool value)
-    {
-        if (slot < 0)
-            return;
-        if (size_t(slot) >= bits.size())
-            bits.resize(size_t(slot) + 1, false);
-        bits[size_t(slot)] = value;
-    }
+    // Packs or unpacks the observed component's values; whether a supported kind was found.
+    bool SerializeObserved(class NetStatePacker& packer, const NetworkMessageInfoRecord& info);
+    bool SendTo(const std::vector<const struct NetworkPlayerRecord*>& players, const NetKit::BitStream& message,
+                NetKit::PacketReliability reliability);
 
     std::vector<bool> m_InScope;
     std::vector<bool> m_InitialStateSent;
+    std::vector<uint8_t> m_SentState;
+    std::vector<uint8_t> m_ReceivedState;
     NetworkViewID m_ViewID;
-    int32_t m_StateSynchronization = 1;
+    PPtr<Kolvi::Component> m_Observed;
+    NetKit::SystemAddress m_Owner;
+    int32_t m_Group = 0;
+    int32_t m_StateSynchronization = kReliableDeltaCompressed;
+    bool m_InitialStateReceived = false;
 };

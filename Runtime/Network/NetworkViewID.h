@@ -17,6 +17,15 @@ struct NetworkViewID
     uint32_t type = 0;
 
     bool IsScene() const { return type == kSceneKind; }
+
+    // Stored: the identifier and the kind; the level prefix is the loading scene's.
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "m_ID");
+        transfer.Transfer(type, "m_Type");
+    }
     friend bool operator==(const NetworkViewID&, const NetworkViewID&) = default;
 
     // "SceneID: %u Level Prefix: %u" (identifier, then prefix) or "AllocatedID: %u".

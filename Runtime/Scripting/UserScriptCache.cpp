@@ -7,9 +7,11 @@
 #include "Runtime/Core/Hashing/HashFunctions.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 #include "ScriptAPI/Animation.h"
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace {
@@ -329,6 +331,11 @@ UserScriptCache* BuildUserScriptCache(const std::string& key, const sr::ClassInf
     if (cache->scriptType != kScriptTypeBehaviour && cache->scriptType != kScriptTypeScriptableObject)
         return cache;
     FillMethodSlots(*cache, *scriptClass, scriptInstanceID);
+    // The class's remote-callable methods become names the network peer takes calls under.
+    for (const sr::ClassInfo* cls = scriptClass; cls; cls = cls->parent)
+        for (const sr::MethodInfo* method : cls->methods)
+            if (sr::HasAttribute(method->attrs, &sr::ClassOf<KolviEngine::RPC>()))
+                RegisterScriptRPCName(method->name);
     cache->isStateMachineBehaviour = sr::IsSubclassOf(scriptClass, CallbackClasses().stateMachineBehaviour);
     cache->isSharedBetweenAnimators =
         sr::ClassHasAttribute(scriptClass, CallbackClasses().sharedBetweenAnimatorsAttribute);

@@ -77,6 +77,7 @@
 #include "Testing/Fuzz/ScriptFieldsFuzzScript.h"
 #include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
 #include "Host/PhysicsKit/Cooking.h"
+#include "Host/NetKit/DatabaseClient.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Testing/Fuzz/FuzzKitPhysics.h"
@@ -1250,6 +1251,57 @@ int main(int argc, char** argv)
         packet(traffic, 0, {NetKit::kIDDisconnectionNotification});
         packet(traffic, 1, {NetKit::kIDConnectionLost});
         netDispatch.Add(traffic);
+        // Remote calls as kolvi-netpeer's kit call builds them: a script call to every peer,
+        // buffered, on scene view 1 with one integer; an instantiation of asset 1-2-3-4 with one
+        // identifier; a destruction; an initial state of the view's transform.
+        std::vector<uint8_t> calls;
+        const auto call = [&](uint8_t sender, const char* name, const NetKit::BitStream& record) {
+            packet(calls, sender, NetKit::BuildRPCPacket(name, record.GetData().data(),
+                                                         uint32_t(record.GetWrittenBits()), 1000));
+        };
+        NetKit::BitStream hit;
+        NetworkViewID{0, 1, NetworkViewID::kSceneKind}.Write(hit);
+        hit.WriteBitsRightAligned(6, 3);
+        hit.WriteUInt32(7);
+        call(0, "Hit", hit);
+        NetKit::BitStream instantiate;
+        for (uint32_t word : {0u, 1u, 2u, 3u, 4u})
+            instantiate.WriteUInt32(word);
+        const uint8_t wholePrefab = 255;
+        instantiate.WriteBytes(&wholePrefab, 1);
+        for (float value : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            instantiate.WriteFloat(value);
+        instantiate.WriteUInt32(1);
+        NetworkViewID{0, 100, 0}.Write(instantiate);
+        call(0, "__RPCNetworkInstantiate", instantiate);
+        NetKit::BitStream destroy;
+        NetworkViewID{0, 100, 0}.Write(destroy);
+        call(1, "__RPCNetworkDestroy", destroy);
+        NetKit::BitStream state;
+        const uint8_t initial = kNetStateInitial;
+        state.WriteBytes(&initial, 1);
+        NetworkViewID{0, 1, NetworkViewID::kSceneKind}.Write(state);
+        for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f})
+        {
+            state.WriteBit(true);
+            state.WriteFloat(value);
+        }
+        packet(calls, 1, state.GetData());
+        netDispatch.Add(calls);
+        // The master server's answers from the stranger: a row identifier, a notice, a host list
+        // of one row of the thirteen cells the stand-in sends.
+        std::vector<uint8_t> master;
+        packet(master, 2, {200, 0, 0, 0, 7});
+        packet(master, 2, {202, 0, 0, 0, 2, 'h', 'i'});
+        NetKit::DatabaseRow row(13);
+        row[5].kind = NetKit::kCellText;
+        row[5].text = "Hall";
+        row[9].kind = NetKit::kCellBinary;
+        row[9].binary.assign(16, 0);
+        row[10].number = 4000;
+        row[12].kind = NetKit::kCellText;
+        packet(master, 2, NetKit::BuildQueryReply({row}));
+        netDispatch.Add(master);
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

@@ -4,10 +4,14 @@
 //   kolvi-netpeer client                            an idle manager that the commands connect
 //   kolvi-netpeer enet                              a bare ENet host on 127.0.0.1 (the peer of the
 //                                                   kit's benchmarks), prints "port <n>"
+//   kolvi-netpeer master                            the master server stand-in (below), prints
+//                                                   "port <n>"
 //
 // Commands, one a line on standard input: "connect <port> [password]", "timeout <ms>" (the kit's
 // time-out of later connections), "burst <count> <bytes>" (that many reliable ordered messages of
-// 200 and a counter, padded to the size, to every player), "players" (prints "players <n>"),
+// 200 and a counter, padded to the size, to every player), "rpc <name> <hex bytes> <bits>" (the
+// kit's remote call of that record to the server, stamped with the kit time; prints "rpc 1" when
+// sent), "players" (prints "players <n>"),
 // "quit" (disconnects, prints "bye" and ends). Every message the manager sends to scripts is
 // printed as "event <name> <value>". The peer ends too when its input closes.
 #include <enet/enet.h>
@@ -18,11 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Host/NetKit/BitStream.h"
+#include "Host/NetKit/DatabaseClient.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -74,6 +81,20 @@ bool RunCommand(NetworkManager& manager, const std::string& line)
                                            NetKit::kReliableOrdered, 0, {}, true);
         }
         Say("sent " + std::to_string(sent));
+    }
+    else if (command == "rpc")
+    {
+        std::string name, hex;
+        uint32_t bits = 0;
+        words >> name >> hex >> bits;
+        std::vector<uint8_t> record;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            record.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        bits = std::min<uint32_t>(bits, uint32_t(record.size() * 8));
+        const bool sent = manager.GetPeer().RPC(name, record.data(), bits, NetKit::kHighPriority,
+                                                NetKit::kReliableOrdered, 0, manager.GetServerAddress(), false,
+                                                NetKit::GetTimeMS());
+        Say(std::string("rpc ") + (sent ? "1" : "0"));
     }
     else if (command == "players")
         Say("players " + std::to_string(manager.GetPlayers().size()));
@@ -156,14 +177,103 @@ int RunBareHost()
 
 } // namespace
 
+// The master server stand-in: one table of rows a game type; an added row gets the next identifier
+// (answered with 200 and it), a query is answered with the table (79 for an unknown one). Every
+// request is printed: "update <table> <id>", "remove <table> <id>", "query <table>". "quit" ends.
+int RunMaster()
+{
+    NetKit::Peer peer;
+    if (peer.Startup(8, 0) != NetKit::kStarted)
+        return 1;
+    Say("port " + std::to_string(peer.GetInternalID().port));
+    struct Row
+    {
+        NetKit::SystemAddress owner;
+        NetKit::GlobalID guid;
+        NetKit::DatabaseRow cells;
+    };
+    std::map<std::string, std::map<uint32_t, Row>> tables;
+    uint32_t nextID = 1;
+    const auto send = [&](const std::vector<uint8_t>& bytes, const NetKit::SystemAddress& to) {
+        peer.Send(bytes.data(), bytes.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, to, false);
+    };
+    std::string pending;
+    for (bool running = true; running;)
+    {
+        std::vector<std::string> lines;
+        running = ReadCommands(pending, lines);
+        for (const std::string& line : lines)
+            running = running && line != "quit";
+        while (std::unique_ptr<NetKit::Packet> packet = peer.Receive())
+        {
+            NetKit::DatabaseRequest request;
+            if (!NetKit::ReadDatabaseRequest(packet->GetData(), packet->GetLength(), request))
+                continue;
+            std::map<uint32_t, Row>& table = tables[request.table];
+            if (request.identifier == NetKit::kIDDatabaseUpdateRow)
+            {
+                const uint32_t id = request.rowID && table.count(*request.rowID) ? *request.rowID : nextID++;
+                table[id] = {packet->systemAddress, packet->guid, request.cells};
+                NetKit::BitStream answer;
+                const uint8_t identifier = 200;
+                answer.WriteBytes(&identifier, 1);
+                answer.WriteUInt32(id);
+                send(answer.GetData(), packet->systemAddress);
+                Say("update " + request.table + " " + std::to_string(id));
+            }
+            else if (request.identifier == NetKit::kIDDatabaseRemoveRow)
+            {
+                table.erase(request.rowID.value_or(0));
+                Say("remove " + request.table + " " + std::to_string(request.rowID.value_or(0)));
+            }
+            else if (request.identifier == NetKit::kIDDatabaseQuery)
+            {
+                Say("query " + request.table);
+                if (table.empty())
+                {
+                    const uint8_t unknown = NetKit::kIDDatabaseUnknownTable;
+                    send({unknown}, packet->systemAddress);
+                    continue;
+                }
+                std::vector<NetKit::DatabaseRow> rows;
+                for (const auto& [id, row] : table)
+                {
+                    NetKit::DatabaseRow cells(4);
+                    cells[0].column = "__id";
+                    cells[0].number = int32_t(id);
+                    cells[1].column = "__address";
+                    cells[1].kind = NetKit::kCellText;
+                    cells[1].text = row.owner.ToString();
+                    cells[2].column = "__port";
+                    cells[2].number = row.owner.port;
+                    cells[3].column = "__time";
+                    cells.insert(cells.end(), row.cells.begin(), row.cells.end());
+                    NetKit::DatabaseCell guid;
+                    guid.column = "__guid";
+                    guid.kind = NetKit::kCellText;
+                    guid.text = row.guid.ToString();
+                    cells.push_back(guid);
+                    rows.push_back(std::move(cells));
+                }
+                send(NetKit::BuildQueryReply(rows), packet->systemAddress);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    peer.Shutdown(100);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "master") == 0)
+        return RunMaster();
     if (argc > 1 && std::strcmp(argv[1], "enet") == 0)
         return RunBareHost();
     const bool server = argc > 1 && std::strcmp(argv[1], "server") == 0;
     if (!server && !(argc > 1 && std::strcmp(argv[1], "client") == 0))
     {
-        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet\n", stderr);
+        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master\n", stderr);
         return 2;
     }
     ObjectModelEnvironment environment(&RegisterNetworkTestClasses);

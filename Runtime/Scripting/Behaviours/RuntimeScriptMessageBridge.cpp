@@ -8,6 +8,8 @@
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Network/NetworkScriptCalls.h"
+#include "Runtime/Scripting/Behaviours/ScriptNetworkCalls.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -281,6 +283,7 @@ void ForwardSceneUnloadedToScripts(int32_t sceneHandle)
 void InstallScriptMessageBridge()
 {
     SetScriptMessageBridge(&g_RuntimeScriptMessageBridge);
+    SetNetworkScriptCalls(&GetRuntimeNetworkScriptCalls());
     SetScriptFullNameHook(&ScriptFullNameOf);
     CallbackArray<void(int32_t)>& sceneUnloaded = GlobalCallbacks::Get().sceneUnloaded;
     if (!sceneUnloaded.IsRegistered(&ForwardSceneUnloadedToScripts))
@@ -292,6 +295,7 @@ void UninstallScriptMessageBridge()
     if (GetScriptMessageBridge() != &g_RuntimeScriptMessageBridge)
         return;
     SetScriptMessageBridge(nullptr);
+    SetNetworkScriptCalls(nullptr);
     SetScriptFullNameHook(nullptr);
     GlobalCallbacks::Get().sceneUnloaded.Unregister(&ForwardSceneUnloadedToScripts);
 }

@@ -1,0 +1,274 @@
+#include "Runtime/Scripting/Behaviours/ScriptNetworkCalls.h"
+
+#include <array>
+#include <cstring>
+
+#include "Host/ScriptRuntime/Core/Array.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Network/NetStatePacker.h"
+#include "Runtime/Network/NetworkScriptCalls.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/UserScriptCache.h"
+#include "ScriptAPI/Attributes.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace {
+
+UserBehaviour* AsScript(Kolvi::Component& component)
+{
+    const int32_t classID = component.GetClassID();
+    return classID == kClassID_UserBehaviour || IsDerivedFrom(classID, kClassID_UserBehaviour)
+               ? static_cast<UserBehaviour*>(&component)
+               : nullptr;
+}
+
+// The kind of a plain value of the class or kind; unsupported for anything else.
+RPCParameterType PlainTypeOf(const sr::ClassInfo* cls, sr::TypeKind kind)
+{
+    switch (kind)
+    {
+    case sr::TypeKind::Boolean:
+        return RPCParameterType::kBool;
+    case sr::TypeKind::U1:
+        return RPCParameterType::kByte;
+    case sr::TypeKind::I4:
+        return RPCParameterType::kInt;
+    case sr::TypeKind::R4:
+        return RPCParameterType::kFloat;
+    case sr::TypeKind::String:
+        return RPCParameterType::kString;
+    case sr::TypeKind::ValueType:
+        if (cls == &sr::ClassOf<KolviEngine::NetworkPlayer>())
+            return RPCParameterType::kNetworkPlayer;
+        if (cls == &sr::ClassOf<KolviEngine::NetworkViewID>())
+            return RPCParameterType::kViewID;
+        if (cls == &sr::ClassOf<KolviEngine::Vector3>())
+            return RPCParameterType::kVector3;
+        if (cls == &sr::ClassOf<KolviEngine::Quaternion>())
+            return RPCParameterType::kQuaternion;
+        if (cls == &sr::ClassOf<KolviEngine::NetworkMessageInfo>())
+            return RPCParameterType::kMessageInfo;
+        return RPCParameterType::kUnsupported;
+    default:
+        return RPCParameterType::kUnsupported;
+    }
+}
+
+RPCParameter ParameterOf(const sr::TypeRef& type)
+{
+    if (type.byRef)
+        return {};
+    if (type.kind != sr::TypeKind::SzArray)
+        return {PlainTypeOf(type.cls, type.kind)};
+    const sr::ClassInfo* element = type.cls ? type.cls->element : nullptr;
+    const RPCParameterType elementType = element ? PlainTypeOf(element, element->kind) : RPCParameterType::kUnsupported;
+    // Raw element bytes mean something only for plain data.
+    if (GetRPCArrayElementSize(elementType) == 0 || elementType == RPCParameterType::kString)
+        return {};
+    return {RPCParameterType::kArray, elementType};
+}
+
+const sr::ClassInfo& ArrayElementClass(RPCParameterType elementType)
+{
+    switch (elementType)
+    {
+    case RPCParameterType::kBool:
+        return sr::ClassOf<bool>();
+    case RPCParameterType::kByte:
+        return sr::ClassOf<uint8_t>();
+    case RPCParameterType::kInt:
+        return sr::ClassOf<int32_t>();
+    case RPCParameterType::kFloat:
+        return sr::ClassOf<float>();
+    case RPCParameterType::kNetworkPlayer:
+        return sr::ClassOf<KolviEngine::NetworkPlayer>();
+    case RPCParameterType::kViewID:
+        return sr::ClassOf<KolviEngine::NetworkViewID>();
+    case RPCParameterType::kVector3:
+        return sr::ClassOf<KolviEngine::Vector3>();
+    default:
+        return sr::ClassOf<KolviEngine::Quaternion>();
+    }
+}
+
+KolviEngine::NetworkViewID ScriptViewID(const NetworkViewID& viewID)
+{
+    return {viewID.levelPrefix, viewID.id, int32_t(viewID.type)};
+}
+
+// The method `find` picks in the component's script class, with its parameter kinds; a remote
+// call also needs the method to carry the RPC attribute.
+template <class Find>
+NetworkScriptCalls::Lookup LookUpScriptMethod(Kolvi::Component& component, bool needsRPCAttribute, Find find)
+{
+    NetworkScriptCalls::Lookup lookup;
+    UserBehaviour* script = AsScript(component);
+    if (!script)
+        return lookup;
+    if (!script->GetInstance())
+    {
+        lookup.result = NetworkScriptCalls::kScriptMissing;
+        return lookup;
+    }
+    const sr::ClassInfo& scriptClass = *script->GetInstance()->GetClass();
+    lookup.className = scriptClass.name;
+    const sr::MethodInfo* method = find(*script, scriptClass);
+    if (!method)
+    {
+        lookup.result = NetworkScriptCalls::kNotFound;
+        return lookup;
+    }
+    if (needsRPCAttribute && !sr::HasAttribute(method->attrs, &sr::ClassOf<KolviEngine::RPC>()))
+    {
+        lookup.result = NetworkScriptCalls::kWithoutRPCAttribute;
+        return lookup;
+    }
+    lookup.result = NetworkScriptCalls::kFound;
+    lookup.method = method;
+    for (const sr::TypeRef& type : method->params)
+        lookup.parameters.push_back(ParameterOf(type));
+    // More parameters than an invocation carries: no record fits.
+    if (method->ParameterCount() > ScriptingArgumentList::kMaxArguments)
+        lookup.parameters.assign(1, RPCParameter{});
+    return lookup;
+}
+
+class RuntimeNetworkScriptCalls final : public NetworkScriptCalls
+{
+public:
+    Lookup FindRPCMethod(Kolvi::Component& component, std::string_view name) override
+    {
+        return LookUpScriptMethod(component, true, [&](const UserBehaviour&, const sr::ClassInfo& scriptClass) {
+            return sr::FindMethod(&scriptClass, name, -1, 0);
+        });
+    }
+
+    Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) override
+    {
+        return LookUpScriptMethod(component, false, [](const UserBehaviour& script, const sr::ClassInfo&) {
+            return script.GetSlotMethod(kScriptMethodOnNetworkInstantiate);
+        });
+    }
+
+    bool InvokeRPCMethod(Kolvi::Component& component, const void* method,
+                         std::span<const RPCArgument> arguments) override
+    {
+        UserBehaviour* script = AsScript(component);
+        sr::Object* instance = script ? script->GetInstance() : nullptr;
+        if (!instance || arguments.size() > size_t(ScriptingArgumentList::kMaxArguments))
+            return false;
+        const auto* scriptMethod = static_cast<const sr::MethodInfo*>(method);
+        sr::PoolScope pool;
+        // The value parameters' storage lives through the call.
+        std::array<KolviEngine::NetworkPlayer, ScriptingArgumentList::kMaxArguments> players;
+        std::array<KolviEngine::NetworkViewID, ScriptingArgumentList::kMaxArguments> viewIDs;
+        std::array<KolviEngine::Vector3, ScriptingArgumentList::kMaxArguments> vectors;
+        std::array<KolviEngine::Quaternion, ScriptingArgumentList::kMaxArguments> rotations;
+        std::array<KolviEngine::NetworkMessageInfo, ScriptingArgumentList::kMaxArguments> infos;
+        ScriptingInvocation invocation(scriptMethod);
+        invocation.object = instance;
+        invocation.contextInstanceID = script->GetInstanceID();
+        for (size_t i = 0; i < arguments.size(); ++i)
+        {
+            const RPCArgument& argument = arguments[i];
+            switch (argument.type)
+            {
+            case RPCParameterType::kBool:
+                invocation.arguments.AddBoolean(argument.boolValue);
+                break;
+            case RPCParameterType::kInt:
+                invocation.arguments.AddInt(argument.intValue);
+                break;
+            case RPCParameterType::kFloat:
+                invocation.arguments.AddFloat(argument.floatValue);
+                break;
+            case RPCParameterType::kString:
+                if (argument.stringValue)
+                    invocation.arguments.AddString(*argument.stringValue);
+                else
+                    invocation.arguments.AddObject(nullptr);
+                break;
+            case RPCParameterType::kNetworkPlayer:
+                players[i].index = argument.intValue;
+                invocation.arguments.AddStruct(&players[i]);
+                break;
+            case RPCParameterType::kViewID:
+                viewIDs[i] = ScriptViewID(argument.viewID);
+                invocation.arguments.AddStruct(&viewIDs[i]);
+                break;
+            case RPCParameterType::kVector3:
+                vectors[i] = {argument.vector3.x, argument.vector3.y, argument.vector3.z};
+                invocation.arguments.AddStruct(&vectors[i]);
+                break;
+            case RPCParameterType::kQuaternion:
+                rotations[i] = {argument.quaternion.x, argument.quaternion.y, argument.quaternion.z,
+                                argument.quaternion.w};
+                invocation.arguments.AddStruct(&rotations[i]);
+                break;
+            case RPCParameterType::kMessageInfo:
+                infos[i].m_TimeStamp = argument.info.timestamp;
+                infos[i].m_Sender.index = argument.info.sender;
+                infos[i].m_ViewID = ScriptViewID(argument.info.viewID);
+                invocation.arguments.AddStruct(&infos[i]);
+                break;
+            case RPCParameterType::kArray: {
+                sr::Ref<sr::ArrayBase> array = sr::NewArray(ArrayElementClass(argument.elementType),
+                                                            uintptr_t(argument.count));
+                if (!array)
+                    return false;
+                std::memcpy(array->Data(), argument.elements.data(), argument.elements.size());
+                invocation.arguments.AddArray(sr::Autorelease(std::move(array)));
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        sr::Object* exception = nullptr;
+        sr::Object* returned = invocation.Invoke(&exception);
+        if (exception)
+            return false;
+        script->StartCoroutineIfEnumerator(scriptMethod, returned);
+        return true;
+    }
+
+    bool SerializeNetworkView(Kolvi::Component& component, NetStatePacker& packer,
+                              const NetworkMessageInfoRecord& info) override
+    {
+        UserBehaviour* script = AsScript(component);
+        if (!script)
+            return false;
+        sr::Object* instance = script->GetInstance();
+        const sr::MethodInfo* method = script->GetSlotMethod(kScriptMethodOnSerializeNetworkView);
+        Kolvi::GameObject* gameObject = script->GetGameObjectPtr();
+        if (!instance || !method || !gameObject || !gameObject->IsActive())
+            return true;
+        sr::PoolScope pool;
+        sr::Ref<KolviEngine::BitStream> stream = sr::New<KolviEngine::BitStream>();
+        stream->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(&packer));
+        KolviEngine::NetworkMessageInfo scriptInfo;
+        scriptInfo.m_TimeStamp = info.timestamp;
+        scriptInfo.m_Sender.index = info.sender;
+        scriptInfo.m_ViewID = ScriptViewID(info.viewID);
+        ScriptingInvocation invocation(method);
+        invocation.object = instance;
+        invocation.contextInstanceID = script->GetInstanceID();
+        invocation.arguments.AddObject(stream.Get());
+        invocation.arguments.AddStruct(&scriptInfo);
+        invocation.InvokeIgnoreResult();
+        // A stream the script kept reads as null from here on.
+        stream->m_Ptr = sr::IntPtr(0);
+        return true;
+    }
+};
+
+RuntimeNetworkScriptCalls g_RuntimeNetworkScriptCalls;
+
+} // namespace
+
+NetworkScriptCalls& GetRuntimeNetworkScriptCalls()
+{
+    return g_RuntimeNetworkScriptCalls;
+}
