@@ -716,7 +716,6 @@ void NavigationManager::UpdateObstacles()
             else if (!carves && entry.carveSlot != -1)
             {
                 m_Carving->RemoveObstacle(entry.carveSlot);
-                entry.carveSlot = -1;
             }
         }
         if (m_Crowd == nullptr)

@@ -54,13 +54,15 @@ int32_t CarveRegistry::AddObstacle(const CarveShapeSource* obstacle)
     return slot;
 }
 
-void CarveRegistry::RemoveObstacle(int32_t slot)
+void CarveRegistry::RemoveObstacle(int32_t& handle)
 {
+    const int32_t slot = handle;
     if (slot < 0 || slot >= int32_t(m_Slots.size()) || m_Slots[slot].obstacle == nullptr)
         return;
     m_DirtyBounds.push_back(m_Slots[slot].bounds);
     m_Slots[slot].obstacle = nullptr;
     m_FreeSlots.push_back(slot);
+    handle = -1;
 }
 
 void CarveRegistry::AddSurface(int32_t surfaceId)

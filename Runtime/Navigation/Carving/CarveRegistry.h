@@ -36,10 +36,12 @@ public:
     CarveRegistry(const CarveRegistry&) = delete;
     CarveRegistry& operator=(const CarveRegistry&) = delete;
 
-    // The slot index; the obstacle's shape is read at the next collection.
+    // The slot index (the most recently freed one first); the obstacle's shape is read at the
+    // next collection.
     int32_t AddObstacle(const CarveShapeSource* obstacle);
-    // The slot's last region is carved again without it.
-    void RemoveObstacle(int32_t slot);
+    // The slot's last region is carved again without it; the handle becomes -1, and a handle of
+    // no owned slot changes nothing.
+    void RemoveObstacle(int32_t& handle);
     // A surface just loaded: its tiles under registered shapes are carved at the next collection.
     void AddSurface(int32_t surfaceId);
 

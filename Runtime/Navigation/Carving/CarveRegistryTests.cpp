@@ -1,6 +1,7 @@
 // Carving the live mesh: only the tiles under an obstacle's old and new bounds are rebuilt, the
 // baked tiles come back when it leaves, a surface loaded while obstacles carve is carved at the
-// next collection, order and workers change nothing, a tile carved away leaves the mesh.
+// next collection, order and workers change nothing, a tile carved away leaves the mesh, a freed
+// slot is taken again and read afresh.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,7 +94,7 @@ TEST_F(CarveRegistryTest, AnObstacleRebuildsOnlyTheTilesUnderItsOldAndNewBounds)
     EXPECT_EQ(m_Collected, 0) << "nothing registered: nothing collected, the new surface waits";
 
     TestBox box(Vector3f(6, 0.5f, 6), Vector3f(0.5f, 0.5f, 0.5f));
-    const int32_t slot = carving.AddObstacle(&box);
+    int32_t slot = carving.AddObstacle(&box);
     Carve(manager);
     EXPECT_EQ(m_Collected, 1) << "inside the middle tile, with the radius' reach";
     EXPECT_FALSE(IsBaked(manager, *data, 1, 1));
@@ -164,7 +165,7 @@ TEST_F(CarveRegistryTest, ATileCarvedAwayLeavesTheLiveMeshUntilItComesBack)
     ASSERT_EQ(manager.LoadData(data), 1);
     CarveRegistry& carving = *manager.GetCarveRegistry();
     TestBox cover(Vector3f(6, 0.5f, 6), Vector3f(2.5f, 0.5f, 2.5f));
-    const int32_t slot = carving.AddObstacle(&cover);
+    int32_t slot = carving.AddObstacle(&cover);
     Carve(manager);
     EXPECT_TRUE(LiveTile(manager, 1, 1).empty());
     EXPECT_EQ(manager.GetNavMesh()->tileCount(), 8);
@@ -172,6 +173,42 @@ TEST_F(CarveRegistryTest, ATileCarvedAwayLeavesTheLiveMeshUntilItComesBack)
     Carve(manager);
     EXPECT_TRUE(IsBaked(manager, *data, 1, 1));
     EXPECT_EQ(manager.GetNavMesh()->tileCount(), 9);
+}
+
+TEST_F(CarveRegistryTest, AFreedSlotIsTakenAgainAndReadAfresh)
+{
+    NavigationManager manager;
+    NavMeshData* data = Grid();
+    ASSERT_EQ(manager.LoadData(data), 1);
+    CarveRegistry& carving = *manager.GetCarveRegistry();
+    TestBox first(Vector3f(2, 0.5f, 2), Vector3f(0.5f, 0.5f, 0.5f));
+    TestBox second(Vector3f(10, 0.5f, 10), Vector3f(0.5f, 0.5f, 0.5f));
+    int32_t firstSlot = carving.AddObstacle(&first);
+    int32_t secondSlot = carving.AddObstacle(&second);
+    EXPECT_EQ(firstSlot, 0);
+    EXPECT_EQ(secondSlot, 1);
+    Carve(manager);
+    EXPECT_FALSE(Walkable(manager, 2, 2));
+
+    carving.RemoveObstacle(firstSlot);
+    EXPECT_EQ(firstSlot, -1);
+    carving.RemoveObstacle(firstSlot); // a cleared handle changes nothing
+    Carve(manager);
+    EXPECT_EQ(m_Collected, 1) << "only the freed region";
+    EXPECT_TRUE(IsBaked(manager, *data, 0, 0));
+    EXPECT_FALSE(Walkable(manager, 10, 10));
+
+    // The newcomer has the same carve version the freed slot last read: it is read all the same.
+    TestBox third(Vector3f(6, 0.5f, 6), Vector3f(0.5f, 0.5f, 0.5f));
+    ASSERT_EQ(third.GetCarveVersion(), first.GetCarveVersion());
+    EXPECT_EQ(carving.AddObstacle(&third), 0) << "the freed slot";
+    Carve(manager);
+    EXPECT_EQ(m_Collected, 2) << "its tile, and the corner tile under the zero region a slot not read yet gives as its old one";
+    EXPECT_TRUE(IsBaked(manager, *data, 0, 0));
+    EXPECT_FALSE(Walkable(manager, 6, 6));
+    EXPECT_TRUE(Walkable(manager, 2, 2));
+    TestBox fourth(Vector3f(2, 0.5f, 10), Vector3f(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(carving.AddObstacle(&fourth), 2) << "no free slot left: a new one";
 }
 
 TEST_F(CarveRegistryTest, TilesCollectedBeforeTheLastBatchWasAppliedFollowIt)

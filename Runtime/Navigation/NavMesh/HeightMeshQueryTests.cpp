@@ -1,10 +1,12 @@
 // The height query: a floor under a ceiling, a triangle touching the column at one corner, a
 // height mesh with an index past its vertices refused with one error while the rest answer, node
-// trees, and nothing registered.
+// trees, and nothing registered; over terrains (a real terrain data asset answered by the terrain
+// module): alone, against a height mesh, outside its rectangle, unloaded, and the service gone.
 #include <gtest/gtest.h>
 
 #include "Runtime/Navigation/NavMesh/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Terrain/TerrainTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -105,5 +107,131 @@ TEST_F(HeightMeshQueryTest, AHeightMeshWithIndicesOrNodesOutsideItsArraysIsRefus
     // A column the inner node's box misses is skipped with its subtree.
     Vector3f away(5, 0, 20);
     EXPECT_FALSE(m_Query.SnapToGroundHeight(away));
+}
+// The terrain's corner; its 16 x 16 rectangle spans x [10, 26] and z [20, 36].
+const Vector3f kCorner(10.0f, 0.5f, 20.0f);
+
+class HeightMeshTerrainTest : public ::testing::Test
+{
+protected:
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterTerrainTestClasses(registry);
+        RegisterNavigationDataClasses(registry);
+    }
+    HeightMeshTerrainTest()
+    {
+        InitializeTerrainModule();
+        // Rising one unit per sample along x: the ground at x is (x - 10) + 0.5.
+        TerrainDataDescription description;
+        SetTerrainHeights(description, 0, [](int32_t x, int32_t) { return int16_t(x); });
+        description.scale = {1.0f, 32766.0f, 1.0f};
+        m_Terrain = LoadTerrainData(description);
+        m_Query.Setup(0.5f, 0.1f);
+    }
+    ~HeightMeshTerrainTest() override
+    {
+        CleanupTerrainModule();
+        DestroyAllLiveObjects();
+    }
+
+    NavMeshData* Data(std::vector<HeightMeshData> meshes, const Object* terrain)
+    {
+        NavMeshData* data = CreateObject<NavMeshData>(kMemBaseObject);
+        data->SetName("Hills");
+        data->m_HeightMeshes = std::move(meshes);
+        HeightmapData heightmap;
+        heightmap.position = kCorner;
+        heightmap.terrainData = PPtr<Object>(terrain);
+        data->m_Heightmaps.push_back(heightmap);
+        return data;
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    TerrainData* m_Terrain = nullptr;
+    HeightMeshQuery m_Query;
+};
+
+TEST_F(HeightMeshTerrainTest, ATerrainAloneGivesItsGroundBelowTheProbe)
+{
+    m_Query.AddData(3, *Data({}, m_Terrain));
+    EXPECT_FALSE(m_Query.HasHeightMeshes());
+    const struct
+    {
+        float x, y, z;
+        bool found;
+        float height;
+    } cases[] = {
+        {12.0f, 3.0f, 25.0f, true, 2.5f},   // well above the ground
+        {12.0f, 2.2f, 25.0f, true, 2.5f},   // below it, but the probe (0.5 up) is above
+        {14.5f, 5.0f, 30.0f, true, 5.0f},   // between samples
+        {12.0f, 1.9f, 25.0f, false, 1.9f},  // the probe is still under the ground
+        {12.0f, 2.0f, 25.0f, false, 2.0f},  // the probe exactly on it: strictly below only
+        {9.0f, 3.0f, 25.0f, false, 3.0f},   // before the terrain's corner
+        {12.0f, 3.0f, 36.5f, false, 3.0f},  // beyond its far edge
+    };
+    for (const auto& c : cases)
+    {
+        Vector3f position(c.x, c.y, c.z);
+        EXPECT_EQ(m_Query.SnapToGroundHeight(position), c.found) << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_FLOAT_EQ(position.y, c.height) << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_EQ(position.x, c.x);
+        EXPECT_EQ(position.z, c.z);
+    }
+}
+
+TEST_F(HeightMeshTerrainTest, TheSurfaceNearerToTheProbeWinsBetweenAMeshAndATerrain)
+{
+    // At x 12 the terrain is at 2.5. From a base height of 2.4 (probe 2.9): a mesh 0.2 below the
+    // base loses to the terrain 0.1 above it; a mesh at 2.7 is nearer and wins; a mesh as near as
+    // the terrain loses the tie.
+    const struct
+    {
+        float meshHeight;
+        float expected;
+    } cases[] = {{2.2f, 2.5f}, {2.7f, 2.7f}, {2.5f, 2.5f}, {3.0f, 2.5f}};
+    for (const auto& c : cases)
+    {
+        HeightMeshQuery query;
+        query.Setup(0.5f, 0.1f);
+        query.AddData(1, *Data({FlatSquare(11, 24, 13, 26, c.meshHeight)}, m_Terrain));
+        Vector3f position(12.0f, 2.4f, 25.0f);
+        ASSERT_TRUE(query.SnapToGroundHeight(position)) << c.meshHeight;
+        EXPECT_FLOAT_EQ(position.y, c.expected) << c.meshHeight;
+    }
+}
+
+TEST_F(HeightMeshTerrainTest, WithoutTheTerrainServiceOrItsDataOnlyTheMeshesAnswer)
+{
+    m_Query.AddData(1, *Data({FlatSquare(11, 24, 13, 26, 1.0f)}, m_Terrain));
+    HeightMeshQuery terrainsOnly;
+    terrainsOnly.Setup(0.5f, 0.1f);
+    terrainsOnly.AddData(2, *Data({}, m_Terrain));
+    const auto snap = [](const HeightMeshQuery& query, float* outHeight) {
+        Vector3f position(12.0f, 2.4f, 25.0f);
+        const bool found = query.SnapToGroundHeight(position);
+        *outHeight = position.y;
+        return found;
+    };
+    float height = 0.0f;
+    ASSERT_TRUE(snap(m_Query, &height));
+    EXPECT_FLOAT_EQ(height, 2.5f);
+    ASSERT_TRUE(snap(terrainsOnly, &height));
+    EXPECT_FLOAT_EQ(height, 2.5f);
+
+    // The service gone: the mesh answers, the terrain alone finds nothing and keeps the height.
+    CleanupTerrainModule();
+    ASSERT_TRUE(snap(m_Query, &height));
+    EXPECT_FLOAT_EQ(height, 1.0f);
+    EXPECT_FALSE(snap(terrainsOnly, &height));
+    EXPECT_EQ(height, 2.4f);
+
+    // The service back and the terrain data unloaded: its reference resolves to nothing.
+    InitializeTerrainModule();
+    Object::DestroySingle(m_Terrain);
+    ASSERT_TRUE(snap(m_Query, &height));
+    EXPECT_FLOAT_EQ(height, 1.0f);
+    EXPECT_FALSE(snap(terrainsOnly, &height));
+    EXPECT_EQ(height, 2.4f);
 }
 } // namespace
