@@ -598,10 +598,17 @@ void dtNavMeshQuery::relaxLinks(NavNode* current)
                 std::memcpy(node->pos, left, sizeof node->pos);
         }
         float cost = current->cost + distance3D(current->pos, node->pos) * currentFactor;
-        float heuristic = 0.0f;
-        if (target == m_Search.endRef)
+        const bool isEnd = target == m_Search.endRef;
+        if (isEnd)
             cost += distance3D(node->pos, m_Search.endPos) * (targetPoly != nullptr ? m_Search.filter.areaCost(targetPoly->area) : costFactor(target, m_Search.filter));
-        else
+        const bool seen = (node->state & (NavNodeOpen | NavNodeClosed)) != 0;
+        // A node met here before got the same heuristic then (it depends on its polygon and the
+        // end only) and was weighed against the best one: a cost no lower cannot lower its total,
+        // so the heuristic is not worked out again. The start's came from another measure.
+        if (seen && cost >= node->cost && target != m_Search.startRef)
+            continue;
+        float heuristic = 0.0f;
+        if (!isEnd)
         {
             float boundary[3];
             if (targetPoly != nullptr)
@@ -618,7 +625,6 @@ void dtNavMeshQuery::relaxLinks(NavNode* current)
             m_Search.bestHeuristic = heuristic;
             m_Search.best = node;
         }
-        const bool seen = (node->state & (NavNodeOpen | NavNodeClosed)) != 0;
         if (seen && cost + heuristic >= node->total)
             continue;
         const bool open = (node->state & NavNodeOpen) != 0;
