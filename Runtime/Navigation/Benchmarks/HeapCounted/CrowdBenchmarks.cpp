@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -34,6 +35,13 @@ void BM_CrowdUpdateThousandAgents(benchmark::State& state)
     }
     for (int32_t slot : slots)
         crowd.RequestMoveTarget(slot, Vector3f(across(random), 0, across(random)));
+    // The pools grow while every agent gets its first path: at 100 search iterations a frame the
+    // thousand first searches would take some twenty thousand frames, so the warm-up serves them
+    // with no limit, then walks on at the crowd's own budget.
+    crowd.SetPathSearchBudget(std::numeric_limits<int>::max());
+    for (int frame = 0; frame < WarmUpFrames; ++frame)
+        crowd.Update(Frame);
+    crowd.SetPathSearchBudget(100);
     for (int frame = 0; frame < WarmUpFrames; ++frame)
         crowd.Update(Frame);
 
