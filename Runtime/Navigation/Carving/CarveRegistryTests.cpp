@@ -177,12 +177,12 @@ TEST_F(CarveRegistryTest, ATileCarvedAwayLeavesTheLiveMeshUntilItComesBack)
 
 TEST_F(CarveRegistryTest, AFreedSlotIsTakenAgainAndReadAfresh)
 {
+    TestBox first(Vector3f(2, 0.5f, 2), Vector3f(0.5f, 0.5f, 0.5f));
+    TestBox second(Vector3f(10, 0.5f, 10), Vector3f(0.5f, 0.5f, 0.5f));
     NavigationManager manager;
     NavMeshData* data = Grid();
     ASSERT_EQ(manager.LoadData(data), 1);
     CarveRegistry& carving = *manager.GetCarveRegistry();
-    TestBox first(Vector3f(2, 0.5f, 2), Vector3f(0.5f, 0.5f, 0.5f));
-    TestBox second(Vector3f(10, 0.5f, 10), Vector3f(0.5f, 0.5f, 0.5f));
     int32_t firstSlot = carving.AddObstacle(&first);
     int32_t secondSlot = carving.AddObstacle(&second);
     EXPECT_EQ(firstSlot, 0);

@@ -175,8 +175,7 @@ TEST_F(HeightMeshTerrainTest, ATerrainAloneGivesItsGroundBelowTheProbe)
         Vector3f position(c.x, c.y, c.z);
         EXPECT_EQ(m_Query.SnapToGroundHeight(position), c.found) << c.x << ", " << c.y << ", " << c.z;
         EXPECT_FLOAT_EQ(position.y, c.height) << c.x << ", " << c.y << ", " << c.z;
-        EXPECT_EQ(position.x, c.x);
-        EXPECT_EQ(position.z, c.z);
+        EXPECT_TRUE(position.x == c.x && position.z == c.z) << "only the height changes";
     }
 }
 
