@@ -1039,10 +1039,14 @@ void CrowdSimulation::FillAvoidance(int activeIndex, ObstacleAvoidanceQuery& que
                 query.AddObstacleEdge({centres[0].x, centres[0].z}, {centres[1].x, centres[1].z}, velocity, r + own.radius, 1.0f);
         }
     }
+    // Touching is measured from where the agent is now: the boundary keeps the distances from
+    // where it was collected, which may be a quarter of its range away.
+    const float position[3] = {p.x, p.y, p.z};
     for (int k = 0; k < agent.boundary.Count(); ++k)
     {
         const float* s = agent.boundary.At(k).s;
-        const bool touching = agent.boundary.At(k).distanceSquared < 0.0025f;
+        float along = 0.0f;
+        const bool touching = pointSegmentDistanceSquared2D(position, s, s + 3, &along) < 0.0025f;
         if (!touching && (p.x - s[0]) * (s[5] - s[2]) - (s[3] - s[0]) * (p.z - s[2]) < 0.0f)
             continue;
         query.AddWallSegment({s[0], s[2]}, {s[3], s[5]}, touching);

@@ -208,12 +208,39 @@ TEST(CrowdSimulationTest, FortyAgentsRoundAWallReachTheirGoalsWithoutCrowdingOrC
         }
     }
     EXPECT_FALSE(crossedTheWall);
-    // The grid is not shrunk by the agents' radius, so the corridors run through the wall end's
-    // corner itself and agents rounding it together are pressed against the mesh's edge there
-    // (0.51 apart at the closest); everywhere else they keep more than 0.64.
-    EXPECT_GE(closest, 0.5f);
+    EXPECT_GE(closest, 0.64f);
     for (size_t k = 0; k < slots.size(); ++k)
         EXPECT_LT(HorizontalDistance(crowd.Agent(slots[k]).position, goals[k]), 0.5f) << k;
+}
+
+TEST(CrowdSimulationTest, AWallReachedBetweenTwoCollectionsOfTheBoundaryIsTouched)
+{
+    // An agent walking along the wall towards its open end, then put 0.02 from the wall's face
+    // (z 50) before it has gone a quarter of its boundary's range: the boundary is not collected
+    // again, yet the wall is touched, so only velocities leaving it may be taken.
+    CrowdOnGrid walled(WriteWalledGrid(1), 100.0f);
+    CrowdSimulation& crowd = walled.Crowd();
+    const int32_t slot = AddWalker(crowd, Vector3f(30.0f, 0, 49.0f));
+    ASSERT_TRUE(crowd.RequestMoveTarget(slot, Vector3f(70.0f, 0, 55.0f)));
+    const CrowdAgent& agent = crowd.Agent(slot);
+    int frame = 0;
+    for (; frame < 120; ++frame)
+    {
+        crowd.Update(kFrame);
+        const Vector3f center(agent.boundary.Center()[0], 0.0f, agent.boundary.Center()[2]);
+        if (frame >= 30 && !agent.boundary.IsEmpty() && HorizontalDistance(center, agent.position) < 0.3f)
+            break;
+    }
+    ASSERT_LT(frame, 120) << "no boundary collected next to the agent";
+    ASSERT_GT(agent.boundary.Count(), 0);
+    ASSERT_GT(agent.velocity.x, 3.0f);
+    const float center[3] = {agent.boundary.Center()[0], agent.boundary.Center()[1], agent.boundary.Center()[2]};
+    crowd.WarpAgent(slot, Vector3f(agent.position.x, agent.position.y, 49.98f));
+    crowd.Update(kFrame);
+    EXPECT_EQ(agent.boundary.Center()[0], center[0]) << "the boundary was collected again";
+    EXPECT_EQ(agent.boundary.Center()[2], center[2]);
+    EXPECT_LT(agent.newVelocity.z, -0.1f) << "the new velocity leaves the wall";
+    EXPECT_LE(agent.position.z, 50.0f);
 }
 } // namespace
 
