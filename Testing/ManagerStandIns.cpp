@@ -41,5 +41,4 @@ void RegisterLevelManagerStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<SceneSettings>(registry);
     RegisterClassCallbacksOf<RenderSettings>(registry);
     RegisterClassCallbacksOf<LightmapSettings>(registry);
-    RegisterClassCallbacksOf<NavMeshSettings>(registry);
 }

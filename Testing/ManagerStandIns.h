@@ -4,8 +4,8 @@
 // player settings, input manager, build settings, graphics settings and quality settings. They
 // live in namespace StandIn so that a program linking both never mixes the two up. Only the
 // build settings keep a field (the scene paths in build order); the others are bare managers of
-// their class. The four managers of a scene (scene, render, lightmap and navigation settings)
-// are bare level managers.
+// their class. Three managers of a scene (scene, render and lightmap settings) are bare level
+// managers; the navigation settings are the navigation module's own class.
 #include <string>
 #include <vector>
 
@@ -47,7 +47,6 @@ KV_DECLARE_BARE_GLOBAL_MANAGER(QualitySettings)
 KV_DECLARE_BARE_LEVEL_MANAGER(SceneSettings)
 KV_DECLARE_BARE_LEVEL_MANAGER(RenderSettings)
 KV_DECLARE_BARE_LEVEL_MANAGER(LightmapSettings)
-KV_DECLARE_BARE_LEVEL_MANAGER(NavMeshSettings)
 #undef KV_DECLARE_BARE_LEVEL_MANAGER
 
 class BuildSettings : public GlobalGameManager

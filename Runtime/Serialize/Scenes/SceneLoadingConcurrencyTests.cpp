@@ -63,12 +63,16 @@ TEST_F(SceneLoadingTest, TheFirstSceneReplacesTheEmptySceneAndBecomesActive)
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->IsActive());
     EXPECT_FALSE(child->IsPersistent());
-    // The shared assets are loaded as stored objects; the scene's managers are made and installed.
+    // The shared assets are loaded as stored objects; the scene's managers of the classes linked
+    // here are made and installed.
     const int32_t sharedTexture = InstanceIDOf("sharedassets0.assets", 2);
     ASSERT_TRUE(IsAlive(sharedTexture));
     EXPECT_TRUE(InstanceIDToObject(sharedTexture, kInstanceIDLookupLocked)->IsPersistent());
     for (int32_t slot = kSceneSettingsSlot; slot < kManagerCount; ++slot)
     {
+        // The navigation module, which holds the navigation settings, is not linked below it.
+        if (slot == kNavMeshSettingsSlot)
+            continue;
         ASSERT_NE(scene->GetLevelManager(slot), nullptr) << slot;
         EXPECT_EQ(GetManagerAt(slot), scene->GetLevelManager(slot)) << slot;
     }

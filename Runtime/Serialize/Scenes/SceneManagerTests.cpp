@@ -80,6 +80,12 @@ TEST_F(SceneManagerTest, AnEmptySceneHasItsManagersAndBecomesActiveWithThem)
     for (int32_t slot = kSceneSettingsSlot; slot < kManagerCount; ++slot)
     {
         Object* manager = scene->GetLevelManager(slot);
+        if (slot == kNavMeshSettingsSlot)
+        {
+            // The navigation module, which holds that class, is not linked below it.
+            EXPECT_EQ(manager, nullptr);
+            continue;
+        }
         ASSERT_NE(manager, nullptr);
         EXPECT_STREQ(manager->GetName(), kManagerClassNames[slot]);
         EXPECT_EQ(GetManagerAt(slot), manager);
