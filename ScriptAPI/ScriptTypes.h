@@ -1141,9 +1141,13 @@ enum class FontStyle : int32_t
 KV_ENUM_DECL(FontStyle);
 
 // Passed through to the physics unchanged.
+// The numbers the engine reads; any other acts as a force.
 enum class ForceMode : int32_t
 {
     Force = 0,
+    Impulse = 1,
+    VelocityChange = 2,
+    Acceleration = 5,
 };
 
 // The text, image and tooltip of a control. The three scratch contents spare allocations: one

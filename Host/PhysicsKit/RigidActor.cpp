@@ -642,24 +642,28 @@ bool RigidDynamic::acceptsDamping(float damping, const char* what) const
 
 void RigidDynamic::setLinearDamping(float damping)
 {
-    if (acceptsDamping(damping, "RigidDynamic::setLinearDamping: the damping is not valid."))
-        body().setDamping(damping, body().getAngularDamping());
+    if (!acceptsDamping(damping, "RigidDynamic::setLinearDamping: the damping is not valid."))
+        return;
+    m_LinearDamping = damping;
+    body().setDamping(m_LinearDamping, m_AngularDamping);
 }
 
 float RigidDynamic::getLinearDamping() const
 {
-    return body().getLinearDamping();
+    return m_LinearDamping;
 }
 
 void RigidDynamic::setAngularDamping(float damping)
 {
-    if (acceptsDamping(damping, "RigidDynamic::setAngularDamping: the damping is not valid."))
-        body().setDamping(body().getLinearDamping(), damping);
+    if (!acceptsDamping(damping, "RigidDynamic::setAngularDamping: the damping is not valid."))
+        return;
+    m_AngularDamping = damping;
+    body().setDamping(m_LinearDamping, m_AngularDamping);
 }
 
 float RigidDynamic::getAngularDamping() const
 {
-    return body().getAngularDamping();
+    return m_AngularDamping;
 }
 
 void RigidDynamic::setActorFlag(ActorFlag flag, bool value)

@@ -161,7 +161,8 @@ public:
     bool getKinematicTarget(Transform& target) const;
     // At the start of a step: a pending target becomes the pose Bullet moves the body to.
     void applyKinematicTarget();
-    // Damping is finite and zero or more (Bullet keeps it at most 1 per second).
+    // Damping is finite and zero or more. The actor answers what it was given; Bullet applies at
+    // most 1 per second, so a larger damping stops the body within the step.
     void setLinearDamping(float damping);
     float getLinearDamping() const;
     void setAngularDamping(float damping);
@@ -187,6 +188,8 @@ private:
     bool m_InertiaFromShapes = true;
     bool m_CentreFromShapes = true;
     Vec3 m_Inertia;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.0f;
     uint32_t m_ActorFlags = 0;
     uint32_t m_RigidBodyFlags = 0;
     bool m_HasKinematicTarget = false;

@@ -312,6 +312,25 @@ TEST_F(SceneTest, GettersAnswerWhatWasSet)
     EXPECT_EQ(m_Scene->getNbActors(kActorTypeRigidDynamic | kActorTypeRigidStatic), 0u);
 }
 
+TEST_F(SceneTest, DampingAboveOneIsAnsweredAsGivenAndStopsTheBodyWithinAStep)
+{
+    RigidDynamic* actor = m_Physics->createRigidDynamic(At(0, 0, 0));
+    actor->createShape(SphereGeometry{0.5f}, *m_Material);
+    actor->setActorFlag(kActorDisableGravity, true);
+    actor->setLinearDamping(10.0f);
+    actor->setAngularDamping(5.0f);
+    EXPECT_FLOAT_EQ(actor->getLinearDamping(), 10.0f);
+    EXPECT_FLOAT_EQ(actor->getAngularDamping(), 5.0f);
+    actor->setLinearDamping(-1.0f);
+    EXPECT_FLOAT_EQ(actor->getLinearDamping(), 10.0f) << "refused, the last kept";
+    m_Scene->addActor(*actor);
+    actor->setLinearVelocity({3, 0, 0});
+    ASSERT_TRUE(m_Scene->simulate(0.02f));
+    m_Scene->fetchResults(true);
+    EXPECT_NEAR(actor->getLinearVelocity().x, 0.0f, 1e-4f);
+    m_Scene->removeActor(*actor);
+}
+
 TEST_F(SceneTest, TheMaterialAfterTheLastOfSixtyFiveThousandFiveHundredAndThirtyFiveIsRefused)
 {
     std::vector<Material*> materials;

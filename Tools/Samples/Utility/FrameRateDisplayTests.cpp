@@ -10,7 +10,7 @@
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/AttributesTestSupport.h"
 #include "Testing/FrameDriver.h"
-#include "Tools/DemoScripts/Panel/SampleForceZone.h"
+#include "Tools/Samples/Effects/ForceAndFireEffects.h"
 #include "Tools/Samples/Input/TouchPadAndTilt.h"
 #include "Tools/Samples/SampleScripts.h"
 #include "Tools/Samples/Utility/FrameRateDisplay.h"
@@ -107,7 +107,7 @@ TEST(SampleMarkersTest, EachSampleNeedsOneTypeAndTheDisplayTheMessageBoxsOneWhic
         {"the message box needs the same type", sr::TypeOf<GameHall::UI::MessageBox>(), text},
         {"the local message box inherits it", sr::TypeOf<GameHall::UI::LocalMessageBox>(), text},
         {"the touch pad needs its image", sr::TypeOf<TouchPadControl>(), {sr::TypeOf<KolviEngine::UI::Image>()}},
-        {"the force zone needs its sphere", sr::TypeOf<KolviDemo::SampleForceZone>(), {sr::TypeOf<KolviEngine::SphereCollider>()}},
+        {"the thrust cone needs its sphere", sr::TypeOf<ThrustConeForce>(), {sr::TypeOf<KolviEngine::SphereCollider>()}},
     };
     for (const Case& test : cases)
         EXPECT_EQ(RequiredComponentTypes(test.type), test.expected) << test.what;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/Core/Services.h"
 #include "Tools/Samples/SampleScripts.h"
@@ -27,6 +28,25 @@ KV_REFLECT(MoveAndSpin, kSampleNamespace, "MoveAndSpin", kSampleScriptAssembly)
     KV_F(lastRealTime).NonSerialized();
     KV_M(Start);
     KV_M(Update);
+}
+
+KV_REFLECT(ForwardProbe, kSampleNamespace, "ForwardProbe", kSampleScriptAssembly)
+{
+    KV_F(aimed);
+    KV_F(probeSource);
+    KV_F(probeOffset);
+    KV_F(probeHit).NonSerialized();
+    KV_F(hasHit).NonSerialized();
+    KV_M(Probe);
+    KV_M(Aim);
+}
+
+KV_REFLECT(RigidbodyDragger, kSampleNamespace, "RigidbodyDragger", kSampleScriptAssembly)
+{
+    KV_F(dragJoint).NonSerialized();
+    KV_M(Update);
+    KV_M(FindDragCamera);
+    KV_M(DragRoutine);
 }
 
 KV_REFLECT(ShaderPair, kSampleNamespace, "ShaderPair", kSampleScriptAssembly)
@@ -65,6 +85,79 @@ void MoveAndSpin::Update()
     const sr::Ref<KolviEngine::Transform> transform = get_transform();
     transform->Translate(moveRate->rate * step, KolviEngine::Space(moveRate->space));
     transform->Rotate(spinRate->rate * step, KolviEngine::Space(spinRate->space));
+}
+
+void ForwardProbe::Probe()
+{
+    const sr::Ref<KolviEngine::Transform> source = probeSource->get_transform();
+    KolviEngine::RaycastHit hit;
+    hasHit = KolviEngine::Physics::Raycast(source->get_position() + probeOffset, source->get_forward(), hit,
+                                           kProbeLength);
+    if (hasHit)
+        probeHit = hit.get_point();
+}
+
+void ForwardProbe::Aim()
+{
+    if (hasHit)
+        aimed->get_transform()->LookAt(probeHit);
+}
+
+sr::Ref<KolviEngine::Camera> RigidbodyDragger::FindDragCamera()
+{
+    const sr::Ref<KolviEngine::Camera> own = GetComponent<KolviEngine::Camera>();
+    return KolviEngine::Object::IsTruthy(own.Get()) ? own : KolviEngine::Camera::get_main();
+}
+
+void RigidbodyDragger::Update()
+{
+    if (!KolviEngine::Input::GetMouseButtonDown(0))
+        return;
+    const sr::Ref<KolviEngine::Camera> camera = FindDragCamera();
+    KolviEngine::RaycastHit hit;
+    if (!KolviEngine::Physics::Raycast(camera->ScreenPointToRay(KolviEngine::Input::get_mousePosition()), hit, kReach))
+        return;
+    const sr::Ref<KolviEngine::Rigidbody> body = hit.get_rigidbody();
+    if (!body || body->get_isKinematic())
+        return;
+    if (!KolviEngine::Object::IsTruthy(dragJoint.Get()))
+    {
+        const sr::Ref<KolviEngine::GameObject> holder =
+            KolviEngine::GameObject::Create(SampleText(kJointObjectName));
+        const sr::Ref<KolviEngine::Rigidbody> holderBody = holder->AddComponent<KolviEngine::Rigidbody>();
+        dragJoint = holder->AddComponent<KolviEngine::SpringJoint>();
+        holderBody->set_isKinematic(true);
+    }
+    dragJoint->get_transform()->set_position(hit.get_point());
+    dragJoint->set_anchor(KolviEngine::Vector3(0, 0, 0));
+    dragJoint->set_spring(kSpring);
+    dragJoint->set_damper(kDamper);
+    dragJoint->set_maxDistance(kMaxDistance);
+    dragJoint->set_connectedBody(body.Get());
+    StartCoroutine(SampleText(kDragRoutineName), sr::BoxValue(hit.get_distance()).Get());
+}
+
+sr::Enumerator RigidbodyDragger::DragRoutine(float distance)
+{
+    const sr::Ref<KolviEngine::Rigidbody> body = dragJoint->get_connectedBody();
+    const float oldDrag = body->get_drag();
+    const float oldAngularDrag = body->get_angularDrag();
+    body->set_drag(kDragWhileHeld);
+    body->set_angularDrag(kAngularDragWhileHeld);
+    const sr::Ref<KolviEngine::Camera> camera = FindDragCamera();
+    while (KolviEngine::Input::GetMouseButton(0))
+    {
+        const KolviEngine::Ray ray = camera->ScreenPointToRay(KolviEngine::Input::get_mousePosition());
+        dragJoint->get_transform()->set_position(ray.GetPoint(distance));
+        co_yield nullptr;
+    }
+    const sr::Ref<KolviEngine::Rigidbody> connected = dragJoint->get_connectedBody();
+    if (KolviEngine::Object::IsTruthy(connected.Get()))
+    {
+        connected->set_drag(oldDrag);
+        connected->set_angularDrag(oldAngularDrag);
+        dragJoint->set_connectedBody(nullptr);
+    }
 }
 
 namespace {

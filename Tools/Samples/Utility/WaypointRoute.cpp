@@ -211,6 +211,9 @@ void RouteProgressTracker::Update()
     const Vector3 own = get_transform()->get_position();
     if (progressStyle == ProgressStyle::PointToPoint)
     {
+        // A route without waypoints has none to step to.
+        if (route.pointCount <= 0)
+            sr::Throw<sr::NullReferenceException>("CircuitRoute has no cached points");
         if ((target->get_position() - own).get_magnitude() < pointThreshold)
             progressIndex = (progressIndex + 1) % route.pointCount;
         const sr::Ref<KolviEngine::Transform> waypoint = route.waypointList->items->At(progressIndex);

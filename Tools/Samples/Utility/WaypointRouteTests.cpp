@@ -138,5 +138,18 @@ TEST_F(WaypointRouteTest, ATrackerWithoutItsCircuitFailsEachStepWithTheNullRefer
     EXPECT_EQ(failures, 2u) << "one a frame";
 }
 
+TEST_F(WaypointRouteTest, APointToPointTrackerOnARouteWithoutWaypointsFailsItsStepsInsteadOfDividingByZero)
+{
+    KolviEngine::GameObject* object = NewGameObject("Empty Route");
+    const sr::Ref<CircuitRoute> route = object->AddComponent<CircuitRoute>();
+    ASSERT_EQ(route->pointCount, 0);
+    AddTracker(route.Get(), ProgressStyle::PointToPoint, {0, 0, 0});
+    RunFrames(2);
+    size_t failures = 0;
+    for (const CapturedLogMessage& message : m_Log.GetMessages())
+        failures += message.message.find("has no cached points") != std::string::npos;
+    EXPECT_EQ(failures, 2u) << "one a frame";
+}
+
 } // namespace
 } // namespace KolviSamples
