@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -320,12 +321,15 @@ void RigidActor::refreshWorldMembership()
 
 void RigidActor::carrySeparateObjects()
 {
-    const btTransform pose = ToBullet(getGlobalPose());
+    // Most actors carry no separate object: their pose is not read back for nothing.
+    std::optional<btTransform> pose;
     for (Shape* shape : m_Shapes)
     {
         if (btCollisionObject* object = shape->m_SeparateObject)
         {
-            object->setWorldTransform(pose * ToBullet(shape->getLocalPose()));
+            if (!pose)
+                pose = ToBullet(getGlobalPose());
+            object->setWorldTransform(*pose * ToBullet(shape->getLocalPose()));
             if (m_Scene)
                 m_Scene->world().updateSingleAabb(object);
         }
