@@ -162,6 +162,8 @@ void RigidActor::detachShape(Shape& shape, bool)
 {
     if (&shape.getActor() != this || refuseWhileSimulating("RigidActor::detachShape: the scene is simulating."))
         return;
+    if (m_Scene)
+        m_Scene->loseTriggerTouchesOf(shape);
     detachBullet(shape);
     m_Shapes.erase(std::find(m_Shapes.begin(), m_Shapes.end(), &shape));
     m_Physics.getFoundation().destroy(&shape);

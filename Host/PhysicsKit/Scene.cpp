@@ -182,6 +182,7 @@ void Scene::removeActor(RigidActor& actor, bool)
         return;
     for (Shape* shape : actor.m_Shapes)
     {
+        loseTriggerTouchesOf(*shape);
         forgetShape(*shape);
         if (shape->m_SeparateObject)
             m_World->removeCollisionObject(shape->m_SeparateObject);
@@ -337,6 +338,22 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
             callback->onContact(contacts.data(), uint32_t(contacts.size()));
     }
     return true;
+}
+
+void Scene::loseTriggerTouchesOf(const Shape& shape)
+{
+    for (auto& [key, touch] : m_Touches)
+    {
+        if (!touch.trigger || !touch.reported || (touch.shapes[0] != &shape && touch.shapes[1] != &shape))
+            continue;
+        const bool firstIsTrigger = touch.shapes[0]->isTrigger();
+        Shape* triggerShape = touch.shapes[firstIsTrigger ? 0 : 1];
+        Shape* otherShape = touch.shapes[firstIsTrigger ? 1 : 0];
+        const uint32_t flags = triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
+        m_TriggerReports.push_back({triggerShape, &triggerShape->getActor(), otherShape, &otherShape->getActor(),
+                                    kPairNotifyTouchLost, flags});
+        touch.reported = false;
+    }
 }
 
 void Scene::forgetShape(const Shape& shape)

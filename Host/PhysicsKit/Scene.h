@@ -122,8 +122,11 @@ public:
     btDiscreteDynamicsWorld& world() const { return *m_World; }
     // What joints hang on where they meet the world or a static actor (never in the world).
     btRigidBody& fixedBody() const { return *m_FixedBody; }
-    // Drops the touches of a shape that goes.
+    // Drops the touches of a shape whose Bullet objects are remade or that goes.
     void forgetShape(const Shape& shape);
+    // Before a shape leaves the scene: each trigger overlap it was reported in goes out as lost
+    // with its removed-shape flag at the next fetch.
+    void loseTriggerTouchesOf(const Shape& shape);
     // Asks the filter again for the pairs of a shape whose filter data changed.
     void refilterShape(const Shape& shape);
     void runStep();

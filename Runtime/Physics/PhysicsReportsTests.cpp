@@ -353,6 +353,48 @@ TEST_F(InjectedReportsTest, ATriggerFoundAndLostInOneStepEntersThenExitsAndLeave
     EXPECT_EQ(Reports().GetStayPairCount() + Reports().GetPlainPairCount() + Reports().GetErasePendingCount(), 0u);
 }
 
+TEST_F(InjectedReportsTest, ARemovedShapesLostPairTakesItsCollidersFromTheSetsOrIsDropped)
+{
+    struct Case
+    {
+        const char* name;
+        bool entered;
+        bool colliderDisabledFirst;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {{"a pair never recorded", false, false, {}},
+                          {"a recorded pair", true, false, {"OnTriggerExit", "OnTriggerExit"}},
+                          {"a pair its disabled collider dropped", true, true, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const physicskit::TriggerPair found = TriggerReport(physicskit::kPairNotifyTouchFound);
+        if (c.entered)
+        {
+            Reports().onTrigger(&found, 1);
+            Dispatch();
+            TakeHeard();
+        }
+        if (c.colliderDisabledFirst)
+            Reports().RemoveTriggerPairsOfCollider(*m_Other);
+        // The removed shape's pointer only names the pair: it is never read.
+        physicskit::TriggerPair lost = TriggerReport(physicskit::kPairNotifyTouchLost);
+        lost.flags = physicskit::kTriggerPairRemovedOtherShape;
+        Reports().onTrigger(&lost, 1);
+        Dispatch();
+        EXPECT_EQ(Messages(TakeHeard()), c.heard);
+        EXPECT_EQ(Reports().GetStayPairCount() + Reports().GetPlainPairCount() + Reports().GetErasePendingCount(), 0u);
+    }
+    // A shape already gone: its report is dropped without being read.
+    physicskit::TriggerPair gone = TriggerReport(physicskit::kPairNotifyTouchLost);
+    gone.otherShape = reinterpret_cast<physicskit::Shape*>(uintptr_t(16));
+    gone.otherActor = nullptr;
+    gone.flags = physicskit::kTriggerPairRemovedOtherShape;
+    Reports().onTrigger(&gone, 1);
+    Dispatch();
+    EXPECT_TRUE(TakeHeard().empty());
+}
+
 TEST_F(InjectedReportsTest, AChildColliderOfABodyIsHeardItselfOnlyWhenItIsATrigger)
 {
     struct Case
