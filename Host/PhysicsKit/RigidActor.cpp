@@ -163,7 +163,10 @@ void RigidActor::detachShape(Shape& shape, bool)
     if (&shape.getActor() != this || refuseWhileSimulating("RigidActor::detachShape: the scene is simulating."))
         return;
     if (m_Scene)
-        m_Scene->loseTriggerTouchesOf(shape);
+    {
+        m_Scene->loseTouchesOf(shape, true);
+        m_Scene->forgetShape(shape);
+    }
     detachBullet(shape);
     m_Shapes.erase(std::find(m_Shapes.begin(), m_Shapes.end(), &shape));
     m_Physics.getFoundation().destroy(&shape);
@@ -210,8 +213,6 @@ void RigidActor::attachBullet(Shape& shape)
 
 void RigidActor::detachBullet(Shape& shape)
 {
-    if (m_Scene)
-        m_Scene->forgetShape(shape);
     if (btCollisionObject* object = shape.m_SeparateObject)
     {
         if (m_Scene)

@@ -182,7 +182,7 @@ void Scene::removeActor(RigidActor& actor, bool)
         return;
     for (Shape* shape : actor.m_Shapes)
     {
-        loseTriggerTouchesOf(*shape);
+        loseTouchesOf(*shape, true);
         forgetShape(*shape);
         if (shape->m_SeparateObject)
             m_World->removeCollisionObject(shape->m_SeparateObject);
@@ -340,19 +340,28 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
     return true;
 }
 
-void Scene::loseTriggerTouchesOf(const Shape& shape)
+void Scene::loseTouchesOf(const Shape& shape, bool removed)
 {
     for (auto& [key, touch] : m_Touches)
     {
-        if (!touch.trigger || !touch.reported || (touch.shapes[0] != &shape && touch.shapes[1] != &shape))
+        if (!touch.reported || (touch.shapes[0] != &shape && touch.shapes[1] != &shape))
             continue;
+        touch.reported = false;
+        if (!touch.trigger)
+        {
+            // Touches of a removed shape are not reported: their listeners are going with it.
+            if (!removed)
+                report(touch, kPairNotifyTouchLost);
+            continue;
+        }
         const bool firstIsTrigger = touch.shapes[0]->isTrigger();
         Shape* triggerShape = touch.shapes[firstIsTrigger ? 0 : 1];
         Shape* otherShape = touch.shapes[firstIsTrigger ? 1 : 0];
-        const uint32_t flags = triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
+        uint32_t flags = 0;
+        if (removed)
+            flags = triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
         m_TriggerReports.push_back({triggerShape, &triggerShape->getActor(), otherShape, &otherShape->getActor(),
                                     kPairNotifyTouchLost, flags});
-        touch.reported = false;
     }
 }
 

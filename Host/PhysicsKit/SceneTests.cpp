@@ -218,6 +218,32 @@ TEST_F(SceneTest, AShapeLeavingWhileInsideATriggerIsLostWithItsRemovedFlagAtTheN
     }
 }
 
+TEST_F(SceneTest, ANewGeometryOrPoseKeepsATouchAndNewFlagsLoseIt)
+{
+    UseReportingScene();
+    AddStaticBox(At(10, -0.5f, 0), {2, 0.5f, 2});
+    RigidDynamic* box = AddDynamic(At(10, 0.5f, 0), BoxGeometry{{0.5f, 0.5f, 0.5f}});
+    AddStaticBox(At(0, 0, 0), {2, 2, 2}, kTriggerShape | kSceneQueryShape);
+    RigidDynamic* ball = AddDynamic(At(0, 0, 0), SphereGeometry{0.2f});
+    ball->setActorFlag(kActorDisableGravity, true);
+    Step(10);
+    ASSERT_EQ(DistinctInOrder(m_Events.contacts), (std::vector<uint32_t>{kPairNotifyTouchFound, kPairNotifyTouchPersists}));
+    ASSERT_EQ(m_Events.triggers, std::vector<uint32_t>{kPairNotifyTouchFound});
+    m_Events.contacts.clear();
+    FirstShape(*box).setGeometry(BoxGeometry{{0.45f, 0.5f, 0.45f}});
+    FirstShape(*ball).setLocalPose(At(0.1f, 0, 0));
+    FirstShape(*ball).setGeometry(SphereGeometry{0.25f});
+    Step(10);
+    // Still touching: the box's touch goes on, the ball stays inside without a second entry.
+    EXPECT_EQ(DistinctInOrder(m_Events.contacts), std::vector<uint32_t>{kPairNotifyTouchPersists});
+    EXPECT_EQ(m_Events.triggers, std::vector<uint32_t>{kPairNotifyTouchFound});
+    // A ball turned trigger no longer overlaps the trigger: lost, and not removed.
+    FirstShape(*ball).setFlags(kTriggerShape | kSceneQueryShape);
+    Step(2);
+    EXPECT_EQ(m_Events.triggers, (std::vector<uint32_t>{kPairNotifyTouchFound, kPairNotifyTouchLost}));
+    EXPECT_EQ(m_Events.triggerFlags, (std::vector<uint32_t>{0, 0}));
+}
+
 TEST_F(SceneTest, ATriggerShapeOnADynamicActorTravelsWithIt)
 {
     RigidDynamic* carrier = AddDynamic(At(0, 5, 0), SphereGeometry{0.5f});
