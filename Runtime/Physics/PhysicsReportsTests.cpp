@@ -355,34 +355,35 @@ TEST_F(InjectedReportsTest, ATriggerFoundAndLostInOneStepEntersThenExitsAndLeave
 
 TEST_F(InjectedReportsTest, ARemovedShapesLostPairTakesItsCollidersFromTheSetsOrIsDropped)
 {
-    struct Case
+    // What happened to the pair before its shape's removal was reported.
+    enum class Before
     {
-        const char* name;
-        bool entered;
-        bool colliderDisabledFirst;
-        std::vector<std::string> heard;
+        NeverRecorded,
+        Entered,
+        DroppedByItsDisabledCollider,
     };
-    const Case cases[] = {{"a pair never recorded", false, false, {}},
-                          {"a recorded pair", true, false, {"OnTriggerExit", "OnTriggerExit"}},
-                          {"a pair its disabled collider dropped", true, true, {}}};
-    for (const Case& c : cases)
+    const std::pair<Before, std::vector<std::string>> cases[] = {
+        {Before::NeverRecorded, {}},
+        {Before::Entered, {"OnTriggerExit", "OnTriggerExit"}},
+        {Before::DroppedByItsDisabledCollider, {}}};
+    for (const auto& [before, heard] : cases)
     {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(int(before));
         const physicskit::TriggerPair found = TriggerReport(physicskit::kPairNotifyTouchFound);
-        if (c.entered)
+        if (before != Before::NeverRecorded)
         {
             Reports().onTrigger(&found, 1);
             Dispatch();
             TakeHeard();
         }
-        if (c.colliderDisabledFirst)
+        if (before == Before::DroppedByItsDisabledCollider)
             Reports().RemoveTriggerPairsOfCollider(*m_Other);
         // The removed shape's pointer only names the pair: it is never read.
         physicskit::TriggerPair lost = TriggerReport(physicskit::kPairNotifyTouchLost);
         lost.flags = physicskit::kTriggerPairRemovedOtherShape;
         Reports().onTrigger(&lost, 1);
         Dispatch();
-        EXPECT_EQ(Messages(TakeHeard()), c.heard);
+        EXPECT_EQ(Messages(TakeHeard()), heard);
         EXPECT_EQ(Reports().GetStayPairCount() + Reports().GetPlainPairCount() + Reports().GetErasePendingCount(), 0u);
     }
     // A shape already gone: its report is dropped without being read.
