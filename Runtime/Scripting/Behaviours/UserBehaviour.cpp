@@ -866,9 +866,12 @@ void UserBehaviour::HandleNotifications(Object& receiver, int32_t messageID, Mes
     // message without a record, and one whose physics is not installed, hands the handler null.
     case kMessageParameterCollision:
     case kMessageParameterCollision2D:
-        if (data.value.pointer && data.type == kMessageParameterCollision && GetIPhysics())
-            argument = reinterpret_cast<sr::Object*>(
-                GetIPhysics()->ConvertCollisionToScript(*static_cast<const CollisionRecord*>(data.value.pointer)));
+        if (data.value.pointer && data.type == kMessageParameterCollision)
+        {
+            if (IPhysics* physics = GetIPhysics())
+                argument = reinterpret_cast<sr::Object*>(
+                    physics->ConvertCollisionToScript(*static_cast<const CollisionRecord*>(data.value.pointer)));
+        }
         else if (data.value.pointer && g_Collision2DConverter)
             argument = g_Collision2DConverter(*static_cast<const ContactRecord2D*>(data.value.pointer));
         if (!argument)
