@@ -163,10 +163,7 @@ void RigidActor::detachShape(Shape& shape, bool)
     if (&shape.getActor() != this || refuseWhileSimulating("RigidActor::detachShape: the scene is simulating."))
         return;
     if (m_Scene)
-    {
-        m_Scene->loseTouchesOf(shape, true);
-        m_Scene->forgetShape(shape);
-    }
+        m_Scene->forgetShape(shape, true);
     detachBullet(shape);
     m_Shapes.erase(std::find(m_Shapes.begin(), m_Shapes.end(), &shape));
     m_Physics.getFoundation().destroy(&shape);

@@ -182,8 +182,7 @@ void Scene::removeActor(RigidActor& actor, bool)
         return;
     for (Shape* shape : actor.m_Shapes)
     {
-        loseTouchesOf(*shape, true);
-        forgetShape(*shape);
+        forgetShape(*shape, true);
         if (shape->m_SeparateObject)
             m_World->removeCollisionObject(shape->m_SeparateObject);
     }
@@ -340,36 +339,32 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
     return true;
 }
 
-void Scene::loseTouchesOf(const Shape& shape, bool removed)
+void Scene::forgetShape(const Shape& shape, bool removed)
 {
-    for (auto& [key, touch] : m_Touches)
+    for (auto entry = m_Touches.begin(); entry != m_Touches.end();)
     {
-        if (!touch.reported || (touch.shapes[0] != &shape && touch.shapes[1] != &shape))
-            continue;
-        touch.reported = false;
-        if (!touch.trigger)
+        Touch& touch = entry->second;
+        if (touch.shapes[0] != &shape && touch.shapes[1] != &shape)
         {
-            // Touches of a removed shape are not reported: their listeners are going with it.
-            if (!removed)
-                report(touch, kPairNotifyTouchLost);
+            ++entry;
             continue;
         }
-        const bool firstIsTrigger = touch.shapes[0]->isTrigger();
-        Shape* triggerShape = touch.shapes[firstIsTrigger ? 0 : 1];
-        Shape* otherShape = touch.shapes[firstIsTrigger ? 1 : 0];
-        uint32_t flags = 0;
-        if (removed)
-            flags = triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
-        m_TriggerReports.push_back({triggerShape, &triggerShape->getActor(), otherShape, &otherShape->getActor(),
-                                    kPairNotifyTouchLost, flags});
+        // A removed shape's solid touches are not reported: their listeners go with it.
+        if (touch.reported && !touch.trigger && !removed)
+            report(touch, kPairNotifyTouchLost);
+        if (touch.reported && touch.trigger)
+        {
+            const bool firstIsTrigger = touch.shapes[0]->isTrigger();
+            Shape* triggerShape = touch.shapes[firstIsTrigger ? 0 : 1];
+            Shape* otherShape = touch.shapes[firstIsTrigger ? 1 : 0];
+            uint32_t flags = 0;
+            if (removed)
+                flags = triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
+            m_TriggerReports.push_back({triggerShape, &triggerShape->getActor(), otherShape,
+                                        &otherShape->getActor(), kPairNotifyTouchLost, flags});
+        }
+        entry = m_Touches.erase(entry);
     }
-}
-
-void Scene::forgetShape(const Shape& shape)
-{
-    std::erase_if(m_Touches, [&](const auto& entry) {
-        return entry.second.shapes[0] == &shape || entry.second.shapes[1] == &shape;
-    });
 }
 
 void Scene::applyFilter(Touch& touch) const

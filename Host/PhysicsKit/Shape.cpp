@@ -76,10 +76,7 @@ void Shape::setFlags(uint32_t flags)
     // A shape turned trigger or solid loses its touches and touches anew; a new geometry or pose
     // keeps them.
     if (Scene* scene = m_Actor.getScene())
-    {
-        scene->loseTouchesOf(*this, false);
-        scene->forgetShape(*this);
-    }
+        scene->forgetShape(*this, false);
     m_Flags = flags;
     rebuild();
 }
