@@ -350,18 +350,14 @@ void Scene::forgetShape(const Shape& shape, bool removed)
             continue;
         }
         // A removed shape's solid touches are not reported: their listeners go with it.
-        if (touch.reported && !touch.trigger && !removed)
-            report(touch, kPairNotifyTouchLost);
-        if (touch.reported && touch.trigger)
+        if (touch.reported && (touch.trigger || !removed))
         {
-            const bool firstIsTrigger = touch.shapes[0]->isTrigger();
-            Shape* triggerShape = touch.shapes[firstIsTrigger ? 0 : 1];
-            Shape* otherShape = touch.shapes[firstIsTrigger ? 1 : 0];
-            uint32_t flags = 0;
-            if (removed)
-                flags = triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
-            m_TriggerReports.push_back({triggerShape, &triggerShape->getActor(), otherShape,
-                                        &otherShape->getActor(), kPairNotifyTouchLost, flags});
+            report(touch, kPairNotifyTouchLost);
+            if (touch.trigger && removed)
+            {
+                TriggerPair& lost = m_TriggerReports.back();
+                lost.flags = lost.triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
+            }
         }
         entry = m_Touches.erase(entry);
     }
