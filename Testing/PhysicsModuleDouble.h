@@ -35,6 +35,7 @@ public:
     AABB GetClothWorldBounds(const Cloth&) override { return AABB::zero; }
     Vector3f GetGravity() override { return gravity; }
     Vector3f GetRigidbodyVelocity(const Rigidbody&) override { return velocity; }
+    ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord&) override { return nullptr; }
 
     Vector3f gravity;
     Vector3f velocity;

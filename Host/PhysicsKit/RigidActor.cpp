@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -161,6 +162,8 @@ void RigidActor::detachShape(Shape& shape, bool)
 {
     if (&shape.getActor() != this || refuseWhileSimulating("RigidActor::detachShape: the scene is simulating."))
         return;
+    if (m_Scene)
+        m_Scene->forgetShape(shape, true);
     detachBullet(shape);
     m_Shapes.erase(std::find(m_Shapes.begin(), m_Shapes.end(), &shape));
     m_Physics.getFoundation().destroy(&shape);
@@ -207,8 +210,6 @@ void RigidActor::attachBullet(Shape& shape)
 
 void RigidActor::detachBullet(Shape& shape)
 {
-    if (m_Scene)
-        m_Scene->forgetShape(shape);
     if (btCollisionObject* object = shape.m_SeparateObject)
     {
         if (m_Scene)
@@ -320,12 +321,15 @@ void RigidActor::refreshWorldMembership()
 
 void RigidActor::carrySeparateObjects()
 {
-    const btTransform pose = ToBullet(getGlobalPose());
+    // Most actors carry no separate object: their pose is not read back for nothing.
+    std::optional<btTransform> pose;
     for (Shape* shape : m_Shapes)
     {
         if (btCollisionObject* object = shape->m_SeparateObject)
         {
-            object->setWorldTransform(pose * ToBullet(shape->getLocalPose()));
+            if (!pose)
+                pose = ToBullet(getGlobalPose());
+            object->setWorldTransform(*pose * ToBullet(shape->getLocalPose()));
             if (m_Scene)
                 m_Scene->world().updateSingleAabb(object);
         }

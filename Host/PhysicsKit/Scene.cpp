@@ -69,16 +69,41 @@ bool Touches(const btManifoldPoint& contact, const Shape& a, const Shape& b, boo
     return contact.getDistance() <= reach;
 }
 
-// The manifold point's shapes when they may touch at all: a trigger and another shape, or two solid ones.
-bool ShapesAt(const btPersistentManifold& manifold, const btManifoldPoint& contact, Shape*& a, Shape*& b, bool& trigger)
+// A manifold's points and their shapes. Its points mostly share their child indices, so the
+// shapes are looked up again only when the indices change.
+class ManifoldShapes
 {
-    a = ShapeAt(manifold.getBody0(), contact.m_index0);
-    b = ShapeAt(manifold.getBody1(), contact.m_index1);
-    if (!a || !b)
-        return false;
-    trigger = a->isTrigger() || b->isTrigger();
-    return trigger || (a->isSolid() && b->isSolid());
-}
+public:
+    explicit ManifoldShapes(const btPersistentManifold& manifold) : m_Manifold(manifold) {}
+    // The point's shapes when they may touch at all: a trigger and another shape, or two solid ones.
+    bool at(const btManifoldPoint& contact, Shape*& a, Shape*& b, bool& trigger)
+    {
+        if (!m_Known || contact.m_index0 != m_Index0 || contact.m_index1 != m_Index1)
+        {
+            m_Known = true;
+            m_Index0 = contact.m_index0;
+            m_Index1 = contact.m_index1;
+            m_A = ShapeAt(m_Manifold.getBody0(), m_Index0);
+            m_B = ShapeAt(m_Manifold.getBody1(), m_Index1);
+            m_Trigger = m_A && m_B && (m_A->isTrigger() || m_B->isTrigger());
+            m_Touchable = m_A && m_B && (m_Trigger || (m_A->isSolid() && m_B->isSolid()));
+        }
+        a = m_A;
+        b = m_B;
+        trigger = m_Trigger;
+        return m_Touchable;
+    }
+
+private:
+    const btPersistentManifold& m_Manifold;
+    bool m_Known = false;
+    int m_Index0 = 0;
+    int m_Index1 = 0;
+    Shape* m_A = nullptr;
+    Shape* m_B = nullptr;
+    bool m_Trigger = false;
+    bool m_Touchable = false;
+};
 } // namespace
 
 bool SceneDesc::isValid() const
@@ -157,7 +182,7 @@ void Scene::removeActor(RigidActor& actor, bool)
         return;
     for (Shape* shape : actor.m_Shapes)
     {
-        forgetShape(*shape);
+        forgetShape(*shape, true);
         if (shape->m_SeparateObject)
             m_World->removeCollisionObject(shape->m_SeparateObject);
     }
@@ -314,11 +339,28 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
     return true;
 }
 
-void Scene::forgetShape(const Shape& shape)
+void Scene::forgetShape(const Shape& shape, bool removed)
 {
-    std::erase_if(m_Touches, [&](const auto& entry) {
-        return entry.second.shapes[0] == &shape || entry.second.shapes[1] == &shape;
-    });
+    for (auto entry = m_Touches.begin(); entry != m_Touches.end();)
+    {
+        Touch& touch = entry->second;
+        if (touch.shapes[0] != &shape && touch.shapes[1] != &shape)
+        {
+            ++entry;
+            continue;
+        }
+        // A removed shape's solid touches are not reported: their listeners go with it.
+        if (touch.reported && (touch.trigger || !removed))
+        {
+            report(touch, kPairNotifyTouchLost);
+            if (touch.trigger && removed)
+            {
+                TriggerPair& lost = m_TriggerReports.back();
+                lost.flags = lost.triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
+            }
+        }
+        entry = m_Touches.erase(entry);
+    }
 }
 
 void Scene::applyFilter(Touch& touch) const
@@ -362,6 +404,7 @@ void Scene::dropSuppressedContacts()
         const Shape* lastA = nullptr;
         const Shape* lastB = nullptr;
         bool lastSuppressed = false;
+        ManifoldShapes shapes(*manifold);
         for (int point = manifold->getNumContacts() - 1; point >= 0; --point)
         {
             const btManifoldPoint& contact = manifold->getContactPoint(point);
@@ -369,7 +412,7 @@ void Scene::dropSuppressedContacts()
             Shape* b = nullptr;
             bool trigger = false;
             // Every point of a suppressed pair goes, the predictive ones of continuous bodies too.
-            if (!ShapesAt(*manifold, contact, a, b, trigger))
+            if (!shapes.at(contact, a, b, trigger))
                 continue;
             if (a != lastA || b != lastB)
             {
@@ -406,13 +449,14 @@ void Scene::collectTouches(KitVector<Touch>& touches)
         // pair in two manifolds.
         const size_t first = touches.size();
         size_t touchingCount = 0;
+        ManifoldShapes shapes(*manifold);
         for (int point = 0; point < manifold->getNumContacts(); ++point)
         {
             const btManifoldPoint& contact = manifold->getContactPoint(point);
             Shape* a = nullptr;
             Shape* b = nullptr;
             bool trigger = false;
-            if (!ShapesAt(*manifold, contact, a, b, trigger) || !Touches(contact, *a, *b, trigger))
+            if (!shapes.at(contact, a, b, trigger) || !Touches(contact, *a, *b, trigger))
                 continue;
             // Bullet's normal points from its body 1 to its body 0; the pair's towards its first shape.
             float towardsFirst = 1.0f;

@@ -122,8 +122,10 @@ public:
     btDiscreteDynamicsWorld& world() const { return *m_World; }
     // What joints hang on where they meet the world or a static actor (never in the world).
     btRigidBody& fixedBody() const { return *m_FixedBody; }
-    // Drops the touches of a shape that goes.
-    void forgetShape(const Shape& shape);
+    // Drops the touches of a shape that goes (removed) or changes between trigger and solid; each
+    // reported one goes out as lost at the next fetch. A removed shape's trigger overlaps carry its
+    // removed-shape flag and its solid touches go unreported.
+    void forgetShape(const Shape& shape, bool removed);
     // Asks the filter again for the pairs of a shape whose filter data changed.
     void refilterShape(const Shape& shape);
     void runStep();

@@ -29,6 +29,7 @@ public:
         {
             triggers.push_back(pairs[index].status);
             triggerShapes.push_back(pairs[index].triggerShape);
+            triggerFlags.push_back(pairs[index].flags);
         }
     }
     void onConstraintBreak(const ConstraintInfo*, uint32_t) override {}
@@ -37,6 +38,7 @@ public:
     std::vector<ContactPoint> lastPoints;
     std::vector<uint32_t> triggers;
     std::vector<Shape*> triggerShapes;
+    std::vector<uint32_t> triggerFlags;
 };
 
 // Every report kind once, in the order it first came.
@@ -170,6 +172,76 @@ TEST_F(SceneTest, ASphereFallingThroughATriggerReportsFoundAndLostAndNoContact)
     EXPECT_EQ(events.triggers, (std::vector<uint32_t>{kPairNotifyTouchFound, kPairNotifyTouchLost}));
     EXPECT_EQ(events.triggerShapes, (std::vector<Shape*>{gateShape, gateShape}));
     EXPECT_TRUE(events.contacts.empty());
+}
+
+TEST_F(SceneTest, AShapeLeavingWhileInsideATriggerIsLostWithItsRemovedFlagAtTheNextFetch)
+{
+    enum class Leaves
+    {
+        BallShapeDetached,
+        BallActorRemoved,
+        GateReleased,
+    };
+    struct Case
+    {
+        Leaves leaves;
+        uint32_t flags;
+    };
+    const Case cases[] = {{Leaves::BallShapeDetached, kTriggerPairRemovedOtherShape},
+                          {Leaves::BallActorRemoved, kTriggerPairRemovedOtherShape},
+                          {Leaves::GateReleased, kTriggerPairRemovedTriggerShape}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.leaves));
+        RecordingEvents events;
+        m_Scene->setSimulationEventCallback(&events);
+        RigidStatic* gate = AddStaticBox(At(0, 0, 0), {2, 2, 2}, kTriggerShape | kSceneQueryShape);
+        RigidDynamic* ball = AddDynamic(At(0, 0, 0), SphereGeometry{0.2f});
+        Step(2);
+        ASSERT_EQ(events.triggers, std::vector<uint32_t>{kPairNotifyTouchFound});
+        Shape* ballShape = nullptr;
+        ball->getShapes(&ballShape, 1);
+        switch (c.leaves)
+        {
+        case Leaves::BallShapeDetached: ball->detachShape(*ballShape); break;
+        case Leaves::BallActorRemoved: m_Scene->removeActor(*ball); break;
+        case Leaves::GateReleased: gate->release(); break;
+        }
+        Step(2);
+        // Lost once, before anything the steps after it find; nothing more after it.
+        EXPECT_EQ(events.triggers, (std::vector<uint32_t>{kPairNotifyTouchFound, kPairNotifyTouchLost}));
+        EXPECT_EQ(events.triggerFlags, (std::vector<uint32_t>{0, c.flags}));
+        m_Scene->setSimulationEventCallback(nullptr);
+        if (c.leaves != Leaves::GateReleased)
+            gate->release();
+        ball->release();
+    }
+}
+
+TEST_F(SceneTest, ANewGeometryOrPoseKeepsATouchAndNewFlagsLoseIt)
+{
+    UseReportingScene();
+    AddStaticBox(At(10, -0.5f, 0), {2, 0.5f, 2});
+    RigidDynamic* box = AddDynamic(At(10, 0.5f, 0), BoxGeometry{{0.5f, 0.5f, 0.5f}});
+    AddStaticBox(At(0, 0, 0), {2, 2, 2}, kTriggerShape | kSceneQueryShape);
+    RigidDynamic* ball = AddDynamic(At(0, 0, 0), SphereGeometry{0.2f});
+    ball->setActorFlag(kActorDisableGravity, true);
+    Step(10);
+    ASSERT_EQ(DistinctInOrder(m_Events.contacts), (std::vector<uint32_t>{kPairNotifyTouchFound, kPairNotifyTouchPersists}));
+    ASSERT_EQ(m_Events.triggers, std::vector<uint32_t>{kPairNotifyTouchFound});
+    m_Events.contacts.clear();
+    FirstShape(*box).setGeometry(BoxGeometry{{0.45f, 0.5f, 0.45f}});
+    FirstShape(*ball).setLocalPose(At(0.1f, 0, 0));
+    FirstShape(*ball).setGeometry(SphereGeometry{0.25f});
+    Step(10);
+    // Still touching: the box's touch goes on, the ball stays inside without a second entry.
+    EXPECT_EQ(DistinctInOrder(m_Events.contacts), std::vector<uint32_t>{kPairNotifyTouchPersists});
+    EXPECT_EQ(m_Events.triggers, std::vector<uint32_t>{kPairNotifyTouchFound});
+    // A ball turned trigger no longer overlaps the trigger: lost, and not removed.
+    FirstShape(*ball).setFlags(kTriggerShape | kSceneQueryShape);
+    Step(2);
+    EXPECT_EQ(m_Events.triggers, (std::vector<uint32_t>{kPairNotifyTouchFound, kPairNotifyTouchLost}));
+    EXPECT_EQ(m_Events.triggerFlags, (std::vector<uint32_t>{0, 0}));
 }
 
 TEST_F(SceneTest, ATriggerShapeOnADynamicActorTravelsWithIt)

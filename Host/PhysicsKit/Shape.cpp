@@ -73,6 +73,10 @@ void Shape::setFlags(uint32_t flags)
     // Bullet's objects change only for new flags: a rebuild takes the actor out of its world.
     if (flags == m_Flags)
         return;
+    // A shape turned trigger or solid loses its touches and touches anew; a new geometry or pose
+    // keeps them.
+    if (Scene* scene = m_Actor.getScene())
+        scene->forgetShape(*this, false);
     m_Flags = flags;
     rebuild();
 }

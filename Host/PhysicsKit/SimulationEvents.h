@@ -41,6 +41,14 @@ struct ContactPair
     const ContactPoint* points;
 };
 
+// A trigger pair lost because one of its shapes left the scene: that shape may be gone already,
+// so the pair's shapes are only names then.
+enum TriggerPairFlag : uint32_t
+{
+    kTriggerPairRemovedTriggerShape = 1,
+    kTriggerPairRemovedOtherShape = 2,
+};
+
 struct TriggerPair
 {
     Shape* triggerShape;
@@ -49,6 +57,8 @@ struct TriggerPair
     RigidActor* otherActor;
     // Touch found or touch lost.
     uint32_t status;
+    // The removed-shape flags of a lost pair.
+    uint32_t flags = 0;
 };
 
 class Joint;

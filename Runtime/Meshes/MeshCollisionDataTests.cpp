@@ -73,6 +73,11 @@ public:
         calls.push_back("rigidbody velocity");
         return Vector3f::zero;
     }
+    ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord&) override
+    {
+        calls.push_back("collision to script");
+        return nullptr;
+    }
 
     std::vector<std::string> calls;
     Mesh* lastMesh = nullptr;

@@ -21,6 +21,7 @@
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Renderers/RendererAABB.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
@@ -145,4 +146,5 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Kolvi::CharacterJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::ConfigurableJoint>(registry);
+    RegisterClassCallbacksOf<WheelCollider>(registry);
 }

@@ -28,7 +28,6 @@
 namespace
 {
 constexpr uint32_t kSettingMetaFlags = 2048;
-constexpr uint32_t kEnabledMetaFlags = 257;
 constexpr uint32_t kCreatedShapeFlags =
     physicskit::kSimulationShape | physicskit::kSceneQueryShape | physicskit::kVisualization;
 
@@ -106,7 +105,7 @@ void Collider::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Material, "m_Material", kSettingMetaFlags);
     if (SupportsIsTrigger())
         transfer.Transfer(m_IsTrigger, "m_IsTrigger", kSettingMetaFlags);
-    transfer.Transfer(m_Enabled, "m_Enabled", kEnabledMetaFlags);
+    transfer.Transfer(m_Enabled, "m_Enabled", kColliderEnabledMetaFlags);
     transfer.Align();
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(Collider)

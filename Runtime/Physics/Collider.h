@@ -52,6 +52,8 @@ enum ShapeBodyBits : uint32_t
 // The stored dimensions' meta flag, and the node flag that shows a vector as one field.
 constexpr uint32_t kColliderDimensionMetaFlags = 0x800;
 constexpr uint32_t kVectorFieldNodeFlag = 0x200000;
+// The enabled flag's meta flags.
+constexpr uint32_t kColliderEnabledMetaFlags = 0x101;
 // The collider's own request in a TransformChanged mask (a centre or a dimension changed).
 constexpr uint32_t kColliderChangedItself = 0x80000000u;
 
@@ -170,6 +172,8 @@ protected:
     Matrix4x4f GetShapeWorldMatrixAt(const Transform& transform, const Vector3f& localPoint) const;
     // The transform of the game object; null while detached.
     Transform* GetTransformPtr() const;
+    // For a class that stores the enabled flag after its own fields.
+    bool& EnabledField() { return m_Enabled; }
 
 private:
     void SetupShape(const physicskit::Geometry& geometry, physicskit::RigidActor& actor, int32_t collisionMode,

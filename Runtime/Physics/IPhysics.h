@@ -7,11 +7,13 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/DynamicArrayFwd.h"
+#include "Runtime/Core/Objects/ScriptingTwin.h"
 
 struct AABB;
 class CapsuleCollider;
 class Cloth;
 class Collider;
+struct CollisionRecord;
 class Matrix4x4f;
 class Mesh;
 class MeshCollider;
@@ -85,6 +87,10 @@ public:
     virtual Vector3f GetGravity() = 0;
     // The rigid body's linear velocity.
     virtual Vector3f GetRigidbodyVelocity(const Rigidbody& rigidbody) = 0;
+
+    // The script "Collision" for the side the record's flip flag names (autoreleased); null
+    // without a script layer. Main thread.
+    virtual ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord& record) = 0;
 
 protected:
     ~IPhysics() = default;

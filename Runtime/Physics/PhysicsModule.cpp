@@ -21,6 +21,7 @@
 namespace
 {
 PhysicsModule* g_Module = nullptr;
+CollisionScriptConverter g_CollisionConverter = nullptr;
 
 PhysicsCollisionMesh* CreateFromStream(bool convex, MemoryStream& stream)
 {
@@ -142,6 +143,16 @@ Vector3f PhysicsModule::GetGravity()
 Vector3f PhysicsModule::GetRigidbodyVelocity(const Rigidbody& rigidbody)
 {
     return rigidbody.GetVelocity();
+}
+
+ScriptingObjectPtr PhysicsModule::ConvertCollisionToScript(const CollisionRecord& record)
+{
+    return g_CollisionConverter ? g_CollisionConverter(record) : nullptr;
+}
+
+void SetCollisionScriptConverter(CollisionScriptConverter converter)
+{
+    g_CollisionConverter = converter;
 }
 
 void RegisterPhysicsModule(RuntimeModuleCallbacks& callbacks)

@@ -35,10 +35,17 @@ public:
     // "m_Gravity" of the physics manager (zero without one).
     Vector3f GetGravity() override;
     Vector3f GetRigidbodyVelocity(const Rigidbody& rigidbody) override;
+    // Through the converter the script layer installs (null while none is).
+    ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord& record) override;
 
     // Emptied when cooking fails; the cooking object's parameters are restored afterwards.
     void BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes) override;
 };
+
+// The script layer builds the script view of a collision; the module only knows it through this
+// hook, installed at the engine's start-up and removed (null) at its clean-up.
+using CollisionScriptConverter = ScriptingObjectPtr (*)(const CollisionRecord& record);
+void SetCollisionScriptConverter(CollisionScriptConverter converter);
 
 // The module's initialise and clean-up callbacks on the engine's module lists.
 void RegisterPhysicsModule(RuntimeModuleCallbacks& callbacks);

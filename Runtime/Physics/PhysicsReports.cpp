@@ -152,6 +152,22 @@ void PhysicsReports::onTrigger(const physicskit::TriggerPair* pairs, uint32_t co
     for (uint32_t index = 0; index < count; ++index)
     {
         const physicskit::TriggerPair& pair = pairs[index];
+        if (pair.flags & (physicskit::kTriggerPairRemovedTriggerShape | physicskit::kTriggerPairRemovedOtherShape))
+        {
+            // A removed shape may be gone: the pair's colliders come from the sets, the plain
+            // set's winning, and a pair neither set knows unmarked is dropped.
+            const TriggerPairKey key{pair.triggerShape, pair.otherShape};
+            const TriggerPairEntry* known = nullptr;
+            for (TriggerPairSet* set : {&m_Stay, &m_Plain})
+                if (TriggerPairEntry* entry = set->FindUnmarked(key))
+                {
+                    set->Mark(key, *entry);
+                    known = entry;
+                }
+            if (known && known->trigger && known->other)
+                m_TriggerEvents.push_back({pair.status, known->trigger, known->other});
+            continue;
+        }
         Collider* trigger = static_cast<Collider*>(pair.triggerShape->userData);
         Collider* other = static_cast<Collider*>(pair.otherShape->userData);
         if (trigger && other)

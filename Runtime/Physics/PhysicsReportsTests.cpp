@@ -353,6 +353,49 @@ TEST_F(InjectedReportsTest, ATriggerFoundAndLostInOneStepEntersThenExitsAndLeave
     EXPECT_EQ(Reports().GetStayPairCount() + Reports().GetPlainPairCount() + Reports().GetErasePendingCount(), 0u);
 }
 
+TEST_F(InjectedReportsTest, ARemovedShapesLostPairTakesItsCollidersFromTheSetsOrIsDropped)
+{
+    // What happened to the pair before its shape's removal was reported.
+    enum class Before
+    {
+        NeverRecorded,
+        Entered,
+        DroppedByItsDisabledCollider,
+    };
+    const std::pair<Before, std::vector<std::string>> cases[] = {
+        {Before::NeverRecorded, {}},
+        {Before::Entered, {"OnTriggerExit", "OnTriggerExit"}},
+        {Before::DroppedByItsDisabledCollider, {}}};
+    for (const auto& [before, heard] : cases)
+    {
+        SCOPED_TRACE(int(before));
+        const physicskit::TriggerPair found = TriggerReport(physicskit::kPairNotifyTouchFound);
+        if (before != Before::NeverRecorded)
+        {
+            Reports().onTrigger(&found, 1);
+            Dispatch();
+            TakeHeard();
+        }
+        if (before == Before::DroppedByItsDisabledCollider)
+            Reports().RemoveTriggerPairsOfCollider(*m_Other);
+        // The removed shape's pointer only names the pair: it is never read.
+        physicskit::TriggerPair lost = TriggerReport(physicskit::kPairNotifyTouchLost);
+        lost.flags = physicskit::kTriggerPairRemovedOtherShape;
+        Reports().onTrigger(&lost, 1);
+        Dispatch();
+        EXPECT_EQ(Messages(TakeHeard()), heard);
+        EXPECT_EQ(Reports().GetStayPairCount() + Reports().GetPlainPairCount() + Reports().GetErasePendingCount(), 0u);
+    }
+    // A shape already gone: its report is dropped without being read.
+    physicskit::TriggerPair gone = TriggerReport(physicskit::kPairNotifyTouchLost);
+    gone.otherShape = reinterpret_cast<physicskit::Shape*>(uintptr_t(16));
+    gone.otherActor = nullptr;
+    gone.flags = physicskit::kTriggerPairRemovedOtherShape;
+    Reports().onTrigger(&gone, 1);
+    Dispatch();
+    EXPECT_TRUE(TakeHeard().empty());
+}
+
 TEST_F(InjectedReportsTest, AChildColliderOfABodyIsHeardItselfOnlyWhenItIsATrigger)
 {
     struct Case

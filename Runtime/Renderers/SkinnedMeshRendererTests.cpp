@@ -122,6 +122,7 @@ public:
     AABB GetClothWorldBounds(const Cloth&) override { return clothBounds; }
     Vector3f GetGravity() override { return Vector3f::zero; }
     Vector3f GetRigidbodyVelocity(const Rigidbody&) override { return Vector3f::zero; }
+    ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord&) override { return nullptr; }
 
     struct Handed
     {

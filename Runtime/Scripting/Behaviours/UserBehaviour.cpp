@@ -16,11 +16,11 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IIMGUI.h"
+#include "Runtime/Physics/IPhysics.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviourPropertyBinding.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviourScriptFieldAccess.h"
-#include "Runtime/Scripting/Bindings/PhysicsBindings.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -862,12 +862,16 @@ void UserBehaviour::HandleNotifications(Object& receiver, int32_t messageID, Mes
             return;
         }
         break;
-    // The report becomes the receiver's Collision or Collision2D; a message without a record, and
-    // a 2D one while no 2D physics is installed, hands the handler null.
+    // The report becomes the receiver's Collision (through the physics module) or Collision2D; a
+    // message without a record, and one whose physics is not installed, hands the handler null.
     case kMessageParameterCollision:
     case kMessageParameterCollision2D:
         if (data.value.pointer && data.type == kMessageParameterCollision)
-            argument = ConvertCollisionToScript(*static_cast<const CollisionRecord*>(data.value.pointer));
+        {
+            if (IPhysics* physics = GetIPhysics())
+                argument = reinterpret_cast<sr::Object*>(
+                    physics->ConvertCollisionToScript(*static_cast<const CollisionRecord*>(data.value.pointer)));
+        }
         else if (data.value.pointer && g_Collision2DConverter)
             argument = g_Collision2DConverter(*static_cast<const ContactRecord2D*>(data.value.pointer));
         if (!argument)

@@ -26,6 +26,8 @@
 #include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -391,6 +393,31 @@ TEST_F(UserBehaviourTest, CollisionsReachADisabledBehaviourAndRenderingCallbacks
     MessageData none;
     behaviour.GetGameObject().SendMessageAny(kOnWillRenderObject, none);
     EXPECT_EQ(g_Trace, Trace{"OnCollisionEnter"});
+}
+
+// The 2D module's converter, counting the reports it is handed.
+int g_Converted2D = 0;
+sr::Object* Count2DConversion(const ContactRecord2D&)
+{
+    ++g_Converted2D;
+    return nullptr;
+}
+
+TEST_F(UserBehaviourTest, A3DReportWithoutThePhysicsModuleHandsNullAndNeverReachesThe2DConverter)
+{
+    ASSERT_EQ(GetIPhysics(), nullptr);
+    UserBehaviour& behaviour = AddTracer();
+    SetCollision2DConverter(&Count2DConversion);
+    g_Converted2D = 0;
+    g_Trace.clear();
+    CollisionRecord record;
+    MessageData collision;
+    collision.type = kMessageParameterCollision;
+    collision.value.pointer = &record;
+    behaviour.GetGameObject().SendMessageAny(kOnCollisionEnter, collision);
+    SetCollision2DConverter(nullptr);
+    EXPECT_EQ(g_Trace, Trace{"OnCollisionEnter"});
+    EXPECT_EQ(g_Converted2D, 0);
 }
 
 TEST_F(UserBehaviourTest, ASecondDestroyHookLogsAndCallsNoScript)

@@ -11,6 +11,7 @@
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
@@ -84,20 +85,24 @@ void SendControllerHit(CharacterController& controller, const ControllerHitRecor
 
 } // namespace
 
-void InstallControllerHitSender(void*)
+void InstallPhysicsScriptHooks(void*)
 {
     SetControllerHitSender(&SendControllerHit);
+    SetCollisionScriptConverter([](const CollisionRecord& record) {
+        return reinterpret_cast<ScriptingObjectPtr>(ConvertCollisionToScript(record));
+    });
 }
 
-void RemoveControllerHitSender(void*)
+void RemovePhysicsScriptHooks(void*)
 {
     SetControllerHitSender(nullptr);
+    SetCollisionScriptConverter(nullptr);
 }
 
 namespace
 {
-[[maybe_unused]] const int g_ControllerHitSenderRegistration =
-    RegisterInitCleanupCallbacksStatic(0, &InstallControllerHitSender, &RemoveControllerHitSender, 0, nullptr);
+[[maybe_unused]] const int g_PhysicsScriptHooksRegistration =
+    RegisterInitCleanupCallbacksStatic(0, &InstallPhysicsScriptHooks, &RemovePhysicsScriptHooks, 0, nullptr);
 } // namespace
 
 KolviEngine::Collision* ConvertCollisionToScript(const CollisionRecord& record)

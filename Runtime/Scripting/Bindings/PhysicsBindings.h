@@ -12,7 +12,8 @@ class Collision;
 // the impulse, and one ContactPoint per recorded point. Autoreleased. Main thread.
 KolviEngine::Collision* ConvertCollisionToScript(const CollisionRecord& record);
 
-// A character controller's hits go to scripts as "ControllerColliderHit" objects: installed at
-// the engine's start-up (init callbacks) and removed at its clean-up.
-void InstallControllerHitSender(void*);
-void RemoveControllerHitSender(void*);
+// A character controller's hits go to scripts as "ControllerColliderHit" objects, and the physics
+// module turns collision reports into script records through ConvertCollisionToScript: both
+// installed at the engine's start-up (init callbacks) and removed at its clean-up.
+void InstallPhysicsScriptHooks(void*);
+void RemovePhysicsScriptHooks(void*);

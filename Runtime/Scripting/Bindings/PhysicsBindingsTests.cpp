@@ -26,6 +26,8 @@
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/Bindings/PhysicsBindings.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
@@ -309,11 +311,19 @@ TEST_F(PhysicsBindingsTest, EachSidesCollisionHoldsTheOtherSideWithOppositeVeloc
     };
     const Side sides[] = {{0, &floor, nullptr, Vector3f(0, 3, -1), 1, &ballCollider},
                           {1, &ballCollider, &ballBody, Vector3f(0, -3, 1), -1, &floor}};
+    // Through the module, as script message dispatch asks it; before the script layer installs its
+    // converter (and after it removes it) the module has none and answers null.
+    CreatePhysicsModule();
+    IPhysics& module = *GetIPhysics();
+    EXPECT_EQ(module.ConvertCollisionToScript(record), nullptr);
+    InstallPhysicsScriptHooks(nullptr);
     for (const Side& side : sides)
     {
         SCOPED_TRACE(int(side.flipped));
         record.flipped = side.flipped;
-        KE::Collision& collision = *ConvertCollisionToScript(record);
+        ScriptingObjectPtr converted = module.ConvertCollisionToScript(record);
+        ASSERT_NE(converted, nullptr);
+        KE::Collision& collision = *reinterpret_cast<KE::Collision*>(converted);
         EXPECT_EQ(collision.get_collider().Get(), TwinOf(*side.other));
         EXPECT_EQ(collision.get_rigidbody().Get(), side.otherBody ? ToScriptObject(side.otherBody) : nullptr);
         EXPECT_EQ(collision.get_relativeVelocity(), KE::Vector3(side.relativeVelocity.x, side.relativeVelocity.y,
@@ -329,6 +339,9 @@ TEST_F(PhysicsBindingsTest, EachSidesCollisionHoldsTheOtherSideWithOppositeVeloc
             EXPECT_EQ(point.m_OtherColliderInstanceID, side.other->GetInstanceID());
         }
     }
+    RemovePhysicsScriptHooks(nullptr);
+    EXPECT_EQ(module.ConvertCollisionToScript(record), nullptr);
+    DestroyPhysicsModule();
 }
 
 // Script behaviours that note the collision messages they hear, with what the Collision holds.
@@ -436,8 +449,16 @@ protected:
         InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, CollisionTestScripts::kCollisionTestAssembly});
         g_Heard.clear();
+        // As the engine's start-up makes them: reports reach scripts through the module.
+        CreatePhysicsModule();
+        InstallPhysicsScriptHooks(nullptr);
     }
-    ~CollisionScriptsTest() override { UninstallScriptBridgesForTest(); }
+    ~CollisionScriptsTest() override
+    {
+        RemovePhysicsScriptHooks(nullptr);
+        DestroyPhysicsModule();
+        UninstallScriptBridgesForTest();
+    }
     void TearDown() override
     {
         DestroyRootHierarchies();
@@ -551,10 +572,7 @@ TEST_F(CollisionScriptsTest, AScriptHearsEachHitOfAControllersMoveInOrder)
     AddScript(walker, CollisionTestScripts::ControllerHitWatcher::Class());
     CollisionTestScripts::g_ControllerHits.clear();
 
-    // As the engine's start-up and clean-up install and remove it.
-    InstallControllerHitSender(nullptr);
     controller.Move(Vector3f(1.2f, -0.1f, 0));
-    RemoveControllerHitSender(nullptr);
     const auto hits = std::exchange(CollisionTestScripts::g_ControllerHits, {});
     ASSERT_EQ(hits.size(), 2u) << "the wall walking, then the floor falling";
     EXPECT_EQ(hits[0].controller, ToScriptObject(&controller));
