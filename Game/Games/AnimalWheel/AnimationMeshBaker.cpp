@@ -30,14 +30,14 @@ void AnimationMeshBaker::Bake()
                                kBakerTag);
         return;
     }
-    if (frameCount < 1)
+    if (frameCount < 1 || frameCount > kMaxFrames)
     {
         GameCore::LogWithStack("Mesh baker " + baker + " asked for " + std::to_string(frameCount) +
-                                   " frames: nothing baked",
+                                   " frames outside 1 to " + std::to_string(kMaxFrames) + ": nothing baked",
                                kBakerTag);
         return;
     }
-    const sr::Ref<KolviEngine::AnimationState> state = bakeAnimation->get_Item(clipName.Get());
+    const sr::Ref<KolviEngine::AnimationState> state = clipName ? bakeAnimation->get_Item(clipName.Get()) : nullptr;
     if (!state)
     {
         GameCore::LogWithStack("Mesh baker " + baker + " has no clip " + (clipName ? clipName->ToUtf8() : "") +

@@ -12,6 +12,8 @@ class AnimationMeshBaker final : public KolviEngine::UserBehaviour
 public:
     static constexpr const char* kDefaultClip = "run";
     static constexpr const char* kFramePrefix = "BakedFrame";
+    // The scene's frame count is stored data: past this it would fill the scene with objects.
+    static constexpr int32_t kMaxFrames = 1024;
 
     // The frames' evenly spaced times from the clip's start to its end.
     void Bake();

@@ -139,7 +139,7 @@ TEST_F(AnimationMeshBakerTest, ThirtyFramesOfATwoSecondClipSampleItsStartToItsEn
     EXPECT_FALSE(Frame(30));
 }
 
-TEST_F(AnimationMeshBakerTest, AMissingClipOrNoFramesIsOneLineAndBakesNothing)
+TEST_F(AnimationMeshBakerTest, AMissingClipOrAFrameCountOutsideTheCapIsOneLineAndBakesNothing)
 {
     struct Case
     {
@@ -150,7 +150,9 @@ TEST_F(AnimationMeshBakerTest, AMissingClipOrNoFramesIsOneLineAndBakesNothing)
     };
     const std::vector<Case> cases = {
         {"another clip", "jump", 30, "Mesh baker Baker has no clip jump"},
-        {"no frames", Scene::AnimationMeshBaker::kDefaultClip, 0, "Mesh baker Baker asked for 0 frames"},
+        {"no frames", Scene::AnimationMeshBaker::kDefaultClip, 0, "Mesh baker Baker asked for 0 frames outside 1 to 1024"},
+        {"more frames than the cap", Scene::AnimationMeshBaker::kDefaultClip, 1025,
+         "Mesh baker Baker asked for 1025 frames outside 1 to 1024"},
     };
     for (const Case& c : cases)
     {
