@@ -739,7 +739,11 @@ TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs
     Wheel::WheelBetPanel* panel = BehaviourOn<Wheel::WheelBetPanel>(betPanel->GetGameObject());
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->chipText && panel->chipImage);
-    EXPECT_EQ(panel->chipSprites->Count(), 5);
+    // One picture per chip of the demo table (100, 500, 1,000, 5,000 and 10,000), in the chips' order.
+    ASSERT_EQ(panel->chipSprites->Count(), 5);
+    const char* chipPictures[] = {"chip_100", "chip_500", "chip_1000", "chip_5000", "chip_10000"};
+    for (int32_t chip = 0; chip < 5; ++chip)
+        EXPECT_EQ((*panel->chipSprites)[chip]->get_name()->ToUtf8(), chipPictures[chip]) << chip;
     for (const char* child : {Wheel::WheelBetPanel::kPanelName, Wheel::WheelBetPanel::kAreasName,
                               Wheel::WheelBetPanel::kCountdownName, Wheel::WheelBetPanel::kRoundName,
                               Wheel::WheelBetPanel::kMarkerName, Wheel::WheelBetPanel::kOptionalButtonName,
