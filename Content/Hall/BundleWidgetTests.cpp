@@ -554,7 +554,8 @@ TEST_F(BundleAudioClipTest, TheHallsSharedBundleHoldsTheCoinSpriteAndTheLobbysEf
         ASSERT_TRUE(clip->GetData(samples.data(), uint32_t(samples.size()), 0));
         EXPECT_EQ(samples, AsStored(sound.sound.samples));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"coin", "tick", "lever", "win", "music_1", "music_2", "music_3"}));
+    // The tables' effects played by name through the game sound manager are here too.
+    EXPECT_EQ(names, (std::vector<std::string>{"coin", "tick", "lever", "win", "firework", "music_1", "music_2", "music_3"}));
 }
 
 TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsMedalsAndTheNoticeRow)
