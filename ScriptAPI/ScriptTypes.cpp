@@ -60,6 +60,7 @@ KV_STRUCT(Rect, "KolviEngine", "Rect", kEngineAssembly)
 }
 KV_REFLECT(Mesh, "KolviEngine", "Mesh", kEngineAssembly) {}
 KV_REFLECT(MeshFilter, "KolviEngine", "MeshFilter", kEngineAssembly) {}
+KV_REFLECT(MeshRenderer, "KolviEngine", "MeshRenderer", kEngineAssembly) {}
 KV_REFLECT(Renderer, "KolviEngine", "Renderer", kEngineAssembly) {}
 KV_REFLECT(LineRenderer, "KolviEngine", "LineRenderer", kEngineAssembly) {}
 KV_REFLECT(SkinnedMeshRenderer, "KolviEngine", "SkinnedMeshRenderer", kEngineAssembly) {}

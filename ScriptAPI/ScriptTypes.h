@@ -370,6 +370,8 @@ public:
 enum class PlayMode : int32_t
 {
     StopSameLayer = 0,
+    // The engine's mode that stops every other state.
+    StopAll = 4,
 };
 
 // The legacy animation component: plays clips by name and lists its states, all in the engine.
@@ -2340,6 +2342,12 @@ public:
     static int32_t PropertyToID(sr::String* name);
 };
 
+// The renderer drawing its object's mesh filter.
+class MeshRenderer : public Renderer
+{
+    KV_CLASS(MeshRenderer, Renderer)
+};
+
 class SkinnedMeshRenderer : public Renderer
 {
     KV_CLASS(SkinnedMeshRenderer, Renderer)
@@ -3544,6 +3552,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::Material, "KolviEngine.Material")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Matrix4x4, "KolviEngine.Matrix4x4")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Mesh, "KolviEngine.Mesh")
 KV_SCRIPT_TYPE_NAME(KolviEngine::MeshFilter, "KolviEngine.MeshFilter")
+KV_SCRIPT_TYPE_NAME(KolviEngine::MeshRenderer, "KolviEngine.MeshRenderer")
 KV_SCRIPT_TYPE_NAME(KolviEngine::NetworkPlayer, "KolviEngine.NetworkPlayer")
 KV_SCRIPT_TYPE_NAME(KolviEngine::NetworkViewID, "KolviEngine.NetworkViewID")
 KV_SCRIPT_TYPE_NAME(KolviEngine::ParticleAnimator, "KolviEngine.ParticleAnimator")

@@ -1,6 +1,7 @@
 #include "Content/Games/WheelTableContent.h"
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "Content/BuiltinShaderSet.h"
@@ -65,6 +66,10 @@ constexpr ColorRGBA32 kAnimalColours[4] = {{225, 170, 50, 255}, {235, 235, 235, 
                                            {235, 150, 180, 255}};
 constexpr ColorRGBA32 kLampColours[3] = {{220, 40, 40, 255}, {235, 200, 40, 255}, {40, 190, 70, 255}};
 constexpr int64_t kChipValues[] = {1, 5, 10, 50, 100, 500, 1000, 5000, 10000, 50000};
+// The bet panel's five chip pictures: those of the demo table's chips (its scene's `chipValues`),
+// so the picture shown is the chip's own value.
+constexpr size_t kFirstTableChip = 4;
+static_assert(kChipValues[kFirstTableChip] == 100 && kFirstTableChip + Wheel::kChipCount <= std::size(kChipValues));
 constexpr const char* kButtons[] = {"Repeat", "Cancel", "All", "Chip", "Exit"};
 
 // The layout the scene is written in before the server's first round arranges it.
@@ -250,7 +255,7 @@ void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
                              UiWriting::StoreReference(panel, "chipImage", writing.BehaviourOf<ui::Image>(root + "/Areas/Chip"));
                              for (size_t chip = 0; chip < Wheel::kChipCount; ++chip)
                              {
-                                 Sprite* sprite = writing.sprites.at(ChipSprite(kChipValues[2 + chip]));
+                                 Sprite* sprite = writing.sprites.at(ChipSprite(kChipValues[kFirstTableChip + chip]));
                                  panel.chipSprites->Add(UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite));
                              }
                          })},
@@ -274,7 +279,7 @@ void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
                              Centred({0, -40, 86, 24}));
     }
     const std::string chip = writer.AddGameObject(Panel::WheelBetPanel::kChipButtonName, areas, kWidget,
-                                                  {SpriteImage(ChipSprite(kChipValues[2])), Behave<ui::Button>()},
+                                                  {SpriteImage(ChipSprite(kChipValues[kFirstTableChip])), Behave<ui::Button>()},
                                                   Centred({0, -60, 64, 64}));
     writer.AddGameObject("Value", chip, kWidget, {TextOf("100", 18)}, Centred({0, -44, 120, 24}));
     // Either side of the chip: cancel the round's bets, a chip on every area.

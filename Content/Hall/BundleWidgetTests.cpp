@@ -554,7 +554,8 @@ TEST_F(BundleAudioClipTest, TheHallsSharedBundleHoldsTheCoinSpriteAndTheLobbysEf
         ASSERT_TRUE(clip->GetData(samples.data(), uint32_t(samples.size()), 0));
         EXPECT_EQ(samples, AsStored(sound.sound.samples));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"coin", "tick", "lever", "win", "music_1", "music_2", "music_3"}));
+    // The tables' effects played by name through the game sound manager are here too.
+    EXPECT_EQ(names, (std::vector<std::string>{"coin", "tick", "lever", "win", "firework", "music_1", "music_2", "music_3"}));
 }
 
 TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsMedalsAndTheNoticeRow)
@@ -739,7 +740,11 @@ TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs
     Wheel::WheelBetPanel* panel = BehaviourOn<Wheel::WheelBetPanel>(betPanel->GetGameObject());
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->chipText && panel->chipImage);
-    EXPECT_EQ(panel->chipSprites->Count(), 5);
+    // One picture per chip of the demo table (100, 500, 1,000, 5,000 and 10,000), in the chips' order.
+    ASSERT_EQ(panel->chipSprites->Count(), 5);
+    const char* chipPictures[] = {"chip_100", "chip_500", "chip_1000", "chip_5000", "chip_10000"};
+    for (int32_t chip = 0; chip < 5; ++chip)
+        EXPECT_EQ((*panel->chipSprites)[chip]->get_name()->ToUtf8(), chipPictures[chip]) << chip;
     for (const char* child : {Wheel::WheelBetPanel::kPanelName, Wheel::WheelBetPanel::kAreasName,
                               Wheel::WheelBetPanel::kCountdownName, Wheel::WheelBetPanel::kRoundName,
                               Wheel::WheelBetPanel::kMarkerName, Wheel::WheelBetPanel::kOptionalButtonName,

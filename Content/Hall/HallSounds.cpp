@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Game/Games/AnimalWheel/WinFireworksView.h"
 #include "Game/Hall/UI/Lobby/CoinReward.h"
 #include "Game/Hall/UI/Lobby/LuckyWheel.h"
 #include "Game/Hall/UI/Lobby/SoundSettingsPanel.h"
@@ -73,6 +74,9 @@ std::vector<NamedSound> SharedBundleSounds()
         // A rising major arpeggio.
         {LuckyWheel::kWinSound, SoundOf({{523, 523, 0.12f, 0.6f}, {659, 659, 0.12f, 0.6f}, {784, 784, 0.12f, 0.6f},
                                          {1047, 1047, 0.4f, 0.6f}})},
+        // The wheel table's fireworks, which play their spark through the shared effects: a hissing
+        // fall.
+        {AnimalWheel::Scene::WinFireworks::kSparkSound, SoundOf({{2400, 900, 0.15f, 0.4f}})},
         {SoundSettingsPanel::kTrackA, TuneOf({262, 330, 392, 330, 294, 349, 440, 349}, 0.25f)},
         {SoundSettingsPanel::kTrackB, TuneOf({440, 392, 349, 330, 294, 330, 349, 392}, 0.25f)},
         {SoundSettingsPanel::kTrackC, TuneOf({392, 494, 587, 494, 440, 523, 659, 523}, 0.25f)},

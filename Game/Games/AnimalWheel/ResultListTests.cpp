@@ -10,6 +10,7 @@
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/AttributesTestSupport.h"
+#include "Tools/Samples/Input/VirtualInputRegistry.h"
 #include "UI/Controls/Toggle.h"
 
 namespace AnimalWheel
@@ -111,6 +112,51 @@ TEST_F(ResultListTest, TheReloaderLoadsTheActiveSceneByItsNameInTheFrameItsButto
     reloader->Update();
     EXPECT_EQ(SceneRequests::buttonsAsked, (std::vector<std::string>{SceneReloader::kReloadButton, SceneReloader::kReloadButton}));
     EXPECT_EQ(SceneRequests::loads, (std::vector<std::string>{"WheelTable replacing at -1"}));
+}
+
+TEST_F(ResultListTest, HoldingTheReloadButtonOverSeveralFramesReloadsOnceAndEachNewPressAgain)
+{
+    // The touch controls' virtual button, read against the engine's frame counter as the player
+    // advances it: one frame, one update of the reloader.
+    static int32_t frame = 0;
+    frame = 0;
+    SceneRequests::loads.clear();
+    sr::RegisterInternalCall("KolviEngine.Time::get_frameCount", +[] { return frame; });
+    sr::RegisterInternalCall("KolviEngine.SceneManagement.Scene::GetNameInternal", &SceneRequests::ActiveSceneName);
+    sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &SceneRequests::LoadScene);
+    KolviSamples::VirtualInputRegistry::SelectBackend(KolviSamples::InputBackendKind::Touch);
+    const sr::Ref<sr::String> button = sr::String::FromUtf8(SceneReloader::kReloadButton);
+    const sr::Ref<SceneReloader> reloader = Add<SceneReloader>(NewObject("reloader"));
+    const auto runFrames = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ++frame;
+            reloader->Update();
+        }
+    };
+    struct Step
+    {
+        const char* what;
+        void (*act)(sr::String*);
+        int32_t frames;
+        size_t loadsAfter;
+    };
+    const std::vector<Step> steps = {
+        {"pressed and held ten frames", &KolviSamples::VirtualInputRegistry::PressButton, 10, 1},
+        {"released", &KolviSamples::VirtualInputRegistry::ReleaseButton, 5, 1},
+        {"pressed again and held", &KolviSamples::VirtualInputRegistry::PressButton, 8, 2},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.act(button.Get());
+        runFrames(step.frames);
+        EXPECT_EQ(SceneRequests::loads.size(), step.loadsAfter);
+    }
+    EXPECT_EQ(SceneRequests::loads.back(), "WheelTable replacing at -1");
+    KolviSamples::VirtualInputRegistry::ReleaseButton(button.Get());
+    KolviSamples::VirtualInputRegistry::UnregisterButton(button.Get());
+    KolviSamples::VirtualInputRegistry::SelectBackend(KolviSamples::InputBackendKind::Hardware);
 }
 
 TEST_F(ResultListTest, TheLineNeedsItsToggleAndTheReloaderOnlyItsPlace)

@@ -2,6 +2,7 @@
 // memory: the result panel's badges, amounts, intro and board; the award popup and indicator; the
 // history board's cells, special entries and slide.
 #include <string>
+#include <vector>
 
 #include "Game/Core/Common/EnumDisplayTexts.h"
 #include "Game/Core/Common/EnumNames.h"
@@ -166,6 +167,33 @@ TEST_F(RoundResultPanelTest, AKindSixRoundHidesTheTotalsAndBadAreasOrTooManyResu
     for (int32_t i = 0; i < kBadges; ++i)
         EXPECT_TRUE(BadgeShown(i)) << i;
     EXPECT_EQ(Badge(3).get_gameObject()->get_name()->ToUtf8(), "15") << "the outcome in the last badge";
+}
+
+TEST_F(RoundResultPanelTest, AResultAreaPastTheLastBadgeIsOneLineAndOnlyThatBadgeStaysHidden)
+{
+    struct Case
+    {
+        uint8_t result;
+        uint8_t outcome;
+        std::vector<bool> shown;
+        const char* line;
+    };
+    // Areas 0 to 15 have badges; the outcome badge is the outcome + 13, so outcome 3 names 16.
+    const std::vector<Case> cases = {
+        {16, 0, {false, true, false, false}, "area 16 outside 0 to 15"},
+        {255, 1, {false, true, false, false}, "area 255 outside 0 to 15"},
+        {15, 3, {true, false, false, false}, "area 16 outside 0 to 15"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.result));
+        log.Clear();
+        TakeRound(1, {c.result}, c.outcome, 0, 0);
+        object->SetActive(true);
+        EXPECT_EQ((std::vector<bool>{BadgeShown(0), BadgeShown(1), BadgeShown(2), BadgeShown(3)}), c.shown);
+        EXPECT_EQ(log.CountContaining(c.line), 1u);
+        object->SetActive(false);
+    }
 }
 
 class AwardViewsTest : public ResultViewsTest

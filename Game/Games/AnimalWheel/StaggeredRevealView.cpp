@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Host/ScriptRuntime/Core/Coroutine.h"
 
 namespace AnimalWheel::Scene
 {
