@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "Content/AnimationWriter.h"
 #include "Runtime/Animation/Constant/ClipValidation.h"
 #include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
+#include "Runtime/Animation/Constant/SmallClipTestSupport.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
 
 namespace pelvaro::animation
@@ -14,22 +14,10 @@ namespace
 {
 using testing::MuscleClipOwner;
 
-// One curve of each encoding (streamed 0, dense 1, constant 2), each bound, humanoid slot 13 on
-// curve 2: the clip every case damages in one place.
+// The shared small clip, which every case damages in one place.
 ClipMuscleConstant& MakeSoundClip(MuscleClipOwner& owner)
 {
-    animationwriter::ClipCurves curves;
-    curves.streamedCurveCount = 1;
-    curves.streamedFrames = {{0.f, {StreamedKey{0, {0, 0, 1, 0.5f}}}}, {1.f, {StreamedKey{0, {0, 0, 0, 1.5f}}}}};
-    curves.denseCurveCount = 1;
-    curves.denseFrameCount = 2;
-    curves.denseSampleRate = 30;
-    curves.denseSamples = {0.25f, 0.5f};
-    curves.constants = {2};
-    for (uint32_t i = 0; i < 3; ++i)
-        curves.binding.push_back({100 + i, 200 + i, kFloatType, i});
-    curves.humanoidCurves = {{13, 2}};
-    owner.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, owner.allocator);
+    owner.m_MuscleClip = animationwriter::CreateClipMuscleConstant(testing::SmallClipCurves(), owner.allocator);
     return *owner.m_MuscleClip;
 }
 
