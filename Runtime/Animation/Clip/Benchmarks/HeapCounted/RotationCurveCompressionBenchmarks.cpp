@@ -53,10 +53,12 @@ void ReportEngineAllocations(benchmark::State& state, const std::function<void()
 
 void ReportPerKey(benchmark::State& state, uint64_t allocationsBefore)
 {
+    // Read before the counters are written: their map allocates.
+    const uint64_t made = GetHeapAllocationCount() - allocationsBefore;
     // Seconds a key, shown with its prefix (n for nanoseconds).
     state.counters["time_per_key"] =
         benchmark::Counter(double(kKeyCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocations"] = double(GetHeapAllocationCount() - allocationsBefore) / double(state.iterations());
+    state.counters["allocations"] = double(made) / double(state.iterations());
 }
 
 void BM_CompressRotationCurve(benchmark::State& state)

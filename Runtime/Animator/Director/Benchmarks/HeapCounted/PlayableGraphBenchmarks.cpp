@@ -110,9 +110,11 @@ void RunFrames(benchmark::State& state, Frame frame, AfterWarmUp afterWarmUp)
     const uint64_t engineBefore = GetEngineAllocationCount();
     for (auto _ : state)
         frame();
-    state.counters["allocations"] = double(GetHeapAllocationCount() - before) / double(state.iterations());
-    state.counters["engine_allocations"] =
-        double(GetEngineAllocationCount() - engineBefore) / double(state.iterations());
+    // Both read before the counters are written: their map allocates through the engine's new.
+    const uint64_t made = GetHeapAllocationCount() - before;
+    const uint64_t engineMade = GetEngineAllocationCount() - engineBefore;
+    state.counters["allocations"] = double(made) / double(state.iterations());
+    state.counters["engine_allocations"] = double(engineMade) / double(state.iterations());
     report();
 }
 
