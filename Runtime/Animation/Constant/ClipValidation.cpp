@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Constant/ClipValidation.h"
 
+#include <cmath>
+
 #include "Runtime/Animation/Constant/StreamedKeys.h"
 
 namespace pelvaro::animation
@@ -11,10 +13,16 @@ const char* ValidateStreamedClip(const StreamedClip& streamed)
     if (streamed.m_DataSize > 0 && !streamed.data.Get())
         return "m_StreamedClip.data";
     StreamedKeyWalker walker(streamed);
+    bool anyFrame = false;
+    float lastTime = 0;
     while (walker.NextFrame())
     {
+        anyFrame = true;
+        lastTime = walker.GetFrameTime();
     }
-    return walker.IsDamaged() ? "m_StreamedClip.data" : nullptr;
+    // A stream that stops before its frame at infinity was cut short in storage.
+    const bool ended = !anyFrame || (std::isinf(lastTime) && lastTime > 0);
+    return walker.IsDamaged() || !ended ? "m_StreamedClip.data" : nullptr;
 }
 
 const char* ValidateDenseClip(const DenseClip& dense)

@@ -37,6 +37,11 @@ TEST(ClipValidation, WriterMadeClipIsSoundAndEachDamageNamesItsCheck)
         {"a frame cut inside its key",
          [](ClipMuscleConstant& c) { c.m_Clip->m_StreamedClip.m_DataSize = kStreamedFrameHeaderWords + 2; },
          "m_StreamedClip.data"},
+        {"a stream without its end frame",
+         [](ClipMuscleConstant& c) {
+             c.m_Clip->m_StreamedClip.m_DataSize = kStreamedFrameHeaderWords + kStreamedKeyWords;
+         },
+         "m_StreamedClip.data"},
         {"a frame claiming 1,000 keys",
          [](ClipMuscleConstant& c) { c.m_Clip->m_StreamedClip.data[1] = 1000; }, "m_StreamedClip.data"},
         {"stream words counted but absent",
