@@ -14,8 +14,7 @@ using AnimationMixerPlayableTest = pelvaro::animation::testing::AnimationPlayabl
 using pelvaro::animation::testing::kDefaults;
 using pelvaro::animation::testing::kValueCount;
 
-// The small clip at time 0 gives 0.5, 0.25 and 2 to values 0 to 2; value 3 it does not bind.
-constexpr float kClipValues[3] = {0.5f, 0.25f, 2.0f};
+using pelvaro::animation::testing::kClipValues;
 
 TEST_F(AnimationMixerPlayableTest, InputsMixByWeightWithTheDefaultsTakingTheShortfall)
 {

@@ -21,6 +21,10 @@ namespace pelvaro::animation::testing
 inline constexpr uint32_t kValueCount = 4;
 inline constexpr int16_t kFloatCurves[kValueCount] = {0, 1, 2, -1};
 inline constexpr float kDefaults[kValueCount] = {10, 11, 12, 13};
+// What the small clip gives values 0 to 2 at time 0, and its start values (an additive clip's
+// reference).
+inline constexpr float kClipValues[3] = {0.5f, 0.25f, 2.0f};
+inline constexpr float kClipStartValues[3] = {0.0f, 1.0f, 2.0f};
 
 struct AnimationPlayableTest : ::testing::Test
 {
