@@ -101,6 +101,11 @@ void AnimationClipPlayable::ReleaseEvaluationMemory()
     AnimationPlayable::ReleaseEvaluationMemory();
 }
 
+AnimationClip* AnimationClipPlayable::GetSourceAsset() const
+{
+    return m_Clip;
+}
+
 void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)
 {
     if (AnimationClip* clip = m_Clip)

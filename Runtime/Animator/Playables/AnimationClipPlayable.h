@@ -1,10 +1,9 @@
 #pragma once
-// A leaf of the animation graph that samples one animation clip. Bound once to
-// the animator's clip table: the clip's entry gives its bindings and the clip
-// memory is made for its curves. A clip whose curve data fail the check is
-// bound without memory (its message logged once) and evaluates as a node
-// without a clip: nothing written, or the defaults. Root motion and human poses
-// are reset, not yet sampled.
+// A leaf of the animation graph that samples one animation clip. Bound once to the animator's
+// clip table: the clip's entry gives its bindings and the clip memory is made for its curves. A
+// clip whose curve data fail the check is bound without memory (its message logged once) and
+// evaluates as a node without a clip: nothing written, or the defaults. Root motion and human
+// poses are not sampled yet.
 #include <cstdint>
 
 #include "Runtime/Animator/Playables/AnimationPlayable.h"
@@ -41,7 +40,7 @@ public:
     void Evaluate(const Context& context, const Input& input, Output& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
     void ReleaseEvaluationMemory() override;
-    AnimationClip* GetSourceAsset() const override { return m_Clip; }
+    AnimationClip* GetSourceAsset() const override;
     void SetEventFlags(uint32_t flags) override { m_EventFlags = flags; }
 
     void SetSpeed(float speed) { m_Speed = speed; }
