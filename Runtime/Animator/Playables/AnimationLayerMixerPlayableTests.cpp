@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animator/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animator/Playables/AnimationPlayableTestSupport.h"
 
 namespace
@@ -85,5 +86,46 @@ TEST_F(AnimationLayerMixerPlayableTest, OneLayerEvaluatesStraightThroughUnderIts
     EXPECT_FALSE(clip.IsBound());
     Playable::Disconnect(&layers, 0);
     DestroyValueArrayMask(mask, allocator);
+}
+
+// The small clip's values at t seconds (before its second dense frame): the streamed cubic
+// 0.5 + t, the dense curve between 0.25 and 0.5 at 30 frames a second, the constant 2.
+double SmallClipValue(uint32_t value, double t)
+{
+    const double values[3] = {0.5 + t, 0.25 + 0.25 * t * 30, 2};
+    return values[value];
+}
+
+TEST_F(AnimationLayerMixerPlayableTest, ThreeClipsInTwoLayersEqualAnIndependentBlend)
+{
+    AnimationClipPlayable walk(&AddClip("walk")), run(&AddClip("run")), wave(&AddClip("wave"));
+    const double times[3] = {0.01, 0.02, 0.03};
+    walk.SetTime(times[0]);
+    run.SetTime(times[1]);
+    wave.SetTime(times[2]);
+    AnimationMixerPlayable locomotion;
+    AnimationLayerMixerPlayable layers;
+    ASSERT_TRUE(Playable::Connect(&walk, &locomotion, 0, -1));
+    ASSERT_TRUE(Playable::Connect(&run, &locomotion, 0, -1));
+    locomotion.SetInputWeight(0, 0.25f);
+    locomotion.SetInputWeight(1, 0.75f);
+    ASSERT_TRUE(Playable::Connect(&locomotion, &layers, 0, -1));
+    ASSERT_TRUE(Playable::Connect(&wave, &layers, 0, -1));
+    layers.GetLayerSettings(1)->m_Additive = true;
+    layers.SetInputWeight(1, 0.4f);
+    BindGraph(layers, context);
+    EvaluateGraph(layers);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const double base = 0.25 * SmallClipValue(i, times[0]) + 0.75 * SmallClipValue(i, times[1]);
+        const double added = 0.4 * (SmallClipValue(i, times[2]) - pelvaro::animation::testing::kClipStartValues[i]);
+        EXPECT_NEAR(Value(i), base + added, 1e-5) << i;
+    }
+    EXPECT_FLOAT_EQ(Value(3), kDefaults[3]);
+    UnbindGraph(layers);
+    Playable::Disconnect(&layers, 0);
+    Playable::Disconnect(&layers, 1);
+    Playable::Disconnect(&locomotion, 0);
+    Playable::Disconnect(&locomotion, 1);
 }
 } // namespace
