@@ -122,15 +122,7 @@ void AnimationClipPlayable::EvaluateWithoutClip(const Context& context, const In
         const ValueArray* defaults = input.m_DefaultValues ? input.m_DefaultValues : context.m_DefaultValues;
         ValueArrayCopyMasked(*defaults, *output.m_Values, *output.m_ValuesMask);
     }
-    if ((context.m_HasRootMotion || context.m_IsHuman) && output.m_MotionOutput)
-        ResetMotionOutput(*output.m_MotionOutput);
-    if (context.m_IsHuman)
-    {
-        if (output.m_HumanPose)
-            human::HumanPoseReset(*output.m_HumanPose);
-        if (output.m_SecondHumanPose)
-            human::HumanPoseReset(*output.m_SecondHumanPose);
-    }
+    ResetMotionAndPoses(context, output);
 }
 
 void AnimationClipPlayable::Evaluate(const Context& context, const Input& input, Output& output)

@@ -103,15 +103,7 @@ void AnimationLayerMixerPlayable::Evaluate(const Context& context, const Input& 
     }
 
     SetValueArrayMask(*output.m_ValuesMask, true);
-    if (motion)
-        ResetMotionOutput(*output.m_MotionOutput);
-    if (context.m_IsHuman)
-    {
-        if (output.m_HumanPose)
-            human::HumanPoseReset(*output.m_HumanPose);
-        if (output.m_SecondHumanPose)
-            human::HumanPoseReset(*output.m_SecondHumanPose);
-    }
+    ResetMotionAndPoses(context, output);
     const human::Human* body = context.m_Avatar ? context.m_Avatar->m_Human.Get() : nullptr;
     memory::PelvaroAllocator temporaries(kMemTempAlloc);
     Output* shared = kept ? nullptr

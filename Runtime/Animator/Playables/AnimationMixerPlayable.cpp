@@ -36,9 +36,7 @@ void AnimationMixerPlayable::Evaluate(const Context& context, const Input& input
     };
     if (activeCount == 0)
     {
-        if (motion)
-            ResetMotionOutput(*output.m_MotionOutput);
-        forEachPose([](human::HumanPose& pose, int) { human::HumanPoseReset(pose); });
+        ResetMotionAndPoses(context, output);
         return;
     }
 

@@ -66,6 +66,11 @@ void BeginGraphEvaluation(const AnimationPlayable::Context& context, const Anima
                           AnimationPlayable::Output& output)
 {
     pelvaro::ClearValueArrayMask(*output.m_ValuesMask);
+    ResetMotionAndPoses(context, output);
+}
+
+void ResetMotionAndPoses(const AnimationPlayable::Context& context, AnimationPlayable::Output& output)
+{
     if ((context.m_HasRootMotion || context.m_IsHuman) && output.m_MotionOutput)
         pelvaro::animation::ResetMotionOutput(*output.m_MotionOutput);
     if (context.m_IsHuman)

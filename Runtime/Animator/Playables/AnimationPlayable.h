@@ -85,6 +85,8 @@ protected:
     bool m_Bound = false;
 };
 
+// With root motion or a human the output's motion is reset; with a human its poses too.
+void ResetMotionAndPoses(const AnimationPlayable::Context& context, AnimationPlayable::Output& output);
 // Bind on the node, then on its inputs, parents first.
 void BindGraph(AnimationPlayable& node, const AnimationPlayable::Context& context);
 // Every input's evaluation memory first, then the node's.
