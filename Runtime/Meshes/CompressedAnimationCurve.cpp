@@ -116,11 +116,14 @@ bool CompressedAnimationCurve::DecompressQuaternionCurve(AnimationCurveQuat& cur
         return false;
 
     dynamic_array<KeyframeTpl<Quaternionf>> keys(size_t(n), kMemTempAlloc);
-    dynamic_array<Quaternionf> values(size_t(n), kMemTempAlloc);
-    dynamic_array<float> slopes(size_t(m_Slopes.m_NumItems), kMemTempAlloc);
+    // The rotations and then the slopes share one scratch block: a decompression makes three.
+    static_assert(sizeof(Quaternionf) == 4 * sizeof(float));
+    dynamic_array<float> unpacked(size_t(n) * 4 + size_t(m_Slopes.m_NumItems), kMemTempAlloc);
+    Quaternionf* values = reinterpret_cast<Quaternionf*>(unpacked.data());
+    float* slopes = unpacked.data() + size_t(n) * 4;
     if (!UnpackKeyTimes(m_Times, keys.data(), uint32_t(n)))
         return false;
-    if (n && (!UnpackRotations(m_Values, values.data()) || !UnpackFloats(m_Slopes, slopes.data(), 1, sizeof(float))))
+    if (n && (!UnpackRotations(m_Values, values) || !UnpackFloats(m_Slopes, slopes, 1, sizeof(float))))
         return false;
     for (size_t i = 0; i < n; ++i)
     {

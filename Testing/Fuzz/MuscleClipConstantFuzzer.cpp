@@ -1,7 +1,9 @@
 // Muscle clip constants as clips store them (the size field, then the constant): the first byte
 // picks the read (plain, swapped, or checked against the current layout marked as version 1 or
-// 2, so the loop switch conversion runs), the rest is the data. The constant read is walked
-// (its key stream frame by frame, its curve counts), its clip sampled, and written again.
+// 2, so the loop switch conversion runs), the rest is the data. The constant read is validated
+// as binding a clip does, walked (its key stream frame by frame, its curve counts), its clip
+// sampled whatever the validation said (the kernels bound their own reads), and written again.
+#include "Runtime/Animation/Constant/ClipValidation.h"
 #include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!owner.m_MuscleClip)
         return 0;
+    (void)animation::ValidateClipCurveData(*owner.m_MuscleClip);
     if (const animation::Clip* clip = owner.m_MuscleClip->m_Clip.Get())
     {
         animation::StreamedKeyWalker walker(clip->m_StreamedClip);

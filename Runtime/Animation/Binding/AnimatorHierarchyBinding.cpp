@@ -832,9 +832,16 @@ void WriteObjectReferenceValues(AnimatorBindingTargets& targets, const ValueArra
 
 void WriteTransformValues(const AnimatorBindingTargets& targets, const ValueArray& values, const Transform* skip)
 {
+    constexpr uint64_t kTransformPrefetchDistance = 8;
     TransformValueCounters counters;
     for (uint64_t i = 0; i < targets.transformTargetCount; ++i)
     {
+        // Each write first reads the transform's current value, which is seldom in this processor's
+        // cache (another thread wrote it last frame): ask for a later target's early.
+        if (i + kTransformPrefetchDistance < targets.transformTargetCount)
+            if (const Transform* ahead =
+                    static_cast<const Transform*>(targets.transformTargets[i + kTransformPrefetchDistance].bound.targetObject))
+                __builtin_prefetch(&ahead->GetLocalPosition(), 1);
         const CurveTarget& target = targets.transformTargets[i];
         const int32_t index = counters.Next(target.kind);
         Transform* transform = static_cast<Transform*>(target.bound.targetObject);

@@ -6,6 +6,7 @@
 #include "Content/AnimationWriter.h"
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
 #include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
+#include "Runtime/Animation/Constant/SmallClipTestSupport.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
 #include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
@@ -18,6 +19,7 @@ namespace
 using blobtesting::StreamBytes;
 
 using testing::MuscleClipOwner;
+using testing::SmallClipCurves;
 
 constexpr uint32_t kStoredSize = 0x600;
 
@@ -85,25 +87,6 @@ std::vector<uint8_t> SmallClipBytes(const SmallClipLayout& layout)
         s.Byte(flag);
     s.Align4();
     return s.bytes;
-}
-
-animationwriter::ClipCurves SmallClipCurves()
-{
-    animationwriter::ClipCurves curves;
-    curves.streamedCurveCount = 1;
-    curves.streamedFrames = {{0.f, {StreamedKey{0, {0, 0, 1, 0.5f}}}}};
-    curves.denseCurveCount = 1;
-    curves.denseFrameCount = 2;
-    curves.denseSampleRate = 30;
-    curves.denseSamples = {0.25f, 0.5f};
-    curves.constants = {2};
-    for (uint32_t i = 0; i < 3; ++i)
-    {
-        curves.binding.push_back({100 + i, 200 + i, kFloatType, i});
-        curves.deltas.push_back({float(i), float(i) + 0.5f});
-    }
-    curves.humanoidCurves = {{13, 2}};
-    return curves;
 }
 
 void MakeSmallClip(MuscleClipOwner& owner)

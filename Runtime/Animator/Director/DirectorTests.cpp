@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Animator/Playables/AnimationClipPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
@@ -319,5 +320,25 @@ TEST_F(DirectorClockTest, AFixedUpdateGraphAdvancesOncePerFixedStep)
     }
     EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 3}));
     EXPECT_NEAR(frame.m_Time, double(expected) * double(time->GetFixedDeltaTime()), 1e-9);
+}
+// The director's prepare pass moves a clip node by its speed times the graph's delta, once a frame.
+TEST_F(DirectorClockTest, AClipNodePlayedByTheDirectorMovesBySpeedTimesTheGraphDelta)
+{
+    CountingDirectorPlayer& player = NewPlayer();
+    AnimationClipPlayable clip(nullptr);
+    clip.SetSpeed(2);
+    player.Play(&clip);
+    EXPECT_FLOAT_EQ(float(clip.GetTime()), 0.0f);
+    Frame(0.1);
+    manager.RunPhase(kDirectorPhaseUpdate);
+    const FrameData& frame = player.GetGraph()->m_FrameData;
+    const float delta = float(frame.m_Time - frame.m_PreviousTime);
+    EXPECT_GT(delta, 0.0f);
+    EXPECT_FLOAT_EQ(float(clip.GetTime()), 2 * delta);
+    EXPECT_EQ(clip.GetEventFlags(), AnimationClipPlayable::kEventFirstMove);
+    manager.RunPhase(kDirectorPhaseUpdate);
+    EXPECT_FLOAT_EQ(float(clip.GetTime()), 2 * delta) << "the same frame advances once";
+    player.Stop();
+    manager.RunPhase(kDirectorPhaseUpdate);
 }
 } // namespace

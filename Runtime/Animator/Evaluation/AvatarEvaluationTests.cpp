@@ -146,7 +146,9 @@ TEST_F(AvatarEvaluationTest, TheOutputHoldsWhatTheCharacterAndItsAnimatorNeed)
         EXPECT_EQ(output->m_HumanPose != nullptr, c.humanPoses);
         EXPECT_EQ(output->m_SecondHumanPose != nullptr, c.humanPoses);
         if (output->m_SkeletonPose)
+        {
             EXPECT_EQ(output->m_SkeletonPose->m_Count, 3u);
+        }
         DestroyAvatarOutput(output, m_Records);
         ReleaseConstant();
     }

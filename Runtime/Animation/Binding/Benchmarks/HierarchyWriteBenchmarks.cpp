@@ -1,6 +1,7 @@
 // WriteTransformValues for 100 animators of 60 bound transforms (a position and a rotation each),
-// one job an animator on the process-wide queue (one shared entry) with 1, 2, 4 and 8 workers; the
-// values alternate between two poses so every write stores. The row: 4 workers in at most 0.4 times the time of 1.
+// one job an animator on the process-wide queue (one shared entry) with 1, 2, 4 and 8 workers, and
+// with none (the main thread alone, the serial cost the others divide); the values alternate
+// between two poses so every write stores. The row: 4 workers in at most 0.4 times the time of 1.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -105,5 +106,5 @@ void BM_WriteTransformValues(benchmark::State& state)
     DestroyJobQueue();
     SetProcessorCountOverride(0);
 }
-BENCHMARK(BM_WriteTransformValues)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteTransformValues)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace

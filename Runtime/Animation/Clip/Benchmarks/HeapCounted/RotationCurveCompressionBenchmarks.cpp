@@ -1,11 +1,15 @@
 // A clip's rotation curve of 10,000 keys compressed and decompressed beside copying its plain
-// 52-byte keys; each reports the time a key and the C library allocations a curve (the engine's
-// own allocators serve the packed and scratch arrays from their blocks, below this count).
+// 52-byte keys; each reports the time a key, the C library allocations a curve and the engine's
+// allocations a curve (its heaps serve the packed and scratch arrays from their own blocks, which
+// the C library count does not see). A compression may make the three packed arrays and three
+// scratch arrays and nothing else; a decompression its three scratch arrays and the curve's keys.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
+#include "Runtime/Animation/Clip/Benchmarks/HeapCounted/EngineAllocationCounter.h"
 #include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
 
@@ -34,12 +38,27 @@ AnimationCurveQuat MakeRotationCurve()
     return curve;
 }
 
+constexpr uint64_t kCompressionAllocationBound = 3 + 3;
+constexpr uint64_t kDecompressionAllocationBound = 3 + 1;
+
+// One more run of the work after the measured loop, counted off the temporary stack, so the
+// label-1 scratch arrays are seen too; over the bound fails the benchmark.
+void ReportEngineAllocations(benchmark::State& state, const std::function<void()>& work, uint64_t bound)
+{
+    const uint64_t count = CountEngineAllocationsOffTheStack(work);
+    state.counters["engine_allocations"] = double(count);
+    if (count > bound)
+        state.SkipWithError("more engine allocations than the packed and scratch arrays");
+}
+
 void ReportPerKey(benchmark::State& state, uint64_t allocationsBefore)
 {
+    // Read before the counters are written: their map allocates.
+    const uint64_t made = GetHeapAllocationCount() - allocationsBefore;
     // Seconds a key, shown with its prefix (n for nanoseconds).
     state.counters["time_per_key"] =
         benchmark::Counter(double(kKeyCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocations"] = double(GetHeapAllocationCount() - allocationsBefore) / double(state.iterations());
+    state.counters["allocations"] = double(made) / double(state.iterations());
 }
 
 void BM_CompressRotationCurve(benchmark::State& state)
@@ -53,6 +72,14 @@ void BM_CompressRotationCurve(benchmark::State& state)
         benchmark::DoNotOptimize(compressed.m_Values.m_Data.data());
     }
     ReportPerKey(state, before);
+    ReportEngineAllocations(
+        state,
+        [&] {
+            CompressedAnimationCurve compressed;
+            compressed.CompressQuaternionCurve(std::string(), curve);
+            benchmark::DoNotOptimize(compressed.m_Values.m_Data.data());
+        },
+        kCompressionAllocationBound);
 }
 BENCHMARK(BM_CompressRotationCurve);
 
@@ -69,6 +96,14 @@ void BM_DecompressRotationCurve(benchmark::State& state)
         benchmark::DoNotOptimize(&curve.GetKey(kKeyCount - 1));
     }
     ReportPerKey(state, before);
+    ReportEngineAllocations(
+        state,
+        [&] {
+            AnimationCurveQuat curve;
+            compressed.DecompressQuaternionCurve(curve);
+            benchmark::DoNotOptimize(&curve);
+        },
+        kDecompressionAllocationBound);
 }
 BENCHMARK(BM_DecompressRotationCurve);
 
@@ -84,6 +119,11 @@ void BM_CopyPlainRotationKeys(benchmark::State& state)
         benchmark::DoNotOptimize(&copy.GetKey(kKeyCount - 1));
     }
     ReportPerKey(state, before);
+    state.counters["engine_allocations"] = double(CountEngineAllocationsOffTheStack([&] {
+        AnimationCurveQuat copy;
+        copy.Assign(&source.GetKey(0), &source.GetKey(0) + kKeyCount);
+        benchmark::DoNotOptimize(&copy);
+    }));
 }
 BENCHMARK(BM_CopyPlainRotationKeys);
 } // namespace

@@ -1,14 +1,16 @@
 // A graph of 1,000 playables, eight inputs a node, built and cleared every frame: the pooled
 // nodes beside nodes whose ports are vectors of their own (as the director's first nodes kept
-// them, each clear taking fresh port storage). Each reports its C library allocations a frame,
-// counted after two frames of warming up; the pooled graph also reports the nodes its pool made
-// meanwhile (its port arrays come from the engine's allocators, below the C library's count, and
-// only a new node or a grown top-class node allocates them).
+// them, each clear taking fresh port storage). Each reports its C library allocations and the
+// engine's allocations a frame (EngineAllocationCounter; label-1 blocks served in place by the
+// main thread's temporary stack aside), counted after two frames of warming up; the pooled graph
+// also reports the nodes its pool made meanwhile (only a new node or a grown top-class node
+// allocates port arrays).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "Runtime/Animation/Clip/Benchmarks/HeapCounted/EngineAllocationCounter.h"
 #include "Runtime/Animator/Director/Playable.h"
 #include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 
@@ -105,9 +107,14 @@ void RunFrames(benchmark::State& state, Frame frame, AfterWarmUp afterWarmUp)
     frame();
     auto report = afterWarmUp();
     const uint64_t before = GetHeapAllocationCount();
+    const uint64_t engineBefore = GetEngineAllocationCount();
     for (auto _ : state)
         frame();
-    state.counters["allocations"] = double(GetHeapAllocationCount() - before) / double(state.iterations());
+    // Both read before the counters are written: their map allocates through the engine's new.
+    const uint64_t made = GetHeapAllocationCount() - before;
+    const uint64_t engineMade = GetEngineAllocationCount() - engineBefore;
+    state.counters["allocations"] = double(made) / double(state.iterations());
+    state.counters["engine_allocations"] = double(engineMade) / double(state.iterations());
     report();
 }
 
