@@ -326,6 +326,69 @@ TEST_F(NetworkConnectionTest, ADepartureOfAnUnregisteredPeerIsOneErrorAndNothing
     EXPECT_TRUE(RecordingComponent::s_Events.empty());
 }
 
+// The packets a raw peer has received, connection events included.
+std::vector<uint8_t> DrainIdentifiers(NetKit::Peer& peer)
+{
+    std::vector<uint8_t> identifiers;
+    while (auto packet = peer.Receive())
+        identifiers.push_back(packet->bytes[0]);
+    return identifiers;
+}
+
+TEST_F(NetworkConnectionTest, AServerReconnectsToItsFacilitatorAndTreatsItAsNoPlayer)
+{
+    StartServer();
+    NetKit::Peer facilitator;
+    ASSERT_EQ(facilitator.Startup(4, 0), NetKit::kStarted);
+    const NetKit::SystemAddress facilitatorAddress = facilitator.GetInternalID();
+    m_Server->SetFacilitatorAddress(facilitatorAddress);
+    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", facilitatorAddress.port, "", 10, 200));
+    ASSERT_TRUE(PumpUntil([&] { return facilitator.GetConnectionCount() == 1; }));
+    PumpUntil([] { return false; }, 100);
+    // The accepted connection is not a server reaching its own server: nothing is sent to it.
+    EXPECT_EQ(DrainIdentifiers(facilitator), std::vector<uint8_t>{NetKit::kIDNewIncomingConnection});
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 14 from " + facilitatorAddress.ToString()), 0u);
+
+    m_Log.Clear();
+    facilitator.CloseConnection(m_Server->GetPeer().GetInternalID(), true);
+    ASSERT_TRUE(PumpUntil([&] { return m_Log.CountMessage("Connection lost to NAT facilitator, reconnecting.\n") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return facilitator.GetConnectionCount() == 1; }));
+    EXPECT_EQ(m_Log.CountMessage("A client which was not in the connected player list disconnected. ???"), 0u);
+    EXPECT_TRUE(m_Server->GetPlayers().empty());
+}
+
+TEST_F(NetworkConnectionTest, MovingTheFacilitatorConnectsToTheNewOneOnlyWhenTheOldOneWasConnected)
+{
+    StartServer();
+    for (const bool connectedBefore : {true, false})
+    {
+        SCOPED_TRACE(connectedBefore ? "connected to the old facilitator" : "no facilitator connection");
+        NetKit::Peer oldFacilitator, newFacilitator;
+        ASSERT_EQ(oldFacilitator.Startup(4, 0), NetKit::kStarted);
+        ASSERT_EQ(newFacilitator.Startup(4, 0), NetKit::kStarted);
+        m_Server->SetFacilitatorAddress(oldFacilitator.GetInternalID());
+        if (connectedBefore)
+        {
+            ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", oldFacilitator.GetInternalID().port, "", 10, 200));
+            ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPeer().IsConnected(oldFacilitator.GetInternalID()); }));
+        }
+        m_Log.Clear();
+        m_Server->ChangeFacilitator(newFacilitator.GetInternalID());
+        EXPECT_EQ(m_Server->GetPreviousFacilitatorAddress(), oldFacilitator.GetInternalID());
+        EXPECT_EQ(m_Server->GetFacilitatorAddress(), newFacilitator.GetInternalID());
+        PumpUntil([&] { return newFacilitator.GetConnectionCount() == 1 && oldFacilitator.GetConnectionCount() == 0; },
+                  connectedBefore ? 5000 : 300);
+        EXPECT_EQ(newFacilitator.GetConnectionCount(), connectedBefore ? 1u : 0u);
+        // The old facilitator's departure is expected: neither a reconnection nor a player's.
+        PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(oldFacilitator.GetConnectionCount(), 0u);
+        EXPECT_EQ(m_Log.CountMessage("Connection lost to NAT facilitator, reconnecting.\n"), 0u);
+        EXPECT_EQ(m_Log.CountMessage("A client which was not in the connected player list disconnected. ???"), 0u);
+        m_Server->GetPeer().CloseConnection(newFacilitator.GetInternalID(), false);
+        PumpUntil([] { return false; }, 50);
+    }
+}
+
 class NetworkDispatchTest : public ::testing::Test
 {
 protected:

@@ -420,6 +420,17 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         return;
     case NetKit::kIDDisconnectionNotification:
     case NetKit::kIDConnectionLost:
+        if (m_PeerType == kServer && IsFacilitator(m_PreviousFacilitatorAddress, packet.systemAddress))
+            return;
+        if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
+        {
+            if (m_Peer->Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, "", kConnectAttempts,
+                                kConnectIntervalMs))
+                AlwaysLog("Connection lost to NAT facilitator, reconnecting.\n");
+            else
+                AlwaysError(FormatString("Failed to reconnect to NAT facilitator at %s\n", sender.c_str()));
+            return;
+        }
         if (m_PeerType == kServer)
         {
             NetLog("A client has disconnected from this server. Player ID %d, IP %s",
@@ -476,6 +487,11 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
 
 void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
 {
+    if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
+    {
+        NetLog("Connected to facilitator at %s\n", packet.systemAddress.ToString().c_str());
+        return;
+    }
     if (m_PeerType == kServer)
     {
         NetError("Unhandled message %d from %s", int(NetKit::kIDConnectionRequestAccepted),
@@ -809,6 +825,24 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
     UpdateTransport();
 }
 
+bool NetworkManager::IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender)
+{
+    return facilitator.address != 0 && facilitator == sender;
+}
+
+void NetworkManager::ChangeFacilitator(const NetKit::SystemAddress& address)
+{
+    // Asked before the close: a closed connection no longer counts.
+    const bool wasConnected = m_FacilitatorAddress.address != 0 && m_Peer->IsConnected(m_FacilitatorAddress);
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (!wasConnected)
+        return;
+    if (!m_Peer->Connect(address.ToString(false), address.port, "", kConnectAttempts, kConnectIntervalMs))
+        AlwaysError("Internal problem connecting to new facilitator address");
+}
+
 void NetworkManager::WillQuit()
 {
     InputManager* input = GetInputManagerPtr();
@@ -816,6 +850,7 @@ void NetworkManager::WillQuit()
         return;
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = kMinimumAllocatableViewIDs;
+    m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
     StopPingWorker();
 }
 

@@ -192,6 +192,16 @@ public:
     const std::vector<bool>& GetUsedScopeSlots() const { return m_UsedScopeSlots; }
     uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
     const NetKit::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+
+    // The NAT facilitator (an outside server; address 0 until a setting or the master server
+    // names one). A server keeps its connection to it: a lost one is made again.
+    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
+    const NetKit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    const NetKit::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitatorAddress; }
+    void SetFacilitatorAddress(const NetKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // Moves to another facilitator: closes the current connection, remembers the old address (its
+    // coming disconnection is ignored) and connects to the new one when the old one was connected.
+    void ChangeFacilitator(const NetKit::SystemAddress& address);
     // Seconds of real time of the last state send, -1 after a disconnect.
     double GetLastStateSendTime() const { return m_LastSendTime; }
 
@@ -296,6 +306,7 @@ private:
     void NetworkInstantiateHandler(const NetKit::RPCParameters& call);
     void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
+    static bool IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender);
     int32_t AllocateScopeSlot();
     void FailedToConnect(int32_t reason);
     // The packet's bytes in the scratch stream, the identifier (and time stamp) skipped.
@@ -321,6 +332,8 @@ private:
     int32_t m_LevelPrefix = 0;
     NetKit::BitStream m_Scratch;
     NetKit::SystemAddress m_ServerAddress;
+    NetKit::SystemAddress m_FacilitatorAddress{0, kDefaultFacilitatorPort};
+    NetKit::SystemAddress m_PreviousFacilitatorAddress;
     std::string m_ServerPassword;
     std::string m_IncomingPassword;
     int32_t m_DebugLevel = 0;
