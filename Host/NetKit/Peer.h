@@ -39,6 +39,19 @@ enum MessageIdentifier : uint8_t
     kIDModifiedPacket = 26,
     kIDTimestamp = 27,
     kIDPong = 28,
+    // The NAT type detection: a request to a connection tester and its answer (byte 1: NatType).
+    kIDDetectNATType = 107,
+    kIDNATTypeDetectionResult = 108,
+};
+
+// The kit's NAT type codes, as a connection tester answers them.
+enum NatType : uint8_t
+{
+    kNatTypeNone = 0,
+    kNatTypeFullCone = 1,
+    kNatTypeAddressRestricted = 2,
+    kNatTypePortRestricted = 3,
+    kNatTypeSymmetric = 4,
 };
 
 enum PacketPriority : int32_t

@@ -1,5 +1,7 @@
 #include "Runtime/Network/NetworkManager.h"
 
+#include "Runtime/Network/ConnectionTester.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -311,6 +313,8 @@ void NetworkManager::NetworkUpdate()
             break;
         packet = m_Peer->Receive();
     }
+    if (m_ConnectionTester)
+        m_ConnectionTesterStatus = m_ConnectionTester->Update();
     if (!m_Peer->IsActive())
         return;
     const TimeManager* time = GetTimeManagerPtr();
@@ -406,6 +410,13 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         FailedToConnect(identifier);
         return;
     case NetKit::kIDNewIncomingConnection:
+        if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetTesterAddress())
+        {
+            // The tester reached this peer from outside.
+            m_ConnectionTester->ReportConnectedBack();
+            m_ConnectionTesterStatus = m_ConnectionTester->GetStatus();
+            return;
+        }
         if (m_PeerType == kServer)
             NetLog("New connection established (%s)", sender.c_str());
         else
@@ -421,6 +432,8 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     case NetKit::kIDDisconnectionNotification:
     case NetKit::kIDConnectionLost:
         if (m_PeerType == kServer && IsFacilitator(m_PreviousFacilitatorAddress, packet.systemAddress))
+            return;
+        if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetTesterAddress())
             return;
         if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
         {
@@ -825,6 +838,11 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
     UpdateTransport();
 }
 
+void NetworkManager::SetConnectionTester(std::unique_ptr<ConnectionTester> tester)
+{
+    m_ConnectionTester = std::move(tester);
+}
+
 bool NetworkManager::IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender)
 {
     return facilitator.address != 0 && facilitator == sender;
@@ -851,6 +869,8 @@ void NetworkManager::WillQuit()
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = kMinimumAllocatableViewIDs;
     m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
+    m_ConnectionTester.reset();
+    m_ConnectionTesterStatus = -1;
     StopPingWorker();
 }
 

@@ -26,6 +26,7 @@
 #include "Runtime/Network/Ping.h"
 
 class ClassRegistry;
+class ConnectionTester;
 class NetworkView;
 namespace Kolvi {
 class GameObject;
@@ -199,6 +200,11 @@ public:
     const NetKit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     const NetKit::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitatorAddress; }
     void SetFacilitatorAddress(const NetKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // The connection tester, while a test is wanted; its status is kept after it ends.
+    void SetConnectionTester(std::unique_ptr<ConnectionTester> tester);
+    ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
+    int32_t GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+
     // Moves to another facilitator: closes the current connection, remembers the old address (its
     // coming disconnection is ignored) and connects to the new one when the old one was connected.
     void ChangeFacilitator(const NetKit::SystemAddress& address);
@@ -334,6 +340,8 @@ private:
     NetKit::SystemAddress m_ServerAddress;
     NetKit::SystemAddress m_FacilitatorAddress{0, kDefaultFacilitatorPort};
     NetKit::SystemAddress m_PreviousFacilitatorAddress;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int32_t m_ConnectionTesterStatus = -1;
     std::string m_ServerPassword;
     std::string m_IncomingPassword;
     int32_t m_DebugLevel = 0;
