@@ -39,6 +39,12 @@ enum MessageIdentifier : uint8_t
     kIDModifiedPacket = 26,
     kIDTimestamp = 27,
     kIDPong = 28,
+    // NAT punch-through results: 69 and 71 carry the target's 64-bit guid, 73 one bit (1 when this
+    // peer started the attempt), 74 a byte (non-zero when this peer started it).
+    kIDNATTargetNotConnected = 69,
+    kIDNATConnectionToTargetLost = 71,
+    kIDNATPunchthroughFailed = 73,
+    kIDNATPunchthroughSucceeded = 74,
     // The NAT type detection: a request to a connection tester and its answer (byte 1: NatType).
     kIDDetectNATType = 107,
     kIDNATTypeDetectionResult = 108,

@@ -409,6 +409,80 @@ protected:
     const NetKit::SystemAddress m_ServerAddress{0x7F000001u, 25000};
 };
 
+TEST_F(NetworkDispatchTest, NATResultsAreReportedAndTheFailuresOfThisPeerReachScripts)
+{
+    AttachBroadcastListener();
+    const NetKit::SystemAddress facilitator{0x7F000001u, 50005};
+    m_Manager->SetFacilitatorAddress(facilitator);
+    // Guid 0x0102030405060708 = 72623859790382856; the sender's guid is 42.
+    const std::vector<uint8_t> target{1, 2, 3, 4, 5, 6, 7, 8};
+    auto with = [&](uint8_t identifier, std::vector<uint8_t> rest) {
+        rest.insert(rest.begin(), identifier);
+        return rest;
+    };
+    const struct
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        int32_t broadcast; // 0: nothing broadcast
+    } cases[] = {
+        {with(69, target), "NAT target 72623859790382856 not connected to NAT facilitator 127.0.0.1|50005\n", 69},
+        {with(71, target), "Connection to target 72623859790382856 lost\n", 71},
+        {with(73, {0x80}), "Initiating NAT punchthrough attempt to target 42 failed\n", 73},
+        {with(73, {0x00}), "Receiving NAT punchthrough attempt from target 42 failed\n", 0},
+        {with(73, {}), "Receiving NAT punchthrough attempt from target 42 failed\n", 0},
+        {with(69, {1, 2, 3}), "Malformed NAT target not connected from 127.0.0.1|50005", 0},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.error);
+        m_Log.Clear();
+        RecordingComponent::s_Events.clear();
+        NetKit::Packet packet = From(facilitator, testCase.bytes);
+        packet.guid = NetKit::GlobalID{42};
+        m_Manager->HandlePacket(packet);
+        EXPECT_EQ(m_Log.CountMessage(testCase.error), 1u);
+        EXPECT_EQ(m_Log.GetMessages().size(), 1u);
+        if (testCase.broadcast != 0)
+            EXPECT_EQ(CountBroadcast("OnFailedToConnect", testCase.broadcast), 1u);
+        else
+            EXPECT_TRUE(RecordingComponent::s_Events.empty());
+    }
+}
+
+TEST_F(NetworkDispatchTest, APongForAPendingConnectionOrAPunchThroughStartedHereConnectsToTheSender)
+{
+    ASSERT_EQ(m_Manager->GetPeer().Startup(2, 0), NetKit::kStarted);
+    const struct
+    {
+        std::vector<uint8_t> bytes;
+        bool pending;
+        bool connects;
+    } cases[] = {
+        {{NetKit::kIDPong}, true, true},
+        {{NetKit::kIDPong}, false, false},
+        {{NetKit::kIDNATPunchthroughSucceeded, 1}, false, true},
+        {{NetKit::kIDNATPunchthroughSucceeded, 0}, false, false},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(int(testCase.bytes[0]) * 10 + int(testCase.pending));
+        NetKit::Peer other;
+        ASSERT_EQ(other.Startup(2, 0), NetKit::kStarted);
+        m_Manager->SetPendingNATConnection(testCase.pending);
+        m_Manager->SetUseNAT(true);
+        m_Manager->HandlePacket(From(other.GetInternalID(), testCase.bytes));
+        EXPECT_FALSE(m_Manager->IsNATConnectionPending());
+        // Only the pong's connection goes through Connect, which ends the punch-through set-up.
+        EXPECT_EQ(m_Manager->GetUseNAT(), !(testCase.pending && testCase.connects));
+        const bool connected = ::PumpFramesUntil([] {}, [&] { return other.GetConnectionCount() == 1; },
+                                                 testCase.connects ? 5000 : 300);
+        EXPECT_EQ(connected, testCase.connects);
+        m_Manager->GetPeer().CloseConnection(other.GetInternalID(), false);
+        ::PumpFramesUntil([] {}, [&] { return !m_Manager->GetPeer().IsConnected(other.GetInternalID()); }, 1000);
+    }
+}
+
 TEST_F(NetworkDispatchTest, TheDebugLevelGovernsErrorsInformationAndDetailButNotAlwaysTexts)
 {
     const NetKit::SystemAddress sender{0x7F000001u, 9};
@@ -534,6 +608,28 @@ void RegisterClassesWithTime(ClassRegistry& registry)
 {
     RegisterNetworkTestClasses(registry);
     RegisterPlayerManagerClasses(registry);
+}
+
+TEST(NetworkNATConnection, APendingConnectionWithoutAPongIsAbandonedAfterFiveSeconds)
+{
+    FakeClock clock(10.0);
+    FakeMachineClock machineClock(clock);
+    ObjectModelEnvironment environment(&RegisterClassesWithTime);
+    SetManagerAt(kTimeManagerSlot, CreateObject<TimeManager>(kMemBaseObject));
+    AttachBroadcastListener();
+    NetworkManager* client = CreateObject<NetworkManager>(kMemBaseObject);
+    client->SetPendingNATConnection(true);
+    clock.Advance(5.0);
+    client->NetworkUpdate();
+    EXPECT_TRUE(client->IsNATConnectionPending());
+    EXPECT_EQ(CountBroadcast("OnFailedToConnect", -5), 0u);
+    clock.Advance(0.1);
+    client->NetworkUpdate();
+    client->NetworkUpdate();
+    EXPECT_FALSE(client->IsNATConnectionPending());
+    EXPECT_EQ(CountBroadcast("OnFailedToConnect", -5), 1u);
+    SetManagerAt(kTimeManagerSlot, nullptr);
+    DestroyAllLiveObjects();
 }
 
 TEST(NetworkSendRate, StateGoesAtMostAtTheSendRateOfRealTimeAndNeverWithoutPlayers)

@@ -315,6 +315,15 @@ void NetworkManager::NetworkUpdate()
     }
     if (m_ConnectionTester)
         m_ConnectionTesterStatus = m_ConnectionTester->Update();
+    if (m_PendingNATConnection)
+    {
+        const TimeManager* clock = GetTimeManagerPtr();
+        if (clock && clock->GetRealtimeSinceStartup() - m_PendingNATStart > kPendingNATConnectionSeconds)
+        {
+            m_PendingNATConnection = false;
+            FailedToConnect(-5);
+        }
+    }
     if (!m_Peer->IsActive())
         return;
     const TimeManager* time = GetTimeManagerPtr();
@@ -474,6 +483,17 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         return;
     case NetKit::kIDPong:
         AlwaysLog(FormatString("Received pong from %s", sender.c_str()));
+        if (m_PendingNATConnection)
+        {
+            m_PendingNATConnection = false;
+            Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ServerPassword);
+        }
+        return;
+    case NetKit::kIDNATTargetNotConnected:
+    case NetKit::kIDNATConnectionToTargetLost:
+    case NetKit::kIDNATPunchthroughFailed:
+    case NetKit::kIDNATPunchthroughSucceeded:
+        HandleNATResult(identifier, packet);
         return;
     case kNetStateUpdate:
     case kNetStateInitial:
@@ -530,6 +550,8 @@ int32_t NetworkManager::Connect(const std::string& address, uint16_t port, const
         return -3;
     }
     UpdateTransport();
+    // A direct connection ends the punch-through set-up.
+    m_UseNAT = false;
     if (!m_Peer->Connect(address, port, password, kConnectAttempts, kConnectIntervalMs))
     {
         AlwaysError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
@@ -838,6 +860,62 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
     UpdateTransport();
 }
 
+void NetworkManager::SetPendingNATConnection(bool pending)
+{
+    m_PendingNATConnection = pending;
+    const TimeManager* clock = GetTimeManagerPtr();
+    m_PendingNATStart = clock ? clock->GetRealtimeSinceStartup() : 0.0;
+}
+
+void NetworkManager::HandleNATResult(int32_t identifier, const NetKit::Packet& packet)
+{
+    NetKit::BitStream& stream = ScratchOf(packet, 1);
+    if (identifier == NetKit::kIDNATTargetNotConnected || identifier == NetKit::kIDNATConnectionToTargetLost)
+    {
+        uint32_t high = 0, low = 0;
+        if (!stream.ReadUInt32(high) || !stream.ReadUInt32(low))
+        {
+            ReportMalformed(identifier == NetKit::kIDNATTargetNotConnected ? "NAT target not connected"
+                                                                           : "NAT connection to target lost",
+                            packet);
+            return;
+        }
+        const std::string target = NetKit::GlobalID{uint64_t(high) << 32 | low}.ToString();
+        if (identifier == NetKit::kIDNATTargetNotConnected)
+            AlwaysError(FormatString("NAT target %s not connected to NAT facilitator %s\n", target.c_str(),
+                                     m_FacilitatorAddress.ToString().c_str()));
+        else
+            AlwaysError(FormatString("Connection to target %s lost\n", target.c_str()));
+        FailedToConnect(identifier);
+        return;
+    }
+    const std::string sender = packet.guid.ToString();
+    if (identifier == NetKit::kIDNATPunchthroughFailed)
+    {
+        bool startedHere = false;
+        if (stream.ReadBit(startedHere) && startedHere)
+        {
+            AlwaysError(FormatString("Initiating NAT punchthrough attempt to target %s failed\n", sender.c_str()));
+            FailedToConnect(identifier);
+        }
+        else
+            AlwaysError(FormatString("Receiving NAT punchthrough attempt from target %s failed\n", sender.c_str()));
+        return;
+    }
+    const std::string address = packet.systemAddress.ToString();
+    if (packet.bytes.size() < 2 || packet.bytes[1] == 0)
+    {
+        NetLog("Successfully accepted NAT punchthrough connection from %s\n", address.c_str());
+        return;
+    }
+    NetLog("Successfully performed NAT punchthrough to %s\n", address.c_str());
+    m_ServerAddress = packet.systemAddress;
+    if (!m_Peer->Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ServerPassword,
+                         kConnectAttempts, kConnectIntervalMs))
+        AlwaysError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+}
+
 void NetworkManager::SetConnectionTester(std::unique_ptr<ConnectionTester> tester)
 {
     m_ConnectionTester = std::move(tester);
@@ -869,6 +947,7 @@ void NetworkManager::WillQuit()
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = kMinimumAllocatableViewIDs;
     m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
+    m_UseNAT = false;
     m_ConnectionTester.reset();
     m_ConnectionTesterStatus = -1;
     StopPingWorker();

@@ -200,6 +200,15 @@ public:
     const NetKit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     const NetKit::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitatorAddress; }
     void SetFacilitatorAddress(const NetKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // NAT punch-through as the caller set it up: the target's guid and, once asked for, a pending
+    // connection that a pong completes or that is abandoned after 5 seconds of real time.
+    static constexpr double kPendingNATConnectionSeconds = 5.0;
+    void SetUseNAT(bool useNAT) { m_UseNAT = useNAT; }
+    bool GetUseNAT() const { return m_UseNAT; }
+    void SetNATTarget(NetKit::GlobalID target) { m_NATTarget = target; }
+    void SetPendingNATConnection(bool pending);
+    bool IsNATConnectionPending() const { return m_PendingNATConnection; }
+
     // The connection tester, while a test is wanted; its status is kept after it ends.
     void SetConnectionTester(std::unique_ptr<ConnectionTester> tester);
     ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
@@ -312,6 +321,7 @@ private:
     void NetworkInstantiateHandler(const NetKit::RPCParameters& call);
     void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
+    void HandleNATResult(int32_t identifier, const NetKit::Packet& packet);
     static bool IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender);
     int32_t AllocateScopeSlot();
     void FailedToConnect(int32_t reason);
@@ -340,6 +350,10 @@ private:
     NetKit::SystemAddress m_ServerAddress;
     NetKit::SystemAddress m_FacilitatorAddress{0, kDefaultFacilitatorPort};
     NetKit::SystemAddress m_PreviousFacilitatorAddress;
+    bool m_UseNAT = false;
+    NetKit::GlobalID m_NATTarget;
+    bool m_PendingNATConnection = false;
+    double m_PendingNATStart = 0.0;
     std::unique_ptr<ConnectionTester> m_ConnectionTester;
     int32_t m_ConnectionTesterStatus = -1;
     std::string m_ServerPassword;
