@@ -357,6 +357,64 @@ TEST_F(NetworkConnectionTest, AServerReconnectsToItsFacilitatorAndTreatsItAsNoPl
     EXPECT_TRUE(m_Server->GetPlayers().empty());
 }
 
+TEST_F(NetworkConnectionTest, AServerBehindTheProxyAsksForARelayPortAndReportsWhatItGot)
+{
+    StartServer();
+    m_Server->SetDebugLevel(2);
+    const struct
+    {
+        bool useProxy;
+        uint16_t replyPort;
+        int32_t initialized; // 0: no reply is asked for
+        uint16_t relayPort;
+    } cases[] = {{true, 40000, -2, 40000}, {true, 0, -1, 40000}, {false, 0, 0, 40000}};
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(std::to_string(testCase.useProxy) + " " + std::to_string(testCase.replyPort));
+        NetKit::Peer proxy;
+        ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
+        m_Server->SetProxyAddress(proxy.GetInternalID());
+        m_Server->SetUseProxy(testCase.useProxy);
+        m_Log.Clear();
+        RecordingComponent::s_Events.clear();
+        ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
+        std::unique_ptr<NetKit::Packet> request;
+        const bool asked = PumpUntil(
+            [&] {
+                while (auto packet = proxy.Receive())
+                    if (packet->bytes[0] == 136)
+                        request = std::move(packet);
+                return request != nullptr;
+            },
+            testCase.useProxy ? 5000 : 300);
+        EXPECT_EQ(asked, testCase.useProxy);
+        if (!testCase.useProxy)
+        {
+            EXPECT_EQ(m_Log.CountMessage("Connected to proxy server but proxy support not enabled."), 1u);
+            continue;
+        }
+        EXPECT_EQ(request->bytes, Bytes({136, 0, 0, 0, 1}));
+        std::vector<uint8_t> reply{136};
+        PutUInt32(reply, 7);
+        reply.push_back(uint8_t(testCase.replyPort >> 8));
+        reply.push_back(uint8_t(testCase.replyPort));
+        ASSERT_TRUE(proxy.Send(reply.data(), reply.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                               m_Server->GetPeer().GetInternalID(), false));
+        ASSERT_TRUE(PumpUntil([&] { return CountBroadcast("OnServerInitialized", testCase.initialized) == 1; }));
+        EXPECT_EQ(m_Server->GetRelayPort(), testCase.relayPort);
+        EXPECT_EQ(m_Log.CountMessage("Proxy version 7"), 1u);
+        m_Server->GetPeer().CloseConnection(proxy.GetInternalID(), false);
+    }
+    // A relay port from anyone but the proxy is not taken.
+    m_Log.Clear();
+    NetKit::Packet stranger;
+    stranger.systemAddress = {0x7F000001u, 9};
+    stranger.bytes = {136, 0, 0, 0, 7, 0x12, 0x34};
+    m_Server->HandlePacket(stranger);
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 136 from 127.0.0.1|9"), 1u);
+    EXPECT_EQ(m_Server->GetRelayPort(), 40000);
+}
+
 TEST_F(NetworkConnectionTest, MovingTheFacilitatorConnectsToTheNewOneOnlyWhenTheOldOneWasConnected)
 {
     StartServer();

@@ -444,6 +444,13 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
             return;
         if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetTesterAddress())
             return;
+        if (IsProxy(packet.systemAddress))
+        {
+            NetLogFull("Lost connection to proxy server at %s", sender.c_str());
+            if (m_PeerType == kClient)
+                BroadcastInt(kOnDisconnectedFromServer, identifier);
+            return;
+        }
         if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
         {
             if (m_Peer->Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, "", kConnectAttempts,
@@ -474,8 +481,12 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         FailedToConnect(identifier);
         return;
     case NetKit::kIDInvalidPassword:
-        AlwaysError("The remote system is using a password and has refused our connection because we did not set the "
-                    "correct password.");
+        if (IsProxy(packet.systemAddress))
+            AlwaysError("The proxy server is using a password and has refused our connection because we did not set it "
+                        "correctly.");
+        else
+            AlwaysError("The remote system is using a password and has refused our connection because we did not set "
+                        "the correct password.");
         FailedToConnect(identifier);
         return;
     case NetKit::kIDModifiedPacket:
@@ -505,6 +516,13 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     case kNetRemoveRPCs:
         ReceiveRemoveRPCs(packet);
         return;
+    case kNetProxyServerInit:
+        // Only the proxy this server reached gives it a relay port.
+        if (m_PeerType == kServer && IsProxy(packet.systemAddress))
+            ProxyServerInitialized(packet);
+        else
+            NetError("Unhandled message %d from %s", identifier, sender.c_str());
+        return;
     case kNetClientInit:
         if (m_PeerType == kServer)
         {
@@ -523,6 +541,25 @@ void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
     if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
     {
         NetLog("Connected to facilitator at %s\n", packet.systemAddress.ToString().c_str());
+        return;
+    }
+    if (m_PeerType == kServer && IsProxy(packet.systemAddress))
+    {
+        if (!m_UseProxy)
+        {
+            AlwaysError("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        NetKit::BitStream message;
+        const uint8_t identifier = kNetProxyServerInit;
+        message.WriteBytes(&identifier, 1);
+        message.WriteUInt32(1);
+        if (!SendReliable(message, m_ProxyAddress))
+        {
+            AlwaysError("Failed to send server init to proxy server.");
+            return;
+        }
+        NetLog("Sending init req. to proxy server at %s", m_ProxyAddress.ToString().c_str());
         return;
     }
     if (m_PeerType == kServer)
@@ -921,6 +958,33 @@ void NetworkManager::SetConnectionTester(std::unique_ptr<ConnectionTester> teste
     m_ConnectionTester = std::move(tester);
 }
 
+bool NetworkManager::IsProxy(const NetKit::SystemAddress& sender) const
+{
+    return m_ProxyAddress.address != 0 && m_ProxyAddress == sender;
+}
+
+void NetworkManager::ProxyServerInitialized(const NetKit::Packet& packet)
+{
+    NetKit::BitStream& stream = ScratchOf(packet, 1);
+    uint32_t version = 0;
+    uint16_t port = 0;
+    if (!stream.ReadUInt32(version) || !stream.ReadUInt16(port))
+    {
+        ReportMalformed("NetProxyServerInit", packet);
+        return;
+    }
+    NetLogFull("Proxy version %d", int(version));
+    if (port == 0)
+    {
+        NetLogFull("Failed to initialize relay service from proxy server. No available ports reported.");
+        BroadcastInt(kOnServerInitialized, -1);
+        return;
+    }
+    m_RelayPort = port;
+    NetLogFull("Successfully initialized relay service from proxy server. Using port %u.", unsigned(port));
+    BroadcastInt(kOnServerInitialized, -2);
+}
+
 bool NetworkManager::IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender)
 {
     return facilitator.address != 0 && facilitator == sender;
@@ -948,6 +1012,8 @@ void NetworkManager::WillQuit()
     m_MinimumAllocatableViewIDs = kMinimumAllocatableViewIDs;
     m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
     m_UseNAT = false;
+    m_ProxyAddress = {0, kDefaultProxyPort};
+    m_UseProxy = false;
     m_ConnectionTester.reset();
     m_ConnectionTesterStatus = -1;
     StopPingWorker();

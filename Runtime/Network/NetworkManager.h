@@ -200,6 +200,14 @@ public:
     const NetKit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     const NetKit::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitatorAddress; }
     void SetFacilitatorAddress(const NetKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // The relay proxy (an outside server) a server reaches its clients through when no direct
+    // path exists; the relay port is the one the proxy gave, 0 before.
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    void SetProxyAddress(const NetKit::SystemAddress& address) { m_ProxyAddress = address; }
+    const NetKit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+
     // NAT punch-through as the caller set it up: the target's guid and, once asked for, a pending
     // connection that a pong completes or that is abandoned after 5 seconds of real time.
     static constexpr double kPendingNATConnectionSeconds = 5.0;
@@ -322,6 +330,8 @@ private:
     void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
     void HandleNATResult(int32_t identifier, const NetKit::Packet& packet);
+    bool IsProxy(const NetKit::SystemAddress& sender) const;
+    void ProxyServerInitialized(const NetKit::Packet& packet);
     static bool IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender);
     int32_t AllocateScopeSlot();
     void FailedToConnect(int32_t reason);
@@ -350,6 +360,9 @@ private:
     NetKit::SystemAddress m_ServerAddress;
     NetKit::SystemAddress m_FacilitatorAddress{0, kDefaultFacilitatorPort};
     NetKit::SystemAddress m_PreviousFacilitatorAddress;
+    bool m_UseProxy = false;
+    NetKit::SystemAddress m_ProxyAddress{0, kDefaultProxyPort};
+    uint16_t m_RelayPort = 0;
     bool m_UseNAT = false;
     NetKit::GlobalID m_NATTarget;
     bool m_PendingNATConnection = false;
