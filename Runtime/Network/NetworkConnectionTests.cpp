@@ -415,6 +415,67 @@ TEST_F(NetworkConnectionTest, AServerBehindTheProxyAsksForARelayPortAndReportsWh
     EXPECT_EQ(m_Server->GetRelayPort(), 40000);
 }
 
+TEST_F(NetworkConnectionTest, ARelayedClientIsRegisteredWithItsOwnAddressAndAnsweredThroughTheProxy)
+{
+    StartServer();
+    NetKit::Peer proxy;
+    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
+    m_Server->SetProxyAddress(proxy.GetInternalID());
+    m_Server->SetUseProxy(true);
+    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
+    ASSERT_TRUE(PumpUntil([&] { return proxy.GetConnectionCount() == 1; }));
+    const NetKit::SystemAddress serverAddress = m_Server->GetPeer().GetInternalID();
+    const NetKit::SystemAddress client{0x0A000005u, 4321};
+    auto relayed = [&](std::vector<uint8_t> message) {
+        std::vector<uint8_t> packet{135};
+        PutUInt32(packet, ~client.address);
+        packet.push_back(uint8_t(client.port >> 8));
+        packet.push_back(uint8_t(client.port));
+        packet.insert(packet.end(), message.begin(), message.end());
+        return proxy.Send(packet.data(), packet.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                          serverAddress, false);
+    };
+    std::vector<uint8_t> init{131};
+    PutUInt32(init, 3); // the proxy's version
+    PutUInt32(init, 1); // the client's protocol version
+    ASSERT_TRUE(relayed(init));
+    std::unique_ptr<NetKit::Packet> answer;
+    ASSERT_TRUE(PumpUntil([&] {
+        while (auto packet = proxy.Receive())
+            if (packet->bytes[0] == 134)
+                answer = std::move(packet);
+        return answer != nullptr;
+    }));
+    ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
+    const NetworkPlayerRecord& player = m_Server->GetPlayers()[0];
+    EXPECT_EQ(player.address, "10.0.0.5");
+    EXPECT_EQ(player.port, 4321);
+    EXPECT_TRUE(player.relayed);
+    EXPECT_EQ(CountBroadcast("OnPlayerConnected", player.playerIndex), 1u);
+    // The proxy is told whom to pass the server's init to.
+    ASSERT_GE(answer->bytes.size(), 8u);
+    std::vector<uint8_t> prefix{134};
+    PutUInt32(prefix, ~client.address);
+    prefix.push_back(uint8_t(client.port >> 8));
+    prefix.push_back(uint8_t(client.port));
+    prefix.push_back(129);
+    EXPECT_EQ(std::vector<uint8_t>(answer->bytes.begin(), answer->bytes.begin() + 8), prefix);
+
+    // The relayed client's departure removes it; an unknown relayed message and a 135 from a
+    // stranger change nothing.
+    ASSERT_TRUE(relayed({19}));
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().empty(); }));
+    m_Log.Clear();
+    ASSERT_TRUE(relayed({200}));
+    ASSERT_TRUE(PumpUntil([&] { return m_Log.CountMessage("Unhandled relayed message 200 from 10.0.0.5|4321") == 1; }));
+    NetKit::Packet stranger;
+    stranger.systemAddress = {0x7F000001u, 9};
+    stranger.bytes = {135, 0xF5, 0xFF, 0xFF, 0xFA, 0x10, 0xE1, 131, 0, 0, 0, 3, 0, 0, 0, 1};
+    m_Server->HandlePacket(stranger);
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 135 from 127.0.0.1|9"), 1u);
+    EXPECT_TRUE(m_Server->GetPlayers().empty());
+}
+
 TEST_F(NetworkConnectionTest, MovingTheFacilitatorConnectsToTheNewOneOnlyWhenTheOldOneWasConnected)
 {
     StartServer();

@@ -526,7 +526,15 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     case kNetClientInit:
         if (m_PeerType == kServer)
         {
-            RegisterClient(packet);
+            RegisterClient(packet, ScratchOf(packet, 1));
+            return;
+        }
+        break;
+    case kNetProxyRelayedFrom:
+        // Relayed clients are the proxy's word: from anyone else they would be made up.
+        if (m_PeerType == kServer && IsProxy(packet.systemAddress))
+        {
+            ReceiveRelayedMessage(packet);
             return;
         }
         break;
@@ -649,18 +657,75 @@ int32_t NetworkManager::AllocateScopeSlot()
     return slot;
 }
 
-void NetworkManager::RegisterClient(const NetKit::Packet& packet)
+void NetworkManager::ReceiveRelayedMessage(const NetKit::Packet& packet)
 {
-    CheckedReader reader{ScratchOf(packet, 1)};
+    NetKit::BitStream& stream = ScratchOf(packet, 1);
+    uint32_t inverted = 0;
+    uint16_t port = 0;
+    uint8_t embedded = 0;
+    if (!stream.ReadUInt32(inverted) || !stream.ReadUInt16(port) || !stream.ReadBytes(&embedded, 1))
+    {
+        ReportMalformed("NetProxyRelayedFrom", packet);
+        return;
+    }
+    const NetKit::SystemAddress client{~inverted, port};
+    constexpr size_t kEmbeddedStart = 7;
+    if (embedded == NetKit::kIDTimestamp)
+    {
+        uint8_t skipped[kTimestampBytes - 1];
+        if (!stream.ReadBytes(skipped, sizeof(skipped)) || !stream.ReadBytes(&embedded, 1))
+        {
+            ReportMalformed("NetProxyRelayedFrom", packet);
+            return;
+        }
+    }
+    const std::string clientText = client.ToString();
+    switch (embedded)
+    {
+    case NetKit::kIDRemoteProcedureCall: {
+        const std::string error = m_Peer->HandleRPCPacket(packet.GetData() + kEmbeddedStart,
+                                                          packet.GetLength() - kEmbeddedStart, client);
+        if (!error.empty())
+            NetError("Error receiving proxy RPC: %s", error.c_str());
+        return;
+    }
+    case NetKit::kIDDisconnectionNotification:
+        NetLog("A proxied client has disconnected from this server. Player ID %d, IP %s",
+               GetPlayerIDFromAddress(client), clientText.c_str());
+        RemovePlayer(client);
+        return;
+    case kNetClientInit: {
+        uint32_t proxyVersion = 0;
+        if (!stream.ReadUInt32(proxyVersion))
+        {
+            ReportMalformed("NetProxyRelayedFrom", packet);
+            return;
+        }
+        NetLogFull("Proxy version %d", int(proxyVersion));
+        RegisterClient(packet, stream, client);
+        return;
+    }
+    default:
+        NetError("Unhandled relayed message %d from %s", int(embedded), clientText.c_str());
+        return;
+    }
+}
+
+void NetworkManager::RegisterClient(const NetKit::Packet& packet, NetKit::BitStream& stream,
+                                    const NetKit::SystemAddress& relayedClient)
+{
+    CheckedReader reader{stream};
     const int32_t version = reader.Int();
     if (!reader.ok)
     {
         ReportMalformed("NetClientInit", packet);
         return;
     }
-    if (GetPlayerIDFromAddress(packet.systemAddress) != -1)
+    const bool relayed = relayedClient.IsAssigned();
+    const NetKit::SystemAddress client = relayed ? relayedClient : packet.systemAddress;
+    if (GetPlayerIDFromAddress(client) != -1)
     {
-        NetError("Unhandled message %d from %s", int(kNetClientInit), packet.systemAddress.ToString().c_str());
+        NetError("Unhandled message %d from %s", int(kNetClientInit), client.ToString().c_str());
         return;
     }
     const int32_t playerID = ++m_LastPlayerID;
@@ -669,14 +734,23 @@ void NetworkManager::RegisterClient(const NetKit::Packet& packet)
     NetworkPlayerRecord record;
     record.playerIndex = playerID;
     record.scopeSlot = AllocateScopeSlot();
-    record.address = packet.systemAddress.ToString(false);
-    record.port = packet.systemAddress.port;
+    record.address = client.ToString(false);
+    record.port = client.port;
     record.guid = packet.guid.ToString();
+    record.relayed = relayed;
     m_Players.push_back(record);
 
     const uint32_t batchSize = m_Allocator.GetBatchSize();
     const uint32_t batchCount = (batchSize != 0 ? uint32_t(m_MinimumAllocatableViewIDs - 1) / batchSize : 0) + 1;
     NetKit::BitStream message;
+    if (relayed)
+    {
+        NetLog("Registering new proxied client %s", client.ToString().c_str());
+        const uint8_t relay = kNetProxyRelayTo;
+        message.WriteBytes(&relay, 1);
+        message.WriteUInt32(~client.address);
+        message.WriteUInt16(client.port);
+    }
     const uint8_t identifier = kNetServerInit;
     message.WriteBytes(&identifier, 1);
     message.WriteUInt32(1);

@@ -316,7 +316,11 @@ protected:
 private:
     void DispatchMessage(int32_t identifier, const NetKit::Packet& packet);
     void ConnectionAccepted(const NetKit::Packet& packet);
-    void RegisterClient(const NetKit::Packet& packet);
+    // The client's init read from the stream (after its identifier, for a relayed client after the
+    // proxy version); a relayed client is named by the proxy.
+    void RegisterClient(const NetKit::Packet& packet, NetKit::BitStream& stream,
+                        const NetKit::SystemAddress& relayedClient = {});
+    void ReceiveRelayedMessage(const NetKit::Packet& packet);
     void ReceiveServerInit(const NetKit::Packet& packet);
     void ReceiveRemoveRPCs(const NetKit::Packet& packet);
     // 127 and 128: the state of a view from its owner or the server.
