@@ -476,6 +476,54 @@ TEST_F(NetworkConnectionTest, ARelayedClientIsRegisteredWithItsOwnAddressAndAnsw
     EXPECT_TRUE(m_Server->GetPlayers().empty());
 }
 
+TEST_F(NetworkConnectionTest, AClientThroughTheProxyNamesItsServerAndTakesTheAnswerFromTheProxy)
+{
+    NetKit::Peer proxy;
+    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
+    NetworkManager& client = MakeClient();
+    client.SetUseProxy(true);
+    client.SetProxyAddress(proxy.GetInternalID());
+    // The server is only named to the proxy: nothing connects to it from here.
+    ASSERT_EQ(client.Connect("127.0.0.1", 5555, "secret"), 0);
+    std::unique_ptr<NetKit::Packet> init;
+    ASSERT_TRUE(PumpUntil([&] {
+        while (auto packet = proxy.Receive())
+            if (packet->bytes[0] == 132)
+                init = std::move(packet);
+        return init != nullptr;
+    }));
+    NetKit::BitStream stream(init->GetData(), init->GetLength());
+    uint8_t identifier = 0;
+    uint32_t one = 0, inverted = 0, lengthHigh = 0, length = 0, last = 0;
+    uint16_t port = 0;
+    bool hasPassword = false, usesNAT = true;
+    ASSERT_TRUE(stream.ReadBytes(&identifier, 1) && stream.ReadUInt32(one) && stream.ReadUInt32(inverted) &&
+                stream.ReadUInt16(port) && stream.ReadBit(hasPassword));
+    EXPECT_EQ(one, 1u);
+    EXPECT_EQ(~inverted, 0x7F000001u);
+    EXPECT_EQ(port, 5555);
+    ASSERT_TRUE(hasPassword);
+    ASSERT_TRUE(stream.ReadUInt32(lengthHigh) && stream.ReadUInt32(length));
+    ASSERT_EQ(length, 6u);
+    std::string password(6, '\0');
+    ASSERT_TRUE(stream.ReadBytes(password.data(), 6));
+    EXPECT_EQ(password, "secret");
+    ASSERT_TRUE(stream.ReadBit(usesNAT) && stream.ReadUInt32(last));
+    EXPECT_FALSE(usesNAT);
+    EXPECT_EQ(last, 1u);
+    EXPECT_EQ(client.GetServerAddress(), proxy.GetInternalID());
+
+    // The server's answer, passed on by the proxy, makes this a client.
+    std::vector<uint8_t> serverInit{129};
+    for (uint32_t value : {1u, 0u, 5u, 50u, 1u, 1u})
+        PutUInt32(serverInit, value);
+    const NetKit::SystemAddress clientAddress = client.GetPeer().GetInternalID();
+    ASSERT_TRUE(proxy.Send(serverInit.data(), serverInit.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                           clientAddress, false));
+    ASSERT_TRUE(PumpUntil([&] { return client.GetPeerType() == NetworkManager::kClient; }));
+    EXPECT_EQ(client.GetPlayerID(), 5);
+}
+
 TEST_F(NetworkConnectionTest, MovingTheFacilitatorConnectsToTheNewOneOnlyWhenTheOldOneWasConnected)
 {
     StartServer();

@@ -577,6 +577,31 @@ void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
         return;
     }
     NetKit::BitStream message;
+    if (m_UseProxy)
+    {
+        // The proxy passes the init on to the server this client asked for; the server's answer
+        // comes back from the proxy, which is this client's server from now on.
+        const uint8_t identifier = kNetProxyClientInit;
+        message.WriteBytes(&identifier, 1);
+        message.WriteUInt32(1);
+        message.WriteUInt32(~m_ServerAddress.address);
+        message.WriteUInt16(m_ServerAddress.port);
+        message.WriteBit(!m_ServerPassword.empty());
+        if (!m_ServerPassword.empty())
+        {
+            message.WriteUInt32(0);
+            message.WriteUInt32(uint32_t(m_ServerPassword.size()));
+            message.WriteBytes(reinterpret_cast<const uint8_t*>(m_ServerPassword.data()), m_ServerPassword.size());
+        }
+        message.WriteBit(m_UseNAT);
+        message.WriteUInt32(1);
+        NetLog("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+        m_ServerAddress = packet.systemAddress;
+        if (!SendReliable(message, m_ServerAddress))
+            AlwaysError("Failed to send client init to server.");
+        NetLog("Connected to %s\n", packet.systemAddress.ToString().c_str());
+        return;
+    }
     const uint8_t identifier = kNetClientInit;
     message.WriteBytes(&identifier, 1);
     message.WriteUInt32(uint32_t(kProtocolVersion));
@@ -597,6 +622,26 @@ int32_t NetworkManager::Connect(const std::string& address, uint16_t port, const
     UpdateTransport();
     // A direct connection ends the punch-through set-up.
     m_UseNAT = false;
+    if (m_UseProxy)
+    {
+        // No host name is looked up here: the proxy's address is a setting.
+        if (m_ProxyAddress.address == 0)
+            AlwaysError("Cannot resolve proxy address, make sure you are connected to the internet before connecting "
+                        "to a server.");
+        if (!m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword, kConnectAttempts,
+                             kConnectIntervalMs))
+        {
+            AlwaysError(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+            return -2;
+        }
+        NetLog("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        m_ServerAddress.SetAddress(address);
+        m_ServerAddress.port = port;
+        if (!password.empty())
+            m_ServerPassword = password;
+        NetLog("Running as client. No player ID set yet.");
+        return 0;
+    }
     if (!m_Peer->Connect(address, port, password, kConnectAttempts, kConnectIntervalMs))
     {
         AlwaysError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
@@ -1088,6 +1133,7 @@ void NetworkManager::WillQuit()
     m_UseNAT = false;
     m_ProxyAddress = {0, kDefaultProxyPort};
     m_UseProxy = false;
+    m_ProxyPassword.clear();
     m_ConnectionTester.reset();
     m_ConnectionTesterStatus = -1;
     StopPingWorker();

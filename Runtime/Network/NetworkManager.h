@@ -205,6 +205,7 @@ public:
     static constexpr uint16_t kDefaultProxyPort = 10746;
     void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
     void SetProxyAddress(const NetKit::SystemAddress& address) { m_ProxyAddress = address; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
     const NetKit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
     uint16_t GetRelayPort() const { return m_RelayPort; }
 
@@ -367,6 +368,7 @@ private:
     bool m_UseProxy = false;
     NetKit::SystemAddress m_ProxyAddress{0, kDefaultProxyPort};
     uint16_t m_RelayPort = 0;
+    std::string m_ProxyPassword;
     bool m_UseNAT = false;
     NetKit::GlobalID m_NATTarget;
     bool m_PendingNATConnection = false;
