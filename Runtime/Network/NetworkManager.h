@@ -204,6 +204,7 @@ public:
     // path exists; the relay port is the one the proxy gave, 0 before.
     static constexpr uint16_t kDefaultProxyPort = 10746;
     void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyAddress(const NetKit::SystemAddress& address) { m_ProxyAddress = address; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
     const NetKit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
