@@ -734,6 +734,17 @@ void NetworkManager::ReceiveRelayedMessage(const NetKit::Packet& packet)
             NetError("Error receiving proxy RPC: %s", error.c_str());
         return;
     }
+    case kNetStateUpdate:
+    case kNetStateInitial: {
+        NetLogFull("State update from client %s, through proxy", clientText.c_str());
+        // The embedded message, as if the client had sent it itself.
+        NetKit::Packet embeddedPacket;
+        embeddedPacket.systemAddress = client;
+        embeddedPacket.guid = packet.guid;
+        embeddedPacket.bytes.assign(packet.bytes.begin() + kEmbeddedStart, packet.bytes.end());
+        HandleStateMessage(embeddedPacket, embedded);
+        return;
+    }
     case NetKit::kIDDisconnectionNotification:
         NetLog("A proxied client has disconnected from this server. Player ID %d, IP %s",
                GetPlayerIDFromAddress(client), clientText.c_str());

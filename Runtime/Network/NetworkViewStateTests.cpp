@@ -162,6 +162,42 @@ TEST_F(NetworkViewStateTest, StateForARelayedPlayerGoesToTheProxyNamingThePlayer
     EXPECT_EQ(state->bytes[16], kNetStateInitial);
 }
 
+TEST_F(NetworkViewStateTest, StateRelayedFromAClientBehindTheProxyIsReceivedAsThatClients)
+{
+    NetKit::Peer proxy;
+    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
+    m_Server->SetProxyAddress(proxy.GetInternalID());
+    m_Server->SetUseProxy(true);
+    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
+    ASSERT_TRUE(Pump([&] { return proxy.GetConnectionCount() == 1; }));
+    const std::vector<uint8_t> relayedFrom{135, 0xF5, 0xFF, 0xFF, 0xFA, 0x10, 0xE1};
+    auto relay = [&](const std::vector<uint8_t>& message) {
+        std::vector<uint8_t> packet = relayedFrom;
+        packet.insert(packet.end(), message.begin(), message.end());
+        return proxy.Send(packet.data(), packet.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                          m_Server->GetPeer().GetInternalID(), false);
+    };
+    ASSERT_TRUE(relay({131, 0, 0, 0, 3, 0, 0, 0, 1}));
+    ASSERT_TRUE(Pump([&] { return m_Server->GetPlayers().size() == 1; }));
+    NetworkView& onServer = AddView(*m_Server, "Target", 1);
+    // The client's state of the same view, packed as its peer would.
+    Kolvi::GameObject& source = CreateGameObject("Source", {"Transform", "NetworkView"});
+    NetworkView& sourceView = *source.QueryComponent<NetworkView>();
+    sourceView.SetObserved(source.QueryComponent<Transform>());
+    sourceView.SetViewID(kStateViewID);
+    source.QueryComponent<Transform>()->SetLocalPosition(Vector3f(3, 4, 5));
+    sourceView.SetStateSynchronization(1);
+    NetKit::BitStream state;
+    std::vector<uint8_t> sentState;
+    sourceView.PackState(state, &sentState, {}, kNetStateInitial);
+    // Only the server's view of that identifier is in its lists.
+    m_Server->RemoveView(sourceView);
+    ASSERT_TRUE(relay(state.GetData()));
+    ASSERT_TRUE(Pump([&] {
+        return onServer.GetGameObject().QueryComponent<Transform>()->GetLocalPosition() == Vector3f(3, 4, 5);
+    }));
+}
+
 TEST_F(NetworkViewStateTest, AClientThroughTheProxySendsItsStateBehindTheProxysPrefix)
 {
     NetKit::Peer proxy;
