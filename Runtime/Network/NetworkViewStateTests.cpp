@@ -134,19 +134,37 @@ public:
     std::map<NetworkManager*, std::vector<ReceivedState>> m_Received;
 };
 
-TEST_F(NetworkViewStateTest, StateForARelayedPlayerGoesToTheProxyNamingThePlayer)
+// A server behind a raw kit peer standing in for the relay proxy, with one client (10.0.0.5:4321)
+// registered through it.
+class RelayedStateTest : public NetworkViewStateTest
 {
-    NetKit::Peer proxy;
-    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
-    m_Server->SetProxyAddress(proxy.GetInternalID());
-    m_Server->SetUseProxy(true);
-    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
-    ASSERT_TRUE(Pump([&] { return proxy.GetConnectionCount() == 1; }));
-    // A client behind the proxy registers through it.
-    const std::vector<uint8_t> relayedInit{135, 0xF5, 0xFF, 0xFF, 0xFA, 0x10, 0xE1, 131, 0, 0, 0, 3, 0, 0, 0, 1};
-    ASSERT_TRUE(proxy.Send(relayedInit.data(), relayedInit.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
-                           m_Server->GetPeer().GetInternalID(), false));
-    ASSERT_TRUE(Pump([&] { return m_Server->GetPlayers().size() == 1; }));
+public:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_Proxy.Startup(2, 0), NetKit::kStarted);
+        m_Server->SetProxyAddress(m_Proxy.GetInternalID());
+        m_Server->SetUseProxy(true);
+        ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", m_Proxy.GetInternalID().port, "", 10, 200));
+        ASSERT_TRUE(Pump([&] { return m_Proxy.GetConnectionCount() == 1; }));
+        ASSERT_TRUE(Relay({131, 0, 0, 0, 3, 0, 0, 0, 1}));
+        ASSERT_TRUE(Pump([&] { return m_Server->GetPlayers().size() == 1; }));
+    }
+
+    // The message as the proxy passes it on from the client.
+    bool Relay(const std::vector<uint8_t>& message)
+    {
+        std::vector<uint8_t> packet{135, 0xF5, 0xFF, 0xFF, 0xFA, 0x10, 0xE1};
+        packet.insert(packet.end(), message.begin(), message.end());
+        return m_Proxy.Send(packet.data(), packet.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                            m_Server->GetPeer().GetInternalID(), false);
+    }
+
+    NetKit::Peer m_Proxy;
+};
+
+TEST_F(RelayedStateTest, StateForARelayedPlayerGoesToTheProxyNamingThePlayer)
+{
+    NetKit::Peer& proxy = m_Proxy;
     NetworkView& view = AddView(*m_Server, "Relayed", 1);
     view.SendState({}, true);
     std::unique_ptr<NetKit::Packet> state;
@@ -162,23 +180,8 @@ TEST_F(NetworkViewStateTest, StateForARelayedPlayerGoesToTheProxyNamingThePlayer
     EXPECT_EQ(state->bytes[16], kNetStateInitial);
 }
 
-TEST_F(NetworkViewStateTest, StateRelayedFromAClientBehindTheProxyIsReceivedAsThatClients)
+TEST_F(RelayedStateTest, StateRelayedFromAClientBehindTheProxyIsReceivedAsThatClients)
 {
-    NetKit::Peer proxy;
-    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
-    m_Server->SetProxyAddress(proxy.GetInternalID());
-    m_Server->SetUseProxy(true);
-    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
-    ASSERT_TRUE(Pump([&] { return proxy.GetConnectionCount() == 1; }));
-    const std::vector<uint8_t> relayedFrom{135, 0xF5, 0xFF, 0xFF, 0xFA, 0x10, 0xE1};
-    auto relay = [&](const std::vector<uint8_t>& message) {
-        std::vector<uint8_t> packet = relayedFrom;
-        packet.insert(packet.end(), message.begin(), message.end());
-        return proxy.Send(packet.data(), packet.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
-                          m_Server->GetPeer().GetInternalID(), false);
-    };
-    ASSERT_TRUE(relay({131, 0, 0, 0, 3, 0, 0, 0, 1}));
-    ASSERT_TRUE(Pump([&] { return m_Server->GetPlayers().size() == 1; }));
     NetworkView& onServer = AddView(*m_Server, "Target", 1);
     // The client's state of the same view, packed as its peer would.
     Kolvi::GameObject& source = CreateGameObject("Source", {"Transform", "NetworkView"});
@@ -192,7 +195,7 @@ TEST_F(NetworkViewStateTest, StateRelayedFromAClientBehindTheProxyIsReceivedAsTh
     sourceView.PackState(state, &sentState, {}, kNetStateInitial);
     // Only the server's view of that identifier is in its lists.
     m_Server->RemoveView(sourceView);
-    ASSERT_TRUE(relay(state.GetData()));
+    ASSERT_TRUE(Relay(state.GetData()));
     ASSERT_TRUE(Pump([&] {
         return onServer.GetGameObject().QueryComponent<Transform>()->GetLocalPosition() == Vector3f(3, 4, 5);
     }));
