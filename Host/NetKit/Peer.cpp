@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -156,11 +159,15 @@ StartupResult Peer::Startup(uint16_t maxConnections, uint16_t port)
     bind.port = port;
     // One spare slot, so a peer past the limit hears why it is refused.
     ENetHost* host = enet_host_create(&bind, size_t(maxConnections) + 1, kHostChannels, 0, 0);
-    if (!host)
+    const int wakeEvent = host ? eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
+    if (wakeEvent < 0)
     {
+        if (host)
+            enet_host_destroy(host);
         ReleaseTransport();
         return kTransportFailed;
     }
+    m_WakeEvent = wakeEvent;
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
     m_InternalAddress = FromENet(bound);
@@ -171,6 +178,8 @@ StartupResult Peer::Startup(uint16_t maxConnections, uint16_t port)
     if (!m_Thread.Run(&Peer::ThreadEntry, this))
     {
         enet_host_destroy(host);
+        close(m_WakeEvent);
+        m_WakeEvent = -1;
         m_Host = nullptr;
         m_Active = false;
         m_InternalAddress = {};
@@ -189,9 +198,12 @@ void Peer::Shutdown(uint32_t timeoutMs)
         m_Active = false;
         m_ShutdownRequested = true;
         m_ShutdownTimeoutMs = timeoutMs;
+        WakeHost();
     }
     m_Thread.WaitForExit();
     std::lock_guard lock(m_Mutex);
+    close(m_WakeEvent);
+    m_WakeEvent = -1;
     m_ShutdownRequested = false;
     m_Commands.clear();
     m_Received.clear();
@@ -220,7 +232,7 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     std::lock_guard lock(m_Mutex);
     if (!m_Active)
         return false;
-    m_Commands.push_back(std::move(command));
+    QueueCommand(std::move(command));
     return true;
 }
 
@@ -232,7 +244,7 @@ void Peer::CloseConnection(const SystemAddress& target, bool notify)
     command.notify = notify;
     std::lock_guard lock(m_Mutex);
     if (m_Active)
-        m_Commands.push_back(std::move(command));
+        QueueCommand(std::move(command));
 }
 
 void Peer::SetIncomingPassword(const std::string& password)
@@ -252,18 +264,24 @@ bool Peer::Send(const void* data, size_t length, PacketPriority priority, Packet
 {
     if (!data || length == 0 || orderingChannel >= kOrderingChannels)
         return false;
+    enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE;
+    if (reliability == kUnreliable)
+        flags = ENET_PACKET_FLAG_UNSEQUENCED;
+    else if (reliability == kUnreliableSequenced)
+        flags = 0;
     Command command;
     command.kind = Command::kSend;
-    command.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    command.packet.reset(enet_packet_create(data, length, flags));
+    if (!command.packet)
+        return false;
     command.priority = priority;
-    command.reliability = reliability;
     command.channel = orderingChannel;
     command.target = target;
     command.broadcast = broadcast;
     std::lock_guard lock(m_Mutex);
     if (!m_Active || (!broadcast && !m_Connections.contains(target)))
         return false;
-    m_Commands.push_back(std::move(command));
+    QueueCommand(std::move(command));
     return true;
 }
 
@@ -366,6 +384,26 @@ size_t Peer::GetConnectionCount() const
     return m_Connections.size();
 }
 
+void Peer::TransportPacketRelease::operator()(_ENetPacket* packet) const
+{
+    enet_packet_destroy(packet);
+}
+
+void Peer::QueueCommand(Command command)
+{
+    // One wake a batch: the thread takes every queued command when it wakes.
+    if (m_Commands.empty())
+        WakeHost();
+    m_Commands.push_back(std::move(command));
+}
+
+void Peer::WakeHost()
+{
+    const uint64_t one = 1;
+    // A full counter already wakes the thread; nothing is lost when this write fails.
+    [[maybe_unused]] const ssize_t written = write(m_WakeEvent, &one, sizeof(one));
+}
+
 void* Peer::ThreadEntry(void* peer)
 {
     static_cast<Peer*>(peer)->RunHost();
@@ -376,13 +414,15 @@ void Peer::RunHost()
 {
     ENetHost* host = static_cast<ENetHost*>(m_Host);
 
+    // What arrived in one service round is handed to Receive under one lock: a lock a packet lets
+    // the receiving thread's polling slow this thread down in a burst.
+    std::vector<std::unique_ptr<Packet>> arrived;
     auto queueEvent = [&](uint8_t identifier, const SystemAddress& from, GlobalID guid) {
         auto packet = std::make_unique<Packet>();
         packet->systemAddress = from;
         packet->guid = guid;
         packet->bytes = {identifier};
-        std::lock_guard lock(m_Mutex);
-        m_Received.push_back(std::move(packet));
+        arrived.push_back(std::move(packet));
     };
     auto findEstablished = [&](const SystemAddress& address) -> ENetPeer* {
         for (size_t i = 0; i < host->peerCount; ++i)
@@ -492,8 +532,7 @@ void Peer::RunHost()
                 packet->systemAddress = FromENet(peer->address);
                 packet->guid = link->guid;
                 packet->bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
-                std::lock_guard lock(m_Mutex);
-                m_Received.push_back(std::move(packet));
+                arrived.push_back(std::move(packet));
             }
             enet_packet_destroy(event.packet);
             break;
@@ -542,12 +581,7 @@ void Peer::RunHost()
             break;
         }
         case Command::kSend: {
-            enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE;
-            if (command.reliability == kUnreliable)
-                flags = ENET_PACKET_FLAG_UNSEQUENCED;
-            else if (command.reliability == kUnreliableSequenced)
-                flags = 0;
-            ENetPacket* packet = enet_packet_create(command.bytes.data(), command.bytes.size(), flags);
+            ENetPacket* packet = command.packet.release();
             for (size_t i = 0; i < host->peerCount; ++i)
             {
                 ENetPeer* peer = &host->peers[i];
@@ -622,7 +656,10 @@ void Peer::RunHost()
             commands.swap(m_Commands);
             stopping = m_ShutdownRequested;
             stopTimeoutMs = m_ShutdownTimeoutMs;
+            uint64_t wakes = 0;
+            [[maybe_unused]] const ssize_t read = ::read(m_WakeEvent, &wakes, sizeof(wakes));
         }
+        const bool ranCommands = !commands.empty();
         const auto byPriority = [](const Command& a, const Command& b) { return a.priority < b.priority; };
         if (!std::is_sorted(commands.begin(), commands.end(), byPriority))
             std::stable_sort(commands.begin(), commands.end(), byPriority);
@@ -635,14 +672,25 @@ void Peer::RunHost()
             return;
         }
 
+        // ENet waits only for its socket, so the thread waits itself for the socket or a new
+        // command: commands queued during a burst go out at once, not after ENet's wait.
         ENetEvent event;
-        int serviced = enet_host_service(host, &event, kServiceWaitMs);
+        int serviced = enet_host_service(host, &event, 0);
+        const bool hadEvents = serviced > 0;
         while (serviced > 0)
         {
             handleEvent(event);
             serviced = enet_host_check_events(host, &event);
         }
+        if (!hadEvents && !ranCommands)
+        {
+            pollfd ready[2] = {{host->socket, POLLIN, 0}, {m_WakeEvent, POLLIN, 0}};
+            poll(ready, 2, int(kServiceWaitMs));
+        }
         std::lock_guard lock(m_Mutex);
+        for (std::unique_ptr<Packet>& packet : arrived)
+            m_Received.push_back(std::move(packet));
+        arrived.clear();
         for (size_t i = 0; i < host->peerCount; ++i)
         {
             const ENetPeer& peer = host->peers[i];

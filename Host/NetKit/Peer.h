@@ -18,6 +18,8 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 
+struct _ENetPacket;
+
 namespace NetKit {
 
 // The identifiers of the kit's own messages, as the first byte of a received packet.
@@ -37,6 +39,25 @@ enum MessageIdentifier : uint8_t
     kIDModifiedPacket = 26,
     kIDTimestamp = 27,
     kIDPong = 28,
+    // NAT punch-through results: 69 and 71 carry the target's 64-bit guid, 73 one bit (1 when this
+    // peer started the attempt), 74 a byte (non-zero when this peer started it).
+    kIDNATTargetNotConnected = 69,
+    kIDNATConnectionToTargetLost = 71,
+    kIDNATPunchthroughFailed = 73,
+    kIDNATPunchthroughSucceeded = 74,
+    // The NAT type detection: a request to a connection tester and its answer (byte 1: NatType).
+    kIDDetectNATType = 107,
+    kIDNATTypeDetectionResult = 108,
+};
+
+// The kit's NAT type codes, as a connection tester answers them.
+enum NatType : uint8_t
+{
+    kNatTypeNone = 0,
+    kNatTypeFullCone = 1,
+    kNatTypeAddressRestricted = 2,
+    kNatTypePortRestricted = 3,
+    kNatTypeSymmetric = 4,
 };
 
 enum PacketPriority : int32_t
@@ -178,6 +199,12 @@ public:
     uint16_t GetMaximumIncomingConnections() const { return m_MaxConnections; }
 
 private:
+    // A transport packet not yet handed to the network thread's host.
+    struct TransportPacketRelease
+    {
+        void operator()(_ENetPacket* packet) const;
+    };
+
     // A call of another thread, run by the network thread.
     struct Command
     {
@@ -189,11 +216,11 @@ private:
         };
         Kind kind = kSend;
         SystemAddress target;
-        std::vector<uint8_t> bytes;
+        // A send's packet is made by the sending thread: the network thread only queues it.
+        std::unique_ptr<_ENetPacket, TransportPacketRelease> packet;
         std::string password;
         uint32_t timeoutMs = 0;
         PacketPriority priority = kMediumPriority;
-        PacketReliability reliability = kReliableOrdered;
         uint8_t channel = 0;
         bool broadcast = false;
         bool notify = false;
@@ -209,6 +236,9 @@ private:
 
     static void* ThreadEntry(void* peer);
     void RunHost();
+    // Queues a command under m_Mutex (held by the caller) and wakes the network thread.
+    void QueueCommand(Command command);
+    void WakeHost();
 
     const GlobalID m_Guid;
     mutable std::mutex m_Mutex;
@@ -227,6 +257,8 @@ private:
     // Set before the thread starts, read only by it.
     uint16_t m_MaxConnections = 0;
     void* m_Host = nullptr;
+    // Written when a command arrives, so the network thread's wait for the socket ends at once.
+    int m_WakeEvent = -1;
     Thread m_Thread;
 };
 

@@ -341,6 +341,8 @@ void MasterServerInterface::Redirect(const NetKit::Packet& packet)
     const NetKit::SystemAddress facilitatorAddress{~facilitator, facilitatorPort};
     m_RegistrationPending = false;
     NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager)
+        manager->ChangeFacilitator(facilitatorAddress);
     if (manager && manager->GetPeerType() == NetworkManager::kServer)
     {
         manager->GetPeer().CloseConnection(old, true);

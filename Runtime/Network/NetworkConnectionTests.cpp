@@ -326,6 +326,236 @@ TEST_F(NetworkConnectionTest, ADepartureOfAnUnregisteredPeerIsOneErrorAndNothing
     EXPECT_TRUE(RecordingComponent::s_Events.empty());
 }
 
+// The packets a raw peer has received, connection events included.
+std::vector<uint8_t> DrainIdentifiers(NetKit::Peer& peer)
+{
+    std::vector<uint8_t> identifiers;
+    while (auto packet = peer.Receive())
+        identifiers.push_back(packet->bytes[0]);
+    return identifiers;
+}
+
+TEST_F(NetworkConnectionTest, AServerReconnectsToItsFacilitatorAndTreatsItAsNoPlayer)
+{
+    StartServer();
+    NetKit::Peer facilitator;
+    ASSERT_EQ(facilitator.Startup(4, 0), NetKit::kStarted);
+    const NetKit::SystemAddress facilitatorAddress = facilitator.GetInternalID();
+    m_Server->SetFacilitatorAddress(facilitatorAddress);
+    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", facilitatorAddress.port, "", 10, 200));
+    ASSERT_TRUE(PumpUntil([&] { return facilitator.GetConnectionCount() == 1; }));
+    PumpUntil([] { return false; }, 100);
+    // The accepted connection is not a server reaching its own server: nothing is sent to it.
+    EXPECT_EQ(DrainIdentifiers(facilitator), std::vector<uint8_t>{NetKit::kIDNewIncomingConnection});
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 14 from " + facilitatorAddress.ToString()), 0u);
+
+    m_Log.Clear();
+    facilitator.CloseConnection(m_Server->GetPeer().GetInternalID(), true);
+    ASSERT_TRUE(PumpUntil([&] { return m_Log.CountMessage("Connection lost to NAT facilitator, reconnecting.\n") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return facilitator.GetConnectionCount() == 1; }));
+    EXPECT_EQ(m_Log.CountMessage("A client which was not in the connected player list disconnected. ???"), 0u);
+    EXPECT_TRUE(m_Server->GetPlayers().empty());
+}
+
+TEST_F(NetworkConnectionTest, AServerBehindTheProxyAsksForARelayPortAndReportsWhatItGot)
+{
+    StartServer();
+    m_Server->SetDebugLevel(2);
+    const struct
+    {
+        bool useProxy;
+        uint16_t replyPort;
+        int32_t initialized; // 0: no reply is asked for
+        uint16_t relayPort;
+    } cases[] = {{true, 40000, -2, 40000}, {true, 0, -1, 40000}, {false, 0, 0, 40000}};
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(std::to_string(testCase.useProxy) + " " + std::to_string(testCase.replyPort));
+        NetKit::Peer proxy;
+        ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
+        m_Server->SetProxyAddress(proxy.GetInternalID());
+        m_Server->SetUseProxy(testCase.useProxy);
+        m_Log.Clear();
+        RecordingComponent::s_Events.clear();
+        ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
+        std::unique_ptr<NetKit::Packet> request;
+        const bool asked = PumpUntil(
+            [&] {
+                while (auto packet = proxy.Receive())
+                    if (packet->bytes[0] == 136)
+                        request = std::move(packet);
+                return request != nullptr;
+            },
+            testCase.useProxy ? 5000 : 300);
+        EXPECT_EQ(asked, testCase.useProxy);
+        if (!testCase.useProxy)
+        {
+            EXPECT_EQ(m_Log.CountMessage("Connected to proxy server but proxy support not enabled."), 1u);
+            continue;
+        }
+        EXPECT_EQ(request->bytes, Bytes({136, 0, 0, 0, 1}));
+        std::vector<uint8_t> reply{136};
+        PutUInt32(reply, 7);
+        reply.push_back(uint8_t(testCase.replyPort >> 8));
+        reply.push_back(uint8_t(testCase.replyPort));
+        ASSERT_TRUE(proxy.Send(reply.data(), reply.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                               m_Server->GetPeer().GetInternalID(), false));
+        ASSERT_TRUE(PumpUntil([&] { return CountBroadcast("OnServerInitialized", testCase.initialized) == 1; }));
+        EXPECT_EQ(m_Server->GetRelayPort(), testCase.relayPort);
+        EXPECT_EQ(m_Log.CountMessage("Proxy version 7"), 1u);
+        m_Server->GetPeer().CloseConnection(proxy.GetInternalID(), false);
+    }
+    // A relay port from anyone but the proxy is not taken.
+    m_Log.Clear();
+    NetKit::Packet stranger;
+    stranger.systemAddress = {0x7F000001u, 9};
+    stranger.bytes = {136, 0, 0, 0, 7, 0x12, 0x34};
+    m_Server->HandlePacket(stranger);
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 136 from 127.0.0.1|9"), 1u);
+    EXPECT_EQ(m_Server->GetRelayPort(), 40000);
+}
+
+TEST_F(NetworkConnectionTest, ARelayedClientIsRegisteredWithItsOwnAddressAndAnsweredThroughTheProxy)
+{
+    StartServer();
+    NetKit::Peer proxy;
+    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
+    m_Server->SetProxyAddress(proxy.GetInternalID());
+    m_Server->SetUseProxy(true);
+    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
+    ASSERT_TRUE(PumpUntil([&] { return proxy.GetConnectionCount() == 1; }));
+    const NetKit::SystemAddress serverAddress = m_Server->GetPeer().GetInternalID();
+    const NetKit::SystemAddress client{0x0A000005u, 4321};
+    auto relayed = [&](std::vector<uint8_t> message) {
+        std::vector<uint8_t> packet{135};
+        PutUInt32(packet, ~client.address);
+        packet.push_back(uint8_t(client.port >> 8));
+        packet.push_back(uint8_t(client.port));
+        packet.insert(packet.end(), message.begin(), message.end());
+        return proxy.Send(packet.data(), packet.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                          serverAddress, false);
+    };
+    std::vector<uint8_t> init{131};
+    PutUInt32(init, 3); // the proxy's version
+    PutUInt32(init, 1); // the client's protocol version
+    ASSERT_TRUE(relayed(init));
+    std::unique_ptr<NetKit::Packet> answer;
+    ASSERT_TRUE(PumpUntil([&] {
+        while (auto packet = proxy.Receive())
+            if (packet->bytes[0] == 134)
+                answer = std::move(packet);
+        return answer != nullptr;
+    }));
+    ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
+    const NetworkPlayerRecord& player = m_Server->GetPlayers()[0];
+    EXPECT_EQ(player.address, "10.0.0.5");
+    EXPECT_EQ(player.port, 4321);
+    EXPECT_TRUE(player.relayed);
+    EXPECT_EQ(CountBroadcast("OnPlayerConnected", player.playerIndex), 1u);
+    // The proxy is told whom to pass the server's init to.
+    ASSERT_GE(answer->bytes.size(), 8u);
+    std::vector<uint8_t> prefix{134};
+    PutUInt32(prefix, ~client.address);
+    prefix.push_back(uint8_t(client.port >> 8));
+    prefix.push_back(uint8_t(client.port));
+    prefix.push_back(129);
+    EXPECT_EQ(std::vector<uint8_t>(answer->bytes.begin(), answer->bytes.begin() + 8), prefix);
+
+    // The relayed client's departure removes it; an unknown relayed message and a 135 from a
+    // stranger change nothing.
+    ASSERT_TRUE(relayed({19}));
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().empty(); }));
+    m_Log.Clear();
+    ASSERT_TRUE(relayed({200}));
+    ASSERT_TRUE(PumpUntil([&] { return m_Log.CountMessage("Unhandled relayed message 200 from 10.0.0.5|4321") == 1; }));
+    NetKit::Packet stranger;
+    stranger.systemAddress = {0x7F000001u, 9};
+    stranger.bytes = {135, 0xF5, 0xFF, 0xFF, 0xFA, 0x10, 0xE1, 131, 0, 0, 0, 3, 0, 0, 0, 1};
+    m_Server->HandlePacket(stranger);
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 135 from 127.0.0.1|9"), 1u);
+    EXPECT_TRUE(m_Server->GetPlayers().empty());
+}
+
+TEST_F(NetworkConnectionTest, AClientThroughTheProxyNamesItsServerAndTakesTheAnswerFromTheProxy)
+{
+    NetKit::Peer proxy;
+    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
+    NetworkManager& client = MakeClient();
+    client.SetUseProxy(true);
+    client.SetProxyAddress(proxy.GetInternalID());
+    // The server is only named to the proxy: nothing connects to it from here.
+    ASSERT_EQ(client.Connect("127.0.0.1", 5555, "secret"), 0);
+    std::unique_ptr<NetKit::Packet> init;
+    ASSERT_TRUE(PumpUntil([&] {
+        while (auto packet = proxy.Receive())
+            if (packet->bytes[0] == 132)
+                init = std::move(packet);
+        return init != nullptr;
+    }));
+    NetKit::BitStream stream(init->GetData(), init->GetLength());
+    uint8_t identifier = 0;
+    uint32_t one = 0, inverted = 0, lengthHigh = 0, length = 0, last = 0;
+    uint16_t port = 0;
+    bool hasPassword = false, usesNAT = true;
+    ASSERT_TRUE(stream.ReadBytes(&identifier, 1) && stream.ReadUInt32(one) && stream.ReadUInt32(inverted) &&
+                stream.ReadUInt16(port) && stream.ReadBit(hasPassword));
+    EXPECT_EQ(one, 1u);
+    EXPECT_EQ(~inverted, 0x7F000001u);
+    EXPECT_EQ(port, 5555);
+    ASSERT_TRUE(hasPassword);
+    ASSERT_TRUE(stream.ReadUInt32(lengthHigh) && stream.ReadUInt32(length));
+    ASSERT_EQ(length, 6u);
+    std::string password(6, '\0');
+    ASSERT_TRUE(stream.ReadBytes(password.data(), 6));
+    EXPECT_EQ(password, "secret");
+    ASSERT_TRUE(stream.ReadBit(usesNAT) && stream.ReadUInt32(last));
+    EXPECT_FALSE(usesNAT);
+    EXPECT_EQ(last, 1u);
+    EXPECT_EQ(client.GetServerAddress(), proxy.GetInternalID());
+
+    // The server's answer, passed on by the proxy, makes this a client.
+    std::vector<uint8_t> serverInit{129};
+    for (uint32_t value : {1u, 0u, 5u, 50u, 1u, 1u})
+        PutUInt32(serverInit, value);
+    const NetKit::SystemAddress clientAddress = client.GetPeer().GetInternalID();
+    ASSERT_TRUE(proxy.Send(serverInit.data(), serverInit.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                           clientAddress, false));
+    ASSERT_TRUE(PumpUntil([&] { return client.GetPeerType() == NetworkManager::kClient; }));
+    EXPECT_EQ(client.GetPlayerID(), 5);
+}
+
+TEST_F(NetworkConnectionTest, MovingTheFacilitatorConnectsToTheNewOneOnlyWhenTheOldOneWasConnected)
+{
+    StartServer();
+    for (const bool connectedBefore : {true, false})
+    {
+        SCOPED_TRACE(connectedBefore ? "connected to the old facilitator" : "no facilitator connection");
+        NetKit::Peer oldFacilitator, newFacilitator;
+        ASSERT_EQ(oldFacilitator.Startup(4, 0), NetKit::kStarted);
+        ASSERT_EQ(newFacilitator.Startup(4, 0), NetKit::kStarted);
+        m_Server->SetFacilitatorAddress(oldFacilitator.GetInternalID());
+        if (connectedBefore)
+        {
+            ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", oldFacilitator.GetInternalID().port, "", 10, 200));
+            ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPeer().IsConnected(oldFacilitator.GetInternalID()); }));
+        }
+        m_Log.Clear();
+        m_Server->ChangeFacilitator(newFacilitator.GetInternalID());
+        EXPECT_EQ(m_Server->GetPreviousFacilitatorAddress(), oldFacilitator.GetInternalID());
+        EXPECT_EQ(m_Server->GetFacilitatorAddress(), newFacilitator.GetInternalID());
+        PumpUntil([&] { return newFacilitator.GetConnectionCount() == 1 && oldFacilitator.GetConnectionCount() == 0; },
+                  connectedBefore ? 5000 : 300);
+        EXPECT_EQ(newFacilitator.GetConnectionCount(), connectedBefore ? 1u : 0u);
+        // The old facilitator's departure is expected: neither a reconnection nor a player's.
+        PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(oldFacilitator.GetConnectionCount(), 0u);
+        EXPECT_EQ(m_Log.CountMessage("Connection lost to NAT facilitator, reconnecting.\n"), 0u);
+        EXPECT_EQ(m_Log.CountMessage("A client which was not in the connected player list disconnected. ???"), 0u);
+        m_Server->GetPeer().CloseConnection(newFacilitator.GetInternalID(), false);
+        PumpUntil([] { return false; }, 50);
+    }
+}
+
 class NetworkDispatchTest : public ::testing::Test
 {
 protected:
@@ -345,6 +575,80 @@ protected:
     NetworkManager* m_Manager = nullptr;
     const NetKit::SystemAddress m_ServerAddress{0x7F000001u, 25000};
 };
+
+TEST_F(NetworkDispatchTest, NATResultsAreReportedAndTheFailuresOfThisPeerReachScripts)
+{
+    AttachBroadcastListener();
+    const NetKit::SystemAddress facilitator{0x7F000001u, 50005};
+    m_Manager->SetFacilitatorAddress(facilitator);
+    // Guid 0x0102030405060708 = 72623859790382856; the sender's guid is 42.
+    const std::vector<uint8_t> target{1, 2, 3, 4, 5, 6, 7, 8};
+    auto with = [&](uint8_t identifier, std::vector<uint8_t> rest) {
+        rest.insert(rest.begin(), identifier);
+        return rest;
+    };
+    const struct
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        int32_t broadcast; // 0: nothing broadcast
+    } cases[] = {
+        {with(69, target), "NAT target 72623859790382856 not connected to NAT facilitator 127.0.0.1|50005\n", 69},
+        {with(71, target), "Connection to target 72623859790382856 lost\n", 71},
+        {with(73, {0x80}), "Initiating NAT punchthrough attempt to target 42 failed\n", 73},
+        {with(73, {0x00}), "Receiving NAT punchthrough attempt from target 42 failed\n", 0},
+        {with(73, {}), "Receiving NAT punchthrough attempt from target 42 failed\n", 0},
+        {with(69, {1, 2, 3}), "Malformed NAT target not connected from 127.0.0.1|50005", 0},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.error);
+        m_Log.Clear();
+        RecordingComponent::s_Events.clear();
+        NetKit::Packet packet = From(facilitator, testCase.bytes);
+        packet.guid = NetKit::GlobalID{42};
+        m_Manager->HandlePacket(packet);
+        EXPECT_EQ(m_Log.CountMessage(testCase.error), 1u);
+        EXPECT_EQ(m_Log.GetMessages().size(), 1u);
+        if (testCase.broadcast != 0)
+            EXPECT_EQ(CountBroadcast("OnFailedToConnect", testCase.broadcast), 1u);
+        else
+            EXPECT_TRUE(RecordingComponent::s_Events.empty());
+    }
+}
+
+TEST_F(NetworkDispatchTest, APongForAPendingConnectionOrAPunchThroughStartedHereConnectsToTheSender)
+{
+    ASSERT_EQ(m_Manager->GetPeer().Startup(2, 0), NetKit::kStarted);
+    const struct
+    {
+        std::vector<uint8_t> bytes;
+        bool pending;
+        bool connects;
+    } cases[] = {
+        {{NetKit::kIDPong}, true, true},
+        {{NetKit::kIDPong}, false, false},
+        {{NetKit::kIDNATPunchthroughSucceeded, 1}, false, true},
+        {{NetKit::kIDNATPunchthroughSucceeded, 0}, false, false},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(int(testCase.bytes[0]) * 10 + int(testCase.pending));
+        NetKit::Peer other;
+        ASSERT_EQ(other.Startup(2, 0), NetKit::kStarted);
+        m_Manager->SetPendingNATConnection(testCase.pending);
+        m_Manager->SetUseNAT(true);
+        m_Manager->HandlePacket(From(other.GetInternalID(), testCase.bytes));
+        EXPECT_FALSE(m_Manager->IsNATConnectionPending());
+        // Only the pong's connection goes through Connect, which ends the punch-through set-up.
+        EXPECT_EQ(m_Manager->GetUseNAT(), !(testCase.pending && testCase.connects));
+        const bool connected = ::PumpFramesUntil([] {}, [&] { return other.GetConnectionCount() == 1; },
+                                                 testCase.connects ? 5000 : 300);
+        EXPECT_EQ(connected, testCase.connects);
+        m_Manager->GetPeer().CloseConnection(other.GetInternalID(), false);
+        ::PumpFramesUntil([] {}, [&] { return !m_Manager->GetPeer().IsConnected(other.GetInternalID()); }, 1000);
+    }
+}
 
 TEST_F(NetworkDispatchTest, TheDebugLevelGovernsErrorsInformationAndDetailButNotAlwaysTexts)
 {
@@ -471,6 +775,28 @@ void RegisterClassesWithTime(ClassRegistry& registry)
 {
     RegisterNetworkTestClasses(registry);
     RegisterPlayerManagerClasses(registry);
+}
+
+TEST(NetworkNATConnection, APendingConnectionWithoutAPongIsAbandonedAfterFiveSeconds)
+{
+    FakeClock clock(10.0);
+    FakeMachineClock machineClock(clock);
+    ObjectModelEnvironment environment(&RegisterClassesWithTime);
+    SetManagerAt(kTimeManagerSlot, CreateObject<TimeManager>(kMemBaseObject));
+    AttachBroadcastListener();
+    NetworkManager* client = CreateObject<NetworkManager>(kMemBaseObject);
+    client->SetPendingNATConnection(true);
+    clock.Advance(5.0);
+    client->NetworkUpdate();
+    EXPECT_TRUE(client->IsNATConnectionPending());
+    EXPECT_EQ(CountBroadcast("OnFailedToConnect", -5), 0u);
+    clock.Advance(0.1);
+    client->NetworkUpdate();
+    client->NetworkUpdate();
+    EXPECT_FALSE(client->IsNATConnectionPending());
+    EXPECT_EQ(CountBroadcast("OnFailedToConnect", -5), 1u);
+    SetManagerAt(kTimeManagerSlot, nullptr);
+    DestroyAllLiveObjects();
 }
 
 TEST(NetworkSendRate, StateGoesAtMostAtTheSendRateOfRealTimeAndNeverWithoutPlayers)

@@ -1,5 +1,7 @@
 #include "Runtime/Network/NetworkManager.h"
 
+#include "Runtime/Network/ConnectionTester.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -311,6 +313,17 @@ void NetworkManager::NetworkUpdate()
             break;
         packet = m_Peer->Receive();
     }
+    if (m_ConnectionTester)
+        m_ConnectionTesterStatus = m_ConnectionTester->Update();
+    if (m_PendingNATConnection)
+    {
+        const TimeManager* clock = GetTimeManagerPtr();
+        if (clock && clock->GetRealtimeSinceStartup() - m_PendingNATStart > kPendingNATConnectionSeconds)
+        {
+            m_PendingNATConnection = false;
+            FailedToConnect(-5);
+        }
+    }
     if (!m_Peer->IsActive())
         return;
     const TimeManager* time = GetTimeManagerPtr();
@@ -406,6 +419,13 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         FailedToConnect(identifier);
         return;
     case NetKit::kIDNewIncomingConnection:
+        if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetTesterAddress())
+        {
+            // The tester reached this peer from outside.
+            m_ConnectionTester->ReportConnectedBack();
+            m_ConnectionTesterStatus = m_ConnectionTester->GetStatus();
+            return;
+        }
         if (m_PeerType == kServer)
             NetLog("New connection established (%s)", sender.c_str());
         else
@@ -420,6 +440,26 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         return;
     case NetKit::kIDDisconnectionNotification:
     case NetKit::kIDConnectionLost:
+        if (m_PeerType == kServer && IsFacilitator(m_PreviousFacilitatorAddress, packet.systemAddress))
+            return;
+        if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetTesterAddress())
+            return;
+        if (IsProxy(packet.systemAddress))
+        {
+            NetLogFull("Lost connection to proxy server at %s", sender.c_str());
+            if (m_PeerType == kClient)
+                BroadcastInt(kOnDisconnectedFromServer, identifier);
+            return;
+        }
+        if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
+        {
+            if (m_Peer->Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, "", kConnectAttempts,
+                                kConnectIntervalMs))
+                AlwaysLog("Connection lost to NAT facilitator, reconnecting.\n");
+            else
+                AlwaysError(FormatString("Failed to reconnect to NAT facilitator at %s\n", sender.c_str()));
+            return;
+        }
         if (m_PeerType == kServer)
         {
             NetLog("A client has disconnected from this server. Player ID %d, IP %s",
@@ -441,8 +481,12 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         FailedToConnect(identifier);
         return;
     case NetKit::kIDInvalidPassword:
-        AlwaysError("The remote system is using a password and has refused our connection because we did not set the "
-                    "correct password.");
+        if (IsProxy(packet.systemAddress))
+            AlwaysError("The proxy server is using a password and has refused our connection because we did not set it "
+                        "correctly.");
+        else
+            AlwaysError("The remote system is using a password and has refused our connection because we did not set "
+                        "the correct password.");
         FailedToConnect(identifier);
         return;
     case NetKit::kIDModifiedPacket:
@@ -450,6 +494,17 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         return;
     case NetKit::kIDPong:
         AlwaysLog(FormatString("Received pong from %s", sender.c_str()));
+        if (m_PendingNATConnection)
+        {
+            m_PendingNATConnection = false;
+            Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ServerPassword);
+        }
+        return;
+    case NetKit::kIDNATTargetNotConnected:
+    case NetKit::kIDNATConnectionToTargetLost:
+    case NetKit::kIDNATPunchthroughFailed:
+    case NetKit::kIDNATPunchthroughSucceeded:
+        HandleNATResult(identifier, packet);
         return;
     case kNetStateUpdate:
     case kNetStateInitial:
@@ -461,10 +516,25 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     case kNetRemoveRPCs:
         ReceiveRemoveRPCs(packet);
         return;
+    case kNetProxyServerInit:
+        // Only the proxy this server reached gives it a relay port.
+        if (m_PeerType == kServer && IsProxy(packet.systemAddress))
+            ProxyServerInitialized(packet);
+        else
+            NetError("Unhandled message %d from %s", identifier, sender.c_str());
+        return;
     case kNetClientInit:
         if (m_PeerType == kServer)
         {
-            RegisterClient(packet);
+            RegisterClient(packet, ScratchOf(packet, 1));
+            return;
+        }
+        break;
+    case kNetProxyRelayedFrom:
+        // Relayed clients are the proxy's word: from anyone else they would be made up.
+        if (m_PeerType == kServer && IsProxy(packet.systemAddress))
+        {
+            ReceiveRelayedMessage(packet);
             return;
         }
         break;
@@ -476,6 +546,30 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
 
 void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
 {
+    if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
+    {
+        NetLog("Connected to facilitator at %s\n", packet.systemAddress.ToString().c_str());
+        return;
+    }
+    if (m_PeerType == kServer && IsProxy(packet.systemAddress))
+    {
+        if (!m_UseProxy)
+        {
+            AlwaysError("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        NetKit::BitStream message;
+        const uint8_t identifier = kNetProxyServerInit;
+        message.WriteBytes(&identifier, 1);
+        message.WriteUInt32(1);
+        if (!SendReliable(message, m_ProxyAddress))
+        {
+            AlwaysError("Failed to send server init to proxy server.");
+            return;
+        }
+        NetLog("Sending init req. to proxy server at %s", m_ProxyAddress.ToString().c_str());
+        return;
+    }
     if (m_PeerType == kServer)
     {
         NetError("Unhandled message %d from %s", int(NetKit::kIDConnectionRequestAccepted),
@@ -483,6 +577,31 @@ void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
         return;
     }
     NetKit::BitStream message;
+    if (m_UseProxy)
+    {
+        // The proxy passes the init on to the server this client asked for; the server's answer
+        // comes back from the proxy, which is this client's server from now on.
+        const uint8_t identifier = kNetProxyClientInit;
+        message.WriteBytes(&identifier, 1);
+        message.WriteUInt32(1);
+        message.WriteUInt32(~m_ServerAddress.address);
+        message.WriteUInt16(m_ServerAddress.port);
+        message.WriteBit(!m_ServerPassword.empty());
+        if (!m_ServerPassword.empty())
+        {
+            message.WriteUInt32(0);
+            message.WriteUInt32(uint32_t(m_ServerPassword.size()));
+            message.WriteBytes(reinterpret_cast<const uint8_t*>(m_ServerPassword.data()), m_ServerPassword.size());
+        }
+        message.WriteBit(m_UseNAT);
+        message.WriteUInt32(1);
+        NetLog("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+        m_ServerAddress = packet.systemAddress;
+        if (!SendReliable(message, m_ServerAddress))
+            AlwaysError("Failed to send client init to server.");
+        NetLog("Connected to %s\n", packet.systemAddress.ToString().c_str());
+        return;
+    }
     const uint8_t identifier = kNetClientInit;
     message.WriteBytes(&identifier, 1);
     message.WriteUInt32(uint32_t(kProtocolVersion));
@@ -501,6 +620,28 @@ int32_t NetworkManager::Connect(const std::string& address, uint16_t port, const
         return -3;
     }
     UpdateTransport();
+    // A direct connection ends the punch-through set-up.
+    m_UseNAT = false;
+    if (m_UseProxy)
+    {
+        // No host name is looked up here: the proxy's address is a setting.
+        if (m_ProxyAddress.address == 0)
+            AlwaysError("Cannot resolve proxy address, make sure you are connected to the internet before connecting "
+                        "to a server.");
+        if (!m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword, kConnectAttempts,
+                             kConnectIntervalMs))
+        {
+            AlwaysError(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+            return -2;
+        }
+        NetLog("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        m_ServerAddress.SetAddress(address);
+        m_ServerAddress.port = port;
+        if (!password.empty())
+            m_ServerPassword = password;
+        NetLog("Running as client. No player ID set yet.");
+        return 0;
+    }
     if (!m_Peer->Connect(address, port, password, kConnectAttempts, kConnectIntervalMs))
     {
         AlwaysError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
@@ -561,18 +702,86 @@ int32_t NetworkManager::AllocateScopeSlot()
     return slot;
 }
 
-void NetworkManager::RegisterClient(const NetKit::Packet& packet)
+void NetworkManager::ReceiveRelayedMessage(const NetKit::Packet& packet)
 {
-    CheckedReader reader{ScratchOf(packet, 1)};
+    NetKit::BitStream& stream = ScratchOf(packet, 1);
+    uint32_t inverted = 0;
+    uint16_t port = 0;
+    uint8_t embedded = 0;
+    if (!stream.ReadUInt32(inverted) || !stream.ReadUInt16(port) || !stream.ReadBytes(&embedded, 1))
+    {
+        ReportMalformed("NetProxyRelayedFrom", packet);
+        return;
+    }
+    const NetKit::SystemAddress client{~inverted, port};
+    constexpr size_t kEmbeddedStart = 7;
+    if (embedded == NetKit::kIDTimestamp)
+    {
+        uint8_t skipped[kTimestampBytes - 1];
+        if (!stream.ReadBytes(skipped, sizeof(skipped)) || !stream.ReadBytes(&embedded, 1))
+        {
+            ReportMalformed("NetProxyRelayedFrom", packet);
+            return;
+        }
+    }
+    const std::string clientText = client.ToString();
+    switch (embedded)
+    {
+    case NetKit::kIDRemoteProcedureCall: {
+        const std::string error = m_Peer->HandleRPCPacket(packet.GetData() + kEmbeddedStart,
+                                                          packet.GetLength() - kEmbeddedStart, client);
+        if (!error.empty())
+            NetError("Error receiving proxy RPC: %s", error.c_str());
+        return;
+    }
+    case kNetStateUpdate:
+    case kNetStateInitial: {
+        NetLogFull("State update from client %s, through proxy", clientText.c_str());
+        // The embedded message, as if the client had sent it itself.
+        NetKit::Packet embeddedPacket;
+        embeddedPacket.systemAddress = client;
+        embeddedPacket.guid = packet.guid;
+        embeddedPacket.bytes.assign(packet.bytes.begin() + kEmbeddedStart, packet.bytes.end());
+        HandleStateMessage(embeddedPacket, embedded);
+        return;
+    }
+    case NetKit::kIDDisconnectionNotification:
+        NetLog("A proxied client has disconnected from this server. Player ID %d, IP %s",
+               GetPlayerIDFromAddress(client), clientText.c_str());
+        RemovePlayer(client);
+        return;
+    case kNetClientInit: {
+        uint32_t proxyVersion = 0;
+        if (!stream.ReadUInt32(proxyVersion))
+        {
+            ReportMalformed("NetProxyRelayedFrom", packet);
+            return;
+        }
+        NetLogFull("Proxy version %d", int(proxyVersion));
+        RegisterClient(packet, stream, client);
+        return;
+    }
+    default:
+        NetError("Unhandled relayed message %d from %s", int(embedded), clientText.c_str());
+        return;
+    }
+}
+
+void NetworkManager::RegisterClient(const NetKit::Packet& packet, NetKit::BitStream& stream,
+                                    const NetKit::SystemAddress& relayedClient)
+{
+    CheckedReader reader{stream};
     const int32_t version = reader.Int();
     if (!reader.ok)
     {
         ReportMalformed("NetClientInit", packet);
         return;
     }
-    if (GetPlayerIDFromAddress(packet.systemAddress) != -1)
+    const bool relayed = relayedClient.IsAssigned();
+    const NetKit::SystemAddress client = relayed ? relayedClient : packet.systemAddress;
+    if (GetPlayerIDFromAddress(client) != -1)
     {
-        NetError("Unhandled message %d from %s", int(kNetClientInit), packet.systemAddress.ToString().c_str());
+        NetError("Unhandled message %d from %s", int(kNetClientInit), client.ToString().c_str());
         return;
     }
     const int32_t playerID = ++m_LastPlayerID;
@@ -581,14 +790,23 @@ void NetworkManager::RegisterClient(const NetKit::Packet& packet)
     NetworkPlayerRecord record;
     record.playerIndex = playerID;
     record.scopeSlot = AllocateScopeSlot();
-    record.address = packet.systemAddress.ToString(false);
-    record.port = packet.systemAddress.port;
+    record.address = client.ToString(false);
+    record.port = client.port;
     record.guid = packet.guid.ToString();
+    record.relayed = relayed;
     m_Players.push_back(record);
 
     const uint32_t batchSize = m_Allocator.GetBatchSize();
     const uint32_t batchCount = (batchSize != 0 ? uint32_t(m_MinimumAllocatableViewIDs - 1) / batchSize : 0) + 1;
     NetKit::BitStream message;
+    if (relayed)
+    {
+        NetLog("Registering new proxied client %s", client.ToString().c_str());
+        const uint8_t relay = kNetProxyRelayTo;
+        message.WriteBytes(&relay, 1);
+        message.WriteUInt32(~client.address);
+        message.WriteUInt16(client.port);
+    }
     const uint8_t identifier = kNetServerInit;
     message.WriteBytes(&identifier, 1);
     message.WriteUInt32(1);
@@ -809,6 +1027,112 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
     UpdateTransport();
 }
 
+void NetworkManager::SetPendingNATConnection(bool pending)
+{
+    m_PendingNATConnection = pending;
+    const TimeManager* clock = GetTimeManagerPtr();
+    m_PendingNATStart = clock ? clock->GetRealtimeSinceStartup() : 0.0;
+}
+
+void NetworkManager::HandleNATResult(int32_t identifier, const NetKit::Packet& packet)
+{
+    NetKit::BitStream& stream = ScratchOf(packet, 1);
+    if (identifier == NetKit::kIDNATTargetNotConnected || identifier == NetKit::kIDNATConnectionToTargetLost)
+    {
+        uint32_t high = 0, low = 0;
+        if (!stream.ReadUInt32(high) || !stream.ReadUInt32(low))
+        {
+            ReportMalformed(identifier == NetKit::kIDNATTargetNotConnected ? "NAT target not connected"
+                                                                           : "NAT connection to target lost",
+                            packet);
+            return;
+        }
+        const std::string target = NetKit::GlobalID{uint64_t(high) << 32 | low}.ToString();
+        if (identifier == NetKit::kIDNATTargetNotConnected)
+            AlwaysError(FormatString("NAT target %s not connected to NAT facilitator %s\n", target.c_str(),
+                                     m_FacilitatorAddress.ToString().c_str()));
+        else
+            AlwaysError(FormatString("Connection to target %s lost\n", target.c_str()));
+        FailedToConnect(identifier);
+        return;
+    }
+    const std::string sender = packet.guid.ToString();
+    if (identifier == NetKit::kIDNATPunchthroughFailed)
+    {
+        bool startedHere = false;
+        if (stream.ReadBit(startedHere) && startedHere)
+        {
+            AlwaysError(FormatString("Initiating NAT punchthrough attempt to target %s failed\n", sender.c_str()));
+            FailedToConnect(identifier);
+        }
+        else
+            AlwaysError(FormatString("Receiving NAT punchthrough attempt from target %s failed\n", sender.c_str()));
+        return;
+    }
+    const std::string address = packet.systemAddress.ToString();
+    if (packet.bytes.size() < 2 || packet.bytes[1] == 0)
+    {
+        NetLog("Successfully accepted NAT punchthrough connection from %s\n", address.c_str());
+        return;
+    }
+    NetLog("Successfully performed NAT punchthrough to %s\n", address.c_str());
+    m_ServerAddress = packet.systemAddress;
+    if (!m_Peer->Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ServerPassword,
+                         kConnectAttempts, kConnectIntervalMs))
+        AlwaysError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+}
+
+void NetworkManager::SetConnectionTester(std::unique_ptr<ConnectionTester> tester)
+{
+    m_ConnectionTester = std::move(tester);
+}
+
+bool NetworkManager::IsProxy(const NetKit::SystemAddress& sender) const
+{
+    return m_ProxyAddress.address != 0 && m_ProxyAddress == sender;
+}
+
+void NetworkManager::ProxyServerInitialized(const NetKit::Packet& packet)
+{
+    NetKit::BitStream& stream = ScratchOf(packet, 1);
+    uint32_t version = 0;
+    uint16_t port = 0;
+    if (!stream.ReadUInt32(version) || !stream.ReadUInt16(port))
+    {
+        ReportMalformed("NetProxyServerInit", packet);
+        return;
+    }
+    NetLogFull("Proxy version %d", int(version));
+    if (port == 0)
+    {
+        NetLogFull("Failed to initialize relay service from proxy server. No available ports reported.");
+        BroadcastInt(kOnServerInitialized, -1);
+        return;
+    }
+    m_RelayPort = port;
+    NetLogFull("Successfully initialized relay service from proxy server. Using port %u.", unsigned(port));
+    BroadcastInt(kOnServerInitialized, -2);
+}
+
+bool NetworkManager::IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender)
+{
+    return facilitator.address != 0 && facilitator == sender;
+}
+
+void NetworkManager::ChangeFacilitator(const NetKit::SystemAddress& address)
+{
+    // Asked before the close: a closed connection no longer counts.
+    const bool wasConnected = m_FacilitatorAddress.address != 0 && m_Peer->IsConnected(m_FacilitatorAddress);
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (!wasConnected)
+        return;
+    if (!m_Peer->Connect(address.ToString(false), address.port, "", kConnectAttempts, kConnectIntervalMs))
+        AlwaysError("Internal problem connecting to new facilitator address");
+}
+
 void NetworkManager::WillQuit()
 {
     InputManager* input = GetInputManagerPtr();
@@ -816,6 +1140,13 @@ void NetworkManager::WillQuit()
         return;
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = kMinimumAllocatableViewIDs;
+    m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
+    m_UseNAT = false;
+    m_ProxyAddress = {0, kDefaultProxyPort};
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
+    m_ConnectionTester.reset();
+    m_ConnectionTesterStatus = -1;
     StopPingWorker();
 }
 

@@ -26,6 +26,7 @@
 #include "Runtime/Network/Ping.h"
 
 class ClassRegistry;
+class ConnectionTester;
 class NetworkView;
 namespace Kolvi {
 class GameObject;
@@ -192,6 +193,40 @@ public:
     const std::vector<bool>& GetUsedScopeSlots() const { return m_UsedScopeSlots; }
     uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
     const NetKit::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+
+    // The NAT facilitator (an outside server; address 0 until a setting or the master server
+    // names one). A server keeps its connection to it: a lost one is made again.
+    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
+    const NetKit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    const NetKit::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitatorAddress; }
+    void SetFacilitatorAddress(const NetKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // The relay proxy (an outside server) a server reaches its clients through when no direct
+    // path exists; the relay port is the one the proxy gave, 0 before.
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyAddress(const NetKit::SystemAddress& address) { m_ProxyAddress = address; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const NetKit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+
+    // NAT punch-through as the caller set it up: the target's guid and, once asked for, a pending
+    // connection that a pong completes or that is abandoned after 5 seconds of real time.
+    static constexpr double kPendingNATConnectionSeconds = 5.0;
+    void SetUseNAT(bool useNAT) { m_UseNAT = useNAT; }
+    bool GetUseNAT() const { return m_UseNAT; }
+    void SetNATTarget(NetKit::GlobalID target) { m_NATTarget = target; }
+    void SetPendingNATConnection(bool pending);
+    bool IsNATConnectionPending() const { return m_PendingNATConnection; }
+
+    // The connection tester, while a test is wanted; its status is kept after it ends.
+    void SetConnectionTester(std::unique_ptr<ConnectionTester> tester);
+    ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
+    int32_t GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+
+    // Moves to another facilitator: closes the current connection, remembers the old address (its
+    // coming disconnection is ignored) and connects to the new one when the old one was connected.
+    void ChangeFacilitator(const NetKit::SystemAddress& address);
     // Seconds of real time of the last state send, -1 after a disconnect.
     double GetLastStateSendTime() const { return m_LastSendTime; }
 
@@ -283,7 +318,11 @@ protected:
 private:
     void DispatchMessage(int32_t identifier, const NetKit::Packet& packet);
     void ConnectionAccepted(const NetKit::Packet& packet);
-    void RegisterClient(const NetKit::Packet& packet);
+    // The client's init read from the stream (after its identifier, for a relayed client after the
+    // proxy version); a relayed client is named by the proxy.
+    void RegisterClient(const NetKit::Packet& packet, NetKit::BitStream& stream,
+                        const NetKit::SystemAddress& relayedClient = {});
+    void ReceiveRelayedMessage(const NetKit::Packet& packet);
     void ReceiveServerInit(const NetKit::Packet& packet);
     void ReceiveRemoveRPCs(const NetKit::Packet& packet);
     // 127 and 128: the state of a view from its owner or the server.
@@ -296,6 +335,10 @@ private:
     void NetworkInstantiateHandler(const NetKit::RPCParameters& call);
     void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
+    void HandleNATResult(int32_t identifier, const NetKit::Packet& packet);
+    bool IsProxy(const NetKit::SystemAddress& sender) const;
+    void ProxyServerInitialized(const NetKit::Packet& packet);
+    static bool IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender);
     int32_t AllocateScopeSlot();
     void FailedToConnect(int32_t reason);
     // The packet's bytes in the scratch stream, the identifier (and time stamp) skipped.
@@ -321,6 +364,18 @@ private:
     int32_t m_LevelPrefix = 0;
     NetKit::BitStream m_Scratch;
     NetKit::SystemAddress m_ServerAddress;
+    NetKit::SystemAddress m_FacilitatorAddress{0, kDefaultFacilitatorPort};
+    NetKit::SystemAddress m_PreviousFacilitatorAddress;
+    bool m_UseProxy = false;
+    NetKit::SystemAddress m_ProxyAddress{0, kDefaultProxyPort};
+    uint16_t m_RelayPort = 0;
+    std::string m_ProxyPassword;
+    bool m_UseNAT = false;
+    NetKit::GlobalID m_NATTarget;
+    bool m_PendingNATConnection = false;
+    double m_PendingNATStart = 0.0;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int32_t m_ConnectionTesterStatus = -1;
     std::string m_ServerPassword;
     std::string m_IncomingPassword;
     int32_t m_DebugLevel = 0;

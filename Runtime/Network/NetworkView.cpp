@@ -211,10 +211,30 @@ bool NetworkView::SendTo(const std::vector<const NetworkPlayerRecord*>& players,
                          NetKit::PacketReliability reliability)
 {
     NetworkManager& manager = *GetNetworkManagerPtr();
+    const std::vector<uint8_t>& bytes = message.GetData();
+    const bool clientThroughProxy = manager.GetPeerType() == NetworkManager::kClient && manager.GetUseProxy();
     bool sentAll = true;
     for (const NetworkPlayerRecord* player : players)
-        sentAll &= manager.GetPeer().Send(message.GetData().data(), message.GetData().size(), NetKit::kHighPriority,
-                                          reliability, 0, player->GetSystemAddress(), false);
+    {
+        // Through the proxy a message goes with the proxy's prefix: to the server (133), or to a
+        // relayed player named after 134.
+        NetKit::BitStream framed;
+        NetKit::SystemAddress target = player->GetSystemAddress();
+        if (player->relayed || clientThroughProxy)
+        {
+            const uint8_t prefix = player->relayed ? kNetProxyRelayTo : kNetProxyToServer;
+            framed.WriteBytes(&prefix, 1);
+            if (player->relayed)
+            {
+                framed.WriteUInt32(~target.address);
+                framed.WriteUInt16(target.port);
+                target = manager.GetProxyAddress();
+            }
+            framed.WriteBytes(bytes.data(), bytes.size());
+        }
+        const std::vector<uint8_t>& sent = framed.GetData().empty() ? bytes : framed.GetData();
+        sentAll &= manager.GetPeer().Send(sent.data(), sent.size(), NetKit::kHighPriority, reliability, 0, target, false);
+    }
     return sentAll;
 }
 

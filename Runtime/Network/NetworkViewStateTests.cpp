@@ -134,6 +134,103 @@ public:
     std::map<NetworkManager*, std::vector<ReceivedState>> m_Received;
 };
 
+// A server behind a raw kit peer standing in for the relay proxy, with one client (10.0.0.5:4321)
+// registered through it.
+class RelayedStateTest : public NetworkViewStateTest
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_Proxy.Startup(2, 0), NetKit::kStarted);
+        m_Server->SetProxyAddress(m_Proxy.GetInternalID());
+        m_Server->SetUseProxy(true);
+        ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", m_Proxy.GetInternalID().port, "", 10, 200));
+        ASSERT_TRUE(Pump([&] { return m_Proxy.GetConnectionCount() == 1; }));
+        ASSERT_TRUE(Relay({131, 0, 0, 0, 3, 0, 0, 0, 1}));
+        ASSERT_TRUE(Pump([&] { return m_Server->GetPlayers().size() == 1; }));
+    }
+
+    // The message as the proxy passes it on from the client.
+    bool Relay(const std::vector<uint8_t>& message)
+    {
+        std::vector<uint8_t> packet{135, 0xF5, 0xFF, 0xFF, 0xFA, 0x10, 0xE1};
+        packet.insert(packet.end(), message.begin(), message.end());
+        return m_Proxy.Send(packet.data(), packet.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                            m_Server->GetPeer().GetInternalID(), false);
+    }
+
+    NetKit::Peer m_Proxy;
+};
+
+TEST_F(RelayedStateTest, StateForARelayedPlayerGoesToTheProxyNamingThePlayer)
+{
+    NetKit::Peer& proxy = m_Proxy;
+    NetworkView& view = AddView(*m_Server, "Relayed", 1);
+    view.SendState({}, true);
+    std::unique_ptr<NetKit::Packet> state;
+    ASSERT_TRUE(Pump([&] {
+        while (auto packet = proxy.Receive())
+            if (packet->bytes.size() > 16 && packet->bytes[0] == kNetProxyRelayTo && packet->bytes[7] == NetKit::kIDTimestamp)
+                state = std::move(packet);
+        return state != nullptr;
+    }));
+    // 134, the player's address 10.0.0.5:4321 inverted, then the whole state message.
+    EXPECT_EQ(std::vector<uint8_t>(state->bytes.begin(), state->bytes.begin() + 7),
+              (std::vector<uint8_t>{134, 0xF5, 0xFF, 0xFF, 0xFA, 0x10, 0xE1}));
+    EXPECT_EQ(state->bytes[16], kNetStateInitial);
+}
+
+TEST_F(RelayedStateTest, StateRelayedFromAClientBehindTheProxyIsReceivedAsThatClients)
+{
+    NetworkView& onServer = AddView(*m_Server, "Target", 1);
+    // The client's state of the same view, packed as its peer would.
+    Kolvi::GameObject& source = CreateGameObject("Source", {"Transform", "NetworkView"});
+    NetworkView& sourceView = *source.QueryComponent<NetworkView>();
+    sourceView.SetObserved(source.QueryComponent<Transform>());
+    sourceView.SetViewID(kStateViewID);
+    source.QueryComponent<Transform>()->SetLocalPosition(Vector3f(3, 4, 5));
+    sourceView.SetStateSynchronization(1);
+    NetKit::BitStream state;
+    std::vector<uint8_t> sentState;
+    sourceView.PackState(state, &sentState, {}, kNetStateInitial);
+    // Only the server's view of that identifier is in its lists.
+    m_Server->RemoveView(sourceView);
+    ASSERT_TRUE(Relay(state.GetData()));
+    ASSERT_TRUE(Pump([&] {
+        return onServer.GetGameObject().QueryComponent<Transform>()->GetLocalPosition() == Vector3f(3, 4, 5);
+    }));
+}
+
+TEST_F(NetworkViewStateTest, AClientThroughTheProxySendsItsStateBehindTheProxysPrefix)
+{
+    NetKit::Peer proxy;
+    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
+    NetworkManager* client = CreateObject<NetworkManager>(kMemBaseObject);
+    m_Clients.push_back(client);
+    client->SetUseProxy(true);
+    client->SetProxyAddress(proxy.GetInternalID());
+    ASSERT_EQ(client->Connect("127.0.0.1", 5555, ""), 0);
+    ASSERT_TRUE(Pump([&] { return proxy.GetConnectionCount() == 1; }));
+    // The server's init as the proxy passes it on: player 5, one batch of 50.
+    const std::vector<uint8_t> serverInit{129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 1};
+    ASSERT_TRUE(proxy.Send(serverInit.data(), serverInit.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                           client->GetPeer().GetInternalID(), false));
+    ASSERT_TRUE(Pump([&] { return client->GetPeerType() == NetworkManager::kClient; }));
+    NetworkView& view = AddView(*client, "Own", 1);
+    SetManagerAt(kNetworkManagerSlot, client);
+    view.SendState(client->GetServerAddress(), false);
+    SetManagerAt(kNetworkManagerSlot, m_Server);
+    std::unique_ptr<NetKit::Packet> state;
+    ASSERT_TRUE(Pump([&] {
+        while (auto packet = proxy.Receive())
+            if (packet->bytes.size() > 10 && packet->bytes[0] == kNetProxyToServer)
+                state = std::move(packet);
+        return state != nullptr;
+    }));
+    EXPECT_EQ(state->bytes[1], NetKit::kIDTimestamp);
+    EXPECT_EQ(state->bytes[10], kNetStateInitial);
+}
+
 TEST_F(NetworkViewStateTest, AViewThatIsNotSynchronisedIsNeverSent)
 {
     NetworkView& view = AddView(*m_Server, "OnServer", NetworkView::kSynchronizationOff);

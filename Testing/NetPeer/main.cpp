@@ -6,6 +6,8 @@
 //                                                   kit's benchmarks), prints "port <n>"
 //   kolvi-netpeer master                            the master server stand-in (below), prints
 //                                                   "port <n>"
+//   kolvi-netpeer tester <nat type> [silent]        the connection tester stand-in (below), prints
+//                                                   "port <n>"
 //
 // Commands, one a line on standard input: "connect <port> [password]", "timeout <ms>" (the kit's
 // time-out of later connections), "burst <count> <bytes>" (that many reliable ordered messages of
@@ -30,6 +32,7 @@
 
 #include "Host/NetKit/BitStream.h"
 #include "Host/NetKit/DatabaseClient.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -264,8 +267,46 @@ int RunMaster()
     return 0;
 }
 
+// The connection tester stand-in: answers a NAT type request with the given kit NAT type code and
+// a port test with "passed" (254), printing "tested <port>"; "silent" answers nothing. "quit" ends.
+int RunTester(int natType, bool silent)
+{
+    NetKit::Peer peer;
+    if (peer.Startup(8, 0) != NetKit::kStarted)
+        return 1;
+    Say("port " + std::to_string(peer.GetInternalID().port));
+    std::string pending;
+    for (bool running = true; running;)
+    {
+        std::vector<std::string> lines;
+        running = ReadCommands(pending, lines);
+        for (const std::string& line : lines)
+            running = running && line != "quit";
+        while (std::unique_ptr<NetKit::Packet> packet = peer.Receive())
+        {
+            const uint8_t identifier = packet->bytes[0];
+            if (identifier == ConnectionTester::kRequestPortTest && packet->bytes.size() == 5)
+                Say("tested " + std::to_string(int32_t(uint32_t(packet->bytes[1]) << 24 | uint32_t(packet->bytes[2]) << 16 |
+                                                          uint32_t(packet->bytes[3]) << 8 | packet->bytes[4])));
+            std::vector<uint8_t> answer;
+            if (identifier == NetKit::kIDDetectNATType)
+                answer = {NetKit::kIDNATTypeDetectionResult, uint8_t(natType)};
+            else if (identifier == ConnectionTester::kRequestPortTest)
+                answer = {ConnectionTester::kPortTestPassed};
+            if (!answer.empty() && !silent)
+                peer.Send(answer.data(), answer.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                          packet->systemAddress, false);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    peer.Shutdown(100);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "tester") == 0)
+        return RunTester(std::atoi(argv[2]), argc > 3 && std::strcmp(argv[3], "silent") == 0);
     if (argc > 1 && std::strcmp(argv[1], "master") == 0)
         return RunMaster();
     if (argc > 1 && std::strcmp(argv[1], "enet") == 0)
@@ -273,7 +314,7 @@ int main(int argc, char** argv)
     const bool server = argc > 1 && std::strcmp(argv[1], "server") == 0;
     if (!server && !(argc > 1 && std::strcmp(argv[1], "client") == 0))
     {
-        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master\n", stderr);
+        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master | tester <nat type> [silent]\n", stderr);
         return 2;
     }
     ObjectModelEnvironment environment(&RegisterNetworkTestClasses);

@@ -3,6 +3,7 @@
 // the engine has finished initialising, the per-frame pass that drops finished requests from the
 // completion list, and the shutdown that aborts the requests still in progress. All on the main
 // thread; the request code that fills the two lists is the network services'.
+#include <cstddef>
 #include <list>
 
 class JobQueue;
