@@ -1,0 +1,262 @@
+// The whole player running 2D physics: the test writes a bundle whose level0 holds an orthographic
+// camera, a sprite ground with a box collider, five sprite boxes side by side and a sprite ball
+// with rigidbodies, each body holding the demo's collision counter, the first box also its click
+// counter, and the camera a 2D raycaster beside an event system. The real shell runs it in this
+// process with every frame one fixed step (0.02 s) long on the machine clock: frames 1 (falling),
+// 40 (first impacts) and 150 (all at rest) match their goldens, each body heard exactly one
+// collision enter, with the ground, a tap on the sky clicks nothing and one on the resting first box
+// reaches its click handler once,
+// and a second run presents the same frames byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/PresentedFrameTestSupport.h"
+#include "Classes/KolviAppController.h"
+#include "Content/Demo/DemoScriptScene.h"
+#include "Content/Demo/UiSceneWriter.h"
+#include "Content/Physics2DSceneWriter.h"
+#include "Host/TouchDriver/TouchDriver.h"
+#include "Host/UIKit/Application.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Testing/FakeMachineClock.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+#include "ScriptAPI/Rendering/Settings.h"
+#include "ScriptAPI/ScriptTypes.h"
+#include "Tools/DemoScripts/DemoBehaviours.h"
+#include "Tools/DemoScripts/Panel/DemoBodyClickCounter.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Events/InputModules.h"
+#include "UI/Events/Raycasters.h"
+
+// A named namespace: the shell's tests compile in batches beside the other whole-player tests.
+namespace playerphysics2dtest
+{
+constexpr double kFrameSeconds = 0.02;
+constexpr uint64_t kPileFrames[] = {1, 40, 150};
+constexpr const char* kGroundName = "Ground";
+constexpr int32_t kFallingBodies = 6;
+constexpr const char* kClickedBoxName = "Box 1";
+constexpr uint64_t kSkyTapFrame = 100;
+constexpr uint64_t kTapFrame = 120;
+// The built-in tag "MainCamera", which the main camera's look-up asks for.
+constexpr uint16_t kMainCameraTag = 5;
+namespace ui = KolviEngine::UI;
+
+std::string PileFrameFile(uint64_t frame)
+{
+    return "pile-" + std::to_string(frame) + ".png";
+}
+
+std::string WritePileBundle(const std::string& bundle)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    PlayerDataDescription description = MinimalPlayerData();
+    description.GlobalManager("Physics2DSettings");
+    auto sprites = std::make_shared<Physics2DSprites>();
+    AddPhysics2DSprites(description, 3, sprites);
+    UiContent::UiSceneWriter writer(description, UiContent::UiFile::FirstScene, 10);
+    writer.AddScripts({&ui::Physics2DRaycaster::Class(), &ui::EventSystem::Class(),
+                       &ui::StandaloneInputModule::Class(), &KolviDemo::DemoCollisionCounter::Class(),
+                       &KolviDemo::DemoBodyClickCounter::Class()});
+    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {UiContent::Behave<ui::Physics2DRaycaster>()},
+                         [](Kolvi::GameObject& object) {
+                             object.SetTag(kMainCameraTag);
+                             object.QueryTransform()->SetPosition(Vector3f(0.0f, 3.5f, -10.0f));
+                             Camera& camera = *object.QueryComponent<Camera>();
+                             camera.SetOrthographic(true);
+                             camera.SetOrthographicSize(5.5f);
+                             camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+                         });
+    writer.AddGameObject("EventSystem", "", {"Transform"},
+                         {UiContent::Behave<ui::EventSystem>(), UiContent::Behave<ui::StandaloneInputModule>()});
+    // Through the writer, which makes each body's behaviours after its own components.
+    const auto addBody = [&](const Physics2DSpriteBody& body, std::vector<UiContent::UiBehaviour> behaviours) {
+        const PlayerDataGameObject object = Physics2DSpriteBodyGameObject(description, body, sprites);
+        writer.AddGameObject(object.name, "", object.componentClassNames, std::move(behaviours), object.configure);
+    };
+    Physics2DSpriteBody ground;
+    ground.name = kGroundName;
+    ground.position = Vector2f(0.0f, -0.5f);
+    ground.size = Vector2f(12.0f, 1.0f);
+    ground.tint = ColorRGBAf(0.45f, 0.35f, 0.25f, 1.0f);
+    addBody(ground, {});
+    for (int32_t i = 0; i < kFallingBodies - 1; ++i)
+    {
+        const float shade = 0.2f * float(i);
+        Physics2DSpriteBody box;
+        box.name = "Box " + std::to_string(i + 1);
+        box.moving = true;
+        box.position = Vector2f(-4.5f + 1.6f * float(i), 1.5f + 0.6f * float(i));
+        box.tint = ColorRGBAf(0.9f - shade, 0.4f + shade, 0.3f, 1.0f);
+        std::vector<UiContent::UiBehaviour> behaviours = {UiContent::Behave<KolviDemo::DemoCollisionCounter>()};
+        if (box.name == kClickedBoxName)
+            behaviours.push_back(UiContent::Behave<KolviDemo::DemoBodyClickCounter>());
+        addBody(box, std::move(behaviours));
+    }
+    Physics2DSpriteBody ball;
+    ball.name = "Ball";
+    ball.shape = Physics2DBodyShape::kCircle;
+    ball.moving = true;
+    ball.position = Vector2f(4.0f, 5.0f);
+    ball.tint = ColorRGBAf(0.9f, 0.9f, 0.2f, 1.0f);
+    addBody(ball, {UiContent::Behave<KolviDemo::DemoCollisionCounter>()});
+    return WriteTestBundle(description, bundle);
+}
+
+uikit::Window& ShellWindow()
+{
+    return *static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
+}
+
+// The window point (down from the upper left) that the main camera shows the world point at.
+std::optional<uikit::Point> WindowPointOf(const uikit::Window& window, const Vector3f& world)
+{
+    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
+    const double width = KolviEngine::Screen::get_width(), height = KolviEngine::Screen::get_height();
+    if (!camera || width <= 0 || height <= 0)
+        return std::nullopt;
+    const KolviEngine::Vector3 screen = camera->WorldToScreenPoint(KolviEngine::Vector3(world.x, world.y, world.z));
+    const uikit::Rect bounds = window.Bounds();
+    return uikit::Point{screen.x * bounds.size.width / width, bounds.size.height - screen.y * bounds.size.height / height};
+}
+
+EAGLPresentedImage PresentedImage()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
+}
+
+// True when every counting body heard one enter, with the ground, and rests on it; each body's
+// findings go to standard error.
+bool EachBodyMetTheGroundOnceAndRests()
+{
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindObjectsOfClass(UserBehaviour::kClassID, behaviours, true);
+    int32_t counted = 0;
+    bool met = true;
+    for (Object* object : behaviours)
+    {
+        auto& behaviour = static_cast<UserBehaviour&>(*object);
+        if (behaviour.GetScriptClass() != &KolviDemo::DemoCollisionCounter::Class())
+            continue;
+        const auto& counter = *static_cast<KolviDemo::DemoCollisionCounter*>(behaviour.GetInstance());
+        const std::string other = counter.lastColliderName ? counter.lastColliderName->ToUtf8() : "";
+        const Rigidbody2D& body = *behaviour.GetGameObject().QueryComponent<Rigidbody2D>();
+        const Vector3f position = behaviour.GetGameObject().QueryTransform()->GetPosition();
+        std::fprintf(stderr, "%s: %d enters, last with '%s', at y %.3f, vy %.4f\n",
+                     behaviour.GetGameObject().GetName(), counter.enters, other.c_str(), position.y,
+                     body.GetVelocity().y);
+        met = met && counter.enters == 1 && other == kGroundName && std::fabs(position.y - 0.5f) < 0.05f &&
+              std::fabs(body.GetVelocity().y) < 0.01f;
+        ++counted;
+    }
+    return met && counted == kFallingBodies;
+}
+
+int RunPileInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WritePileBundle(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    FakeClock clock(1.0);
+    FakeMachineClock machineClock(clock);
+    std::vector<EAGLPresentedImage> frames;
+    bool met = false;
+    int32_t clicksAfterSky = -1, clicks = -1;
+    EAGLPresentedImage last;
+    // Made on the first drawn frame: the shell's window exists only once it runs.
+    std::optional<TouchDriver> fingers;
+    const auto eachFrame = [&](uint64_t frame) {
+        clock.Advance(kFrameSeconds);
+        if (!fingers)
+            fingers.emplace(ShellWindow());
+        if (frame == kPileFrames[0] || frame == kPileFrames[1])
+            frames.push_back(PresentedImage());
+        // Once the pile rests, a tap on the sky above the first box, which clicks nothing, then one
+        // on the box's centre.
+        if (frame == kSkyTapFrame)
+        {
+            if (const std::optional<uikit::Point> point = WindowPointOf(ShellWindow(), Vector3f(-4.5f, 7.0f, 0.0f)))
+                fingers->Tap(*point);
+        }
+        if (frame == kTapFrame)
+        {
+            const auto* counter = FindDemoBehaviour<KolviDemo::DemoBodyClickCounter>(kClickedBoxName);
+            clicksAfterSky = counter ? counter->clicks : -1;
+            const sr::Ref<KolviEngine::GameObject> box =
+                KolviEngine::GameObject::Find(sr::String::FromUtf8(kClickedBoxName).Get());
+            const KolviEngine::Vector3 centre = box ? box->get_transform()->get_position() : KolviEngine::Vector3();
+            if (const std::optional<uikit::Point> point = WindowPointOf(ShellWindow(), Vector3f(centre.x, centre.y, centre.z)))
+                fingers->Tap(*point);
+        }
+        fingers->Step(double(frame) * kFrameSeconds);
+        if (frame == kPileFrames[2])
+        {
+            met = EachBodyMetTheGroundOnceAndRests();
+            const auto* counter = FindDemoBehaviour<KolviDemo::DemoBodyClickCounter>(kClickedBoxName);
+            clicks = counter ? counter->clicks : -1;
+        }
+    };
+    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kPileFrames[2], eachFrame, last);
+    if (!drawn || *drawn != kPileFrames[2])
+        return 3;
+    frames.push_back(last);
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        if (frames[i].width <= 2 || frames[i].height <= 2)
+            return 4;
+        const std::string path = folder + "/" + PileFrameFile(kPileFrames[i]);
+        if (!WritePNG(path, GoldenImage{frames[i].width, frames[i].height, frames[i].rgba}).empty())
+            return 5;
+    }
+    std::fprintf(stderr, "frames %llu, %d clicks after the sky, %d clicks\n", (unsigned long long)*drawn,
+                 clicksAfterSky, clicks);
+    return met ? 0 : 6;
+}
+
+[[noreturn]] void RunPile(const std::string& folder)
+{
+    std::_Exit(RunPileInFolder(folder));
+}
+
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(KolviPlayerPhysics2DDeathTest, BoxesAndABallFallOntoTheGroundAsTheGoldensShowTheSameEachRun)
+{
+    TemporaryFolder first("player-physics2d-pile");
+    EXPECT_EXIT(RunPile(first.Path()), testing::ExitedWithCode(0), "frames 150, 0 clicks after the sky, 1 clicks");
+    for (uint64_t frame : kPileFrames)
+        ExpectPNGMatchesGolden("Physics2DPlayerPileFrame" + std::to_string(frame),
+                               first.Path() + "/" + PileFrameFile(frame));
+    TemporaryFolder second("player-physics2d-pile");
+    EXPECT_EXIT(RunPile(second.Path()), testing::ExitedWithCode(0), "frames 150, 0 clicks after the sky, 1 clicks");
+    for (uint64_t frame : kPileFrames)
+    {
+        SCOPED_TRACE(frame);
+        const std::vector<char> bytes = FileBytes(first.Path() + "/" + PileFrameFile(frame));
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_TRUE(bytes == FileBytes(second.Path() + "/" + PileFrameFile(frame)));
+    }
+}
+} // namespace playerphysics2dtest
