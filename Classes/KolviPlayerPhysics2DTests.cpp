@@ -28,10 +28,13 @@
 #include "Host/UIKit/Application.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Math/MathUtility.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Testing/FakeMachineClock.h"
+#include "Testing/LogCapture.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -258,5 +261,176 @@ TEST(KolviPlayerPhysics2DDeathTest, BoxesAndABallFallOntoTheGroundAsTheGoldensSh
         EXPECT_FALSE(bytes.empty());
         EXPECT_TRUE(bytes == FileBytes(second.Path() + "/" + PileFrameFile(frame)));
     }
+}
+// The chain: five links one unit long hung from a fixed point of the world, started 45 degrees out
+// so they swing, a tray at the bottom, and a heavy box dropped from high above onto the tray after
+// the goldens' frames; only the third link's hinge has a finite break force.
+constexpr uint64_t kChainFrames[] = {1, 200};
+constexpr uint64_t kChainLastFrame = 320;
+constexpr int32_t kChainLinks = 5;
+constexpr int32_t kBreakingLink = 3;
+constexpr float kChainAngle = 45.0f;
+const Vector2f kChainPivot(0.0f, 9.0f);
+
+std::string ChainFrameFile(uint64_t frame)
+{
+    return "chain-" + std::to_string(frame) + ".png";
+}
+
+std::string LinkName(int32_t link)
+{
+    return link <= kChainLinks ? "Link " + std::to_string(link) : "Tray";
+}
+
+std::string WriteChainBundle(const std::string& bundle)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    PlayerDataDescription description = MinimalPlayerData();
+    description.GlobalManager("Physics2DSettings");
+    auto sprites = std::make_shared<Physics2DSprites>();
+    AddPhysics2DSprites(description, 3, sprites);
+    UiContent::UiSceneWriter writer(description, UiContent::UiFile::FirstScene, 10);
+    writer.AddScripts({&KolviDemo::DemoJointBreakLogger::Class()});
+    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetPosition(Vector3f(0.0f, 4.0f, -10.0f));
+        Camera& camera = *object.QueryComponent<Camera>();
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(6.0f);
+        camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    });
+    // Each hinge names the body above it, configured before it.
+    auto bodies = std::make_shared<std::vector<Rigidbody2D*>>();
+    const float turn = kChainAngle * kDeg2Rad;
+    const Vector2f down(std::sin(turn), -std::cos(turn));
+    for (int32_t link = 1; link <= kChainLinks + 1; ++link)
+    {
+        const bool tray = link > kChainLinks;
+        const float shade = 0.15f * float(link);
+        Physics2DSpriteBody body;
+        body.name = LinkName(link);
+        body.moving = true;
+        body.angle = kChainAngle;
+        body.size = tray ? Vector2f(2.4f, 0.2f) : Vector2f(0.2f, 1.0f);
+        // Along the slanted line down from the pivot; the tray hangs from its top centre.
+        const float along = tray ? float(kChainLinks) + 0.1f : float(link) - 0.5f;
+        body.position = kChainPivot + down * along;
+        body.tint = tray ? ColorRGBAf(0.3f, 0.6f, 0.9f, 1.0f) : ColorRGBAf(0.9f - shade, 0.5f, 0.2f + shade, 1.0f);
+        body.extraComponents = {"HingeJoint2D"};
+        body.configure = [bodies, link, tray](Kolvi::GameObject& object) {
+            Rigidbody2D& rigidbody = *object.QueryComponent<Rigidbody2D>();
+            rigidbody.SetLinearDrag(1.5f);
+            rigidbody.SetAngularDrag(2.0f);
+            HingeJoint2D& hinge = *object.QueryComponent<HingeJoint2D>();
+            // The top end, in the body's unscaled space (the anchor is scaled with the object).
+            hinge.SetAnchor(Vector2f(0.0f, 0.5f));
+            hinge.SetConnectedBody(bodies->empty() ? nullptr : bodies->back());
+            if (link == kBreakingLink)
+                hinge.SetBreakForce(120.0f);
+            bodies->push_back(&rigidbody);
+            (void)tray;
+        };
+        std::vector<UiContent::UiBehaviour> behaviours;
+        if (link == kBreakingLink)
+            behaviours.push_back(UiContent::Behave<KolviDemo::DemoJointBreakLogger>());
+        const PlayerDataGameObject object = Physics2DSpriteBodyGameObject(description, body, sprites);
+        writer.AddGameObject(object.name, "", object.componentClassNames, std::move(behaviours), object.configure);
+    }
+    Physics2DSpriteBody weight;
+    weight.name = "Weight";
+    weight.moving = true;
+    weight.size = Vector2f(0.6f, 0.6f);
+    // Over the right half of the tray once the chain hangs; it meets the tray after frame 200.
+    weight.position = Vector2f(0.8f, 30.0f);
+    weight.tint = ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f);
+    // A quarter of the gravity: slow enough to meet the tray rather than pass it in one step.
+    weight.configure = [](Kolvi::GameObject& object) {
+        Rigidbody2D& rigidbody = *object.QueryComponent<Rigidbody2D>();
+        rigidbody.SetMass(5.0f);
+        rigidbody.SetGravityScale(0.25f);
+    };
+    const PlayerDataGameObject object = Physics2DSpriteBodyGameObject(description, weight, sprites);
+    writer.AddGameObject(object.name, "", object.componentClassNames, {}, object.configure);
+    return WriteTestBundle(description, bundle);
+}
+
+Vector3f PositionOf(const std::string& name)
+{
+    const sr::Ref<KolviEngine::GameObject> object = KolviEngine::GameObject::Find(sr::String::FromUtf8(name).Get());
+    const KolviEngine::Vector3 position = object ? object->get_transform()->get_position() : KolviEngine::Vector3();
+    return Vector3f(position.x, position.y, position.z);
+}
+
+int RunChainInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteChainBundle(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    LogCapture log(true);
+    FakeClock clock(1.0);
+    FakeMachineClock machineClock(clock);
+    std::vector<EAGLPresentedImage> frames;
+    std::vector<Vector3f> hanging, ended;
+    int32_t breaks = -1;
+    EAGLPresentedImage last;
+    const auto eachFrame = [&](uint64_t frame) {
+        clock.Advance(kFrameSeconds);
+        if (frame == kChainFrames[0] || frame == kChainFrames[1])
+            frames.push_back(PresentedImage());
+        if (frame == kChainFrames[1] || frame == kChainLastFrame)
+            for (int32_t link = 1; link <= kChainLinks + 1; ++link)
+                (frame == kChainLastFrame ? ended : hanging).push_back(PositionOf(LinkName(link)));
+        if (frame == kChainLastFrame)
+        {
+            const auto* logger = FindDemoBehaviour<KolviDemo::DemoJointBreakLogger>(LinkName(kBreakingLink).c_str());
+            breaks = logger ? logger->breaks : -1;
+        }
+    };
+    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kChainLastFrame, eachFrame, last);
+    if (!drawn || *drawn != kChainLastFrame)
+        return 3;
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        if (frames[i].width <= 2 || frames[i].height <= 2)
+            return 4;
+        if (!WritePNG(folder + "/" + ChainFrameFile(kChainFrames[i]),
+                      GoldenImage{frames[i].width, frames[i].height, frames[i].rgba})
+                 .empty())
+            return 5;
+    }
+    // The links above the broken hinge hang where they hung; the broken link and all below it fell.
+    int32_t fallen = 0, kept = 0;
+    // Settled: every piece within 0.15 of the plumb line under the pivot.
+    bool settled = true;
+    for (int32_t link = 1; link <= kChainLinks + 1; ++link)
+    {
+        const Vector3f now = ended[size_t(link - 1)];
+        const float drop = hanging[size_t(link - 1)].y - now.y;
+        std::fprintf(stderr, "%s: hung at %.2f, %.2f, now %.2f, %.2f\n", LinkName(link).c_str(),
+                     hanging[size_t(link - 1)].x, hanging[size_t(link - 1)].y, now.x, now.y);
+        fallen += link >= kBreakingLink && drop > 5.0f;
+        kept += link < kBreakingLink && std::fabs(drop) < 0.5f;
+        settled = settled && std::fabs(hanging[size_t(link - 1)].x - kChainPivot.x) < 0.15f;
+    }
+    std::fprintf(stderr, "frames %llu, %s, %d breaks, %zu logged, %d fell, %d kept\n", (unsigned long long)*drawn,
+                 settled ? "settled" : "swinging", breaks, log.CountMessage("OnJointBreak2D"), fallen, kept);
+    return 0;
+}
+
+[[noreturn]] void RunChain(const std::string& folder)
+{
+    std::_Exit(RunChainInFolder(folder));
+}
+
+TEST(KolviPlayerPhysics2DDeathTest, AHingedChainSwingsSettlesAsTheGoldensShowAndBreaksOnceBelowItsWeakLink)
+{
+    TemporaryFolder folder("player-physics2d-chain");
+    EXPECT_EXIT(RunChain(folder.Path()), testing::ExitedWithCode(0), "frames 320, settled, 1 breaks, 1 logged, 4 fell, 2 kept");
+    for (uint64_t frame : kChainFrames)
+        ExpectPNGMatchesGolden("Physics2DPlayerChainFrame" + std::to_string(frame),
+                               folder.Path() + "/" + ChainFrameFile(frame));
 }
 } // namespace playerphysics2dtest

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/MathUtility.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Meshes/Sprite.h"
@@ -78,7 +80,8 @@ PlayerDataGameObject Physics2DSpriteBodyGameObject(PlayerDataDescription& descri
                                       body.extraComponents.end());
     object.configure = [body = std::move(body), sprites, material, circle](Kolvi::GameObject& gameObject) {
         Transform& transform = *gameObject.QueryTransform();
-        transform.SetPosition(Vector3f(body.position.x, body.position.y, 0.0f));
+        transform.SetPositionAndRotation(Vector3f(body.position.x, body.position.y, 0.0f),
+                                         AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), body.angle * kDeg2Rad));
         transform.SetLocalScale(Vector3f(body.size.x, body.size.y, 1.0f));
         SpriteRenderer& renderer = *gameObject.QueryComponent<SpriteRenderer>();
         renderer.SetSprite(circle ? sprites->disc : sprites->square);

@@ -2,7 +2,7 @@
 // 2D physics scenes of a player data description: the square and disc sprites their bodies are
 // drawn with, and sprite bodies (a transform, a sprite renderer in the built-in sprite material, a
 // box or circle collider filling the sprite and, for a moving body, a rigidbody), each placed by
-// its transform's position and scale.
+// its transform's position, turn and scale.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +44,8 @@ struct Physics2DSpriteBody
     // A static body has no rigidbody.
     bool moving = false;
     Vector2f position;
+    // About the z axis, in degrees.
+    float angle = 0.0f;
     // The transform's scale: the sprite and its collider are one unit across.
     Vector2f size = Vector2f(1.0f, 1.0f);
     ColorRGBAf tint = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
