@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/PresentedFrameTestSupport.h"
@@ -29,8 +31,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Math/MathUtility.h"
+#include "Runtime/Physics2D/Box2D/Box2DBody.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/BuoyancyEffector2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SurfaceEffector2D.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Testing/FakeMachineClock.h"
@@ -432,5 +438,205 @@ TEST(KolviPlayerPhysics2DDeathTest, AHingedChainSwingsSettlesAsTheGoldensShowAnd
     for (uint64_t frame : kChainFrames)
         ExpectPNGMatchesGolden("Physics2DPlayerChainFrame" + std::to_string(frame),
                                folder.Path() + "/" + ChainFrameFile(frame));
+}
+// The effectors: a box launched up and to the right through a one-way platform lands on it, rides
+// the conveyor (speed 3) beside it to its end and falls into a walled pool where it floats. Frames
+// 30, 120 and 400 against their goldens; the box's path as the scene intends.
+constexpr uint64_t kEffectorFrames[] = {30, 120, 400};
+constexpr float kDeckTop = 0.15f;
+constexpr float kBoxHalf = 0.25f;
+// The platform spans x -5.3 to -1.3, the conveyor -1.3 to 3.7, the pool's water 3.9 to 7.9 below
+// them with its surface at y -2.25.
+constexpr float kConveyorEnd = 3.7f;
+constexpr float kPoolCentre = 5.9f;
+constexpr const char* kLaunchedBoxName = "Launched Box";
+
+std::string EffectorFrameFile(uint64_t frame)
+{
+    return "effectors-" + std::to_string(frame) + ".png";
+}
+
+std::string WriteEffectorsBundle(const std::string& bundle)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    PlayerDataDescription description = MinimalPlayerData();
+    description.GlobalManager("Physics2DSettings");
+    auto sprites = std::make_shared<Physics2DSprites>();
+    AddPhysics2DSprites(description, 3, sprites);
+    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
+                                                object.QueryTransform()->SetPosition(Vector3f(2.0f, -1.0f, -10.0f));
+                                                Camera& camera = *object.QueryComponent<Camera>();
+                                                camera.SetOrthographic(true);
+                                                camera.SetOrthographicSize(6.0f);
+                                                camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+                                            }});
+    int64_t identifier = 20;
+    const auto add = [&](Physics2DSpriteBody body) {
+        body.localIdentifier = identifier;
+        identifier += 10;
+        description.levelGameObjects.push_back(Physics2DSpriteBodyGameObject(description, std::move(body), sprites));
+    };
+    // A deck whose box collider the effector of that class uses.
+    const auto deck = [&](const char* name, const char* effector, const Vector2f& position, const Vector2f& size,
+                          const ColorRGBAf& tint, std::function<void(Kolvi::GameObject&)> configure) {
+        Physics2DSpriteBody body;
+        body.name = name;
+        body.position = position;
+        body.size = size;
+        body.tint = tint;
+        body.extraComponents = {effector};
+        body.configure = [configure](Kolvi::GameObject& object) {
+            object.QueryComponent<BoxCollider2D>()->SetUsedByEffector(true);
+            if (configure)
+                configure(object);
+        };
+        add(body);
+    };
+    deck("Platform", "PlatformEffector2D", Vector2f(-3.3f, 0.0f), Vector2f(4.0f, 0.3f),
+         ColorRGBAf(0.9f, 0.8f, 0.3f, 1.0f), nullptr);
+    deck("Conveyor", "SurfaceEffector2D", Vector2f(kConveyorEnd - 2.5f, 0.0f), Vector2f(5.0f, 0.3f),
+         ColorRGBAf(0.4f, 0.8f, 0.4f, 1.0f),
+         [](Kolvi::GameObject& object) { object.QueryComponent<SurfaceEffector2D>()->SetSpeed(3.0f); });
+    deck("Pool", "BuoyancyEffector2D", Vector2f(kPoolCentre, -3.0f), Vector2f(4.0f, 3.0f),
+         ColorRGBAf(0.1f, 0.2f, 0.6f, 1.0f), [](Kolvi::GameObject& object) {
+             // Behind the other sprites.
+             Transform& transform = *object.QueryTransform();
+             transform.SetPosition(transform.GetPosition() + Vector3f(0.0f, 0.0f, 1.0f));
+             object.QueryComponent<BoxCollider2D>()->SetIsTrigger(true);
+             object.QueryComponent<BuoyancyEffector2D>()->SetSurfaceLevel(0.25f);
+         });
+    const ColorRGBAf stone(0.5f, 0.5f, 0.5f, 1.0f);
+    const std::pair<Vector2f, Vector2f> walls[] = {{Vector2f(kPoolCentre, -4.75f), Vector2f(4.0f, 0.5f)},
+                                                   {Vector2f(kPoolCentre - 2.25f, -3.0f), Vector2f(0.5f, 3.0f)},
+                                                   {Vector2f(kPoolCentre + 2.25f, -3.0f), Vector2f(0.5f, 3.0f)}};
+    for (const auto& [position, size] : walls)
+    {
+        Physics2DSpriteBody wall;
+        wall.name = "Pool Wall";
+        wall.position = position;
+        wall.size = size;
+        wall.tint = stone;
+        add(wall);
+    }
+    Physics2DSpriteBody box;
+    box.name = kLaunchedBoxName;
+    box.moving = true;
+    box.position = Vector2f(-3.0f, -3.0f);
+    box.size = Vector2f(2.0f * kBoxHalf, 2.0f * kBoxHalf);
+    box.tint = ColorRGBAf(0.9f, 0.3f, 0.2f, 1.0f);
+    box.configure = [](Kolvi::GameObject& object) {
+        Rigidbody2D& rigidbody = *object.QueryComponent<Rigidbody2D>();
+        rigidbody.SetUseAutoMass(true);
+        rigidbody.SetConstraints(kFreezeRotation);
+    };
+    add(box);
+    return WriteTestBundle(description, bundle);
+}
+
+Rigidbody2D* LaunchedBody()
+{
+    dynamic_array<Object*> bodies(kMemTempAlloc);
+    FindObjectsOfClass(Rigidbody2D::kClassID, bodies, false);
+    for (Object* object : bodies)
+    {
+        auto* body = static_cast<Rigidbody2D*>(object);
+        if (std::string(body->GetGameObject().GetName()) == kLaunchedBoxName)
+            return body;
+    }
+    return nullptr;
+}
+
+// What the box's path shows, as one line: its upward crossings of the decks' resting height, its
+// landing, whether it stayed on the decks and moved right until it left the conveyor, and where it
+// ended.
+std::string DescribePath(const std::vector<Vector2f>& path, const Vector2f& endVelocity)
+{
+    const float restingHeight = kDeckTop + kBoxHalf;
+    int upwardCrossings = 0;
+    size_t landed = 0;
+    for (size_t i = 1; i < path.size(); ++i)
+    {
+        upwardCrossings += path[i - 1].y < restingHeight && path[i].y >= restingHeight;
+        const bool still = std::fabs(path[i].y - path[i - 1].y) < 0.005f;
+        if (!landed && upwardCrossings == 1 && still && std::fabs(path[i].y - restingHeight) < 0.05f)
+            landed = i;
+    }
+    bool onDecks = landed > 0, rightwards = landed > 0;
+    size_t leftConveyor = 0;
+    for (size_t i = landed; landed && i < path.size() && !leftConveyor; ++i)
+    {
+        if (path[i].x > kConveyorEnd + kBoxHalf)
+            leftConveyor = i;
+        else
+            onDecks = onDecks && path[i].y > restingHeight - 0.05f;
+        rightwards = rightwards && path[i].x >= path[i - 1].x - 1e-3f;
+    }
+    const Vector2f end = path.back();
+    const bool afloat = std::fabs(end.x - kPoolCentre) < 2.0f && std::fabs(end.y + 2.25f) < 0.3f &&
+                        std::fabs(endVelocity.y) < 0.05f;
+    std::fprintf(stderr, "landed at step %zu, left the conveyor at step %zu, ended at %.3f, %.3f\n", landed,
+                 leftConveyor, end.x, end.y);
+    return std::to_string(upwardCrossings) + " upward crossing, " + (onDecks ? "on the decks" : "fell through") +
+           ", " + (rightwards ? "rightwards" : "went back") + ", " + (leftConveyor ? "off the end" : "stayed") + ", " +
+           (afloat ? "afloat" : "not afloat");
+}
+
+int RunEffectorsInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteEffectorsBundle(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    FakeClock clock(1.0);
+    FakeMachineClock machineClock(clock);
+    std::vector<EAGLPresentedImage> frames;
+    std::vector<Vector2f> path;
+    Vector2f endVelocity;
+    EAGLPresentedImage last;
+    const auto eachFrame = [&](uint64_t frame) {
+        clock.Advance(kFrameSeconds);
+        Rigidbody2D* box = LaunchedBody();
+        if (!box || !box->GetBody())
+            return;
+        // Launched after the first frame, up and to the right.
+        if (frame == 1)
+            Box2DLayer::SetLinearVelocity(*box->GetBody(), Vector2f(1.5f, 8.5f));
+        path.push_back(Box2DLayer::GetPosition(*box->GetBody()));
+        endVelocity = box->GetVelocity();
+        if (frame == kEffectorFrames[0] || frame == kEffectorFrames[1])
+            frames.push_back(PresentedImage());
+    };
+    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kEffectorFrames[2], eachFrame, last);
+    if (!drawn || *drawn != kEffectorFrames[2] || path.size() != kEffectorFrames[2])
+        return 3;
+    frames.push_back(last);
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        if (frames[i].width <= 2 || frames[i].height <= 2)
+            return 4;
+        if (!WritePNG(folder + "/" + EffectorFrameFile(kEffectorFrames[i]),
+                      GoldenImage{frames[i].width, frames[i].height, frames[i].rgba})
+                 .empty())
+            return 5;
+    }
+    std::fprintf(stderr, "frames %llu: %s\n", (unsigned long long)*drawn, DescribePath(path, endVelocity).c_str());
+    return 0;
+}
+
+[[noreturn]] void RunEffectors(const std::string& folder)
+{
+    std::_Exit(RunEffectorsInFolder(folder));
+}
+
+TEST(KolviPlayerPhysics2DDeathTest, ABoxPassesThePlatformRidesTheConveyorAndFloatsAsTheGoldensShow)
+{
+    TemporaryFolder folder("player-physics2d-effectors");
+    EXPECT_EXIT(RunEffectors(folder.Path()), testing::ExitedWithCode(0),
+                "frames 400: 1 upward crossing, on the decks, rightwards, off the end, afloat");
+    for (uint64_t frame : kEffectorFrames)
+        ExpectPNGMatchesGolden("Physics2DPlayerEffectorsFrame" + std::to_string(frame),
+                               folder.Path() + "/" + EffectorFrameFile(frame));
 }
 } // namespace playerphysics2dtest
