@@ -9,6 +9,7 @@
 // and a second run presents the same frames byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/BuoyancyEffector2D.h"
+#include "Runtime/Physics2D/EffectorScenePathTestSupport.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/SurfaceEffector2D.h"
@@ -54,7 +56,8 @@
 namespace playerphysics2dtest
 {
 constexpr double kFrameSeconds = 0.02;
-constexpr uint64_t kPileFrames[] = {1, 40, 150};
+const std::vector<uint64_t> kPileFrames = {1, 40, 150};
+constexpr const char* kPileScene = "pile";
 constexpr const char* kGroundName = "Ground";
 constexpr int32_t kFallingBodies = 6;
 constexpr const char* kClickedBoxName = "Box 1";
@@ -63,11 +66,6 @@ constexpr uint64_t kTapFrame = 120;
 // The built-in tag "MainCamera", which the main camera's look-up asks for.
 constexpr uint16_t kMainCameraTag = 5;
 namespace ui = KolviEngine::UI;
-
-std::string PileFrameFile(uint64_t frame)
-{
-    return "pile-" + std::to_string(frame) + ".png";
-}
 
 std::string WritePileBundle(const std::string& bundle)
 {
@@ -149,6 +147,61 @@ EAGLPresentedImage PresentedImage()
     return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
 }
 
+std::string FrameFile(const std::string& scene, uint64_t frame)
+{
+    return scene + "-" + std::to_string(frame) + ".png";
+}
+
+// Writes the bundle into the folder's "Bundle" with writeBundle ("" on success), runs it with
+// every frame one fixed step long on the machine clock until lastFrame, calling eachFrame with
+// every drawn frame's number, and writes the presented images of the shown frames into the folder
+// (`FrameFile`). 0, else what failed as an exit code: 2 the bundle, 3 fewer frames drawn, 4 no
+// image, 5 the PNG.
+int RunSceneAndWriteFrames(const std::string& folder, const std::function<std::string(const std::string&)>& writeBundle,
+                           const std::string& scene, const std::vector<uint64_t>& shown, uint64_t lastFrame,
+                           const std::function<void(uint64_t)>& eachFrame)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = writeBundle(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    FakeClock clock(1.0);
+    FakeMachineClock machineClock(clock);
+    std::vector<EAGLPresentedImage> images;
+    EAGLPresentedImage last;
+    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(
+        bundle, lastFrame,
+        [&](uint64_t frame) {
+            clock.Advance(kFrameSeconds);
+            eachFrame(frame);
+            if (std::find(shown.begin(), shown.end(), frame) != shown.end())
+                images.push_back(PresentedImage());
+        },
+        last);
+    if (!drawn || *drawn != lastFrame)
+        return 3;
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        if (images[i].width <= 2 || images[i].height <= 2)
+            return 4;
+        if (!WritePNG(folder + "/" + FrameFile(scene, shown[i]), GoldenImage{images[i].width, images[i].height, images[i].rgba})
+                 .empty())
+            return 5;
+    }
+    return images.size() == shown.size() ? 0 : 4;
+}
+
+// Each shown frame of the run in the folder against its golden "Physics2DPlayer<Scene>Frame<n>".
+void ExpectFramesMatchGoldens(const std::string& folder, const std::string& scene, const std::string& goldenScene,
+                              const std::vector<uint64_t>& shown)
+{
+    for (uint64_t frame : shown)
+        ExpectPNGMatchesGolden("Physics2DPlayer" + goldenScene + "Frame" + std::to_string(frame),
+                               folder + "/" + FrameFile(scene, frame));
+}
+
 // True when every counting body heard one enter, with the ground, and rests on it; each body's
 // findings go to standard error.
 bool EachBodyMetTheGroundOnceAndRests()
@@ -178,26 +231,13 @@ bool EachBodyMetTheGroundOnceAndRests()
 
 int RunPileInFolder(const std::string& folder)
 {
-    const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WritePileBundle(bundle); !error.empty())
-    {
-        std::fprintf(stderr, "bundle: %s\n", error.c_str());
-        return 2;
-    }
-    FakeClock clock(1.0);
-    FakeMachineClock machineClock(clock);
-    std::vector<EAGLPresentedImage> frames;
     bool met = false;
     int32_t clicksAfterSky = -1, clicks = -1;
-    EAGLPresentedImage last;
     // Made on the first drawn frame: the shell's window exists only once it runs.
     std::optional<TouchDriver> fingers;
     const auto eachFrame = [&](uint64_t frame) {
-        clock.Advance(kFrameSeconds);
         if (!fingers)
             fingers.emplace(ShellWindow());
-        if (frame == kPileFrames[0] || frame == kPileFrames[1])
-            frames.push_back(PresentedImage());
         // Once the pile rests, a tap on the sky above the first box, which clicks nothing, then one
         // on the box's centre.
         if (frame == kSkyTapFrame)
@@ -216,26 +256,17 @@ int RunPileInFolder(const std::string& folder)
                 fingers->Tap(*point);
         }
         fingers->Step(double(frame) * kFrameSeconds);
-        if (frame == kPileFrames[2])
+        if (frame == kPileFrames.back())
         {
             met = EachBodyMetTheGroundOnceAndRests();
             const auto* counter = FindDemoBehaviour<KolviDemo::DemoBodyClickCounter>(kClickedBoxName);
             clicks = counter ? counter->clicks : -1;
         }
     };
-    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kPileFrames[2], eachFrame, last);
-    if (!drawn || *drawn != kPileFrames[2])
-        return 3;
-    frames.push_back(last);
-    for (size_t i = 0; i < frames.size(); ++i)
-    {
-        if (frames[i].width <= 2 || frames[i].height <= 2)
-            return 4;
-        const std::string path = folder + "/" + PileFrameFile(kPileFrames[i]);
-        if (!WritePNG(path, GoldenImage{frames[i].width, frames[i].height, frames[i].rgba}).empty())
-            return 5;
-    }
-    std::fprintf(stderr, "frames %llu, %d clicks after the sky, %d clicks\n", (unsigned long long)*drawn,
+    if (const int failed =
+            RunSceneAndWriteFrames(folder, &WritePileBundle, kPileScene, kPileFrames, kPileFrames.back(), eachFrame))
+        return failed;
+    std::fprintf(stderr, "frames %llu, %d clicks after the sky, %d clicks\n", (unsigned long long)kPileFrames.back(),
                  clicksAfterSky, clicks);
     return met ? 0 : 6;
 }
@@ -255,33 +286,27 @@ TEST(KolviPlayerPhysics2DDeathTest, BoxesAndABallFallOntoTheGroundAsTheGoldensSh
 {
     TemporaryFolder first("player-physics2d-pile");
     EXPECT_EXIT(RunPile(first.Path()), testing::ExitedWithCode(0), "frames 150, 0 clicks after the sky, 1 clicks");
-    for (uint64_t frame : kPileFrames)
-        ExpectPNGMatchesGolden("Physics2DPlayerPileFrame" + std::to_string(frame),
-                               first.Path() + "/" + PileFrameFile(frame));
+    ExpectFramesMatchGoldens(first.Path(), kPileScene, "Pile", kPileFrames);
     TemporaryFolder second("player-physics2d-pile");
     EXPECT_EXIT(RunPile(second.Path()), testing::ExitedWithCode(0), "frames 150, 0 clicks after the sky, 1 clicks");
     for (uint64_t frame : kPileFrames)
     {
         SCOPED_TRACE(frame);
-        const std::vector<char> bytes = FileBytes(first.Path() + "/" + PileFrameFile(frame));
+        const std::vector<char> bytes = FileBytes(first.Path() + "/" + FrameFile(kPileScene, frame));
         EXPECT_FALSE(bytes.empty());
-        EXPECT_TRUE(bytes == FileBytes(second.Path() + "/" + PileFrameFile(frame)));
+        EXPECT_TRUE(bytes == FileBytes(second.Path() + "/" + FrameFile(kPileScene, frame)));
     }
 }
 // The chain: five links one unit long hung from a fixed point of the world, started 45 degrees out
 // so they swing, a tray at the bottom, and a heavy box dropped from high above onto the tray after
 // the goldens' frames; only the third link's hinge has a finite break force.
-constexpr uint64_t kChainFrames[] = {1, 200};
+const std::vector<uint64_t> kChainFrames = {1, 200};
+constexpr const char* kChainScene = "chain";
 constexpr uint64_t kChainLastFrame = 320;
 constexpr int32_t kChainLinks = 5;
 constexpr int32_t kBreakingLink = 3;
 constexpr float kChainAngle = 45.0f;
 const Vector2f kChainPivot(0.0f, 9.0f);
-
-std::string ChainFrameFile(uint64_t frame)
-{
-    return "chain-" + std::to_string(frame) + ".png";
-}
 
 std::string LinkName(int32_t link)
 {
@@ -369,24 +394,11 @@ Vector3f PositionOf(const std::string& name)
 
 int RunChainInFolder(const std::string& folder)
 {
-    const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WriteChainBundle(bundle); !error.empty())
-    {
-        std::fprintf(stderr, "bundle: %s\n", error.c_str());
-        return 2;
-    }
     LogCapture log(true);
-    FakeClock clock(1.0);
-    FakeMachineClock machineClock(clock);
-    std::vector<EAGLPresentedImage> frames;
     std::vector<Vector3f> hanging, ended;
     int32_t breaks = -1;
-    EAGLPresentedImage last;
     const auto eachFrame = [&](uint64_t frame) {
-        clock.Advance(kFrameSeconds);
-        if (frame == kChainFrames[0] || frame == kChainFrames[1])
-            frames.push_back(PresentedImage());
-        if (frame == kChainFrames[1] || frame == kChainLastFrame)
+        if (frame == kChainFrames.back() || frame == kChainLastFrame)
             for (int32_t link = 1; link <= kChainLinks + 1; ++link)
                 (frame == kChainLastFrame ? ended : hanging).push_back(PositionOf(LinkName(link)));
         if (frame == kChainLastFrame)
@@ -395,18 +407,9 @@ int RunChainInFolder(const std::string& folder)
             breaks = logger ? logger->breaks : -1;
         }
     };
-    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kChainLastFrame, eachFrame, last);
-    if (!drawn || *drawn != kChainLastFrame)
-        return 3;
-    for (size_t i = 0; i < frames.size(); ++i)
-    {
-        if (frames[i].width <= 2 || frames[i].height <= 2)
-            return 4;
-        if (!WritePNG(folder + "/" + ChainFrameFile(kChainFrames[i]),
-                      GoldenImage{frames[i].width, frames[i].height, frames[i].rgba})
-                 .empty())
-            return 5;
-    }
+    if (const int failed =
+            RunSceneAndWriteFrames(folder, &WriteChainBundle, kChainScene, kChainFrames, kChainLastFrame, eachFrame))
+        return failed;
     // The links above the broken hinge hang where they hung; the broken link and all below it fell.
     int32_t fallen = 0, kept = 0;
     // Settled: every piece within 0.15 of the plumb line under the pivot.
@@ -421,7 +424,7 @@ int RunChainInFolder(const std::string& folder)
         kept += link < kBreakingLink && std::fabs(drop) < 0.5f;
         settled = settled && std::fabs(hanging[size_t(link - 1)].x - kChainPivot.x) < 0.15f;
     }
-    std::fprintf(stderr, "frames %llu, %s, %d breaks, %zu logged, %d fell, %d kept\n", (unsigned long long)*drawn,
+    std::fprintf(stderr, "frames %llu, %s, %d breaks, %zu logged, %d fell, %d kept\n", (unsigned long long)kChainLastFrame,
                  settled ? "settled" : "swinging", breaks, log.CountMessage("OnJointBreak2D"), fallen, kept);
     return 0;
 }
@@ -435,29 +438,17 @@ TEST(KolviPlayerPhysics2DDeathTest, AHingedChainSwingsSettlesAsTheGoldensShowAnd
 {
     TemporaryFolder folder("player-physics2d-chain");
     EXPECT_EXIT(RunChain(folder.Path()), testing::ExitedWithCode(0), "frames 320, settled, 1 breaks, 1 logged, 4 fell, 2 kept");
-    for (uint64_t frame : kChainFrames)
-        ExpectPNGMatchesGolden("Physics2DPlayerChainFrame" + std::to_string(frame),
-                               folder.Path() + "/" + ChainFrameFile(frame));
+    ExpectFramesMatchGoldens(folder.Path(), kChainScene, "Chain", kChainFrames);
 }
-// The effectors: a box launched up and to the right through a one-way platform lands on it, rides
-// the conveyor (speed 3) beside it to its end and falls into a walled pool where it floats. Frames
-// 30, 120 and 400 against their goldens; the box's path as the scene intends.
-constexpr uint64_t kEffectorFrames[] = {30, 120, 400};
-constexpr float kDeckTop = 0.15f;
-constexpr float kBoxHalf = 0.25f;
-// The platform spans x -5.3 to -1.3, the conveyor -1.3 to 3.7, the pool's water 3.9 to 7.9 below
-// them with its surface at y -2.25.
-constexpr float kConveyorEnd = 3.7f;
-constexpr float kPoolCentre = 5.9f;
+// The effectors (the layout the module's drawing test shares): frames 30, 120 and 400 against
+// their goldens; the box's path as the scene intends.
+const std::vector<uint64_t> kEffectorFrames = {30, 120, 400};
+constexpr const char* kEffectorScene = "effectors";
 constexpr const char* kLaunchedBoxName = "Launched Box";
-
-std::string EffectorFrameFile(uint64_t frame)
-{
-    return "effectors-" + std::to_string(frame) + ".png";
-}
 
 std::string WriteEffectorsBundle(const std::string& bundle)
 {
+    using namespace effectorscene;
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     PlayerDataDescription description = MinimalPlayerData();
     description.GlobalManager("Physics2DSettings");
@@ -521,7 +512,7 @@ std::string WriteEffectorsBundle(const std::string& bundle)
     Physics2DSpriteBody box;
     box.name = kLaunchedBoxName;
     box.moving = true;
-    box.position = Vector2f(-3.0f, -3.0f);
+    box.position = kBoxStart;
     box.size = Vector2f(2.0f * kBoxHalf, 2.0f * kBoxHalf);
     box.tint = ColorRGBAf(0.9f, 0.3f, 0.2f, 1.0f);
     box.configure = [](Kolvi::GameObject& object) {
@@ -546,82 +537,39 @@ Rigidbody2D* LaunchedBody()
     return nullptr;
 }
 
-// What the box's path shows, as one line: its upward crossings of the decks' resting height, its
-// landing, whether it stayed on the decks and moved right until it left the conveyor, and where it
-// ended.
+// What the box's path shows, as one line.
 std::string DescribePath(const std::vector<Vector2f>& path, const Vector2f& endVelocity)
 {
-    const float restingHeight = kDeckTop + kBoxHalf;
-    int upwardCrossings = 0;
-    size_t landed = 0;
-    for (size_t i = 1; i < path.size(); ++i)
-    {
-        upwardCrossings += path[i - 1].y < restingHeight && path[i].y >= restingHeight;
-        const bool still = std::fabs(path[i].y - path[i - 1].y) < 0.005f;
-        if (!landed && upwardCrossings == 1 && still && std::fabs(path[i].y - restingHeight) < 0.05f)
-            landed = i;
-    }
-    bool onDecks = landed > 0, rightwards = landed > 0;
-    size_t leftConveyor = 0;
-    for (size_t i = landed; landed && i < path.size() && !leftConveyor; ++i)
-    {
-        if (path[i].x > kConveyorEnd + kBoxHalf)
-            leftConveyor = i;
-        else
-            onDecks = onDecks && path[i].y > restingHeight - 0.05f;
-        rightwards = rightwards && path[i].x >= path[i - 1].x - 1e-3f;
-    }
-    const Vector2f end = path.back();
-    const bool afloat = std::fabs(end.x - kPoolCentre) < 2.0f && std::fabs(end.y + 2.25f) < 0.3f &&
-                        std::fabs(endVelocity.y) < 0.05f;
-    std::fprintf(stderr, "landed at step %zu, left the conveyor at step %zu, ended at %.3f, %.3f\n", landed,
-                 leftConveyor, end.x, end.y);
-    return std::to_string(upwardCrossings) + " upward crossing, " + (onDecks ? "on the decks" : "fell through") +
-           ", " + (rightwards ? "rightwards" : "went back") + ", " + (leftConveyor ? "off the end" : "stayed") + ", " +
-           (afloat ? "afloat" : "not afloat");
+    const effectorscene::BoxPath read = effectorscene::ReadBoxPath(path);
+    std::fprintf(stderr, "landed at step %zu, left the conveyor at step %zu, ended at %.3f, %.3f\n", read.landed,
+                 read.leftConveyor, path.back().x, path.back().y);
+    return std::to_string(read.upwardCrossings) + " upward crossing, " +
+           (read.stayedOnDecks ? "on the decks" : "fell through") + ", " +
+           (read.movedRightwards ? "rightwards" : "went back") + ", " + (read.leftConveyor ? "off the end" : "stayed") +
+           ", " + (effectorscene::IsAfloat(path.back(), endVelocity) ? "afloat" : "not afloat");
 }
 
 int RunEffectorsInFolder(const std::string& folder)
 {
-    const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WriteEffectorsBundle(bundle); !error.empty())
-    {
-        std::fprintf(stderr, "bundle: %s\n", error.c_str());
-        return 2;
-    }
-    FakeClock clock(1.0);
-    FakeMachineClock machineClock(clock);
-    std::vector<EAGLPresentedImage> frames;
     std::vector<Vector2f> path;
     Vector2f endVelocity;
-    EAGLPresentedImage last;
     const auto eachFrame = [&](uint64_t frame) {
-        clock.Advance(kFrameSeconds);
         Rigidbody2D* box = LaunchedBody();
         if (!box || !box->GetBody())
             return;
-        // Launched after the first frame, up and to the right.
+        // Launched after the first frame.
         if (frame == 1)
-            Box2DLayer::SetLinearVelocity(*box->GetBody(), Vector2f(1.5f, 8.5f));
+            Box2DLayer::SetLinearVelocity(*box->GetBody(), effectorscene::kLaunchVelocity);
         path.push_back(Box2DLayer::GetPosition(*box->GetBody()));
         endVelocity = box->GetVelocity();
-        if (frame == kEffectorFrames[0] || frame == kEffectorFrames[1])
-            frames.push_back(PresentedImage());
     };
-    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kEffectorFrames[2], eachFrame, last);
-    if (!drawn || *drawn != kEffectorFrames[2] || path.size() != kEffectorFrames[2])
+    const uint64_t lastFrame = kEffectorFrames.back();
+    if (const int failed =
+            RunSceneAndWriteFrames(folder, &WriteEffectorsBundle, kEffectorScene, kEffectorFrames, lastFrame, eachFrame))
+        return failed;
+    if (path.size() != lastFrame)
         return 3;
-    frames.push_back(last);
-    for (size_t i = 0; i < frames.size(); ++i)
-    {
-        if (frames[i].width <= 2 || frames[i].height <= 2)
-            return 4;
-        if (!WritePNG(folder + "/" + EffectorFrameFile(kEffectorFrames[i]),
-                      GoldenImage{frames[i].width, frames[i].height, frames[i].rgba})
-                 .empty())
-            return 5;
-    }
-    std::fprintf(stderr, "frames %llu: %s\n", (unsigned long long)*drawn, DescribePath(path, endVelocity).c_str());
+    std::fprintf(stderr, "frames %llu: %s\n", (unsigned long long)lastFrame, DescribePath(path, endVelocity).c_str());
     return 0;
 }
 
@@ -635,8 +583,6 @@ TEST(KolviPlayerPhysics2DDeathTest, ABoxPassesThePlatformRidesTheConveyorAndFloa
     TemporaryFolder folder("player-physics2d-effectors");
     EXPECT_EXIT(RunEffectors(folder.Path()), testing::ExitedWithCode(0),
                 "frames 400: 1 upward crossing, on the decks, rightwards, off the end, afloat");
-    for (uint64_t frame : kEffectorFrames)
-        ExpectPNGMatchesGolden("Physics2DPlayerEffectorsFrame" + std::to_string(frame),
-                               folder.Path() + "/" + EffectorFrameFile(frame));
+    ExpectFramesMatchGoldens(folder.Path(), kEffectorScene, "Effectors", kEffectorFrames);
 }
 } // namespace playerphysics2dtest
