@@ -67,27 +67,40 @@ constexpr uint64_t kTapFrame = 120;
 constexpr uint16_t kMainCameraTag = 5;
 namespace ui = KolviEngine::UI;
 
+// The player's managers with the 2D settings, and the sprites at identifiers 3 to 6.
+PlayerDataDescription Physics2DLevelData(const std::shared_ptr<Physics2DSprites>& sprites)
+{
+    PlayerDataDescription description = MinimalPlayerData();
+    description.GlobalManager("Physics2DSettings");
+    AddPhysics2DSprites(description, 3, sprites);
+    return description;
+}
+
+// The main camera (tagged so) looking along +z from z -10, orthographic around the centre.
+std::function<void(Kolvi::GameObject&)> SceneCamera(const Vector2f& centre, float size)
+{
+    return [centre, size](Kolvi::GameObject& object) {
+        object.SetTag(kMainCameraTag);
+        object.QueryTransform()->SetPosition(Vector3f(centre.x, centre.y, -10.0f));
+        Camera& camera = *object.QueryComponent<Camera>();
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(size);
+        camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    };
+}
+
 std::string WritePileBundle(const std::string& bundle)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
-    PlayerDataDescription description = MinimalPlayerData();
-    description.GlobalManager("Physics2DSettings");
     auto sprites = std::make_shared<Physics2DSprites>();
-    AddPhysics2DSprites(description, 3, sprites);
+    PlayerDataDescription description = Physics2DLevelData(sprites);
     UiContent::UiSceneWriter writer(description, UiContent::UiFile::FirstScene, 10);
     writer.AddScripts({&ui::Physics2DRaycaster::Class(), &ui::EventSystem::Class(),
                        &ui::StandaloneInputModule::Class(), &KolviDemo::DemoCollisionCounter::Class(),
                        &KolviDemo::DemoBodyClickCounter::Class()});
     writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {UiContent::Behave<ui::Physics2DRaycaster>()},
-                         [](Kolvi::GameObject& object) {
-                             object.SetTag(kMainCameraTag);
-                             object.QueryTransform()->SetPosition(Vector3f(0.0f, 3.5f, -10.0f));
-                             Camera& camera = *object.QueryComponent<Camera>();
-                             camera.SetOrthographic(true);
-                             camera.SetOrthographicSize(5.5f);
-                             camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
-                         });
+                         SceneCamera(Vector2f(0.0f, 3.5f), 5.5f));
     writer.AddGameObject("EventSystem", "", {"Transform"},
                          {UiContent::Behave<ui::EventSystem>(), UiContent::Behave<ui::StandaloneInputModule>()});
     // Through the writer, which makes each body's behaviours after its own components.
@@ -317,19 +330,11 @@ std::string WriteChainBundle(const std::string& bundle)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
-    PlayerDataDescription description = MinimalPlayerData();
-    description.GlobalManager("Physics2DSettings");
     auto sprites = std::make_shared<Physics2DSprites>();
-    AddPhysics2DSprites(description, 3, sprites);
+    PlayerDataDescription description = Physics2DLevelData(sprites);
     UiContent::UiSceneWriter writer(description, UiContent::UiFile::FirstScene, 10);
     writer.AddScripts({&KolviDemo::DemoJointBreakLogger::Class()});
-    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
-        object.QueryTransform()->SetPosition(Vector3f(0.0f, 4.0f, -10.0f));
-        Camera& camera = *object.QueryComponent<Camera>();
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(6.0f);
-        camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
-    });
+    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, SceneCamera(Vector2f(0.0f, 4.0f), 6.0f));
     // Each hinge names the body above it, configured before it.
     auto bodies = std::make_shared<std::vector<Rigidbody2D*>>();
     const float turn = kChainAngle * kDeg2Rad;
@@ -348,7 +353,7 @@ std::string WriteChainBundle(const std::string& bundle)
         body.position = kChainPivot + down * along;
         body.tint = tray ? ColorRGBAf(0.3f, 0.6f, 0.9f, 1.0f) : ColorRGBAf(0.9f - shade, 0.5f, 0.2f + shade, 1.0f);
         body.extraComponents = {"HingeJoint2D"};
-        body.configure = [bodies, link, tray](Kolvi::GameObject& object) {
+        body.configure = [bodies, link](Kolvi::GameObject& object) {
             Rigidbody2D& rigidbody = *object.QueryComponent<Rigidbody2D>();
             rigidbody.SetLinearDrag(1.5f);
             rigidbody.SetAngularDrag(2.0f);
@@ -359,7 +364,6 @@ std::string WriteChainBundle(const std::string& bundle)
             if (link == kBreakingLink)
                 hinge.SetBreakForce(120.0f);
             bodies->push_back(&rigidbody);
-            (void)tray;
         };
         std::vector<UiContent::UiBehaviour> behaviours;
         if (link == kBreakingLink)
@@ -450,17 +454,10 @@ std::string WriteEffectorsBundle(const std::string& bundle)
 {
     using namespace effectorscene;
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
-    PlayerDataDescription description = MinimalPlayerData();
-    description.GlobalManager("Physics2DSettings");
     auto sprites = std::make_shared<Physics2DSprites>();
-    AddPhysics2DSprites(description, 3, sprites);
-    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
-                                                object.QueryTransform()->SetPosition(Vector3f(2.0f, -1.0f, -10.0f));
-                                                Camera& camera = *object.QueryComponent<Camera>();
-                                                camera.SetOrthographic(true);
-                                                camera.SetOrthographicSize(6.0f);
-                                                camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
-                                            }});
+    PlayerDataDescription description = Physics2DLevelData(sprites);
+    description.levelGameObjects.push_back(
+        {10, "Main Camera", {"Transform", "Camera"}, SceneCamera(Vector2f(2.0f, -1.0f), 6.0f)});
     int64_t identifier = 20;
     const auto add = [&](Physics2DSpriteBody body) {
         body.localIdentifier = identifier;
