@@ -8,6 +8,7 @@
 
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/BuoyancyEffector2D.h"
+#include "Runtime/Physics2D/EffectorScenePathTestSupport.h"
 #include "Runtime/Physics2D/Physics2DSceneGLESTestSupport.h"
 #include "Runtime/Physics2D/PlatformEffector2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -15,13 +16,7 @@
 
 namespace
 {
-// The top of the platform and of the conveyor.
-constexpr float kDeckTop = 0.15f;
-constexpr float kBoxHalf = 0.25f;
-// The platform spans x -5.3 to -1.3, the conveyor -1.3 to 3.7, the pool's water 3.9 to 7.9 below
-// them with its surface at y -2.25.
-constexpr float kConveyorEnd = 3.7f;
-constexpr float kPoolCentre = 5.9f;
+using namespace effectorscene;
 
 class EffectorSceneGoldenGLESTest : public Physics2DSceneGLESTest
 {
@@ -52,13 +47,13 @@ protected:
         NewBlock(stone, Vector3f(kPoolCentre, -4.75f, 0.0f), Vector2f(4.0f, 0.5f), {"BoxCollider2D"});
         for (const float x : {kPoolCentre - 2.25f, kPoolCentre + 2.25f})
             NewBlock(stone, Vector3f(x, -3.0f, 0.0f), Vector2f(0.5f, 3.0f), {"BoxCollider2D"});
-        Kolvi::GameObject& box = NewBlock(ColorRGBAf(0.9f, 0.3f, 0.2f, 1.0f), Vector3f(-3.0f, -3.0f, 0.0f),
+        Kolvi::GameObject& box = NewBlock(ColorRGBAf(0.9f, 0.3f, 0.2f, 1.0f), Vector3f(kBoxStart.x, kBoxStart.y, 0.0f),
                                           Vector2f(2.0f * kBoxHalf, 2.0f * kBoxHalf), {"Rigidbody2D", "BoxCollider2D"},
                                           2.0f * kBoxHalf);
         m_Box = box.QueryComponent<Rigidbody2D>();
         m_Box->SetUseAutoMass(true);
         m_Box->SetConstraints(kFreezeRotation);
-        Box2DLayer::SetLinearVelocity(*m_Box->GetBody(), Vector2f(1.5f, 8.5f));
+        Box2DLayer::SetLinearVelocity(*m_Box->GetBody(), kLaunchVelocity);
         m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(2.0f, -1.0f, -14.0f));
     }
     Vector2f BoxPosition() const { return Box2DLayer::GetPosition(*m_Box->GetBody()); }
@@ -83,34 +78,17 @@ TEST_F(EffectorSceneGoldenGLESTest, ABoxPassesThePlatformRidesTheConveyorAndFloa
         }
     }
     // Up through the platform's height once, and never down through it: over the decks the box
-    // rests on them from its landing on.
-    const float restingHeight = kDeckTop + kBoxHalf;
-    int upwardCrossings = 0;
-    size_t landed = 0;
-    for (size_t i = 1; i < path.size(); ++i)
-    {
-        upwardCrossings += path[i - 1].y < restingHeight && path[i].y >= restingHeight;
-        const bool still = std::fabs(path[i].y - path[i - 1].y) < 0.005f;
-        if (!landed && upwardCrossings == 1 && still && std::fabs(path[i].y - restingHeight) < 0.05f)
-            landed = i;
-    }
-    EXPECT_EQ(upwardCrossings, 1);
-    ASSERT_GT(landed, 0u);
-    size_t leftConveyor = 0;
-    for (size_t i = landed; i < path.size() && !leftConveyor; ++i)
-    {
-        if (path[i].x > kConveyorEnd + kBoxHalf)
-            leftConveyor = i;
-        else
-            EXPECT_GT(path[i].y, restingHeight - 0.05f) << "step " << i;
-        // Carried to the right all the way.
-        EXPECT_GE(path[i].x, path[i - 1].x - 1e-3f) << "step " << i;
-    }
-    ASSERT_GT(leftConveyor, 0u);
+    // rests on them from its landing on, carried to the right all the way.
+    const BoxPath read = ReadBoxPath(path);
+    EXPECT_EQ(read.upwardCrossings, 1);
+    ASSERT_GT(read.landed, 0u);
+    ASSERT_GT(read.leftConveyor, 0u);
+    EXPECT_TRUE(read.stayedOnDecks);
+    EXPECT_TRUE(read.movedRightwards);
     // Afloat at the end: in the pool, near its surface, at rest.
     const Vector2f end = path.back();
     EXPECT_GT(end.x, kPoolCentre - 2.0f);
     EXPECT_LT(end.x, kPoolCentre + 2.0f);
-    EXPECT_NEAR(end.y, -2.25f, 0.3f);
+    EXPECT_NEAR(end.y, kPoolSurface, 0.3f);
     EXPECT_NEAR(Box2DLayer::GetLinearVelocity(*m_Box->GetBody()).y, 0.0f, 0.05f);
 }

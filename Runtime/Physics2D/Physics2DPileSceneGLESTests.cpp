@@ -79,8 +79,12 @@ TEST_F(PileSceneGoldenGLESTest, BoxesAndABallFallOntoTheGroundAsTheGoldensShowTh
         const ContactRecorder2D& body = *scene.bodies[i];
         ASSERT_EQ(body.Count("OnCollisionEnter2D"), 1u);
         for (const RecordedContact2D& contact : body.contacts)
+        {
             if (contact.message == "OnCollisionEnter2D")
+            {
                 EXPECT_EQ(contact.other, scene.ground);
+            }
+        }
         // At rest on the ground by the last frame.
         const Rigidbody2D& rigidbody = *body.GetGameObject().QueryComponent<Rigidbody2D>();
         EXPECT_NEAR(rigidbody.GetVelocity().y, 0.0f, 0.01f);

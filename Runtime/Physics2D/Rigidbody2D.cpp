@@ -173,10 +173,8 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
             RecomputeMassData();
         else
             SetMass(m_Mass);
-        m_LinearDrag = ClampOrDefault(m_LinearDrag, 0.0f, kMaxBodyValue, 0.0f);
-        Box2DLayer::SetLinearDamping(*m_Body, m_LinearDrag);
-        m_AngularDrag = ClampOrDefault(m_AngularDrag, 0.0f, kMaxBodyValue, 0.05f);
-        Box2DLayer::SetAngularDamping(*m_Body, m_AngularDrag);
+        SetLinearDrag(m_LinearDrag);
+        SetAngularDrag(m_AngularDrag);
         SetGravityScale(m_GravityScale);
         SetIsKinematic(m_IsKinematic);
         m_Motion.ResetPoses(true);
@@ -246,6 +244,20 @@ void Rigidbody2D::SetUseAutoMass(bool autoMass)
     // The colliders carry the density the switch asks for.
     RecreateCollidersInHierarchy();
     RecomputeMassData();
+}
+
+void Rigidbody2D::SetLinearDrag(float drag)
+{
+    m_LinearDrag = ClampOrDefault(drag, 0.0f, kMaxBodyValue, 0.0f);
+    if (m_Body)
+        Box2DLayer::SetLinearDamping(*m_Body, m_LinearDrag);
+}
+
+void Rigidbody2D::SetAngularDrag(float drag)
+{
+    m_AngularDrag = ClampOrDefault(drag, 0.0f, kMaxBodyValue, 0.05f);
+    if (m_Body)
+        Box2DLayer::SetAngularDamping(*m_Body, m_AngularDrag);
 }
 
 void Rigidbody2D::SetGravityScale(float scale)

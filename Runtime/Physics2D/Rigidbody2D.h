@@ -113,7 +113,10 @@ public:
     int32_t GetConstraints() const { return m_Constraints; }
     void SetInterpolation(uint8_t interpolate);
     uint8_t GetInterpolation() const { return m_Interpolate; }
+    // Clamped to 0..1000000 (NaN gives the default) and given to the body.
+    void SetLinearDrag(float drag);
     float GetLinearDrag() const { return m_LinearDrag; }
+    void SetAngularDrag(float drag);
     float GetAngularDrag() const { return m_AngularDrag; }
     uint8_t GetCollisionDetection() const { return m_CollisionDetection; }
 

@@ -317,3 +317,34 @@ TEST_F(Rigidbody2DTest, ForcesActOnlyOnADynamicBody)
     body.AddForce(Vector2f(2.0f, 0.0f), 1);
     EXPECT_EQ(body.GetVelocity().x, 0.0f);
 }
+
+TEST_F(Rigidbody2DTest, DragSetOnALiveBodyIsClampedAndSlowsItEachStep)
+{
+    const float kStep = 0.02f;
+    const struct
+    {
+        float drag;
+        float stored;
+    } cases[] = {
+        {1.0f, 1.0f},
+        {-3.0f, 0.0f},
+        {std::nanf(""), 0.0f},
+        {2e6f, 1e6f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.drag);
+        Kolvi::GameObject& object = Make("Puck", {"Transform", "Rigidbody2D"});
+        Rigidbody2D& body = BodyOf(object);
+        body.SetGravityScale(0.0f);
+        body.SetAngularDrag(c.drag);
+        body.SetLinearDrag(c.drag);
+        EXPECT_EQ(body.GetLinearDrag(), c.stored);
+        EXPECT_EQ(body.GetAngularDrag(), std::isnan(c.drag) ? 0.05f : c.stored);
+        body.AddForce(Vector2f(10.0f, 0.0f), 1);
+        Step();
+        // The library's damping: v / (1 + h d) each step.
+        EXPECT_NEAR(body.GetVelocity().x, 10.0f / (1.0f + kStep * c.stored), 1e-4f);
+        DestroyGameObjectHierarchy(object);
+    }
+}

@@ -52,12 +52,28 @@
 #include "Runtime/Files/Archive/Compressors.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/BuoyancyEffector2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/FixedJoint2D.h"
+#include "Runtime/Physics2D/FrictionJoint2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
+#include "Runtime/Physics2D/PointEffector2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/RelativeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/SurfaceEffector2D.h"
+#include "Runtime/Physics2D/TargetJoint2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Serialize/Transfer/MemorySerialization.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/ImageCodecs.h"
@@ -325,8 +341,9 @@ int main(int argc, char** argv)
     }
 
     // 2D physics: settings naming a material, a crate body with a box of that material, a ball
-    // body with a trigger circle, and ground with an edge, in both byte orders with and without
-    // type trees.
+    // body with a trigger circle, ground with an edge, a swing body holding every joint (most tied
+    // to the crate) and a constant force, a polygon with a hole, and one box a force effector, in
+    // both byte orders with and without type trees.
     {
         auto& material = *CreateObject<PhysicsMaterial2D>(kMemBaseObject);
         material.Reset();
@@ -354,8 +371,100 @@ int main(int argc, char** argv)
         Kolvi::GameObject& ground = CreateGameObject("Ground", {"Transform", "EdgeCollider2D"});
         const Vector2f path[] = {{-4.0f, 0.0f}, {0.0f, -1.0f}, {4.0f, 0.0f}};
         ground.QueryComponent<EdgeCollider2D>()->SetPoints(path, 3);
+
+        Kolvi::GameObject& swing = CreateGameObject("Swing", {"Transform", "Rigidbody2D", "HingeJoint2D", "DistanceJoint2D",
+                                                               "SpringJoint2D", "SliderJoint2D", "WheelJoint2D", "FixedJoint2D",
+                                                               "FrictionJoint2D", "RelativeJoint2D", "TargetJoint2D", "ConstantForce2D"});
+        for (int32_t i = 0; i < swing.GetComponentCount(); ++i)
+            if (auto* joint = dynamic_cast<Joint2D*>(&swing.GetComponentAtIndex(i)))
+            {
+                joint->SetConnectedBody(&crateBody);
+                joint->SetBreakForce(150.0f);
+            }
+        auto& hinge = *swing.QueryComponent<HingeJoint2D>();
+        hinge.SetAnchor(Vector2f(0.0f, 0.5f));
+        hinge.SetConnectedAnchor(Vector2f(1.0f, -0.25f));
+        hinge.SetUseLimits(true);
+        hinge.SetLimits(JointAngleLimits2D{-30.0f, 45.0f});
+        hinge.SetUseMotor(true);
+        hinge.SetMotor(JointMotor2D{90.0f, 500.0f});
+        hinge.SetBreakTorque(80.0f);
+        auto& distance = *swing.QueryComponent<DistanceJoint2D>();
+        distance.SetAutoConfigureDistance(false);
+        distance.SetDistance(2.5f);
+        distance.SetMaxDistanceOnly(true);
+        auto& spring = *swing.QueryComponent<SpringJoint2D>();
+        spring.SetFrequency(3.0f);
+        spring.SetDampingRatio(0.4f);
+        auto& slider = *swing.QueryComponent<SliderJoint2D>();
+        slider.SetAutoConfigureAngle(false);
+        slider.SetAngle(30.0f);
+        slider.SetUseLimits(true);
+        slider.SetLimits(JointTranslationLimits2D{-1.0f, 2.0f});
+        JointSuspension2D suspension;
+        suspension.m_Frequency = 4.0f;
+        swing.QueryComponent<WheelJoint2D>()->SetSuspension(suspension);
+        swing.QueryComponent<FixedJoint2D>()->SetFrequency(1.5f);
+        swing.QueryComponent<FrictionJoint2D>()->SetMaxTorque(25.0f);
+        swing.QueryComponent<RelativeJoint2D>()->SetAutoConfigureOffset(false);
+        auto& target = *swing.QueryComponent<TargetJoint2D>();
+        target.SetConnectedBody(nullptr);
+        target.SetAutoConfigureTarget(false);
+        target.SetTarget(Vector2f(3.0f, 4.0f));
+        auto& force = *swing.QueryComponent<ConstantForce2D>();
+        force.SetForce(Vector2f(1.0f, 2.0f));
+        force.SetRelativeForce(Vector2f(-0.5f, 0.0f));
+        force.SetTorque(15.0f);
+
+        Kolvi::GameObject& rock = CreateGameObject("Rock", {"Transform", "PolygonCollider2D"});
+        SpriteOutlinePaths& outline = rock.QueryComponent<PolygonCollider2D>()->GetPaths();
+        outline.clear();
+        for (const std::initializer_list<Vector2f> corners :
+             {std::initializer_list<Vector2f>{{-2, -2}, {-2, 2}, {2, 2}, {2, -2}}, std::initializer_list<Vector2f>{{-1, -1}, {1, -1}, {0, 1}}})
+        {
+            outline.emplace_back(kMemTempAlloc);
+            for (const Vector2f& corner : corners)
+                outline.back().push_back(corner);
+        }
+
+        std::vector<Kolvi::GameObject*> effectorObjects;
+        for (const char* effectorClass : {"AreaEffector2D", "PointEffector2D", "BuoyancyEffector2D", "PlatformEffector2D", "SurfaceEffector2D"})
+        {
+            Kolvi::GameObject& zone = CreateGameObject(effectorClass, {"Transform", "BoxCollider2D", effectorClass});
+            auto& zoneBox = *zone.QueryComponent<BoxCollider2D>();
+            zoneBox.SetUsedByEffector(true);
+            zoneBox.SetIsTrigger(std::string_view(effectorClass) != "PlatformEffector2D" && std::string_view(effectorClass) != "SurfaceEffector2D");
+            auto& effector = *zone.QueryComponent<Effector2D>();
+            effector.SetUseColliderMask(true);
+            effector.SetColliderMask(0x5u);
+            effectorObjects.push_back(&zone);
+        }
+        auto& area = *effectorObjects[0]->QueryComponent<AreaEffector2D>();
+        area.SetForceAngle(135.0f);
+        area.SetForceMagnitude(12.0f);
+        area.SetDrag(0.5f);
+        auto& point = *effectorObjects[1]->QueryComponent<PointEffector2D>();
+        point.SetForceMagnitude(-20.0f);
+        point.SetDistanceScale(2.0f);
+        point.SetForceMode(1);
+        auto& buoyancy = *effectorObjects[2]->QueryComponent<BuoyancyEffector2D>();
+        buoyancy.SetSurfaceLevel(0.25f);
+        buoyancy.SetDensity(2.0f);
+        buoyancy.SetFlowAngle(90.0f);
+        buoyancy.SetFlowMagnitude(3.0f);
+        auto& platform = *effectorObjects[3]->QueryComponent<PlatformEffector2D>();
+        platform.SetUseOneWay(true);
+        platform.SetSurfaceArc(120.0f);
+        platform.SetSideArc(10.0f);
+        auto& surface = *effectorObjects[4]->QueryComponent<SurfaceEffector2D>();
+        surface.SetSpeed(3.0f);
+        surface.SetSpeedVariation(0.5f);
+        surface.SetUseContactForce(true);
+
+        std::vector<Kolvi::GameObject*> gameObjects = {&crate, &ball, &ground, &swing, &rock};
+        gameObjects.insert(gameObjects.end(), effectorObjects.begin(), effectorObjects.end());
         std::vector<std::pair<int64_t, Object*>> objects = {{1, &settings}, {2, &material}};
-        for (Kolvi::GameObject* gameObject : {&crate, &ball, &ground})
+        for (Kolvi::GameObject* gameObject : gameObjects)
         {
             objects.push_back({int64_t(objects.size() + 1), gameObject});
             for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
@@ -371,7 +480,7 @@ int main(int argc, char** argv)
                 serializedFiles.Add(file);
                 persistentLoads.Add(file);
             }
-        for (Kolvi::GameObject* gameObject : {&crate, &ball, &ground})
+        for (Kolvi::GameObject* gameObject : gameObjects)
             DestroyGameObjectHierarchy(*gameObject);
         Object::DestroySingle(&settings);
         Object::DestroySingle(&material);

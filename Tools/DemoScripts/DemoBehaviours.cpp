@@ -144,6 +144,19 @@ void DemoTextReader::ReadFrom(KolviEngine::AssetBundle* bundle)
         text = asset->get_text();
 }
 
+void DemoCollisionCounter::OnCollisionEnter2D(KolviEngine::Collision2D* collision)
+{
+    ++enters;
+    sr::Ref<KolviEngine::Collider2D> collider = collision ? collision->get_collider() : nullptr;
+    lastColliderName = collider ? collider->get_gameObject()->get_name() : nullptr;
+}
+
+void DemoJointBreakLogger::OnJointBreak2D()
+{
+    ++breaks;
+    KolviEngine::Debug::Log(KV_STR(u"OnJointBreak2D"));
+}
+
 KV_REFLECT(DemoMover, kDemoNamespace, "DemoMover", kDemoScriptAssembly)
 {
     KV_F(label);
@@ -188,6 +201,19 @@ KV_REFLECT(DemoTextReader, kDemoNamespace, "DemoTextReader", kDemoScriptAssembly
     KV_F(assetName);
     KV_F(text).NonSerialized();
     KV_M(Start);
+}
+
+KV_REFLECT(DemoCollisionCounter, kDemoNamespace, "DemoCollisionCounter", kDemoScriptAssembly)
+{
+    KV_F(enters).NonSerialized();
+    KV_F(lastColliderName).NonSerialized();
+    KV_M(OnCollisionEnter2D);
+}
+
+KV_REFLECT(DemoJointBreakLogger, kDemoNamespace, "DemoJointBreakLogger", kDemoScriptAssembly)
+{
+    KV_F(breaks).NonSerialized();
+    KV_M(OnJointBreak2D);
 }
 
 } // namespace KolviDemo

@@ -4,6 +4,7 @@
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviDemo {
@@ -106,6 +107,30 @@ private:
     sr::Enumerator Read();
     sr::Enumerator Download();
     void ReadFrom(KolviEngine::AssetBundle* bundle);
+};
+
+// Counts the 2D collisions its body enters and keeps the name of the game object whose collider
+// it met last, for anyone watching the demo.
+class DemoCollisionCounter : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(DemoCollisionCounter, KolviEngine::UserBehaviour)
+public:
+    // Not stored: what the behaviour heard.
+    int32_t enters = 0;
+    sr::Ref<sr::String> lastColliderName;
+
+    void OnCollisionEnter2D(KolviEngine::Collision2D* collision);
+};
+
+// Logs "OnJointBreak2D" when a 2D joint of its game object breaks, and counts the breaks.
+class DemoJointBreakLogger : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(DemoJointBreakLogger, KolviEngine::UserBehaviour)
+public:
+    // Not stored.
+    int32_t breaks = 0;
+
+    void OnJointBreak2D();
 };
 
 } // namespace KolviDemo
