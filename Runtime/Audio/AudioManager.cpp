@@ -446,8 +446,9 @@ uint64_t AudioManager::GetDSPClock() const
     return m_System ? m_System->GetDSPClock() : 0;
 }
 
-void AudioManager::Update(double seconds)
+void AudioManager::Update(double unscaledSeconds, float gameSeconds)
 {
+    const double seconds = unscaledSeconds;
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
         listener->Update();
     if (!m_System)
@@ -458,7 +459,7 @@ void AudioManager::Update(double seconds)
         zone->Update();
     for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
         if (std::ranges::find(m_Mixers, mixer) != m_Mixers.end())
-            mixer->Update(float(seconds));
+            mixer->Update(mixer->GetUpdateMode() == 0 ? gameSeconds : float(unscaledSeconds));
     m_System->Update(seconds);
     m_SoundManager->Update();
     // A source's report may end its membership, so the walk goes over a copy.

@@ -144,6 +144,29 @@ TEST_F(AudioMixerRoutingTest, OnlyChangedValuesReachTheKit)
     EXPECT_FLOAT_EQ(mixer->GetRuntime()->faderStates[1].targetGain.load(), DecibelToGain(-6));
 }
 
+TEST_F(AudioMixerRoutingTest, TheManagerAdvancesGameTimeMixersByTheGameStepAndTheOthersByTheUnscaledStep)
+{
+    ::AudioMixer* gameTime = NewMixer(ThreeGroups(0), "GameTime");
+    ::AudioMixer* unscaled = NewMixer(ThreeGroups(0), "Unscaled");
+    unscaled->SetUpdateMode(1);
+    for (::AudioMixer* mixer : {gameTime, unscaled})
+        AudioMixerRuntime::BeginTransition(*mixer->GetRuntime(), 1, 1.0f);
+    struct Step
+    {
+        double unscaled;
+        float game;
+        float gameTimeProgress;
+        float unscaledProgress;
+    };
+    // Paused game time, then game time at twice the clock's speed.
+    for (const Step& step : {Step{0.25, 0.0f, 0.0f, 0.25f}, Step{0.25, 0.5f, 0.5f, 0.5f}})
+    {
+        m_Manager->Update(step.unscaled, step.game);
+        EXPECT_FLOAT_EQ(gameTime->GetRuntime()->transitionProgress, step.gameTimeProgress);
+        EXPECT_FLOAT_EQ(unscaled->GetRuntime()->transitionProgress, step.unscaledProgress);
+    }
+}
+
 TEST_F(AudioMixerRoutingTest, AnExposedOverrideHoldsThroughATransitionUntilCleared)
 {
     MixerDescription description = ThreeGroups(0);
