@@ -66,6 +66,7 @@ public:
     float GetMix() const;
     // The mixer's read, with the lock held.
     float MixLocked() const { return m_Mix; }
+    void SetMixLocked(float level) { m_Mix = level; }
 
 private:
     MixLock& m_Lock;

@@ -306,6 +306,38 @@ TEST_F(MixerTest, ABypassedUnitIsBitExactAndAnInputUnitAddsAtItsMix)
         EXPECT_EQ(samples[2 * n], Ramp(n) + 0.1f * 0.5f) << "the input's tenth at half, the rest untouched";
 }
 
+TEST_F(MixerTest, ADryPathMixesAUnitsOutputWithItsInputAtTheTwoConnectionsLevels)
+{
+    ChannelGroup* group = nullptr;
+    Unit *halve = nullptr, *outside = nullptr;
+    ASSERT_EQ(m_System.CreateChannelGroup("effects", &group), kOk);
+    ASSERT_EQ(m_System.CreateUnit({"halve", &Halve}, &halve), kOk);
+    ASSERT_EQ(m_System.CreateUnit({"outside", &Halve}, &outside), kOk);
+    ASSERT_EQ(group->AddDSP(halve), kOk);
+    Connection *wet = nullptr, *dry = nullptr;
+    EXPECT_EQ(group->AddDryPath(outside, &wet, &dry), kErrInvalidParam) << "a unit of another group";
+    ASSERT_EQ(group->AddDryPath(halve, &wet, &dry), kOk);
+    EXPECT_EQ(wet->GetMix(), 1.0f);
+    EXPECT_EQ(dry->GetMix(), 0.0f) << "the unit alone until the levels move";
+    Connection *again = nullptr, *againDry = nullptr;
+    EXPECT_EQ(group->AddDryPath(halve, &again, &againDry), kErrInvalidParam) << "one path a unit";
+    ASSERT_EQ(wet->SetMix(0.5f), kOk);
+    ASSERT_EQ(dry->SetMix(0.25f), kOk);
+
+    Play(MakeRamp(), group);
+    m_System.Update(1000.0 / kRate);
+    const std::vector<float> samples = Written();
+    ASSERT_EQ(samples.size(), 2000u);
+    for (uint32_t n : {0u, 1u, 500u, 999u})
+        EXPECT_FLOAT_EQ(samples[2 * n], Ramp(n) * (0.5f * 0.5f + 0.25f)) << n;
+
+    // Leaving the group drops the path: the unit comes back alone and takes a new one.
+    ASSERT_EQ(halve->Remove(), kOk);
+    EXPECT_EQ(group->AddDryPath(halve, &wet, &dry), kErrInvalidParam);
+    ASSERT_EQ(group->AddDSP(halve), kOk);
+    EXPECT_EQ(group->AddDryPath(halve, &wet, &dry), kOk);
+}
+
 TEST_F(MixerTest, AnEmptySoundEndsAtOnceWithItsEndCallback)
 {
     static int32_t ended = 0;

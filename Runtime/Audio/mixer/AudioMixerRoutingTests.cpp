@@ -450,6 +450,30 @@ TEST_F(AudioMixerRoutingTest, TheGraphMakesItsUnitsAsTheEffectsAsk)
     EXPECT_NE(mixer->GetGroupChannelGroup(kMusicID), nullptr);
 }
 
+TEST_F(AudioMixerRoutingTest, AnEffectsWetLevelMixesItWithADryPathAroundIt)
+{
+    struct Case
+    {
+        float wetDecibels;
+        float expected;
+    };
+    // A 5 kHz high-pass takes the group's DC level of 0.5 away: what is left is the dry path,
+    // (1 - w) of the input; at -80 dB the unit is bypassed and the dry path carries it all.
+    const float w = DecibelToGain(-6);
+    for (const Case& c : {Case{0, 0.0f}, Case{-6, 0.5f * (1 - w)}, Case{-80, 0.5f}})
+    {
+        MixerDescription description = ThreeGroups(0);
+        // Values 6 and 7: the high-pass's wet level and cutoff.
+        for (auto& snapshot : description.snapshots)
+            snapshot.values.insert(snapshot.values.end(), {c.wetDecibels, 5000});
+        description.effects = {{5, 1, kMixerNoIndex, 6, kMixerNoIndex, false, {7}}};
+        const std::vector<float> left = PlayThroughGroup(description, kMusicID);
+        ASSERT_GT(left.size(), 4000u);
+        for (size_t i = 2000; i < 4000; i += 500)
+            EXPECT_NEAR(left[i], c.expected, 1e-3f) << c.wetDecibels << " dB, frame " << i;
+    }
+}
+
 TEST_F(AudioMixerRoutingTest, ALevelAtMinus80BypassesBuiltInUnitsAndSendsAndANaNValueIsRefusedQuietly)
 {
     MixerDescription description = ThreeGroups(0);
