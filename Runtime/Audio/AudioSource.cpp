@@ -512,6 +512,8 @@ void AudioSource::AttachFilterDSPs()
     CollectFilterDSPs(units, true);
     for (soundkit::Unit* unit : units)
     {
+        if (unit == m_PlayingDSP)
+            continue;
         if (unit->GetGroup())
             LogKitCallError(unit->Remove(), "dsp->remove()");
         LogKitCallError(m_WetGroup->AddDSP(unit), "m_wetGroup->addDSP(dsp, 0)");
@@ -569,19 +571,8 @@ void AudioSource::Play(double delay)
         }
         Stop(false);
     }
-    if (clip)
-    {
-        m_Channel = clip->CreateChannel(true);
-        m_HasMainChannel = !m_Channel.IsNull();
-    }
-    else
-    {
-        const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-        KV_LOG_WARNING_OBJECT(FormatString("Only custom filters can be played. Please add a custom filter or an "
-                                           "audioclip to the audiosource (%s).",
-                                           gameObject ? gameObject->GetName() : ""),
-                              GetInstanceID());
-    }
+    m_Channel = clip ? clip->CreateChannel(true) : PlayScriptFilter(*manager);
+    m_HasMainChannel = !m_Channel.IsNull();
     if (!IsLive(m_Channel))
         return;
     m_Channel->SetOwner(this);
@@ -591,6 +582,56 @@ void AudioSource::Play(double delay)
     m_Paused = false;
     m_Channel->SetPositionPCM(m_StartSample);
     manager->ScheduleSource(*this, delay);
+}
+
+SoundChannel AudioSource::PlayScriptFilter(AudioManager& manager)
+{
+    std::vector<soundkit::Unit*> units;
+    if (!CollectFilterDSPs(units, true))
+    {
+        const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+        KV_LOG_WARNING_OBJECT(FormatString("Only custom filters can be played. Please add a custom filter or an "
+                                           "audioclip to the audiosource (%s).",
+                                           gameObject ? gameObject->GetName() : ""),
+                              GetInstanceID());
+        return {};
+    }
+    // Only a script filter's unit carries a script filter as its user data.
+    soundkit::Unit* unit = units.front();
+    auto* filter = unit->GetDescription().read == &AudioCustomFilter::ReadCallback
+                       ? static_cast<AudioCustomFilter*>(unit->GetUserData())
+                       : nullptr;
+    if (!filter)
+        return {};
+    if (filter->listener)
+    {
+        KV_LOG_WARNING_OBJECT(
+            "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass "
+            "are instantiated separately, the custom script DSP filter components may only be used by either the "
+            "AudioSource or AudioListener at a time. In this case it was attached to the AudioListener first, so it "
+            "remains connected to this.",
+            GetInstanceID());
+        return {};
+    }
+    filter->playingSource = this;
+    m_PlayingDSP = unit;
+    if (unit->GetGroup())
+        LogKitCallError(unit->Remove(), "m_PlayingDSP->remove()");
+    soundkit::System& kit = *manager.GetKitSystem();
+    std::shared_ptr<soundkit::Channel> kitChannel;
+    const soundkit::Result played = kit.PlayDSP(unit, true, kitChannel);
+    if (played == soundkit::kErrChannelAlloc)
+        KV_LOG_WARNING_OBJECT("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+    else if (played != soundkit::kOk)
+        KV_LOG_ERROR(FormatString("Sound could not be played. FMOD Error: %s", soundkit::ResultText(played)));
+    if (played != soundkit::kOk)
+        return {};
+    LogKitCallError(kitChannel->SetMode(soundkit::kModeSoftware | soundkit::kMode3D | soundkit::kModeLoopNormal),
+                    "fmodChannel->setMode (mode)");
+    LogKitCallError(kitChannel->SetFrequency(float(kit.GetOutputRate())), "fmodChannel->setFrequency(samplerate)");
+    SoundChannelInstance* instance = SoundChannel::Create(SoundHandle(), true);
+    instance->SetKitChannel(std::move(kitChannel));
+    return SoundChannel(*instance);
 }
 
 void AudioSource::StartScheduled(const AudioManager& manager, uint64_t dspClock, int32_t outputRate)
@@ -666,6 +707,15 @@ void AudioSource::Stop(bool stopOneShots)
             instance->SetOwner(nullptr);
             instance->Stop();
         }
+    }
+    if (m_PlayingDSP)
+    {
+        // The unit goes back to being a filter: off the played channel, unclaimed.
+        if (auto* filter = static_cast<AudioCustomFilter*>(m_PlayingDSP->GetUserData()))
+            filter->playingSource = nullptr;
+        if (m_PlayingDSP->GetGroup())
+            LogKitCallError(m_PlayingDSP->Remove(), "m_PlayingDSP->remove()");
+        m_PlayingDSP = nullptr;
     }
     if (m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())

@@ -181,6 +181,9 @@ private:
     void ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop) const;
     void ApplyAllParameters();
     void OnMainChannelEnded();
+    // The game object's first script filter as the main channel's sound; an empty channel when
+    // there is none (warned) or the listener has it.
+    SoundChannel PlayScriptFilter(AudioManager& manager);
     void UpdateChannel3D(SoundChannelInstance& channel);
     void ApplyLowPassByDistance(float distance);
     void ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance);
@@ -222,6 +225,8 @@ private:
     std::vector<OneShot> m_OneShots;
     soundkit::ChannelGroup* m_DryGroup = nullptr;
     soundkit::ChannelGroup* m_WetGroup = nullptr;
+    // A script filter's unit played as the sound of a source without a clip.
+    soundkit::Unit* m_PlayingDSP = nullptr;
     double m_ScheduledTime = 0;
     bool m_HasScheduledStart = false;
     uint64_t m_PauseStartClock = 0;
