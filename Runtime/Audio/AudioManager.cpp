@@ -1,5 +1,8 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "Runtime/Audio/AudioMixerAssets.h"
 
 #include <algorithm>
@@ -426,6 +429,20 @@ void AudioManager::AddCustomFilter(AudioCustomFilter& filter)
 void AudioManager::RemoveCustomFilter(AudioCustomFilter& filter)
 {
     std::erase(m_CustomFilters, &filter);
+}
+
+const NativeEffectHandle* AudioManager::GetSpatializerDefinition()
+{
+    int32_t count = 0;
+    const NativeEffectHandle* handles = RefreshEffectDefinitions(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const NativeEffectDefinition* definition = handles[i].GetDefinition();
+        if (definition &&
+            std::string_view(definition->name, strnlen(definition->name, sizeof(definition->name))) == m_SpatializerPlugin)
+            return &handles[i];
+    }
+    return nullptr;
 }
 
 ScriptAudioBuffers& AudioManager::GetScriptAudioBuffers()

@@ -203,6 +203,10 @@ public:
     int32_t GetRealVoiceCount() const { return m_RealVoiceCount; }
     void SetRealVoiceCount(int32_t count) { m_RealVoiceCount = count; }
     const std::string& GetSpatializerPlugin() const { return m_SpatializerPlugin; }
+    void SetSpatializerPlugin(std::string name) { m_SpatializerPlugin = std::move(name); }
+    bool HasSpatializer() const { return !m_SpatializerPlugin.empty(); }
+    // The first registered effect definition named as the spatializer plugin, or null.
+    const NativeEffectHandle* GetSpatializerDefinition();
     bool IsAudioDisabled() const { return m_DisableAudio; }
     void SetDisableAudio(bool disable) { m_DisableAudio = disable; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }

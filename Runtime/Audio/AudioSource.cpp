@@ -15,6 +15,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixerAssets.h"
 #include "Runtime/Audio/KitVector.h"
+#include "Runtime/Audio/NativeEffect.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -259,9 +260,13 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
 }
 
-void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop) const
+void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop)
 {
-    channel.SetSourceVolume(m_Volume * volumeScale);
+    // The kit's rolloff answers 1 for a spatialized source, so the distance attenuation comes in
+    // here, weighed by the spatial blend of the last update.
+    const float attenuation =
+        m_SpatializerData ? 1.0f + (GetDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialBlend : 1.0f;
+    channel.SetSourceVolume(m_Volume * volumeScale * attenuation);
     channel.UpdateVolume();
     channel.SetPitch(m_Pitch);
     channel.UpdatePitch();
@@ -386,17 +391,99 @@ void AudioSource::SetupGroups()
     if (!kit)
         return;
     if (m_DryGroup && m_WetGroup)
+    {
+        if (SetupSpatializer())
+        {
+            UpdateOutputRouting();
+            UpdateAll3D();
+        }
         return;
+    }
     if (!m_DryGroup)
         LogKitCallError(kit->CreateChannelGroup("ASrcDryGroup", &m_DryGroup),
                         "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
     if (!m_WetGroup)
         LogKitCallError(kit->CreateChannelGroup("ASrcWetGroup", &m_WetGroup),
                         "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
-    // Routed and updated when the groups are new; afterwards every change routes itself, so a
-    // burst of plays does not walk every channel again for each one.
+    SetupSpatializer();
+    // Routed and updated when the groups or the spatializer are new; afterwards every change
+    // routes itself, so a burst of plays does not walk every channel again for each one.
     UpdateOutputRouting();
     UpdateAll3D();
+}
+
+bool AudioSource::SetupSpatializer()
+{
+    if (!m_Spatialize)
+    {
+        const bool had = m_SpatializerDSP != nullptr;
+        DropSpatializer();
+        return had;
+    }
+    AudioManager* manager = GetAudioManagerPtr();
+    soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr;
+    if (m_SpatializerDSP || !kit || !m_DryGroup || !manager->HasSpatializer())
+        return false;
+    const NativeEffectHandle* definition = manager->GetSpatializerDefinition();
+    if (!definition)
+    {
+        KV_LOG_WARNING_OBJECT("Audio source failed to initialize audio spatializer. An audio spatializer is specified in "
+                              "the audio project settings, but the associated plugin was not found or initialized "
+                              "properly. Please make sure that the selected spatializer is compatible with the target.",
+                              GetInstanceID());
+        return false;
+    }
+    NativeEffectSpatializerData* data = nullptr;
+    soundkit::Unit* unit = definition->CreateUnit(*kit, nullptr, nullptr, &data);
+    if (!unit)
+    {
+        KV_LOG_WARNING_OBJECT("Audio source failed to initialize audio spatializer. Please check that the project audio "
+                              "settings and make sure that the selected spatializer is compatible with the target.",
+                              GetInstanceID());
+        return false;
+    }
+    m_SpatializerDSP = unit;
+    m_SpatializerData = data;
+    LogKitCallError(m_DryGroup->AddDSP(unit), "m_dryGroup->addDSP(m_SpatializerDSP, 0)");
+    return true;
+}
+
+void AudioSource::DropSpatializer()
+{
+    m_SpatializerData = nullptr;
+    if (!m_SpatializerDSP)
+        return;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr)
+        LogKitCallError(kit->ReleaseUnit(m_SpatializerDSP), "m_SpatializerDSP->release()");
+    m_SpatializerDSP = nullptr;
+}
+
+void AudioSource::SetSpatialize(bool spatialize)
+{
+    m_Spatialize = spatialize;
+    if (m_DryGroup && m_WetGroup && SetupSpatializer())
+        ApplyAllParameters();
+}
+
+void AudioSource::UpdateSpatializerMatrices()
+{
+    if (!m_SpatializerDSP || !m_SpatializerData)
+        return;
+    Transform* transform = GetGameObjectPtr() ? GetGameObject().QueryComponent<Transform>() : nullptr;
+    if (!transform)
+        return;
+    const Matrix4x4f source = transform->GetLocalToWorldMatrix();
+    const AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
+    Transform* ears = listener && listener->GetGameObjectPtr() ? listener->GetGameObject().QueryComponent<Transform>()
+                                                               : nullptr;
+    const Matrix4x4f heard = ears ? ears->GetLocalToWorldMatrix() : source;
+    for (int i = 0; i < 16; ++i)
+    {
+        m_SpatializerData->sourceMatrix[i] = source[i];
+        m_SpatializerData->listenerMatrix[i] = heard[i];
+    }
 }
 
 AudioMixerGroup* AudioSource::GetOutputAudioMixerGroup() const
@@ -525,6 +612,7 @@ void AudioSource::ReleaseKitObjects()
     // The filter units stay with their components, which release them at their own clean-up
     // (their game object may be half destroyed when this runs).
     Stop(true);
+    DropSpatializer();
     AudioManager* manager = GetAudioManagerPtr();
     soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr;
     for (soundkit::ChannelGroup** group : {&m_DryGroup, &m_WetGroup})
@@ -860,6 +948,7 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
     ApplyLowPassByDistance(distance);
     ApplySpatialBlendSpreadPan(channel, distance);
     ApplyReverbZoneMix(channel, distance);
+    UpdateSpatializerMatrices();
     m_LastPosition = position;
 }
 
@@ -887,9 +976,17 @@ void AudioSource::ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, floa
     const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
     const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
     const float pan = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
-    LogKitCallError(channel.set3DPanLevel(blend), "channel->set3DPanLevel (spatialBlendLevel)");
-    LogKitCallError(channel.set3DSpread(spread * 360.0f), "channel->set3DSpread (spread * 360.0f)");
-    LogKitCallError(channel.setPan(pan), "channel->setPan (stereoPan)");
+    // A spatializer pans the sound itself: the kit's channel stays centred and fully 3D.
+    const bool spatialized = m_SpatializerDSP != nullptr;
+    LogKitCallError(channel.set3DPanLevel(spatialized ? 1.0f : blend), "channel->set3DPanLevel (spatialBlendLevel)");
+    LogKitCallError(channel.set3DSpread(spatialized ? 180.0f : spread * 360.0f), "channel->set3DSpread (spread * 360.0f)");
+    LogKitCallError(channel.setPan(spatialized ? 0.0f : pan), "channel->setPan (stereoPan)");
+    if (m_SpatializerData)
+    {
+        m_SpatializerData->spatialBlend = blend;
+        m_SpatializerData->spread = spread * 360.0f;
+        m_SpatializerData->stereoPan = pan;
+    }
 }
 
 int32_t AudioSource::ReverbRoomOfLevel(float level)
@@ -955,7 +1052,8 @@ float AudioSourceRolloffCallback(soundkit::Channel& channel, float distance)
     const auto* userData = static_cast<const SoundUserDataGeneric*>(channel.GetUserData());
     const SoundChannelInstance* instance = userData ? userData->OwnerAs<SoundChannelInstance>() : nullptr;
     AudioSource* source = instance ? instance->GetOwner() : nullptr;
-    return source ? source->GetRolloff(distance) : 1.0f;
+    // A spatialized source's attenuation is in its channel volumes.
+    return source && !source->HasSpatializer() ? source->GetRolloff(distance) : 1.0f;
 }
 
 void AudioSource::AddToManager()
