@@ -1008,6 +1008,8 @@ void AudioSource::ApplyReverbZoneMix(SoundChannelInstance& channel, float distan
     LogKitCallError(channel.getReverbProperties(properties), "channel->getReverbProperties (&props)");
     properties.room = ReverbRoomOfLevel(level);
     LogKitCallError(channel.setReverbProperties(&properties), "channel->setReverbProperties(&props)");
+    if (m_SpatializerData)
+        m_SpatializerData->reverbZoneMix = level;
 }
 
 float AudioSource::GetRolloff(float distance)
@@ -1044,7 +1046,14 @@ float AudioSource::GetDistanceAttenuation()
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
     const Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
-    return GetRolloff(transform ? ListenerDistance(transform->GetPosition()) : 0.0f);
+    const float distance = transform ? ListenerDistance(transform->GetPosition()) : 0.0f;
+    float gain = GetRolloff(distance);
+    NativeEffectState* state = m_SpatializerDSP ? GetHostedEffectState(*m_SpatializerDSP) : nullptr;
+    float attenuation = gain;
+    if (state && m_SpatializerData && m_SpatializerData->distanceAttenuation &&
+        m_SpatializerData->distanceAttenuation(state, distance, gain, &attenuation) == 0)
+        gain = attenuation;
+    return gain;
 }
 
 float AudioSourceRolloffCallback(soundkit::Channel& channel, float distance)

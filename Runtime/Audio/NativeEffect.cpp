@@ -297,6 +297,14 @@ bool SetHostedEffectMuted(soundkit::Unit& unit, bool muted)
     return true;
 }
 
+NativeEffectState* GetHostedEffectState(soundkit::Unit& unit)
+{
+    if (unit.GetDescription().read != NativeEffectProcess)
+        return nullptr;
+    HostedEffectState* state = StateOf(unit);
+    return state ? &state->visible : nullptr;
+}
+
 void RegisterStaticPlugin(StaticPluginDefinitionsCallback plugin)
 {
     StaticPlugins().push_back(plugin);

@@ -350,6 +350,38 @@ int32_t RefusingPlugin(NativeEffectDefinition*** definitions)
     return 1;
 }
 
+// Spatializers with their own distance attenuation: one answering 0.5, one declining to answer.
+int32_t HalfAttenuation(NativeEffectState*, float, float, float* attenuation)
+{
+    *attenuation = 0.5f;
+    return 0;
+}
+int32_t DeclinedAttenuation(NativeEffectState*, float, float, float* attenuation)
+{
+    *attenuation = 0.9f;
+    return 1;
+}
+template <NativeEffectDistanceAttenuationCallback Attenuation>
+int32_t SetAttenuation(NativeEffectState* state)
+{
+    state->spatializerData->distanceAttenuation = Attenuation;
+    return 0;
+}
+NativeEffectDefinition SpatializerWith(const char* name, NativeEffectCallback create)
+{
+    NativeEffectDefinition definition = Definition(name, &Halve, kNativeEffectSpatializer);
+    definition.create = create;
+    return definition;
+}
+NativeEffectDefinition g_HalvingSpace = SpatializerWith("Halving space", &SetAttenuation<&HalfAttenuation>);
+NativeEffectDefinition g_DecliningSpace = SpatializerWith("Declining space", &SetAttenuation<&DeclinedAttenuation>);
+NativeEffectDefinition* g_AttenuatingPlugin[] = {&g_HalvingSpace, &g_DecliningSpace};
+int32_t AttenuatingPlugin(NativeEffectDefinition*** definitions)
+{
+    *definitions = g_AttenuatingPlugin;
+    return 2;
+}
+
 constexpr const char* kSpatializerNotFound =
     "Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio project "
     "settings, but the associated plugin was not found or initialized properly. Please make sure that the selected "
@@ -361,7 +393,11 @@ constexpr const char* kSpatializerNotMade =
 class SpatializerTest : public PluginListTest
 {
 public:
-    ~SpatializerTest() override { UnregisterStaticPlugin(&RefusingPlugin); }
+    ~SpatializerTest() override
+    {
+        UnregisterStaticPlugin(&RefusingPlugin);
+        UnregisterStaticPlugin(&AttenuatingPlugin);
+    }
     // A fully 3D source 5 units in front of a listener at the origin, playing a looping clip.
     ::AudioSource& PlayingSource(bool spatialize)
     {
@@ -411,28 +447,39 @@ TEST_F(SpatializerTest, ASpatializedSourceHasItsUnitOnTheDryGroupOrTheWarningTha
     }
 }
 
-TEST_F(SpatializerTest, ASpatializerGetsTheMatricesAndBlendAndTheAttenuationMovesIntoTheChannelVolume)
+TEST_F(SpatializerTest, ASpatializerGetsTheMatricesAndLevelsAndTheAttenuationMovesIntoTheChannelVolume)
 {
     RegisterStaticPlugin(&FirstPlugin);
-    m_Manager->SetSpatializerPlugin("Space");
-    ::AudioSource& source = PlayingSource(true);
-    ASSERT_TRUE(source.HasSpatializer());
-    const NativeEffectSpatializerData& data = *source.GetSpatializerData();
-    EXPECT_EQ(data.sourceMatrix[12], 3.0f);
-    EXPECT_EQ(data.sourceMatrix[14], 4.0f);
-    EXPECT_EQ(data.listenerMatrix[12], 0.0f);
-    EXPECT_EQ(data.listenerMatrix[15], 1.0f);
-    EXPECT_EQ(data.spatialBlend, 1.0f);
-    soundkit::Channel& kitChannel = *source.GetMainChannel()->GetKitChannel();
-    // The kit's rolloff answers 1; the channel volume carries the logarithmic rolloff at 5 (min 1).
-    EXPECT_EQ(AudioSourceRolloffCallback(kitChannel, 5.0f), 1.0f);
-    source.SetVolume(1.0f);
-    const float spatialized = kitChannel.GetVolume();
-    source.SetSpatialize(false);
-    EXPECT_FALSE(source.HasSpatializer());
-    EXPECT_NEAR(AudioSourceRolloffCallback(kitChannel, 5.0f), 0.2f, 1e-6f);
-    source.SetVolume(1.0f);
-    EXPECT_NEAR(spatialized / kitChannel.GetVolume(), 0.2f, 1e-5f);
+    RegisterStaticPlugin(&AttenuatingPlugin);
+    struct Case
+    {
+        const char* plugin;
+        float attenuation;
+    };
+    // The logarithmic rolloff at 5 (min 1) is 0.2, unless the spatializer answers its own.
+    for (const Case& c : {Case{"Space", 0.2f}, Case{"Halving space", 0.5f}, Case{"Declining space", 0.2f}})
+    {
+        m_Manager->SetSpatializerPlugin(c.plugin);
+        ::AudioSource& source = PlayingSource(true);
+        ASSERT_TRUE(source.HasSpatializer()) << c.plugin;
+        const NativeEffectSpatializerData& data = *source.GetSpatializerData();
+        EXPECT_EQ(data.sourceMatrix[12], 3.0f);
+        EXPECT_EQ(data.sourceMatrix[14], 4.0f);
+        EXPECT_EQ(data.listenerMatrix[12], 0.0f);
+        EXPECT_EQ(data.listenerMatrix[15], 1.0f);
+        EXPECT_EQ(data.spatialBlend, 1.0f);
+        EXPECT_EQ(data.reverbZoneMix, 1.0f);
+        soundkit::Channel& kitChannel = *source.GetMainChannel()->GetKitChannel();
+        EXPECT_EQ(AudioSourceRolloffCallback(kitChannel, 5.0f), 1.0f) << "the kit's rolloff is left out";
+        source.SetVolume(1.0f);
+        const float spatialized = kitChannel.GetVolume();
+        source.SetSpatialize(false);
+        EXPECT_FALSE(source.HasSpatializer());
+        EXPECT_NEAR(AudioSourceRolloffCallback(kitChannel, 5.0f), 0.2f, 1e-6f);
+        source.SetVolume(1.0f);
+        EXPECT_NEAR(spatialized / kitChannel.GetVolume(), c.attenuation, 1e-5f) << c.plugin;
+        DestroyRootHierarchies();
+    }
 }
 
 TEST_F(PluginListTest, WithAudioDisabledTheListIsEmpty)
