@@ -147,14 +147,6 @@ bool SetHostedEffectMuted(soundkit::Unit& unit, bool muted);
 // The state a hosted definition's functions see of the unit; null for any other unit.
 NativeEffectState* GetHostedEffectState(soundkit::Unit& unit);
 
-// The statically linked plugins: each answers its effect definitions (a count and an array of
-// pointers that stay valid while the process runs). Empty in the player; tests register theirs.
-using StaticPluginDefinitionsCallback = int32_t (*)(NativeEffectDefinition*** definitions);
-void RegisterStaticPlugin(StaticPluginDefinitionsCallback plugin);
-void UnregisterStaticPlugin(StaticPluginDefinitionsCallback plugin);
-int32_t GetStaticPluginCount();
-int32_t GetPluginAudioEffectDefinitions(int32_t plugin, NativeEffectDefinition*** definitions);
-
 // The audio manager's handle list, refreshed from the plugins (null and 0 with audio off or none).
 // A definition of another record size, or with parameters but no table, is skipped with one
 // warning.

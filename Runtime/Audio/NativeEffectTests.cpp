@@ -15,6 +15,7 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Player/Modules/StaticPlugins.h"
 
 namespace {
 

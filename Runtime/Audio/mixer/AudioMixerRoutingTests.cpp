@@ -13,6 +13,7 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Player/Modules/StaticPlugins.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
 
