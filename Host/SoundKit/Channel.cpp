@@ -66,6 +66,13 @@ bool Channel::IsPlaying() const
     return !m_Ended;
 }
 
+void Channel::EndStream()
+{
+    MixGuard lock(*m_Lock);
+    m_Ended = true;
+    m_Stream.reset();
+}
+
 Result Channel::Stop()
 {
     if (const Result seamed = PassCallSeam("Channel::Stop"))

@@ -85,6 +85,8 @@ public:
     bool IsPlaying() const;
     // Ends the channel; its end callback comes with the next update.
     Result Stop();
+    // Ends the channel and lets its stream go at once (its reader's thread joined).
+    void EndStream();
 
     bool GetPaused() const;
     Result SetPaused(bool paused);

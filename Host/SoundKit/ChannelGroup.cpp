@@ -87,9 +87,26 @@ Result ChannelGroup::AddDSP(Unit* unit, Connection** connection)
     return kOk;
 }
 
+Result ChannelGroup::AddDryPath(Unit* unit, Connection** wet, Connection** dry)
+{
+    MixGuard lock(m_Lock);
+    if (!unit || unit->m_Group != this || !wet || !dry)
+        return kErrInvalidParam;
+    if (std::ranges::any_of(m_DryPaths, [&](const DryPath& path) { return path.unit == unit; }))
+        return kErrInvalidParam;
+    DryPath path{unit, std::make_unique<Connection>(m_Lock, unit, &m_Head),
+                 std::make_unique<Connection>(m_Lock, unit, &m_Head)};
+    path.dry->SetMixLocked(0.0f);
+    *wet = path.wet.get();
+    *dry = path.dry.get();
+    m_DryPaths.push_back(std::move(path));
+    return kOk;
+}
+
 void ChannelGroup::RemoveUnitLocked(Unit* unit)
 {
     std::erase(m_Units, unit);
+    std::erase_if(m_DryPaths, [&](const DryPath& path) { return path.unit == unit; });
     unit->SetGroup(nullptr);
 }
 
@@ -183,7 +200,20 @@ void ChannelGroup::Render(uint32_t frames, int32_t channels, int32_t depth)
             m_Sum[i] += child->m_Sum[i] * mix;
     }
     for (Unit* unit : m_Units)
+    {
+        const auto path = std::ranges::find_if(m_DryPaths, [&](const DryPath& p) { return p.unit == unit; });
+        if (path == m_DryPaths.end())
+        {
+            unit->Process(m_Sum, frames, channels, depth);
+            continue;
+        }
+        m_DryInput.assign(m_Sum.begin(), m_Sum.begin() + std::ptrdiff_t(samples));
         unit->Process(m_Sum, frames, channels, depth);
+        const float wet = path->wet->MixLocked();
+        const float dry = path->dry->MixLocked();
+        for (size_t i = 0; i < samples; ++i)
+            m_Sum[i] = m_Sum[i] * wet + m_DryInput[i] * dry;
+    }
     m_Head.Process(m_Sum, frames, channels, depth);
 }
 

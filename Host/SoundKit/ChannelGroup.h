@@ -32,6 +32,10 @@ public:
     Unit* GetDSPHead() { return &m_Head; }
     // Appends a unit to the steps run over the group's sum (a unit in another group leaves it).
     Result AddDSP(Unit* unit, Connection** connection = nullptr);
+    // Runs a unit of this group in parallel with a dry path around it: its step gives
+    // wet mix x the unit's output + dry mix x its input (wet 1 and dry 0 at first, the unit
+    // alone). Both connections live until the unit leaves the group.
+    Result AddDryPath(Unit* unit, Connection** wet, Connection** dry);
     Result SetVolume(float volume);
     float GetVolume() const;
     Result SetPitch(float pitch);
@@ -71,6 +75,15 @@ private:
     std::vector<ChannelGroup*> m_Children;
     Unit m_Head;
     std::vector<Unit*> m_Units;
+    struct DryPath
+    {
+        Unit* unit;
+        std::unique_ptr<Connection> wet;
+        std::unique_ptr<Connection> dry;
+    };
+    std::vector<DryPath> m_DryPaths;
+    // The block as it entered a unit with a dry path, reused from block to block.
+    DspBlock m_DryInput;
     float m_Volume = 1;
     float m_Pitch = 1;
     bool m_Mute = false;

@@ -34,12 +34,13 @@ float Connection::GetMix() const
     return m_Mix;
 }
 
-Unit::Unit(MixLock& mixLock, UnitDescription description) : m_Lock(mixLock), m_Description(std::move(description))
+Unit::Unit(MixLock& mixLock, UnitDescription description)
+    : m_Lock(mixLock), m_Description(std::move(description)), m_UserData(m_Description.userData)
 {
 }
 
 Unit::Unit(MixLock& mixLock, std::string name, std::unique_ptr<EffectUnit> effect)
-    : m_Lock(mixLock), m_Description{std::move(name)}, m_Effect(std::move(effect))
+    : m_Lock(mixLock), m_Description{std::move(name)}, m_UserData(nullptr), m_Effect(std::move(effect))
 {
 }
 
@@ -55,14 +56,12 @@ Unit::~Unit()
 
 void* Unit::GetUserData() const
 {
-    MixGuard lock(m_Lock);
-    return m_Description.userData;
+    return m_UserData.load(std::memory_order_acquire);
 }
 
 void Unit::SetUserData(void* userData)
 {
-    MixGuard lock(m_Lock);
-    m_Description.userData = userData;
+    m_UserData.store(userData, std::memory_order_release);
 }
 
 Result Unit::SetActive(bool active)

@@ -5,6 +5,7 @@
 // run from silence, are added into what it reads. The head unit of a channel group carries the
 // group's connection to its parent. Settings are made on the main thread under the system's
 // mixer lock; the mixer thread runs the units with that lock held.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,7 @@ public:
     float GetMix() const;
     // The mixer's read, with the lock held.
     float MixLocked() const { return m_Mix; }
+    void SetMixLocked(float level) { m_Mix = level; }
 
 private:
     MixLock& m_Lock;
@@ -85,6 +87,8 @@ public:
     Unit& operator=(const Unit&) = delete;
 
     const std::string& GetName() const { return m_Description.name; }
+    // Without the mixer lock: a played unit's read runs on the stream thread while the mix that
+    // waits for that stream holds the lock.
     void* GetUserData() const;
     void SetUserData(void* userData);
     Result SetActive(bool active);
@@ -135,6 +139,7 @@ private:
 
     MixLock& m_Lock;
     UnitDescription m_Description;
+    std::atomic<void*> m_UserData;
     std::unique_ptr<EffectUnit> m_Effect;
     bool m_Active = true;
     bool m_Bypass = false;

@@ -80,6 +80,18 @@ public:
         return channel;
     }
 
+    // The ramp played in the group (null: the master group) for one update of 1,000 frames: the
+    // interleaved stereo samples written (2,000, a failure otherwise).
+    std::vector<float> MixRamp(ChannelGroup* group = nullptr)
+    {
+        Play(MakeRamp(), group);
+        m_System.Update(1000.0 / kRate);
+        std::vector<float> samples = Written();
+        EXPECT_EQ(samples.size(), 2000u);
+        samples.resize(2000);
+        return samples;
+    }
+
     // Interleaved stereo samples the output wrote.
     std::vector<float> Written()
     {

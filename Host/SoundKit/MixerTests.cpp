@@ -251,10 +251,7 @@ TEST_F(MixerTest, GroupsAndUnitsShapeTheSum)
     ASSERT_EQ(inner->GetDSPHead()->GetOutput(0, nullptr, &toOuter), kOk);
     ASSERT_EQ(toOuter->SetMix(0.5f), kOk);
 
-    Play(MakeRamp(), inner);
-    m_System.Update(1000.0 / kRate);
-    const std::vector<float> samples = Written();
-    ASSERT_EQ(samples.size(), 2000u);
+    const std::vector<float> samples = MixRamp(inner);
     for (uint32_t n : {0u, 1u, 700u, 999u})
     {
         // Nested volumes multiply (0.25), the units run in order, the connection halves.
@@ -279,10 +276,7 @@ TEST_F(MixerTest, AGroupMovedUnderAnotherParentKeepsItsChildren)
     EXPECT_EQ(first->GetNumGroups(), 0);
     second->SetVolume(0.5f);
 
-    Play(MakeRamp(), child);
-    m_System.Update(1000.0 / kRate);
-    const std::vector<float> samples = Written();
-    ASSERT_EQ(samples.size(), 2000u);
+    const std::vector<float> samples = MixRamp(child);
     for (uint32_t n : {0u, 500u, 999u})
         EXPECT_FLOAT_EQ(samples[2 * n], Ramp(n) * 0.5f) << "heard once, through the new parent only: " << n;
 }
@@ -298,12 +292,38 @@ TEST_F(MixerTest, ABypassedUnitIsBitExactAndAnInputUnitAddsAtItsMix)
     ASSERT_EQ(bypassed->AddInput(source, &connection), kOk);
     ASSERT_EQ(connection->SetMix(0.5f), kOk);
     EXPECT_EQ(source->AddInput(bypassed), kErrInvalidParam) << "a loop is refused";
-    Play(MakeRamp());
-    m_System.Update(1000.0 / kRate);
-    const std::vector<float> samples = Written();
-    ASSERT_EQ(samples.size(), 2000u);
+    const std::vector<float> samples = MixRamp();
     for (uint32_t n : {0u, 999u})
         EXPECT_EQ(samples[2 * n], Ramp(n) + 0.1f * 0.5f) << "the input's tenth at half, the rest untouched";
+}
+
+TEST_F(MixerTest, ADryPathMixesAUnitsOutputWithItsInputAtTheTwoConnectionsLevels)
+{
+    ChannelGroup* group = nullptr;
+    Unit *halve = nullptr, *outside = nullptr;
+    ASSERT_EQ(m_System.CreateChannelGroup("effects", &group), kOk);
+    ASSERT_EQ(m_System.CreateUnit({"halve", &Halve}, &halve), kOk);
+    ASSERT_EQ(m_System.CreateUnit({"outside", &Halve}, &outside), kOk);
+    ASSERT_EQ(group->AddDSP(halve), kOk);
+    Connection *wet = nullptr, *dry = nullptr;
+    EXPECT_EQ(group->AddDryPath(outside, &wet, &dry), kErrInvalidParam) << "a unit of another group";
+    ASSERT_EQ(group->AddDryPath(halve, &wet, &dry), kOk);
+    EXPECT_EQ(wet->GetMix(), 1.0f);
+    EXPECT_EQ(dry->GetMix(), 0.0f) << "the unit alone until the levels move";
+    Connection *again = nullptr, *againDry = nullptr;
+    EXPECT_EQ(group->AddDryPath(halve, &again, &againDry), kErrInvalidParam) << "one path a unit";
+    ASSERT_EQ(wet->SetMix(0.5f), kOk);
+    ASSERT_EQ(dry->SetMix(0.25f), kOk);
+
+    const std::vector<float> samples = MixRamp(group);
+    for (uint32_t n : {0u, 1u, 500u, 999u})
+        EXPECT_FLOAT_EQ(samples[2 * n], Ramp(n) * (0.5f * 0.5f + 0.25f)) << n;
+
+    // Leaving the group drops the path: the unit comes back alone and takes a new one.
+    ASSERT_EQ(halve->Remove(), kOk);
+    EXPECT_EQ(group->AddDryPath(halve, &wet, &dry), kErrInvalidParam);
+    ASSERT_EQ(group->AddDSP(halve), kOk);
+    EXPECT_EQ(group->AddDryPath(halve, &wet, &dry), kOk);
 }
 
 TEST_F(MixerTest, AnEmptySoundEndsAtOnceWithItsEndCallback)

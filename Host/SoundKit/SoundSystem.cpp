@@ -259,12 +259,59 @@ Result System::CreateUnitByType(int32_t type, Unit** unit)
     return kOk;
 }
 
+namespace {
+
+// A played unit's frames: its read callback over silence.
+Result ReadUnitAsSound(Sound& sound, void* data, uint32_t bytes)
+{
+    auto* unit = static_cast<Unit*>(sound.GetUserData());
+    const UnitReadCallback read = unit ? unit->GetDescription().read : nullptr;
+    const uint32_t frameBytes = uint32_t(sound.Channels()) * sizeof(float);
+    if (!read || frameBytes == 0)
+        return kErrUnsupported;
+    const uint32_t frames = bytes / frameBytes;
+    thread_local std::vector<float> silence;
+    silence.assign(size_t(frames) * size_t(sound.Channels()), 0.0f);
+    return read(*unit, silence.data(), static_cast<float*>(data), frames, sound.Channels(), sound.Channels());
+}
+
+bool PlaysUnit(const Channel& channel, const Unit* unit)
+{
+    const Sound& sound = channel.GetSound();
+    return sound.GetUserCallbacks().read == &ReadUnitAsSound && sound.GetUserData() == unit;
+}
+
+} // namespace
+
+Result System::PlayDSP(Unit* unit, bool paused, std::shared_ptr<Channel>& channel)
+{
+    channel.reset();
+    if (!unit || !unit->GetDescription().read)
+        return kErrInvalidParam;
+    SoundInfo info;
+    info.channels = m_Format.channels;
+    info.frequency = m_Format.rate;
+    info.format = kFormatFloat;
+    // As long as a sound can be: the unit plays until it is stopped.
+    info.lengthBytes = UINT32_MAX / uint32_t(info.channels * 4) * uint32_t(info.channels * 4);
+    UserSoundCallbacks callbacks;
+    callbacks.read = &ReadUnitAsSound;
+    std::shared_ptr<Sound> sound;
+    if (const Result made = CreateUserSound(info, kModeStream | kModeLoopNormal, callbacks, unit, sound); made != kOk)
+        return made;
+    return PlaySound(std::move(sound), paused, nullptr, channel);
+}
+
 Result System::ReleaseUnit(Unit* unit)
 {
     MixGuard lock(m_MixLock);
     const auto found = std::ranges::find_if(m_Units, [&](const auto& owned) { return owned.get() == unit; });
     if (found == m_Units.end())
         return kErrInvalidHandle;
+    // No channel reads a unit that is gone.
+    for (const auto& channel : m_Channels)
+        if (PlaysUnit(*channel, unit))
+            channel->EndStream();
     if (unit == m_ReverbUnit)
         m_ReverbUnit = nullptr;
     m_Units.erase(found);

@@ -134,6 +134,9 @@ public:
     Result CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
                        std::shared_ptr<Sound>& sound);
     void SetFileSystem(const FileCallbacks& callbacks);
+    // A channel whose frames are the unit's output (its read run over silence, at the output's
+    // rate and channels, on the stream thread), looping until stopped; releasing the unit ends it.
+    Result PlayDSP(Unit* unit, bool paused, std::shared_ptr<Channel>& channel);
     // A channel for the sound, paused or sounding from the next update; null without a sound.
     std::shared_ptr<Channel> PlaySound(std::shared_ptr<Sound> sound, bool paused);
     // The same in a group (null: the master group); kErrChannelAlloc past the channel count,

@@ -6,6 +6,7 @@
 #include "Host/SoundKit/DspUnit.h"
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptThreadAttach.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -121,6 +122,8 @@ soundkit::Unit* AudioCustomFilter::GetOrCreateDSP()
 
 void AudioCustomFilter::Cleanup()
 {
+    if (playingSource)
+        playingSource->Stop(true);
     if (!m_DSP)
         return;
     if (m_Manager && m_Manager->GetKitSystem())

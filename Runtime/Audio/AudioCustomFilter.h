@@ -16,6 +16,7 @@ namespace soundkit {
 class Unit;
 }
 class AudioListener;
+class AudioSource;
 class AudioManager;
 class UserBehaviour;
 
@@ -83,7 +84,9 @@ public:
     void DetachFromManager();
 
     bool m_SavedBypassState = false;
+    // Who claimed the unit: a listener's chain, or a source playing it as its sound.
     AudioListener* listener = nullptr;
+    AudioSource* playingSource = nullptr;
 
 private:
     void Process(const float* in, float* out, uint32_t frames, int32_t inChannels);

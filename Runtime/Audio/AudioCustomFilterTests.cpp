@@ -79,6 +79,23 @@ KV_REFLECT(Thrower, "Tests", "Thrower", kAudioFilterTestAssembly)
     KV_M(OnAudioFilterRead);
 }
 
+// A script that makes a sound of its own: a constant level.
+class Generator : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Generator, KolviEngine::UserBehaviour)
+public:
+    void OnAudioFilterRead(sr::Array<float>* data, int32_t channels)
+    {
+        g_Seen.Note(data, channels);
+        for (float& sample : *data)
+            sample += 0.25f;
+    }
+};
+KV_REFLECT(Generator, "Tests", "Generator", kAudioFilterTestAssembly)
+{
+    KV_M(OnAudioFilterRead);
+}
+
 // A script without the method.
 class Quiet : public KolviEngine::UserBehaviour
 {
@@ -265,6 +282,50 @@ TEST_F(AudioCustomFilterTest, AKitRestartRebuildsTheArraysThroughTheConfiguratio
     EXPECT_NE(after.Get(), before.Get());
     EXPECT_EQ(buffers.GetFilterArray(2048).Get(), after.Get()) << "kept for the restarted kit's blocks";
     EXPECT_NE(buffers.GetPCMArray(4096).Get(), pcm.Get());
+}
+
+// A source without a clip plays its game object's script filter as its sound; one the listener
+// already has stays the listener's.
+TEST_F(AudioCustomFilterTest, ASourceWithoutAClipPlaysItsScriptFilterUnlessTheListenerHasIt)
+{
+    ::AudioSource* source = nullptr;
+    const std::vector<float> left = RecordLeft([&](AudioManager& manager) {
+        Kolvi::GameObject& speaker = CreateGameObject("Speaker", {"Transform", "AudioSource"});
+        AddScriptBehaviour(speaker, Generator::Class());
+        source = speaker.QueryComponent<::AudioSource>();
+        source->Play(0);
+        EXPECT_TRUE(source->IsPlaying());
+        manager.Update(1024.0 / 44100);
+        manager.Update(4096.0 / 44100);
+        source->Stop(true);
+        EXPECT_FALSE(source->IsPlaying());
+        manager.Update(1024.0 / 44100);
+    });
+    ASSERT_EQ(left.size(), 1024u + 4096u + 1024u);
+    for (size_t frame = 0; frame < 1024; ++frame)
+        ASSERT_EQ(left[frame], 0.0f) << "it starts at the first update's pass: " << frame;
+    for (size_t frame = 1024; frame < 1024 + 4096; ++frame)
+        ASSERT_EQ(left[frame], 0.25f) << frame;
+    {
+        std::scoped_lock hold(g_Seen.lock);
+        EXPECT_GT(g_Seen.calls, 0);
+        EXPECT_EQ(g_Seen.onTestThread, 0) << "the script ran on the kit's thread";
+    }
+
+    Kolvi::GameObject& both = CreateGameObject("Both", {"Transform", "AudioListener", "AudioSource"});
+    UserBehaviour& filter = AddScriptBehaviour(both, Generator::Class());
+    both.QueryComponent<AudioListener>()->ApplyFilters();
+    ASSERT_NE(filter.GetCustomFilterDSP(), nullptr);
+    m_Log.Clear();
+    both.QueryComponent<::AudioSource>()->Play(0);
+    EXPECT_EQ(m_Log.CountMessage(
+                  "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
+                  "lowpass are instantiated separately, the custom script DSP filter components may only be used by "
+                  "either the AudioSource or AudioListener at a time. In this case it was attached to the "
+                  "AudioListener first, so it remains connected to this."),
+              1u);
+    EXPECT_EQ(filter.GetCustomFilterDSP()->GetGroup(), m_Manager->GetChannelGroup_FX_IgnoreVolume());
+    EXPECT_FALSE(both.QueryComponent<::AudioSource>()->IsPlaying());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "Runtime/Audio/AudioMixerAssets.h"
 
 #include <algorithm>
@@ -428,6 +431,20 @@ void AudioManager::RemoveCustomFilter(AudioCustomFilter& filter)
     std::erase(m_CustomFilters, &filter);
 }
 
+const NativeEffectHandle* AudioManager::GetSpatializerDefinition()
+{
+    int32_t count = 0;
+    const NativeEffectHandle* handles = RefreshEffectDefinitions(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const NativeEffectDefinition* definition = handles[i].GetDefinition();
+        if (definition &&
+            std::string_view(definition->name, strnlen(definition->name, sizeof(definition->name))) == m_SpatializerPlugin)
+            return &handles[i];
+    }
+    return nullptr;
+}
+
 ScriptAudioBuffers& AudioManager::GetScriptAudioBuffers()
 {
     if (!m_ScriptAudioBuffers)
@@ -446,8 +463,9 @@ uint64_t AudioManager::GetDSPClock() const
     return m_System ? m_System->GetDSPClock() : 0;
 }
 
-void AudioManager::Update(double seconds)
+void AudioManager::Update(double unscaledSeconds, float gameSeconds)
 {
+    const double seconds = unscaledSeconds;
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
         listener->Update();
     if (!m_System)
@@ -458,7 +476,7 @@ void AudioManager::Update(double seconds)
         zone->Update();
     for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
         if (std::ranges::find(m_Mixers, mixer) != m_Mixers.end())
-            mixer->Update(float(seconds));
+            mixer->Update(mixer->GetUpdateMode() == 0 ? gameSeconds : float(unscaledSeconds));
     m_System->Update(seconds);
     m_SoundManager->Update();
     // A source's report may end its membership, so the walk goes over a copy.

@@ -109,11 +109,14 @@ public:
     uint64_t GetPauseStartDSPTime() const { return m_PauseStartDSPTime; }
     const KitSessionRecord& GetKitSession() const { return m_KitSession; }
 
-    // One audio update over the frame's unscaled seconds: the kit moves on (the sound manager's
+    // One audio update over the frame's unscaled seconds: mixers of update mode 0 advance by the
+    // game-time step, the others by the unscaled one; the kit moves on (the sound manager's
     // plays end inside it), the sound manager's loads and disposals move on, ended channels are
     // reported to their sources, the scheduled sources start, the effect state is refreshed, a
     // pending restart runs and a pending configuration change is told to the scripts.
-    void Update(double seconds);
+    void Update(double unscaledSeconds, float gameSeconds);
+    // The same where game time runs unscaled.
+    void Update(double seconds) { Update(seconds, float(seconds)); }
     // The listed mixers, updated oldest first each frame (before the kit mixes) and routed again
     // with every source when one's mute and solo state changes.
     void AddAudioMixer(AudioMixer& mixer);
@@ -200,6 +203,10 @@ public:
     int32_t GetRealVoiceCount() const { return m_RealVoiceCount; }
     void SetRealVoiceCount(int32_t count) { m_RealVoiceCount = count; }
     const std::string& GetSpatializerPlugin() const { return m_SpatializerPlugin; }
+    void SetSpatializerPlugin(std::string name) { m_SpatializerPlugin = std::move(name); }
+    bool HasSpatializer() const { return !m_SpatializerPlugin.empty(); }
+    // The first registered effect definition named as the spatializer plugin, or null.
+    const NativeEffectHandle* GetSpatializerDefinition();
     bool IsAudioDisabled() const { return m_DisableAudio; }
     void SetDisableAudio(bool disable) { m_DisableAudio = disable; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }

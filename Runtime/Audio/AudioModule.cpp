@@ -46,7 +46,7 @@ public:
         AudioManager* manager = GetAudioManagerPtr();
         const TimeManager* time = GetTimeManagerPtr();
         if (manager && time)
-            manager->Update(time->GetUnscaledDeltaTime());
+            manager->Update(time->GetUnscaledDeltaTime(), time->GetDeltaTime());
     }
     void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
     void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }

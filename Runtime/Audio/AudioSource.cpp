@@ -15,6 +15,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixerAssets.h"
 #include "Runtime/Audio/KitVector.h"
+#include "Runtime/Audio/NativeEffect.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -259,9 +260,13 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
 }
 
-void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop) const
+void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop)
 {
-    channel.SetSourceVolume(m_Volume * volumeScale);
+    // The kit's rolloff answers 1 for a spatialized source, so the distance attenuation comes in
+    // here, weighed by the spatial blend of the last update.
+    const float attenuation =
+        m_SpatializerData ? 1.0f + (GetDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialBlend : 1.0f;
+    channel.SetSourceVolume(m_Volume * volumeScale * attenuation);
     channel.UpdateVolume();
     channel.SetPitch(m_Pitch);
     channel.UpdatePitch();
@@ -386,17 +391,99 @@ void AudioSource::SetupGroups()
     if (!kit)
         return;
     if (m_DryGroup && m_WetGroup)
+    {
+        if (SetupSpatializer())
+        {
+            UpdateOutputRouting();
+            UpdateAll3D();
+        }
         return;
+    }
     if (!m_DryGroup)
         LogKitCallError(kit->CreateChannelGroup("ASrcDryGroup", &m_DryGroup),
                         "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
     if (!m_WetGroup)
         LogKitCallError(kit->CreateChannelGroup("ASrcWetGroup", &m_WetGroup),
                         "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
-    // Routed and updated when the groups are new; afterwards every change routes itself, so a
-    // burst of plays does not walk every channel again for each one.
+    SetupSpatializer();
+    // Routed and updated when the groups or the spatializer are new; afterwards every change
+    // routes itself, so a burst of plays does not walk every channel again for each one.
     UpdateOutputRouting();
     UpdateAll3D();
+}
+
+bool AudioSource::SetupSpatializer()
+{
+    if (!m_Spatialize)
+    {
+        const bool had = m_SpatializerDSP != nullptr;
+        DropSpatializer();
+        return had;
+    }
+    AudioManager* manager = GetAudioManagerPtr();
+    soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr;
+    if (m_SpatializerDSP || !kit || !m_DryGroup || !manager->HasSpatializer())
+        return false;
+    const NativeEffectHandle* definition = manager->GetSpatializerDefinition();
+    if (!definition)
+    {
+        KV_LOG_WARNING_OBJECT("Audio source failed to initialize audio spatializer. An audio spatializer is specified in "
+                              "the audio project settings, but the associated plugin was not found or initialized "
+                              "properly. Please make sure that the selected spatializer is compatible with the target.",
+                              GetInstanceID());
+        return false;
+    }
+    NativeEffectSpatializerData* data = nullptr;
+    soundkit::Unit* unit = definition->CreateUnit(*kit, nullptr, nullptr, &data);
+    if (!unit)
+    {
+        KV_LOG_WARNING_OBJECT("Audio source failed to initialize audio spatializer. Please check that the project audio "
+                              "settings and make sure that the selected spatializer is compatible with the target.",
+                              GetInstanceID());
+        return false;
+    }
+    m_SpatializerDSP = unit;
+    m_SpatializerData = data;
+    LogKitCallError(m_DryGroup->AddDSP(unit), "m_dryGroup->addDSP(m_SpatializerDSP, 0)");
+    return true;
+}
+
+void AudioSource::DropSpatializer()
+{
+    m_SpatializerData = nullptr;
+    if (!m_SpatializerDSP)
+        return;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr)
+        LogKitCallError(kit->ReleaseUnit(m_SpatializerDSP), "m_SpatializerDSP->release()");
+    m_SpatializerDSP = nullptr;
+}
+
+void AudioSource::SetSpatialize(bool spatialize)
+{
+    m_Spatialize = spatialize;
+    if (m_DryGroup && m_WetGroup && SetupSpatializer())
+        ApplyAllParameters();
+}
+
+void AudioSource::UpdateSpatializerMatrices()
+{
+    if (!m_SpatializerDSP || !m_SpatializerData)
+        return;
+    Transform* transform = GetGameObjectPtr() ? GetGameObject().QueryComponent<Transform>() : nullptr;
+    if (!transform)
+        return;
+    const Matrix4x4f source = transform->GetLocalToWorldMatrix();
+    const AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
+    Transform* ears = listener && listener->GetGameObjectPtr() ? listener->GetGameObject().QueryComponent<Transform>()
+                                                               : nullptr;
+    const Matrix4x4f heard = ears ? ears->GetLocalToWorldMatrix() : source;
+    for (int i = 0; i < 16; ++i)
+    {
+        m_SpatializerData->sourceMatrix[i] = source[i];
+        m_SpatializerData->listenerMatrix[i] = heard[i];
+    }
 }
 
 AudioMixerGroup* AudioSource::GetOutputAudioMixerGroup() const
@@ -512,6 +599,8 @@ void AudioSource::AttachFilterDSPs()
     CollectFilterDSPs(units, true);
     for (soundkit::Unit* unit : units)
     {
+        if (unit == m_PlayingDSP)
+            continue;
         if (unit->GetGroup())
             LogKitCallError(unit->Remove(), "dsp->remove()");
         LogKitCallError(m_WetGroup->AddDSP(unit), "m_wetGroup->addDSP(dsp, 0)");
@@ -523,6 +612,7 @@ void AudioSource::ReleaseKitObjects()
     // The filter units stay with their components, which release them at their own clean-up
     // (their game object may be half destroyed when this runs).
     Stop(true);
+    DropSpatializer();
     AudioManager* manager = GetAudioManagerPtr();
     soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr;
     for (soundkit::ChannelGroup** group : {&m_DryGroup, &m_WetGroup})
@@ -569,19 +659,8 @@ void AudioSource::Play(double delay)
         }
         Stop(false);
     }
-    if (clip)
-    {
-        m_Channel = clip->CreateChannel(true);
-        m_HasMainChannel = !m_Channel.IsNull();
-    }
-    else
-    {
-        const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-        KV_LOG_WARNING_OBJECT(FormatString("Only custom filters can be played. Please add a custom filter or an "
-                                           "audioclip to the audiosource (%s).",
-                                           gameObject ? gameObject->GetName() : ""),
-                              GetInstanceID());
-    }
+    m_Channel = clip ? clip->CreateChannel(true) : PlayScriptFilter(*manager);
+    m_HasMainChannel = !m_Channel.IsNull();
     if (!IsLive(m_Channel))
         return;
     m_Channel->SetOwner(this);
@@ -591,6 +670,56 @@ void AudioSource::Play(double delay)
     m_Paused = false;
     m_Channel->SetPositionPCM(m_StartSample);
     manager->ScheduleSource(*this, delay);
+}
+
+SoundChannel AudioSource::PlayScriptFilter(AudioManager& manager)
+{
+    std::vector<soundkit::Unit*> units;
+    if (!CollectFilterDSPs(units, true))
+    {
+        const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+        KV_LOG_WARNING_OBJECT(FormatString("Only custom filters can be played. Please add a custom filter or an "
+                                           "audioclip to the audiosource (%s).",
+                                           gameObject ? gameObject->GetName() : ""),
+                              GetInstanceID());
+        return {};
+    }
+    // Only a script filter's unit carries a script filter as its user data.
+    soundkit::Unit* unit = units.front();
+    auto* filter = unit->GetDescription().read == &AudioCustomFilter::ReadCallback
+                       ? static_cast<AudioCustomFilter*>(unit->GetUserData())
+                       : nullptr;
+    if (!filter)
+        return {};
+    if (filter->listener)
+    {
+        KV_LOG_WARNING_OBJECT(
+            "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass "
+            "are instantiated separately, the custom script DSP filter components may only be used by either the "
+            "AudioSource or AudioListener at a time. In this case it was attached to the AudioListener first, so it "
+            "remains connected to this.",
+            GetInstanceID());
+        return {};
+    }
+    filter->playingSource = this;
+    m_PlayingDSP = unit;
+    if (unit->GetGroup())
+        LogKitCallError(unit->Remove(), "m_PlayingDSP->remove()");
+    soundkit::System& kit = *manager.GetKitSystem();
+    std::shared_ptr<soundkit::Channel> kitChannel;
+    const soundkit::Result played = kit.PlayDSP(unit, true, kitChannel);
+    if (played == soundkit::kErrChannelAlloc)
+        KV_LOG_WARNING_OBJECT("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+    else if (played != soundkit::kOk)
+        KV_LOG_ERROR(FormatString("Sound could not be played. FMOD Error: %s", soundkit::ResultText(played)));
+    if (played != soundkit::kOk)
+        return {};
+    LogKitCallError(kitChannel->SetMode(soundkit::kModeSoftware | soundkit::kMode3D | soundkit::kModeLoopNormal),
+                    "fmodChannel->setMode (mode)");
+    LogKitCallError(kitChannel->SetFrequency(float(kit.GetOutputRate())), "fmodChannel->setFrequency(samplerate)");
+    SoundChannelInstance* instance = SoundChannel::Create(SoundHandle(), true);
+    instance->SetKitChannel(std::move(kitChannel));
+    return SoundChannel(*instance);
 }
 
 void AudioSource::StartScheduled(const AudioManager& manager, uint64_t dspClock, int32_t outputRate)
@@ -666,6 +795,15 @@ void AudioSource::Stop(bool stopOneShots)
             instance->SetOwner(nullptr);
             instance->Stop();
         }
+    }
+    if (m_PlayingDSP)
+    {
+        // The unit goes back to being a filter: off the played channel, unclaimed.
+        if (auto* filter = static_cast<AudioCustomFilter*>(m_PlayingDSP->GetUserData()))
+            filter->playingSource = nullptr;
+        if (m_PlayingDSP->GetGroup())
+            LogKitCallError(m_PlayingDSP->Remove(), "m_PlayingDSP->remove()");
+        m_PlayingDSP = nullptr;
     }
     if (m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -810,6 +948,7 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
     ApplyLowPassByDistance(distance);
     ApplySpatialBlendSpreadPan(channel, distance);
     ApplyReverbZoneMix(channel, distance);
+    UpdateSpatializerMatrices();
     m_LastPosition = position;
 }
 
@@ -837,9 +976,17 @@ void AudioSource::ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, floa
     const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
     const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
     const float pan = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
-    LogKitCallError(channel.set3DPanLevel(blend), "channel->set3DPanLevel (spatialBlendLevel)");
-    LogKitCallError(channel.set3DSpread(spread * 360.0f), "channel->set3DSpread (spread * 360.0f)");
-    LogKitCallError(channel.setPan(pan), "channel->setPan (stereoPan)");
+    // A spatializer pans the sound itself: the kit's channel stays centred and fully 3D.
+    const bool spatialized = m_SpatializerDSP != nullptr;
+    LogKitCallError(channel.set3DPanLevel(spatialized ? 1.0f : blend), "channel->set3DPanLevel (spatialBlendLevel)");
+    LogKitCallError(channel.set3DSpread(spatialized ? 180.0f : spread * 360.0f), "channel->set3DSpread (spread * 360.0f)");
+    LogKitCallError(channel.setPan(spatialized ? 0.0f : pan), "channel->setPan (stereoPan)");
+    if (m_SpatializerData)
+    {
+        m_SpatializerData->spatialBlend = blend;
+        m_SpatializerData->spread = spread * 360.0f;
+        m_SpatializerData->stereoPan = pan;
+    }
 }
 
 int32_t AudioSource::ReverbRoomOfLevel(float level)
@@ -861,6 +1008,8 @@ void AudioSource::ApplyReverbZoneMix(SoundChannelInstance& channel, float distan
     LogKitCallError(channel.getReverbProperties(properties), "channel->getReverbProperties (&props)");
     properties.room = ReverbRoomOfLevel(level);
     LogKitCallError(channel.setReverbProperties(&properties), "channel->setReverbProperties(&props)");
+    if (m_SpatializerData)
+        m_SpatializerData->reverbZoneMix = level;
 }
 
 float AudioSource::GetRolloff(float distance)
@@ -897,7 +1046,14 @@ float AudioSource::GetDistanceAttenuation()
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
     const Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
-    return GetRolloff(transform ? ListenerDistance(transform->GetPosition()) : 0.0f);
+    const float distance = transform ? ListenerDistance(transform->GetPosition()) : 0.0f;
+    float gain = GetRolloff(distance);
+    NativeEffectState* state = m_SpatializerDSP ? GetHostedEffectState(*m_SpatializerDSP) : nullptr;
+    float attenuation = gain;
+    if (state && m_SpatializerData && m_SpatializerData->distanceAttenuation &&
+        m_SpatializerData->distanceAttenuation(state, distance, gain, &attenuation) == 0)
+        gain = attenuation;
+    return gain;
 }
 
 float AudioSourceRolloffCallback(soundkit::Channel& channel, float distance)
@@ -905,7 +1061,8 @@ float AudioSourceRolloffCallback(soundkit::Channel& channel, float distance)
     const auto* userData = static_cast<const SoundUserDataGeneric*>(channel.GetUserData());
     const SoundChannelInstance* instance = userData ? userData->OwnerAs<SoundChannelInstance>() : nullptr;
     AudioSource* source = instance ? instance->GetOwner() : nullptr;
-    return source ? source->GetRolloff(distance) : 1.0f;
+    // A spatialized source's attenuation is in its channel volumes.
+    return source && !source->HasSpatializer() ? source->GetRolloff(distance) : 1.0f;
 }
 
 void AudioSource::AddToManager()

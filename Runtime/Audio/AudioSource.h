@@ -22,6 +22,7 @@
 class AudioClip;
 class AudioManager;
 class AudioMixerGroup;
+struct NativeEffectSpatializerData;
 namespace soundkit {
 class Channel;
 class ChannelGroup;
@@ -93,6 +94,12 @@ public:
     void SetSpatialBlend(float blend);
     // The blend curve's first key (0 without keys).
     float GetSpatialBlend() const;
+    // Recreates or drops the spatializer when the flag no longer matches its presence.
+    void SetSpatialize(bool spatialize);
+    bool GetSpatialize() const { return m_Spatialize; }
+    bool HasSpatializer() const { return m_SpatializerDSP != nullptr; }
+    soundkit::Unit* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    const NativeEffectSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
     // The dry group hangs under the output group directly, and the filter units go inactive.
     void SetBypassEffects(bool bypass);
     bool GetBypassEffects() const { return m_BypassEffects; }
@@ -178,9 +185,17 @@ private:
     // The audio manager, or null without audio and, with the warning, for a source that is not
     // active and enabled.
     AudioManager* ManagerToPlayWith() const;
-    void ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop) const;
+    void ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop);
+    // With Spatialize and a spatializer plugin named in the settings, its unit on the dry group;
+    // without Spatialize, none. True when the spatializer came or went.
+    bool SetupSpatializer();
+    void DropSpatializer();
+    void UpdateSpatializerMatrices();
     void ApplyAllParameters();
     void OnMainChannelEnded();
+    // The game object's first script filter as the main channel's sound; an empty channel when
+    // there is none (warned) or the listener has it.
+    SoundChannel PlayScriptFilter(AudioManager& manager);
     void UpdateChannel3D(SoundChannelInstance& channel);
     void ApplyLowPassByDistance(float distance);
     void ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance);
@@ -222,6 +237,11 @@ private:
     std::vector<OneShot> m_OneShots;
     soundkit::ChannelGroup* m_DryGroup = nullptr;
     soundkit::ChannelGroup* m_WetGroup = nullptr;
+    // A script filter's unit played as the sound of a source without a clip.
+    soundkit::Unit* m_PlayingDSP = nullptr;
+    // The spatializer effect's unit and its data block (the host owns the block; it goes with the unit).
+    soundkit::Unit* m_SpatializerDSP = nullptr;
+    NativeEffectSpatializerData* m_SpatializerData = nullptr;
     double m_ScheduledTime = 0;
     bool m_HasScheduledStart = false;
     uint64_t m_PauseStartClock = 0;

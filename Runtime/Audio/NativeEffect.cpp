@@ -13,6 +13,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Player/Modules/StaticPlugins.h"
 
 // One per definition, shared by its units: the kit's unit description, the definition's copy with
 // its own copy of the parameter table, and the count of handles and units that hold it.
@@ -191,12 +192,6 @@ soundkit::Result NativeEffectGetParameter(soundkit::Unit& unit, int32_t index, f
                : soundkit::kOk;
 }
 
-std::vector<StaticPluginDefinitionsCallback>& StaticPlugins()
-{
-    static std::vector<StaticPluginDefinitionsCallback> plugins;
-    return plugins;
-}
-
 // Why a definition cannot be hosted, or null.
 const char* DefinitionFault(const NativeEffectDefinition& definition)
 {
@@ -297,27 +292,12 @@ bool SetHostedEffectMuted(soundkit::Unit& unit, bool muted)
     return true;
 }
 
-void RegisterStaticPlugin(StaticPluginDefinitionsCallback plugin)
+NativeEffectState* GetHostedEffectState(soundkit::Unit& unit)
 {
-    StaticPlugins().push_back(plugin);
-}
-
-void UnregisterStaticPlugin(StaticPluginDefinitionsCallback plugin)
-{
-    std::erase(StaticPlugins(), plugin);
-}
-
-int32_t GetStaticPluginCount()
-{
-    return int32_t(StaticPlugins().size());
-}
-
-int32_t GetPluginAudioEffectDefinitions(int32_t plugin, NativeEffectDefinition*** definitions)
-{
-    *definitions = nullptr;
-    if (plugin < 0 || plugin >= GetStaticPluginCount())
-        return 0;
-    return StaticPlugins()[size_t(plugin)](definitions);
+    if (unit.GetDescription().read != NativeEffectProcess)
+        return nullptr;
+    HostedEffectState* state = StateOf(unit);
+    return state ? &state->visible : nullptr;
 }
 
 NativeEffectHandle* RefreshEffectDefinitions(int32_t& count)

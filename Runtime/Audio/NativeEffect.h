@@ -71,7 +71,13 @@ struct NativeEffectDefinition
 };
 static_assert(sizeof(NativeEffectDefinition) == 136);
 
-// A spatializer unit's data: both matrices identity until the audio source writes them.
+// A spatializer's own distance attenuation: given the distance and the source's rolloff gain,
+// 0 with the gain to use in `attenuation`, anything else to keep the source's.
+using NativeEffectDistanceAttenuationCallback = int32_t (*)(NativeEffectState* state, float distance,
+                                                            float rolloffGain, float* attenuation);
+
+// A spatializer unit's data: both matrices identity until the audio source writes them; the
+// definition's create may set the attenuation callback.
 struct NativeEffectSpatializerData
 {
     float listenerMatrix[16];
@@ -80,7 +86,7 @@ struct NativeEffectSpatializerData
     float reverbZoneMix;
     float spread;
     float stereoPan;
-    uint32_t reserved[2];
+    NativeEffectDistanceAttenuationCallback distanceAttenuation;
 };
 static_assert(sizeof(NativeEffectSpatializerData) == 152);
 
@@ -138,14 +144,8 @@ static_assert(sizeof(NativeEffectHandle) == 16);
 // Marks a unit the host made from a definition as muted (state flag 4 from its next block on);
 // false for any other unit. Main thread.
 bool SetHostedEffectMuted(soundkit::Unit& unit, bool muted);
-
-// The statically linked plugins: each answers its effect definitions (a count and an array of
-// pointers that stay valid while the process runs). Empty in the player; tests register theirs.
-using StaticPluginDefinitionsCallback = int32_t (*)(NativeEffectDefinition*** definitions);
-void RegisterStaticPlugin(StaticPluginDefinitionsCallback plugin);
-void UnregisterStaticPlugin(StaticPluginDefinitionsCallback plugin);
-int32_t GetStaticPluginCount();
-int32_t GetPluginAudioEffectDefinitions(int32_t plugin, NativeEffectDefinition*** definitions);
+// The state a hosted definition's functions see of the unit; null for any other unit.
+NativeEffectState* GetHostedEffectState(soundkit::Unit& unit);
 
 // The audio manager's handle list, refreshed from the plugins (null and 0 with audio off or none).
 // A definition of another record size, or with parameters but no table, is skipped with one

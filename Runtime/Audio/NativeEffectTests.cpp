@@ -9,7 +9,13 @@
 
 #include "Host/SoundKit/DspUnit.h"
 #include "Host/SoundKit/SoundSystem.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioTestFixture.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Player/Modules/StaticPlugins.h"
 
 namespace {
 
@@ -331,6 +337,150 @@ TEST_F(PluginListTest, FaultyDefinitionsAreSkippedWithOneWarningEach)
     EXPECT_EQ(Logged("The audio effect \"Old\" of a plugin is skipped: its record size is not that of this host."), 1u);
     EXPECT_EQ(Logged("The audio effect \"Tableless\" of a plugin is skipped: it counts parameters but has no parameter table."),
               1u);
+}
+
+NativeEffectDefinition g_RefusingSpace = [] {
+    NativeEffectDefinition definition = Definition("Refusing space", &Halve, kNativeEffectSpatializer);
+    definition.create = &RefuseCreate;
+    return definition;
+}();
+NativeEffectDefinition* g_RefusingPlugin[] = {&g_RefusingSpace};
+int32_t RefusingPlugin(NativeEffectDefinition*** definitions)
+{
+    *definitions = g_RefusingPlugin;
+    return 1;
+}
+
+// Spatializers with their own distance attenuation: one answering 0.5, one declining to answer.
+int32_t HalfAttenuation(NativeEffectState*, float, float, float* attenuation)
+{
+    *attenuation = 0.5f;
+    return 0;
+}
+int32_t DeclinedAttenuation(NativeEffectState*, float, float, float* attenuation)
+{
+    *attenuation = 0.9f;
+    return 1;
+}
+template <NativeEffectDistanceAttenuationCallback Attenuation>
+int32_t SetAttenuation(NativeEffectState* state)
+{
+    state->spatializerData->distanceAttenuation = Attenuation;
+    return 0;
+}
+NativeEffectDefinition SpatializerWith(const char* name, NativeEffectCallback create)
+{
+    NativeEffectDefinition definition = Definition(name, &Halve, kNativeEffectSpatializer);
+    definition.create = create;
+    return definition;
+}
+NativeEffectDefinition g_HalvingSpace = SpatializerWith("Halving space", &SetAttenuation<&HalfAttenuation>);
+NativeEffectDefinition g_DecliningSpace = SpatializerWith("Declining space", &SetAttenuation<&DeclinedAttenuation>);
+NativeEffectDefinition* g_AttenuatingPlugin[] = {&g_HalvingSpace, &g_DecliningSpace};
+int32_t AttenuatingPlugin(NativeEffectDefinition*** definitions)
+{
+    *definitions = g_AttenuatingPlugin;
+    return 2;
+}
+
+constexpr const char* kSpatializerNotFound =
+    "Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio project "
+    "settings, but the associated plugin was not found or initialized properly. Please make sure that the selected "
+    "spatializer is compatible with the target.";
+constexpr const char* kSpatializerNotMade =
+    "Audio source failed to initialize audio spatializer. Please check that the project audio settings and make sure "
+    "that the selected spatializer is compatible with the target.";
+
+class SpatializerTest : public PluginListTest
+{
+public:
+    ~SpatializerTest() override
+    {
+        UnregisterStaticPlugin(&RefusingPlugin);
+        UnregisterStaticPlugin(&AttenuatingPlugin);
+    }
+    // A fully 3D source 5 units in front of a listener at the origin, playing a looping clip.
+    ::AudioSource& PlayingSource(bool spatialize)
+    {
+        CreateGameObject("Ears", {"Transform", "AudioListener"});
+        Kolvi::GameObject& object = CreateGameObject("Speaker", {"Transform", "AudioSource"});
+        object.QueryComponent<Transform>()->SetPosition(Vector3f(3.0f, 0.0f, 4.0f));
+        ::AudioClip* clip = CreateObject<::AudioClip>(kMemBaseObject);
+        clip->CreateUserSound("tone", 44100, 1, 44100, false);
+        ::AudioSource& source = *object.QueryComponent<::AudioSource>();
+        source.SetSpatialBlend(1.0f);
+        source.SetSpatialize(spatialize);
+        source.SetAudioClip(clip);
+        source.SetLoop(true);
+        source.Play(0);
+        Advance(0.01);
+        return source;
+    }
+};
+
+TEST_F(SpatializerTest, ASpatializedSourceHasItsUnitOnTheDryGroupOrTheWarningThatExplainsWhyNot)
+{
+    RegisterStaticPlugin(&FirstPlugin);
+    RegisterStaticPlugin(&RefusingPlugin);
+    struct Case
+    {
+        const char* plugin;
+        bool spatialize;
+        bool made;
+        const char* warning;
+    };
+    for (const Case& c : {Case{"", true, false, nullptr}, Case{"Space", false, false, nullptr},
+                          Case{"Missing", true, false, kSpatializerNotFound},
+                          Case{"Refusing space", true, false, kSpatializerNotMade}, Case{"Space", true, true, nullptr}})
+    {
+        m_Manager->SetSpatializerPlugin(c.plugin);
+        m_Log.Clear();
+        ::AudioSource& source = PlayingSource(c.spatialize);
+        EXPECT_EQ(source.HasSpatializer(), c.made) << c.plugin;
+        EXPECT_EQ(m_Log.CountMessage(kSpatializerNotFound), c.warning == kSpatializerNotFound ? 1u : 0u) << c.plugin;
+        EXPECT_EQ(m_Log.CountMessage(kSpatializerNotMade), c.warning == kSpatializerNotMade ? 1u : 0u) << c.plugin;
+        if (c.made)
+        {
+            ASSERT_NE(source.GetSpatializerDSP()->GetGroup(), nullptr);
+            EXPECT_EQ(source.GetSpatializerDSP()->GetGroup()->GetName(), "ASrcDryGroup");
+        }
+        DestroyRootHierarchies();
+    }
+}
+
+TEST_F(SpatializerTest, ASpatializerGetsTheMatricesAndLevelsAndTheAttenuationMovesIntoTheChannelVolume)
+{
+    RegisterStaticPlugin(&FirstPlugin);
+    RegisterStaticPlugin(&AttenuatingPlugin);
+    struct Case
+    {
+        const char* plugin;
+        float attenuation;
+    };
+    // The logarithmic rolloff at 5 (min 1) is 0.2, unless the spatializer answers its own.
+    for (const Case& c : {Case{"Space", 0.2f}, Case{"Halving space", 0.5f}, Case{"Declining space", 0.2f}})
+    {
+        m_Manager->SetSpatializerPlugin(c.plugin);
+        ::AudioSource& source = PlayingSource(true);
+        ASSERT_TRUE(source.HasSpatializer()) << c.plugin;
+        const NativeEffectSpatializerData& data = *source.GetSpatializerData();
+        EXPECT_EQ(data.sourceMatrix[12], 3.0f);
+        EXPECT_EQ(data.sourceMatrix[14], 4.0f);
+        EXPECT_EQ(data.listenerMatrix[12], 0.0f);
+        EXPECT_EQ(data.listenerMatrix[15], 1.0f);
+        EXPECT_EQ(data.spatialBlend, 1.0f);
+        EXPECT_EQ(data.reverbZoneMix, 1.0f);
+        soundkit::Channel& kitChannel = *source.GetMainChannel()->GetKitChannel();
+        EXPECT_EQ(AudioSourceRolloffCallback(kitChannel, 5.0f), 1.0f) << "the kit's rolloff is left out";
+        source.SetVolume(1.0f);
+        const float spatialized = kitChannel.GetVolume();
+        source.SetSpatialize(false);
+        EXPECT_FALSE(source.HasSpatializer());
+        EXPECT_NEAR(AudioSourceRolloffCallback(kitChannel, 5.0f), 0.2f, 1e-6f);
+        source.SetVolume(1.0f);
+        EXPECT_NEAR(spatialized / kitChannel.GetVolume(), c.attenuation, 1e-5f) << c.plugin;
+        DestroyRootHierarchies();
+    }
 }
 
 TEST_F(PluginListTest, WithAudioDisabledTheListIsEmpty)

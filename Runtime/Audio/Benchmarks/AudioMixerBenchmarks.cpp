@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -153,20 +154,24 @@ void BM_MixerAtRestPeer_BareLoopOverTheValues(benchmark::State& state)
 }
 BENCHMARK(BM_MixerAtRestPeer_BareLoopOverTheValues);
 
-std::vector<float> DecibelRange()
+// The same 1,024 levels for both rows, in arrays of a size the compiler sees, so each loop
+// compiles as well as its body allows (the fast form vectorises, the library call does not).
+using DecibelArray = std::array<float, 1024>;
+
+void FillDecibelRange(DecibelArray& decibels)
 {
-    std::vector<float> decibels(1024);
     for (size_t i = 0; i < decibels.size(); ++i)
         decibels[i] = -80.0f + 100.0f * float(i) / float(decibels.size() - 1);
-    return decibels;
 }
 
 void BM_DecibelToGain(benchmark::State& state)
 {
-    const std::vector<float> decibels = DecibelRange();
-    std::vector<float> gains(decibels.size());
+    DecibelArray decibels;
+    DecibelArray gains;
+    FillDecibelRange(decibels);
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(decibels.data());
         for (size_t i = 0; i < decibels.size(); ++i)
             gains[i] = DecibelToGain(decibels[i]);
         benchmark::DoNotOptimize(gains.data());
@@ -185,10 +190,12 @@ BENCHMARK(BM_DecibelToGain);
 
 void BM_DecibelToGainPeer_StdPow(benchmark::State& state)
 {
-    const std::vector<float> decibels = DecibelRange();
-    std::vector<float> gains(decibels.size());
+    DecibelArray decibels;
+    DecibelArray gains;
+    FillDecibelRange(decibels);
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(decibels.data());
         for (size_t i = 0; i < decibels.size(); ++i)
             gains[i] = std::pow(10.0f, decibels[i] / 20.0f);
         benchmark::DoNotOptimize(gains.data());

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Content/AudioMixerWriter.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
@@ -217,6 +218,30 @@ TEST(AudioMixerMath, DecibelToGainFollowsTheFastForm)
     EXPECT_NEAR(DecibelToGain(-20), 0.10047f, 0.00002f);
     EXPECT_NEAR(DecibelToGain(20), 10.028f, 0.001f);
     EXPECT_EQ(FastExp2(0), 1.0f);
+}
+
+TEST(AudioMixerMath, DecibelToGainStaysWithinOnePercentAndBoundsLevelsOutsideItsRange)
+{
+    for (float decibels = -79.9f; decibels <= 20.0f; decibels += 0.1f)
+    {
+        const double exact = std::pow(10.0, double(decibels) / 20.0);
+        ASSERT_LT(std::fabs(DecibelToGain(decibels) - exact) / exact, 0.01) << decibels;
+    }
+    const float loudest = DecibelToGain(770.0f);
+    ASSERT_TRUE(std::isfinite(loudest));
+    struct Case
+    {
+        float decibels;
+        float gain;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{-inf, 0.0f}, Case{-1e30f, 0.0f}, Case{-nan, 0.0f}, Case{1000.0f, loudest},
+                          Case{inf, loudest}, Case{nan, loudest}})
+        EXPECT_EQ(DecibelToGain(c.decibels), c.gain) << c.decibels;
+    for (const float octaves : {nan, -inf, -1000.0f, 1000.0f, inf})
+        EXPECT_TRUE(std::isfinite(FastExp2(octaves))) << octaves;
+    EXPECT_EQ(FastExp2(-1000.0f), 0.0f);
 }
 
 namespace

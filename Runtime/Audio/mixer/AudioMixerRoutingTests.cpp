@@ -13,6 +13,7 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Player/Modules/StaticPlugins.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
 
@@ -142,6 +143,29 @@ TEST_F(AudioMixerRoutingTest, OnlyChangedValuesReachTheKit)
     // A volume change moves the fader's target only; no kit setter runs.
     EXPECT_EQ(recorder.Calls(), std::vector<std::string>{});
     EXPECT_FLOAT_EQ(mixer->GetRuntime()->faderStates[1].targetGain.load(), DecibelToGain(-6));
+}
+
+TEST_F(AudioMixerRoutingTest, TheManagerAdvancesGameTimeMixersByTheGameStepAndTheOthersByTheUnscaledStep)
+{
+    ::AudioMixer* gameTime = NewMixer(ThreeGroups(0), "GameTime");
+    ::AudioMixer* unscaled = NewMixer(ThreeGroups(0), "Unscaled");
+    unscaled->SetUpdateMode(1);
+    for (::AudioMixer* mixer : {gameTime, unscaled})
+        AudioMixerRuntime::BeginTransition(*mixer->GetRuntime(), 1, 1.0f);
+    struct Step
+    {
+        double unscaled;
+        float game;
+        float gameTimeProgress;
+        float unscaledProgress;
+    };
+    // Paused game time, then game time at twice the clock's speed.
+    for (const Step& step : {Step{0.25, 0.0f, 0.0f, 0.25f}, Step{0.25, 0.5f, 0.5f, 0.5f}})
+    {
+        m_Manager->Update(step.unscaled, step.game);
+        EXPECT_FLOAT_EQ(gameTime->GetRuntime()->transitionProgress, step.gameTimeProgress);
+        EXPECT_FLOAT_EQ(unscaled->GetRuntime()->transitionProgress, step.unscaledProgress);
+    }
 }
 
 TEST_F(AudioMixerRoutingTest, AnExposedOverrideHoldsThroughATransitionUntilCleared)
@@ -425,6 +449,30 @@ TEST_F(AudioMixerRoutingTest, TheGraphMakesItsUnitsAsTheEffectsAsk)
               1u);
     // The mixer still plays.
     EXPECT_NE(mixer->GetGroupChannelGroup(kMusicID), nullptr);
+}
+
+TEST_F(AudioMixerRoutingTest, AnEffectsWetLevelMixesItWithADryPathAroundIt)
+{
+    struct Case
+    {
+        float wetDecibels;
+        float expected;
+    };
+    // A 5 kHz high-pass takes the group's DC level of 0.5 away: what is left is the dry path,
+    // (1 - w) of the input; at -80 dB the unit is bypassed and the dry path carries it all.
+    const float w = DecibelToGain(-6);
+    for (const Case& c : {Case{0, 0.0f}, Case{-6, 0.5f * (1 - w)}, Case{-80, 0.5f}})
+    {
+        MixerDescription description = ThreeGroups(0);
+        // Values 6 and 7: the high-pass's wet level and cutoff.
+        for (auto& snapshot : description.snapshots)
+            snapshot.values.insert(snapshot.values.end(), {c.wetDecibels, 5000});
+        description.effects = {{5, 1, kMixerNoIndex, 6, kMixerNoIndex, false, {7}}};
+        const std::vector<float> left = PlayThroughGroup(description, kMusicID);
+        ASSERT_GT(left.size(), 4000u);
+        for (size_t i = 2000; i < 4000; i += 500)
+            EXPECT_NEAR(left[i], c.expected, 1e-3f) << c.wetDecibels << " dB, frame " << i;
+    }
 }
 
 TEST_F(AudioMixerRoutingTest, ALevelAtMinus80BypassesBuiltInUnitsAndSendsAndANaNValueIsRefusedQuietly)

@@ -284,16 +284,10 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
         if (!state.unit || effect.type == kMixerEffectDuckVolume || effect.type == kMixerEffectReceive ||
             effect.type == kMixerEffectSend || effect.wetMixLevelIndex == kMixerNoIndex)
             continue;
-        // This kit runs a group's units in place, one after the other, without connections: only
-        // a unit wired through connections gets the parallel dry path around it.
-        if (state.unit->GetNumInputs() == 0 || state.unit->GetNumOutputs() == 0)
-            continue;
-        soundkit::Unit* input = nullptr;
-        soundkit::Unit* output = nullptr;
-        if (KV_MIXER_KIT(state.unit->GetInput(0, &input, nullptr)) ||
-            KV_MIXER_KIT(state.unit->GetOutput(0, &output, &state.wetConnection)))
-            continue;
-        KV_MIXER_KIT(output->AddInput(input, &state.dryConnection));
+        // This kit runs a group's units in place one after the other; the group itself carries
+        // the dry path around a unit, with the wet and dry connections the levels move.
+        if (soundkit::ChannelGroup* group = state.unit->GetGroup())
+            KV_MIXER_KIT(group->AddDryPath(state.unit, &state.wetConnection, &state.dryConnection));
     }
 
     const uint32_t valueCount = runtime->valueCount;

@@ -109,6 +109,7 @@ struct TextureParamsGLES
     int32_t shadowMode = -1;
     float mipBias = 0.0f;
     int32_t sRGBDecode = -1;
+    friend bool operator==(const TextureParamsGLES&, const TextureParamsGLES&) = default;
 };
 
 class GLWrapperGLES

@@ -693,6 +693,7 @@ void GfxDeviceGLES::ForgetTexture(RenderSurfaceGLES& surface)
     {
         m_NativeTextures.Erase(surface.textureID);
         m_RenderTextureFormats.erase(surface.textureID);
+        m_TextureSampling.erase(surface.textureID);
     }
     surface.textureID = 0;
 }
@@ -705,6 +706,7 @@ RenderSurfaceBase* GfxDeviceGLES::WrapSurface(RenderSurfaceBase* existing, bool 
     {
         if (!surface.textureID)
             surface.textureID = CreateTextureID();
+        ForgetTextureSampling(surface.textureID);
         m_NativeTextures.Set(surface.textureID, {texture, GL_TEXTURE_2D});
     }
     else
@@ -933,6 +935,7 @@ void GfxDeviceGLES::ReleaseDeviceObjects()
             m_Api.DeleteTexture(name);
         }
     m_OwnedTextures.clear();
+    m_TextureSampling.clear();
     for (uint32_t renderbuffer : m_OwnedRenderbuffers)
         m_Api.DeleteRenderbuffer(renderbuffer);
     m_OwnedRenderbuffers.clear();

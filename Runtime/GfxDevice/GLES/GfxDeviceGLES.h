@@ -539,6 +539,7 @@ public:
     void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* bindings) override;
     // Sampling parameters of a texture of dimension 2, 3 or 4 (others do nothing): an unknown
     // texture gets an empty GL texture first; trilinear filtering without mip maps is bilinear.
+    // Parameters the texture already holds from the last call are not set again.
     void SetTextureSampling(TextureID texture, int32_t dimension, TextureParamsGLES params);
     // An uploaded texture's sampling: the default parameters, with mip maps when the upload's
     // settings (the asynchronous upload's flags) carry more than one level.
@@ -621,6 +622,14 @@ private:
     const NativeTextureRecord& FindOrCreateTexture(TextureID texture, int32_t dimension);
     // A GL texture made elsewhere stops being drawn under an identifier.
     void ForgetAdoptedTexture(uint32_t name);
+    // The texture's GL object is new or re-made: its next sampling sets every parameter. The entry
+    // stays (no GL texture is named 0), so a frame texture adopted anew each frame allocates
+    // nothing; it goes with the texture.
+    void ForgetTextureSampling(TextureID texture)
+    {
+        if (const auto held = m_TextureSampling.find(texture); held != m_TextureSampling.end())
+            held->second.name = 0;
+    }
     bool UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
                              int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                              bool sRGB);
@@ -656,6 +665,14 @@ private:
         friend bool operator==(const TextureStorageGLES&, const TextureStorageGLES&) = default;
     };
     std::map<TextureID, TextureStorageGLES> m_TextureStorage;
+    // The parameters SetTextureSampling last gave each texture's GL object (its name kept, so a
+    // changed name never matches). Frame textures are bound with the same sampling every frame.
+    struct TextureSamplingGLES
+    {
+        uint32_t name;
+        TextureParamsGLES params;
+    };
+    std::map<TextureID, TextureSamplingGLES> m_TextureSampling;
     struct SparseTextureGLES
     {
         int32_t row;

@@ -85,6 +85,8 @@ void GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES& surface, int32_t row
         return;
     }
     const int32_t dimension = surface.dimension;
+    // Its parameters are set here, past the sampling the device keeps.
+    ForgetTextureSampling(surface.textureID);
     const uint32_t name = FindOrCreateTexture(surface.textureID, dimension).name;
     const int32_t mips = (surface.flags & kRenderSurfaceMipMaps) ? FullMipChain(surface.width, surface.height) : 1;
     m_Api.AllocateTextureStorage(name, dimension, row, mips, surface.width, surface.height,

@@ -721,3 +721,214 @@ TEST_F(RenderTargetsGLESTests, TextureParamsReachTheGLTextureAsItsSampling)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     Device().DeleteTexture(texture);
 }
+
+// Draws one pixel sampling unit 0 at a fixed coordinate into a renderbuffer of its own and reads
+// it back. Textures are bound through the device only, so its binding cache stays true.
+class SamplePixelDrawer
+{
+public:
+    SamplePixelDrawer()
+    {
+        const GLuint vertex = Compile(GL_VERTEX_SHADER, "attribute vec2 position;\n"
+                                                        "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n");
+        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, "precision mediump float;\nuniform sampler2D image;\n"
+                                                            "uniform vec2 uv;\n"
+                                                            "void main() { gl_FragColor = texture2D(image, uv); }\n");
+        m_Program = glCreateProgram();
+        glAttachShader(m_Program, vertex);
+        glAttachShader(m_Program, fragment);
+        glBindAttribLocation(m_Program, 0, "position");
+        glLinkProgram(m_Program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        glGenRenderbuffers(1, &m_Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+        glGenFramebuffers(1, &m_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    }
+    ~SamplePixelDrawer()
+    {
+        glDeleteFramebuffers(1, &m_Framebuffer);
+        glDeleteRenderbuffers(1, &m_Renderbuffer);
+        glDeleteProgram(m_Program);
+    }
+
+    Pixel Draw(GfxDeviceGLES& device, TextureID texture, float u)
+    {
+        constexpr int32_t kFragmentStage = 2;
+        const GfxTextureBinding binding{0, -1, texture};
+        device.SetTextures(kFragmentStage, 1, &binding);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glViewport(0, 0, 1, 1);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(m_Program);
+        glUniform1i(glGetUniformLocation(m_Program, "image"), 0);
+        glUniform2f(glGetUniformLocation(m_Program, "uv"), u, 0.5f);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        const float triangle[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, triangle);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisableVertexAttribArray(0);
+        return ReadPixel(0, 0);
+    }
+
+private:
+    static GLuint Compile(GLenum stage, const char* text)
+    {
+        const GLuint shader = glCreateShader(stage);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        GLint compiled = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        EXPECT_EQ(compiled, GL_TRUE);
+        return shader;
+    }
+
+    GLuint m_Program = 0;
+    GLuint m_Renderbuffer = 0;
+    GLuint m_Framebuffer = 0;
+};
+
+constexpr Pixel kRedTexel = {255, 0, 0, 255};
+constexpr Pixel kBlueTexel = {0, 0, 255, 255};
+
+// A 2 x 1 GL texture, red then blue, with GL's default sampling; under the given unused name
+// (OpenGL ES makes the texture on its first bind), else a new one.
+GLuint MakeRedBlueTexture(GLuint name = 0)
+{
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 0, 255, 255};
+    if (name == 0)
+        glGenTextures(1, &name);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return name;
+}
+
+GLint MagFilterOf(GLuint name)
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name);
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return filter;
+}
+
+TEST_F(RenderTargetsGLESTests, ATextureDrawsWithItsNewestSamplingAndARepeatedSamplingIsNotSetAgain)
+{
+    const GLuint name = MakeRedBlueTexture();
+    const TextureID texture = Device().CreateTextureID();
+    Device().RegisterNativeTexture(texture, reinterpret_cast<void*>(uintptr_t(name)), kTexDim2D);
+    SamplePixelDrawer drawer;
+    // u 1.25 repeats onto the red texel or clamps onto the blue one; u 0.5 lies between the two.
+    struct Case
+    {
+        int32_t filter, wrap;
+        float u;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {0, 1, 1.25f, kBlueTexel},
+        {0, 0, 1.25f, kRedTexel},
+        {1, 0, 0.5f, {128, 0, 128, 255}},
+        {0, 0, 0.5f, kBlueTexel},
+        {0, 1, 1.25f, kBlueTexel},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter << ", wrap " << c.wrap);
+        Device().SetTextureParams(texture, kTexDim2D, c.filter, c.wrap, 0, false, 0, 2, 0.0f);
+        ExpectPixelNear(drawer.Draw(Device(), texture, c.u), c.expected, 2);
+    }
+
+    // The same sampling again leaves the GL texture as it is: a filter changed behind the
+    // device's back stays.
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    Device().SetTextureParams(texture, kTexDim2D, 0, 1, 0, false, 0, 2, 0.0f);
+    EXPECT_EQ(MagFilterOf(name), GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    Device().UnregisterNativeTexture(texture);
+    glDeleteTextures(1, &name);
+}
+
+TEST_F(RenderTargetsGLESTests, ARemadeGLTextureOfTheSameNameGetsItsSamplingSetAgain)
+{
+    const auto NativeNameOf = [this](TextureID texture) {
+        return GLuint(reinterpret_cast<uintptr_t>(Device().GetNativeTexturePointer(texture)));
+    };
+    SamplePixelDrawer drawer;
+    // A texture adopted from its owner, deleted and made again under the same number, then
+    // adopted again; and one the device makes, deletes and makes again (under whatever number GL
+    // gives).
+    for (const bool adopted : {true, false})
+    {
+        SCOPED_TRACE(adopted ? "adopted" : "the device's");
+        const TextureID texture = Device().CreateTextureID();
+        GLuint name = 0;
+        if (adopted)
+        {
+            name = MakeRedBlueTexture();
+            Device().RegisterNativeTexture(texture, reinterpret_cast<void*>(uintptr_t(name)), kTexDim2D);
+        }
+        Device().SetTextureParams(texture, kTexDim2D, 0, 1, 0, false, 0, 2, 0.0f);
+        if (!adopted)
+            name = NativeNameOf(texture);
+        ASSERT_NE(name, 0u);
+        EXPECT_EQ(MagFilterOf(name), GL_NEAREST);
+
+        GLuint remade = 0;
+        if (adopted)
+        {
+            glDeleteTextures(1, &name);
+            remade = MakeRedBlueTexture(name);
+            ASSERT_EQ(remade, name);
+            // The delete unbound it behind the device's binding cache, which only this resets.
+            Device().InvalidateState();
+            Device().RegisterNativeTexture(texture, reinterpret_cast<void*>(uintptr_t(remade)), kTexDim2D);
+        }
+        else
+        {
+            Device().DeleteTexture(texture);
+            Device().SetTextureParams(texture, kTexDim2D, 0, 1, 0, false, 0, 2, 0.0f);
+            remade = NativeNameOf(texture);
+            ASSERT_NE(remade, 0u);
+        }
+        if (adopted)
+        {
+            EXPECT_EQ(MagFilterOf(remade), GL_LINEAR) << "a new GL texture starts with the default sampling";
+            Device().SetTextureParams(texture, kTexDim2D, 0, 1, 0, false, 0, 2, 0.0f);
+            ExpectPixelNear(drawer.Draw(Device(), texture, 1.25f), kBlueTexel, 2);
+        }
+        EXPECT_EQ(MagFilterOf(remade), GL_NEAREST);
+        GLint wrap = 0;
+        glBindTexture(GL_TEXTURE_2D, remade);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+        if (adopted)
+        {
+            Device().UnregisterNativeTexture(texture);
+            glDeleteTextures(1, &remade);
+        }
+        else
+            Device().DeleteTexture(texture);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

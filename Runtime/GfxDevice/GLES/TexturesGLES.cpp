@@ -157,6 +157,7 @@ const NativeTextureRecord& GfxDeviceGLES::FindOrCreateTexture(TextureID texture,
 {
     if (const NativeTextureRecord* record = m_NativeTextures.Find(texture); record && record->name != 0)
         return *record;
+    ForgetTextureSampling(texture);
     m_NativeTextures.Set(texture, {m_Api.GenTexture(), TextureTargetOfDimension(dimension)});
     m_OwnedTextures.insert(texture);
     return *m_NativeTextures.Find(texture);
@@ -188,11 +189,16 @@ void GfxDeviceGLES::SetTextureSampling(TextureID texture, int32_t dimension, Tex
         NativeTextureMap::kEmptyKey == texture || NativeTextureMap::kDeletedKey == texture)
         return;
     const NativeTextureRecord& record = FindOrCreateTexture(texture, dimension);
-    m_State->BindTexture(record.name, dimension, 0, kSamplerTextureOwn);
     if (params.filter == 2 && !params.hasMipmaps)
         params.filter = 1;
     params.sRGBDecode = 0;
+    const TextureSamplingGLES sampling{record.name, params};
+    if (const auto held = m_TextureSampling.find(texture);
+        held != m_TextureSampling.end() && held->second.name == sampling.name && held->second.params == params)
+        return;
+    m_State->BindTexture(record.name, dimension, 0, kSamplerTextureOwn);
     m_Api.SetTextureParams(dimension, params);
+    m_TextureSampling.insert_or_assign(texture, sampling);
 }
 
 // The colour space is the upload's concern (it picks the sRGB format); sampling always decodes.
@@ -218,6 +224,7 @@ uint32_t GfxDeviceGLES::PrepareTextureStorage(TextureID texture, int32_t dimensi
     if (const auto it = m_TextureStorage.find(texture);
         immutable && (uploadFlags & kGfxUploadCreate) && it != m_TextureStorage.end() && !(it->second == wanted))
         DeleteTexture(texture);
+    ForgetTextureSampling(texture);
     const uint32_t name = FindOrCreateTexture(texture, dimension).name;
     if (immutable)
     {
@@ -436,6 +443,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
         m_State->ForgetTexture(name);
     m_NativeTextures.Erase(texture);
     m_TextureStorage.erase(texture);
+    m_TextureSampling.erase(texture);
     m_RenderTextureFormats.erase(texture);
     m_SparseTextures.erase(texture);
     if (ComputeGLES* compute = ComputeIfMade())
@@ -508,6 +516,8 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, void* nativeTexture
         DeleteTexture(texture);
     else if (const NativeTextureRecord* adopted = m_NativeTextures.Find(texture); adopted && adopted->name != name)
         ForgetAdoptedTexture(adopted->name);
+    // Even under the same name the owner may have made a new GL texture with default parameters.
+    ForgetTextureSampling(texture);
     m_NativeTextures.Set(texture, {name, TextureTargetOfDimension(dimension)});
 }
 
@@ -515,6 +525,7 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
 {
     if (const NativeTextureRecord* adopted = m_NativeTextures.Find(texture))
         ForgetAdoptedTexture(adopted->name);
+    m_TextureSampling.erase(texture);
     m_NativeTextures.Erase(texture);
 }
 
