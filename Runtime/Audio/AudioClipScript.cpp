@@ -97,7 +97,7 @@ soundkit::Result AudioClip::ScriptPCMReadCallback(soundkit::Sound& sound, void* 
     if (!legacy)
     {
         KV_LOG_ERROR(FormatString("Trying to call %s on non-legacy AudioClip!",
-                                  "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)"));
+                                  "static soundkit::Result AudioClip::ScriptPCMReadCallback(soundkit::Sound &, void *, unsigned int)"));
         return soundkit::kErrFileEOF;
     }
     auto* instance = reinterpret_cast<sr::Object*>(clip->GetScriptingObject());
@@ -134,7 +134,7 @@ soundkit::Result AudioClip::ScriptPCMSetPositionCallback(soundkit::Sound& sound,
     {
         KV_LOG_ERROR(FormatString(
             "Trying to call %s on non-legacy AudioClip!",
-            "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)"));
+            "static soundkit::Result AudioClip::ScriptPCMSetPositionCallback(soundkit::Sound &, int, unsigned int)"));
         return soundkit::kErrFileCouldNotSeek;
     }
     auto* instance = reinterpret_cast<sr::Object*>(clip->GetScriptingObject());

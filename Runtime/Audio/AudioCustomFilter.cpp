@@ -104,7 +104,7 @@ void AudioCustomFilter::Init()
         description.read = &AudioCustomFilter::ReadCallback;
         description.userData = this;
         const soundkit::Result result = manager->GetKitSystem()->CreateUnit(description, &m_DSP);
-        LogKitCallError(result, "GetAudioManager().GetFMODSystem()->createDSP(&dspdesc, &m_DSP)");
+        LogKitCallError(result, "GetAudioManager().GetKitSystem()->createDSP(&dspdesc, &m_DSP)");
         if (result != soundkit::kOk)
             m_DSP = nullptr;
         else

@@ -401,10 +401,10 @@ void AudioSource::SetupGroups()
     }
     if (!m_DryGroup)
         LogKitCallError(kit->CreateChannelGroup("ASrcDryGroup", &m_DryGroup),
-                        "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
+                        "GetAudioManager().GetKitSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
     if (!m_WetGroup)
         LogKitCallError(kit->CreateChannelGroup("ASrcWetGroup", &m_WetGroup),
-                        "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
+                        "GetAudioManager().GetKitSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
     SetupSpatializer();
     // Routed and updated when the groups or the spatializer are new; afterwards every change
     // routes itself, so a burst of plays does not walk every channel again for each one.
@@ -711,7 +711,7 @@ SoundChannel AudioSource::PlayScriptFilter(AudioManager& manager)
     if (played == soundkit::kErrChannelAlloc)
         KV_LOG_WARNING_OBJECT("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
     else if (played != soundkit::kOk)
-        KV_LOG_ERROR(FormatString("Sound could not be played. FMOD Error: %s", soundkit::ResultText(played)));
+        KV_LOG_ERROR(FormatString("Sound could not be played. Sound kit Error: %s", soundkit::ResultText(played)));
     if (played != soundkit::kOk)
         return {};
     LogKitCallError(kitChannel->SetMode(soundkit::kModeSoftware | soundkit::kMode3D | soundkit::kModeLoopNormal),

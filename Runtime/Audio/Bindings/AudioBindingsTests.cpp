@@ -32,7 +32,9 @@ TEST(AudioInternalCallsTest, TheTableHoldsExactlyTheTwentyEightAudioCalls)
     {
         const std::string path = row.classPath;
         if (path == "AudioClip" || path == "AudioSource" || path == "AudioLowPassFilter" || path == "Microphone")
+        {
             EXPECT_TRUE(audio.insert(path + "::" + row.method).second) << path << "::" << row.method << " twice";
+        }
     }
     EXPECT_EQ(audio, expected);
     EXPECT_EQ(audio.size(), 28u);
