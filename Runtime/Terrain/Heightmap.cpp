@@ -5,7 +5,10 @@
 #include <limits>
 #include <string>
 
+#include "Host/PhysicsKit/CollisionMesh.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -63,6 +66,59 @@ void Heightmap::CheckConsistency()
     m_PrecomputedError.resize(patches);
     m_MinMaxPatchHeights.resize(2 * patches);
     RecomputePatches(0, 0, m_Width, m_Height, false);
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    CreatePhysicsHeightField();
+}
+
+PhysicsHeightField* Heightmap::GetPhysicsHeightField()
+{
+    if (!m_PhysicsHeightField)
+        CreatePhysicsHeightField();
+    return m_PhysicsHeightField;
+}
+
+void Heightmap::ReleasePhysicsHeightField()
+{
+    if (!m_PhysicsHeightField)
+        return;
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseKitObject(m_PhysicsHeightField);
+    m_PhysicsHeightField = nullptr;
+}
+
+void Heightmap::CreatePhysicsHeightField()
+{
+    IPhysics* physics = GetIPhysics();
+    if (!physics)
+        return;
+    ReleasePhysicsHeightField();
+    const uint64_t count = uint64_t(m_Width) * uint64_t(m_Height);
+    const uint64_t bytes = count * sizeof(physicskit::HeightFieldSample);
+    auto* samples = static_cast<physicskit::HeightFieldSample*>(KV_MALLOC_NULL(kMemTempAlloc, bytes, 16));
+    if (!samples)
+    {
+        KV_LOG_ERROR_OBJECT("Insufficient memory for allocating terrain physics data of " + std::to_string(bytes) +
+                                " bytes",
+                            GetOwnerInstanceID());
+        return;
+    }
+    // Sample (x, z) is row x, column z: the kit's row-by-row order is the samples' own.
+    constexpr uint8_t kTessellationFlag = 0x80;
+    for (uint64_t index = 0; index < count; ++index)
+        samples[index] = physicskit::HeightFieldSample{m_Heights[size_t(index)], kTessellationFlag, 0};
+    physicskit::HeightFieldDesc desc;
+    desc.nbRows = uint32_t(m_Width);
+    desc.nbColumns = uint32_t(m_Height);
+    desc.format = physicskit::kHeightFieldS16TM;
+    desc.samples = {uint32_t(count), sizeof(physicskit::HeightFieldSample), samples};
+    desc.thickness = -m_Thickness;
+    desc.convexEdgeThreshold = 4.0f;
+    desc.flags = 0;
+    m_PhysicsHeightField = physics->CreateHeightField(desc);
+    KV_FREE(kMemTempAlloc, samples);
 }
 
 Vector3f Heightmap::GetSize() const
