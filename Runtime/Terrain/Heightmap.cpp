@@ -9,6 +9,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -68,9 +69,34 @@ void Heightmap::CheckConsistency()
     RecomputePatches(0, 0, m_Width, m_Height, false);
 }
 
+Heightmap::~Heightmap()
+{
+    ReleasePhysicsHeightField();
+    while (m_Colliders.IsLinked())
+        m_Colliders.GetNext()->Unlink();
+}
+
 void Heightmap::AwakeFromLoad()
 {
+    // The field goes with the colliders' shapes and each rebuild moves its collider to the
+    // front, so the order is taken first.
+    const std::vector<TerrainCollider*> colliders = GetColliders();
     CreatePhysicsHeightField();
+    for (TerrainCollider* collider : colliders)
+        collider->RecreateIgnoring(nullptr);
+}
+
+void Heightmap::LinkCollider(TerrainCollider& collider)
+{
+    collider.GetHeightmapLink().InsertAfter(m_Colliders);
+}
+
+std::vector<TerrainCollider*> Heightmap::GetColliders() const
+{
+    std::vector<TerrainCollider*> colliders;
+    for (const ListNode<TerrainCollider>* node = m_Colliders.GetNext(); node != &m_Colliders; node = node->GetNext())
+        colliders.push_back(node->GetOwner());
+    return colliders;
 }
 
 PhysicsHeightField* Heightmap::GetPhysicsHeightField()
@@ -84,6 +110,9 @@ void Heightmap::ReleasePhysicsHeightField()
 {
     if (!m_PhysicsHeightField)
         return;
+    // No shape may outlive the field it reads.
+    for (TerrainCollider* collider : GetColliders())
+        collider->DestroyShape();
     if (IPhysics* physics = GetIPhysics())
         physics->ReleaseKitObject(m_PhysicsHeightField);
     m_PhysicsHeightField = nullptr;
@@ -105,10 +134,11 @@ void Heightmap::CreatePhysicsHeightField()
                             GetOwnerInstanceID());
         return;
     }
-    // Sample (x, z) is row x, column z: the kit's row-by-row order is the samples' own.
-    constexpr uint8_t kTessellationFlag = 0x80;
+    // Sample (x, z) is row x, column z: the kit's row-by-row order is the samples' own. The
+    // flag splits each cell from (x, z) to (x + 1, z + 1), as the interpolated height does.
     for (uint64_t index = 0; index < count; ++index)
-        samples[index] = physicskit::HeightFieldSample{m_Heights[size_t(index)], kTessellationFlag, 0};
+        samples[index] = physicskit::HeightFieldSample{m_Heights[size_t(index)],
+                                                      physicskit::kHeightFieldTessellationFlag, 0};
     physicskit::HeightFieldDesc desc;
     desc.nbRows = uint32_t(m_Width);
     desc.nbColumns = uint32_t(m_Height);

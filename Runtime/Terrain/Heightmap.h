@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Physics/IPhysics.h"
 
 class Heightmap;
+class TerrainCollider;
 class TerrainData;
 
 // The height fields that lie beside one terrain, as its renderer knows them; a null side has none.
@@ -55,7 +58,7 @@ public:
     static constexpr float kMaxSample = 32766.0f;
 
     explicit Heightmap(TerrainData* owner) : m_Owner(owner) {}
-    ~Heightmap() { ReleasePhysicsHeightField(); }
+    ~Heightmap();
     Heightmap(const Heightmap&) = delete;
     Heightmap& operator=(const Heightmap&) = delete;
 
@@ -67,7 +70,8 @@ public:
     // are refused with one error naming the asset and give a flat 17 x 17 field; heights of
     // another count become zeros; errors and height ranges of another size are rebuilt.
     void CheckConsistency();
-    // After the asset's awake step: the physics height field made again from the samples.
+    // After the asset's awake step: the physics height field made again from the samples, then
+    // every listed collider's shape, in list order.
     void AwakeFromLoad();
 
     int32_t GetWidth() const { return m_Width; }
@@ -116,6 +120,10 @@ public:
     // (width), columns along z (height), each sample's material byte flagged for tessellation, the
     // thickness reaching below the surface. Nothing without a 3D physics module.
     void CreatePhysicsHeightField();
+    // A collider whose shape uses the field, put at the front of the list (leaving any other).
+    void LinkCollider(TerrainCollider& collider);
+    // The listed colliders, front first.
+    std::vector<TerrainCollider*> GetColliders() const;
 
 private:
     void ReleasePhysicsHeightField();
@@ -135,6 +143,7 @@ private:
     float m_Thickness = 1.0f;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
     PhysicsHeightField* m_PhysicsHeightField = nullptr;
+    ListNode<TerrainCollider> m_Colliders;
 };
 
 inline float Heightmap::GetInterpolatedHeight(float u, float v) const
