@@ -18,6 +18,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainPhysicsModule.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -314,5 +315,45 @@ TEST_F(TerrainTreeCollidersTest, APrefabsMeshColliderIsReportedAndSkipped)
     ASSERT_EQ(collider.GetTreeActors().size(), 1u);
     ASSERT_NE(collider.GetTreeActors()[0], nullptr);
     EXPECT_EQ(collider.GetTreeActors()[0]->getNbShapes(), 3u) << "the trunks stay";
+}
+} // namespace
+
+namespace
+{
+class TerrainPhysicsModuleTest : public TerrainColliderPhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainColliderPhysicsTest::SetUp();
+        InitializeTerrainPhysicsModule();
+    }
+    void TearDown() override
+    {
+        CleanupTerrainPhysicsModule();
+        EXPECT_EQ(GetITerrainPhysics(), nullptr);
+        TerrainColliderPhysicsTest::TearDown();
+    }
+};
+
+TEST_F(TerrainPhysicsModuleTest, TheModuleGivesATerrainGameObjectItsColliderWithTheData)
+{
+    ITerrainPhysics* terrainPhysics = GetITerrainPhysics();
+    ASSERT_NE(terrainPhysics, nullptr);
+    TerrainData& terrainData = LoadShaped(&Plateau);
+    const struct
+    {
+        TerrainData* data;
+        bool shaped;
+    } cases[] = {{&terrainData, true}, {nullptr, false}};
+    for (const auto& c : cases)
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Terrain", {"Transform"});
+        TerrainCollider* collider = terrainPhysics->CreateTerrainCollider(holder, c.data);
+        ASSERT_NE(collider, nullptr);
+        EXPECT_EQ(holder.QueryComponent<TerrainCollider>(), collider);
+        EXPECT_EQ(collider->GetTerrainData(), PPtr<TerrainData>(c.data));
+        EXPECT_EQ(collider->GetShape() != nullptr, c.shaped);
+    }
 }
 } // namespace
