@@ -175,8 +175,8 @@ TEST_F(TerrainColliderPhysicsTest, TheShapeFollowsItsDataAndTheCollidersState)
     EXPECT_EQ(collider.GetShape(), nullptr) << "no data, no shape";
 
     collider.SetTerrainData(PPtr<TerrainData>(&terrainData));
-    physicskit::Shape* first = collider.GetShape();
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_TRUE(collider.GetTreeActors().empty()) << "no trees, no tree actor";
     EXPECT_EQ(terrainData.GetHeightmap().GetColliders(), std::vector<TerrainCollider*>{&collider});
 
     // The heightmap made again brings the shape back on the new field.
