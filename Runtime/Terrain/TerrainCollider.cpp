@@ -229,10 +229,11 @@ void TerrainCollider::CreateTreeColliders(TerrainData& terrainData)
     const int32_t side = TreeGridSide(instances.size());
     physicskit::Physics* physics = GetKitPhysics();
     physicskit::Scene* scene = GetKitScene();
-    if (!any || side == 0 || !physics || !scene)
+    const Transform* transform = GetTransformPtr();
+    if (!any || side == 0 || !physics || !scene || !transform)
         return;
     m_TreeActors.assign(size_t(side) * size_t(side), nullptr);
-    const physicskit::Transform pose{ToKit(GetTransformPtr()->GetPosition()), physicskit::Quat{}};
+    const physicskit::Transform pose{ToKit(transform->GetPosition()), physicskit::Quat{}};
     physicskit::Material* material = GetPhysicsMaterial();
     if (!material)
         material = GetDefaultKitMaterial();
