@@ -26,7 +26,6 @@
 
 namespace
 {
-constexpr int32_t kTerrainChangedWillBeDestroyedFlags = 256;
 // About this many trees share one static actor.
 constexpr double kTreesPerCell = 64.0;
 
@@ -91,11 +90,6 @@ physicskit::Geometry TreeShapeGeometry(const Collider& collider, const Vector3f&
             ToKit(static_cast<const BoxCollider&>(collider).GetScaledHalfExtents(treeScale))};
     }
 }
-
-void LogTreeColliderFailure(const char* text, int32_t instanceID)
-{
-    KV_LOG_ERROR_OBJECT(text, instanceID);
-}
 } // namespace
 
 TerrainCollider::TerrainCollider(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
@@ -125,7 +119,7 @@ void TerrainCollider::Cleanup()
 void TerrainCollider::OnTerrainChanged(int32_t flags)
 {
     m_TerrainChangedFlags = flags;
-    if (flags == kTerrainChangedWillBeDestroyedFlags)
+    if (flags == kTerrainChangedWillBeDestroyed)
         DestroyShape();
 }
 
@@ -250,9 +244,9 @@ void TerrainCollider::CreateTreeColliders(TerrainData& terrainData)
             actor = physics->createRigidStatic(pose);
             if (!actor)
             {
-                LogTreeColliderFailure("Could not create tree colliders. Maybe there are more trees than PhysX can "
-                                       "handle?",
-                                       GetInstanceID());
+                KV_LOG_ERROR_OBJECT("Could not create tree colliders. Maybe there are more trees than PhysX can "
+                                    "handle?",
+                                    GetInstanceID());
                 ReleaseTreeColliders();
                 return;
             }
@@ -267,9 +261,9 @@ void TerrainCollider::CreateTreeColliders(TerrainData& terrainData)
                                                               physicskit::kVisualization);
             if (!shape)
             {
-                LogTreeColliderFailure("Could not create tree colliders. Maybe there are more Trees than PhysX can "
-                                       "handle?",
-                                       GetInstanceID());
+                KV_LOG_ERROR_OBJECT("Could not create tree colliders. Maybe there are more Trees than PhysX can "
+                                    "handle?",
+                                    GetInstanceID());
                 ReleaseTreeColliders();
                 return;
             }
