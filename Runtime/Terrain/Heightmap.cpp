@@ -125,6 +125,9 @@ void Heightmap::CreatePhysicsHeightField()
         return;
     ReleasePhysicsHeightField();
     const uint64_t count = uint64_t(m_Width) * uint64_t(m_Height);
+    // Only a checked grid: stored heights of another count are never read.
+    if (m_Width < 2 || m_Height < 2 || m_Heights.size() != count)
+        return;
     const uint64_t bytes = count * sizeof(physicskit::HeightFieldSample);
     auto* samples = static_cast<physicskit::HeightFieldSample*>(KV_MALLOC_NULL(kMemTempAlloc, bytes, 16));
     if (!samples)

@@ -196,6 +196,22 @@ TEST_F(HeightmapPhysicsTest, TheFieldIsMadeOnceOnDemandAgainOnWakingAndReleasedW
     EXPECT_EQ(GetKitPhysics()->getNbCookedMeshes(), before);
 }
 
+TEST_F(HeightmapPhysicsTest, AGridNotYetCheckedGetsNoField)
+{
+    // Read but not checked: a 33 x 33 grid stored with only 100 heights.
+    TerrainDataDescription description;
+    SetTerrainHeights(description, 1, [](int32_t, int32_t) { return int16_t(5); });
+    description.heights.resize(100);
+    TerrainData& terrainData = *ReadTerrainData(description);
+    EXPECT_EQ(terrainData.GetHeightmap().GetPhysicsHeightField(), nullptr);
+    EXPECT_TRUE(m_Physics.descriptions.empty());
+    terrainData.CheckConsistency();
+    EXPECT_NE(terrainData.GetHeightmap().GetPhysicsHeightField(), nullptr) << "a flat field once checked";
+    ASSERT_EQ(m_Physics.descriptions.size(), 1u);
+    EXPECT_EQ(m_Physics.descriptions[0].desc.nbRows, 33u);
+    EXPECT_EQ(m_Physics.descriptions[0].samples[500].height, 0);
+}
+
 TEST_F(HeightmapPhysicsTest, WithoutAPhysicsModuleNoFieldIsEverMade)
 {
     SetIPhysics(nullptr);
