@@ -244,7 +244,7 @@ void TerrainCollider::CreateTreeColliders(TerrainData& terrainData)
             actor = physics->createRigidStatic(pose);
             if (!actor)
             {
-                KV_LOG_ERROR_OBJECT("Could not create tree colliders. Maybe there are more trees than PhysX can "
+                KV_LOG_ERROR_OBJECT("Could not create tree colliders. Maybe there are more trees than the physics kit can "
                                     "handle?",
                                     GetInstanceID());
                 ReleaseTreeColliders();
@@ -261,7 +261,7 @@ void TerrainCollider::CreateTreeColliders(TerrainData& terrainData)
                                                               physicskit::kVisualization);
             if (!shape)
             {
-                KV_LOG_ERROR_OBJECT("Could not create tree colliders. Maybe there are more Trees than PhysX can "
+                KV_LOG_ERROR_OBJECT("Could not create tree colliders. Maybe there are more Trees than the physics kit can "
                                     "handle?",
                                     GetInstanceID());
                 ReleaseTreeColliders();

@@ -316,6 +316,27 @@ TEST_F(TerrainTreeCollidersTest, APrefabsMeshColliderIsReportedAndSkipped)
     ASSERT_NE(collider.GetTreeActors()[0], nullptr);
     EXPECT_EQ(collider.GetTreeActors()[0]->getNbShapes(), 3u) << "the trunks stay";
 }
+
+TEST_F(TerrainTreeCollidersTest, ATreeShapeTheKitRefusesReleasesEveryTreeActorWithTheError)
+{
+    // A ball tree scaled to nothing has a radius of 0, which the kit refuses.
+    Kolvi::GameObject& prefab = CreateGameObject("Bush", {"Transform", "SphereCollider"});
+    prefab.QueryTransform()->SetPosition({1000, 1000, 1000});
+    std::vector<TerrainTreeInstanceDescription> trees(66);
+    for (size_t index = 0; index < trees.size(); ++index)
+        trees[index].position = {float(index) / 66.0f, 0.0f, float(index) / 66.0f};
+    trees.back().widthScale = 0.0f;
+    trees.back().heightScale = 0.0f;
+    LogCapture capture;
+    TerrainCollider& collider = MakeTerrain(LoadShaped(&Plateau, trees, {&prefab}));
+    size_t errors = 0;
+    for (const CapturedLogMessage& message : capture.GetMessages())
+        errors += message.message ==
+                  "Could not create tree colliders. Maybe there are more Trees than the physics kit can handle?";
+    EXPECT_EQ(errors, 1u);
+    EXPECT_TRUE(collider.GetTreeActors().empty()) << "the cells made before the failure are released too";
+    EXPECT_NE(collider.GetShape(), nullptr) << "the ground stays";
+}
 } // namespace
 
 namespace
