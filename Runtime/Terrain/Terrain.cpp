@@ -1,6 +1,8 @@
 #include "Runtime/Terrain/Terrain.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Behaviours/TimeClocks.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -12,6 +14,116 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterials.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+
+TerrainCameraRenderers::TerrainCameraRenderers(Camera& camera_, std::unique_ptr<TerrainRenderer> terrain_,
+                                               std::unique_ptr<TreeRenderer> trees_)
+    : camera(&camera_), terrain(std::move(terrain_)), trees(std::move(trees_))
+{
+}
+
+TerrainCameraRenderers::~TerrainCameraRenderers()
+{
+    trees.reset();
+    terrain.reset();
+}
+
+TerrainCameraRenderers::TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept = default;
+TerrainCameraRenderers& TerrainCameraRenderers::operator=(TerrainCameraRenderers&&) noexcept = default;
+
+Terrain::Terrain(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+TerrainData* Terrain::GetTerrainData() const
+{
+    return m_TerrainData.Dereference();
+}
+
+void Terrain::SetTerrainData(TerrainData* terrainData)
+{
+    if (PPtr<TerrainData>(terrainData) == m_TerrainData)
+        return;
+    if (m_Registered)
+    {
+        if (TerrainData* old = m_TerrainData.Dereference())
+            old->RemoveUser(GetGameObjectPtr());
+        if (terrainData)
+            terrainData->AddUser(GetGameObjectPtr());
+    }
+    m_TerrainData = PPtr<TerrainData>(terrainData);
+    FlushRenderers();
+}
+
+void Terrain::SetNeighbours(Terrain* left, Terrain* top, Terrain* right, Terrain* bottom)
+{
+    m_Neighbours[kLeft] = left;
+    m_Neighbours[kRight] = right;
+    m_Neighbours[kBottom] = bottom;
+    m_Neighbours[kTop] = top;
+}
+
+TerrainCameraRenderers* Terrain::GetCameraRenderers(Camera& camera, bool create)
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject || (camera.GetCullingMask() & (1u << gameObject->GetLayer())) == 0)
+        return nullptr;
+    const int32_t frame = GetTimeClocks().GetFrameCount();
+    for (TerrainCameraRenderers& record : m_Renderers)
+        if (record.camera == PPtr<Camera>(&camera))
+        {
+            record.lastUsedFrame = frame;
+            return &record;
+        }
+    TerrainData* terrainData = m_TerrainData.Dereference();
+    if (!create || !terrainData)
+        return nullptr;
+    const Vector3f position = GetPosition();
+    m_Renderers.emplace_back(camera,
+                             std::make_unique<TerrainRenderer>(GetInstanceID(), terrainData->GetInstanceID(), position),
+                             std::make_unique<TreeRenderer>(terrainData->GetTreeDatabase(), position));
+    TerrainCameraRenderers& record = m_Renderers.back();
+    for (int32_t which = 0; which < 2; ++which)
+        record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+    record.lastUsedFrame = frame;
+    return &record;
+}
+
+void Terrain::CollectUnusedRenderers()
+{
+    const int32_t frame = GetTimeClocks().GetFrameCount();
+    std::erase_if(m_Renderers, [frame](const TerrainCameraRenderers& record) {
+        return !record.camera.Dereference() || frame - record.lastUsedFrame > kUnusedRendererFrames;
+    });
+}
+
+void Terrain::FlushRenderers()
+{
+    std::vector<TerrainCameraRenderers>().swap(m_Renderers);
+}
+
+void Terrain::ApplyPendingChanges()
+{
+    if (!m_TerrainData.Dereference())
+        FlushRenderers();
+    const int32_t pending = m_PendingTerrainChanges;
+    for (TerrainCameraRenderers& record : m_Renderers)
+    {
+        if ((pending & kTerrainChangedPatchErrors) != 0)
+            record.terrain->ReloadPrecomputedErrors();
+        if ((pending & (kTerrainChangedDetailsHeightsAndTrees | kTerrainChangedTrees)) != 0)
+            record.trees->RebuildTreeData();
+        if ((pending & kTerrainChangedDetailsHeightsAndTrees) != 0)
+            record.terrain->ReloadHeightmap();
+    }
+    m_PendingTerrainChanges = 0;
+}
+
+void Terrain::ApplyLightmapsToRenderers()
+{
+    for (TerrainCameraRenderers& record : m_Renderers)
+        for (int32_t which = 0; which < 2; ++which)
+            record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+}
 
 void Terrain::Cleanup()
 {
@@ -24,6 +136,25 @@ void Terrain::Cleanup()
 
 void Terrain::ResetDefaults()
 {
+    m_TerrainData = PPtr<TerrainData>();
+    m_HeightmapPixelError = 5.0f;
+    m_HeightmapMaximumLOD = 0;
+    m_SplatMapDistance = 1000.0f;
+    m_TreeDistance = 5000.0f;
+    m_TreeBillboardDistance = 50.0f;
+    m_TreeCrossFadeLength = 5.0f;
+    m_TreeMaximumFullLODCount = 50;
+    m_DetailObjectDistance = 80.0f;
+    m_DetailObjectDensity = 1.0f;
+    m_CastShadows = true;
+    m_DrawHeightmap = true;
+    m_DrawTreesAndFoliage = true;
+    m_DetailWindow = true;
+    m_ReflectionProbeUsage = 1;
+    m_ChunkDynamicUVST = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    m_BakeLightProbesForTrees = true;
+    SetNeighbours(nullptr, nullptr, nullptr, nullptr);
+    m_RenderFlags = kDrawAll;
     m_MaterialType = kBuiltInStandard;
     m_LegacySpecular = ColorRGBA32(127, 127, 127, 255);
     m_LegacyShininess = 0.078125f;
@@ -70,7 +201,11 @@ Vector3f Terrain::GetPosition() const
 
 AABB Terrain::GetWorldBounds() const
 {
-    return {GetPosition(), Vector3f::zero};
+    const TerrainData* terrainData = m_TerrainData.Dereference();
+    if (!terrainData)
+        return {GetPosition(), Vector3f::zero};
+    const AABB bounds = terrainData->GetHeightmap().GetBounds();
+    return {bounds.m_Center + GetPosition(), bounds.m_Extent};
 }
 
 Material* Terrain::GetBaseMapMaterial() const
@@ -93,8 +228,11 @@ void Terrain::SetLightmapIndex(int32_t index, int32_t which)
 
 void Terrain::SetLightmapIndices(uint32_t packed)
 {
+    if (packed == GetLightmapIndices())
+        return;
     m_LightmapIndex = uint16_t(packed & 0xFFFFu);
     m_LightmapIndexDynamic = uint16_t(packed >> 16);
+    ApplyLightmapsToRenderers();
 }
 
 Vector4f Terrain::GetLightmapST(int32_t which) const
@@ -108,15 +246,21 @@ Vector4f Terrain::GetLightmapST(int32_t which) const
 
 void Terrain::SetLightmapST(const Vector4f& scaleOffset, int32_t which)
 {
-    (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = scaleOffset;
+    Vector4f& stored = which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic;
+    if (stored == scaleOffset)
+        return;
+    stored = scaleOffset;
+    ApplyLightmapsToRenderers();
 }
 
 void Terrain::OnTerrainDataChanged(int32_t flags)
 {
-    // Reloaded data replaces whatever was built from it (nothing is built from it yet), so the
-    // bit is not collected.
-    if ((flags & 8) != 0)
+    // Reloaded data replaces whatever was built from it, so the bit is not collected.
+    if ((flags & kTerrainChangedDataReloaded) != 0)
+    {
+        FlushRenderers();
         return;
+    }
     m_PendingTerrainChanges |= flags;
 }
 
@@ -139,16 +283,23 @@ Mesh* Terrain::GetQuadMesh()
 
 void Terrain::AddToManager()
 {
-    CreateBaseMapMaterial();
     if (TerrainManager* manager = GetTerrainManager())
         manager->AddTerrain(*this);
+    m_Registered = true;
+    CreateBaseMapMaterial();
+    if (TerrainData* terrainData = m_TerrainData.Dereference())
+        terrainData->AddUser(GetGameObjectPtr());
 }
 
 void Terrain::RemoveFromManager()
 {
     if (TerrainManager* manager = GetTerrainManager())
         manager->RemoveTerrain(*this);
+    m_Registered = false;
+    if (TerrainData* terrainData = m_TerrainData.Dereference())
+        terrainData->RemoveUser(GetGameObjectPtr());
     DestroyBaseMapMaterial();
+    FlushRenderers();
 }
 
 Shader* Terrain::FindBaseMapShader() const
