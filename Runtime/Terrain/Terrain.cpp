@@ -1,5 +1,7 @@
 #include "Runtime/Terrain/Terrain.h"
 
+#include <type_traits>
+
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Behaviours/TimeClocks.h"
@@ -8,6 +10,9 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -41,16 +46,21 @@ TerrainData* Terrain::GetTerrainData() const
 
 void Terrain::SetTerrainData(TerrainData* terrainData)
 {
-    if (PPtr<TerrainData>(terrainData) == m_TerrainData)
+    SetTerrainDataReference(PPtr<TerrainData>(terrainData));
+}
+
+void Terrain::SetTerrainDataReference(PPtr<TerrainData> terrainData)
+{
+    if (terrainData == m_TerrainData)
         return;
     if (m_Registered)
     {
         if (TerrainData* old = m_TerrainData.Dereference())
             old->RemoveUser(GetGameObjectPtr());
-        if (terrainData)
-            terrainData->AddUser(GetGameObjectPtr());
+        if (TerrainData* data = terrainData.Dereference())
+            data->AddUser(GetGameObjectPtr());
     }
-    m_TerrainData = PPtr<TerrainData>(terrainData);
+    m_TerrainData = terrainData;
     FlushRenderers();
 }
 
@@ -185,9 +195,14 @@ Material* Terrain::GetMaterialTemplate() const
 
 void Terrain::SetMaterialTemplate(Material* material)
 {
-    if (material == m_MaterialTemplate.Dereference())
+    SetMaterialTemplateReference(PPtr<Material>(material));
+}
+
+void Terrain::SetMaterialTemplateReference(PPtr<Material> material)
+{
+    if (material == m_MaterialTemplate)
         return;
-    m_MaterialTemplate = PPtr<Material>(material);
+    m_MaterialTemplate = material;
     if (m_BaseMapMaterial.Dereference())
         CreateBaseMapMaterial();
 }
@@ -343,3 +358,75 @@ void Terrain::DestroyBaseMapMaterial()
         Object::DestroySingle(material);
     m_BaseMapMaterial = PPtr<Material>();
 }
+
+namespace
+{
+constexpr uint32_t kLightmapFieldMetaFlags = 0x800001;
+
+// Whether the stored data held the field just read: a checked read may lack it; other reads
+// always hold it.
+template <class TransferFunction>
+bool ReadTheLastField(const TransferFunction& transfer)
+{
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+        return transfer.DidReadLastField();
+    else
+        return true;
+}
+} // namespace
+
+template <class TransferFunction>
+void Terrain::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    // The references go through their setters when read, so renderers and users follow them.
+    PPtr<TerrainData> terrainData = m_TerrainData;
+    transfer.Transfer(terrainData, "m_TerrainData");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (ReadTheLastField(transfer))
+            SetTerrainDataReference(terrainData);
+    }
+    else
+        m_TerrainData = terrainData;
+    transfer.Transfer(m_TreeDistance, "m_TreeDistance");
+    transfer.Transfer(m_TreeBillboardDistance, "m_TreeBillboardDistance");
+    transfer.Transfer(m_TreeCrossFadeLength, "m_TreeCrossFadeLength");
+    transfer.Transfer(m_TreeMaximumFullLODCount, "m_TreeMaximumFullLODCount");
+    transfer.Transfer(m_DetailObjectDistance, "m_DetailObjectDistance");
+    transfer.Transfer(m_DetailObjectDensity, "m_DetailObjectDensity");
+    transfer.Transfer(m_HeightmapPixelError, "m_HeightmapPixelError");
+    transfer.Transfer(m_SplatMapDistance, "m_SplatMapDistance");
+    transfer.Transfer(m_HeightmapMaximumLOD, "m_HeightmapMaximumLOD");
+    transfer.Transfer(m_CastShadows, "m_CastShadows");
+    transfer.Transfer(m_DrawHeightmap, "m_DrawHeightmap");
+    transfer.Transfer(m_DrawTreesAndFoliage, "m_DrawTreesAndFoliage");
+    transfer.Align();
+    transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");
+    transfer.Transfer(m_MaterialType, "m_MaterialType");
+    transfer.Transfer(m_LegacySpecular, "m_LegacySpecular");
+    transfer.Transfer(m_LegacyShininess, "m_LegacyShininess");
+    PPtr<Material> materialTemplate = m_MaterialTemplate;
+    transfer.Transfer(materialTemplate, "m_MaterialTemplate");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (ReadTheLastField(transfer))
+            SetMaterialTemplateReference(materialTemplate);
+    }
+    else
+        m_MaterialTemplate = materialTemplate;
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_BakeLightProbesForTrees, "m_BakeLightProbesForTrees");
+    transfer.Align();
+    transfer.Transfer(m_DynamicUVST, "m_DynamicUVST", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_ChunkDynamicUVST, "m_ChunkDynamicUVST", kLightmapFieldMetaFlags);
+    // The first forms had no material type: a template meant a custom material.
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+        if (transfer.IsVersionAtMost(2))
+            m_MaterialType = m_MaterialTemplate.IsNull() ? kBuiltInLegacyDiffuse : kCustom;
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Terrain)

@@ -42,6 +42,7 @@ struct TerrainCameraRenderers
 class Terrain : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(Terrain, Behaviour)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     Terrain(MemoryLabel label, ObjectCreationMode mode);
 
@@ -176,6 +177,8 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    void SetTerrainDataReference(PPtr<TerrainData> terrainData);
+    void SetMaterialTemplateReference(PPtr<Material> material);
     void ApplyLightmapsToRenderers();
     void CreateBaseMapMaterial();
     void DestroyBaseMapMaterial();

@@ -8,6 +8,8 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -256,5 +258,78 @@ TEST_F(TerrainComponentTest, TheRenderersCarryTheLightmapsMadeAndChanged)
     EXPECT_FLOAT_EQ(st.x, 1.0f);
     EXPECT_FLOAT_EQ(st.z, 0.7f);
     EXPECT_FLOAT_EQ(st.w, 0.9f);
+}
+
+TEST_F(TerrainComponentTest, TheStoredFormListsItsFieldsInOrderAndReadsBackEverySetting)
+{
+    Terrain& written = NewTerrain(&Data());
+    Material& material = *CreateObject<Material>(kMemBaseObject);
+    written.SetMaterialTemplate(&material);
+    written.SetMaterialType(Terrain::kCustom);
+    written.SetTreeDistance(321.0f);
+    written.SetHeightmapMaximumLOD(2);
+    written.SetCastShadows(false);
+    written.SetReflectionProbeUsage(0);
+    written.SetLegacySpecular(ColorRGBA32(1, 2, 3, 4));
+    written.SetLightmapIndex(9, 1);
+    written.SetDynamicUVST({0.5f, 0.5f, 0.1f, 0.2f});
+    written.SetBakeLightProbesForTrees(false);
+
+    const TypeTree tree = TreeOf(written);
+    const TypeTreeCursor root = tree.Root();
+    EXPECT_STREQ(root.Type(), "Terrain");
+    EXPECT_EQ(root.GetNode().m_Version, 3);
+    const std::vector<std::string> fields = {
+        "m_TerrainData", "m_TreeDistance", "m_TreeBillboardDistance", "m_TreeCrossFadeLength",
+        "m_TreeMaximumFullLODCount", "m_DetailObjectDistance", "m_DetailObjectDensity", "m_HeightmapPixelError",
+        "m_SplatMapDistance", "m_HeightmapMaximumLOD", "m_CastShadows", "m_DrawHeightmap", "m_DrawTreesAndFoliage",
+        "m_ReflectionProbeUsage", "m_MaterialType", "m_LegacySpecular", "m_LegacyShininess", "m_MaterialTemplate",
+        "m_LightmapIndex", "m_LightmapIndexDynamic", "m_LightmapTilingOffset", "m_LightmapTilingOffsetDynamic",
+        "m_BakeLightProbesForTrees", "m_DynamicUVST", "m_ChunkDynamicUVST"};
+    std::vector<std::string> own;
+    bool afterBehaviour = false;
+    for (TypeTreeCursor child = root.FirstChild(); child; child = child.NextSibling())
+    {
+        afterBehaviour = afterBehaviour || std::string(child.Name()) == "m_TerrainData";
+        if (afterBehaviour)
+            own.push_back(child.Name());
+    }
+    EXPECT_EQ(own, fields);
+    EXPECT_STREQ(root.FindChildByPath("m_TerrainData").Type(), "PPtr<TerrainData>");
+    EXPECT_STREQ(root.FindChildByPath("m_LegacySpecular").Type(), "ColorRGBA");
+    EXPECT_STREQ(root.FindChildByPath("m_LightmapIndex").Type(), "UInt16");
+    EXPECT_EQ(root.FindChildByPath("m_LightmapIndex").GetNode().m_MetaFlag & 0x800001u, 0x800001u);
+    EXPECT_STREQ(root.FindChildByPath("m_DynamicUVST").Type(), "Vector4f");
+
+    const std::vector<uint8_t> bytes = WriteObjectBytes(written);
+    Terrain& read = NewTerrain(nullptr);
+    ReadObjectBytes<CheckedReadTransfer>(read, bytes, 0, nullptr, &tree);
+    EXPECT_EQ(read.GetTerrainData(), written.GetTerrainData());
+    EXPECT_EQ(read.GetMaterialTemplate(), &material);
+    EXPECT_EQ(read.GetMaterialType(), Terrain::kCustom);
+    EXPECT_FLOAT_EQ(read.GetTreeDistance(), 321.0f);
+    EXPECT_EQ(read.GetHeightmapMaximumLOD(), 2);
+    EXPECT_FALSE(read.GetCastShadows());
+    EXPECT_EQ(read.GetReflectionProbeUsage(), 0);
+    EXPECT_EQ(read.GetLightmapIndex(1), 9);
+    EXPECT_EQ(read.GetDynamicUVST(), Vector4f(0.5f, 0.5f, 0.1f, 0.2f));
+    EXPECT_FALSE(read.GetBakeLightProbesForTrees());
+    EXPECT_TRUE(read.GetTerrainData()->HasUser(read.GetGameObjectPtr())) << "read through the setter";
+}
+
+TEST_F(TerrainComponentTest, AStoredTerrainOfTheSecondFormTakesItsMaterialTypeFromTheTemplate)
+{
+    Material& material = *CreateObject<Material>(kMemBaseObject);
+    for (Material* stored : {&material, static_cast<Material*>(nullptr)})
+    {
+        Terrain& written = NewTerrain(nullptr);
+        written.SetMaterialTemplate(stored);
+        TypeTree tree = TreeOf(written);
+        tree.GetNode(tree.Root()).m_Version = 2;
+        const std::vector<uint8_t> bytes = WriteObjectBytes(written);
+        Terrain& read = NewTerrain(nullptr);
+        ReadObjectBytes<CheckedReadTransfer>(read, bytes, 0, nullptr, &tree);
+        EXPECT_EQ(read.GetMaterialType(), stored ? Terrain::kCustom : Terrain::kBuiltInLegacyDiffuse);
+    }
 }
 } // namespace
