@@ -321,8 +321,9 @@ TriangleMesh* Physics::createTriangleMesh(InputStream& stream)
 }
 
 HeightField::HeightField(Physics& physics, uint32_t rows, uint32_t columns, KitVector<int16_t>&& heights,
-                         float thickness)
-    : CookedMesh(physics), m_Rows(rows), m_Columns(columns), m_Heights(std::move(heights)), m_Thickness(thickness)
+                         float thickness, bool tessellatedFromFirstCorner)
+    : CookedMesh(physics), m_Rows(rows), m_Columns(columns), m_Heights(std::move(heights)), m_Thickness(thickness),
+      m_TessellatedFromFirstCorner(tessellatedFromFirstCorner)
 {
     const auto [low, high] = std::minmax_element(m_Heights.begin(), m_Heights.end());
     m_MinHeight = *low;
@@ -339,6 +340,7 @@ HeightField* Physics::createHeightField(const HeightFieldDesc& desc)
         return nullptr;
     }
     KitVector<int16_t> heights(size_t(count), 0);
+    bool tessellated = true;
     const uint8_t* bytes = static_cast<const uint8_t*>(desc.samples.data);
     for (uint32_t row = 0; row < desc.nbRows; ++row)
         for (uint32_t column = 0; column < desc.nbColumns; ++column)
@@ -346,10 +348,11 @@ HeightField* Physics::createHeightField(const HeightFieldDesc& desc)
             HeightFieldSample sample;
             std::memcpy(&sample, bytes + (size_t(row) * desc.nbColumns + column) * desc.samples.stride, sizeof(sample));
             heights[size_t(column) * desc.nbRows + row] = sample.height;
+            tessellated = tessellated && (sample.materialIndex0 & kHeightFieldTessellationFlag);
         }
     return keepMesh(
         m_Foundation.create<HeightField>("HeightField", *this, desc.nbRows, desc.nbColumns, std::move(heights),
-                                         desc.thickness));
+                                         desc.thickness, tessellated));
 }
 
 ConvexMesh* Physics::createConvexMesh(InputStream& stream)

@@ -78,6 +78,8 @@ enum HeightFieldFormat : uint32_t
 {
     kHeightFieldS16TM = 1,
 };
+// The first material byte's top bit.
+constexpr uint8_t kHeightFieldTessellationFlag = 0x80;
 struct HeightFieldSample
 {
     int16_t height = 0;
@@ -172,15 +174,20 @@ public:
     int16_t getMinHeight() const { return m_MinHeight; }
     int16_t getMaxHeight() const { return m_MaxHeight; }
     float getThickness() const { return m_Thickness; }
+    // Every sample carried the tessellation flag: each cell is split from sample (r, c) to
+    // (r + 1, c + 1); otherwise from (r + 1, c) to (r, c + 1). Bullet splits a field one way.
+    bool isTessellatedFromFirstCorner() const { return m_TessellatedFromFirstCorner; }
     // Column by column (Bullet's order: x the faster index), for Bullet's height-field shapes.
     const int16_t* heightsByColumn() const { return m_Heights.data(); }
 
-    HeightField(Physics& physics, uint32_t rows, uint32_t columns, KitVector<int16_t>&& heights, float thickness);
+    HeightField(Physics& physics, uint32_t rows, uint32_t columns, KitVector<int16_t>&& heights, float thickness,
+                bool tessellatedFromFirstCorner);
 
 private:
     uint32_t m_Rows, m_Columns;
     KitVector<int16_t> m_Heights;
     int16_t m_MinHeight = 0, m_MaxHeight = 0;
     float m_Thickness;
+    bool m_TessellatedFromFirstCorner;
 };
 } // namespace physicskit

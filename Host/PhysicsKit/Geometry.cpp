@@ -46,9 +46,10 @@ btHeightfieldTerrainShape* MakeBulletHeightField(const HeightFieldGeometry& geom
         std::swap(low, high);
     const int rows = int(field.getNbRows()), columns = int(field.getNbColumns());
     const short* heights = reinterpret_cast<const short*>(field.heightsByColumn());
+    const bool flip = field.isTessellatedFromFirstCorner();
     btHeightfieldTerrainShape* shape =
-        place ? new (place) btHeightfieldTerrainShape(rows, columns, heights, geometry.heightScale, low, high, 1, false)
-              : new btHeightfieldTerrainShape(rows, columns, heights, geometry.heightScale, low, high, 1, false);
+        place ? new (place) btHeightfieldTerrainShape(rows, columns, heights, geometry.heightScale, low, high, 1, flip)
+              : new btHeightfieldTerrainShape(rows, columns, heights, geometry.heightScale, low, high, 1, flip);
     shape->setLocalScaling(btVector3(geometry.rowScale, 1, geometry.columnScale));
     return shape;
 }

@@ -286,12 +286,13 @@ TEST_F(SceneQueryTest, AConvexWheelRollsDownASlope)
     EXPECT_LT(aboveSlope(moved), 1.1f) << "rolling on it, not bouncing off";
 }
 
-// A 3 × 3 height field, flat at 0 but for a peak of 100 at its centre sample.
-HeightField* MakePeak(Physics& physics)
+// A 3 × 3 height field, flat at 0 but for a peak of 100 at its centre sample; each sample's
+// first material byte as given.
+HeightField* MakePeak(Physics& physics, uint8_t materialIndex0 = kHeightFieldTessellationFlag)
 {
     std::vector<HeightFieldSample> samples(9);
     for (HeightFieldSample& sample : samples)
-        sample.materialIndex0 = 0x80;
+        sample.materialIndex0 = materialIndex0;
     samples[4].height = 100;
     HeightFieldDesc desc;
     desc.nbRows = 3;
@@ -315,8 +316,9 @@ TEST_F(SceneQueryTest, AHeightFieldIsMetAtItsInterpolatedHeightAndCarriesABall)
         float x, z;
         float height;
     };
-    // The peak sample, the middles of two edges from it, a flat corner cell.
-    const Case cases[] = {{12, 1, 1.0f}, {12, 0.5f, 0.5f}, {11, 1, 0.5f}, {10.5f, 0.2f, 0.0f}};
+    // The peak sample, the middles of two edges from it, the flat half of a cell beside it (the
+    // flagged cells split from (r, c) to (r + 1, c + 1)), the other half of a cell by the peak.
+    const Case cases[] = {{12, 1, 1.0f}, {12, 0.5f, 0.5f}, {11, 1, 0.5f}, {10.4f, 1.7f, 0.0f}, {10.5f, 0.2f, 0.2f}};
     for (const Case& c : cases)
     {
         Collected<SceneRaycastHit> closest(0);
@@ -333,10 +335,34 @@ TEST_F(SceneQueryTest, AHeightFieldIsMetAtItsInterpolatedHeightAndCarriesABall)
     EXPECT_TRUE(overlap(SphereGeometry{0.3f}, At(12, 1.2f, 1), geometry, At(10, 0, 0)));
     EXPECT_FALSE(overlap(SphereGeometry{0.3f}, At(12, 1.4f, 1), geometry, At(10, 0, 0)));
 
-    // A ball dropped on the flat corner comes to rest on it.
-    RigidDynamic* ball = AddDynamic(At(10.4f, 1, 0.3f), SphereGeometry{0.1f});
+    // A ball dropped on the flat half comes to rest on it.
+    RigidDynamic* ball = AddDynamic(At(10.4f, 1, 1.7f), SphereGeometry{0.1f});
     Step(100);
     EXPECT_NEAR(ball->getGlobalPose().p.y, 0.1f, 0.02f);
+}
+
+TEST_F(SceneQueryTest, AHeightFieldWithoutTheTessellationFlagSplitsItsCellsTheOtherWay)
+{
+    const struct
+    {
+        uint8_t materialIndex0;
+        bool tessellated;
+        float heightNearTheCorner; // at row 0.25, column 0.2 of the cell whose far corner is the peak
+    } cases[] = {{kHeightFieldTessellationFlag, true, 0.2f}, {0, false, 0.0f}, {0x7F, false, 0.0f}};
+    for (const auto& c : cases)
+    {
+        HeightField* field = MakePeak(*m_Physics, c.materialIndex0);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->isTessellatedFromFirstCorner(), c.tessellated);
+        RigidStatic* ground = m_Physics->createRigidStatic(At(0, 0, 0));
+        ASSERT_NE(ground->createShape(HeightFieldGeometry{field, 0.01f, 2.0f, 1.0f}, *m_Material), nullptr);
+        m_Scene->addActor(*ground);
+        Collected<SceneRaycastHit> closest(0);
+        ASSERT_TRUE(m_Scene->raycast({0.5f, 5, 0.2f}, {0, -1, 0}, 100.0f, closest));
+        EXPECT_NEAR(closest.block.position.y, c.heightNearTheCorner, 1e-4f) << int(c.materialIndex0);
+        ground->release();
+        field->release();
+    }
 }
 
 TEST_F(SceneQueryTest, AHeightFieldDescriptionIsRefusedWithOneReportWhenItCannotHoldItsSamples)

@@ -5,7 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "Host/PhysicsKit/CollisionMesh.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -63,6 +67,91 @@ void Heightmap::CheckConsistency()
     m_PrecomputedError.resize(patches);
     m_MinMaxPatchHeights.resize(2 * patches);
     RecomputePatches(0, 0, m_Width, m_Height, false);
+}
+
+Heightmap::~Heightmap()
+{
+    ReleasePhysicsHeightField();
+    while (m_Colliders.IsLinked())
+        m_Colliders.GetNext()->Unlink();
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    // The field goes with the colliders' shapes and each rebuild moves its collider to the
+    // front, so the order is taken first.
+    const std::vector<TerrainCollider*> colliders = GetColliders();
+    CreatePhysicsHeightField();
+    for (TerrainCollider* collider : colliders)
+        collider->RecreateIgnoring(nullptr);
+}
+
+void Heightmap::LinkCollider(TerrainCollider& collider)
+{
+    collider.GetHeightmapLink().InsertAfter(m_Colliders);
+}
+
+std::vector<TerrainCollider*> Heightmap::GetColliders() const
+{
+    std::vector<TerrainCollider*> colliders;
+    for (const ListNode<TerrainCollider>* node = m_Colliders.GetNext(); node != &m_Colliders; node = node->GetNext())
+        colliders.push_back(node->GetOwner());
+    return colliders;
+}
+
+PhysicsHeightField* Heightmap::GetPhysicsHeightField()
+{
+    if (!m_PhysicsHeightField)
+        CreatePhysicsHeightField();
+    return m_PhysicsHeightField;
+}
+
+void Heightmap::ReleasePhysicsHeightField()
+{
+    if (!m_PhysicsHeightField)
+        return;
+    // No shape may outlive the field it reads.
+    for (TerrainCollider* collider : GetColliders())
+        collider->DestroyShape();
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseKitObject(m_PhysicsHeightField);
+    m_PhysicsHeightField = nullptr;
+}
+
+void Heightmap::CreatePhysicsHeightField()
+{
+    IPhysics* physics = GetIPhysics();
+    if (!physics)
+        return;
+    ReleasePhysicsHeightField();
+    const uint64_t count = uint64_t(m_Width) * uint64_t(m_Height);
+    // Only a checked grid: stored heights of another count are never read.
+    if (m_Width < 2 || m_Height < 2 || m_Heights.size() != count)
+        return;
+    const uint64_t bytes = count * sizeof(physicskit::HeightFieldSample);
+    auto* samples = static_cast<physicskit::HeightFieldSample*>(KV_MALLOC_NULL(kMemTempAlloc, bytes, 16));
+    if (!samples)
+    {
+        KV_LOG_ERROR_OBJECT("Insufficient memory for allocating terrain physics data of " + std::to_string(bytes) +
+                                " bytes",
+                            GetOwnerInstanceID());
+        return;
+    }
+    // Sample (x, z) is row x, column z: the kit's row-by-row order is the samples' own. The
+    // flag splits each cell from (x, z) to (x + 1, z + 1), as the interpolated height does.
+    for (uint64_t index = 0; index < count; ++index)
+        samples[index] = physicskit::HeightFieldSample{m_Heights[size_t(index)],
+                                                      physicskit::kHeightFieldTessellationFlag, 0};
+    physicskit::HeightFieldDesc desc;
+    desc.nbRows = uint32_t(m_Width);
+    desc.nbColumns = uint32_t(m_Height);
+    desc.format = physicskit::kHeightFieldS16TM;
+    desc.samples = {uint32_t(count), sizeof(physicskit::HeightFieldSample), samples};
+    desc.thickness = -m_Thickness;
+    desc.convexEdgeThreshold = 4.0f;
+    desc.flags = 0;
+    m_PhysicsHeightField = physics->CreateHeightField(desc);
+    KV_FREE(kMemTempAlloc, samples);
 }
 
 Vector3f Heightmap::GetSize() const

@@ -3,19 +3,24 @@
 // 0 .. scale.y), its pyramid of 17 x 17-vertex patches with the precomputed error and height
 // range of each, and the height and normal lookups the detail objects, trees and the terrain
 // manager read. Filled by the asset's transfer, made consistent after loading, read-only from
-// then on. Main thread, except that the transfer runs on the thread reading the asset.
+// then on. It also owns the physics module's height field of its samples, made on demand.
+// Main thread, except that the transfer runs on the thread reading the asset.
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Physics/IPhysics.h"
 
 class Heightmap;
+class TerrainCollider;
 class TerrainData;
 
 // The height fields that lie beside one terrain, as its renderer knows them; a null side has none.
@@ -53,6 +58,7 @@ public:
     static constexpr float kMaxSample = 32766.0f;
 
     explicit Heightmap(TerrainData* owner) : m_Owner(owner) {}
+    ~Heightmap();
     Heightmap(const Heightmap&) = delete;
     Heightmap& operator=(const Heightmap&) = delete;
 
@@ -64,6 +70,9 @@ public:
     // are refused with one error naming the asset and give a flat 17 x 17 field; heights of
     // another count become zeros; errors and height ranges of another size are rebuilt.
     void CheckConsistency();
+    // After the asset's awake step: the physics height field made again from the samples, then
+    // every listed collider's shape, in list order.
+    void AwakeFromLoad();
 
     int32_t GetWidth() const { return m_Width; }
     int32_t GetHeight() const { return m_Height; }
@@ -104,7 +113,20 @@ public:
     // refresh marks the errors infinite instead of measuring them.
     void RecomputePatches(int32_t x, int32_t z, int32_t width, int32_t height, bool delayed);
 
+    // The physics module's height field of the samples, made on the first request; null without
+    // a 3D physics module or when it could not be made.
+    PhysicsHeightField* GetPhysicsHeightField();
+    // Releases the current height field and asks the physics module for a new one: rows along x
+    // (width), columns along z (height), each sample's material byte flagged for tessellation, the
+    // thickness reaching below the surface. Nothing without a 3D physics module.
+    void CreatePhysicsHeightField();
+    // A collider whose shape uses the field, put at the front of the list (leaving any other).
+    void LinkCollider(TerrainCollider& collider);
+    // The listed colliders, front first.
+    std::vector<TerrainCollider*> GetColliders() const;
+
 private:
+    void ReleasePhysicsHeightField();
     float ComputePatchError(int32_t x, int32_t z, int32_t level, float* vertexHeights) const;
     void ComputeVertexHeights(int32_t x, int32_t z, int32_t level, float* vertexHeights) const;
     Vector3f SampleNormal(int32_t x, int32_t z) const;
@@ -120,6 +142,8 @@ private:
     int32_t m_Levels = 0;
     float m_Thickness = 1.0f;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
+    PhysicsHeightField* m_PhysicsHeightField = nullptr;
+    ListNode<TerrainCollider> m_Colliders;
 };
 
 inline float Heightmap::GetInterpolatedHeight(float u, float v) const

@@ -1,17 +1,139 @@
 #include "Runtime/Terrain/Terrain.h"
 
+#include <type_traits>
+
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Behaviours/TimeClocks.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterials.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+
+TerrainCameraRenderers::TerrainCameraRenderers(Camera& camera_, std::unique_ptr<TerrainRenderer> terrain_,
+                                               std::unique_ptr<TreeRenderer> trees_)
+    : camera(&camera_), terrain(std::move(terrain_)), trees(std::move(trees_))
+{
+}
+
+TerrainCameraRenderers::~TerrainCameraRenderers()
+{
+    trees.reset();
+    terrain.reset();
+}
+
+TerrainCameraRenderers::TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept = default;
+TerrainCameraRenderers& TerrainCameraRenderers::operator=(TerrainCameraRenderers&&) noexcept = default;
+
+Terrain::Terrain(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+TerrainData* Terrain::GetTerrainData() const
+{
+    return m_TerrainData.Dereference();
+}
+
+void Terrain::SetTerrainData(TerrainData* terrainData)
+{
+    SetTerrainDataReference(PPtr<TerrainData>(terrainData));
+}
+
+void Terrain::SetTerrainDataReference(PPtr<TerrainData> terrainData)
+{
+    if (terrainData == m_TerrainData)
+        return;
+    if (m_Registered)
+    {
+        if (TerrainData* old = m_TerrainData.Dereference())
+            old->RemoveUser(GetGameObjectPtr());
+        if (TerrainData* data = terrainData.Dereference())
+            data->AddUser(GetGameObjectPtr());
+    }
+    m_TerrainData = terrainData;
+    FlushRenderers();
+}
+
+void Terrain::SetNeighbours(Terrain* left, Terrain* top, Terrain* right, Terrain* bottom)
+{
+    m_Neighbours[kLeft] = left;
+    m_Neighbours[kRight] = right;
+    m_Neighbours[kBottom] = bottom;
+    m_Neighbours[kTop] = top;
+}
+
+TerrainCameraRenderers* Terrain::GetCameraRenderers(Camera& camera, bool create)
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject || (camera.GetCullingMask() & (1u << gameObject->GetLayer())) == 0)
+        return nullptr;
+    const int32_t frame = GetTimeClocks().GetFrameCount();
+    for (TerrainCameraRenderers& record : m_Renderers)
+        if (record.camera == PPtr<Camera>(&camera))
+        {
+            record.lastUsedFrame = frame;
+            return &record;
+        }
+    TerrainData* terrainData = m_TerrainData.Dereference();
+    if (!create || !terrainData)
+        return nullptr;
+    const Vector3f position = GetPosition();
+    m_Renderers.emplace_back(camera,
+                             std::make_unique<TerrainRenderer>(GetInstanceID(), terrainData->GetInstanceID(), position),
+                             std::make_unique<TreeRenderer>(terrainData->GetTreeDatabase(), position));
+    TerrainCameraRenderers& record = m_Renderers.back();
+    for (int32_t which = 0; which < 2; ++which)
+        record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+    record.lastUsedFrame = frame;
+    return &record;
+}
+
+void Terrain::CollectUnusedRenderers()
+{
+    const int32_t frame = GetTimeClocks().GetFrameCount();
+    std::erase_if(m_Renderers, [frame](const TerrainCameraRenderers& record) {
+        return !record.camera.Dereference() || frame - record.lastUsedFrame > kUnusedRendererFrames;
+    });
+}
+
+void Terrain::FlushRenderers()
+{
+    std::vector<TerrainCameraRenderers>().swap(m_Renderers);
+}
+
+void Terrain::ApplyPendingChanges()
+{
+    if (!m_TerrainData.Dereference())
+        FlushRenderers();
+    const int32_t pending = m_PendingTerrainChanges;
+    for (TerrainCameraRenderers& record : m_Renderers)
+    {
+        if ((pending & kTerrainChangedPatchErrors) != 0)
+            record.terrain->ReloadPrecomputedErrors();
+        if ((pending & (kTerrainChangedDetailsHeightsAndTrees | kTerrainChangedTrees)) != 0)
+            record.trees->RebuildTreeData();
+        if ((pending & kTerrainChangedDetailsHeightsAndTrees) != 0)
+            record.terrain->ReloadHeightmap();
+    }
+    m_PendingTerrainChanges = 0;
+}
+
+void Terrain::ApplyLightmapsToRenderers()
+{
+    for (TerrainCameraRenderers& record : m_Renderers)
+        for (int32_t which = 0; which < 2; ++which)
+            record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+}
 
 void Terrain::Cleanup()
 {
@@ -24,6 +146,25 @@ void Terrain::Cleanup()
 
 void Terrain::ResetDefaults()
 {
+    m_TerrainData = PPtr<TerrainData>();
+    m_HeightmapPixelError = 5.0f;
+    m_HeightmapMaximumLOD = 0;
+    m_SplatMapDistance = 1000.0f;
+    m_TreeDistance = 5000.0f;
+    m_TreeBillboardDistance = 50.0f;
+    m_TreeCrossFadeLength = 5.0f;
+    m_TreeMaximumFullLODCount = 50;
+    m_DetailObjectDistance = 80.0f;
+    m_DetailObjectDensity = 1.0f;
+    m_CastShadows = true;
+    m_DrawHeightmap = true;
+    m_DrawTreesAndFoliage = true;
+    m_DetailWindow = true;
+    m_ReflectionProbeUsage = 1;
+    m_ChunkDynamicUVST = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    m_BakeLightProbesForTrees = true;
+    SetNeighbours(nullptr, nullptr, nullptr, nullptr);
+    m_RenderFlags = kDrawAll;
     m_MaterialType = kBuiltInStandard;
     m_LegacySpecular = ColorRGBA32(127, 127, 127, 255);
     m_LegacyShininess = 0.078125f;
@@ -54,9 +195,14 @@ Material* Terrain::GetMaterialTemplate() const
 
 void Terrain::SetMaterialTemplate(Material* material)
 {
-    if (material == m_MaterialTemplate.Dereference())
+    SetMaterialTemplateReference(PPtr<Material>(material));
+}
+
+void Terrain::SetMaterialTemplateReference(PPtr<Material> material)
+{
+    if (material == m_MaterialTemplate)
         return;
-    m_MaterialTemplate = PPtr<Material>(material);
+    m_MaterialTemplate = material;
     if (m_BaseMapMaterial.Dereference())
         CreateBaseMapMaterial();
 }
@@ -70,7 +216,11 @@ Vector3f Terrain::GetPosition() const
 
 AABB Terrain::GetWorldBounds() const
 {
-    return {GetPosition(), Vector3f::zero};
+    const TerrainData* terrainData = m_TerrainData.Dereference();
+    if (!terrainData)
+        return {GetPosition(), Vector3f::zero};
+    const AABB bounds = terrainData->GetHeightmap().GetBounds();
+    return {bounds.m_Center + GetPosition(), bounds.m_Extent};
 }
 
 Material* Terrain::GetBaseMapMaterial() const
@@ -93,8 +243,11 @@ void Terrain::SetLightmapIndex(int32_t index, int32_t which)
 
 void Terrain::SetLightmapIndices(uint32_t packed)
 {
+    if (packed == GetLightmapIndices())
+        return;
     m_LightmapIndex = uint16_t(packed & 0xFFFFu);
     m_LightmapIndexDynamic = uint16_t(packed >> 16);
+    ApplyLightmapsToRenderers();
 }
 
 Vector4f Terrain::GetLightmapST(int32_t which) const
@@ -108,15 +261,21 @@ Vector4f Terrain::GetLightmapST(int32_t which) const
 
 void Terrain::SetLightmapST(const Vector4f& scaleOffset, int32_t which)
 {
-    (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = scaleOffset;
+    Vector4f& stored = which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic;
+    if (stored == scaleOffset)
+        return;
+    stored = scaleOffset;
+    ApplyLightmapsToRenderers();
 }
 
 void Terrain::OnTerrainDataChanged(int32_t flags)
 {
-    // Reloaded data replaces whatever was built from it (nothing is built from it yet), so the
-    // bit is not collected.
-    if ((flags & 8) != 0)
+    // Reloaded data replaces whatever was built from it, so the bit is not collected.
+    if ((flags & kTerrainChangedDataReloaded) != 0)
+    {
+        FlushRenderers();
         return;
+    }
     m_PendingTerrainChanges |= flags;
 }
 
@@ -139,16 +298,23 @@ Mesh* Terrain::GetQuadMesh()
 
 void Terrain::AddToManager()
 {
-    CreateBaseMapMaterial();
     if (TerrainManager* manager = GetTerrainManager())
         manager->AddTerrain(*this);
+    m_Registered = true;
+    CreateBaseMapMaterial();
+    if (TerrainData* terrainData = m_TerrainData.Dereference())
+        terrainData->AddUser(GetGameObjectPtr());
 }
 
 void Terrain::RemoveFromManager()
 {
     if (TerrainManager* manager = GetTerrainManager())
         manager->RemoveTerrain(*this);
+    m_Registered = false;
+    if (TerrainData* terrainData = m_TerrainData.Dereference())
+        terrainData->RemoveUser(GetGameObjectPtr());
     DestroyBaseMapMaterial();
+    FlushRenderers();
 }
 
 Shader* Terrain::FindBaseMapShader() const
@@ -192,3 +358,75 @@ void Terrain::DestroyBaseMapMaterial()
         Object::DestroySingle(material);
     m_BaseMapMaterial = PPtr<Material>();
 }
+
+namespace
+{
+constexpr uint32_t kLightmapFieldMetaFlags = 0x800001;
+
+// Whether the stored data held the field just read: a checked read may lack it; other reads
+// always hold it.
+template <class TransferFunction>
+bool ReadTheLastField(const TransferFunction& transfer)
+{
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+        return transfer.DidReadLastField();
+    else
+        return true;
+}
+} // namespace
+
+template <class TransferFunction>
+void Terrain::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    // The references go through their setters when read, so renderers and users follow them.
+    PPtr<TerrainData> terrainData = m_TerrainData;
+    transfer.Transfer(terrainData, "m_TerrainData");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (ReadTheLastField(transfer))
+            SetTerrainDataReference(terrainData);
+    }
+    else
+        m_TerrainData = terrainData;
+    transfer.Transfer(m_TreeDistance, "m_TreeDistance");
+    transfer.Transfer(m_TreeBillboardDistance, "m_TreeBillboardDistance");
+    transfer.Transfer(m_TreeCrossFadeLength, "m_TreeCrossFadeLength");
+    transfer.Transfer(m_TreeMaximumFullLODCount, "m_TreeMaximumFullLODCount");
+    transfer.Transfer(m_DetailObjectDistance, "m_DetailObjectDistance");
+    transfer.Transfer(m_DetailObjectDensity, "m_DetailObjectDensity");
+    transfer.Transfer(m_HeightmapPixelError, "m_HeightmapPixelError");
+    transfer.Transfer(m_SplatMapDistance, "m_SplatMapDistance");
+    transfer.Transfer(m_HeightmapMaximumLOD, "m_HeightmapMaximumLOD");
+    transfer.Transfer(m_CastShadows, "m_CastShadows");
+    transfer.Transfer(m_DrawHeightmap, "m_DrawHeightmap");
+    transfer.Transfer(m_DrawTreesAndFoliage, "m_DrawTreesAndFoliage");
+    transfer.Align();
+    transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");
+    transfer.Transfer(m_MaterialType, "m_MaterialType");
+    transfer.Transfer(m_LegacySpecular, "m_LegacySpecular");
+    transfer.Transfer(m_LegacyShininess, "m_LegacyShininess");
+    PPtr<Material> materialTemplate = m_MaterialTemplate;
+    transfer.Transfer(materialTemplate, "m_MaterialTemplate");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (ReadTheLastField(transfer))
+            SetMaterialTemplateReference(materialTemplate);
+    }
+    else
+        m_MaterialTemplate = materialTemplate;
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_BakeLightProbesForTrees, "m_BakeLightProbesForTrees");
+    transfer.Align();
+    transfer.Transfer(m_DynamicUVST, "m_DynamicUVST", kLightmapFieldMetaFlags);
+    transfer.Transfer(m_ChunkDynamicUVST, "m_ChunkDynamicUVST", kLightmapFieldMetaFlags);
+    // The first forms had no material type: a template meant a custom material.
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+        if (transfer.IsVersionAtMost(2))
+            m_MaterialType = m_MaterialTemplate.IsNull() ? kBuiltInLegacyDiffuse : kCustom;
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Terrain)

@@ -1,11 +1,14 @@
 #pragma once
 // The terrain component (class 218, a Behaviour), in the form the lighting and real-time GI reach
 // through the terrain manager: its lightmap indices and scale-offsets, its world bounds, the unit
-// quad the GI draws it with, and the base-map material it is drawn into GI with. While enabled on
-// an active game object it is listed by the terrain manager and owns that material. The terrain
-// data (height field, splats, trees) and its drawing are not built yet: a terrain has no data, so
-// its bounds are a box of zero size at its position. Main thread only.
+// quad the GI draws it with, and the base-map material it is drawn into GI with. It names its
+// terrain data and holds the drawing settings, and keeps per camera the renderers of the height
+// field and the trees, dropped when the camera stops asking or the data changes. While enabled on
+// an active game object it is listed by the terrain manager, is a user of its data and owns the
+// base-map material. Main thread only.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/Math/AABB.h"
@@ -13,15 +16,52 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
+class Camera;
 class Material;
 class Mesh;
 class Shader;
+class TerrainData;
+class TerrainRenderer;
+class TreeRenderer;
+
+// What one camera draws of a terrain, kept while the camera keeps asking for it.
+struct TerrainCameraRenderers
+{
+    TerrainCameraRenderers(Camera& camera, std::unique_ptr<TerrainRenderer> terrain, std::unique_ptr<TreeRenderer> trees);
+    // The tree renderer goes first, then the height field's.
+    ~TerrainCameraRenderers();
+    TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept;
+    TerrainCameraRenderers& operator=(TerrainCameraRenderers&&) noexcept;
+
+    PPtr<Camera> camera;
+    std::unique_ptr<TerrainRenderer> terrain;
+    std::unique_ptr<TreeRenderer> trees;
+    int32_t lastUsedFrame = 0;
+};
 
 class Terrain : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(Terrain, Behaviour)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
-    Terrain(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    Terrain(MemoryLabel label, ObjectCreationMode mode);
+
+    // Records a camera has not asked for in more frames than this are dropped.
+    static constexpr int32_t kUnusedRendererFrames = 100;
+    enum RenderFlags : int32_t
+    {
+        kDrawHeightmap = 1,
+        kDrawTrees = 2,
+        kDrawDetails = 4,
+        kDrawAll = 7,
+    };
+    enum Neighbour : int32_t
+    {
+        kLeft = 0,   // -x
+        kRight = 1,  // +x
+        kBottom = 2, // -z
+        kTop = 3,    // +z
+    };
 
     enum MaterialType : int32_t
     {
@@ -37,6 +77,61 @@ public:
     void ResetHook() override { ResetDefaults(); }
     // Every setting to its default, then the quad mesh destroyed.
     void ResetDefaults();
+
+    TerrainData* GetTerrainData() const;
+    // Nothing when equal; otherwise, while listed, the user entry moves to the new data. Every
+    // camera's renderers are dropped.
+    void SetTerrainData(TerrainData* terrainData);
+    bool IsRegistered() const { return m_Registered; }
+
+    float GetHeightmapPixelError() const { return m_HeightmapPixelError; }
+    void SetHeightmapPixelError(float pixels) { m_HeightmapPixelError = pixels; }
+    int32_t GetHeightmapMaximumLOD() const { return m_HeightmapMaximumLOD; }
+    void SetHeightmapMaximumLOD(int32_t levels) { m_HeightmapMaximumLOD = levels; }
+    float GetSplatMapDistance() const { return m_SplatMapDistance; }
+    void SetSplatMapDistance(float distance) { m_SplatMapDistance = distance; }
+    float GetTreeDistance() const { return m_TreeDistance; }
+    void SetTreeDistance(float distance) { m_TreeDistance = distance; }
+    float GetTreeBillboardDistance() const { return m_TreeBillboardDistance; }
+    void SetTreeBillboardDistance(float distance) { m_TreeBillboardDistance = distance; }
+    float GetTreeCrossFadeLength() const { return m_TreeCrossFadeLength; }
+    void SetTreeCrossFadeLength(float length) { m_TreeCrossFadeLength = length; }
+    int32_t GetTreeMaximumFullLODCount() const { return m_TreeMaximumFullLODCount; }
+    void SetTreeMaximumFullLODCount(int32_t count) { m_TreeMaximumFullLODCount = count; }
+    float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
+    void SetDetailObjectDistance(float distance) { m_DetailObjectDistance = distance; }
+    float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
+    void SetDetailObjectDensity(float density) { m_DetailObjectDensity = density; }
+    bool GetCastShadows() const { return m_CastShadows; }
+    void SetCastShadows(bool cast) { m_CastShadows = cast; }
+    bool GetDrawHeightmap() const { return m_DrawHeightmap; }
+    void SetDrawHeightmap(bool draw) { m_DrawHeightmap = draw; }
+    bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
+    void SetDrawTreesAndFoliage(bool draw) { m_DrawTreesAndFoliage = draw; }
+    bool GetDetailWindow() const { return m_DetailWindow; }
+    void SetDetailWindow(bool window) { m_DetailWindow = window; }
+    int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    void SetReflectionProbeUsage(int32_t usage) { m_ReflectionProbeUsage = usage; }
+    bool GetBakeLightProbesForTrees() const { return m_BakeLightProbesForTrees; }
+    void SetBakeLightProbesForTrees(bool bake) { m_BakeLightProbesForTrees = bake; }
+    int32_t GetRenderFlags() const { return m_RenderFlags; }
+    void SetRenderFlags(int32_t flags) { m_RenderFlags = flags; }
+    Terrain* GetNeighbour(Neighbour side) const { return m_Neighbours[side]; }
+    void SetNeighbours(Terrain* left, Terrain* top, Terrain* right, Terrain* bottom);
+    // The position the terrain manager last culled at (it flushes the renderers when it moved).
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+    void SetLastPosition(const Vector3f& position) { m_LastPosition = position; }
+
+    // The camera's record, its frame stamped. None when the camera's culling mask leaves out
+    // the terrain's layer; a new one (when create is set) only while the data is loaded.
+    TerrainCameraRenderers* GetCameraRenderers(Camera& camera, bool create);
+    const std::vector<TerrainCameraRenderers>& GetRendererRecords() const { return m_Renderers; }
+    // Drops the records of vanished cameras and of cameras not asking for over 100 frames.
+    void CollectUnusedRenderers();
+    // Drops every record.
+    void FlushRenderers();
+    // The collected change bits handed to the renderers, at each cull before they draw.
+    void ApplyPendingChanges();
 
     int32_t GetMaterialType() const { return m_MaterialType; }
     // The built-in material set of the type (3: the template's); the base-map material is made again.
@@ -82,10 +177,30 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    void SetTerrainDataReference(PPtr<TerrainData> terrainData);
+    void SetMaterialTemplateReference(PPtr<Material> material);
+    void ApplyLightmapsToRenderers();
     void CreateBaseMapMaterial();
     void DestroyBaseMapMaterial();
     Shader* FindBaseMapShader() const;
 
+    bool m_Registered = false;
+    Vector3f m_LastPosition = Vector3f::zero;
+    PPtr<TerrainData> m_TerrainData;
+    float m_HeightmapPixelError = 5.0f;
+    int32_t m_HeightmapMaximumLOD = 0;
+    float m_SplatMapDistance = 1000.0f;
+    float m_TreeDistance = 5000.0f;
+    float m_TreeBillboardDistance = 50.0f;
+    float m_TreeCrossFadeLength = 5.0f;
+    int32_t m_TreeMaximumFullLODCount = 50;
+    float m_DetailObjectDistance = 80.0f;
+    float m_DetailObjectDensity = 1.0f;
+    bool m_CastShadows = true;
+    bool m_DrawHeightmap = true;
+    bool m_DrawTreesAndFoliage = true;
+    bool m_DetailWindow = true;
+    int32_t m_ReflectionProbeUsage = 1;
     int32_t m_MaterialType = kBuiltInStandard;
     ColorRGBA32 m_LegacySpecular{127, 127, 127, 255};
     float m_LegacyShininess = 0.078125f;
@@ -96,6 +211,11 @@ private:
     uint16_t m_LightmapIndex = 0xFFFF;
     uint16_t m_LightmapIndexDynamic = 0xFFFF;
     Vector4f m_DynamicUVST{1.0f, 1.0f, 0.0f, 0.0f};
+    Vector4f m_ChunkDynamicUVST{1.0f, 1.0f, 0.0f, 0.0f};
+    bool m_BakeLightProbesForTrees = true;
     PPtr<Mesh> m_QuadMesh;
+    Terrain* m_Neighbours[4] = {};
+    int32_t m_RenderFlags = kDrawAll;
     int32_t m_PendingTerrainChanges = 0;
+    std::vector<TerrainCameraRenderers> m_Renderers;
 };

@@ -53,6 +53,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     m_DetailDatabase.AwakeFromLoad();
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainChangedDataReloaded);
+    m_Heightmap.AwakeFromLoad();
 }
 
 void TerrainData::CheckConsistency()

@@ -116,6 +116,8 @@ public:
                 const dynamic_array<Material*>& splatMaterials, Material* baseMapMaterial);
     // Slot 0 baked, 1 real-time.
     void SetLightmap(int32_t which, int16_t index, const Vector4f& scaleOffset);
+    int16_t GetLightmapIndex(int32_t which) const { return m_LightmapIndex[which]; }
+    const Vector4f& GetLightmapScaleOffset(int32_t which) const { return m_LightmapScaleOffset[which]; }
     // The channels of the patches' vertex buffers.
     const MeshVertexFormat* GetVertexFormat();
 

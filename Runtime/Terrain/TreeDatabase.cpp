@@ -117,10 +117,11 @@ bool TreeDatabase::SetupMaterial(Prototype& record, size_t slot, Material& mater
 {
     if (slot >= record.materials.size())
         return true;
-    static const int32_t color = PropertyNameToId("_Color");
-    static const int32_t cutoff = PropertyNameToId("_Cutoff");
-    static const int32_t halfOverCutoff = PropertyNameToId("_HalfOverCutoff");
-    static const int32_t bendTree = PropertyNameToId("_TerrainEngineBendTree");
+    // Looked up each time: the property name table may be made again between engine runs.
+    const int32_t color = PropertyNameToId("_Color");
+    const int32_t cutoff = PropertyNameToId("_Cutoff");
+    const int32_t halfOverCutoff = PropertyNameToId("_HalfOverCutoff");
+    const int32_t bendTree = PropertyNameToId("_TerrainEngineBendTree");
     record.colors[slot] = material.HasProperty(color) ? material.GetColor(color) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     record.halfOverCutoff[slot] = material.HasProperty(cutoff) ? 0.5f / material.GetFloat(cutoff) : 1.0f;
     Object::DestroySingle(record.materials[slot]);

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
 #include "Runtime/Terrain/TreeImposterAtlas.h"
 #include "Runtime/Terrain/TreeImposterAtlasTestSupport.h"
+#include "Runtime/Terrain/TreeTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 

@@ -43,6 +43,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainPhysicsModule.h"
 #include "Runtime/Player/iOS/SystemFonts.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -89,6 +90,11 @@ const bool g_GIKitModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCal
 const bool g_TerrainModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeTerrainModule);
     callbacks.cleanup.Register(&CleanupTerrainModule);
+});
+// The terrain physics module, installed as the terrain physics interface.
+const bool g_TerrainPhysicsModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeTerrainPhysicsModule);
+    callbacks.cleanup.Register(&CleanupTerrainPhysicsModule);
 });
 // The animation module: its object and property binding cache, there before the class
 // initialisers register their animation bindings.
