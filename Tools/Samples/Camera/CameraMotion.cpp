@@ -81,6 +81,8 @@ KV_REFLECT(PointerRotator, kSampleNamespace, "PointerRotator", kSampleScriptAsse
     KV_F(followAngles).NonSerialized();
     KV_F(followVelocity).NonSerialized();
     KV_F(restRotation).NonSerialized();
+    KV_F(horizontalAxisName).NonSerialized();
+    KV_F(verticalAxisName).NonSerialized();
     KV_M(Start);
     KV_M(Update);
 }
@@ -226,8 +228,8 @@ void PointerRotator::Update()
     const float halfPitch = rotationRange.x / 2, halfYaw = rotationRange.y / 2;
     if (relativeMode)
     {
-        const float h = VirtualInputRegistry::GetAxis(sr::Autorelease(sr::String::FromUtf8(kHorizontalAxis)));
-        const float v = VirtualInputRegistry::GetAxis(sr::Autorelease(sr::String::FromUtf8(kVerticalAxis)));
+        const float h = VirtualInputRegistry::GetAxis(horizontalAxisName.Get());
+        const float v = VirtualInputRegistry::GetAxis(verticalAxisName.Get());
         // Keep the angles within a turn of each other as they wrap.
         for (float* angle : {&targetAngles.y, &targetAngles.x})
         {

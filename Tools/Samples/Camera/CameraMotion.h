@@ -117,6 +117,9 @@ public:
     KolviEngine::Vector3 followAngles{0, 0, 0};
     KolviEngine::Vector3 followVelocity{0, 0, 0};
     KolviEngine::Quaternion restRotation;
+    // The axis names, made once rather than every frame.
+    sr::Ref<sr::String> horizontalAxisName = sr::String::FromUtf8(kHorizontalAxis);
+    sr::Ref<sr::String> verticalAxisName = sr::String::FromUtf8(kVerticalAxis);
 };
 
 class ShadowDistanceAdapter final : public KolviEngine::UserBehaviour
