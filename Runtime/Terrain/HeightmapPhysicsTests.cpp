@@ -71,6 +71,10 @@ public:
     AABB GetClothWorldBounds(const Cloth& cloth) override { return m_Module.GetClothWorldBounds(cloth); }
     Vector3f GetGravity() override { return m_Module.GetGravity(); }
     Vector3f GetRigidbodyVelocity(const Rigidbody& body) override { return m_Module.GetRigidbodyVelocity(body); }
+    ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord& record) override
+    {
+        return m_Module.ConvertCollisionToScript(record);
+    }
 
     std::vector<Description> descriptions;
     std::vector<PhysicsKitObject*> released;
