@@ -131,6 +131,16 @@ bool ReadCommands(std::string& pending, std::vector<std::string>& lines)
     return true;
 }
 
+// For the stand-ins that take no command but "quit": false once it came or the input closed.
+bool KeepRunningUntilQuit(std::string& pending)
+{
+    std::vector<std::string> lines;
+    bool running = ReadCommands(pending, lines);
+    for (const std::string& line : lines)
+        running = running && line != "quit";
+    return running;
+}
+
 // The bare ENet host: "burst <count> <bytes>" sends reliable messages on channel 0 to every
 // connected peer; "quit" ends.
 int RunBareHost()
@@ -201,12 +211,8 @@ int RunMaster()
         peer.Send(bytes.data(), bytes.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, to, false);
     };
     std::string pending;
-    for (bool running = true; running;)
+    while (KeepRunningUntilQuit(pending))
     {
-        std::vector<std::string> lines;
-        running = ReadCommands(pending, lines);
-        for (const std::string& line : lines)
-            running = running && line != "quit";
         while (std::unique_ptr<NetKit::Packet> packet = peer.Receive())
         {
             NetKit::DatabaseRequest request;
@@ -276,12 +282,8 @@ int RunTester(int natType, bool silent)
         return 1;
     Say("port " + std::to_string(peer.GetInternalID().port));
     std::string pending;
-    for (bool running = true; running;)
+    while (KeepRunningUntilQuit(pending))
     {
-        std::vector<std::string> lines;
-        running = ReadCommands(pending, lines);
-        for (const std::string& line : lines)
-            running = running && line != "quit";
         while (std::unique_ptr<NetKit::Packet> packet = peer.Receive())
         {
             const uint8_t identifier = packet->bytes[0];
