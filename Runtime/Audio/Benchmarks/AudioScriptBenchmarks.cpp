@@ -59,7 +59,7 @@ KV_REFLECT(Halver, "Benchmarks", "Halver", kFilterBenchmarkAssembly)
 
 } // namespace FilterBenchmarkScripts
 
-// Named, so the unity build keeps these apart from the other benchmark files' helpers.
+// Named, so the batched build keeps these apart from the other benchmark files' helpers.
 namespace ScriptFilterBenchmark {
 
 using FilterBenchmarkScripts::Halver;
