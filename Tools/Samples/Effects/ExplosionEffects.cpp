@@ -163,7 +163,8 @@ sr::Enumerator ImpactExplosive::OnCollisionEnter(KolviEngine::Collision* collisi
     const sr::Ref<sr::Array<KolviEngine::ContactPoint>> contacts = collision->get_contactPoints();
     if (get_enabled() && contacts && contacts->Length() > 0)
     {
-        const KolviEngine::ContactPoint& first = (*contacts)[0];
+        const auto& first =
+            *static_cast<const KolviEngine::ContactPoint*>(contacts->ElementAddress(0, sizeof(KolviEngine::ContactPoint)));
         const float impactSpeed =
             Vector3::Project(collision->get_relativeVelocity(), first.get_normal()).get_magnitude();
         if (impactSpeed > detonationSpeed && !exploded)
