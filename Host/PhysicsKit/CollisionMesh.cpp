@@ -334,7 +334,8 @@ HeightField* Physics::createHeightField(const HeightFieldDesc& desc)
 {
     const uint64_t count = uint64_t(desc.nbRows) * desc.nbColumns;
     if (desc.nbRows < 2 || desc.nbColumns < 2 || count > kMaxHeightFieldSamples || desc.format != kHeightFieldS16TM ||
-        !desc.samples.data || desc.samples.stride < sizeof(HeightFieldSample) || !std::isfinite(desc.thickness))
+        !desc.samples.data || desc.samples.count < count || desc.samples.stride < sizeof(HeightFieldSample) ||
+        !std::isfinite(desc.thickness))
     {
         KIT_REPORT(kErrorInvalidParameter, "Physics::createHeightField: the description is not valid.");
         return nullptr;

@@ -391,5 +391,17 @@ TEST_F(SceneQueryTest, AHeightFieldDescriptionIsRefusedWithOneReportWhenItCannot
     }
     EXPECT_EQ(m_Physics->getNbCookedMeshes(), 0u);
 }
+
+TEST_F(SceneQueryTest, AHeightFieldDescriptionIsRefusedWhenItsSamplesAreFewerThanItsGrid)
+{
+    std::vector<HeightFieldSample> samples(4);
+    HeightFieldDesc desc;
+    desc.nbRows = 3;
+    desc.nbColumns = 3;
+    desc.samples = {4, sizeof(HeightFieldSample), samples.data()};
+    EXPECT_EQ(m_Physics->createHeightField(desc), nullptr);
+    EXPECT_EQ(m_Errors.count(kErrorInvalidParameter), 1u);
+    EXPECT_EQ(m_Physics->getNbCookedMeshes(), 0u);
+}
 } // namespace
 } // namespace physicskit
