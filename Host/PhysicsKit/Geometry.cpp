@@ -574,6 +574,22 @@ private:
     btVector3 m_Scale;
 };
 
+// A world box in the surface's unscaled space (a negative scale swaps the ends).
+void BoxInSurface(const btVector3& worldLow, const btVector3& worldHigh, const btTransform& surfaceWorld,
+                  const btVector3& scale, btVector3& low, btVector3& high)
+{
+    low = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    high = -low;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const btVector3 world((corner & 1) ? worldHigh.x() : worldLow.x(), (corner & 2) ? worldHigh.y() : worldLow.y(),
+                              (corner & 4) ? worldHigh.z() : worldLow.z());
+        const btVector3 inSurface = surfaceWorld.invXform(world) / scale;
+        low.setMin(inSurface);
+        high.setMax(inSurface);
+    }
+}
+
 // The convex geometry against the surface's triangles near it; the surface's points are scaled by
 // scale and then placed by surfaceWorld.
 bool OverlapsSurface(const Geometry& convex, const Transform& convexPose, const btConcaveShape& surface,
@@ -581,17 +597,8 @@ bool OverlapsSurface(const Geometry& convex, const Transform& convexPose, const 
 {
     const LocalConvex local(convex);
     const Bounds3 bounds = computeWorldBounds(convex, convexPose);
-    // The convex's box in the surface's unscaled space (a negative scale swaps the ends).
-    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const btVector3 world((corner & 1) ? bounds.maximum.x : bounds.minimum.x,
-                              (corner & 2) ? bounds.maximum.y : bounds.minimum.y,
-                              (corner & 4) ? bounds.maximum.z : bounds.minimum.z);
-        const btVector3 inSurface = surfaceWorld.invXform(world) / scale;
-        low.setMin(inSurface);
-        high.setMax(inSurface);
-    }
+    btVector3 low, high;
+    BoxInSurface(ToBullet(bounds.minimum), ToBullet(bounds.maximum), surfaceWorld, scale, low, high);
     TouchedTriangle touched(*local.shape, ToBullet(convexPose), surfaceWorld, scale);
     surface.processAllTriangles(&touched, low, high);
     return touched.m_Touched;
@@ -678,15 +685,8 @@ bool CastAgainstSurface(const btConvexShape& capsule, const btTransform& from, c
     capsule.getAabb(to, lowTo, highTo);
     lowFrom.setMin(lowTo);
     highFrom.setMax(highTo);
-    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const btVector3 world((corner & 1) ? highFrom.x() : lowFrom.x(), (corner & 2) ? highFrom.y() : lowFrom.y(),
-                              (corner & 4) ? highFrom.z() : lowFrom.z());
-        const btVector3 inSurface = surfaceWorld.invXform(world) / scale;
-        low.setMin(inSurface);
-        high.setMax(inSurface);
-    }
+    btVector3 low, high;
+    BoxInSurface(lowFrom, highFrom, surfaceWorld, scale, low, high);
     SweptTriangle nearest(capsule, from, to, surfaceWorld, scale);
     surface.processAllTriangles(&nearest, low, high);
     if (nearest.m_Fraction > 1)
