@@ -78,6 +78,9 @@ Heightmap::~Heightmap()
 
 void Heightmap::AwakeFromLoad()
 {
+    // No field yet means no collider uses one: the first request makes it.
+    if (!m_PhysicsHeightField)
+        return;
     // The field goes with the colliders' shapes and each rebuild moves its collider to the
     // front, so the order is taken first.
     const std::vector<TerrainCollider*> colliders = GetColliders();

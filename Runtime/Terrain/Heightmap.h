@@ -70,8 +70,8 @@ public:
     // are refused with one error naming the asset and give a flat 17 x 17 field; heights of
     // another count become zeros; errors and height ranges of another size are rebuilt.
     void CheckConsistency();
-    // After the asset's awake step: the physics height field made again from the samples, then
-    // every listed collider's shape, in list order.
+    // After the asset's awake step: a physics height field already made is made again from the
+    // samples, then every listed collider's shape, in list order.
     void AwakeFromLoad();
 
     int32_t GetWidth() const { return m_Width; }
