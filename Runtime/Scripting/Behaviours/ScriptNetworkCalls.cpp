@@ -98,6 +98,15 @@ KolviEngine::NetworkViewID ScriptViewID(const NetworkViewID& viewID)
     return {viewID.levelPrefix, viewID.id, int32_t(viewID.type)};
 }
 
+KolviEngine::NetworkMessageInfo ScriptMessageInfo(const NetworkMessageInfoRecord& info)
+{
+    KolviEngine::NetworkMessageInfo scriptInfo;
+    scriptInfo.m_TimeStamp = info.timestamp;
+    scriptInfo.m_Sender.index = info.sender;
+    scriptInfo.m_ViewID = ScriptViewID(info.viewID);
+    return scriptInfo;
+}
+
 // The method `find` picks in the component's script class, with its parameter kinds; a remote
 // call also needs the method to carry the RPC attribute.
 template <class Find>
@@ -208,9 +217,7 @@ public:
                 invocation.arguments.AddStruct(&rotations[i]);
                 break;
             case RPCParameterType::kMessageInfo:
-                infos[i].m_TimeStamp = argument.info.timestamp;
-                infos[i].m_Sender.index = argument.info.sender;
-                infos[i].m_ViewID = ScriptViewID(argument.info.viewID);
+                infos[i] = ScriptMessageInfo(argument.info);
                 invocation.arguments.AddStruct(&infos[i]);
                 break;
             case RPCParameterType::kArray: {
@@ -248,10 +255,7 @@ public:
         sr::PoolScope pool;
         sr::Ref<KolviEngine::BitStream> stream = sr::New<KolviEngine::BitStream>();
         stream->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(&packer));
-        KolviEngine::NetworkMessageInfo scriptInfo;
-        scriptInfo.m_TimeStamp = info.timestamp;
-        scriptInfo.m_Sender.index = info.sender;
-        scriptInfo.m_ViewID = ScriptViewID(info.viewID);
+        KolviEngine::NetworkMessageInfo scriptInfo = ScriptMessageInfo(info);
         ScriptingInvocation invocation(method);
         invocation.object = instance;
         invocation.contextInstanceID = script->GetInstanceID();
