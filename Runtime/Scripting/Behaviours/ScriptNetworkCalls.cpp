@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Host/ScriptRuntime/Core/Array.h"
-#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Network/NetStatePacker.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -18,10 +18,7 @@ namespace {
 
 UserBehaviour* AsScript(Kolvi::Component& component)
 {
-    const int32_t classID = component.GetClassID();
-    return classID == kClassID_UserBehaviour || IsDerivedFrom(classID, kClassID_UserBehaviour)
-               ? static_cast<UserBehaviour*>(&component)
-               : nullptr;
+    return static_cast<UserBehaviour*>(AsUserBehaviour(&component));
 }
 
 // The kind of a plain value of the class or kind; unsupported for anything else.
