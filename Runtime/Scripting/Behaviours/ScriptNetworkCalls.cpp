@@ -90,6 +90,10 @@ const sr::ClassInfo& ArrayElementClass(RPCParameterType elementType)
     }
 }
 
+// The received elements' bytes are copied straight into a script array of these types.
+static_assert(sizeof(bool) == 1 && sizeof(KolviEngine::NetworkPlayer) == 4 && sizeof(KolviEngine::NetworkViewID) == 12 &&
+              sizeof(KolviEngine::Vector3) == 12 && sizeof(KolviEngine::Quaternion) == 16);
+
 KolviEngine::NetworkViewID ScriptViewID(const NetworkViewID& viewID)
 {
     return {viewID.levelPrefix, viewID.id, int32_t(viewID.type)};
