@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Host/ScriptRuntime/Core/Array.h"
-#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Network/NetStatePacker.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -18,10 +18,7 @@ namespace {
 
 UserBehaviour* AsScript(Kolvi::Component& component)
 {
-    const int32_t classID = component.GetClassID();
-    return classID == kClassID_UserBehaviour || IsDerivedFrom(classID, kClassID_UserBehaviour)
-               ? static_cast<UserBehaviour*>(&component)
-               : nullptr;
+    return static_cast<UserBehaviour*>(AsUserBehaviour(&component));
 }
 
 // The kind of a plain value of the class or kind; unsupported for anything else.
@@ -93,9 +90,22 @@ const sr::ClassInfo& ArrayElementClass(RPCParameterType elementType)
     }
 }
 
+// The received elements' bytes are copied straight into a script array of these types.
+static_assert(sizeof(bool) == 1 && sizeof(KolviEngine::NetworkPlayer) == 4 && sizeof(KolviEngine::NetworkViewID) == 12 &&
+              sizeof(KolviEngine::Vector3) == 12 && sizeof(KolviEngine::Quaternion) == 16);
+
 KolviEngine::NetworkViewID ScriptViewID(const NetworkViewID& viewID)
 {
     return {viewID.levelPrefix, viewID.id, int32_t(viewID.type)};
+}
+
+KolviEngine::NetworkMessageInfo ScriptMessageInfo(const NetworkMessageInfoRecord& info)
+{
+    KolviEngine::NetworkMessageInfo scriptInfo;
+    scriptInfo.m_TimeStamp = info.timestamp;
+    scriptInfo.m_Sender.index = info.sender;
+    scriptInfo.m_ViewID = ScriptViewID(info.viewID);
+    return scriptInfo;
 }
 
 // The method `find` picks in the component's script class, with its parameter kinds; a remote
@@ -208,9 +218,7 @@ public:
                 invocation.arguments.AddStruct(&rotations[i]);
                 break;
             case RPCParameterType::kMessageInfo:
-                infos[i].m_TimeStamp = argument.info.timestamp;
-                infos[i].m_Sender.index = argument.info.sender;
-                infos[i].m_ViewID = ScriptViewID(argument.info.viewID);
+                infos[i] = ScriptMessageInfo(argument.info);
                 invocation.arguments.AddStruct(&infos[i]);
                 break;
             case RPCParameterType::kArray: {
@@ -248,10 +256,7 @@ public:
         sr::PoolScope pool;
         sr::Ref<KolviEngine::BitStream> stream = sr::New<KolviEngine::BitStream>();
         stream->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(&packer));
-        KolviEngine::NetworkMessageInfo scriptInfo;
-        scriptInfo.m_TimeStamp = info.timestamp;
-        scriptInfo.m_Sender.index = info.sender;
-        scriptInfo.m_ViewID = ScriptViewID(info.viewID);
+        KolviEngine::NetworkMessageInfo scriptInfo = ScriptMessageInfo(info);
         ScriptingInvocation invocation(method);
         invocation.object = instance;
         invocation.contextInstanceID = script->GetInstanceID();
