@@ -703,13 +703,14 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         return;
     // A triangle mesh may not ride a moving body: its collider leaves before the body starts to
     // move, and comes back once it has stopped.
-    const bool carriesConcaveMesh = CarriesConcaveMesh();
+    // The children are walked only when a collider could be sent round.
+    Transform* transform = m_InScene ? GetGameObject().QueryTransform() : nullptr;
+    const bool recreateConcave = transform && CarriesConcaveMesh();
     MessageData none;
-    Transform* transform = GetGameObject().QueryTransform();
-    if (carriesConcaveMesh && !kinematic && m_InScene && transform)
+    if (recreateConcave && !kinematic)
         transform->BroadcastMessage(kForceRecreateCollider, none);
     m_Actor->setRigidBodyFlag(physicskit::kRigidBodyKinematic, kinematic);
-    if (carriesConcaveMesh && kinematic && m_InScene && transform)
+    if (recreateConcave && kinematic)
         transform->BroadcastMessage(kForceRecreateCollider, none);
     UpdateInterpolationNode();
     // The mass distribution applies the constraints too.
