@@ -465,7 +465,6 @@ uint64_t AudioManager::GetDSPClock() const
 
 void AudioManager::Update(double unscaledSeconds, float gameSeconds)
 {
-    const double seconds = unscaledSeconds;
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
         listener->Update();
     if (!m_System)
@@ -477,7 +476,7 @@ void AudioManager::Update(double unscaledSeconds, float gameSeconds)
     for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
         if (std::ranges::find(m_Mixers, mixer) != m_Mixers.end())
             mixer->Update(mixer->GetUpdateMode() == 0 ? gameSeconds : float(unscaledSeconds));
-    m_System->Update(seconds);
+    m_System->Update(unscaledSeconds);
     m_SoundManager->Update();
     // A source's report may end its membership, so the walk goes over a copy.
     for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
