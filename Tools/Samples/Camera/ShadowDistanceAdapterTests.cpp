@@ -35,7 +35,7 @@ TEST_F(ShadowDistanceAdapterTest, HalfWayUpTheShadowsReachHalfWayWithThreeQuarte
     NewObjectAt("Ground", Vector3(0, -1000, 0), 1000, false);
     GameObject* eye = NewObjectAt("Eye", Vector3(0, 505, 0), 0, false);
     eye->AddComponent<KolviEngine::Camera>();
-    eye->set_tag(SampleText("MainCamera"));
+    eye->set_tag(Text("MainCamera"));
     GameObject* sun = NewGameObject("Sun");
     const sr::Ref<KolviEngine::Light> light = sun->AddComponent<KolviEngine::Light>();
     light->set_shadowStrength(0.8f);
@@ -56,7 +56,7 @@ TEST_F(ShadowDistanceAdapterTest, TheSmoothedHeightFollowsTheGroundDistanceAndAM
     NewObjectAt("Ground", Vector3(0, -1000, 0), 1000, false);
     GameObject* eye = NewObjectAt("Eye", Vector3(0, 1000, 0), 0, false);
     eye->AddComponent<KolviEngine::Camera>();
-    eye->set_tag(SampleText("MainCamera"));
+    eye->set_tag(Text("MainCamera"));
     const sr::Ref<KolviEngine::Light> light = NewGameObject("Sun")->AddComponent<KolviEngine::Light>();
     const sr::Ref<ShadowDistanceAdapter> adapter = eye->AddComponent<ShadowDistanceAdapter>();
     adapter->sunLight = light;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "Tools/Samples/SampleScripts.h"
@@ -172,7 +173,7 @@ sr::Enumerator ImpactExplosive::OnCollisionEnter(KolviEngine::Collision* collisi
             Object::Instantiate(explosionPrefab.Get(), first.get_point(),
                                 Quaternion::LookRotation(first.get_normal(), Vector3(0, 1, 0)));
             exploded = true;
-            SendMessage(SampleText(kDetonatedMessage));
+            SendMessage(KV_STR(kDetonatedMessage));
             if (resetAfterExplosion)
                 restorer->RestoreAfter(resetDelay);
         }
@@ -209,7 +210,7 @@ sr::Enumerator ObjectRestorer::RestoreRoutine(float delay)
         body->set_velocity(Vector3(0, 0, 0));
         body->set_angularVelocity(Vector3(0, 0, 0));
     }
-    SendMessage(SampleText(kRearmMessage));
+    SendMessage(KV_STR(kRearmMessage));
 }
 
 } // namespace KolviSamples

@@ -59,7 +59,7 @@ class ImpactExplosive final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(ImpactExplosive, KolviEngine::UserBehaviour)
 public:
-    static constexpr const char* kDetonatedMessage = "Detonated";
+    static constexpr const char16_t* kDetonatedMessage = u"Detonated";
 
     void Start();
     // Goes off once, until re-armed, on an impact faster than the detonation speed along the
@@ -79,7 +79,7 @@ class ObjectRestorer final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(ObjectRestorer, KolviEngine::UserBehaviour)
 public:
-    static constexpr const char* kRearmMessage = "Rearm";
+    static constexpr const char16_t* kRearmMessage = u"Rearm";
 
     // Records the hierarchy, the pose and the body as they stand at start.
     void Start();

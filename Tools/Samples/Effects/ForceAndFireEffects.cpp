@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/Core/Services.h"
@@ -182,7 +183,7 @@ void SprayImpactForce::OnParticleCollision(KolviEngine::GameObject* other)
         if (collider)
             if (const sr::Ref<Rigidbody> body = collider->get_attachedRigidbody())
                 body->AddForce(event.get_velocity() * pushForce, KolviEngine::ForceMode::Impulse);
-        other->BroadcastMessage(SampleText(kPutOutMessage), KolviEngine::SendMessageOptions::DontRequireReceiver);
+        other->BroadcastMessage(KV_STR(kPutOutMessage), KolviEngine::SendMessageOptions::DontRequireReceiver);
     }
 }
 
@@ -231,10 +232,10 @@ sr::Enumerator ParticleLifetimeDestroyer::Start()
     while (KolviEngine::Time::get_time() < stopTime || hold)
         co_yield nullptr;
     const std::string name = get_gameObject()->get_name()->ToUtf8();
-    KolviEngine::Debug::Log(SampleText((std::string(kStoppingPrefix) + name).c_str()));
+    KolviEngine::Debug::Log(sr::Autorelease(sr::String::FromUtf8(std::string(kStoppingPrefix) + name)));
     for (const sr::Ref<ParticleSystem>& system : *found)
         system->set_enableEmission(false);
-    get_gameObject()->BroadcastMessage(SampleText(kPutOutMessage), KolviEngine::SendMessageOptions::DontRequireReceiver);
+    get_gameObject()->BroadcastMessage(KV_STR(kPutOutMessage), KolviEngine::SendMessageOptions::DontRequireReceiver);
     co_yield sr::New<KolviEngine::WaitForSeconds>(longestLifetime);
     KolviEngine::Object::Destroy(get_gameObject().Get());
 }

@@ -13,7 +13,7 @@
 
 namespace KolviSamples {
 
-inline constexpr const char* kPutOutMessage = "PutOut";
+inline constexpr const char16_t* kPutOutMessage = u"PutOut";
 
 class ThrustConeForce final : public KolviEngine::UserBehaviour
 {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/Core/Services.h"
@@ -123,7 +124,7 @@ void RigidbodyDragger::Update()
     if (!KolviEngine::Object::IsTruthy(dragJoint.Get()))
     {
         const sr::Ref<KolviEngine::GameObject> holder =
-            KolviEngine::GameObject::Create(SampleText(kJointObjectName));
+            KolviEngine::GameObject::Create(KV_STR(kJointObjectName));
         const sr::Ref<KolviEngine::Rigidbody> holderBody = holder->AddComponent<KolviEngine::Rigidbody>();
         dragJoint = holder->AddComponent<KolviEngine::SpringJoint>();
         holderBody->set_isKinematic(true);
@@ -134,7 +135,7 @@ void RigidbodyDragger::Update()
     dragJoint->set_damper(kDamper);
     dragJoint->set_maxDistance(kMaxDistance);
     dragJoint->set_connectedBody(body.Get());
-    StartCoroutine(SampleText(kDragRoutineName), sr::BoxValue(hit.get_distance()).Get());
+    StartCoroutine(KV_STR(kDragRoutineName), sr::BoxValue(hit.get_distance()).Get());
 }
 
 sr::Enumerator RigidbodyDragger::DragRoutine(float distance)

@@ -65,8 +65,8 @@ class RigidbodyDragger final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(RigidbodyDragger, KolviEngine::UserBehaviour)
 public:
-    static constexpr const char* kJointObjectName = "Rigidbody dragger";
-    static constexpr const char* kDragRoutineName = "DragRoutine";
+    static constexpr const char16_t* kJointObjectName = u"Rigidbody dragger";
+    static constexpr const char16_t* kDragRoutineName = u"DragRoutine";
     static constexpr float kReach = 100.0f;
     static constexpr float kSpring = 50.0f;
     static constexpr float kDamper = 5.0f;

@@ -77,7 +77,7 @@ TEST_F(ProbeAndDraggerTest, APressOverAFreeBodyDragsItOnTheSpringAndReleaseGives
     Press();
     ASSERT_TRUE(KolviEngine::Object::IsTruthy(dragger->dragJoint.Get()));
     const sr::Ref<GameObject> holder = dragger->dragJoint->get_gameObject();
-    EXPECT_EQ(holder->get_name()->ToUtf8(), RigidbodyDragger::kJointObjectName);
+    EXPECT_EQ(holder->get_name()->ToUtf8(), sr::Utf16ToUtf8(RigidbodyDragger::kJointObjectName));
     EXPECT_TRUE(holder->GetComponent<KolviEngine::Rigidbody>()->get_isKinematic());
     EXPECT_EQ(dragger->dragJoint->get_connectedBody().Get(), body.Get());
     ExpectNear(TransformOf(holder.Get())->get_position(), Vector3(0, 0, -1), "at the hit point", 1e-3f);
