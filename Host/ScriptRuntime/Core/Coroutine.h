@@ -3,10 +3,13 @@
 // IEnumerator whose body starts at the first MoveNext and runs to each co_yield. They yield
 // null (next frame), yield instructions and other script objects, or another coroutine (run
 // nested by the engine). The frame keeps the member coroutine's object alive; parameters are
-// copied into the frame, so a coroutine never takes parameters by reference.
+// copied into the frame, so a coroutine never takes parameters by reference. Object parameters
+// passed as plain pointers are held by the frame too: the caller's reference (a message's
+// collision, say) may end before the body first runs or while it waits.
 #include <coroutine>
 #include <exception>
 #include <span>
+#include <type_traits>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
@@ -49,11 +52,16 @@ IEnumerator* AsEnumerator(Object* object);
 
 struct Enumerator::promise_type
 {
-    // A member coroutine's first argument is its object: the frame keeps it alive.
+    // A member coroutine's first argument is its object: the frame keeps it alive, and every
+    // object parameter given as a plain pointer.
     template <class... P>
     explicit promise_type(P&... arguments)
     {
+        static_assert((size_t(IsObjectPointer<P>) + ... + 0) <= kHeldParameterLimit,
+                      "a coroutine holds at most four object pointer parameters");
         KeepObject(arguments...);
+        size_t held = 0;
+        (HoldParameter(arguments, held), ...);
     }
     template <class First, class... Rest>
     void KeepObject(First& first, Rest&...)
@@ -62,6 +70,17 @@ struct Enumerator::promise_type
             self = Ref<Object>(&first);
     }
     void KeepObject() {}
+
+    template <class A>
+    static constexpr bool IsObjectPointer =
+        std::is_pointer_v<A> && std::derived_from<std::remove_cv_t<std::remove_pointer_t<A>>, Object>;
+    template <class A>
+    void HoldParameter(A& argument, size_t& held)
+    {
+        if constexpr (IsObjectPointer<A>)
+            heldParameters[held++] = Ref<Object>(const_cast<std::remove_cv_t<std::remove_pointer_t<A>>*>(argument));
+    }
+    static constexpr size_t kHeldParameterLimit = 4;
 
     static void* operator new(std::size_t size); // frames carry their size for the liveness scan
     static void operator delete(void* frame, std::size_t size);
@@ -83,6 +102,7 @@ struct Enumerator::promise_type
 
     CoEnumerator* owner = nullptr; // the enumerator owns the frame
     Ref<Object> self;
+    Ref<Object> heldParameters[kHeldParameterLimit]; // in the frame, where the liveness scan looks
     std::exception_ptr error;
 };
 

@@ -54,6 +54,13 @@ public:
         co_yield nullptr;
         Throw<ArgumentException>("step two failed");
     }
+    // Takes its object as a plain pointer, as engine messages pass them, and reads it after
+    // waiting.
+    Enumerator WaitingOn(CoroutineTwin* twin)
+    {
+        co_yield nullptr;
+        g_Log.push_back(GetFullName(*twin->GetClass()));
+    }
     Enumerator Holding(Ref<Object> held)
     {
         Ref<CoroutineTwin> local = New<CoroutineTwin>(); // held only by this frame
@@ -76,6 +83,7 @@ KV_REFLECT(Walker, "Tests", "Walker", kTestImage)
     KV_M(Inner);
     KV_M(Failing);
     KV_M(Holding);
+    KV_M(WaitingOn);
 }
 
 } // namespace CoroutineTestTypes
@@ -199,6 +207,23 @@ TEST_F(Coroutines, DisposingReleasesTheFramesReferencesAndTheObjectItRunsOn)
     EXPECT_EQ(GetReferenceCount(held.Get()), 1);
     EXPECT_EQ(LiveObjectCount(), before - 2); // the walker and the frame's local twin
     EXPECT_FALSE(coroutine->MoveNext());
+}
+
+TEST_F(Coroutines, AnObjectPassedAsAPlainPointerLivesUntilTheFrameEnds)
+{
+    Ref<CoroutineTwin> twin = New<CoroutineTwin>();
+    void* args[] = {twin.Get()};
+    Ref<Object> enumerator(StartByName("WaitingOn", args));
+    CoroutineTwin* raw = twin.Get();
+    twin = nullptr; // the caller's reference ends before the body runs
+    EXPECT_EQ(GetReferenceCount(raw), 1) << "held by the frame";
+    auto* coroutine = static_cast<CoEnumerator*>(enumerator.Get());
+    EXPECT_TRUE(coroutine->MoveNext());
+    EXPECT_FALSE(coroutine->MoveNext());
+    EXPECT_EQ(g_Log, std::vector<std::string>{"Tests.Twin"});
+    const size_t before = LiveObjectCount();
+    coroutine->Dispose();
+    EXPECT_EQ(LiveObjectCount(), before - 1) << "the frame let go of the twin";
 }
 
 TEST_F(Coroutines, AnObjectHeldOnlyByASuspendedFrameSurvivesCollectionAndIsFoundByTheLivenessWalk)
