@@ -333,7 +333,9 @@ TEST_F(ScriptBehaviourScene, AReadOffTheMainThreadLeavesTheCacheAndTheScriptObje
 }
 
 // Behaviours wake in the file's order: a stored reference to a behaviour stored after the one
-// holding it finds the object the later one then reads its own fields into.
+// holding it finds the object the later one then reads its own fields into. A scene is loaded as
+// a block and its file closed before anything wakes: the reference still finds the loaded
+// behaviour, not a second one read from the file again.
 TEST_F(ScriptBehaviourScene, AStoredReferenceToABehaviourHoldsWhicheverOfThemIsStoredFirst)
 {
     constexpr int64_t kDealerBehaviourID = 6;
@@ -342,10 +344,14 @@ TEST_F(ScriptBehaviourScene, AStoredReferenceToABehaviourHoldsWhicheverOfThemIsS
         const char* name;
         bool typeTrees;
         int64_t usherID;
+        bool asScene;
     } cases[] = {
-        {"the referring behaviour first, checked read", true, 3},
-        {"the referring behaviour first, plain read", false, 3},
-        {"the referring behaviour last", true, 9},
+        {"the referring behaviour first, checked read", true, 3, false},
+        {"the referring behaviour first, plain read", false, 3, false},
+        {"the referring behaviour last", true, 9, false},
+        {"the referring behaviour first, loaded as a scene", true, 3, true},
+        {"the referring behaviour first, plain read, loaded as a scene", false, 3, true},
+        {"the referring behaviour last, loaded as a scene", true, 9, true},
     };
     for (const auto& order : cases)
     {
@@ -380,20 +386,42 @@ TEST_F(ScriptBehaviourScene, AStoredReferenceToABehaviourHoldsWhicheverOfThemIsS
 
         CreatePersistentManager();
         LogCapture log;
-        ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
-        auto* loadedUsher = Loaded<UserBehaviour>(path, order.usherID);
-        auto* loadedDealer = Loaded<UserBehaviour>(path, kDealerBehaviourID);
+        // A scene's objects are read into identifiers reserved for the load, which name no file
+        // object once it ends; they are found by the identifiers the load gave them.
+        std::vector<int64_t> localIdentifiers;
+        std::vector<int32_t> instanceIDs;
+        if (order.asScene)
+        {
+            ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path, localIdentifiers, instanceIDs, true, true,
+                                                                 nullptr),
+                      0);
+            GetPersistentManager()->UnloadStream(path, true);
+            GetPersistentManager()->IntegrateAllThreadedObjects();
+        }
+        else
+            ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+        const auto loaded = [&](int64_t localIdentifier) -> Object* {
+            if (!order.asScene)
+                return Loaded<Object>(path, localIdentifier);
+            const auto at = std::find(localIdentifiers.begin(), localIdentifiers.end(), localIdentifier);
+            return at == localIdentifiers.end() ? nullptr : LookUpLiveObject(instanceIDs[size_t(at - localIdentifiers.begin())]);
+        };
+        auto* loadedUsher = dynamic_cast<UserBehaviour*>(loaded(order.usherID));
+        auto* loadedDealer = dynamic_cast<UserBehaviour*>(loaded(kDealerBehaviourID));
         ASSERT_NE(loadedUsher, nullptr);
         ASSERT_NE(loadedDealer, nullptr);
         ASSERT_NE(loadedUsher->GetInstance(), nullptr);
         ASSERT_NE(loadedDealer->GetInstance(), nullptr);
         EXPECT_EQ(static_cast<Usher*>(loadedUsher->GetInstance())->dealer.Get(), loadedDealer->GetInstance());
         EXPECT_EQ(static_cast<Dealer*>(loadedDealer->GetInstance())->seats, 6);
+        dynamic_array<Object*> behaviours(kMemTempAlloc);
+        FindObjectsOfClass(UserBehaviour::kClassID, behaviours, true);
+        EXPECT_EQ(behaviours.size(), 2u) << "no behaviour is read from the file a second time";
         for (const CapturedLogMessage& message : log.GetMessages())
             ADD_FAILURE() << "logged while loading: " << message.message;
         DestroyGameObjectHierarchy(*loadedUsher->GetGameObjectPtr());
-        Object::DestroySingle(Loaded<UserScript>(path, 1));
-        Object::DestroySingle(Loaded<UserScript>(path, 2));
+        Object::DestroySingle(loaded(1));
+        Object::DestroySingle(loaded(2));
         CleanupPersistentManager();
     }
 }

@@ -2,14 +2,6 @@
 
 #include <limits>
 
-bool InstanceIDRemapper::IsInRange(int32_t fileIndex, int64_t localIdentifier) const
-{
-    // A reference to a local identifier beyond the range must not land on identifiers that
-    // the counter hands out later, so only slots inside it count.
-    return m_RangeFile != -1 && fileIndex == m_RangeFile && localIdentifier >= 0 &&
-           localIdentifier <= (int64_t(m_RangeEnd) - m_RangeStart) / 2;
-}
-
 int32_t InstanceIDRemapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.serializedFileIndex == -1)
@@ -24,8 +16,8 @@ int32_t InstanceIDRemapper::GetOrCreateInstanceID(const SerializedObjectIdentifi
 
 int32_t InstanceIDRemapper::FindInstanceID(const SerializedObjectIdentifier& identifier) const
 {
-    if (IsInRange(identifier.serializedFileIndex, identifier.localIdentifierInFile))
-        return int32_t(m_RangeStart + 2 * identifier.localIdentifierInFile);
+    if (m_Range.Holds(identifier.serializedFileIndex, identifier.localIdentifierInFile))
+        return m_Range.InstanceIDOf(identifier.localIdentifierInFile);
     const auto found = m_ToInstanceID.find(identifier);
     return found != m_ToInstanceID.end() ? found->second : 0;
 }
@@ -33,9 +25,9 @@ int32_t InstanceIDRemapper::FindInstanceID(const SerializedObjectIdentifier& ide
 bool InstanceIDRemapper::InstanceIDToSerializedObjectIdentifier(int32_t instanceID,
                                                                 SerializedObjectIdentifier& identifier) const
 {
-    if (m_RangeFile != -1 && instanceID >= m_RangeStart && instanceID <= m_RangeEnd)
+    if (m_Range.HoldsInstanceID(instanceID))
     {
-        identifier = {m_RangeFile, (int64_t(instanceID) - m_RangeStart) / 2};
+        identifier = {m_Range.file, m_Range.LocalIdentifierOf(instanceID)};
         return true;
     }
     const auto found = m_ToSerialized.find(instanceID);
@@ -83,16 +75,12 @@ bool InstanceIDRemapper::ReserveRange(int32_t fileIndex, int64_t highestLocal)
     const int64_t start = int64_t(m_HighestInstanceID) + 2;
     if (highestLocal < 0 || highestLocal > (int64_t(std::numeric_limits<int32_t>::max()) - start) / 2)
         return false;
-    m_RangeStart = int32_t(start);
-    m_RangeEnd = int32_t(start + 2 * highestLocal);
-    m_RangeFile = fileIndex;
-    m_HighestInstanceID = m_RangeEnd;
+    m_Range = {fileIndex, int32_t(start), int32_t(start + 2 * highestLocal)};
+    m_HighestInstanceID = m_Range.end;
     return true;
 }
 
 void InstanceIDRemapper::ClearRange()
 {
-    m_RangeStart = 0;
-    m_RangeEnd = 0;
-    m_RangeFile = -1;
+    m_Range = {};
 }

@@ -16,6 +16,26 @@ struct SerializedObjectIdentifier
     friend auto operator<=>(const SerializedObjectIdentifier&, const SerializedObjectIdentifier&) = default;
 };
 
+// A file's reserved identifiers: identifier = start + 2 x local identifier for locals 0 .. the
+// highest reserved. File -1 = none.
+struct ReservedInstanceIDRange
+{
+    int32_t file = -1;
+    int32_t start = 0;
+    int32_t end = 0;
+
+    // Only slots inside the range count: a local identifier beyond it must not land on
+    // identifiers the counter hands out later.
+    bool Holds(int32_t fileIndex, int64_t localIdentifier) const
+    {
+        return file != -1 && fileIndex == file && localIdentifier >= 0 &&
+               localIdentifier <= (int64_t(end) - start) / 2;
+    }
+    bool HoldsInstanceID(int32_t instanceID) const { return file != -1 && instanceID >= start && instanceID <= end; }
+    int32_t InstanceIDOf(int64_t localIdentifier) const { return int32_t(start + 2 * localIdentifier); }
+    int64_t LocalIdentifierOf(int32_t instanceID) const { return (int64_t(instanceID) - start) / 2; }
+};
+
 class InstanceIDRemapper
 {
 public:
@@ -39,14 +59,12 @@ public:
     // to its end. False, reserving nothing, when the range would not fit the identifier type.
     bool ReserveRange(int32_t fileIndex, int64_t highestLocal);
     void ClearRange();
+    // The range reserved now; its identifiers are never handed out again once it is cleared.
+    const ReservedInstanceIDRange& GetReservedRange() const { return m_Range; }
 
 private:
-    bool IsInRange(int32_t fileIndex, int64_t localIdentifier) const;
-
     std::map<SerializedObjectIdentifier, int32_t> m_ToInstanceID;
     std::map<int32_t, SerializedObjectIdentifier> m_ToSerialized;
     int32_t m_HighestInstanceID = 0;
-    int32_t m_RangeStart = 0;
-    int32_t m_RangeEnd = 0;
-    int32_t m_RangeFile = -1;
+    ReservedInstanceIDRange m_Range;
 };

@@ -391,18 +391,32 @@ void PersistentManager::InstanceIDToLocalIdentifier(int32_t instanceID, int32_t&
     InstanceIDToLocalIdentifierInFile(m_ActiveReadIndex, instanceID, fileID, pathID);
 }
 
-// The references of one file, converted under the main lock whenever they are read.
+// The references of one file, converted under the main lock whenever they are read. A file
+// loaded as a block keeps no map entries and its range is cleared when the load ends, so the
+// mapper keeps the range its file was read in: its own references still name the objects made
+// then, not fresh identifiers that would read those objects from the file a second time.
 class PersistentManager::FileMapper final : public LocalIdentifierMapper
 {
 public:
-    FileMapper(PersistentManager& manager, int32_t fileIndex) : m_Manager(manager), m_FileIndex(fileIndex) {}
+    FileMapper(PersistentManager& manager, int32_t fileIndex, const ReservedInstanceIDRange& range)
+        : m_Manager(manager), m_FileIndex(fileIndex), m_Range(range.file == fileIndex ? range : ReservedInstanceIDRange{})
+    {
+    }
     int32_t LocalIdentifierToInstanceID(int32_t fileID, int64_t pathID) override
     {
+        if (fileID == 0 && pathID != 0 && m_Range.Holds(m_FileIndex, pathID))
+            return m_Range.InstanceIDOf(pathID);
         MutexLock lock(m_Manager.m_MainLock);
         return m_Manager.LocalIdentifierToInstanceIDInFile(m_FileIndex, fileID, pathID);
     }
     void InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID) override
     {
+        if (m_Range.HoldsInstanceID(instanceID))
+        {
+            fileID = 0;
+            pathID = m_Range.LocalIdentifierOf(instanceID);
+            return;
+        }
         MutexLock lock(m_Manager.m_MainLock);
         m_Manager.InstanceIDToLocalIdentifierInFile(m_FileIndex, instanceID, fileID, pathID);
     }
@@ -410,11 +424,13 @@ public:
 private:
     PersistentManager& m_Manager;
     const int32_t m_FileIndex;
+    const ReservedInstanceIDRange m_Range;
 };
 
 std::unique_ptr<LocalIdentifierMapper> PersistentManager::MapperForActiveFile()
 {
-    return m_ActiveReadIndex < 0 ? nullptr : std::make_unique<FileMapper>(*this, m_ActiveReadIndex);
+    return m_ActiveReadIndex < 0 ? nullptr
+                                 : std::make_unique<FileMapper>(*this, m_ActiveReadIndex, m_Remapper.GetReservedRange());
 }
 
 int32_t PersistentManager::LocalIdentifierToInstanceIDInFile(int32_t readIndex, int32_t fileID, int64_t pathID)

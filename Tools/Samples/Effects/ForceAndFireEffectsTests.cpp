@@ -181,15 +181,20 @@ TEST_F(ForceAndFireEffectsTest, ABurningFireLightWandersAboutAUnitAboveItsParent
     GameObject* flame = NewGameObject("Flame");
     flame->AddComponent<KolviEngine::Light>();
     const sr::Ref<FireLight> light = flame->AddComponent<FireLight>();
+    // The engine's noise lies within (-1 + 0.69) / 1.483 .. (1 + 0.69) / 1.483, a little past
+    // 0 .. 1, so an offset of noise - 0.5 stays within 0.71 and twice the noise below 2.28.
+    constexpr float kNoiseLow = (-1.0f + 0.69f) / 1.483f;
+    constexpr float kNoiseHigh = (1.0f + 0.69f) / 1.483f;
+    constexpr float kOffsetBound = kNoiseHigh - 0.5f > 0.5f - kNoiseLow ? kNoiseHigh - 0.5f : 0.5f - kNoiseLow;
     for (int frame = 0; frame < 10; ++frame)
     {
         RunFrames(1);
         const Vector3 place = TransformOf(flame)->get_localPosition();
-        EXPECT_LE(std::fabs(place.x), 0.5f);
-        EXPECT_LE(std::fabs(place.y - 1), 0.5f);
-        EXPECT_LE(std::fabs(place.z), 0.5f);
-        EXPECT_GE(light->lightSource->get_intensity(), 0);
-        EXPECT_LE(light->lightSource->get_intensity(), 2);
+        EXPECT_LE(std::fabs(place.x), kOffsetBound);
+        EXPECT_LE(std::fabs(place.y - 1), kOffsetBound);
+        EXPECT_LE(std::fabs(place.z), kOffsetBound);
+        EXPECT_GE(light->lightSource->get_intensity(), 0) << "a light's intensity is never negative";
+        EXPECT_LE(light->lightSource->get_intensity(), 2 * kNoiseHigh);
     }
 }
 
