@@ -21,6 +21,17 @@ struct FileCallbacks
     Result (*seek)(void* handle, uint32_t position);
 };
 
+// Where a streamed file lies: its callbacks, name, what their open hears, and the range of it.
+struct StreamedFile
+{
+    FileCallbacks callbacks{};
+    std::string name;
+    void* openData = nullptr;
+    uint32_t offset = 0;
+    // 0 for the rest of the file.
+    uint32_t length = 0;
+};
+
 // Reading the process's files.
 const FileCallbacks& DefaultFileCallbacks();
 

@@ -4,6 +4,11 @@
 #include <chrono>
 
 namespace soundkit {
+namespace {
+
+constexpr std::chrono::milliseconds kWaitingReaderRetry{2};
+
+} // namespace
 
 SoundStream::SoundStream(std::unique_ptr<SampleReader> reader)
     : m_Reader(std::move(reader)),
@@ -56,6 +61,12 @@ void SoundStream::Run()
         Wake();
         if (!more)
             return;
+        // A reader waiting for its file's bytes is asked again shortly.
+        if (m_Reader->IsWaiting())
+        {
+            std::unique_lock lock(m_Mutex);
+            m_Wake.wait_for(lock, kWaitingReaderRetry, [&] { return m_Quit; });
+        }
     }
 }
 
@@ -70,7 +81,7 @@ bool SoundStream::Fill()
     const auto frames = uint32_t(std::min<uint64_t>(free, m_RingFrames - slot));
     const uint32_t read = m_Reader->Read(m_Ring.data() + size_t(slot) * m_FrameBytes, frames);
     m_Written.store(written + read, std::memory_order_release);
-    if (read == 0)
+    if (read == 0 && !m_Reader->IsWaiting())
     {
         m_Ended.store(true, std::memory_order_release);
         return false;
@@ -81,7 +92,12 @@ bool SoundStream::Fill()
 void SoundStream::FillOnCaller()
 {
     while (!Ended() && Written() - m_Released.load() < m_RingFrames)
+    {
+        const uint64_t before = Written();
         Fill();
+        if (Written() == before && m_Reader->IsWaiting())
+            return;
+    }
 }
 
 void SoundStream::Release(uint64_t frame)
