@@ -3,6 +3,7 @@
 // engine may replace (the product's own read the file system's files). The kit reads the range
 // a sound asks for into memory, capped, before it decodes it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct StreamedFile
     FileCallbacks callbacks{};
     std::string name;
     void* openData = nullptr;
+    std::shared_ptr<void> openDataOwner;
     uint32_t offset = 0;
     // 0 for the rest of the file.
     uint32_t length = 0;

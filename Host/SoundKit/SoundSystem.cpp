@@ -472,7 +472,7 @@ Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::s
     // A streamed WAV file is read as it plays, so one still arriving plays as its bytes come.
     if ((mode & kModeStream) && !fromMemory)
     {
-        StreamedFile file{files, name, where.fileOpenData, where.fileOffset, where.length};
+        StreamedFile file{files, name, where.fileOpenData, where.fileOpenDataOwner, where.fileOffset, where.length};
         if (StartsAsWave(file))
         {
             std::unique_ptr<SampleReader> reader;

@@ -61,6 +61,9 @@ struct CreateSoundInfo
     // The file callbacks of this open in place of the system's, and what their open hears.
     const FileCallbacks* files = nullptr;
     void* fileOpenData = nullptr;
+    // Kept by a sound read from its file as it plays (and by each of its readers), so that what
+    // the open hears outlives them.
+    std::shared_ptr<void> fileOpenDataOwner;
 };
 
 class System

@@ -79,7 +79,7 @@ TEST(WaveFileReaderTest, AGrowingFileIsReadAsItsBytesComeAndEndsWithItsData)
         samples[i] = int16_t(i * 300 - 15000);
     const std::vector<uint8_t> whole = SixteenBitMono(samples);
     GrowingFile growing;
-    const StreamedFile file{GrowingFileCallbacks(), "song.wav", &growing, 0, 0};
+    const StreamedFile file{GrowingFileCallbacks(), "song.wav", &growing, nullptr, 0, 0};
     std::unique_ptr<SampleReader> reader;
 
     EXPECT_EQ(OpenWaveFileReader(file, reader), kErrNotReady) << "nothing has come";
@@ -147,7 +147,7 @@ TEST(WaveFileReaderTest, HeadersTheKitDoesNotStreamAreRefused)
     {
         GrowingFile growing{test.bytes};
         std::unique_ptr<SampleReader> reader;
-        EXPECT_EQ(OpenWaveFileReader({GrowingFileCallbacks(), "x.wav", &growing, 0, 0}, reader), kErrFormat)
+        EXPECT_EQ(OpenWaveFileReader({GrowingFileCallbacks(), "x.wav", &growing, nullptr, 0, 0}, reader), kErrFormat)
             << test.what;
         EXPECT_EQ(reader, nullptr) << test.what;
     }
@@ -163,7 +163,7 @@ TEST(WaveFileReaderTest, EightBitSamplesComeSignedAndARangeStartsAtItsOffset)
     std::copy(std::begin(stored), std::end(stored), bytes.end() - 4);
     GrowingFile growing{bytes};
     std::unique_ptr<SampleReader> reader;
-    ASSERT_EQ(OpenWaveFileReader({GrowingFileCallbacks(), "x", &growing, 7, uint32_t(bytes.size() - 7)}, reader), kOk);
+    ASSERT_EQ(OpenWaveFileReader({GrowingFileCallbacks(), "x", &growing, nullptr, 7, uint32_t(bytes.size() - 7)}, reader), kOk);
     EXPECT_EQ(reader->Channels(), 2);
     EXPECT_EQ(reader->Format(), kFormatPCM8);
     uint8_t frames[8] = {};

@@ -175,6 +175,9 @@ void AudioClip::CreateDownloadSound()
     info.suggestedType = soundkit::SoundType(m_Legacy->type);
     info.files = &GetWWWFileCallbacks();
     info.fileOpenData = download;
+    // A stream reads the download as it plays, perhaps after the clip has let it go.
+    download->Retain();
+    info.fileOpenDataOwner = std::shared_ptr<void>(download, [](void* held) { static_cast<WWW*>(held)->Release(); });
     SoundHandle::Instance* instance = nullptr;
     if (sounds->CreateKitSound(&instance, download->GetUrl(), mode, this, 0, 0, &info) != soundkit::kOk || !instance)
         return;

@@ -660,7 +660,6 @@ void AudioSource::Play(double delay)
         Stop(false);
     }
     m_Channel = clip ? clip->CreateChannel(true) : PlayScriptFilter(*manager);
-    m_HasMainChannel = !m_Channel.IsNull();
     if (!IsLive(m_Channel))
         return;
     m_Channel->SetOwner(this);
@@ -780,7 +779,6 @@ void AudioSource::Stop(bool stopOneShots)
         m_Channel->Stop();
     }
     m_Channel = SoundChannel();
-    m_HasMainChannel = false;
     if (stopOneShots)
     {
         // Stopping a play ends its record, so the channels are gathered first (each once).
@@ -869,18 +867,12 @@ float AudioSource::GetTime() const
     return float(position) / float(clip->GetFrequency());
 }
 
-void AudioSource::CollectEndedChannels()
+void AudioSource::OnChannelEnded(const SoundChannelInstance& channel)
 {
-    // A play the kit ended is gone (its end callback destroyed it).
-    if (m_HasMainChannel && !IsLive(m_Channel))
-        OnMainChannelEnded();
-    std::erase_if(m_OneShots, [](const OneShot& oneShot) { return !IsLive(oneShot.channel); });
-}
-
-void AudioSource::OnMainChannelEnded()
-{
+    std::erase_if(m_OneShots, [&](const OneShot& oneShot) { return oneShot.channel.Get() == &channel; });
+    if (m_Channel.Get() != &channel)
+        return;
     m_Channel = SoundChannel();
-    m_HasMainChannel = false;
     m_HasScheduledStart = false;
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->UnscheduleSource(*this);
