@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace soundkit {
 namespace {
@@ -123,7 +124,17 @@ void SoundStream::Wake()
 void SoundStream::WaitBeyond(uint64_t frame, double seconds)
 {
     if (!m_Threaded)
-        return FillOnCaller();
+    {
+        // Without the thread, a reader waiting for its file's bytes is asked again here.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        FillOnCaller();
+        while (Written() <= frame && !Ended() && m_Reader->IsWaiting() && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(kWaitingReaderRetry);
+            FillOnCaller();
+        }
+        return;
+    }
     std::unique_lock lock(m_Mutex);
     m_Wake.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return Written() > frame || Ended(); });
 }

@@ -9,56 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Host/SoundKit/GrowingFileTestSupport.h"
+
 namespace soundkit {
 namespace {
-
-// The bytes of the file so far; reads past them are short, as a download's are.
-struct GrowingFile
-{
-    std::vector<uint8_t> bytes;
-    // Files open on it now.
-    int openFiles = 0;
-};
-
-struct OpenFile
-{
-    GrowingFile* file;
-    uint32_t position;
-};
-
-const FileCallbacks& GrowingFileCallbacks()
-{
-    static const FileCallbacks callbacks{
-        [](const char*, void* data, uint32_t& size, void*& handle) {
-            auto* file = static_cast<GrowingFile*>(data);
-            if (file->bytes.empty())
-                return kErrNotReady;
-            ++file->openFiles;
-            size = uint32_t(file->bytes.size());
-            handle = new OpenFile{file, 0};
-            return kOk;
-        },
-        [](void* handle) {
-            --static_cast<OpenFile*>(handle)->file->openFiles;
-            delete static_cast<OpenFile*>(handle);
-            return kOk;
-        },
-        [](void* handle, void* buffer, uint32_t bytes, uint32_t& read) {
-            auto& open = *static_cast<OpenFile*>(handle);
-            read = uint32_t(std::min<size_t>(bytes, open.file->bytes.size() - open.position));
-            std::memcpy(buffer, open.file->bytes.data() + open.position, read);
-            open.position += read;
-            return read < bytes ? kErrFileEOF : kOk;
-        },
-        [](void* handle, uint32_t position) {
-            auto& open = *static_cast<OpenFile*>(handle);
-            if (position > open.file->bytes.size())
-                return kErrFileCouldNotSeek;
-            open.position = position;
-            return kOk;
-        }};
-    return callbacks;
-}
 
 std::vector<uint8_t> SixteenBitMono(const std::vector<int16_t>& samples)
 {
@@ -79,22 +33,22 @@ TEST(WaveFileReaderTest, AGrowingFileIsReadAsItsBytesComeAndEndsWithItsData)
         samples[i] = int16_t(i * 300 - 15000);
     const std::vector<uint8_t> whole = SixteenBitMono(samples);
     GrowingFile growing;
-    const StreamedFile file{GrowingFileCallbacks(), "song.wav", &growing, nullptr, 0, 0};
+    const StreamedFile file{GrowingFile::Callbacks(), "song.wav", &growing, nullptr, 0, 0};
     std::unique_ptr<SampleReader> reader;
 
     EXPECT_EQ(OpenWaveFileReader(file, reader), kErrNotReady) << "nothing has come";
-    growing.bytes.assign(whole.begin(), whole.begin() + 30);
+    growing.Assign(std::vector<uint8_t>(whole.begin(), whole.begin() + 30));
     EXPECT_EQ(OpenWaveFileReader(file, reader), kErrNotReady) << "the header is still coming";
     EXPECT_TRUE(StartsAsWave(file));
 
     // The header and 10.5 frames.
-    growing.bytes.assign(whole.begin(), whole.begin() + kWaveHeaderBytes + 21);
+    growing.Assign(std::vector<uint8_t>(whole.begin(), whole.begin() + kWaveHeaderBytes + 21));
     ASSERT_EQ(OpenWaveFileReader(file, reader), kOk);
     EXPECT_EQ(reader->Channels(), 1);
     EXPECT_EQ(reader->Frequency(), 8000);
     EXPECT_EQ(reader->Format(), kFormatPCM16);
     EXPECT_EQ(reader->Frames(), 100u) << "as the header names them";
-    EXPECT_EQ(growing.openFiles, 1) << "the reader's own, the header's closed";
+    EXPECT_EQ(growing.OpenFiles(), 1) << "the reader's own, the header's closed";
 
     std::vector<int16_t> read(100);
     const auto readInto = [&](size_t at) {
@@ -105,14 +59,14 @@ TEST(WaveFileReaderTest, AGrowingFileIsReadAsItsBytesComeAndEndsWithItsData)
     EXPECT_EQ(readInto(10), 0u) << "the cut frame waits for its other byte";
     EXPECT_TRUE(reader->IsWaiting()) << "waiting is not the end";
 
-    growing.bytes = whole;
+    growing.Assign(whole);
     EXPECT_EQ(readInto(10), 90u);
     EXPECT_EQ(read, samples) << "the cut frame whole, every sample as stored";
     EXPECT_FALSE(reader->IsWaiting());
     EXPECT_EQ(readInto(0), 0u) << "the end";
     EXPECT_FALSE(reader->IsWaiting());
     reader.reset();
-    EXPECT_EQ(growing.openFiles, 0) << "closed with its reader";
+    EXPECT_EQ(growing.OpenFiles(), 0) << "closed with its reader";
 }
 
 TEST(WaveFileReaderTest, HeadersTheKitDoesNotStreamAreRefused)
@@ -145,9 +99,10 @@ TEST(WaveFileReaderTest, HeadersTheKitDoesNotStreamAreRefused)
     };
     for (const auto& test : cases)
     {
-        GrowingFile growing{test.bytes};
+        GrowingFile growing;
+        growing.Assign(test.bytes);
         std::unique_ptr<SampleReader> reader;
-        EXPECT_EQ(OpenWaveFileReader({GrowingFileCallbacks(), "x.wav", &growing, nullptr, 0, 0}, reader), kErrFormat)
+        EXPECT_EQ(OpenWaveFileReader({GrowingFile::Callbacks(), "x.wav", &growing, nullptr, 0, 0}, reader), kErrFormat)
             << test.what;
         EXPECT_EQ(reader, nullptr) << test.what;
     }
@@ -161,9 +116,10 @@ TEST(WaveFileReaderTest, EightBitSamplesComeSignedAndARangeStartsAtItsOffset)
     std::copy(header.begin(), header.end(), bytes.begin() + 7);
     const uint8_t stored[] = {0x00, 0x80, 0xFF, 0x81};
     std::copy(std::begin(stored), std::end(stored), bytes.end() - 4);
-    GrowingFile growing{bytes};
+    GrowingFile growing;
+    growing.Assign(bytes);
     std::unique_ptr<SampleReader> reader;
-    ASSERT_EQ(OpenWaveFileReader({GrowingFileCallbacks(), "x", &growing, nullptr, 7, uint32_t(bytes.size() - 7)}, reader), kOk);
+    ASSERT_EQ(OpenWaveFileReader({GrowingFile::Callbacks(), "x", &growing, nullptr, 7, uint32_t(bytes.size() - 7)}, reader), kOk);
     EXPECT_EQ(reader->Channels(), 2);
     EXPECT_EQ(reader->Format(), kFormatPCM8);
     uint8_t frames[8] = {};
