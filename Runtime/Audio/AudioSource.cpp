@@ -900,11 +900,13 @@ void AudioSource::FixedUpdate()
 
 void AudioSource::UpdateAll3D()
 {
+    // Every play a handle still names: one the kit ended has told this source and is gone, and
+    // one still waiting for its kit channel keeps what it is given for it.
     for (const OneShot& oneShot : m_OneShots)
-        if (IsLive(oneShot.channel))
-            UpdateChannel3D(*oneShot.channel.Get());
-    if (IsLive(m_Channel))
-        UpdateChannel3D(*m_Channel.Get());
+        if (SoundChannelInstance* channel = oneShot.channel.Get())
+            UpdateChannel3D(*channel);
+    if (SoundChannelInstance* channel = m_Channel.Get())
+        UpdateChannel3D(*channel);
 }
 
 float AudioSource::ListenerDistance(const Vector3f& position) const
@@ -912,7 +914,7 @@ float AudioSource::ListenerDistance(const Vector3f& position) const
     const AudioManager* manager = GetAudioManagerPtr();
     const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
     const Transform* transform = listener && listener->GetGameObjectPtr()
-                                     ? listener->GetGameObject().QueryComponent<Transform>()
+                                     ? listener->GetGameObject().QueryTransform()
                                      : nullptr;
     return transform ? Magnitude(position - transform->GetPosition()) : 0.0f;
 }
@@ -920,7 +922,7 @@ float AudioSource::ListenerDistance(const Vector3f& position) const
 void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
+    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
     if (!transform)
         return;
     const Vector3f position = transform->GetPosition();
