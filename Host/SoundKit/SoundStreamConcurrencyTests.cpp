@@ -121,6 +121,7 @@ TEST_P(SoundStreamTest, AStreamedWavFileStillArrivingPlaysEveryFrameAsItsBytesCo
     CreateSoundInfo where;
     where.files = &GrowingFile::Callbacks();
     where.fileOpenData = &growing;
+    where.fileArrives = true;
     ASSERT_EQ(system.CreateSound("arriving.wav", kModeStream, &where, sound), kOk);
     EXPECT_EQ(sound->LengthFrames(), kFrames) << "as its header names them";
     std::shared_ptr<Channel> channel;

@@ -469,8 +469,8 @@ private:
 Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::span<const uint8_t> memory,
                      bool fromMemory, uint32_t mode, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
 {
-    // A streamed WAV file is read as it plays, so one still arriving plays as its bytes come.
-    if ((mode & kModeStream) && !fromMemory)
+    // A streamed WAV still arriving is read as it plays, so it plays as its bytes come.
+    if ((mode & kModeStream) && !fromMemory && where.fileArrives)
     {
         StreamedFile file{files, name, where.fileOpenData, where.fileOpenDataOwner, where.fileOffset, where.length};
         if (StartsAsWave(file))

@@ -175,6 +175,7 @@ void AudioClip::CreateDownloadSound()
     info.suggestedType = soundkit::SoundType(m_Legacy->type);
     info.files = &GetWWWFileCallbacks();
     info.fileOpenData = download;
+    info.fileArrives = true;
     // A stream reads the download as it plays, perhaps after the clip has let it go.
     download->Retain();
     info.fileOpenDataOwner = std::shared_ptr<void>(download, [](void* held) { static_cast<WWW*>(held)->Release(); });
