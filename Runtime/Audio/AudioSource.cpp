@@ -260,13 +260,33 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
 }
 
-void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop)
+float AudioSource::SpatializedAttenuation()
 {
     // The kit's rolloff answers 1 for a spatialized source, so the distance attenuation comes in
-    // here, weighed by the spatial blend of the last update.
-    const float attenuation =
-        m_SpatializerData ? 1.0f + (GetDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialBlend : 1.0f;
-    channel.SetSourceVolume(m_Volume * volumeScale * attenuation);
+    // through the volume, weighed by the spatial blend of the last update.
+    return m_SpatializerData ? 1.0f + (GetDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialBlend : 1.0f;
+}
+
+void AudioSource::RefreshSpatializedVolumes()
+{
+    if (!m_SpatializerData)
+        return;
+    const float attenuation = SpatializedAttenuation();
+    const auto push = [&](SoundChannelInstance& channel) {
+        channel.SetSourceVolume(m_Volume * attenuation);
+        channel.UpdateVolume();
+    };
+    if (SoundChannelInstance* channel = m_Channel.Get())
+        push(*channel);
+    for (const OneShot& oneShot : m_OneShots)
+        if (SoundChannelInstance* channel = oneShot.channel.Get())
+            push(*channel);
+}
+
+void AudioSource::ApplyParameters(SoundChannelInstance& channel, bool loop)
+{
+    // A one-shot's instance multiplies its own volume scale in.
+    channel.SetSourceVolume(m_Volume * SpatializedAttenuation());
     channel.UpdateVolume();
     channel.SetPitch(m_Pitch);
     channel.UpdatePitch();
@@ -283,10 +303,10 @@ void AudioSource::ApplyAllParameters()
     m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
     UpdateAll3D();
     if (IsLive(m_Channel))
-        ApplyParameters(*m_Channel.Get(), 1.0f, m_Loop);
+        ApplyParameters(*m_Channel.Get(), m_Loop);
     for (const OneShot& oneShot : m_OneShots)
         if (!oneShot.channel.IsNull())
-            ApplyParameters(*oneShot.channel.Get(), oneShot.volumeScale, false);
+            ApplyParameters(*oneShot.channel.Get(), false);
 }
 
 void AudioSource::SetVolume(float volume)
@@ -751,11 +771,11 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     AttachFilterDSPs();
     if (m_DryGroup)
         channel->setChannelGroup(m_DryGroup);
-    m_OneShots.push_back(OneShot{channel, volumeScale});
+    m_OneShots.push_back(OneShot{channel});
     // The other channels hold every setting already: only the new one gets them (a burst of
     // one-shots stays linear).
     m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
-    ApplyParameters(*channel.Get(), volumeScale, false);
+    ApplyParameters(*channel.Get(), false);
     UpdateChannel3D(*channel.Get());
     manager->AddAudioSource(*this);
     if (m_Paused)
@@ -944,6 +964,9 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
     ApplyReverbZoneMix(channel, distance);
     UpdateSpatializerMatrices();
     m_LastPosition = position;
+    // The distance attenuation a spatializer leaves to the volume follows the move on every
+    // channel (without one the volume does not change here).
+    RefreshSpatializedVolumes();
 }
 
 float AudioSource::EvaluateDistanceCurve(AnimationCurve& curve, float distance, float maxDistance)

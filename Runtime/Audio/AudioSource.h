@@ -181,19 +181,21 @@ protected:
 private:
     struct OneShot
     {
+        // Its instance carries the one-shot's volume scale.
         SoundChannel channel;
-        float volumeScale;
     };
     // The audio manager, or null without audio and, with the warning, for a source that is not
     // active and enabled.
     AudioManager* ManagerToPlayWith() const;
-    void ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop);
+    void ApplyParameters(SoundChannelInstance& channel, bool loop);
     // With Spatialize and a spatializer plugin named in the settings, its unit on the dry group;
     // without Spatialize, none. True when the spatializer came or went.
     bool SetupSpatializer();
     void DropSpatializer();
     void UpdateSpatializerMatrices();
     void ApplyAllParameters();
+    float SpatializedAttenuation();
+    void RefreshSpatializedVolumes();
     // The game object's first script filter as the main channel's sound; an empty channel when
     // there is none (warned) or the listener has it.
     SoundChannel PlayScriptFilter(AudioManager& manager);

@@ -369,6 +369,24 @@ TEST_F(AudioSourcePlaybackTest, ARestartKeepsTheOneShotsAndAFullStopEndsEveryCha
     EXPECT_FALSE(source.IsPlaying());
 }
 
+TEST_F(AudioSourcePlaybackTest, AOneShotSoundsAtTheSourcesVolumeTimesItsScaleOnce)
+{
+    const std::vector<float> left = RecordLeft([&](AudioManager& manager) {
+        CreateGameObject("Ears", {"Transform", "AudioListener"});
+        // Inside the minimum distance, centred: the rolloff and the pan leave the level alone.
+        ::AudioSource& source = MakeSource(Vector3f(0, 0, 1));
+        source.SetSpatialBlend(1.0f);
+        source.SetMinDistance(2.0f);
+        source.SetVolume(0.8f);
+        source.PlayOneShot(DCClip(kSourceRate), 0.5f);
+        manager.Update(Frames(1024));
+        manager.Update(Frames(2048));
+    });
+    ASSERT_EQ(left.size(), 3072u);
+    for (size_t frame = 1024; frame < left.size(); ++frame)
+        ASSERT_NEAR(left[frame], 0.4f, 1e-6f) << "frame " << frame;
+}
+
 TEST_F(AudioSourcePlaybackTest, EachPlayThatEndsTellsItsSourceWhichForgetsOnlyThatChannel)
 {
     ::AudioSource& source = MakeSource(Vector3f(0, 0, 0));
