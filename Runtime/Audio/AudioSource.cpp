@@ -41,10 +41,11 @@ constexpr float kMaxDistanceMargin = 0.000001f;
 // The type-tree meta flag of play on awake.
 constexpr uint32_t kPlayOnAwakeMetaFlag = 2048;
 
+// A play is live while its handle names an instance: one the kit ended has told its source and is
+// gone, and one waiting for its sound's load keeps what it is given until its kit channel comes.
 bool IsLive(const SoundChannel& channel)
 {
-    bool playing = false;
-    return !channel.IsNull() && channel->isPlaying(playing) == soundkit::kOk && playing;
+    return !channel.IsNull();
 }
 
 void SetSingleKey(AnimationCurve& curve, float value)
