@@ -60,6 +60,17 @@ protected:
         return facts;
     }
 
+    // A preloaded clip read and woken with its load started in the background.
+    ::AudioClip& LoadingInBackground()
+    {
+        StoredClipFacts facts = Facts(kDecompressOnLoad, true);
+        facts.loadInBackground = true;
+        ::AudioClip& clip = Clip(facts);
+        clip.AwakeAfterRead();
+        clip.AwakeFromLoad(kDidLoadFromDiskAwakeFromLoad);
+        return clip;
+    }
+
     std::string m_Folder = (std::filesystem::temp_directory_path() / ("kolvi-clip-load-" + std::to_string(::getpid()))).string();
 };
 
@@ -140,11 +151,7 @@ TEST_F(AudioClipLoadTest, APreloadedClipRefusesToUnloadAndToLoadAgain)
 
 TEST_F(AudioClipLoadTest, ABackgroundClipLoadsOverUpdatesAndAPlayMeanwhileStartsAfterTheLoad)
 {
-    StoredClipFacts facts = Facts(kDecompressOnLoad, true);
-    facts.loadInBackground = true;
-    ::AudioClip& clip = Clip(facts);
-    clip.AwakeAfterRead();
-    clip.AwakeFromLoad(kDidLoadFromDiskAwakeFromLoad);
+    ::AudioClip& clip = LoadingInBackground();
     EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoading);
     SoundChannel channel = clip.CreateChannel(false);
     for (int32_t update = 0; update < 200 && clip.GetLoadState() != SoundHandle::kLoadStateLoaded; ++update)
@@ -164,11 +171,7 @@ TEST_F(AudioClipLoadTest, ABackgroundClipLoadsOverUpdatesAndAPlayMeanwhileStarts
 
 TEST_F(AudioClipLoadTest, ASourcesPlaysOfAClipStillLoadingWaitForItAndThenSound)
 {
-    StoredClipFacts facts = Facts(kDecompressOnLoad, true);
-    facts.loadInBackground = true;
-    ::AudioClip& clip = Clip(facts);
-    clip.AwakeAfterRead();
-    clip.AwakeFromLoad(kDidLoadFromDiskAwakeFromLoad);
+    ::AudioClip& clip = LoadingInBackground();
     ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoading);
     ::AudioSource& source =
         *CreateGameObject("Speaker", {"Transform", "AudioSource"}).QueryComponent<::AudioSource>();
