@@ -1,8 +1,8 @@
 #pragma once
-// A streamed WAV read from its file as it plays, through the file callbacks of its open: the
-// header once as the sound opens, then each channel's frames as its stream asks for them. A file
-// still arriving (a download) is read as far as its bytes have come; the reader waits, not ends,
-// until the data chunk is whole. The stream thread reads it.
+// A streamed WAV still arriving (an open marked so: a download) read from its file as it plays,
+// through the file callbacks of its open: the header once as the sound opens, then each channel's
+// frames as its stream asks for them, as far as the bytes have come; the reader waits, not ends,
+// until the data chunk is whole. The stream thread reads it, so the callbacks must allow that.
 #include <cstdint>
 #include <memory>
 #include <string>
