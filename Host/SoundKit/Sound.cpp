@@ -119,6 +119,13 @@ std::shared_ptr<Sound> Sound::Streamed(const SoundInfo& decoded, uint32_t frames
     return sound;
 }
 
+std::shared_ptr<Sound> Sound::StreamedFrom(const SoundInfo& decoded, uint32_t frames, StreamedFile file)
+{
+    std::shared_ptr<Sound> sound = Streamed(decoded, frames, SampleBytes());
+    sound->m_StreamedFile = std::make_unique<StreamedFile>(std::move(file));
+    return sound;
+}
+
 std::shared_ptr<Sound> Sound::Loading()
 {
     auto sound = std::make_shared<Sound>(SoundInfo{});
@@ -140,6 +147,7 @@ void Sound::Complete(Sound&& decoded)
     m_LengthFrames = decoded.m_LengthFrames;
     m_Bytes = std::move(decoded.m_Bytes);
     m_Encoded = std::move(decoded.m_Encoded);
+    m_StreamedFile = std::move(decoded.m_StreamedFile);
     m_LoopStart = decoded.m_LoopStart;
     m_LoopEnd = decoded.m_LoopEnd;
     m_OpenState.store(kOpenStateReady, std::memory_order_release);

@@ -11,6 +11,7 @@
 
 #include "Host/SoundKit/KitMemory.h"
 #include "Host/SoundKit/MixLock.h"
+#include "Host/SoundKit/SoundFile.h"
 #include "Host/SoundKit/SoundResult.h"
 
 namespace soundkit {
@@ -80,6 +81,10 @@ public:
     // A stream of encoded bytes: facts of what they decode to, no samples of its own; each of
     // its channels decodes its own frames through a stream.
     static std::shared_ptr<Sound> Streamed(const SoundInfo& decoded, uint32_t frames, SampleBytes encoded);
+    // A stream read from its file as each channel plays it.
+    static std::shared_ptr<Sound> StreamedFrom(const SoundInfo& decoded, uint32_t frames, StreamedFile file);
+    // Null for a sound not read from its file.
+    const StreamedFile* GetStreamedFile() const { return m_StreamedFile.get(); }
     // A compressed sample's or a stream's encoded bytes (empty for the others).
     std::span<const uint8_t> Encoded() const { return m_Encoded; }
     // A sound still loading: its facts and samples come with Complete.
@@ -136,6 +141,7 @@ private:
     uint32_t m_LengthFrames = 0;
     SampleBytes m_Bytes;
     SampleBytes m_Encoded;
+    std::unique_ptr<StreamedFile> m_StreamedFile;
     uint32_t m_LoopStart = 0;
     uint32_t m_LoopEnd = 0;
     std::vector<std::shared_ptr<Sound>> m_SubSounds;

@@ -50,14 +50,17 @@ public:
     SampleFormat Format() const { return m_Format; }
     // The frames its header names (0 when it names none).
     uint64_t Frames() const { return m_Frames; }
-    // Up to maxFrames whole frames into the bytes; 0 at the end.
+    // Up to maxFrames whole frames into the bytes; 0 at the end, or while waiting.
     virtual uint32_t Read(uint8_t* into, uint32_t maxFrames) = 0;
+    // A reader of a file still arriving has more frames to come once their bytes are there.
+    bool IsWaiting() const { return m_Waiting; }
 
 protected:
     int32_t m_Channels = 0;
     int32_t m_Frequency = 0;
     SampleFormat m_Format = kFormatNone;
     uint64_t m_Frames = 0;
+    bool m_Waiting = false;
 };
 
 // A reader of the bytes; what DecodeSound refuses, it refuses.

@@ -3,6 +3,7 @@
 // engine may replace (the product's own read the file system's files). The kit reads the range
 // a sound asks for into memory, capped, before it decodes it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ struct FileCallbacks
     Result (*close)(void* handle);
     Result (*read)(void* handle, void* buffer, uint32_t bytes, uint32_t& read);
     Result (*seek)(void* handle, uint32_t position);
+};
+
+// Where a streamed file lies: its callbacks, name, what their open hears, and the range of it.
+struct StreamedFile
+{
+    FileCallbacks callbacks{};
+    std::string name;
+    void* openData = nullptr;
+    std::shared_ptr<void> openDataOwner;
+    uint32_t offset = 0;
+    // 0 for the rest of the file.
+    uint32_t length = 0;
 };
 
 // Reading the process's files.

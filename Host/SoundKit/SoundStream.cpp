@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace soundkit {
+namespace {
+
+constexpr std::chrono::milliseconds kWaitingReaderRetry{2};
+
+} // namespace
 
 SoundStream::SoundStream(std::unique_ptr<SampleReader> reader)
     : m_Reader(std::move(reader)),
@@ -56,6 +62,12 @@ void SoundStream::Run()
         Wake();
         if (!more)
             return;
+        // A reader waiting for its file's bytes is asked again shortly.
+        if (m_Reader->IsWaiting())
+        {
+            std::unique_lock lock(m_Mutex);
+            m_Wake.wait_for(lock, kWaitingReaderRetry, [&] { return m_Quit; });
+        }
     }
 }
 
@@ -70,7 +82,7 @@ bool SoundStream::Fill()
     const auto frames = uint32_t(std::min<uint64_t>(free, m_RingFrames - slot));
     const uint32_t read = m_Reader->Read(m_Ring.data() + size_t(slot) * m_FrameBytes, frames);
     m_Written.store(written + read, std::memory_order_release);
-    if (read == 0)
+    if (read == 0 && !m_Reader->IsWaiting())
     {
         m_Ended.store(true, std::memory_order_release);
         return false;
@@ -81,7 +93,12 @@ bool SoundStream::Fill()
 void SoundStream::FillOnCaller()
 {
     while (!Ended() && Written() - m_Released.load() < m_RingFrames)
+    {
+        const uint64_t before = Written();
         Fill();
+        if (Written() == before && m_Reader->IsWaiting())
+            return;
+    }
 }
 
 void SoundStream::Release(uint64_t frame)
@@ -107,7 +124,17 @@ void SoundStream::Wake()
 void SoundStream::WaitBeyond(uint64_t frame, double seconds)
 {
     if (!m_Threaded)
-        return FillOnCaller();
+    {
+        // Without the thread, a reader waiting for its file's bytes is asked again here.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        FillOnCaller();
+        while (Written() <= frame && !Ended() && m_Reader->IsWaiting() && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(kWaitingReaderRetry);
+            FillOnCaller();
+        }
+        return;
+    }
     std::unique_lock lock(m_Mutex);
     m_Wake.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return Written() > frame || Ended(); });
 }

@@ -4,6 +4,7 @@
 // mixer thread takes them out. The two sides share only the counts of frames written and taken
 // (atomics: the filler writes frames at and after the written count, the mixer reads frames
 // before it). When the system refuses the thread, the mixer fills the ring itself as it runs short.
+// A reader waiting for the bytes of a file still arriving is asked again every 2 ms.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "Host/SoundKit/GrowingFileTestSupport.h"
 #include "Host/SoundKit/SoundSystem.h"
 #include "Host/SoundKit/SoundEncoder.h"
 #include "Host/SoundKit/WaveFile.h"
@@ -20,6 +22,23 @@ namespace {
 float PatternAt(uint32_t frame)
 {
     return float(int32_t((frame * 7u) % 60001u) - 30000) / 32768.0f;
+}
+
+std::vector<float> PatternOf(uint32_t frames)
+{
+    std::vector<float> samples(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+        samples[i] = PatternAt(i);
+    return samples;
+}
+
+// Frames heard otherwise than the samples hold.
+uint32_t WrongFrames(const std::vector<float>& heard, const std::vector<float>& samples)
+{
+    uint32_t wrong = 0;
+    for (size_t i = 0; i < samples.size(); ++i)
+        wrong += heard[i] != samples[i];
+    return wrong;
 }
 
 // Plays the channel to its end, 0.5 s an update, and answers the left side of the mix.
@@ -60,9 +79,7 @@ class SoundStreamTest : public ::testing::TestWithParam<StreamCase>
 TEST_P(SoundStreamTest, TenSecondsPlayInOrderAcrossTheRefillsOfTheRing)
 {
     constexpr uint32_t kFrames = 441000;
-    std::vector<float> samples(kFrames);
-    for (uint32_t i = 0; i < kFrames; ++i)
-        samples[i] = PatternAt(i);
+    const std::vector<float> samples = PatternOf(kFrames);
     const std::vector<uint8_t> wave = EncodeWave16(1, 44100, samples);
     ASSERT_GT(kFrames * 2, 13 * SoundStream::kBufferBytes) << "many refills";
 
@@ -82,12 +99,50 @@ TEST_P(SoundStreamTest, TenSecondsPlayInOrderAcrossTheRefillsOfTheRing)
         refused.emplace();
     const std::vector<float> heard = PlayToEnd(system, sound, 10.5);
     ASSERT_GE(heard.size(), kFrames);
-    uint32_t wrong = 0;
-    for (uint32_t i = 0; i < kFrames; ++i)
-        wrong += heard[i] != samples[i];
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(WrongFrames(heard, samples), 0u);
     for (size_t i = kFrames; i < heard.size(); ++i)
         ASSERT_EQ(heard[i], 0.0f) << "silence after the end, frame " << i;
+}
+
+// A file still arriving: its bytes grow on another thread in pieces while the stream reads it, so
+// the mix waits for frames not yet come and then plays every one in order.
+TEST_P(SoundStreamTest, AStreamedWavFileStillArrivingPlaysEveryFrameAsItsBytesCome)
+{
+    constexpr uint32_t kFrames = 88200;
+    const std::vector<float> samples = PatternOf(kFrames);
+    const std::vector<uint8_t> wave = EncodeWave16(1, 44100, samples);
+    GrowingFile growing;
+    constexpr size_t kPiece = 7001; // Odd, so frames are cut between pieces.
+    growing.Assign(std::vector<uint8_t>(wave.begin(), wave.begin() + kPiece));
+
+    // The rest comes from a thread started before any refusal of threads.
+    std::thread arriving([&] {
+        for (size_t at = kPiece; at < wave.size(); at += kPiece)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            growing.Append(wave.data() + at, std::min(kPiece, wave.size() - at));
+        }
+    });
+    std::optional<ThreadCreationRefused> refused;
+    if (GetParam().refuseThreads)
+        refused.emplace();
+    System system;
+    std::shared_ptr<Sound> sound;
+    CreateSoundInfo where;
+    where.files = &GrowingFile::Callbacks();
+    where.fileOpenData = &growing;
+    where.fileArrives = true;
+    ASSERT_EQ(system.CreateSound("arriving.wav", kModeStream, &where, sound), kOk);
+    EXPECT_EQ(sound->LengthFrames(), kFrames) << "as its header names them";
+    std::shared_ptr<Channel> channel;
+    ASSERT_EQ(system.PlaySound(sound, false, nullptr, channel), kOk);
+    const std::vector<float> heard = HearToEnd(system, channel, 2.5);
+    arriving.join();
+    ASSERT_GE(heard.size(), kFrames);
+    EXPECT_EQ(WrongFrames(heard, samples), 0u);
+    channel.reset();
+    sound.reset();
+    EXPECT_EQ(growing.OpenFiles(), 0) << "the stream's file closes with it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SoundStreamTest,
@@ -101,9 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Threads, SoundStreamTest,
 TEST(SoundStreamPitchTest, OffPitchAStreamEndsAsTheSameSamplesDecodedWhole)
 {
     constexpr uint32_t kFrames = 44105;
-    std::vector<float> samples(kFrames);
-    for (uint32_t i = 0; i < kFrames; ++i)
-        samples[i] = PatternAt(i);
+    const std::vector<float> samples = PatternOf(kFrames);
     const std::vector<uint8_t> wave = EncodeWave16(1, 44100, samples);
     ASSERT_GT(kFrames * 2, SoundStream::kBufferBytes) << "the ring wraps";
     CreateSoundInfo memory{uint32_t(wave.size())};

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Host/SoundKit/CallSeam.h"
+#include "Host/SoundKit/WaveFileReader.h"
 
 namespace soundkit {
 namespace {
@@ -468,6 +469,21 @@ private:
 Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::span<const uint8_t> memory,
                      bool fromMemory, uint32_t mode, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
 {
+    // A streamed WAV still arriving is read as it plays, so it plays as its bytes come.
+    if ((mode & kModeStream) && !fromMemory && where.fileArrives)
+    {
+        StreamedFile file{files, name, where.fileOpenData, where.fileOpenDataOwner, where.fileOffset, where.length};
+        if (StartsAsWave(file))
+        {
+            std::unique_ptr<SampleReader> reader;
+            if (const Result opened = OpenWaveFileReader(file, reader); opened != kOk)
+                return opened;
+            const SoundInfo facts{reader->Channels(), reader->Frequency(), reader->Format(), 0, true};
+            sound = Sound::StreamedFrom(facts, uint32_t(std::min<uint64_t>(reader->Frames(), UINT32_MAX)),
+                                        std::move(file));
+            return kOk;
+        }
+    }
     std::vector<uint8_t> bytes;
     if (!fromMemory)
     {
@@ -581,6 +597,13 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
         if (const PcmSetPositionCallback setPosition = sound->GetUserCallbacks().setPosition)
             setPosition(*sound, 0, 0);
         stream = std::make_unique<SoundStream>(std::make_unique<UserSoundReader>(sound));
+    }
+    else if (const StreamedFile* file = sound->GetStreamedFile())
+    {
+        std::unique_ptr<SampleReader> reader;
+        if (const Result result = OpenWaveFileReader(*file, reader); result != kOk)
+            return result;
+        stream = std::make_unique<SoundStream>(std::move(reader));
     }
     else if (sound->IsStream() && !sound->Encoded().empty())
     {

@@ -61,6 +61,12 @@ struct CreateSoundInfo
     // The file callbacks of this open in place of the system's, and what their open hears.
     const FileCallbacks* files = nullptr;
     void* fileOpenData = nullptr;
+    // The file still grows as it is read (a download): a streamed WAV is read from it as each
+    // channel plays, not whole as it opens.
+    bool fileArrives = false;
+    // Kept by a sound read from its file as it plays (and by each of its readers), so that what
+    // the open hears outlives them.
+    std::shared_ptr<void> fileOpenDataOwner;
 };
 
 class System

@@ -70,12 +70,13 @@ uint32_t WaveSound::Frames() const
     return frameBytes ? uint32_t(samples.size() / frameBytes) : 0;
 }
 
-std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound)
+std::string ReadWaveLayout(std::span<const uint8_t> bytes, bool dataMayFollow, WaveLayout& layout)
 {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return "not a RIFF WAVE file";
     // The chunks lie within the RIFF size and the bytes given, whichever ends first.
-    const size_t end = std::min(bytes.size(), size_t(Read32(bytes.data() + 4)) + kChunkHeaderBytes);
+    const size_t riffEnd = size_t(Read32(bytes.data() + 4)) + kChunkHeaderBytes;
+    const size_t end = std::min(bytes.size(), riffEnd);
     bool haveFormat = false;
     uint16_t tag = 0, channels = 0, bits = 0, blockAlign = 0;
     uint32_t frequency = 0;
@@ -84,8 +85,17 @@ std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound)
         const uint8_t* chunk = bytes.data() + at;
         const size_t size = Read32(chunk + 4);
         const size_t body = at + kChunkHeaderBytes;
+        const bool isData = std::memcmp(chunk, "data", 4) == 0;
         if (size > end - body)
-            return "a chunk runs past the end of the file";
+        {
+            // Of a file still arriving, the data may run on into the bytes to come, and another
+            // chunk may not have come whole yet; neither past the RIFF size.
+            const bool withinRiff = riffEnd >= body && size <= riffEnd - body;
+            if (!dataMayFollow || !withinRiff)
+                return "a chunk runs past the end of the file";
+            if (!isData)
+                return kWaveHeaderIncomplete;
+        }
         if (std::memcmp(chunk, "fmt ", 4) == 0)
         {
             if (size < kFormatBytes)
@@ -97,7 +107,7 @@ std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound)
             bits = Read16(chunk + 22);
             haveFormat = true;
         }
-        else if (std::memcmp(chunk, "data", 4) == 0)
+        else if (isData)
         {
             if (!haveFormat)
                 return "the data comes before the format";
@@ -113,20 +123,36 @@ std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound)
                 return "the block alignment does not match the channels and bits";
             if (size > kWaveMaxDataBytes)
                 return "the data is larger than " + std::to_string(kWaveMaxDataBytes) + " bytes";
-            sound.channels = channels;
-            sound.frequency = int32_t(frequency);
-            sound.format = format;
-            sound.samples.assign(chunk + kChunkHeaderBytes, chunk + kChunkHeaderBytes + (size - size % frameBytes));
-            // Stored 8-bit samples are unsigned; the kit's are signed.
-            if (format == kFormatPCM8)
-                for (uint8_t& sample : sound.samples)
-                    sample ^= 0x80;
+            layout.channels = channels;
+            layout.frequency = int32_t(frequency);
+            layout.format = format;
+            layout.dataOffset = uint32_t(body);
+            layout.dataBytes = uint32_t(size - size % frameBytes);
             return "";
         }
         // Chunks are padded to an even size.
         at = body + size + (size & 1);
     }
+    if (dataMayFollow && end == bytes.size() && bytes.size() < riffEnd)
+        return kWaveHeaderIncomplete;
     return haveFormat ? "no data chunk" : "no format chunk";
+}
+
+std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound)
+{
+    WaveLayout layout;
+    if (std::string refused = ReadWaveLayout(bytes, false, layout); !refused.empty())
+        return refused;
+    sound.channels = layout.channels;
+    sound.frequency = layout.frequency;
+    sound.format = layout.format;
+    const uint8_t* data = bytes.data() + layout.dataOffset;
+    sound.samples.assign(data, data + layout.dataBytes);
+    // Stored 8-bit samples are unsigned; the kit's are signed.
+    if (layout.format == kFormatPCM8)
+        for (uint8_t& sample : sound.samples)
+            sample ^= 0x80;
+    return "";
 }
 
 std::array<uint8_t, kWaveHeaderBytes> WaveHeader(uint16_t tag, int32_t channels, int32_t frequency, int32_t bits,

@@ -39,6 +39,23 @@ inline constexpr size_t kWaveHeaderBytes = 44;
 // per sample, data bytes).
 std::array<uint8_t, kWaveHeaderBytes> WaveHeader(uint16_t tag, int32_t channels, int32_t frequency, int32_t bits,
                                                 uint32_t dataBytes);
+// Where a file's samples lie and what they are.
+struct WaveLayout
+{
+    int32_t channels = 0;
+    int32_t frequency = 0;
+    SampleFormat format = kFormatNone;
+    // The data chunk's body in the file, whole frames only.
+    uint32_t dataOffset = 0;
+    uint32_t dataBytes = 0;
+};
+// The answer of ReadWaveLayout for the first bytes of a file that may hold a header once more of
+// it has arrived.
+inline constexpr const char* kWaveHeaderIncomplete = "the header has not arrived";
+// "" with the layout filled, else why the bytes are no sound the kit plays. With dataMayFollow
+// the bytes are the start of a file still arriving: the data chunk may run past them (not past
+// the RIFF size).
+std::string ReadWaveLayout(std::span<const uint8_t> bytes, bool dataMayFollow, WaveLayout& layout);
 // "" with the sound filled, else why the bytes are no sound the kit plays.
 std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound);
 // A 16-bit PCM file of the interleaved float samples, clamped to the range (a partial last frame

@@ -1,6 +1,7 @@
 // Clips over downloads: the kit sound type of the URL, the checks of what can be streamed, and the
 // kit's file callbacks over a download's received bytes (any kit thread, under the download's
-// partial-data lock). The sound is opened once the download is complete.
+// partial-data lock). A streamed WAV opens once its header has come and plays as its bytes arrive;
+// every other sound is opened once the download is complete.
 #include "Runtime/Audio/AudioClip.h"
 
 #include <algorithm>
@@ -159,9 +160,11 @@ void AudioClip::CreateDownloadSound()
 {
     SoundManager* sounds = GetSoundManager();
     WWW* download = m_Legacy ? m_Legacy->download : nullptr;
-    // The kit reads a sound's whole byte range as it opens it, so a download is opened once it is
-    // complete, streamed or not.
-    if (!sounds || !download || download->GetProgress() != 1.0f)
+    // The kit streams a WAV from its file as it plays, so a streamed WAV download opens as soon as
+    // its header is there; anything else the kit reads whole as it opens it, once complete.
+    const bool streamsAsItArrives =
+        m_Legacy->streamDownload && m_Legacy->type == soundkit::kSoundTypeWAV;
+    if (!sounds || !download || (!streamsAsItArrives && download->GetProgress() != 1.0f))
         return;
     uint32_t mode = soundkit::kModeSoftware | soundkit::kMode3D;
     if (m_Legacy->streamDownload)
@@ -172,6 +175,10 @@ void AudioClip::CreateDownloadSound()
     info.suggestedType = soundkit::SoundType(m_Legacy->type);
     info.files = &GetWWWFileCallbacks();
     info.fileOpenData = download;
+    info.fileArrives = true;
+    // A stream reads the download as it plays, perhaps after the clip has let it go.
+    download->Retain();
+    info.fileOpenDataOwner = std::shared_ptr<void>(download, [](void* held) { static_cast<WWW*>(held)->Release(); });
     SoundHandle::Instance* instance = nullptr;
     if (sounds->CreateKitSound(&instance, download->GetUrl(), mode, this, 0, 0, &info) != soundkit::kOk || !instance)
         return;

@@ -1,11 +1,24 @@
 // Clips over downloads: what the URL's type allows, the kit's file callbacks over the received
-// bytes, and a WAV download whose sound comes once the download is complete.
+// bytes, a WAV download whose sound comes once the download is complete, and a streamed one that
+// plays while its bytes come from the scripted HTTP peer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "Host/Http/Testing/HttpTestPeer.h"
+#include "Host/Http/URLConnection.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 
 #include "Host/SoundKit/SoundFile.h"
 #include "Host/SoundKit/WaveFile.h"
@@ -30,6 +43,18 @@ public:
         std::scoped_lock hold(m_Lock);
         m_Bytes = std::move(bytes);
         m_Progress = progress;
+    }
+    // More bytes of a transfer of the total size (unknown for 0).
+    void Append(const uint8_t* bytes, size_t length, int64_t total)
+    {
+        std::scoped_lock hold(m_Lock);
+        m_Bytes.insert(m_Bytes.end(), bytes, bytes + length);
+        m_Progress = total > 0 ? std::min(1.0f, float(double(m_Bytes.size()) / double(total))) : 0.5f;
+    }
+    void Finish()
+    {
+        std::scoped_lock hold(m_Lock);
+        m_Progress = 1.0f;
     }
     const uint8_t* GetData() override { return m_Bytes.data(); }
     const uint8_t* GetPartialData() override { return m_Bytes.data(); }
@@ -65,6 +90,26 @@ struct HeldDownload
     TestDownload* operator->() const { return download; }
     TestDownload& operator*() const { return *download; }
     TestDownload* download;
+};
+
+// Hands an HTTP transfer's bytes to the download as they come.
+class DownloadFeeder final : public http::URLConnectionDelegate
+{
+public:
+    explicit DownloadFeeder(TestDownload& download) : m_Download(download) {}
+    void DidReceiveResponse(http::URLConnection&, const http::URLResponse& response) override
+    {
+        m_Total = response.expectedContentLength;
+    }
+    void DidReceiveData(http::URLConnection&, const uint8_t* bytes, size_t length) override
+    {
+        m_Download.Append(bytes, length, m_Total);
+    }
+    void DidFinishLoading(http::URLConnection&) override { m_Download.Finish(); }
+
+private:
+    TestDownload& m_Download;
+    int64_t m_Total = -1;
 };
 
 class AudioClipDownloadTest : public AudioTesting::AudioModuleTest
@@ -182,6 +227,55 @@ TEST_F(AudioClipDownloadTest, AWavDownloadGetsItsSoundOnceCompleteAndATrackerOne
 
     HeldDownload ogg("http://host/a.ogg");
     EXPECT_EQ(audio->CreateAudioClipFromStream(*ogg, false, false, 0), nullptr) << "refused, and no clip kept";
+}
+
+TEST_F(AudioClipDownloadTest, AStreamedWavDownloadPlaysItsSamplesWhileTheyArrive)
+{
+    HttpTestPeer peer(KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH);
+    ASSERT_NE(peer.Port(), 0);
+    // One second of a ramp, exact in 16 bits, served in 20 pieces 30 ms apart.
+    constexpr uint32_t kRate = 44100;
+    std::vector<float> samples(kRate);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(int32_t(i % 512) - 256) / 256.0f;
+    const std::vector<uint8_t> wave = soundkit::EncodeWave16(1, kRate, samples);
+    const std::filesystem::path served =
+        std::filesystem::temp_directory_path() / ("kolvi-streamed-" + std::to_string(::getpid()) + ".wav");
+    std::ofstream(served, std::ios::binary).write(reinterpret_cast<const char*>(wave.data()), std::streamsize(wave.size()));
+    const std::string url = peer.Url("/file?chunk=4410&pause=0.03&path=" + served.string());
+
+    HeldDownload download(url);
+    http::URLConnection transfer(http::URLRequest(url), std::make_shared<DownloadFeeder>(*download));
+    std::thread transferring([&] { transfer.Run(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (download->GetPartialSize() < 4410 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    float progressAtPlay = 1.0f;
+    const std::vector<float> left = RecordLeft([&](AudioManager& manager) {
+        ::AudioClip* clip = GetIAudio()->CreateAudioClipFromStream(*download, true, false, 0);
+        ASSERT_NE(clip, nullptr);
+        progressAtPlay = download->GetProgress();
+        ASSERT_NE(clip->GetSoundHandle().GetInstance(), nullptr) << "opened before the download is complete";
+        ::AudioSource& source =
+            *CreateGameObject("Radio", {"Transform", "AudioSource"}).QueryComponent<::AudioSource>();
+        source.SetAudioClip(clip);
+        source.Play(0);
+        for (uint32_t mixed = 0; mixed < 2 * kRate; mixed += 4096)
+            manager.Update(4096.0 / kRate);
+    });
+    transfer.Cancel();
+    transferring.join();
+    std::filesystem::remove(served);
+
+    EXPECT_GT(progressAtPlay, 0.0f);
+    EXPECT_LT(progressAtPlay, 0.5f) << "the play began with the first pieces only";
+    ASSERT_GE(left.size(), 4096u + kRate);
+    // The play starts at the update after the first: then every sample as the file holds it.
+    for (uint32_t n = 0; n < kRate; ++n)
+        ASSERT_FLOAT_EQ(left[4096 + n], samples[n]) << n;
+    for (size_t n = 4096 + kRate; n < left.size(); ++n)
+        ASSERT_EQ(left[n], 0.0f) << "the play ends with the data, at " << n;
 }
 
 } // namespace

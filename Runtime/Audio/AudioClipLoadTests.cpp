@@ -10,6 +10,9 @@
 
 #include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Audio/AudioTestFixture.h"
 #include "Runtime/Audio/sound/SoundHandleAPI.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -55,6 +58,17 @@ protected:
         facts.preload = preload;
         facts.resource = SideFile();
         return facts;
+    }
+
+    // A preloaded clip read and woken with its load started in the background.
+    ::AudioClip& LoadingInBackground()
+    {
+        StoredClipFacts facts = Facts(kDecompressOnLoad, true);
+        facts.loadInBackground = true;
+        ::AudioClip& clip = Clip(facts);
+        clip.AwakeAfterRead();
+        clip.AwakeFromLoad(kDidLoadFromDiskAwakeFromLoad);
+        return clip;
     }
 
     std::string m_Folder = (std::filesystem::temp_directory_path() / ("kolvi-clip-load-" + std::to_string(::getpid()))).string();
@@ -137,11 +151,7 @@ TEST_F(AudioClipLoadTest, APreloadedClipRefusesToUnloadAndToLoadAgain)
 
 TEST_F(AudioClipLoadTest, ABackgroundClipLoadsOverUpdatesAndAPlayMeanwhileStartsAfterTheLoad)
 {
-    StoredClipFacts facts = Facts(kDecompressOnLoad, true);
-    facts.loadInBackground = true;
-    ::AudioClip& clip = Clip(facts);
-    clip.AwakeAfterRead();
-    clip.AwakeFromLoad(kDidLoadFromDiskAwakeFromLoad);
+    ::AudioClip& clip = LoadingInBackground();
     EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoading);
     SoundChannel channel = clip.CreateChannel(false);
     for (int32_t update = 0; update < 200 && clip.GetLoadState() != SoundHandle::kLoadStateLoaded; ++update)
@@ -157,6 +167,39 @@ TEST_F(AudioClipLoadTest, ABackgroundClipLoadsOverUpdatesAndAPlayMeanwhileStarts
     uint32_t position = 0;
     channel->GetPositionPCM(position);
     EXPECT_GT(position, 0u) << "the waiting play started once the sound loaded";
+}
+
+TEST_F(AudioClipLoadTest, ASourcesPlaysOfAClipStillLoadingWaitForItAndThenSound)
+{
+    ::AudioClip& clip = LoadingInBackground();
+    ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoading);
+    ::AudioSource& source =
+        *CreateGameObject("Speaker", {"Transform", "AudioSource"}).QueryComponent<::AudioSource>();
+    source.SetAudioClip(&clip);
+    source.Play(0);
+    source.PlayOneShot(clip, 1.0f);
+    ASSERT_NE(source.GetMainChannel(), nullptr) << "kept while its sound loads";
+    ASSERT_EQ(source.GetOneShotCount(), 1u);
+    EXPECT_EQ(source.GetMainChannel()->GetKitChannel(), nullptr);
+    for (int32_t update = 0; update < 200 && clip.GetLoadState() != SoundHandle::kLoadStateLoaded; ++update)
+    {
+        EXPECT_TRUE(source.IsPlaying());
+        Advance(0.001);
+        usleep(1000);
+    }
+    ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    Advance(0.05);
+    ASSERT_NE(source.GetMainChannel(), nullptr);
+    ASSERT_NE(source.GetMainChannel()->GetKitChannel(), nullptr);
+    uint32_t position = 0;
+    source.GetMainChannel()->GetPositionPCM(position);
+    EXPECT_GT(position, 0u) << "the main play started once the sound loaded";
+    ASSERT_EQ(source.GetOneShotCount(), 1u);
+    source.GetOneShotChannel(0)->GetPositionPCM(position);
+    EXPECT_GT(position, 0u) << "and the one-shot";
+    Advance(0.3);
+    EXPECT_EQ(source.GetOneShotCount(), 0u) << "both end with the quarter second";
+    EXPECT_FALSE(source.IsPlaying());
 }
 
 TEST_F(AudioClipLoadTest, ZeroChannelsAndFrequencyAnswerZeroAndPlaySilently)

@@ -478,10 +478,6 @@ void AudioManager::Update(double unscaledSeconds, float gameSeconds)
             mixer->Update(mixer->GetUpdateMode() == 0 ? gameSeconds : float(unscaledSeconds));
     m_System->Update(unscaledSeconds);
     m_SoundManager->Update();
-    // A source's report may end its membership, so the walk goes over a copy.
-    for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
-        if (std::ranges::find(m_Playing, source) != m_Playing.end())
-            source->CollectEndedChannels();
     ProcessScheduledSources();
     AudioEffectState& effects = GetAudioEffectState();
     int32_t rate = 0;

@@ -111,9 +111,9 @@ public:
 
     // One audio update over the frame's unscaled seconds: mixers of update mode 0 advance by the
     // game-time step, the others by the unscaled one; the kit moves on (the sound manager's
-    // plays end inside it), the sound manager's loads and disposals move on, ended channels are
-    // reported to their sources, the scheduled sources start, the effect state is refreshed, a
-    // pending restart runs and a pending configuration change is told to the scripts.
+    // plays end inside it, each telling its source), the sound manager's loads and disposals move
+    // on, the scheduled sources start, the effect state is refreshed, a pending restart runs and a
+    // pending configuration change is told to the scripts.
     void Update(double unscaledSeconds, float gameSeconds);
     // The same where game time runs unscaled.
     void Update(double seconds) { Update(seconds, float(seconds)); }

@@ -41,10 +41,11 @@ constexpr float kMaxDistanceMargin = 0.000001f;
 // The type-tree meta flag of play on awake.
 constexpr uint32_t kPlayOnAwakeMetaFlag = 2048;
 
+// A play is live while its handle names an instance: one the kit ended has told its source and is
+// gone, and one waiting for its sound's load keeps what it is given until its kit channel comes.
 bool IsLive(const SoundChannel& channel)
 {
-    bool playing = false;
-    return !channel.IsNull() && channel->isPlaying(playing) == soundkit::kOk && playing;
+    return !channel.IsNull();
 }
 
 void SetSingleKey(AnimationCurve& curve, float value)
@@ -260,13 +261,33 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
 }
 
-void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop)
+float AudioSource::SpatializedAttenuation()
 {
     // The kit's rolloff answers 1 for a spatialized source, so the distance attenuation comes in
-    // here, weighed by the spatial blend of the last update.
-    const float attenuation =
-        m_SpatializerData ? 1.0f + (GetDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialBlend : 1.0f;
-    channel.SetSourceVolume(m_Volume * volumeScale * attenuation);
+    // through the volume, weighed by the spatial blend of the last update.
+    return m_SpatializerData ? 1.0f + (GetDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialBlend : 1.0f;
+}
+
+void AudioSource::RefreshSpatializedVolumes()
+{
+    if (!m_SpatializerData)
+        return;
+    const float attenuation = SpatializedAttenuation();
+    const auto push = [&](SoundChannelInstance& channel) {
+        channel.SetSourceVolume(m_Volume * attenuation);
+        channel.UpdateVolume();
+    };
+    if (SoundChannelInstance* channel = m_Channel.Get())
+        push(*channel);
+    for (const OneShot& oneShot : m_OneShots)
+        if (SoundChannelInstance* channel = oneShot.channel.Get())
+            push(*channel);
+}
+
+void AudioSource::ApplyParameters(SoundChannelInstance& channel, bool loop)
+{
+    // A one-shot's instance multiplies its own volume scale in.
+    channel.SetSourceVolume(m_Volume * SpatializedAttenuation());
     channel.UpdateVolume();
     channel.SetPitch(m_Pitch);
     channel.UpdatePitch();
@@ -283,10 +304,10 @@ void AudioSource::ApplyAllParameters()
     m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
     UpdateAll3D();
     if (IsLive(m_Channel))
-        ApplyParameters(*m_Channel.Get(), 1.0f, m_Loop);
+        ApplyParameters(*m_Channel.Get(), m_Loop);
     for (const OneShot& oneShot : m_OneShots)
         if (!oneShot.channel.IsNull())
-            ApplyParameters(*oneShot.channel.Get(), oneShot.volumeScale, false);
+            ApplyParameters(*oneShot.channel.Get(), false);
 }
 
 void AudioSource::SetVolume(float volume)
@@ -660,7 +681,6 @@ void AudioSource::Play(double delay)
         Stop(false);
     }
     m_Channel = clip ? clip->CreateChannel(true) : PlayScriptFilter(*manager);
-    m_HasMainChannel = !m_Channel.IsNull();
     if (!IsLive(m_Channel))
         return;
     m_Channel->SetOwner(this);
@@ -752,11 +772,11 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     AttachFilterDSPs();
     if (m_DryGroup)
         channel->setChannelGroup(m_DryGroup);
-    m_OneShots.push_back(OneShot{channel, volumeScale});
+    m_OneShots.push_back(OneShot{channel});
     // The other channels hold every setting already: only the new one gets them (a burst of
     // one-shots stays linear).
     m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
-    ApplyParameters(*channel.Get(), volumeScale, false);
+    ApplyParameters(*channel.Get(), false);
     UpdateChannel3D(*channel.Get());
     manager->AddAudioSource(*this);
     if (m_Paused)
@@ -780,7 +800,6 @@ void AudioSource::Stop(bool stopOneShots)
         m_Channel->Stop();
     }
     m_Channel = SoundChannel();
-    m_HasMainChannel = false;
     if (stopOneShots)
     {
         // Stopping a play ends its record, so the channels are gathered first (each once).
@@ -869,18 +888,12 @@ float AudioSource::GetTime() const
     return float(position) / float(clip->GetFrequency());
 }
 
-void AudioSource::CollectEndedChannels()
+void AudioSource::OnChannelEnded(const SoundChannelInstance& channel)
 {
-    // A play the kit ended is gone (its end callback destroyed it).
-    if (m_HasMainChannel && !IsLive(m_Channel))
-        OnMainChannelEnded();
-    std::erase_if(m_OneShots, [](const OneShot& oneShot) { return !IsLive(oneShot.channel); });
-}
-
-void AudioSource::OnMainChannelEnded()
-{
+    std::erase_if(m_OneShots, [&](const OneShot& oneShot) { return oneShot.channel.Get() == &channel; });
+    if (m_Channel.Get() != &channel)
+        return;
     m_Channel = SoundChannel();
-    m_HasMainChannel = false;
     m_HasScheduledStart = false;
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->UnscheduleSource(*this);
@@ -908,11 +921,13 @@ void AudioSource::FixedUpdate()
 
 void AudioSource::UpdateAll3D()
 {
+    // Every play a handle still names: one the kit ended has told this source and is gone, and
+    // one still waiting for its kit channel keeps what it is given for it.
     for (const OneShot& oneShot : m_OneShots)
-        if (IsLive(oneShot.channel))
-            UpdateChannel3D(*oneShot.channel.Get());
-    if (IsLive(m_Channel))
-        UpdateChannel3D(*m_Channel.Get());
+        if (SoundChannelInstance* channel = oneShot.channel.Get())
+            UpdateChannel3D(*channel);
+    if (SoundChannelInstance* channel = m_Channel.Get())
+        UpdateChannel3D(*channel);
 }
 
 float AudioSource::ListenerDistance(const Vector3f& position) const
@@ -920,7 +935,7 @@ float AudioSource::ListenerDistance(const Vector3f& position) const
     const AudioManager* manager = GetAudioManagerPtr();
     const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
     const Transform* transform = listener && listener->GetGameObjectPtr()
-                                     ? listener->GetGameObject().QueryComponent<Transform>()
+                                     ? listener->GetGameObject().QueryTransform()
                                      : nullptr;
     return transform ? Magnitude(position - transform->GetPosition()) : 0.0f;
 }
@@ -928,7 +943,7 @@ float AudioSource::ListenerDistance(const Vector3f& position) const
 void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
+    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
     if (!transform)
         return;
     const Vector3f position = transform->GetPosition();
@@ -950,6 +965,9 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
     ApplyReverbZoneMix(channel, distance);
     UpdateSpatializerMatrices();
     m_LastPosition = position;
+    // The distance attenuation a spatializer leaves to the volume follows the move on every
+    // channel (without one the volume does not change here).
+    RefreshSpatializedVolumes();
 }
 
 float AudioSource::EvaluateDistanceCurve(AnimationCurve& curve, float distance, float maxDistance)

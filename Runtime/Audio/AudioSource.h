@@ -131,11 +131,13 @@ public:
     SoundChannelInstance* GetOneShotChannel(size_t index) const { return m_OneShots[index].channel.Get(); }
 
     // Called by the audio manager: the scheduling pass starts the main channel; the player's
-    // pause or the source's own applies to every channel; channels that ended are forgotten.
+    // pause or the source's own applies to every channel.
     void SetScheduledTime(double delay) { m_ScheduledTime = delay; }
     void StartScheduled(const AudioManager& manager, uint64_t dspClock, int32_t outputRate);
     void UpdatePauseState();
-    void CollectEndedChannels();
+    // Called by a channel of this source as it goes (the kit ended it, or its sound went): the
+    // main channel is forgotten and the start unscheduled, a one-shot's records removed.
+    void OnChannelEnded(const SoundChannelInstance& channel);
 
     // The 3D update in frames (dynamic mode) or in fixed steps (under a rigidbody).
     void Update() override;
@@ -179,20 +181,21 @@ protected:
 private:
     struct OneShot
     {
+        // Its instance carries the one-shot's volume scale.
         SoundChannel channel;
-        float volumeScale;
     };
     // The audio manager, or null without audio and, with the warning, for a source that is not
     // active and enabled.
     AudioManager* ManagerToPlayWith() const;
-    void ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop);
+    void ApplyParameters(SoundChannelInstance& channel, bool loop);
     // With Spatialize and a spatializer plugin named in the settings, its unit on the dry group;
     // without Spatialize, none. True when the spatializer came or went.
     bool SetupSpatializer();
     void DropSpatializer();
     void UpdateSpatializerMatrices();
     void ApplyAllParameters();
-    void OnMainChannelEnded();
+    float SpatializedAttenuation();
+    void RefreshSpatializedVolumes();
     // The game object's first script filter as the main channel's sound; an empty channel when
     // there is none (warned) or the listener has it.
     SoundChannel PlayScriptFilter(AudioManager& manager);
@@ -231,9 +234,6 @@ private:
     AnimationCurve m_ReverbZoneMixCustomCurve;
 
     SoundChannel m_Channel;
-    // Set while the main channel was made and not yet seen to end (its handle empties when the kit
-    // ends it).
-    bool m_HasMainChannel = false;
     std::vector<OneShot> m_OneShots;
     soundkit::ChannelGroup* m_DryGroup = nullptr;
     soundkit::ChannelGroup* m_WetGroup = nullptr;

@@ -369,4 +369,65 @@ TEST_F(AudioSourcePlaybackTest, ARestartKeepsTheOneShotsAndAFullStopEndsEveryCha
     EXPECT_FALSE(source.IsPlaying());
 }
 
+TEST_F(AudioSourcePlaybackTest, AOneShotSoundsAtTheSourcesVolumeTimesItsScaleOnce)
+{
+    const std::vector<float> left = RecordLeft([&](AudioManager& manager) {
+        CreateGameObject("Ears", {"Transform", "AudioListener"});
+        // Inside the minimum distance, centred: the rolloff and the pan leave the level alone.
+        ::AudioSource& source = MakeSource(Vector3f(0, 0, 1));
+        source.SetSpatialBlend(1.0f);
+        source.SetMinDistance(2.0f);
+        source.SetVolume(0.8f);
+        source.PlayOneShot(DCClip(kSourceRate), 0.5f);
+        manager.Update(Frames(1024));
+        manager.Update(Frames(2048));
+    });
+    ASSERT_EQ(left.size(), 3072u);
+    for (size_t frame = 1024; frame < left.size(); ++frame)
+        ASSERT_NEAR(left[frame], 0.4f, 1e-6f) << "frame " << frame;
+}
+
+TEST_F(AudioSourcePlaybackTest, EachPlayThatEndsTellsItsSourceWhichForgetsOnlyThatChannel)
+{
+    ::AudioSource& source = MakeSource(Vector3f(0, 0, 0));
+    ::AudioClip& main = DCClip(2000);
+    ::AudioClip& blip = DCClip(500);
+    ::AudioClip& tone = DCClip(kSourceRate);
+    source.SetAudioClip(&main);
+    source.Play(0);
+    source.PlayOneShot(blip, 1.0f);
+    source.PlayOneShot(tone, 1.0f);
+    source.PlayOneShot(blip, 1.0f);
+    Advance(Frames(400));
+    ASSERT_EQ(source.GetOneShotCount(), 3u);
+    ASSERT_NE(source.GetMainChannel(), nullptr);
+
+    Advance(Frames(400));
+    ASSERT_EQ(source.GetOneShotCount(), 1u) << "both blips ended";
+    EXPECT_EQ(source.GetOneShotChannel(0)->GetKitChannel()->GetSound().LengthFrames(), uint32_t(kSourceRate));
+    EXPECT_NE(source.GetMainChannel(), nullptr);
+
+    Advance(Frames(2000));
+    EXPECT_EQ(source.GetMainChannel(), nullptr) << "the main play ended";
+    EXPECT_EQ(source.GetOneShotCount(), 1u);
+    EXPECT_TRUE(source.IsPlaying()) << "its one-shot still sounds";
+    EXPECT_FALSE(m_Manager->IsScheduled(source));
+
+    Advance(1.0);
+    EXPECT_EQ(source.GetOneShotCount(), 0u);
+    EXPECT_FALSE(source.IsPlaying());
+
+    // A play ended from the kit before its scheduled start leaves the source unscheduled.
+    ::AudioSource& late = MakeSource(Vector3f(0, 0, 0));
+    late.SetAudioClip(&main);
+    late.Play(-1.0);
+    ASSERT_TRUE(m_Manager->IsScheduled(late));
+    ASSERT_TRUE(late.IsPlaying());
+    late.GetMainChannel()->GetKitChannel()->Stop();
+    Advance(Frames(100));
+    EXPECT_EQ(late.GetMainChannel(), nullptr);
+    EXPECT_FALSE(m_Manager->IsScheduled(late));
+    EXPECT_FALSE(late.IsPlaying());
+}
+
 } // namespace

@@ -483,6 +483,26 @@ TEST_F(SpatializerTest, ASpatializerGetsTheMatricesAndLevelsAndTheAttenuationMov
     }
 }
 
+TEST_F(SpatializerTest, TheThreeDUpdateCarriesTheSpatializersDistanceAttenuationIntoTheVolume)
+{
+    RegisterStaticPlugin(&FirstPlugin);
+    m_Manager->SetSpatializerPlugin("Space");
+    ::AudioSource& source = PlayingSource(true);
+    ASSERT_TRUE(source.HasSpatializer());
+    source.PlayOneShot(*source.GetAudioClip(), 0.5f);
+    Advance(0.01);
+    const soundkit::Channel& main = *source.GetMainChannel()->GetKitChannel();
+    const soundkit::Channel& oneShot = *source.GetOneShotChannel(0)->GetKitChannel();
+    const float atFive[] = {main.GetVolume(), oneShot.GetVolume()};
+    EXPECT_NEAR(atFive[1] / atFive[0], 0.5f, 1e-6f) << "the one-shot's own scale";
+
+    // From 5 to 2 (logarithmic, min 1): the attenuation goes from 0.2 to 0.5, by the update alone.
+    source.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 0.0f, 2.0f));
+    Advance(0.01);
+    EXPECT_NEAR(atFive[0] / main.GetVolume(), 0.4f, 1e-5f);
+    EXPECT_NEAR(atFive[1] / oneShot.GetVolume(), 0.4f, 1e-5f);
+}
+
 TEST_F(PluginListTest, WithAudioDisabledTheListIsEmpty)
 {
     RegisterStaticPlugin(&FirstPlugin);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/AssertMainThread.h"
 #include "Runtime/Audio/sound/KitResult.h"
 #include "Runtime/Audio/sound/SoundHandleInstance.h"
@@ -72,6 +74,9 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& handle, bool pause
 SoundChannelInstance::~SoundChannelInstance()
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
+    // The source hears of the end while its handle still names this play.
+    if (AudioSource* owner = std::exchange(m_Owner, nullptr))
+        owner->OnChannelEnded(*this);
     if (m_KitChannel && m_KitChannel->GetUserData() == &m_UserData)
     {
         // Destroyed before the kit ended it: the kit must not call back into it.
