@@ -13,7 +13,6 @@ void RegisterComponentStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<Rigidbody>(registry);
     RegisterClassCallbacksOf<BoxCollider>(registry);
     RegisterClassCallbacksOf<SphereCollider>(registry);
-    RegisterClassCallbacksOf<StandIn::Rigidbody2D>(registry);
     RegisterClassCallbacksOf<StandIn::Camera>(registry);
     RegisterClassCallbacksOf<StandIn::AudioListener>(registry);
     RegisterClassCallbacksOf<StandIn::AudioSource>(registry);

@@ -33,7 +33,6 @@ KV_COMPONENT_STAND_IN(Renderer, Kolvi::Component)
 KV_COMPONENT_STAND_IN(MeshRenderer, Renderer)
 KV_COMPONENT_STAND_IN(MeshFilter, Kolvi::Component)
 KV_COMPONENT_STAND_IN(TextMesh, Kolvi::Component)
-KV_COMPONENT_STAND_IN(Rigidbody2D, Kolvi::Component)
 
 KV_BEHAVIOUR_STAND_IN(Camera, Behaviour)
 KV_BEHAVIOUR_STAND_IN(AudioBehaviour, Behaviour)

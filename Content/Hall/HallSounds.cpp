@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Game/Games/AnimalWheel/WinFireworksView.h"
+#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Hall/UI/Lobby/CoinReward.h"
 #include "Game/Hall/UI/Lobby/LuckyWheel.h"
 #include "Game/Hall/UI/Lobby/SoundSettingsPanel.h"
@@ -61,6 +61,7 @@ GeneratedSound TuneOf(const std::vector<float>& pitches, float beat)
 
 std::vector<NamedSound> SharedBundleSounds()
 {
+    using GameCore::GameSoundManager;
     using GameHall::UI::CoinShower;
     using GameHall::UI::LuckyWheel;
     using GameHall::UI::SoundSettingsPanel;
@@ -76,7 +77,7 @@ std::vector<NamedSound> SharedBundleSounds()
                                          {1047, 1047, 0.4f, 0.6f}})},
         // The wheel table's fireworks, which play their spark through the shared effects: a hissing
         // fall.
-        {AnimalWheel::Scene::WinFireworks::kSparkSound, SoundOf({{2400, 900, 0.15f, 0.4f}})},
+        {GameSoundManager::kFireworkSparkEffectName, SoundOf({{2400, 900, 0.15f, 0.4f}})},
         {SoundSettingsPanel::kTrackA, TuneOf({262, 330, 392, 330, 294, 349, 440, 349}, 0.25f)},
         {SoundSettingsPanel::kTrackB, TuneOf({440, 392, 349, 330, 294, 330, 349, 392}, 0.25f)},
         {SoundSettingsPanel::kTrackC, TuneOf({392, 494, 587, 494, 440, 523, 659, 523}, 0.25f)},

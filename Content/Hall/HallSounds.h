@@ -1,8 +1,9 @@
 #pragma once
 // The hall's sounds, made in code as short tones: the coin shower's "coin", the lucky wheel's
-// "tick" per sector, "lever" and "win", the three music tracks "music_1" to "music_3" of the sound
-// settings and the hall music the loading screen starts. 22,050 Hz mono; each a fraction of a
-// second (effects) or a few seconds (music, looped by the music source).
+// "tick" per sector, "lever" and "win", the wheel table's "firework" spark, the three music
+// tracks "music_1" to "music_3" of the sound settings and the hall music the loading screen
+// starts. 22,050 Hz mono; each a fraction of a second (effects) or a few seconds (music, looped
+// by the music source).
 #include <string>
 #include <vector>
 

@@ -13,6 +13,16 @@ namespace
 // Load modes that add a scene to those already loaded.
 constexpr int32_t kLoadAdditive = 1;
 constexpr int32_t kLoadAdditiveWithoutLoadingScreen = 5;
+
+// The first live navigation settings among a scene's loaded objects; null for none.
+const NavMeshSettings* FindLoadedSettings(const AwakeFromLoadQueue& objects)
+{
+    for (int32_t bucket = 0; bucket < AwakeFromLoadQueue::kBucketCount; ++bucket)
+        for (const AwakeFromLoadQueue::Item& item : objects.GetBucket(bucket))
+            if (const NavMeshSettings* settings = PPtr<NavMeshSettings>(item.instanceID).Dereference())
+                return settings;
+    return nullptr;
+}
 } // namespace
 
 template <class TransferFunction>
@@ -52,34 +62,18 @@ void NavMeshSettings::OnSceneLoaded(int32_t sceneHandle, AwakeFromLoadQueue* obj
     NavigationManager* manager = GetNavigationManager();
     if (manager == nullptr)
         return;
-    const NavMeshSettings* settings = nullptr;
-    if (loadMode == kLoadAdditive || loadMode == kLoadAdditiveWithoutLoadingScreen)
+    const NavMeshSettings* loaded = objects != nullptr ? FindLoadedSettings(*objects) : nullptr;
+    const NavMeshSettings* settings = loaded;
+    if (loadMode != kLoadAdditive && loadMode != kLoadAdditiveWithoutLoadingScreen)
     {
-        if (objects == nullptr)
-            return;
-        for (int32_t bucket = 0; bucket < AwakeFromLoadQueue::kBucketCount && settings == nullptr; ++bucket)
-            for (const AwakeFromLoadQueue::Item& item : objects->GetBucket(bucket))
-            {
-                settings = PPtr<NavMeshSettings>(item.instanceID).Dereference();
-                if (settings != nullptr)
-                    break;
-            }
-    }
-    else
         // The loaded scene's own, installed before the callbacks run; a single load that brought
         // no settings leaves the old scene's there, which must not own the new scene's data.
         settings = dynamic_cast<NavMeshSettings*>(GetManagerAt(kNavMeshSettingsSlot));
-    if (settings == nullptr)
-        return;
-    if (loadMode != kLoadAdditive && loadMode != kLoadAdditiveWithoutLoadingScreen && objects != nullptr)
-    {
-        bool amongLoaded = false;
-        for (int32_t bucket = 0; bucket < AwakeFromLoadQueue::kBucketCount && !amongLoaded; ++bucket)
-            for (const AwakeFromLoadQueue::Item& item : objects->GetBucket(bucket))
-                amongLoaded = amongLoaded || item.object == settings;
-        if (!amongLoaded)
+        if (objects != nullptr && settings != loaded)
             return;
     }
+    if (settings == nullptr)
+        return;
     manager->AddDataOwner(sceneHandle, settings->ResolveNavMeshData());
 }
 

@@ -81,17 +81,17 @@ private:
 using RaycastCallback = AppendingCallback<physicskit::SceneRaycastHit, RaycastHit, &AppendHit>;
 using OverlapCallback = AppendingCallback<physicskit::SceneOverlapHit, Collider*, &AppendCollider>;
 
-// The batched casts' gather: the shapes the cast filter passes go into the candidates while there
-// is room; the kit itself records nothing.
+// The batched casts' gather: the shapes the cast filter passes go into one list of fixed room,
+// the other shapes from the front in the order found and the height fields from the back (the
+// first found last), so one reservation serves both. A height field found with no room left takes
+// the place of the last other shape; once every place is a height field, the first found keep
+// them. The kit itself records nothing.
 class CollectCandidates final : public CastFilter
 {
 public:
-    // Both lists have room for the maximum reserved.
-    CollectCandidates(uint32_t layerMask, bool hitTriggers, size_t maximum,
-                      dynamic_array<const physicskit::Shape*>& candidates,
-                      dynamic_array<const physicskit::Shape*>& heightFields)
-        : CastFilter(physicskit::kQueryHitTouch, layerMask, hitTriggers), m_Maximum(maximum),
-          m_Candidates(candidates), m_HeightFields(heightFields)
+    // The list's size is the room.
+    CollectCandidates(uint32_t layerMask, bool hitTriggers, dynamic_array<const physicskit::Shape*>& places)
+        : CastFilter(physicskit::kQueryHitTouch, layerMask, hitTriggers), m_Places(places)
     {
     }
     physicskit::QueryHitType preFilter(const physicskit::FilterData& queryData, const physicskit::Shape& shape,
@@ -99,29 +99,34 @@ public:
     {
         if (CastFilter::preFilter(queryData, shape, actor) == physicskit::kQueryHitNone)
             return physicskit::kQueryHitNone;
-        ++m_Total;
-        dynamic_array<const physicskit::Shape*>& list =
-            std::holds_alternative<physicskit::HeightFieldGeometry>(shape.getGeometry()) ? m_HeightFields
-                                                                                          : m_Candidates;
-        if (list.size() < m_Maximum)
-            list.push_back(&shape);
+        const size_t room = m_Places.size();
+        if (!std::holds_alternative<physicskit::HeightFieldGeometry>(shape.getGeometry()))
+        {
+            if (m_Others + m_HeightFields < room)
+                m_Places[m_Others++] = &shape;
+        }
+        else if (m_HeightFields < room)
+        {
+            if (m_Others + m_HeightFields == room)
+                --m_Others;
+            ++m_HeightFields;
+            m_Places[room - m_HeightFields] = &shape;
+        }
         return physicskit::kQueryHitNone;
     }
-    // The candidates: the other shapes in the order found, then the height fields from the last
-    // place down (the first found last), taking the tail when there were more than the room.
+    // The candidates: the other shapes, then the height fields moved down to follow them.
     void PlaceHeightFields()
     {
-        const size_t count = std::min(m_Total, m_Maximum);
-        m_Candidates.resize_uninitialized(std::min(m_Candidates.size(), count - m_HeightFields.size()));
-        for (size_t index = m_HeightFields.size(); index-- > 0;)
-            m_Candidates.push_back(m_HeightFields[index]);
+        const size_t room = m_Places.size();
+        if (m_Others + m_HeightFields < room)
+            std::copy(m_Places.begin() + (room - m_HeightFields), m_Places.end(), m_Places.begin() + m_Others);
+        m_Places.resize_uninitialized(m_Others + m_HeightFields);
     }
 
 private:
-    size_t m_Maximum;
-    dynamic_array<const physicskit::Shape*>& m_Candidates;
-    dynamic_array<const physicskit::Shape*>& m_HeightFields;
-    size_t m_Total = 0;
+    dynamic_array<const physicskit::Shape*>& m_Places;
+    size_t m_Others = 0;
+    size_t m_HeightFields = 0;
 };
 
 // A callback without buffers, for the gather whose filter keeps what it finds.
@@ -300,10 +305,10 @@ size_t PhysicsRaycast::CastParticleRays(const ParticleRay* rays, size_t count, P
 
     // Never more room than the scene has shapes, whatever the caller allows.
     const size_t capacity = std::min<size_t>(size_t(maxColliders), scene->getNbShapes());
-    dynamic_array<const physicskit::Shape*> candidates(kMemTempAlloc), heightFields(kMemTempAlloc);
-    if (capacity == 0 || !candidates.reserve(capacity) || !heightFields.reserve(capacity))
+    dynamic_array<const physicskit::Shape*> candidates(kMemTempAlloc);
+    if (capacity == 0 || !candidates.resize_uninitialized(capacity))
         return 0;
-    CollectCandidates gather(layerMask, QueryHitsTriggers(0), capacity, candidates, heightFields);
+    CollectCandidates gather(layerMask, QueryHitsTriggers(0), candidates);
     NoHits none;
     const uint32_t flags = physicskit::kQueryStatic | physicskit::kQueryPrefilter |
                            (collidesWithDynamic ? physicskit::kQueryDynamic : 0u);

@@ -191,9 +191,11 @@ TEST_F(PhysicsQueriesTest, BatchedSegmentsHitTheirClosestSolidColliderOnly)
 
 TEST_F(PhysicsQueriesTest, BatchedHeightFieldsTakeTheLastPlacesPastTheMaximum)
 {
-    // A 2 × 2 flat height field 4 wide at (20, 0, 0), carried by a collider, found after two boxes.
+    // A 2 × 2 flat height field 4 wide at (20, 0, 0), carried by a collider, found after two boxes;
+    // a third box lies outside the rays' bounds, so a large maximum leaves places unfilled.
     BoxCollider& first = MakeAt<BoxCollider>("First", Vector3f(0, 0, 0));
     MakeAt<BoxCollider>("Second", Vector3f(10, 0, 0));
+    MakeAt<BoxCollider>("Far", Vector3f(100, 0, 0));
     BoxCollider& fieldCarrier = MakeAt<BoxCollider>("Field", Vector3f(20, 0, 0));
     std::vector<physicskit::HeightFieldSample> samples(4);
     physicskit::HeightFieldDesc desc;
@@ -213,9 +215,15 @@ TEST_F(PhysicsQueriesTest, BatchedHeightFieldsTakeTheLastPlacesPastTheMaximum)
     EXPECT_EQ(hits[0].rayIndex, 1u) << "the one place goes to the height field";
     EXPECT_EQ(hits[0].colliderInstanceID, fieldCarrier.GetInstanceID());
     EXPECT_NEAR(hits[0].point.y, 0.0f, 1e-4f);
-    ASSERT_EQ(Raycasts().CastParticleRays(rays, 2, hits, kEveryLayer, true, 3, false), 2u);
-    EXPECT_EQ(hits[0].colliderInstanceID, first.GetInstanceID());
-    EXPECT_EQ(hits[1].colliderInstanceID, fieldCarrier.GetInstanceID());
+    // Room for every shape found, and more room than that.
+    for (const int32_t maximum : {3, 100})
+    {
+        SCOPED_TRACE(testing::Message() << "at most " << maximum);
+        ASSERT_EQ(Raycasts().CastParticleRays(rays, 2, hits, kEveryLayer, true, maximum, false), 2u);
+        EXPECT_EQ(hits[0].colliderInstanceID, first.GetInstanceID());
+        EXPECT_EQ(hits[1].colliderInstanceID, fieldCarrier.GetInstanceID());
+        EXPECT_NEAR(hits[1].point.y, 0.0f, 1e-4f);
+    }
     fieldCarrier.SetEnabled(false);
     field->release();
 }

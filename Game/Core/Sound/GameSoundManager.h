@@ -20,6 +20,8 @@ public:
     static constexpr const char* kEffectTemplateName = "SoundEffect";
     // The sound every plain button click makes.
     static constexpr const char* kCommonEffectName = "common_click";
+    // The spark of the wheel table's win fireworks, one of the hall's shared effects.
+    static constexpr const char* kFireworkSparkEffectName = "firework";
     // The pause after each clip of a sequence, beyond the clip's length.
     static constexpr float kSequenceGapSeconds = 0.03f;
     // Each volume without a valid stored value.

@@ -83,6 +83,6 @@ void WinFireworks::SpawnSpark()
     if (const sr::Ref<KolviEngine::ParticleSystem> particles = spark->GetComponent<KolviEngine::ParticleSystem>())
         particles->set_startSize(float(KolviEngine::Random::Range(kSmallestSpark, kLargestSpark)));
     if (KolviEngine::Random::Range(0, kSoundDraw) % kSoundEvery == 0)
-        GameCore::GameSoundManager::PlayEffectByName(kSparkSound);
+        GameCore::GameSoundManager::PlayEffectByName(GameCore::GameSoundManager::kFireworkSparkEffectName);
 }
 } // namespace AnimalWheel::Scene

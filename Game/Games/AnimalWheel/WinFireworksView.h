@@ -13,8 +13,6 @@ class WinFireworks final : public KolviEngine::UserBehaviour, public AnimalWheel
 {
     KV_CLASS(WinFireworks, KolviEngine::UserBehaviour)
 public:
-    static constexpr const char* kSparkSound = "firework";
-
     void Awake();
     void OnDestroy();
     // From the start, enabled.

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Testing/ComponentStandIns.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -41,6 +42,7 @@ protected:
 void RegisterRuleTestClasses(ClassRegistry& registry)
 {
     RegisterComponentStandIns(registry);
+    RegisterClassCallbacksOf<Rigidbody2D>(registry);
     RegisterClassCallbacksOf<DestroyNoticeComponent>(registry);
 }
 
@@ -135,6 +137,13 @@ TEST_F(ComponentRulesTest, TwoDimensionalPhysicsConflictsWithExistingThreeDimens
     ASSERT_NE(nullptr, AddComponentWithRequirements(crate, kClassID_BoxCollider));
     ExpectRefused(crate, kClassID_Rigidbody2D,
                   "Can't add component 'Rigidbody2D' to Crate because it conflicts with the existing 'BoxCollider' "
+                  "derived component!");
+
+    GameObject& sprite = CreateGameObject("Sprite", {"Transform"});
+    ASSERT_NE(nullptr, AddComponentWithRequirements(sprite, kClassID_Rigidbody2D));
+    EXPECT_NE(nullptr, sprite.QueryComponent<Rigidbody2D>());
+    ExpectRefused(sprite, kClassID_Rigidbody,
+                  "Can't add component 'Rigidbody' to Sprite because it conflicts with the existing 'Rigidbody2D' "
                   "derived component!");
 }
 

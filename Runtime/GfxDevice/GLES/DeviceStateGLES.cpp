@@ -83,4 +83,5 @@ void DeviceStateGLES::ForgetTexture(uint32_t name)
     for (TextureUnit& unit : m_Units)
         if (unit.texture == static_cast<int32_t>(name))
             unit = kUnknownUnit;
+    m_Api.UnbindTexture(name);
 }

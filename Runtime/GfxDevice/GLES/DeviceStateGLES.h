@@ -70,8 +70,9 @@ public:
     // Binds the texture on the unit unless the unit already holds it, with the built-in sampler
     // of the kind where sampler objects replace texture parameters (levels with compute).
     void BindTexture(uint32_t name, int32_t dimension, int32_t unit, int32_t samplerKind);
-    // The texture is being deleted: units that held it hold none, so the next bind of any
-    // texture there reaches GL (GL may hand the name out again).
+    // The texture is being deleted or adopted: units that held it hold none, here and in the
+    // wrapper's cache, so the next bind of any texture there reaches GL (GL may hand the name
+    // out again).
     void ForgetTexture(uint32_t name);
     // Forgets every binding (so the next request reaches GL) and resets the wrapper for the
     // context, which is current.

@@ -155,6 +155,9 @@ public:
     void BindTexture(uint32_t name, int32_t dimension);
     void BindTextureOnUnit(int32_t unit, uint32_t name, int32_t dimension);
     uint32_t GetBoundTexture(int32_t unit) const { return m_Units[unit].texture; }
+    // Binds none on every unit cached as holding it, so the next bind of the name reaches GL
+    // (a texture its owner deletes unseen, whose name GL may hand out again).
+    void UnbindTexture(uint32_t name);
     // Unbinds it from every unit first; the name becomes kGLNoName.
     void DeleteTexture(uint32_t& name);
     void BindSampler(int32_t unit, uint32_t sampler);

@@ -6,8 +6,8 @@
 // unless isMaliCopy), vertex arrays and 11 attribute records, patch vertices, stencil, polygon and
 // cull mode (the engine's CullMode), framebuffers; ResetState (a context's GLContextDataGLES)
 // brings GL and cache to a known state with caching off, binds that context's default framebuffer
-// and vertex array object, and turns caching on. DeleteTexture/DeleteBuffer unbind what holds the
-// name first (pixel pack and unpack excepted).
+// and vertex array object, and turns caching on. UnbindTexture binds none where a texture
+// name is cached; DeleteTexture/DeleteBuffer unbind what holds the name first (pixel pack and unpack excepted).
 #include <EGL/egl.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ void GLWrapperGLES::BindTextureOnUnit(int32_t unit, uint32_t name, int32_t dimen
     BindTexture(name, dimension);
 }
 
-void GLWrapperGLES::DeleteTexture(uint32_t& name)
+void GLWrapperGLES::UnbindTexture(uint32_t name)
 {
     if (name == 0 || name == kGLNoName)
         return;
@@ -90,6 +90,13 @@ void GLWrapperGLES::DeleteTexture(uint32_t& name)
         if (m_Units[static_cast<size_t>(unit)].texture == name)
             BindTextureOnUnit(unit, 0, m_Units[static_cast<size_t>(unit)].dimension);
     ActiveTexture(activeUnit);
+}
+
+void GLWrapperGLES::DeleteTexture(uint32_t& name)
+{
+    if (name == 0 || name == kGLNoName)
+        return;
+    UnbindTexture(name);
     gl.glDeleteTextures(1, &name);
     name = kGLNoName;
 }

@@ -620,7 +620,8 @@ private:
     void ReleaseDeviceObjects();
     // The texture's map entry, with a GL texture of the dimension made when it had none.
     const NativeTextureRecord& FindOrCreateTexture(TextureID texture, int32_t dimension);
-    // A GL texture made elsewhere stops being drawn under an identifier.
+    // No unit stays cached as holding a GL texture made elsewhere: given up, or adopted (again)
+    // under a name its owner may have deleted and been handed back for a new texture.
     void ForgetAdoptedTexture(uint32_t name);
     // The texture's GL object is new or re-made: its next sampling sets every parameter. The entry
     // stays (no GL texture is named 0), so a frame texture adopted anew each frame allocates

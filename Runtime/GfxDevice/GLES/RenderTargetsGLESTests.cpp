@@ -672,7 +672,9 @@ TEST_F(RenderTargetsGLESTests, AnAdoptedTextureLeavesNoUnitCachedAsHoldingItOnce
     Device().SetTextures(0, 1, &binding);
     EXPECT_EQ(state.GetTextureUnit(0).texture, int32_t(frames[0]));
     Device().RegisterNativeTexture(texture, native(frames[0]), kTexDim2D);
-    EXPECT_EQ(state.GetTextureUnit(0).texture, int32_t(frames[0])) << "the same frame again keeps its unit";
+    EXPECT_EQ(state.GetTextureUnit(0).texture, -1) << "the same name again may be a new GL texture";
+    Device().SetTextures(0, 1, &binding);
+    EXPECT_EQ(state.GetTextureUnit(0).texture, int32_t(frames[0]));
 
     Device().RegisterNativeTexture(texture, native(frames[1]), kTexDim2D);
     EXPECT_EQ(state.GetTextureUnit(0).texture, -1) << "the replaced frame";
@@ -900,8 +902,6 @@ TEST_F(RenderTargetsGLESTests, ARemadeGLTextureOfTheSameNameGetsItsSamplingSetAg
             glDeleteTextures(1, &name);
             remade = MakeRedBlueTexture(name);
             ASSERT_EQ(remade, name);
-            // The delete unbound it behind the device's binding cache, which only this resets.
-            Device().InvalidateState();
             Device().RegisterNativeTexture(texture, reinterpret_cast<void*>(uintptr_t(remade)), kTexDim2D);
         }
         else
@@ -929,6 +929,46 @@ TEST_F(RenderTargetsGLESTests, ARemadeGLTextureOfTheSameNameGetsItsSamplingSetAg
         }
         else
             Device().DeleteTexture(texture);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The owner of an adopted texture deletes it unseen (GL unbinds it from every unit) and GL hands
+// the name out again for a new texture: however the device let go of the old one, the next draw
+// binds the new one instead of sampling what the unit holds now.
+TEST_F(RenderTargetsGLESTests, ANameReAdoptedForANewTextureIsBoundAgainAndSampled)
+{
+    enum class LetGo
+    {
+        Nothing,
+        Unregister,
+        Delete
+    };
+    SamplePixelDrawer drawer;
+    for (const LetGo letGo : {LetGo::Nothing, LetGo::Unregister, LetGo::Delete})
+    {
+        SCOPED_TRACE(testing::Message() << "let go " << int(letGo));
+        const TextureID texture = Device().CreateTextureID();
+        const GLuint name = MakeRedBlueTexture();
+        Device().RegisterNativeTexture(texture, reinterpret_cast<void*>(uintptr_t(name)), kTexDim2D);
+        Device().SetTextureParams(texture, kTexDim2D, 0, 1, 0, false, 0, 2, 0.0f);
+        ExpectPixelNear(drawer.Draw(Device(), texture, 0.25f), kRedTexel, 2);
+
+        if (letGo == LetGo::Unregister)
+            Device().UnregisterNativeTexture(texture);
+        else if (letGo == LetGo::Delete)
+            Device().DeleteTexture(texture);
+        GLuint deleted = name;
+        glDeleteTextures(1, &deleted);
+        const GLuint remade = MakeRedBlueTexture(name);
+        ASSERT_EQ(remade, name);
+        Device().RegisterNativeTexture(texture, reinterpret_cast<void*>(uintptr_t(remade)), kTexDim2D);
+        Device().SetTextureParams(texture, kTexDim2D, 0, 1, 0, false, 0, 2, 0.0f);
+        ExpectPixelNear(drawer.Draw(Device(), texture, 0.25f), kRedTexel, 2);
+        ExpectPixelNear(drawer.Draw(Device(), texture, 0.75f), kBlueTexel, 2);
+
+        Device().UnregisterNativeTexture(texture);
+        glDeleteTextures(1, &remade);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

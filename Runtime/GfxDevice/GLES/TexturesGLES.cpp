@@ -516,7 +516,9 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, void* nativeTexture
         DeleteTexture(texture);
     else if (const NativeTextureRecord* adopted = m_NativeTextures.Find(texture); adopted && adopted->name != name)
         ForgetAdoptedTexture(adopted->name);
-    // Even under the same name the owner may have made a new GL texture with default parameters.
+    // Even under the same name the owner may have made a new GL texture, bound nowhere and with
+    // default parameters.
+    ForgetAdoptedTexture(name);
     ForgetTextureSampling(texture);
     m_NativeTextures.Set(texture, {name, TextureTargetOfDimension(dimension)});
 }
