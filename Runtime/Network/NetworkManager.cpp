@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "Host/NetKit/NatPunchthroughClient.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
@@ -506,6 +507,17 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     case NetKit::kIDNATPunchthroughSucceeded:
         HandleNATResult(identifier, packet);
         return;
+    case NetKit::kIDNATPunchthroughIntroduction:
+        // Only the facilitator this peer asked brings another peer to it.
+        if (IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
+        {
+            if (std::unique_ptr<NetKit::Packet> result = NetKit::PunchthroughResultFromIntroduction(packet))
+                HandleNATResult(NetKit::kIDNATPunchthroughSucceeded, *result);
+            else
+                ReportMalformed("NAT punch-through introduction", packet);
+            return;
+        }
+        break;
     case kNetStateUpdate:
     case kNetStateInitial:
         HandleStateMessage(packet, identifier);
@@ -546,6 +558,16 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
 
 void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
 {
+    if (m_UseNAT && m_PeerType != kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
+    {
+        NetLog("Connected to facilitator at %s\n", packet.systemAddress.ToString().c_str());
+        NetLog("Doing NAT punch through to %s using %s\n", m_NATTarget.ToString().c_str(),
+               m_FacilitatorAddress.ToString().c_str());
+        if (!NetKit::OpenNAT(*m_Peer, m_NATTarget, m_FacilitatorAddress))
+            AlwaysError(FormatString("Failed to ask the NAT facilitator at %s for a punch-through\n",
+                                     m_FacilitatorAddress.ToString().c_str()));
+        return;
+    }
     if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
     {
         NetLog("Connected to facilitator at %s\n", packet.systemAddress.ToString().c_str());

@@ -8,6 +8,8 @@
 //                                                   "port <n>"
 //   kolvi-netpeer tester <nat type> [silent]        the connection tester stand-in (below), prints
 //                                                   "port <n>"
+//   kolvi-netpeer facilitator                       the NAT facilitator stand-in (below), prints
+//                                                   "port <n>"
 //
 // Commands, one a line on standard input: "connect <port> [password]", "timeout <ms>" (the kit's
 // time-out of later connections), "burst <count> <bytes>" (that many reliable ordered messages of
@@ -305,8 +307,71 @@ int RunTester(int natType, bool silent)
     return 0;
 }
 
+// The NAT facilitator stand-in: knows its connected peers by guid. A punch-through request (109
+// and a target guid) introduces the asking peer and the target to each other (110: the other's
+// guid, address, port, and 1 for the asker), printing "introduced <asker port> <target port>"; a
+// target it does not know is answered with 69 and the guid, printing "unknown <guid>". "quit" ends.
+int RunFacilitator()
+{
+    NetKit::Peer peer;
+    if (peer.Startup(16, 0) != NetKit::kStarted)
+        return 1;
+    Say("port " + std::to_string(peer.GetInternalID().port));
+    std::map<uint64_t, NetKit::SystemAddress> connected;
+    auto putBigEndian = [](std::vector<uint8_t>& out, uint64_t value, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            out.push_back(uint8_t(value >> shift));
+    };
+    auto introduce = [&](const NetKit::SystemAddress& to, uint64_t otherGuid, const NetKit::SystemAddress& other,
+                         bool asker) {
+        std::vector<uint8_t> message{110};
+        putBigEndian(message, otherGuid, 8);
+        putBigEndian(message, other.address, 4);
+        putBigEndian(message, other.port, 2);
+        message.push_back(asker ? 1 : 0);
+        peer.Send(message.data(), message.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, to, false);
+    };
+    std::string pending;
+    while (KeepRunningUntilQuit(pending))
+    {
+        while (std::unique_ptr<NetKit::Packet> packet = peer.Receive())
+        {
+            const uint8_t identifier = packet->bytes[0];
+            if (identifier == NetKit::kIDNewIncomingConnection)
+                connected[packet->guid.value] = packet->systemAddress;
+            else if (identifier == NetKit::kIDDisconnectionNotification || identifier == NetKit::kIDConnectionLost)
+                std::erase_if(connected, [&](const auto& entry) { return entry.second == packet->systemAddress; });
+            else if (identifier == 109 && packet->bytes.size() == 9)
+            {
+                uint64_t target = 0;
+                for (size_t i = 1; i < 9; ++i)
+                    target = target << 8 | packet->bytes[i];
+                const auto found = connected.find(target);
+                if (found == connected.end())
+                {
+                    std::vector<uint8_t> answer{NetKit::kIDNATTargetNotConnected};
+                    putBigEndian(answer, target, 8);
+                    peer.Send(answer.data(), answer.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                              packet->systemAddress, false);
+                    Say("unknown " + std::to_string(target));
+                    continue;
+                }
+                introduce(packet->systemAddress, target, found->second, true);
+                introduce(found->second, packet->guid.value, packet->systemAddress, false);
+                Say("introduced " + std::to_string(packet->systemAddress.port) + " " +
+                    std::to_string(found->second.port));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    peer.Shutdown(100);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "facilitator") == 0)
+        return RunFacilitator();
     if (argc > 2 && std::strcmp(argv[1], "tester") == 0)
         return RunTester(std::atoi(argv[2]), argc > 3 && std::strcmp(argv[3], "silent") == 0);
     if (argc > 1 && std::strcmp(argv[1], "master") == 0)
@@ -316,7 +381,7 @@ int main(int argc, char** argv)
     const bool server = argc > 1 && std::strcmp(argv[1], "server") == 0;
     if (!server && !(argc > 1 && std::strcmp(argv[1], "client") == 0))
     {
-        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master | tester <nat type> [silent]\n", stderr);
+        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master | tester <nat type> [silent] | facilitator\n", stderr);
         return 2;
     }
     ObjectModelEnvironment environment(&RegisterNetworkTestClasses);
