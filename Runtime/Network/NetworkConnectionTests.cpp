@@ -403,6 +403,10 @@ TEST_F(NetworkConnectionTest, AServerBehindTheProxyAsksForARelayPortAndReportsWh
         ASSERT_TRUE(PumpUntil([&] { return CountBroadcast("OnServerInitialized", testCase.initialized) == 1; }));
         EXPECT_EQ(m_Server->GetRelayPort(), testCase.relayPort);
         EXPECT_EQ(m_Log.CountMessage("Proxy version 7"), 1u);
+        // The server as its clients see it: at the proxy, on the relay port.
+        EXPECT_EQ(m_Server->GetIPAddress(NetworkManager::kServerPlayerIndex), "127.0.0.1");
+        EXPECT_EQ(m_Server->GetPort(NetworkManager::kServerPlayerIndex), testCase.relayPort);
+        EXPECT_EQ(m_Server->GetGUID(NetworkManager::kServerPlayerIndex), proxy.GetGuid().ToString());
         m_Server->GetPeer().CloseConnection(proxy.GetInternalID(), false);
     }
     // A relay port from anyone but the proxy is not taken.

@@ -380,6 +380,14 @@ void NetworkManager::ReportMalformed(const char* messageName, const NetKit::Pack
     NetError("Malformed %s from %s", messageName, packet.systemAddress.ToString().c_str());
 }
 
+void WriteProxyRelayTo(NetKit::BitStream& message, const NetKit::SystemAddress& finalReceiver)
+{
+    const uint8_t relay = kNetProxyRelayTo;
+    message.WriteBytes(&relay, 1);
+    message.WriteUInt32(~finalReceiver.address);
+    message.WriteUInt16(finalReceiver.port);
+}
+
 bool NetworkManager::SendReliable(const NetKit::BitStream& message, const NetKit::SystemAddress& target)
 {
     const std::vector<uint8_t>& bytes = message.GetData();
@@ -824,10 +832,7 @@ void NetworkManager::RegisterClient(const NetKit::Packet& packet, NetKit::BitStr
     if (relayed)
     {
         NetLog("Registering new proxied client %s", client.ToString().c_str());
-        const uint8_t relay = kNetProxyRelayTo;
-        message.WriteBytes(&relay, 1);
-        message.WriteUInt32(~client.address);
-        message.WriteUInt16(client.port);
+        WriteProxyRelayTo(message, client);
     }
     const uint8_t identifier = kNetServerInit;
     message.WriteBytes(&identifier, 1);
@@ -1189,20 +1194,32 @@ const NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerIndex) const
     return found == m_Players.end() ? nullptr : &*found;
 }
 
+bool NetworkManager::IsServerSeenThroughProxy(int32_t playerIndex) const
+{
+    return playerIndex == kServerPlayerIndex && m_PeerType == kServer && m_UseProxy;
+}
+
 std::string NetworkManager::GetIPAddress(int32_t playerIndex) const
 {
+    if (IsServerSeenThroughProxy(playerIndex))
+        return m_ProxyAddress.ToString(false);
     const NetworkPlayerRecord* player = FindPlayer(playerIndex);
     return player ? player->address : std::string();
 }
 
 uint16_t NetworkManager::GetPort(int32_t playerIndex) const
 {
+    if (IsServerSeenThroughProxy(playerIndex))
+        return m_RelayPort;
     const NetworkPlayerRecord* player = FindPlayer(playerIndex);
     return player ? player->port : 0;
 }
 
 std::string NetworkManager::GetGUID(int32_t playerIndex) const
 {
+    if (IsServerSeenThroughProxy(playerIndex))
+        // The kit answers its own identifier for the unassigned address: no proxy, no identifier.
+        return m_ProxyAddress.IsAssigned() ? m_Peer->GetGuidFromAddress(m_ProxyAddress).ToString() : std::string("0");
     const NetworkPlayerRecord* player = FindPlayer(playerIndex);
     return player ? player->guid : std::string("0");
 }
