@@ -10,6 +10,8 @@
 //                                                   "port <n>"
 //   kolvi-netpeer facilitator                       the NAT facilitator stand-in (below), prints
 //                                                   "port <n>"
+//   kolvi-netpeer proxy                             the relay proxy stand-in (below), prints
+//                                                   "port <n>"
 //
 // Commands, one a line on standard input: "connect <port> [password]", "timeout <ms>" (the kit's
 // time-out of later connections), "burst <count> <bytes>" (that many reliable ordered messages of
@@ -368,8 +370,129 @@ int RunFacilitator()
     return 0;
 }
 
+// The relay proxy stand-in: a server that asks (136) gets the proxy's own port as its relay port.
+// A client's 132 names its server, which must be connected here; the proxy then passes the
+// client's traffic to that server behind 135 and the client's address (132 as 131 with the proxy's
+// version and the client's protocol version, 133's message, the client's departure as 19), and a
+// server's 134 to the client it names, without the prefix. Prints "relay <client port> <server
+// port>" for each client it takes on. "quit" ends.
+int RunProxy()
+{
+    constexpr uint32_t kProxyVersion = 1;
+    NetKit::Peer peer;
+    if (peer.Startup(16, 0) != NetKit::kStarted)
+        return 1;
+    const uint16_t ownPort = peer.GetInternalID().port;
+    Say("port " + std::to_string(ownPort));
+    std::map<NetKit::SystemAddress, NetKit::SystemAddress> serverOfClient;
+    auto send = [&](const NetKit::BitStream& message, const NetKit::SystemAddress& to) {
+        const std::vector<uint8_t>& bytes = message.GetData();
+        peer.Send(bytes.data(), bytes.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, to, false);
+    };
+    // 135, the client's address, then the message.
+    auto relayedFrom = [](const NetKit::SystemAddress& client) {
+        NetKit::BitStream message;
+        const uint8_t identifier = 135;
+        message.WriteBytes(&identifier, 1);
+        message.WriteUInt32(~client.address);
+        message.WriteUInt16(client.port);
+        return message;
+    };
+    std::string pending;
+    while (KeepRunningUntilQuit(pending))
+    {
+        while (std::unique_ptr<NetKit::Packet> packet = peer.Receive())
+        {
+            const NetKit::SystemAddress from = packet->systemAddress;
+            NetKit::BitStream in(packet->GetData() + 1, packet->GetLength() - 1);
+            const auto client = serverOfClient.find(from);
+            switch (packet->bytes[0])
+            {
+            case 136: {
+                NetKit::BitStream answer;
+                const uint8_t identifier = 136;
+                answer.WriteBytes(&identifier, 1);
+                answer.WriteUInt32(kProxyVersion);
+                answer.WriteUInt16(ownPort);
+                send(answer, from);
+                break;
+            }
+            case 132: {
+                uint32_t one = 0, invertedServer = 0, length = 0, protocol = 0;
+                uint16_t serverPort = 0;
+                bool hasPassword = false, useNAT = false;
+                std::string password;
+                bool whole = in.ReadUInt32(one) && in.ReadUInt32(invertedServer) && in.ReadUInt16(serverPort) &&
+                             in.ReadBit(hasPassword);
+                if (whole && hasPassword)
+                {
+                    whole = in.ReadUInt32(one) && in.ReadUInt32(length) && length <= 64;
+                    password.resize(whole ? length : 0);
+                    whole = whole && in.ReadBytes(password.data(), password.size());
+                }
+                whole = whole && in.ReadBit(useNAT) && in.ReadUInt32(protocol);
+                const NetKit::SystemAddress server{~invertedServer, serverPort};
+                if (!whole || !peer.IsConnected(server))
+                {
+                    peer.CloseConnection(from, true);
+                    break;
+                }
+                serverOfClient[from] = server;
+                NetKit::BitStream init = relayedFrom(from);
+                const uint8_t identifier = 131;
+                init.WriteBytes(&identifier, 1);
+                init.WriteUInt32(kProxyVersion);
+                init.WriteUInt32(protocol);
+                send(init, server);
+                Say("relay " + std::to_string(from.port) + " " + std::to_string(server.port));
+                break;
+            }
+            case 133:
+                if (client != serverOfClient.end())
+                {
+                    NetKit::BitStream message = relayedFrom(from);
+                    message.WriteBytes(packet->GetData() + 1, packet->GetLength() - 1);
+                    send(message, client->second);
+                }
+                break;
+            case 134: {
+                uint32_t invertedClient = 0;
+                uint16_t clientPort = 0;
+                if (packet->GetLength() > 7 && in.ReadUInt32(invertedClient) && in.ReadUInt16(clientPort))
+                {
+                    const NetKit::SystemAddress to{~invertedClient, clientPort};
+                    const auto target = serverOfClient.find(to);
+                    if (target != serverOfClient.end() && target->second == from)
+                        peer.Send(packet->GetData() + 7, packet->GetLength() - 7, NetKit::kHighPriority,
+                                  NetKit::kReliableOrdered, 0, to, false);
+                }
+                break;
+            }
+            case NetKit::kIDDisconnectionNotification:
+            case NetKit::kIDConnectionLost:
+                if (client != serverOfClient.end())
+                {
+                    NetKit::BitStream departure = relayedFrom(from);
+                    const uint8_t identifier = NetKit::kIDDisconnectionNotification;
+                    departure.WriteBytes(&identifier, 1);
+                    send(departure, client->second);
+                    serverOfClient.erase(client);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    peer.Shutdown(100);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "proxy") == 0)
+        return RunProxy();
     if (argc > 1 && std::strcmp(argv[1], "facilitator") == 0)
         return RunFacilitator();
     if (argc > 2 && std::strcmp(argv[1], "tester") == 0)
@@ -381,7 +504,7 @@ int main(int argc, char** argv)
     const bool server = argc > 1 && std::strcmp(argv[1], "server") == 0;
     if (!server && !(argc > 1 && std::strcmp(argv[1], "client") == 0))
     {
-        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master | tester <nat type> [silent] | facilitator\n", stderr);
+        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master | tester <nat type> [silent] | facilitator | proxy\n", stderr);
         return 2;
     }
     ObjectModelEnvironment environment(&RegisterNetworkTestClasses);
