@@ -1,7 +1,8 @@
 // NAT punch-through against the kolvi-netpeer facilitator stand-in in another process on
 // loopback: a client using NAT reaches its server through the facilitator's introduction, a
 // target the facilitator does not know fails the connection, and only the facilitator may
-// introduce a peer.
+// introduce a peer. A pending NAT connection is completed by the target's pong (a kolvi-netpeer
+// server).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -152,5 +153,22 @@ TEST_F(NATPunchthroughTest, OnlyTheFacilitatorIntroducesAPeerAndADamagedIntroduc
     EXPECT_EQ(whole->systemAddress, server);
     EXPECT_EQ(whole->guid.value, 42u);
     EXPECT_EQ(whole->bytes, (std::vector<uint8_t>{NetKit::kIDNATPunchthroughSucceeded, 1}));
+}
+
+TEST_F(NATPunchthroughTest, APendingConnectionIsMadeToTheServerWhosePongArrives)
+{
+    NetPeerProcess server(KOLVI_NETPEER, {"server"});
+    const std::string line = server.WaitForLine("port ");
+    ASSERT_FALSE(line.empty());
+    const uint16_t port = uint16_t(std::stoi(line.substr(5)));
+    ASSERT_EQ(m_Client->GetPeer().Startup(2, 0), NetKit::kStarted);
+    m_Client->SetPendingNATConnection(true);
+    ASSERT_TRUE(m_Client->GetPeer().Ping("127.0.0.1", port));
+    ASSERT_TRUE(PumpUntil([&] { return m_Client->GetPeerType() == NetworkManager::kClient; }));
+    EXPECT_FALSE(m_Client->IsNATConnectionPending());
+    EXPECT_EQ(m_Log.CountMessage("Received pong from 127.0.0.1|" + std::to_string(port)), 1u);
+    EXPECT_EQ(m_Client->GetServerAddress(), (NetKit::SystemAddress{0x7F000001u, port}));
+    server.Send("players");
+    EXPECT_EQ(server.WaitForLine("players "), "players 1");
 }
 } // namespace
