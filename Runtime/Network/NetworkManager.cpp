@@ -401,7 +401,8 @@ void NetworkManager::FailedToConnect(int32_t reason)
 
 void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& packet)
 {
-    const std::string sender = packet.systemAddress.ToString();
+    // The address text only where a message is written: most messages write none.
+    const auto sender = [&packet] { return packet.systemAddress.ToString(); };
     switch (identifier)
     {
     case 1:
@@ -417,14 +418,14 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         return;
     case NetKit::kIDConnectionAttemptFailed:
         AlwaysError(FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
-                                 sender.c_str()));
+                                 sender().c_str()));
         FailedToConnect(identifier);
         return;
     case NetKit::kIDAlreadyConnected:
         NetError("Failed to connect to %s because this system is already connected. This can occur when the network "
                  "connection is disconnected too quickly for the remote system to receive the disconnect "
                  "notification, for example when using Network.Disconnect(0).",
-                 sender.c_str());
+                 sender().c_str());
         FailedToConnect(identifier);
         return;
     case NetKit::kIDNewIncomingConnection:
@@ -436,7 +437,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
             return;
         }
         if (m_PeerType == kServer)
-            NetLog("New connection established (%s)", sender.c_str());
+            NetLog("New connection established (%s)", sender().c_str());
         else
         {
             m_Peer->CloseConnection(packet.systemAddress, true);
@@ -455,7 +456,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
             return;
         if (IsProxy(packet.systemAddress))
         {
-            NetLogFull("Lost connection to proxy server at %s", sender.c_str());
+            NetLogFull("Lost connection to proxy server at %s", sender().c_str());
             if (m_PeerType == kClient)
                 BroadcastInt(kOnDisconnectedFromServer, identifier);
             return;
@@ -466,13 +467,13 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
                                 kConnectIntervalMs))
                 AlwaysLog("Connection lost to NAT facilitator, reconnecting.\n");
             else
-                AlwaysError(FormatString("Failed to reconnect to NAT facilitator at %s\n", sender.c_str()));
+                AlwaysError(FormatString("Failed to reconnect to NAT facilitator at %s\n", sender().c_str()));
             return;
         }
         if (m_PeerType == kServer)
         {
             NetLog("A client has disconnected from this server. Player ID %d, IP %s",
-                   GetPlayerIDFromAddress(packet.systemAddress), sender.c_str());
+                   GetPlayerIDFromAddress(packet.systemAddress), sender().c_str());
             RemovePlayer(packet.systemAddress);
         }
         else if (m_PeerType == kClient && packet.systemAddress == m_ServerAddress)
@@ -502,7 +503,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         AlwaysError("A packet has been tampered with in transit.");
         return;
     case NetKit::kIDPong:
-        AlwaysLog(FormatString("Received pong from %s", sender.c_str()));
+        AlwaysLog(FormatString("Received pong from %s", sender().c_str()));
         if (m_PendingNATConnection)
         {
             m_PendingNATConnection = false;
@@ -541,7 +542,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         if (m_PeerType == kServer && IsProxy(packet.systemAddress))
             ProxyServerInitialized(packet);
         else
-            NetError("Unhandled message %d from %s", identifier, sender.c_str());
+            NetError("Unhandled message %d from %s", identifier, sender().c_str());
         return;
     case kNetClientInit:
         if (m_PeerType == kServer)
@@ -561,7 +562,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     default:
         break;
     }
-    NetError("Unhandled message %d from %s", identifier, sender.c_str());
+    NetError("Unhandled message %d from %s", identifier, sender().c_str());
 }
 
 void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
