@@ -2,8 +2,6 @@
 // peer: what reaches the endpoint, once per installation, and the half-hourly update.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -14,40 +12,19 @@
 #include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/Files/Downloads/WebConnection.h"
 #include "Runtime/Network/WebRequest/HardwareStatistics.h"
+#include "Runtime/Network/WebRequest/HardwareStatisticsTestSupport.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
 
 namespace
 {
-bool OpenSSLMD5(const void* data, size_t length, uint8_t digest[16])
-{
-    unsigned int size = 0;
-    return EVP_Digest(data, length, digest, &size, EVP_md5(), nullptr) == 1 && size == 16;
-}
-
+// The sample device with a version text that needs escaping, a graphics device and a project.
 HardwareFacts LoopbackFacts()
 {
-    HardwareFacts facts;
-    facts.osName = "Linux";
+    HardwareFacts facts = SampleHardwareFacts();
     facts.osVersion = "6.1 ~test/build";
-    facts.cpu = "x86_64";
-    facts.gfxName = "llvmpipe";
-    facts.gfxVendor = "Mesa";
-    facts.gfxVersion = "OpenGL ES 3.2 Mesa 22.3.6";
-    facts.gfxDriver = "Mesa 22.3.6";
     facts.hasGraphicsDevice = true;
-    facts.cpuCount = 4;
-    facts.ramMB = 8192;
-    facts.screenWidth = 1136;
-    facts.screenHeight = 640;
-    facts.appId = "com.kolvi.hall";
     facts.projectId = "project-1";
-    facts.build = "1.0";
-    facts.engineVersion = "5.0.0k1";
-    facts.uuid = "0123abcd";
-    facts.model = "x86_64";
-    facts.language = "en";
-    facts.computeMD5 = &OpenSSLMD5;
     return facts;
 }
 

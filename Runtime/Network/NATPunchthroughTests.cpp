@@ -9,51 +9,25 @@
 #include <vector>
 
 #include "Host/NetKit/NatPunchthroughClient.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkTestSupport.h"
-#include "Testing/LogCapture.h"
-#include "Testing/NetPeer/NetPeerProcess.h"
-#include "Testing/ObjectModelEnvironment.h"
+#include "Runtime/Network/StandInTestSupport.h"
 #include "Testing/TestComponents.h"
 
 namespace {
 
-class NATPunchthroughTest : public ::testing::Test
+class NATPunchthroughTest : public StandInTest
 {
 public:
-    NATPunchthroughTest()
-    {
-        m_Server = CreateObject<NetworkManager>(kMemBaseObject);
-        m_Client = CreateObject<NetworkManager>(kMemBaseObject);
-        SetManagerAt(kNetworkManagerSlot, m_Server);
-        AttachBroadcastListener();
-        RecordingComponent::s_Events.clear();
-        const std::string line = m_Facilitator.WaitForLine("port ");
-        if (!line.empty())
-            m_FacilitatorAddress = {0x7F000001u, uint16_t(std::stoi(line.substr(5)))};
-    }
-    ~NATPunchthroughTest() override
-    {
-        m_Client->Disconnect(0, true);
-        m_Server->Disconnect(0, true);
-        SetManagerAt(kNetworkManagerSlot, nullptr);
-        DestroyAllLiveObjects();
-    }
-
-    bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        return ::PumpUntil({m_Server, m_Client}, condition, timeoutMs);
-    }
+    NATPunchthroughTest() : StandInTest("facilitator") {}
 
     // A manager's peer connected to the facilitator, as the caller that set up NAT does it.
     void ConnectToFacilitator(NetworkManager& manager)
     {
-        manager.SetFacilitatorAddress(m_FacilitatorAddress);
+        manager.SetFacilitatorAddress(m_StandInAddress);
         if (!manager.GetPeer().IsActive())
         {
             ASSERT_EQ(manager.GetPeer().Startup(2, 0), NetKit::kStarted);
         }
-        ASSERT_TRUE(manager.GetPeer().Connect("127.0.0.1", m_FacilitatorAddress.port, "", 10, 200));
+        ASSERT_TRUE(manager.GetPeer().Connect("127.0.0.1", m_StandInAddress.port, "", 10, 200));
     }
 
     // The client asks for the target through the facilitator.
@@ -64,61 +38,54 @@ public:
         m_Client->SetNATTarget(target);
         ConnectToFacilitator(*m_Client);
     }
-
-    ObjectModelEnvironment m_Environment{&RegisterNetworkTestClasses};
-    LogCapture m_Log;
-    NetPeerProcess m_Facilitator{KOLVI_NETPEER, {"facilitator"}};
-    NetKit::SystemAddress m_FacilitatorAddress;
-    NetworkManager* m_Server = nullptr;
-    NetworkManager* m_Client = nullptr;
 };
 
 TEST_F(NATPunchthroughTest, AClientUsingNATReachesItsServerThroughTheFacilitator)
 {
-    ASSERT_TRUE(m_FacilitatorAddress.IsAssigned());
+    ASSERT_TRUE(m_StandInAddress.IsAssigned());
     ASSERT_TRUE(m_Server->InitializeServer(4, 0, ""));
     m_Server->SetDebugLevel(1);
     ConnectToFacilitator(*m_Server);
-    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPeer().IsConnected(m_FacilitatorAddress); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPeer().IsConnected(m_StandInAddress); }));
 
     StartClientPunchthrough(m_Server->GetPeer().GetGuid());
     ASSERT_TRUE(PumpUntil([&] { return m_Client->GetPeerType() == NetworkManager::kClient; }));
     const NetKit::SystemAddress server = m_Server->GetPeer().GetInternalID();
     const NetKit::SystemAddress client = m_Client->GetPeer().GetInternalID();
-    EXPECT_EQ(m_Facilitator.WaitForLine("introduced "),
+    EXPECT_EQ(m_StandIn.WaitForLine("introduced "),
               "introduced " + std::to_string(client.port) + " " + std::to_string(server.port));
     EXPECT_EQ(m_Client->GetServerAddress(), server);
     ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
     EXPECT_EQ(m_Server->GetPlayers()[0].GetSystemAddress(), client);
 
     EXPECT_EQ(m_Log.CountMessage("Doing NAT punch through to " + m_Server->GetPeer().GetGuid().ToString() + " using " +
-                                 m_FacilitatorAddress.ToString() + "\n"),
+                                 m_StandInAddress.ToString() + "\n"),
               1u);
     EXPECT_EQ(m_Log.CountMessage("Successfully performed NAT punchthrough to " + server.ToString() + "\n"), 1u);
     EXPECT_EQ(m_Log.CountMessage("Successfully accepted NAT punchthrough connection from " + client.ToString() + "\n"),
               1u);
-    EXPECT_EQ(m_Log.CountMessage("Unhandled message 14 from " + m_FacilitatorAddress.ToString()), 0u);
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 14 from " + m_StandInAddress.ToString()), 0u);
 }
 
 TEST_F(NATPunchthroughTest, ATargetTheFacilitatorDoesNotKnowFailsTheConnection)
 {
-    ASSERT_TRUE(m_FacilitatorAddress.IsAssigned());
+    ASSERT_TRUE(m_StandInAddress.IsAssigned());
     const NetKit::GlobalID stranger{0x0102030405060708u};
     StartClientPunchthrough(stranger);
     ASSERT_TRUE(PumpUntil([] { return !RecordingComponent::s_Events.empty(); }));
-    EXPECT_EQ(m_Facilitator.WaitForLine("unknown "), "unknown " + stranger.ToString());
+    EXPECT_EQ(m_StandIn.WaitForLine("unknown "), "unknown " + stranger.ToString());
     ASSERT_EQ(RecordingComponent::s_Events.size(), 1u);
     EXPECT_EQ(RecordingComponent::s_Events[0].what, "OnFailedToConnect");
     EXPECT_EQ(RecordingComponent::s_Events[0].value, NetKit::kIDNATTargetNotConnected);
     EXPECT_EQ(m_Log.CountMessage("NAT target " + stranger.ToString() + " not connected to NAT facilitator " +
-                                 m_FacilitatorAddress.ToString() + "\n"),
+                                 m_StandInAddress.ToString() + "\n"),
               1u);
     EXPECT_EQ(m_Client->GetPeerType(), NetworkManager::kDisconnected);
 }
 
 TEST_F(NATPunchthroughTest, OnlyTheFacilitatorIntroducesAPeerAndADamagedIntroductionIsRefused)
 {
-    ASSERT_TRUE(m_FacilitatorAddress.IsAssigned());
+    ASSERT_TRUE(m_StandInAddress.IsAssigned());
     ASSERT_TRUE(m_Server->InitializeServer(4, 0, ""));
     StartClientPunchthrough(m_Server->GetPeer().GetGuid());
     // A stranger the client reached (a client closes incoming connections) names the server as the
@@ -144,11 +111,11 @@ TEST_F(NATPunchthroughTest, OnlyTheFacilitatorIntroducesAPeerAndADamagedIntroduc
 
     // The facilitator's own message cut short is reported, not read past its end.
     NetKit::Packet cut;
-    cut.systemAddress = m_FacilitatorAddress;
+    cut.systemAddress = m_StandInAddress;
     cut.bytes.assign(introduction.begin(), introduction.end() - 1);
     EXPECT_EQ(NetKit::PunchthroughResultFromIntroduction(cut), nullptr);
     const std::unique_ptr<NetKit::Packet> whole = NetKit::PunchthroughResultFromIntroduction(
-        NetKit::Packet{m_FacilitatorAddress, {}, introduction});
+        NetKit::Packet{m_StandInAddress, {}, introduction});
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->systemAddress, server);
     EXPECT_EQ(whole->guid.value, 42u);

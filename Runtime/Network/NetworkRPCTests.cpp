@@ -291,11 +291,7 @@ TEST_F(NetworkRPCTest, CallsForRelayedPlayersGoToTheProxyBehindTheirAddresses)
 {
     StartServer();
     NetKit::Peer proxy;
-    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
-    m_Server->SetProxyAddress(proxy.GetInternalID());
-    m_Server->SetUseProxy(true);
-    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
-    ASSERT_TRUE(PumpUntil([&] { return proxy.GetConnectionCount() == 1; }));
+    ASSERT_TRUE(ConnectServerToRawProxy(*m_Server, proxy, {m_Server}));
     const NetKit::SystemAddress server = m_Server->GetPeer().GetInternalID();
     // What the proxy passes on to a relayed client: 134, its address, then the message.
     auto relayPrefix = [](const NetKit::SystemAddress& client) {

@@ -5,69 +5,36 @@
 
 #include <string>
 
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkTestSupport.h"
-#include "Testing/LogCapture.h"
-#include "Testing/NetPeer/NetPeerProcess.h"
-#include "Testing/ObjectModelEnvironment.h"
+#include "Runtime/Network/StandInTestSupport.h"
 #include "Testing/TestComponents.h"
 
 namespace {
 
-class ProxyRelayTest : public ::testing::Test
+class ProxyRelayTest : public StandInTest
 {
 public:
-    ProxyRelayTest()
-    {
-        m_Server = CreateObject<NetworkManager>(kMemBaseObject);
-        m_Client = CreateObject<NetworkManager>(kMemBaseObject);
-        SetManagerAt(kNetworkManagerSlot, m_Server);
-        AttachBroadcastListener();
-        RecordingComponent::s_Events.clear();
-        const std::string line = m_Proxy.WaitForLine("port ");
-        if (!line.empty())
-            m_ProxyAddress = {0x7F000001u, uint16_t(std::stoi(line.substr(5)))};
-    }
-    ~ProxyRelayTest() override
-    {
-        m_Client->Disconnect(0, true);
-        m_Server->Disconnect(0, true);
-        SetManagerAt(kNetworkManagerSlot, nullptr);
-        DestroyAllLiveObjects();
-    }
-
-    bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        return ::PumpUntil({m_Server, m_Client}, condition, timeoutMs);
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterNetworkTestClasses};
-    LogCapture m_Log;
-    NetPeerProcess m_Proxy{KOLVI_NETPEER, {"proxy"}};
-    NetKit::SystemAddress m_ProxyAddress;
-    NetworkManager* m_Server = nullptr;
-    NetworkManager* m_Client = nullptr;
+    ProxyRelayTest() : StandInTest("proxy") {}
 };
 
 TEST_F(ProxyRelayTest, AClientThroughTheProxyBecomesTheServersRelayedPlayer)
 {
-    ASSERT_TRUE(m_ProxyAddress.IsAssigned());
+    ASSERT_TRUE(m_StandInAddress.IsAssigned());
     ASSERT_TRUE(m_Server->InitializeServer(4, 0, ""));
-    m_Server->SetProxyAddress(m_ProxyAddress);
+    m_Server->SetProxyAddress(m_StandInAddress);
     m_Server->SetUseProxy(true);
-    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", m_ProxyAddress.port, "", 10, 200));
+    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", m_StandInAddress.port, "", 10, 200));
     ASSERT_TRUE(PumpUntil([] { return CountBroadcast("OnServerInitialized", -2) == 1; }));
-    EXPECT_EQ(m_Server->GetRelayPort(), m_ProxyAddress.port);
-    EXPECT_EQ(m_Server->GetPort(NetworkManager::kServerPlayerIndex), m_ProxyAddress.port);
+    EXPECT_EQ(m_Server->GetRelayPort(), m_StandInAddress.port);
+    EXPECT_EQ(m_Server->GetPort(NetworkManager::kServerPlayerIndex), m_StandInAddress.port);
 
     const uint16_t serverPort = m_Server->GetPeer().GetInternalID().port;
-    m_Client->SetProxyAddress(m_ProxyAddress);
+    m_Client->SetProxyAddress(m_StandInAddress);
     m_Client->SetUseProxy(true);
     ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, ""), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_Client->GetPeerType() == NetworkManager::kClient; }));
     const NetKit::SystemAddress client = m_Client->GetPeer().GetInternalID();
-    EXPECT_EQ(m_Proxy.WaitForLine("relay "), "relay " + std::to_string(client.port) + " " + std::to_string(serverPort));
-    EXPECT_EQ(m_Client->GetServerAddress(), m_ProxyAddress) << "the proxy is the client's server";
+    EXPECT_EQ(m_StandIn.WaitForLine("relay "), "relay " + std::to_string(client.port) + " " + std::to_string(serverPort));
+    EXPECT_EQ(m_Client->GetServerAddress(), m_StandInAddress) << "the proxy is the client's server";
     EXPECT_FALSE(m_Client->GetPeer().IsConnected(m_Server->GetPeer().GetInternalID())) << "no direct path was used";
     EXPECT_EQ(CountBroadcast("OnConnectedToServer", 0), 1u);
 
