@@ -94,17 +94,17 @@ bool BitStream::ReadBitsRightAligned(uint32_t& value, int count)
 
 uint32_t BitStream::ReadBitsMostSignificantFirst(int count)
 {
-    uint32_t result = 0;
-    while (count > 0)
-    {
-        const int used = int(m_ReadBits % 8);
-        const int take = std::min(8 - used, count);
-        const uint32_t part = (uint32_t(m_Data[m_ReadBits / 8]) >> (8 - used - take)) & ((1u << take) - 1u);
-        result = (result << take) | part;
-        m_ReadBits += size_t(take);
-        count -= take;
-    }
-    return result;
+    if (count <= 0)
+        return 0;
+    // The at most five bytes the bits lie in, as one window.
+    const size_t first = m_ReadBits / 8;
+    const int used = int(m_ReadBits % 8);
+    const int bytes = (used + count + 7) / 8;
+    uint64_t window = 0;
+    for (int i = 0; i < bytes; ++i)
+        window = window << 8 | m_Data[first + size_t(i)];
+    m_ReadBits += size_t(count);
+    return uint32_t((window >> (8 * bytes - used - count)) & ((uint64_t(1) << count) - 1u));
 }
 
 bool BitStream::ReadBytes(void* data, size_t size)

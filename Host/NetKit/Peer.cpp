@@ -91,6 +91,47 @@ void SendControl(ENetPeer* peer, const std::vector<uint8_t>& message)
     enet_peer_send(peer, kControlChannel, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
 }
 
+// The unconnected ping and pong: datagrams outside ENet's protocol of exactly this length, eight
+// marker bytes (whose first two no ENet header of ours begins with: peer 0xFFF with the
+// compression flag, and we compress nothing) and the pinger's kit time, which the pong returns.
+constexpr uint8_t kPingMarker[8] = {0xFF, 0xFF, 'K', 'N', 'p', 'i', 'n', 'g'};
+constexpr uint8_t kPongMarker[8] = {0xFF, 0xFF, 'K', 'N', 'p', 'o', 'n', 'g'};
+constexpr size_t kUnconnectedLength = sizeof(kPingMarker) + 8;
+
+void SendUnconnected(ENetHost* host, const ENetAddress& to, const uint8_t (&marker)[8], const uint8_t* time)
+{
+    uint8_t datagram[kUnconnectedLength];
+    std::copy(marker, marker + 8, datagram);
+    std::copy(time, time + 8, datagram + 8);
+    ENetBuffer buffer{datagram, sizeof(datagram)};
+    enet_socket_send(host->socket, &to, &buffer, 1);
+}
+
+// The network thread's received packets while its host is serviced, for the interception below.
+thread_local std::vector<std::unique_ptr<Packet>>* t_Arrived = nullptr;
+
+// Answers a ping at once and hands a pong to the application as 28 and the time it carries;
+// every other datagram goes on to ENet.
+int InterceptUnconnected(ENetHost* host, ENetEvent*)
+{
+    if (host->receivedDataLength != kUnconnectedLength)
+        return 0;
+    const uint8_t* data = host->receivedData;
+    if (std::equal(kPingMarker, kPingMarker + 8, data))
+    {
+        SendUnconnected(host, host->receivedAddress, kPongMarker, data + 8);
+        return 1;
+    }
+    if (!std::equal(kPongMarker, kPongMarker + 8, data) || !t_Arrived)
+        return 0;
+    auto pong = std::make_unique<Packet>();
+    pong->systemAddress = FromENet(host->receivedAddress);
+    pong->bytes.push_back(kIDPong);
+    pong->bytes.insert(pong->bytes.end(), data + 8, data + kUnconnectedLength);
+    t_Arrived->push_back(std::move(pong));
+    return 1;
+}
+
 } // namespace
 
 std::string SystemAddress::ToString(bool withPort) const
@@ -229,6 +270,20 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     command.target.port = port;
     command.password = password;
     command.timeoutMs = std::max<uint32_t>(1, attempts) * std::max<uint32_t>(1, intervalMs);
+    std::lock_guard lock(m_Mutex);
+    if (!m_Active)
+        return false;
+    QueueCommand(std::move(command));
+    return true;
+}
+
+bool Peer::Ping(const std::string& host, uint16_t port)
+{
+    Command command;
+    command.kind = Command::kPing;
+    if (!command.target.SetAddress(host) || port == 0)
+        return false;
+    command.target.port = port;
     std::lock_guard lock(m_Mutex);
     if (!m_Active)
         return false;
@@ -417,6 +472,8 @@ void Peer::RunHost()
     // What arrived in one service round is handed to Receive under one lock: a lock a packet lets
     // the receiving thread's polling slow this thread down in a burst.
     std::vector<std::unique_ptr<Packet>> arrived;
+    t_Arrived = &arrived;
+    host->intercept = &InterceptUnconnected;
     auto queueEvent = [&](uint8_t identifier, const SystemAddress& from, GlobalID guid) {
         auto packet = std::make_unique<Packet>();
         packet->systemAddress = from;
@@ -580,6 +637,17 @@ void Peer::RunHost()
             enet_peer_timeout(peer, 0, command.timeoutMs, command.timeoutMs);
             break;
         }
+        case Command::kPing: {
+            ENetAddress address{};
+            address.host = htonl(command.target.address);
+            address.port = command.target.port;
+            uint8_t time[8];
+            const uint64_t now = GetTimeMS();
+            for (int i = 0; i < 8; ++i)
+                time[i] = uint8_t(now >> (56 - 8 * i));
+            SendUnconnected(host, address, kPingMarker, time);
+            break;
+        }
         case Command::kSend: {
             ENetPacket* packet = command.packet.release();
             for (size_t i = 0; i < host->peerCount; ++i)
@@ -669,6 +737,7 @@ void Peer::RunHost()
         if (stopping)
         {
             shutDown(stopTimeoutMs);
+            t_Arrived = nullptr;
             return;
         }
 

@@ -162,6 +162,10 @@ public:
     // ends in 14, 15 (no answer within attempts × intervalMs), 18 or 23.
     bool Connect(const std::string& host, uint16_t port, const std::string& password, uint32_t attempts,
                  uint32_t intervalMs);
+    // An unconnected ping: a started kit peer at the address answers it at once, and its pong
+    // arrives here as 28 from that address with the 64-bit kit time of the ping (network order).
+    // False when the peer is not started or the address is not dotted IPv4 text.
+    bool Ping(const std::string& host, uint16_t port);
     // With notification the other side gets 19, else it loses the connection (20) later.
     void CloseConnection(const SystemAddress& target, bool notify);
     // The password a connecting peer must present; empty takes anyone.
@@ -211,6 +215,7 @@ private:
         enum Kind
         {
             kConnect,
+            kPing,
             kSend,
             kClose,
         };

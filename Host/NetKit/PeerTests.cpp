@@ -83,6 +83,7 @@ TEST(Peer, ANeverStartedPeerSendsAndReceivesNothing)
     const uint8_t byte = 130;
     EXPECT_FALSE(peer.Send(&byte, 1, kHighPriority, kReliableOrdered, 0, {}, true));
     EXPECT_FALSE(peer.Connect("127.0.0.1", 1, "", 1, 10));
+    EXPECT_FALSE(peer.Ping("127.0.0.1", 1));
     EXPECT_EQ(peer.Receive(), nullptr);
     EXPECT_EQ(peer.Startup(0, 0), kInvalidConnectionLimit);
     peer.Shutdown(0);
@@ -95,6 +96,38 @@ TEST_F(PeerPairTest, StartingTwiceIsRefusedAndAStoppedPeerStartsAgain)
     m_Server.Shutdown(0);
     EXPECT_FALSE(m_Server.IsActive());
     EXPECT_EQ(m_Server.Startup(4, 0), kStarted);
+}
+
+TEST_F(PeerPairTest, AnUnconnectedPingIsAnsweredByAPongCarryingItsTime)
+{
+    StartServer();
+    ASSERT_EQ(m_Client.Startup(1, 0), kStarted);
+    EXPECT_FALSE(m_Client.Ping("localhost", m_ServerPort)) << "names are not resolved";
+    const uint64_t before = GetTimeMS();
+    ASSERT_TRUE(m_Client.Ping("127.0.0.1", m_ServerPort));
+    auto pong = WaitForPacket(m_Client);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->systemAddress, m_Server.GetInternalID());
+    ASSERT_EQ(pong->bytes.size(), 9u);
+    EXPECT_EQ(pong->bytes[0], kIDPong);
+    uint64_t sentAt = 0;
+    for (size_t i = 1; i < 9; ++i)
+        sentAt = sentAt << 8 | pong->bytes[i];
+    EXPECT_GE(sentAt, before);
+    EXPECT_LE(sentAt, GetTimeMS());
+    // Neither side made a connection of it, and the answering side hears nothing.
+    EXPECT_EQ(m_Client.GetConnectionCount(), 0u);
+    EXPECT_EQ(m_Server.GetConnectionCount(), 0u);
+    EXPECT_EQ(WaitForPacket(m_Server, 100), nullptr);
+
+    // A connection still works beside the pings, and a port nobody answers gives nothing.
+    ConnectClient(m_Other);
+    Peer silent;
+    ASSERT_EQ(silent.Startup(1, 0), kStarted);
+    const uint16_t silentPort = silent.GetInternalID().port;
+    silent.Shutdown(0);
+    ASSERT_TRUE(m_Client.Ping("127.0.0.1", silentPort));
+    EXPECT_EQ(WaitForPacket(m_Client, 200), nullptr);
 }
 
 TEST_F(PeerPairTest, ReliableOrderedMessagesArriveAllAndInOrder)

@@ -10,6 +10,8 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/Downloads/WWW.h"
@@ -325,6 +327,15 @@ void ServiceHandler::FinishFront()
 {
     Request& request = *m_Requests.front();
     CompleteRequest(request);
+    if (request.scriptObject != 0 && !request.scriptMethod.empty())
+    {
+        CloudScriptCalls* calls = GetCloudScriptCalls();
+        if (!calls || !calls->InvokeResultMethod(request.scriptObject, request.scriptMethod, request.key, request.etag,
+                                                 request.changed, request.status))
+            KV_LOG_ERROR(FormatString("The result method %s of the request for %s could not be called",
+                                      request.scriptMethod.c_str(), request.key.c_str())
+                             .c_str());
+    }
     if (m_ResultListener)
         m_ResultListener->OnRequestResult(request.key, request.etag, request.changed, request.status);
     m_Requests.pop_front();
@@ -384,6 +395,21 @@ void ServiceHandler::Flush()
         m_Dispatcher->Flush();
 }
 } // namespace CloudService
+
+namespace
+{
+CloudService::CloudScriptCalls* g_CloudScriptCalls = nullptr;
+} // namespace
+
+void CloudService::SetCloudScriptCalls(CloudScriptCalls* calls)
+{
+    g_CloudScriptCalls = calls;
+}
+
+CloudService::CloudScriptCalls* CloudService::GetCloudScriptCalls()
+{
+    return g_CloudScriptCalls;
+}
 
 namespace
 {

@@ -66,7 +66,24 @@ struct Request
     std::string key;
     std::string etag;
     bool changed = false;
+    // The script object told of the result (a strong handle of the scripting runtime, which its
+    // owner keeps while the request is queued; 0 for none) and its method's name.
+    uint32_t scriptObject = 0;
+    std::string scriptMethod;
 };
+
+// What a request asks of the scripting bridge, which installs its implementation.
+class CloudScriptCalls
+{
+public:
+    virtual ~CloudScriptCalls() = default;
+    // Calls the object's method of that name taking (string key, string ETag, bool changed, a
+    // 32-bit status); false when the object is gone, has no such method or the call threw.
+    virtual bool InvokeResultMethod(uint32_t scriptObject, const std::string& method, const std::string& key,
+                                    const std::string& etag, bool changed, uint32_t status) = 0;
+};
+void SetCloudScriptCalls(CloudScriptCalls* calls);
+CloudScriptCalls* GetCloudScriptCalls();
 
 // Opens the request's download.
 void StartRequest(Request& request);

@@ -340,6 +340,11 @@ void MasterServerInterface::Redirect(const NetKit::Packet& packet)
     m_Address = {~master, masterPort};
     const NetKit::SystemAddress facilitatorAddress{~facilitator, facilitatorPort};
     m_RegistrationPending = false;
+    // The new master has never heard of this host: its row goes whole, as a new row, as soon as
+    // the connection stands, even when the last registration was less than 2 s ago.
+    m_Row.clear();
+    m_RowID = -1;
+    m_LastUpdateTime = 0;
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager)
         manager->ChangeFacilitator(facilitatorAddress);

@@ -149,6 +149,47 @@ TEST_F(MasterServerTest, AServerThatLosesTheMasterReconnectsAndResendsItsRow)
               2u) << "the first connection and the reconnection";
 }
 
+TEST_F(MasterServerTest, ARedirectionMovesTheServersRowToTheNewMasterAndItsFacilitator)
+{
+    StartMaster();
+    RegisterServer();
+    NetPeerProcess newMaster(KOLVI_NETPEER, {"master"});
+    const std::string line = newMaster.WaitForLine("port ");
+    ASSERT_FALSE(line.empty());
+    const uint16_t newPort = uint16_t(std::stoi(line.substr(5)));
+    const NetKit::SystemAddress facilitator{0x7F000001u, 50123};
+    // 201: the new master's and the facilitator's addresses, each an inverted IPv4 address and a port.
+    NetKit::BitStream redirect;
+    const uint8_t identifier = MasterServerInterface::kIDRedirect;
+    redirect.WriteBytes(&identifier, 1);
+    redirect.WriteUInt32(~0x7F000001u);
+    redirect.WriteUInt16(newPort);
+    redirect.WriteUInt32(~facilitator.address);
+    redirect.WriteUInt16(facilitator.port);
+    NetKit::Packet packet;
+    packet.systemAddress = m_Interface->GetMasterServerAddress();
+    packet.bytes = redirect.GetData();
+    m_Interface->HandleMasterServerPacket(packet);
+
+    EXPECT_EQ(m_Interface->GetMasterServerAddress(), (NetKit::SystemAddress{0x7F000001u, newPort}));
+    EXPECT_EQ(m_Manager->GetFacilitatorAddress(), facilitator);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string update;
+    while (update.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        Frame();
+        update = newMaster.WaitForLine("update ", 2);
+    }
+    EXPECT_EQ(update, "update kolvi 1") << "the whole row goes to the new master's table";
+
+    // A redirection cut short changes nothing.
+    packet.systemAddress = m_Interface->GetMasterServerAddress();
+    packet.bytes.resize(7);
+    m_Interface->HandleMasterServerPacket(packet);
+    EXPECT_EQ(m_Interface->GetMasterServerAddress(), (NetKit::SystemAddress{0x7F000001u, newPort}));
+    EXPECT_EQ(m_Manager->GetFacilitatorAddress(), facilitator);
+}
+
 TEST_F(MasterServerTest, AClientThatLosesTheMasterBroadcastsTheDisconnection)
 {
     StartMaster();

@@ -403,6 +403,10 @@ TEST_F(NetworkConnectionTest, AServerBehindTheProxyAsksForARelayPortAndReportsWh
         ASSERT_TRUE(PumpUntil([&] { return CountBroadcast("OnServerInitialized", testCase.initialized) == 1; }));
         EXPECT_EQ(m_Server->GetRelayPort(), testCase.relayPort);
         EXPECT_EQ(m_Log.CountMessage("Proxy version 7"), 1u);
+        // The server as its clients see it: at the proxy, on the relay port.
+        EXPECT_EQ(m_Server->GetIPAddress(NetworkManager::kServerPlayerIndex), "127.0.0.1");
+        EXPECT_EQ(m_Server->GetPort(NetworkManager::kServerPlayerIndex), testCase.relayPort);
+        EXPECT_EQ(m_Server->GetGUID(NetworkManager::kServerPlayerIndex), proxy.GetGuid().ToString());
         m_Server->GetPeer().CloseConnection(proxy.GetInternalID(), false);
     }
     // A relay port from anyone but the proxy is not taken.
@@ -419,11 +423,7 @@ TEST_F(NetworkConnectionTest, ARelayedClientIsRegisteredWithItsOwnAddressAndAnsw
 {
     StartServer();
     NetKit::Peer proxy;
-    ASSERT_EQ(proxy.Startup(2, 0), NetKit::kStarted);
-    m_Server->SetProxyAddress(proxy.GetInternalID());
-    m_Server->SetUseProxy(true);
-    ASSERT_TRUE(m_Server->GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200));
-    ASSERT_TRUE(PumpUntil([&] { return proxy.GetConnectionCount() == 1; }));
+    ASSERT_TRUE(ConnectServerToRawProxy(*m_Server, proxy, {m_Server}));
     const NetKit::SystemAddress serverAddress = m_Server->GetPeer().GetInternalID();
     const NetKit::SystemAddress client{0x0A000005u, 4321};
     auto relayed = [&](std::vector<uint8_t> message) {

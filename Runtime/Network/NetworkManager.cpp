@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "Host/NetKit/NatPunchthroughClient.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
@@ -379,6 +380,14 @@ void NetworkManager::ReportMalformed(const char* messageName, const NetKit::Pack
     NetError("Malformed %s from %s", messageName, packet.systemAddress.ToString().c_str());
 }
 
+void WriteProxyRelayTo(NetKit::BitStream& message, const NetKit::SystemAddress& finalReceiver)
+{
+    const uint8_t relay = kNetProxyRelayTo;
+    message.WriteBytes(&relay, 1);
+    message.WriteUInt32(~finalReceiver.address);
+    message.WriteUInt16(finalReceiver.port);
+}
+
 bool NetworkManager::SendReliable(const NetKit::BitStream& message, const NetKit::SystemAddress& target)
 {
     const std::vector<uint8_t>& bytes = message.GetData();
@@ -392,7 +401,8 @@ void NetworkManager::FailedToConnect(int32_t reason)
 
 void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& packet)
 {
-    const std::string sender = packet.systemAddress.ToString();
+    // The address text only where a message is written: most messages write none.
+    const auto sender = [&packet] { return packet.systemAddress.ToString(); };
     switch (identifier)
     {
     case 1:
@@ -408,14 +418,14 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         return;
     case NetKit::kIDConnectionAttemptFailed:
         AlwaysError(FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
-                                 sender.c_str()));
+                                 sender().c_str()));
         FailedToConnect(identifier);
         return;
     case NetKit::kIDAlreadyConnected:
         NetError("Failed to connect to %s because this system is already connected. This can occur when the network "
                  "connection is disconnected too quickly for the remote system to receive the disconnect "
                  "notification, for example when using Network.Disconnect(0).",
-                 sender.c_str());
+                 sender().c_str());
         FailedToConnect(identifier);
         return;
     case NetKit::kIDNewIncomingConnection:
@@ -427,7 +437,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
             return;
         }
         if (m_PeerType == kServer)
-            NetLog("New connection established (%s)", sender.c_str());
+            NetLog("New connection established (%s)", sender().c_str());
         else
         {
             m_Peer->CloseConnection(packet.systemAddress, true);
@@ -446,7 +456,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
             return;
         if (IsProxy(packet.systemAddress))
         {
-            NetLogFull("Lost connection to proxy server at %s", sender.c_str());
+            NetLogFull("Lost connection to proxy server at %s", sender().c_str());
             if (m_PeerType == kClient)
                 BroadcastInt(kOnDisconnectedFromServer, identifier);
             return;
@@ -457,13 +467,13 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
                                 kConnectIntervalMs))
                 AlwaysLog("Connection lost to NAT facilitator, reconnecting.\n");
             else
-                AlwaysError(FormatString("Failed to reconnect to NAT facilitator at %s\n", sender.c_str()));
+                AlwaysError(FormatString("Failed to reconnect to NAT facilitator at %s\n", sender().c_str()));
             return;
         }
         if (m_PeerType == kServer)
         {
             NetLog("A client has disconnected from this server. Player ID %d, IP %s",
-                   GetPlayerIDFromAddress(packet.systemAddress), sender.c_str());
+                   GetPlayerIDFromAddress(packet.systemAddress), sender().c_str());
             RemovePlayer(packet.systemAddress);
         }
         else if (m_PeerType == kClient && packet.systemAddress == m_ServerAddress)
@@ -493,7 +503,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         AlwaysError("A packet has been tampered with in transit.");
         return;
     case NetKit::kIDPong:
-        AlwaysLog(FormatString("Received pong from %s", sender.c_str()));
+        AlwaysLog(FormatString("Received pong from %s", sender().c_str()));
         if (m_PendingNATConnection)
         {
             m_PendingNATConnection = false;
@@ -506,6 +516,17 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     case NetKit::kIDNATPunchthroughSucceeded:
         HandleNATResult(identifier, packet);
         return;
+    case NetKit::kIDNATPunchthroughIntroduction:
+        // Only the facilitator this peer asked brings another peer to it.
+        if (IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
+        {
+            if (std::unique_ptr<NetKit::Packet> result = NetKit::PunchthroughResultFromIntroduction(packet))
+                HandleNATResult(NetKit::kIDNATPunchthroughSucceeded, *result);
+            else
+                ReportMalformed("NAT punch-through introduction", packet);
+            return;
+        }
+        break;
     case kNetStateUpdate:
     case kNetStateInitial:
         HandleStateMessage(packet, identifier);
@@ -521,7 +542,7 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
         if (m_PeerType == kServer && IsProxy(packet.systemAddress))
             ProxyServerInitialized(packet);
         else
-            NetError("Unhandled message %d from %s", identifier, sender.c_str());
+            NetError("Unhandled message %d from %s", identifier, sender().c_str());
         return;
     case kNetClientInit:
         if (m_PeerType == kServer)
@@ -541,11 +562,21 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     default:
         break;
     }
-    NetError("Unhandled message %d from %s", identifier, sender.c_str());
+    NetError("Unhandled message %d from %s", identifier, sender().c_str());
 }
 
 void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
 {
+    if (m_UseNAT && m_PeerType != kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
+    {
+        NetLog("Connected to facilitator at %s\n", packet.systemAddress.ToString().c_str());
+        NetLog("Doing NAT punch through to %s using %s\n", m_NATTarget.ToString().c_str(),
+               m_FacilitatorAddress.ToString().c_str());
+        if (!NetKit::OpenNAT(*m_Peer, m_NATTarget, m_FacilitatorAddress))
+            AlwaysError(FormatString("Failed to ask the NAT facilitator at %s for a punch-through\n",
+                                     m_FacilitatorAddress.ToString().c_str()));
+        return;
+    }
     if (m_PeerType == kServer && IsFacilitator(m_FacilitatorAddress, packet.systemAddress))
     {
         NetLog("Connected to facilitator at %s\n", packet.systemAddress.ToString().c_str());
@@ -802,10 +833,7 @@ void NetworkManager::RegisterClient(const NetKit::Packet& packet, NetKit::BitStr
     if (relayed)
     {
         NetLog("Registering new proxied client %s", client.ToString().c_str());
-        const uint8_t relay = kNetProxyRelayTo;
-        message.WriteBytes(&relay, 1);
-        message.WriteUInt32(~client.address);
-        message.WriteUInt16(client.port);
+        WriteProxyRelayTo(message, client);
     }
     const uint8_t identifier = kNetServerInit;
     message.WriteBytes(&identifier, 1);
@@ -1167,20 +1195,32 @@ const NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerIndex) const
     return found == m_Players.end() ? nullptr : &*found;
 }
 
+bool NetworkManager::IsServerSeenThroughProxy(int32_t playerIndex) const
+{
+    return playerIndex == kServerPlayerIndex && m_PeerType == kServer && m_UseProxy;
+}
+
 std::string NetworkManager::GetIPAddress(int32_t playerIndex) const
 {
+    if (IsServerSeenThroughProxy(playerIndex))
+        return m_ProxyAddress.ToString(false);
     const NetworkPlayerRecord* player = FindPlayer(playerIndex);
     return player ? player->address : std::string();
 }
 
 uint16_t NetworkManager::GetPort(int32_t playerIndex) const
 {
+    if (IsServerSeenThroughProxy(playerIndex))
+        return m_RelayPort;
     const NetworkPlayerRecord* player = FindPlayer(playerIndex);
     return player ? player->port : 0;
 }
 
 std::string NetworkManager::GetGUID(int32_t playerIndex) const
 {
+    if (IsServerSeenThroughProxy(playerIndex))
+        // The kit answers its own identifier for the unassigned address: no proxy, no identifier.
+        return m_ProxyAddress.IsAssigned() ? m_Peer->GetGuidFromAddress(m_ProxyAddress).ToString() : std::string("0");
     const NetworkPlayerRecord* player = FindPlayer(playerIndex);
     return player ? player->guid : std::string("0");
 }

@@ -64,6 +64,10 @@ enum NetworkMessageID : uint8_t
     kNetProxyServerInit = 136,
 };
 
+// The proxy's framing of a message for a relayed player: 134, then the final receiver's address
+// (inverted IPv4 address, port); the message follows.
+void WriteProxyRelayTo(NetKit::BitStream& message, const NetKit::SystemAddress& finalReceiver);
+
 // A connected player: index, system address and the transport's unique identifier text, the
 // scope slot it holds in every view and its message masks.
 struct NetworkPlayerRecord
@@ -254,7 +258,9 @@ public:
 
     // The player's record (on a server, -2 is the server's own); null when there is none.
     const NetworkPlayerRecord* FindPlayer(int32_t playerIndex) const;
-    // Empty, 0 and "0" for a player that is not in the list.
+    // Empty, 0 and "0" for a player that is not in the list. A server using the proxy is seen
+    // by its clients at the proxy: -2 answers the proxy's address, the relay port and the proxy
+    // connection's identifier.
     std::string GetIPAddress(int32_t playerIndex) const;
     uint16_t GetPort(int32_t playerIndex) const;
     std::string GetGUID(int32_t playerIndex) const;
@@ -292,6 +298,10 @@ public:
     void AddRPCToBuffer(const std::string& name, int32_t playerID, const NetworkViewID& viewID, int32_t group,
                         const NetKit::BitStream& data);
     void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    // The kit's call to the player's address, or for a relayed player through the proxy behind
+    // the relay prefix.
+    bool SendRPCToPlayer(const std::string& name, const NetKit::BitStream& data, const NetworkPlayerRecord& player,
+                         NetKit::PacketPriority priority, std::optional<uint64_t> timestamp);
     // player -1 and the unassigned identifier match every entry; a client asks its server.
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
     const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
@@ -338,6 +348,7 @@ private:
     void HandleNATResult(int32_t identifier, const NetKit::Packet& packet);
     bool IsProxy(const NetKit::SystemAddress& sender) const;
     void ProxyServerInitialized(const NetKit::Packet& packet);
+    bool IsServerSeenThroughProxy(int32_t playerIndex) const;
     static bool IsFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& sender);
     int32_t AllocateScopeSlot();
     void FailedToConnect(int32_t reason);

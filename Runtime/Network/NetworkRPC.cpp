@@ -143,9 +143,9 @@ void NetworkManager::RelayToOthers(const std::string& name, const NetKit::BitStr
         const NetKit::SystemAddress address = player.GetSystemAddress();
         if (address == sender || player.disconnected || !MaySendGroup(address, group))
             continue;
-        if (!m_Peer->RPC(name, data.GetData().data(), uint32_t(data.GetWrittenBits()), priority,
-                         NetKit::kReliableOrdered, 0, address, false, timestamp))
-            NetError("Couldn't send RPC function '%s'\n", name.c_str());
+        if (!SendRPCToPlayer(name, data, player, priority, timestamp))
+            NetError(player.relayed ? "Couldn't send RPC function '%s' through proxy\n" : "Couldn't send RPC function '%s'\n",
+                     name.c_str());
     }
 }
 
@@ -163,9 +163,29 @@ void NetworkManager::RelayToPlayer(const std::string& name, const NetKit::BitStr
         NetError("Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(), playerID);
         return;
     }
-    if (!m_Peer->RPC(name, data.GetData().data(), uint32_t(data.GetWrittenBits()), NetKit::kHighPriority,
-                     NetKit::kReliableOrdered, 0, player->GetSystemAddress(), false, NetKit::GetTimeMS()))
+    if (player->relayed)
+        NetLogFull("Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
+                   player->GetSystemAddress().ToString().c_str());
+    if (!SendRPCToPlayer(name, data, *player, NetKit::kHighPriority, NetKit::GetTimeMS()))
         NetError("Couldn't relay RPC call '%s'", name.c_str());
+}
+
+bool NetworkManager::SendRPCToPlayer(const std::string& name, const NetKit::BitStream& data,
+                                     const NetworkPlayerRecord& player, NetKit::PacketPriority priority,
+                                     std::optional<uint64_t> timestamp)
+{
+    const uint32_t bits = uint32_t(data.GetWrittenBits());
+    if (!player.relayed)
+        return m_Peer->RPC(name, data.GetData().data(), bits, priority, NetKit::kReliableOrdered, 0,
+                           player.GetSystemAddress(), false, timestamp);
+    const std::vector<uint8_t> call = NetKit::BuildRPCPacket(name, data.GetData().data(), bits, timestamp);
+    if (call.empty())
+        return false;
+    NetKit::BitStream message;
+    WriteProxyRelayTo(message, player.GetSystemAddress());
+    message.WriteBytes(call.data(), call.size());
+    const std::vector<uint8_t>& bytes = message.GetData();
+    return m_Peer->Send(bytes.data(), bytes.size(), priority, NetKit::kReliableOrdered, 0, m_ProxyAddress, false);
 }
 
 void NetworkManager::AddRPCToBuffer(const std::string& name, int32_t playerID, const NetworkViewID& viewID,
@@ -178,10 +198,9 @@ void NetworkManager::AddRPCToBuffer(const std::string& name, int32_t playerID, c
 void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)
 {
     for (const BufferedRPC& entry : m_RPCBuffer)
-        if (!m_Peer->RPC(entry.name, entry.data.GetData().data(), uint32_t(entry.data.GetWrittenBits()),
-                         NetKit::kHighPriority, NetKit::kReliableOrdered, 0, player.GetSystemAddress(), false,
-                         NetKit::GetTimeMS()))
-            KV_LOG_ERROR("Couldn't send buffered RPCs to client");
+        if (!SendRPCToPlayer(entry.name, entry.data, player, NetKit::kHighPriority, NetKit::GetTimeMS()))
+            KV_LOG_ERROR(player.relayed ? "Couldn't send buffered RPCs to proxied client"
+                                        : "Couldn't send buffered RPCs to client");
 }
 
 void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask)

@@ -287,6 +287,98 @@ TEST_F(NetworkRPCTest, ACallRelayedToOnePlayerGoesOnWithTheRelayBitClearedAndDoe
     }));
 }
 
+TEST_F(NetworkRPCTest, CallsForRelayedPlayersGoToTheProxyBehindTheirAddresses)
+{
+    StartServer();
+    NetKit::Peer proxy;
+    ASSERT_TRUE(ConnectServerToRawProxy(*m_Server, proxy, {m_Server}));
+    const NetKit::SystemAddress server = m_Server->GetPeer().GetInternalID();
+    // What the proxy passes on to a relayed client: 134, its address, then the message.
+    auto relayPrefix = [](const NetKit::SystemAddress& client) {
+        std::vector<uint8_t> prefix{kNetProxyRelayTo};
+        for (int shift = 24; shift >= 0; shift -= 8)
+            prefix.push_back(uint8_t(~client.address >> shift));
+        prefix.push_back(uint8_t(client.port >> 8));
+        prefix.push_back(uint8_t(client.port));
+        return prefix;
+    };
+    std::vector<std::vector<uint8_t>> relayedCalls;
+    auto collectCalls = [&] {
+        while (auto packet = proxy.Receive())
+            if (packet->bytes.size() > 7 && packet->bytes[0] == kNetProxyRelayTo && packet->bytes[7] != kNetServerInit)
+                relayedCalls.push_back(packet->bytes);
+    };
+    // A relayed client joins through the proxy: 135, its address, its 131.
+    auto join = [&](const NetKit::SystemAddress& client) {
+        std::vector<uint8_t> packet{kNetProxyRelayedFrom};
+        const std::vector<uint8_t> address = relayPrefix(client);
+        packet.insert(packet.end(), address.begin() + 1, address.end());
+        packet.insert(packet.end(), {kNetClientInit, 0, 0, 0, 3, 0, 0, 0, 1});
+        return proxy.Send(packet.data(), packet.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, server,
+                          false);
+    };
+    const NetKit::SystemAddress relayedClient{0x0A000005u, 4321};
+    ASSERT_TRUE(join(relayedClient));
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().size() == 1; }));
+    const int32_t relayedPlayer = m_Server->GetPlayers()[0].playerIndex;
+    NetworkManager& a = ConnectClient("OnA");
+
+    // To the others, buffered: the relayed player gets A's call, stamped with A's time.
+    const uint64_t sentAt = NetKit::GetTimeMS();
+    const NetKit::BitStream toOthers =
+        Record(kRPCTargetOthers | kRPCBufferBit, [](NetKit::BitStream& r) { r.WriteUInt32(42); });
+    ASSERT_TRUE(Send(a, toOthers, sentAt));
+    ASSERT_TRUE(PumpUntil([&] {
+        collectCalls();
+        return !relayedCalls.empty();
+    }));
+    std::vector<uint8_t> expected = relayPrefix(relayedClient);
+    const std::vector<uint8_t> call =
+        NetKit::BuildRPCPacket("Hit", toOthers.GetData().data(), uint32_t(toOthers.GetWrittenBits()), sentAt);
+    expected.insert(expected.end(), call.begin(), call.end());
+    EXPECT_EQ(relayedCalls[0], expected);
+
+    // To that player alone: passed on through the proxy with the relay bit cleared.
+    const NetKit::BitStream toPlayer = Record(kRPCTargetPlayer, [&](NetKit::BitStream& r) {
+        r.WriteBit(true);
+        r.WriteUInt32(uint32_t(relayedPlayer));
+        r.WriteUInt32(7);
+    });
+    ASSERT_TRUE(Send(a, toPlayer, sentAt));
+    ASSERT_TRUE(PumpUntil([&] {
+        collectCalls();
+        return relayedCalls.size() == 2;
+    }));
+    const NetKit::BitStream cleared = Record(kRPCTargetPlayer, [](NetKit::BitStream& r) {
+        r.WriteBit(false);
+        r.WriteUInt32(7);
+    });
+    const std::vector<uint8_t>& passedOn = relayedCalls[1];
+    ASSERT_GT(passedOn.size(), 16u);
+    EXPECT_EQ(std::vector<uint8_t>(passedOn.begin(), passedOn.begin() + 7), relayPrefix(relayedClient));
+    EXPECT_EQ(passedOn[7], NetKit::kIDTimestamp) << "stamped with the server's time";
+    const std::vector<uint8_t> unstamped =
+        NetKit::BuildRPCPacket("Hit", cleared.GetData().data(), uint32_t(cleared.GetWrittenBits()));
+    EXPECT_EQ(std::vector<uint8_t>(passedOn.begin() + 16, passedOn.end()), unstamped);
+
+    // A relayed client joining later gets the buffer through the proxy as well.
+    relayedCalls.clear();
+    const NetKit::SystemAddress lateClient{0x0A000006u, 4322};
+    ASSERT_TRUE(join(lateClient));
+    ASSERT_TRUE(PumpUntil([&] {
+        collectCalls();
+        return !relayedCalls.empty();
+    }));
+    const std::vector<uint8_t>& buffered = relayedCalls[0];
+    ASSERT_GT(buffered.size(), 16u);
+    EXPECT_EQ(std::vector<uint8_t>(buffered.begin(), buffered.begin() + 7), relayPrefix(lateClient));
+    EXPECT_EQ(buffered[7], NetKit::kIDTimestamp);
+    const std::vector<uint8_t> bufferedCall =
+        NetKit::BuildRPCPacket("Hit", toOthers.GetData().data(), uint32_t(toOthers.GetWrittenBits()));
+    EXPECT_EQ(std::vector<uint8_t>(buffered.begin() + 16, buffered.end()), bufferedCall);
+    EXPECT_EQ(CountInvocations("OnA"), 0u);
+}
+
 TEST_F(NetworkRPCTest, RemovingBufferedCallsMatchesPlayerViewAndGroup)
 {
     StartServer();

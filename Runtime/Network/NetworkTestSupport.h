@@ -61,3 +61,16 @@ inline bool PumpUntil(const std::vector<NetworkManager*>& managers, const std::f
         },
         condition, timeoutMs);
 }
+
+// A raw kit peer standing in for the relay proxy, started, set as the server's proxy with the
+// proxy on, and connected to by the server; false when the connection did not come about.
+inline bool ConnectServerToRawProxy(NetworkManager& server, NetKit::Peer& proxy,
+                                    const std::vector<NetworkManager*>& managers)
+{
+    if (proxy.Startup(2, 0) != NetKit::kStarted)
+        return false;
+    server.SetProxyAddress(proxy.GetInternalID());
+    server.SetUseProxy(true);
+    return server.GetPeer().Connect("127.0.0.1", proxy.GetInternalID().port, "", 10, 200) &&
+           PumpUntil(managers, [&] { return proxy.GetConnectionCount() == 1; }, 5000);
+}

@@ -222,13 +222,15 @@ bool NetworkView::SendTo(const std::vector<const NetworkPlayerRecord*>& players,
         NetKit::SystemAddress target = player->GetSystemAddress();
         if (player->relayed || clientThroughProxy)
         {
-            const uint8_t prefix = player->relayed ? kNetProxyRelayTo : kNetProxyToServer;
-            framed.WriteBytes(&prefix, 1);
             if (player->relayed)
             {
-                framed.WriteUInt32(~target.address);
-                framed.WriteUInt16(target.port);
+                WriteProxyRelayTo(framed, target);
                 target = manager.GetProxyAddress();
+            }
+            else
+            {
+                const uint8_t prefix = kNetProxyToServer;
+                framed.WriteBytes(&prefix, 1);
             }
             framed.WriteBytes(bytes.data(), bytes.size());
         }

@@ -8,6 +8,10 @@
 //                                                   "port <n>"
 //   kolvi-netpeer tester <nat type> [silent]        the connection tester stand-in (below), prints
 //                                                   "port <n>"
+//   kolvi-netpeer facilitator                       the NAT facilitator stand-in (below), prints
+//                                                   "port <n>"
+//   kolvi-netpeer proxy                             the relay proxy stand-in (below), prints
+//                                                   "port <n>"
 //
 // Commands, one a line on standard input: "connect <port> [password]", "timeout <ms>" (the kit's
 // time-out of later connections), "burst <count> <bytes>" (that many reliable ordered messages of
@@ -305,8 +309,192 @@ int RunTester(int natType, bool silent)
     return 0;
 }
 
+// The NAT facilitator stand-in: knows its connected peers by guid. A punch-through request (109
+// and a target guid) introduces the asking peer and the target to each other (110: the other's
+// guid, address, port, and 1 for the asker), printing "introduced <asker port> <target port>"; a
+// target it does not know is answered with 69 and the guid, printing "unknown <guid>". "quit" ends.
+int RunFacilitator()
+{
+    NetKit::Peer peer;
+    if (peer.Startup(16, 0) != NetKit::kStarted)
+        return 1;
+    Say("port " + std::to_string(peer.GetInternalID().port));
+    std::map<uint64_t, NetKit::SystemAddress> connected;
+    auto putBigEndian = [](std::vector<uint8_t>& out, uint64_t value, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            out.push_back(uint8_t(value >> shift));
+    };
+    auto introduce = [&](const NetKit::SystemAddress& to, uint64_t otherGuid, const NetKit::SystemAddress& other,
+                         bool asker) {
+        std::vector<uint8_t> message{110};
+        putBigEndian(message, otherGuid, 8);
+        putBigEndian(message, other.address, 4);
+        putBigEndian(message, other.port, 2);
+        message.push_back(asker ? 1 : 0);
+        peer.Send(message.data(), message.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, to, false);
+    };
+    std::string pending;
+    while (KeepRunningUntilQuit(pending))
+    {
+        while (std::unique_ptr<NetKit::Packet> packet = peer.Receive())
+        {
+            const uint8_t identifier = packet->bytes[0];
+            if (identifier == NetKit::kIDNewIncomingConnection)
+                connected[packet->guid.value] = packet->systemAddress;
+            else if (identifier == NetKit::kIDDisconnectionNotification || identifier == NetKit::kIDConnectionLost)
+                std::erase_if(connected, [&](const auto& entry) { return entry.second == packet->systemAddress; });
+            else if (identifier == 109 && packet->bytes.size() == 9)
+            {
+                uint64_t target = 0;
+                for (size_t i = 1; i < 9; ++i)
+                    target = target << 8 | packet->bytes[i];
+                const auto found = connected.find(target);
+                if (found == connected.end())
+                {
+                    std::vector<uint8_t> answer{NetKit::kIDNATTargetNotConnected};
+                    putBigEndian(answer, target, 8);
+                    peer.Send(answer.data(), answer.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                              packet->systemAddress, false);
+                    Say("unknown " + std::to_string(target));
+                    continue;
+                }
+                introduce(packet->systemAddress, target, found->second, true);
+                introduce(found->second, packet->guid.value, packet->systemAddress, false);
+                Say("introduced " + std::to_string(packet->systemAddress.port) + " " +
+                    std::to_string(found->second.port));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    peer.Shutdown(100);
+    return 0;
+}
+
+// The relay proxy stand-in: a server that asks (136) gets the proxy's own port as its relay port.
+// A client's 132 names its server, which must be connected here; the proxy then passes the
+// client's traffic to that server behind 135 and the client's address (132 as 131 with the proxy's
+// version and the client's protocol version, 133's message, the client's departure as 19), and a
+// server's 134 to the client it names, without the prefix. Prints "relay <client port> <server
+// port>" for each client it takes on. "quit" ends.
+int RunProxy()
+{
+    constexpr uint32_t kProxyVersion = 1;
+    NetKit::Peer peer;
+    if (peer.Startup(16, 0) != NetKit::kStarted)
+        return 1;
+    const uint16_t ownPort = peer.GetInternalID().port;
+    Say("port " + std::to_string(ownPort));
+    std::map<NetKit::SystemAddress, NetKit::SystemAddress> serverOfClient;
+    auto send = [&](const NetKit::BitStream& message, const NetKit::SystemAddress& to) {
+        const std::vector<uint8_t>& bytes = message.GetData();
+        peer.Send(bytes.data(), bytes.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, to, false);
+    };
+    // 135, the client's address, then the message.
+    auto relayedFrom = [](const NetKit::SystemAddress& client) {
+        NetKit::BitStream message;
+        const uint8_t identifier = 135;
+        message.WriteBytes(&identifier, 1);
+        message.WriteUInt32(~client.address);
+        message.WriteUInt16(client.port);
+        return message;
+    };
+    std::string pending;
+    while (KeepRunningUntilQuit(pending))
+    {
+        while (std::unique_ptr<NetKit::Packet> packet = peer.Receive())
+        {
+            const NetKit::SystemAddress from = packet->systemAddress;
+            NetKit::BitStream in(packet->GetData() + 1, packet->GetLength() - 1);
+            const auto client = serverOfClient.find(from);
+            switch (packet->bytes[0])
+            {
+            case 136: {
+                NetKit::BitStream answer;
+                const uint8_t identifier = 136;
+                answer.WriteBytes(&identifier, 1);
+                answer.WriteUInt32(kProxyVersion);
+                answer.WriteUInt16(ownPort);
+                send(answer, from);
+                break;
+            }
+            case 132: {
+                uint32_t one = 0, invertedServer = 0, length = 0, protocol = 0;
+                uint16_t serverPort = 0;
+                bool hasPassword = false, useNAT = false;
+                std::string password;
+                bool whole = in.ReadUInt32(one) && in.ReadUInt32(invertedServer) && in.ReadUInt16(serverPort) &&
+                             in.ReadBit(hasPassword);
+                if (whole && hasPassword)
+                {
+                    whole = in.ReadUInt32(one) && in.ReadUInt32(length) && length <= 64;
+                    password.resize(whole ? length : 0);
+                    whole = whole && in.ReadBytes(password.data(), password.size());
+                }
+                whole = whole && in.ReadBit(useNAT) && in.ReadUInt32(protocol);
+                const NetKit::SystemAddress server{~invertedServer, serverPort};
+                if (!whole || !peer.IsConnected(server))
+                {
+                    peer.CloseConnection(from, true);
+                    break;
+                }
+                serverOfClient[from] = server;
+                NetKit::BitStream init = relayedFrom(from);
+                const uint8_t identifier = 131;
+                init.WriteBytes(&identifier, 1);
+                init.WriteUInt32(kProxyVersion);
+                init.WriteUInt32(protocol);
+                send(init, server);
+                Say("relay " + std::to_string(from.port) + " " + std::to_string(server.port));
+                break;
+            }
+            case 133:
+                if (client != serverOfClient.end())
+                {
+                    NetKit::BitStream message = relayedFrom(from);
+                    message.WriteBytes(packet->GetData() + 1, packet->GetLength() - 1);
+                    send(message, client->second);
+                }
+                break;
+            case 134: {
+                uint32_t invertedClient = 0;
+                uint16_t clientPort = 0;
+                if (packet->GetLength() > 7 && in.ReadUInt32(invertedClient) && in.ReadUInt16(clientPort))
+                {
+                    const NetKit::SystemAddress to{~invertedClient, clientPort};
+                    const auto target = serverOfClient.find(to);
+                    if (target != serverOfClient.end() && target->second == from)
+                        peer.Send(packet->GetData() + 7, packet->GetLength() - 7, NetKit::kHighPriority,
+                                  NetKit::kReliableOrdered, 0, to, false);
+                }
+                break;
+            }
+            case NetKit::kIDDisconnectionNotification:
+            case NetKit::kIDConnectionLost:
+                if (client != serverOfClient.end())
+                {
+                    NetKit::BitStream departure = relayedFrom(from);
+                    const uint8_t identifier = NetKit::kIDDisconnectionNotification;
+                    departure.WriteBytes(&identifier, 1);
+                    send(departure, client->second);
+                    serverOfClient.erase(client);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    peer.Shutdown(100);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "proxy") == 0)
+        return RunProxy();
+    if (argc > 1 && std::strcmp(argv[1], "facilitator") == 0)
+        return RunFacilitator();
     if (argc > 2 && std::strcmp(argv[1], "tester") == 0)
         return RunTester(std::atoi(argv[2]), argc > 3 && std::strcmp(argv[3], "silent") == 0);
     if (argc > 1 && std::strcmp(argv[1], "master") == 0)
@@ -316,7 +504,7 @@ int main(int argc, char** argv)
     const bool server = argc > 1 && std::strcmp(argv[1], "server") == 0;
     if (!server && !(argc > 1 && std::strcmp(argv[1], "client") == 0))
     {
-        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master | tester <nat type> [silent]\n", stderr);
+        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet | master | tester <nat type> [silent] | facilitator | proxy\n", stderr);
         return 2;
     }
     ObjectModelEnvironment environment(&RegisterNetworkTestClasses);

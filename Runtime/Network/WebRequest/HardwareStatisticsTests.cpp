@@ -3,22 +3,15 @@
 // without an endpoint.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
 #include "Runtime/Network/WebRequest/HardwareStatistics.h"
+#include "Runtime/Network/WebRequest/HardwareStatisticsTestSupport.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
 
 namespace
 {
-bool OpenSSLMD5(const void* data, size_t length, uint8_t digest[16])
-{
-    unsigned int size = 0;
-    return EVP_Digest(data, length, digest, &size, EVP_md5(), nullptr) == 1 && size == 16;
-}
-
 std::string HexMD5(const std::string& text)
 {
     uint8_t digest[16];
@@ -27,31 +20,6 @@ std::string HexMD5(const std::string& text)
     for (int i = 0; i < 16; ++i)
         std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
     return hex;
-}
-
-HardwareFacts SampleFacts()
-{
-    HardwareFacts facts;
-    facts.osName = "Linux";
-    facts.osVersion = "6.1";
-    facts.cpu = "x86_64";
-    facts.gfxName = "llvmpipe";
-    facts.gfxVendor = "Mesa";
-    facts.gfxVersion = "OpenGL ES 3.2 Mesa 22.3.6";
-    facts.gfxDriver = "Mesa 22.3.6";
-    facts.shaderLevel = 35;
-    facts.cpuCount = 4;
-    facts.ramMB = 8192;
-    facts.screenWidth = 1136;
-    facts.screenHeight = 640;
-    facts.appId = "com.kolvi.hall";
-    facts.build = "1.0";
-    facts.engineVersion = "5.0.0k1";
-    facts.uuid = "0123abcd";
-    facts.model = "x86_64";
-    facts.language = "en";
-    facts.computeMD5 = &OpenSSLMD5;
-    return facts;
 }
 
 TEST(HardwareStatistics, EscapingKeepsPlainBytesAndEncodesTheRest)
@@ -90,7 +58,7 @@ TEST(HardwareStatistics, TheDriverTextLeavesTheVersionOnlyFromPositionTwoOn)
 TEST(HardwareStatistics, TheReportBodyListsEveryFieldAndHashesTheDevice)
 {
     const std::string constant = "0123456789012345678901234567";
-    HardwareFacts facts = SampleFacts();
+    HardwareFacts facts = SampleHardwareFacts();
     const std::string body = BuildHardwareReportBody(facts, constant);
     const std::string hash =
         HexMD5(constant + "0123abcd" + "Linux 6.1" + "x86_64" + "llvmpipe" + "Mesa" + "OpenGL ES 3.2");
@@ -111,7 +79,7 @@ TEST(HardwareStatistics, TheReportBodyListsEveryFieldAndHashesTheDevice)
 
 TEST(HardwareStatistics, TheUpdateBodyBeginsWithTheLanguageWithoutProjectOrAdvertisingIdentifier)
 {
-    HardwareFacts facts = SampleFacts();
+    HardwareFacts facts = SampleHardwareFacts();
     EXPECT_EQ(BuildHardwareUpdateBody(facts, "", false),
               "&lang=en&kolvi=5.0.0k1&os=Linux 6.1&appId=com.kolvi.hall&uuid=0123abcd&platform=8");
     facts.projectId = "p-1";
@@ -147,7 +115,7 @@ protected:
 
 TEST_F(HardwareReporterTest, TheFullReportIsOneFormPostPerInstallation)
 {
-    SendHardwareReport(m_Reporter, SampleFacts(), m_Settings);
+    SendHardwareReport(m_Reporter, SampleHardwareFacts(), m_Settings);
     ASSERT_EQ(m_Connections.Count(), 1u);
     const WebRequest request = m_Connections.Request(0);
     EXPECT_EQ(request.url, "http://127.0.0.1:9/HWStats.cgi");
@@ -157,7 +125,7 @@ TEST_F(HardwareReporterTest, TheFullReportIsOneFormPostPerInstallation)
     EXPECT_EQ(PlayerPrefsGetString("StatsDone", ""), "yes");
 
     // Already reported: nothing more is sent, but the resume still reaches the reporter.
-    SendHardwareReport(m_Reporter, SampleFacts(), m_Settings);
+    SendHardwareReport(m_Reporter, SampleHardwareFacts(), m_Settings);
     EXPECT_EQ(CountPaths("/HWStats.cgi"), 1u);
     GlobalCallbacks::Get().playerPauseChanged.Invoke(false);
     EXPECT_EQ(CountPaths("/HWStatsUpdate.cgi"), 1u);
@@ -165,7 +133,7 @@ TEST_F(HardwareReporterTest, TheFullReportIsOneFormPostPerInstallation)
 
 TEST_F(HardwareReporterTest, ResumesWithinHalfAnHourSendAtMostOneUpdate)
 {
-    SendHardwareReport(m_Reporter, SampleFacts(), m_Settings);
+    SendHardwareReport(m_Reporter, SampleHardwareFacts(), m_Settings);
     GlobalCallbacks::Get().playerPauseChanged.Invoke(false); // the first resume sends at once
     m_Now += 1799;
     GlobalCallbacks::Get().playerPauseChanged.Invoke(false);
@@ -195,7 +163,7 @@ TEST_F(HardwareReporterTest, NothingIsSentWithoutAnEndpointOrWithTheSwitchesOff)
         m_Settings.endpoint = c.endpoint;
         m_Settings.submitAnalytics = c.submit;
         m_Settings.testRun = c.testRun;
-        SendHardwareReport(m_Reporter, SampleFacts(), m_Settings);
+        SendHardwareReport(m_Reporter, SampleHardwareFacts(), m_Settings);
         EXPECT_FALSE(PlayerPrefsHasKey("StatsDone")) << c.endpoint << c.submit << c.testRun;
         if (c.testRun)
             continue; // a test run still sends updates where an endpoint is set
@@ -207,7 +175,7 @@ TEST_F(HardwareReporterTest, NothingIsSentWithoutAnEndpointOrWithTheSwitchesOff)
 
 TEST_F(HardwareReporterTest, TheFirstAdvertisingIdentifierIsKeptAndAnErrorChangesNothing)
 {
-    SendHardwareReport(m_Reporter, SampleFacts(), m_Settings);
+    SendHardwareReport(m_Reporter, SampleHardwareFacts(), m_Settings);
     m_Reporter.OnAdsIdReceived("ad-1", true, "refused");
     EXPECT_EQ(CountPaths("/HWStatsUpdate.cgi"), 0u);
     m_Reporter.OnAdsIdReceived("ad-1", true, "");

@@ -140,6 +140,8 @@ public:
     // After graphics initialisation and a device switch; at player clean-up and before a switch.
     virtual void Startup() {}
     virtual void Shutdown() {}
+    // The audio output changed; a device with its own audio output follows it (none here has).
+    virtual void AudioConfigurationChanged() {}
     // Asks for a new device of this device's type.
     void RecreateDevice() { RequestVRDevice(GetDeviceType(), true); }
     // Raises the VR module's refresh request; the module calls ProcessRefresh until it is done.

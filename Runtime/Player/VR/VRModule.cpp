@@ -54,6 +54,17 @@ void ShutdownDevice()
         device->Shutdown();
 }
 
+void ForwardAudioConfigurationChange()
+{
+    if (VRDevice* device = CurrentDevice())
+        device->AudioConfigurationChanged();
+}
+
+void OnSceneAwoken(int32_t, AwakeFromLoadQueue*, int32_t loadMode)
+{
+    VRSceneLoaded(loadMode);
+}
+
 bool PlayerRuns()
 {
     return GetPlayerPause() == kPlayerRunning;
@@ -82,6 +93,8 @@ void InitializeVRModule()
     callbacks.beforeGfxDeviceInitialize.Register(&CreateConfiguredDevice);
     callbacks.afterGraphicsInitialized.Register(&StartDevice);
     callbacks.playerQuit.Register(&ShutdownDevice);
+    callbacks.audioConfigurationChanged.Register(&ForwardAudioConfigurationChange);
+    callbacks.afterSceneAwake.Register(&OnSceneAwoken);
     GetPlayerLoopHooks().VRFrameStart = &VRFrameHook;
     SetVRDeviceRequestHandler(&RequestVRDeviceChange);
     SetVRRefreshHandler(&RequestVRDeviceReload);
@@ -97,6 +110,8 @@ void CleanupVRModule()
     callbacks.beforeGfxDeviceInitialize.Unregister(&CreateConfiguredDevice);
     callbacks.afterGraphicsInitialized.Unregister(&StartDevice);
     callbacks.playerQuit.Unregister(&ShutdownDevice);
+    callbacks.audioConfigurationChanged.Unregister(&ForwardAudioConfigurationChange);
+    callbacks.afterSceneAwake.Unregister(&OnSceneAwoken);
     if (GetPlayerLoopHooks().VRFrameStart == &VRFrameHook)
         GetPlayerLoopHooks().VRFrameStart = nullptr;
     SetVRDeviceRequestHandler(nullptr);

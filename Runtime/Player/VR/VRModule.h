@@ -7,8 +7,9 @@
 
 class IVRDevice;
 
-// Registers the module's engine callbacks, the loop's VR frame hook and the device's switch and
-// refresh handlers; a second call does nothing.
+// Registers the module's engine callbacks (graphics start, quit, audio configuration, the end of
+// a scene's wake-up), the loop's VR frame hook and the device's switch and refresh handlers; a
+// second call does nothing.
 void InitializeVRModule();
 // Destroys the device and removes what InitializeVRModule installed.
 void CleanupVRModule();

@@ -14,6 +14,7 @@
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/VR/VRDevice.h"
+#include "Runtime/Serialize/Scenes/RuntimeScene.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -29,12 +30,20 @@ public:
     int32_t GetDeviceType() const override { return type; }
     void Startup() override { ++startups; }
     void Shutdown() override { ++shutdowns; }
+    void AudioConfigurationChanged() override { ++audioChanges; }
+    bool ProcessRefresh() override
+    {
+        ++refreshes;
+        return true;
+    }
 
     static inline bool failsToStart = false;
     static inline bool inFocus = true;
     int32_t type = kVRDeviceStereo;
     int startups = 0;
     int shutdowns = 0;
+    int audioChanges = 0;
+    int refreshes = 0;
 };
 
 IVRDevice* MakeScriptedDevice(int32_t type)
@@ -193,5 +202,36 @@ TEST_F(VRModuleTest, SceneLoadModes)
     CreateCurrentVRDevice(kVRDeviceNone);
     VRSceneLoaded(4);
     EXPECT_TRUE(dynamic_cast<VRDevice*>(GetIVRDevice())->IsActive());
+}
+
+TEST_F(VRModuleTest, AudioChangesAndSceneLoadsReachTheDeviceThroughTheEngineCallbacks)
+{
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    CreateCurrentVRDevice(kVRDeviceStereo);
+    auto* device = dynamic_cast<ScriptedStereoDevice*>(GetIVRDevice());
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.audioConfigurationChanged.Invoke();
+    EXPECT_EQ(device->audioChanges, 1);
+
+    device->Enable();
+    callbacks.afterSceneAwake.Invoke(-2, nullptr, kSceneLoadSingle);
+    EXPECT_EQ(device->refreshes, 1) << "a single load refreshes the device";
+    callbacks.afterSceneAwake.Invoke(-4, nullptr, kSceneLoadAdditive);
+    EXPECT_EQ(GetIVRDevice(), device);
+    EXPECT_TRUE(device->IsActive()) << "an additive load leaves the device alone";
+    // The configured type is "none" here: the first scene's load switches to it at once.
+    callbacks.afterSceneAwake.Invoke(-6, nullptr, kSceneLoadFirstScene);
+    EXPECT_EQ(CurrentType(), kVRDeviceNone);
+
+    // Once the module is gone the engine's events reach no device.
+    CleanupVRModule();
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    CreateCurrentVRDevice(kVRDeviceStereo);
+    device = dynamic_cast<ScriptedStereoDevice*>(GetIVRDevice());
+    callbacks.audioConfigurationChanged.Invoke();
+    callbacks.afterSceneAwake.Invoke(-8, nullptr, kSceneLoadSingle);
+    EXPECT_EQ(device->audioChanges, 0);
+    EXPECT_EQ(device->refreshes, 0);
+    DestroyVRDevice();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Network/CloudWebServices.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Scripting/Behaviours/ScriptNetworkCalls.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -284,6 +285,7 @@ void InstallScriptMessageBridge()
 {
     SetScriptMessageBridge(&g_RuntimeScriptMessageBridge);
     SetNetworkScriptCalls(&GetRuntimeNetworkScriptCalls());
+    CloudService::SetCloudScriptCalls(&GetRuntimeCloudScriptCalls());
     SetScriptFullNameHook(&ScriptFullNameOf);
     CallbackArray<void(int32_t)>& sceneUnloaded = GlobalCallbacks::Get().sceneUnloaded;
     if (!sceneUnloaded.IsRegistered(&ForwardSceneUnloadedToScripts))
@@ -296,6 +298,7 @@ void UninstallScriptMessageBridge()
         return;
     SetScriptMessageBridge(nullptr);
     SetNetworkScriptCalls(nullptr);
+    CloudService::SetCloudScriptCalls(nullptr);
     SetScriptFullNameHook(nullptr);
     GlobalCallbacks::Get().sceneUnloaded.Unregister(&ForwardSceneUnloadedToScripts);
 }

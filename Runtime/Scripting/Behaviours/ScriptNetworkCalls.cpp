@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "Host/ScriptRuntime/Core/Array.h"
+#include "Host/ScriptRuntime/Core/GCHandle.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
+#include "Runtime/Network/CloudWebServices.h"
 #include "Runtime/Network/NetStatePacker.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -271,9 +273,51 @@ public:
 
 RuntimeNetworkScriptCalls g_RuntimeNetworkScriptCalls;
 
+// A cloud request's result method: (string key, string ETag, bool changed, int or uint status).
+bool IsResultMethod(const sr::MethodInfo& method)
+{
+    const auto is = [&](size_t index, sr::TypeKind kind) {
+        return !method.params[index].byRef && method.params[index].kind == kind;
+    };
+    return method.params.size() == 4 && is(0, sr::TypeKind::String) && is(1, sr::TypeKind::String) &&
+           is(2, sr::TypeKind::Boolean) && (is(3, sr::TypeKind::I4) || is(3, sr::TypeKind::U4));
+}
+
+class RuntimeCloudScriptCalls final : public CloudService::CloudScriptCalls
+{
+public:
+    bool InvokeResultMethod(uint32_t scriptObject, const std::string& method, const std::string& key,
+                            const std::string& etag, bool changed, uint32_t status) override
+    {
+        const sr::Ref<sr::Object> target = sr::GetGCHandleTarget(scriptObject);
+        if (!target)
+            return false;
+        const sr::MethodInfo* found = sr::FindMethod(target->GetClass(), method, 4, 0);
+        if (!found || !IsResultMethod(*found))
+            return false;
+        sr::PoolScope pool;
+        ScriptingInvocation invocation(found);
+        invocation.object = target.Get();
+        invocation.arguments.AddString(key);
+        invocation.arguments.AddString(etag);
+        invocation.arguments.AddBoolean(changed);
+        invocation.arguments.AddInt(int32_t(status));
+        sr::Object* exception = nullptr;
+        invocation.Invoke(&exception);
+        return exception == nullptr;
+    }
+};
+
+RuntimeCloudScriptCalls g_RuntimeCloudScriptCalls;
+
 } // namespace
 
 NetworkScriptCalls& GetRuntimeNetworkScriptCalls()
 {
     return g_RuntimeNetworkScriptCalls;
+}
+
+CloudService::CloudScriptCalls& GetRuntimeCloudScriptCalls()
+{
+    return g_RuntimeCloudScriptCalls;
 }

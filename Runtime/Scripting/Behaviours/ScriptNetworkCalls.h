@@ -1,7 +1,11 @@
 #pragma once
 // The scripting bridge's side of arriving network calls: a script behaviour's method by name with
-// its parameter kinds, invoked with the unpacked values.
+// its parameter kinds, invoked with the unpacked values; and of a cloud request's result method.
 class NetworkScriptCalls;
+namespace CloudService {
+class CloudScriptCalls;
+}
 
-// The runtime's implementation; the script message bridge installs it with itself.
+// The runtime's implementations; the script message bridge installs them with itself.
 NetworkScriptCalls& GetRuntimeNetworkScriptCalls();
+CloudService::CloudScriptCalls& GetRuntimeCloudScriptCalls();

@@ -8,8 +8,11 @@
 #include "Host/NetKit/BitStream.h"
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
+#include "Host/ScriptRuntime/Core/GCHandle.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Files/Downloads/DownloadTestSupport.h"
+#include "Runtime/Network/CloudWebServices.h"
 #include "Runtime/Network/NetStatePacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -81,6 +84,25 @@ public:
         g_Info = info;
     }
 };
+
+// A script told of cloud request results.
+class Configured : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Configured, KolviEngine::UserBehaviour)
+public:
+    void OnConfig(sr::String* key, sr::String* etag, bool changed, uint32_t status)
+    {
+        g_Calls.push_back("OnConfig " + key->ToUtf8() + " " + etag->ToUtf8() + " " + (changed ? "changed" : "same") +
+                          " " + std::to_string(status));
+    }
+    void Wrong(int32_t status) { g_Calls.push_back("Wrong " + std::to_string(status)); }
+};
+
+KV_REFLECT(Configured, "Tests", "Configured", kNetworkCallTestAssembly)
+{
+    KV_M(OnConfig);
+    KV_M(Wrong);
+}
 
 KV_REFLECT(Spawned, "Tests", "Spawned", kNetworkCallTestAssembly)
 {
@@ -268,4 +290,36 @@ TEST_F(ScriptNetworkCallsTest, ANetworkInstantiatedCloneTellsItsScriptsWithTheSe
     EXPECT_EQ(Scripts::g_Calls, std::vector<std::string>{"Spawned 4"}) << "the script that has its asset still hears";
 }
 
+
+TEST_F(ScriptNetworkCallsTest, ACloudRequestsResultReachesItsScriptObjectsMethod)
+{
+    UserBehaviour& script = AddScriptBehaviour(*m_Object, Scripts::Configured::Class());
+    const sr::GCHandle handle = sr::NewGCHandle(script.GetInstance());
+    ScriptedWebConnections connections;
+    auto* handler = new CloudService::ServiceHandler();
+    auto queue = [&](const std::string& key, const std::string& method) {
+        auto request = std::make_unique<CloudService::Request>();
+        request->url = "http://127.0.0.1:9/" + key;
+        request->key = key;
+        request->requestHeaders["If-None-Match"] = "\"v1\"";
+        request->scriptObject = handle;
+        request->scriptMethod = method;
+        handler->QueueRequest(std::move(request));
+        const size_t index = connections.Count() - 1;
+        connections.Respond(index, "Status: HTTP/1.1 200 no error\r\nETag: \"v2\"\r\n", 0, 200);
+        connections.Finish(index);
+        handler->Step(0.0);
+    };
+    queue("config", "OnConfig");
+    EXPECT_EQ(Scripts::g_Calls, (std::vector<std::string>{"OnConfig config \"v2\" changed 200"}));
+
+    // A method of another shape, and an object whose handle is gone: reported, nothing called.
+    queue("second", "Wrong");
+    EXPECT_EQ(m_Log.CountMessage("The result method Wrong of the request for second could not be called"), 1u);
+    sr::FreeGCHandle(handle);
+    queue("third", "OnConfig");
+    EXPECT_EQ(m_Log.CountMessage("The result method OnConfig of the request for third could not be called"), 1u);
+    EXPECT_EQ(Scripts::g_Calls.size(), 1u);
+    handler->Release();
+}
 } // namespace
