@@ -21,6 +21,7 @@
 #include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/HallBundle.h"
@@ -63,27 +64,12 @@ namespace playertabletest
 {
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr uint32_t kSeed = 20260105;
-constexpr int32_t kDemoGuest = 10001;
 constexpr int32_t kTable = 1;
 constexpr int32_t kChair = 0;
-constexpr uint32_t kSolidColorClear = 2;
 // The wheel's demo round: 20 s of betting (its first second lasts two).
 constexpr int32_t kBetSeconds = 20;
 
 float FixedFrameSeconds() { return kFrameSeconds; }
-
-// The game's own bundle ("games/105/extra": the panels, sprites and clips) and the manifest bundle
-// it waits for, stored as the hall's loader leaves them downloaded before a table's scene; "" or
-// why one could not be stored.
-std::string StoreDownloadedBundle(const std::string& name)
-{
-    const std::filesystem::path stored = GameCore::BundlePaths::GetLocalPath(name);
-    std::error_code failed;
-    std::filesystem::create_directories(stored.parent_path(), failed);
-    std::filesystem::copy_file(std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/" + name, stored,
-                               std::filesystem::copy_options::overwrite_existing, failed);
-    return failed ? "cannot store " + name + ": " + failed.message() : "";
-}
 
 std::string WheelBundleName() { return GameCore::BundlePaths::GetBundleName(GamesContent::kWheelGameId, 0); }
 
@@ -95,36 +81,6 @@ std::string PathOf(KolviEngine::Transform* transform)
         path = at->get_name()->ToUtf8() + (path.empty() ? "" : "/" + path);
     return path;
 }
-
-// A bundle of the table alone: a first scene of a camera, then the table's entry scene "<id>"
-// and its table scene, over the hall's managers and assemblies.
-void AddTableScenes(PlayerDataDescription& description)
-{
-    const GamesContent::TableContent& table = *GamesContent::FindTableContent(GamesContent::kWheelGameId);
-    HallContent::AddHallBundleSettings(description);
-    description.GlobalManager("BuildSettings").AddConfigureStep([&table](Object& object) {
-        static_cast<BuildSettings&>(object).scenes = {"Assets/Scenes/Table/Start.kolvi",
-                                                      "Assets/Scenes/Games/" + std::to_string(table.gameId) + ".kolvi",
-                                                      std::string("Assets/Scenes/Games/") + table.tableScene + ".kolvi"};
-    });
-    UiContent::UiSceneWriter start(description, UiContent::UiFile::FirstScene, 100);
-    start.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
-        Camera& camera = *object.QueryComponent<Camera>();
-        camera.SetClearFlags(kSolidColorClear);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-    });
-    description.furtherScenes.resize(2);
-    table.addEntryScene(description, description.furtherScenes[0]);
-    table.addResources(description);
-    table.addTableScene(description, description.furtherScenes[1]);
-    description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
-        static_cast<AssemblyManager&>(object).SetAssemblyNames(HallContent::HallAssemblies());
-    });
-}
-
-constexpr const char* kInfoPlist = "CFBundleIdentifier = com.kolvi.table\nCFBundleName = Kolvi Table\n"
-                                   "UIStatusBarHidden = YES\n"
-                                   "UISupportedInterfaceOrientations = [UIInterfaceOrientationLandscapeRight]\n";
 
 // A named state of the round and the frame of it to take: frames after the round first stood in
 // the phase.
@@ -199,28 +155,8 @@ private:
         // Before any script runs: the scripts' clock steps 1/60 s a frame, the generator is seeded.
         sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FixedFrameSeconds);
         GetProcessRandom().SetSeed(kSeed);
-        sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
-        me->set_UserId(kDemoGuest);
-        me->set_TableId(GameCore::kNoChair);
-        me->set_ChairId(GameCore::kNoChair);
-        GameCore::CurrentUser::get_Instance()->set_UserData(me);
-        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), WheelBundleName()})
-            if (const std::string error = StoreDownloadedBundle(name); !error.empty())
-                return Fail(error);
-        // The file reads end on the main thread through the dispatcher, which its host pumps.
-        GamePlatform::MainThreadDispatcher::Shared().EnsureHost();
-        GameCore::ResourceLoader::get_Instance().SetGameId(GamesContent::kWheelGameId);
-        GameCore::BundleLoader::get_Instance().LoadManifestBundle();
-        GameCore::ResourceLoader::LoadBundle(WheelBundleName(), nullptr);
-        GameCore::RoomRecord record{};
-        record.chairCount = 180;
-        record.tableCount = 10;
-        record.gameId = GamesContent::kWheelGameId;
-        record.number11 = m_Port;
-        // Public, as the demo hall's wheel room: the table's entry sends no table request there.
-        record.privateFlag = 0;
-        std::memcpy(record.text1, "127.0.0.1", 9);
-        GameHall::RoomClient::get_Instance()->SetRoomAndConnect(GameCore::RoomInfo::FromRecord(record));
+        if (const std::string error = ConnectToDemoRoom(GamesContent::kWheelGameId, m_Port); !error.empty())
+            return Fail(error);
         m_Stage = Stage::LogIn;
     }
 
@@ -328,7 +264,7 @@ int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
 {
     const std::string bundle = folder + "/Bundle";
     SetLibraryFolderPath(folder + "/Library");
-    if (const std::string error = HallContent::WriteHallPlayerBundle(bundle, &AddTableScenes, kInfoPlist); !error.empty())
+    if (const std::string error = WriteTableBundle<GamesContent::kWheelGameId>(bundle); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
         return 2;

@@ -80,7 +80,8 @@ std::string CheckPlayerScreenSize(const PlayerScreen& screen, int32_t maxRenderb
 const char* PlayerUsage()
 {
     return "usage: kolvi-player [-bundle <folder>] [-frames <count>] [-screen <width>x<height>[@<scale>]]\n"
-           "                    [-window | -headless] [-touches <file>] [-sandbox <folder>] [<operand> ...]\n"
+           "                    [-window | -headless] [-touches <file>] [-sandbox <folder>]\n"
+           "                    [-record-round <file>] [-replay-round <file>] [<operand> ...]\n"
            "  -bundle <folder>   the bundle to run (default: the build's demo bundle)\n"
            "  -frames <count>    stop after that many display-link frames (default: until closed or signalled)\n"
            "  -screen WxH@scale  the main screen's size in pixels and its scale (points are pixels / scale)\n"
@@ -89,6 +90,11 @@ const char* PlayerUsage()
            "  -touches <file>    replay a script of taps and drags on the drawn frames\n"
            "  -sandbox <folder>  the player data sandbox: Documents (the game log), Library, Library/Caches\n"
            "                     below it (default: HOME); runs side by side each take their own\n"
+           "  -record-round <file>  write the round of a game visit from the seat on: its messages,\n"
+           "                     gestures and drawn frames' checks (the clock steps 1/60 s a frame)\n"
+           "  -replay-round <file>  play a recorded round without servers (the sandbox holds the game's\n"
+           "                     bundles); exit 0 when every check matches, else 1 naming the first frame\n"
+           "                     that differs; with -record-round the replay is recorded again\n"
            "  -help              print this usage and exit\n"
            "  The engine's switches (-batchmode, -automated, -runNativeTests, -stackTraceLogType <type>)\n"
            "  go to the engine; operands go to the script's command line (the single-game launcher reads\n"
@@ -115,7 +121,7 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
         }
         const bool isOption =
             argument == "-bundle" || argument == "-frames" || argument == "-screen" || argument == "-touches" ||
-            argument == "-sandbox";
+            argument == "-sandbox" || argument == "-record-round" || argument == "-replay-round";
         if (isOption)
         {
             if (i + 1 >= argumentCount || !arguments[i + 1])
@@ -134,13 +140,16 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
                 (argument == "-bundle" ? options.bundle : options.sandbox) = AbsoluteFolder(value);
                 continue;
             }
-            if (argument == "-touches")
+            if (argument == "-touches" || argument == "-record-round" || argument == "-replay-round")
             {
                 if (value.empty())
-                    options.error = "-touches needs a file, not \"\"";
-                options.touches = value;
-                if (!options.error.empty())
+                {
+                    options.error = argument + " needs a file, not \"\"";
                     return options;
+                }
+                (argument == "-touches"       ? options.touches
+                 : argument == "-record-round" ? options.recordRound
+                                               : options.replayRound) = value;
                 continue;
             }
             uint64_t frames = 0;
@@ -174,6 +183,11 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
         }
         options.unknown.push_back(argument);
     }
+    // A replay's gestures are its recording's; a file would be read and written at once.
+    if (!options.replayRound.empty() && !options.touches.empty())
+        options.error = "-touches and -replay-round exclude each other";
+    else if (!options.replayRound.empty() && options.replayRound == options.recordRound)
+        options.error = "-record-round and -replay-round need two files";
     return options;
 }
 

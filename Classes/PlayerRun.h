@@ -2,7 +2,8 @@
 // The player program's own part of a run: its command-line options, kept apart from the
 // engine's switches, and the frame-time summary it prints at the end.
 //   kolvi-player [-bundle <folder>] [-frames <count>] [-screen <width>x<height>[@<scale>]]
-//                [-window | -headless] [-touches <file>]
+//                [-window | -headless] [-touches <file>] [-sandbox <folder>]
+//                [-record-round <file>] [-replay-round <file>]
 // The value options take exactly one value each; the engine's switches ("-batchmode", "-automated",
 // "-runNativeTests", "-stackTraceLogType <type>", any letter case, as the engine reads them) are
 // left to the engine; "-help" (or "-h", "--help") asks for the usage; any other argument that
@@ -45,6 +46,11 @@ struct PlayerOptions
     // The player data sandbox's root (its Documents, with the game log, Library and Caches);
     // empty: HOME. A relative folder is made absolute from the current one.
     std::string sandbox;
+    // A round recording (PlayerRunRound.h) written from the seat on; empty: none.
+    std::string recordRound;
+    // A round recording replayed without servers; empty: none. With `recordRound`, the replay is
+    // recorded again.
+    std::string replayRound;
     // Arguments that are neither the player's options nor the engine's switches, in order.
     std::vector<std::string> unknown;
     // "-help": the usage is printed and nothing runs.

@@ -39,6 +39,14 @@ TEST(PlayerOptions, ReadsTheProgramsOwnOptions)
     EXPECT_FALSE(defaults.screen);
     EXPECT_TRUE(defaults.touches.empty());
     EXPECT_TRUE(defaults.sandbox.empty()) << "HOME's sandbox";
+    EXPECT_TRUE(defaults.recordRound.empty());
+    EXPECT_TRUE(defaults.replayRound.empty());
+
+    const PlayerOptions rounds = Parse({"-replay-round", "in.round", "-record-round", "out.round", "7"});
+    EXPECT_TRUE(rounds.error.empty()) << rounds.error;
+    EXPECT_EQ(rounds.replayRound, "in.round");
+    EXPECT_EQ(rounds.recordRound, "out.round");
+    EXPECT_EQ(rounds.unknown, std::vector<std::string>{"7"}) << "neither file is an operand";
 }
 
 TEST(PlayerOptions, LeavesTheEnginesSwitchesToTheEngineAndTheOperandsToTheScript)
@@ -66,7 +74,8 @@ TEST(PlayerOptions, HelpAsksForTheUsageAndAnUnknownOptionIsRefused)
         EXPECT_EQ(Parse(arguments).error, error) << arguments.front();
     // The usage names every option the parser reads.
     const std::string usage = PlayerUsage();
-    for (const char* option : {"-bundle", "-frames", "-screen", "-window", "-headless", "-touches", "-help"})
+    for (const char* option : {"-bundle", "-frames", "-screen", "-window", "-headless", "-touches", "-sandbox",
+                               "-record-round", "-replay-round", "-help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -106,6 +115,10 @@ TEST(PlayerOptions, MissingOrMalformedValuesAreErrors)
         {{"-sandbox", ""}, "-sandbox needs a folder, not \"\""},
         {{"-touches"}, "-touches needs a value"},
         {{"-touches", ""}, "-touches needs a file, not \"\""},
+        {{"-record-round"}, "-record-round needs a value"},
+        {{"-replay-round", ""}, "-replay-round needs a file, not \"\""},
+        {{"-replay-round", "a.round", "-touches", "taps.txt"}, "-touches and -replay-round exclude each other"},
+        {{"-replay-round", "a.round", "-record-round", "a.round"}, "-record-round and -replay-round need two files"},
         {{"-window", "-headless"}, "-window and -headless exclude each other"},
         {{"-headless", "-frames", "2", "-window"}, "-window and -headless exclude each other"},
     };

@@ -65,7 +65,10 @@ public:
     void OnRoomNotice() override { Game()->OnRoomNotice(); }
     bool HandlesSelfStandUp() override { return Game()->HandlesSelfStandUp(); }
 };
-KV_REFLECT(RecordedGameRelay, "Kolvi.Game.Tables", "RecordedGameRelay", GameCore::kGameAssembly) {}
+KV_REFLECT(RecordedGameRelay, "Kolvi.Game.Tables", "RecordedGameRelay", GameCore::kGameAssembly)
+{
+    b.Trace(&RecordedGameRelay::game);
+}
 
 RecordingConnection::RecordingConnection(sr::Ref<GameHall::IGameConnection> connection) : m_Connection(std::move(connection)) {}
 
@@ -103,7 +106,11 @@ void RecordingConnection::DetachGame()
 
 GameCore::IGameHandler* RecordingConnection::GetGame() { return m_Relay ? m_Relay->game.Get() : nullptr; }
 
-KV_REFLECT(RecordingConnection, "Kolvi.Game.Tables", "RecordingConnection", GameCore::kGameAssembly) {}
+KV_REFLECT(RecordingConnection, "Kolvi.Game.Tables", "RecordingConnection", GameCore::kGameAssembly)
+{
+    b.Trace(&RecordingConnection::m_Connection);
+    b.Trace(&RecordingConnection::m_Relay);
+}
 
 ReplayingConnection::ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages)
     : m_Room(std::move(room)), m_Messages(std::move(messages))
@@ -133,7 +140,11 @@ void ReplayingConnection::HandOver(int64_t frame)
     }
 }
 
-KV_REFLECT(ReplayingConnection, "Kolvi.Game.Tables", "ReplayingConnection", GameCore::kGameAssembly) {}
+KV_REFLECT(ReplayingConnection, "Kolvi.Game.Tables", "ReplayingConnection", GameCore::kGameAssembly)
+{
+    b.Trace(&ReplayingConnection::m_Room);
+    b.Trace(&ReplayingConnection::m_Game);
+}
 
 RoundReplayChecks::RoundReplayChecks(std::vector<RoundRecording::Check> expected) : m_Expected(std::move(expected)) {}
 

@@ -67,6 +67,8 @@ public:
     void Close() override { m_Connection->Close(); }
 
 private:
+    template<class>
+    friend class sr::ClassBuilder;
     sr::Ref<GameHall::IGameConnection> m_Connection;
     sr::Ref<RecordedGameRelay> m_Relay;
     int64_t m_Frame = 0;
@@ -114,6 +116,8 @@ public:
     void Close() override { m_Game = nullptr; }
 
 private:
+    template<class>
+    friend class sr::ClassBuilder;
     sr::Ref<GameCore::IRoomInfo> m_Room;
     std::vector<RoundRecording::Message> m_Messages;
     size_t m_Next = 0;

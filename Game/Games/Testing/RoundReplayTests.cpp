@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
 
 namespace GameTables
@@ -40,6 +42,38 @@ TEST(ReplayingConnectionTest, EachMessageComesOnItsFrameAsTheRoomClientHandsIt)
     connection->HandOver(9);
     EXPECT_EQ(game->calls, (std::vector<std::string>{"status 180/1", "message 180/100", "message 180/58", "message 180/55"}));
     EXPECT_EQ(connection->Pending(), 0u);
+}
+
+std::vector<std::string>& CoverageFailures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+// The connections and the relay hold the room, the real connection and the game: each reference
+// is traced, so the collector sees them and the runtime's coverage check passes when one is made.
+TEST(ReplayingConnectionTest, TheConnectionsAndTheRelayTraceWhatTheyHold)
+{
+    // Checked again here, whatever made one before.
+    for (const sr::ClassInfo* cls : {&ReplayingConnection::Class(), &RecordingConnection::Class()})
+        cls->coverageChecked.store(false);
+    CoverageFailures().clear();
+    sr::SetCheckFailureHandler([](const char* check, const std::string& message) {
+        if (std::string_view(check) == "trace coverage")
+            CoverageFailures().push_back(message);
+    });
+    const sr::Ref<RecordingGame> game = sr::New<RecordingGame>();
+    const sr::Ref<ReplayingConnection> replaying = sr::New<ReplayingConnection>(nullptr, RoundMessages());
+    const sr::Ref<RecordingConnection> recording = sr::New<RecordingConnection>(replaying);
+    recording->AttachGame(game.Get());
+    // The relay stands for the game at the real connection; a second one is checked again.
+    ASSERT_NE(replaying->GetGame(), nullptr);
+    replaying->GetGame()->GetClass()->coverageChecked.store(false);
+    recording->AttachGame(game.Get());
+    sr::SetCheckFailureHandler(nullptr);
+    EXPECT_EQ(CoverageFailures(), std::vector<std::string>{});
+    replaying->HandOver(9);
+    EXPECT_EQ(recording->Messages().size(), 4u) << "the game messages came through the relay";
 }
 
 TEST(ReplayingConnectionTest, MessagesWaitForAGameAndWhatTheGameSendsIsOnlyCounted)

@@ -1,0 +1,376 @@
+// The real player's -replay-round: recordings it cannot play are refused with one line and status
+// 1, before or after the run starts; the wheel's round, recorded live from the seat on against the
+// demo's room server (test_peer.py's demo, its rounds on the client's clock) by the recorder the
+// player's -record-round uses, replays in the player to its checks, every time, and a copy whose
+// result names another ring slot fails at the first check after that message.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Classes/DemoRunTestSupport.h"
+#include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/KolviAppController.h"
+#include "Classes/PlayerProcessTestSupport.h"
+#include "Classes/PlayerRunRound.h"
+#include "Classes/TableBundleTestSupport.h"
+#include "Content/Games/WheelTableContent.h"
+#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Data/HallRecords.h"
+#include "Game/Core/Data/RoomList.h"
+#include "Game/Core/Data/UserData.h"
+#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/AnimalWheel/AnimalWheelRecords.h"
+#include "Game/Games/AnimalWheel/GameController.h"
+#include "Game/Games/Testing/RoundRecording.h"
+#include "Game/Hall/Protocol/HallNetwork.h"
+#include "Game/Hall/Protocol/RoomClient.h"
+#include "Game/Hall/Services/GameSession.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
+#include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Host/EAGL/EAGLLayer.h"
+#include "Host/UIKit/Application.h"
+#include "Host/UIKit/RunLoop.h"
+#include "Host/UIKit/Screen.h"
+#include "Runtime/Files/ApplicationFolders.h"
+#include "ScriptAPI/Application.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class KolviPlayerRoundReplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder = fs::temp_directory_path() / ("kolvi-round-replay-" + std::to_string(getpid()));
+        fs::remove_all(m_Folder);
+        fs::create_directories(m_Folder);
+    }
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const fs::path path = m_Folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    fs::path m_Folder;
+};
+
+// A recording of the wheel's chair 0 on a small screen: the first status and a check.
+GameTables::RoundRecording SmallRecording()
+{
+    GameTables::RoundRecording recording;
+    recording.gameId = 105;
+    recording.seed = 7;
+    recording.screenWidth = 320;
+    recording.screenHeight = 180;
+    recording.screenScale = 1;
+    recording.messages.push_back({3, 100, 21, {1, 2, 3}});
+    recording.checks.push_back({15, 0x12345678});
+    return recording;
+}
+
+std::vector<std::string> OutputLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < output.size();)
+    {
+        const size_t end = std::min(output.find('\n', at), output.size());
+        lines.push_back(output.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(KolviPlayerRoundReplayTest, ARecordingThatCannotBeReadIsOneLineNamingItAndStatusOne)
+{
+    const std::string header = "round game 105 chair 0 seed 7 screen 320 180 1\n";
+    GameTables::RoundRecording unchecked = SmallRecording();
+    unchecked.checks.clear();
+    struct Case
+    {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {Write("bad-line.round", header + "at 3 message 100 21 0102\nat 4 message 100 x 00\n"), "line 3"},
+        {Write("frames-back.round", header + "at 9 check 00000001\nat 4 check 00000002\n"), "line 3"},
+        {Write("huge.round", header + std::string(GameTables::kMaxRoundRecordingBytes, '#')), "over 16777216 bytes"},
+        {(m_Folder / "missing.round").string(), "cannot read"},
+        {Write("unchecked.round", unchecked.ToText()), "checks no frame"},
+    };
+    for (const Case& bad : cases)
+    {
+        SCOPED_TRACE(bad.path);
+        PlayerProcess player({"-headless", "-replay-round", bad.path});
+        EXPECT_EQ(player.Finish(), kRoundReplayFailedStatus);
+        const std::vector<std::string> lines = OutputLines(player.Output());
+        ASSERT_EQ(lines.size(), 1u) << player.Output();
+        EXPECT_EQ(lines[0].rfind("kolvi-player: -replay-round: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(bad.path), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(bad.reason), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(KolviPlayerRoundReplayTest, AGameWhoseBundlesTheSandboxLacksEndsTheRunWithStatusOne)
+{
+    const std::string recording = Write("small.round", SmallRecording().ToText());
+    PlayerProcess player({"-headless", "-sandbox", (m_Folder / "sandbox").string(), "-replay-round", recording});
+    EXPECT_EQ(player.Finish(), kRoundReplayFailedStatus) << player.Output();
+    EXPECT_NE(player.Output().find("kolvi-player: round replay: the game's bundle "), std::string::npos) << player.Output();
+    EXPECT_NE(player.Output().find("is not in the sandbox"), std::string::npos);
+    // The run did start and end through the life cycle: its summary was printed.
+    EXPECT_NE(player.Output().find("Frames: "), std::string::npos);
+}
+
+// The wheel's round from the seat on: 20 s of betting (its first second lasts two), the result, the
+// spin and the winner shown.
+constexpr int64_t kWheelRoundFrames = 60 * 40;
+constexpr int32_t kWheelChair = 0;
+
+std::string WheelBundleName() { return GameCore::BundlePaths::GetBundleName(GamesContent::kWheelGameId, 0); }
+
+// A visit to the demo's wheel room in this process, as the hall makes it: the user logs in to the
+// room, sits down at chair 0 and the table's entry scene is loaded with the room client as the
+// game's connection; the player's recorder notes the round from the seat on.
+class LiveWheelRound
+{
+public:
+    LiveWheelRound(int32_t roomPort, const std::string& recording)
+        : m_Port(roomPort), m_Recorder(recording, 720, 405, 1, std::nullopt)
+    {
+    }
+
+    void Frame(int64_t frame)
+    {
+        if (frame == 1)
+        {
+            FixRoundClockAndGenerator(kRoundSeed);
+            Connect();
+        }
+        if (frame > kWheelRoundFrames + 60 * 60)
+            return Fail("the round was not recorded within a minute of frames");
+        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+        if (room->get_IsLoggedIn())
+            GamePlatform::SendDemoPace(*room, frame);
+        if (room->get_IsLoggedIn() && !m_SatDown)
+        {
+            m_SatDown = true;
+            room->SitDown(0, uint8_t(kWheelChair));
+        }
+        const bool seated = GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == kWheelChair;
+        const sr::Ref<GameCore::LoadedBundleEntry> art = GameCore::BundleLoader::get_Instance().GetLoadedBundle(WheelBundleName());
+        if (seated && art && art->Bundle && !m_Entered)
+        {
+            m_Entered = true;
+            GameHall::GameSession::get_Instance()->set_Connection(room);
+        }
+        const EAGLPresentedImage image = PresentedImage();
+        // The recorder first: what the room hands over after it is the next frame's.
+        m_Recorder.Frame(frame, {image.width, image.height, image.rgba});
+        if (m_Entered && !m_Loaded && GameHall::GameSession::get_Instance()->get_Connection() != room)
+        {
+            m_Loaded = true;
+            m_EnteredAt = frame;
+            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kWheelGameId))));
+        }
+        GameHall::PumpHallClients();
+        if (m_Loaded && frame - m_EnteredAt >= kWheelRoundFrames)
+            uikit::RunLoop::Main().Stop();
+    }
+
+    std::string Finish() { return failure.empty() ? m_Recorder.Finish() : failure; }
+
+    std::string failure;
+
+private:
+    void Fail(const std::string& what)
+    {
+        if (failure.empty())
+            failure = what;
+        uikit::RunLoop::Main().Stop();
+    }
+
+    static EAGLPresentedImage PresentedImage()
+    {
+        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
+    }
+
+    void Connect()
+    {
+        if (const std::string error = ConnectToDemoRoom(GamesContent::kWheelGameId, m_Port); !error.empty())
+            Fail(error);
+    }
+
+    int32_t m_Port;
+    RoundRecorder m_Recorder;
+    bool m_SatDown = false, m_Entered = false, m_Loaded = false;
+    int64_t m_EnteredAt = 0;
+};
+
+// Records the wheel's round live into `recording`, the game's bundles stored in the sandbox: 0 when
+// it was written.
+int RecordWheelRound(const std::string& bundle, const std::string& sandbox, const std::string& recording, int32_t roomPort)
+{
+    SetSandboxRoot(sandbox);
+    uikit::Screen::SetMain({720, 405}, 1);
+    LiveWheelRound round(roomPort, recording);
+    int64_t drawn = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (report.drawn)
+            round.Frame(++drawn);
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    const std::string error = round.Finish();
+    std::fprintf(stderr, "live round: %s\n", error.empty() ? "recorded" : error.c_str());
+    return error.empty() ? 0 : 4;
+}
+
+// The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
+// bundle (its data folders are the sandbox's once it runs): 0 when both are there.
+int StoreWheelBundles(const std::string& bundle, const std::string& sandbox)
+{
+    SetSandboxRoot(sandbox);
+    std::string error = "not run";
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        error.clear();
+        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), WheelBundleName()})
+            if (error.empty())
+                error = StoreDownloadedBundle(name);
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "%s\n", error.empty() ? "stored" : error.c_str());
+    return error.empty() ? 0 : 1;
+}
+
+struct ReplayRun
+{
+    int status;
+    std::string output;
+};
+
+ReplayRun ReplayInPlayer(const std::string& bundle, const std::string& sandbox, const std::string& recording,
+                         const std::vector<std::string>& more = {})
+{
+    std::vector<std::string> arguments{"-headless", "-bundle", bundle, "-sandbox", sandbox, "-replay-round", recording};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    PlayerProcess player(arguments);
+    const int status = player.Finish();
+    return {status, player.Output()};
+}
+
+// The recording with its first result's ring and pointer slots moved on by half the ring; the
+// result's frame.
+int64_t WithAnotherResultSlot(GameTables::RoundRecording& recording)
+{
+    for (GameTables::RoundRecording::Message& message : recording.messages)
+        if (message.sub == AnimalWheel::GameController::kRoundResultSubId &&
+            message.payload.size() >= sizeof(AnimalWheel::WheelRoundResult))
+        {
+            for (const size_t at : {offsetof(AnimalWheel::WheelRoundResult, ringSlots),
+                                    offsetof(AnimalWheel::WheelRoundResult, pointerSlots)})
+                message.payload[at] = uint8_t((message.payload[at] + 12) % 24);
+            return message.frame;
+        }
+    return -1;
+}
+
+// The frame a failed replay's line names.
+std::optional<int64_t> DifferingFrame(const std::string& output)
+{
+    static const std::regex line(R"(round replay: frame (\d+) differs from the recording)");
+    std::smatch match;
+    if (!std::regex_search(output, match, line))
+        return std::nullopt;
+    return std::stoll(match[1]);
+}
+
+TEST_F(KolviPlayerRoundReplayTest, TheWheelsRoundRecordedLiveReplaysToItsChecksEveryTimeAndRecordsAgainToThem)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
+    ASSERT_NE(demo.Port("room"), 0);
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kWheelGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    const std::string live = (m_Folder / "live.round").string();
+    EXPECT_EXIT(std::_Exit(RecordWheelRound(bundle, sandbox, live, demo.Port("room"))), testing::ExitedWithCode(0),
+                "live round: recorded");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(live);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.gameId, GamesContent::kWheelGameId);
+    EXPECT_EQ(recorded.recording.chair, kWheelChair);
+    ASSERT_GT(recorded.recording.checks.size(), size_t(kWheelRoundFrames / kRoundCheckEvery / 2));
+    EXPECT_TRUE(std::ranges::any_of(recorded.recording.messages, [](const GameTables::RoundRecording::Message& message) {
+        return message.sub == AnimalWheel::GameController::kRoundResultSubId;
+    })) << "the round's result was recorded";
+
+    const std::string matched = "round replay: " + std::to_string(recorded.recording.checks.size()) + " checks match";
+    for (int run = 0; run < 2; ++run)
+    {
+        const ReplayRun replay = ReplayInPlayer(bundle, sandbox, live);
+        EXPECT_EQ(replay.status, 0) << replay.output;
+        EXPECT_NE(replay.output.find(matched), std::string::npos) << replay.output;
+    }
+
+    // Recorded again from a replay: the same messages and checks.
+    const std::string again = (m_Folder / "again.round").string();
+    const ReplayRun rerecord = ReplayInPlayer(bundle, sandbox, live, {"-record-round", again});
+    EXPECT_EQ(rerecord.status, 0) << rerecord.output;
+    const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
+    ASSERT_EQ(reread.error, "");
+    EXPECT_EQ(reread.recording.messages, recorded.recording.messages);
+    EXPECT_EQ(reread.recording.checks, recorded.recording.checks);
+}
+
+// The wheel's checked-in round (taken live as above) replays to its checks; a copy whose result
+// names other slots matches every check up to that message and fails at a check after it, once
+// the spin turns to the other slots.
+TEST_F(KolviPlayerRoundReplayTest, TheWheelsCheckedInRoundReplaysAndAnotherResultFailsAtACheckAfterIt)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kWheelGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreWheelBundles(bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const std::string checkedIn = KOLVI_WHEEL_ROUND_PATH;
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(checkedIn);
+    ASSERT_EQ(recorded.error, "");
+
+    const ReplayRun replay = ReplayInPlayer(bundle, sandbox, checkedIn);
+    EXPECT_EQ(replay.status, 0) << replay.output;
+    EXPECT_NE(replay.output.find("round replay: " + std::to_string(recorded.recording.checks.size()) + " checks match"),
+              std::string::npos)
+        << replay.output;
+
+    GameTables::RoundRecording changed = recorded.recording;
+    const int64_t resultFrame = WithAnotherResultSlot(changed);
+    ASSERT_GT(resultFrame, 0) << "the round has a result";
+    const ReplayRun other = ReplayInPlayer(bundle, sandbox, Write("another-slot.round", changed.ToText()));
+    EXPECT_EQ(other.status, kRoundReplayFailedStatus) << other.output;
+    const std::optional<int64_t> differing = DifferingFrame(other.output);
+    ASSERT_TRUE(differing) << other.output;
+    EXPECT_GT(*differing, resultFrame) << "every check before the result matched";
+    EXPECT_TRUE(std::ranges::any_of(changed.checks, [&](const auto& check) { return check.frame == *differing; }))
+        << "the frame named is a check's";
+    EXPECT_LT(*differing, changed.checks.back().frame) << "the other slots show within the round";
+}
+} // namespace
