@@ -166,12 +166,22 @@ void VehicleNoDrive::setToRestState()
         ray = WheelRay{};
 }
 
+void VehicleNoDrive::forgetContactShape(const Shape& shape)
+{
+    for (WheelRay& ray : m_Rays)
+        if (ray.hit && ray.contact.shape == &shape)
+        {
+            ray.hit = false;
+            ray.contact = SceneRaycastHit{};
+        }
+}
+
 namespace
 {
-// The actor's centre-of-mass frame in the world.
+// The wheels' frame: the actor's rotation at its centre of mass (the principal axes do not turn it).
 btTransform MassFrame(const RigidDynamic& actor)
 {
-    return ToBullet(actor.getGlobalPose()) * ToBullet(actor.getCMassLocalPose());
+    return ToBullet(actor.getGlobalPose()) * btTransform(btQuaternion::getIdentity(), ToBullet(actor.getCMassLocalPose().p));
 }
 
 struct RayGeometry
@@ -385,7 +395,8 @@ void VehicleNoDrive::update(float step, const Vec3& gravity, const VehicleFricti
         const btVector3 localTravel = ToBullet(sim.getSuspTravelDirection(wheel)).normalized();
         const btTransform wheelInMassFrame(btQuaternion(btVector3(1, 0, 0), mWheelsDynData.m_Wheels[wheel].rotationAngle),
                                            ToBullet(sim.getWheelCentreOffset(wheel)) - localTravel * result.suspJounce);
-        result.localPose = FromBullet(ToBullet(actor->getCMassLocalPose()) * wheelInMassFrame);
+        result.localPose =
+            FromBullet(btTransform(btQuaternion::getIdentity(), ToBullet(actor->getCMassLocalPose().p)) * wheelInMassFrame);
         if (!contact.touching)
             continue;
         result.tireContactActor = ray.contact.actor;

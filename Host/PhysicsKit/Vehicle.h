@@ -115,7 +115,7 @@ public:
     const VehicleTireData& getTireData(uint32_t wheel) const { return m_Wheels[wheel].tire; }
     void setSuspTravelDirection(uint32_t wheel, const Vec3& direction) { m_Wheels[wheel].travelDirection = direction; }
     const Vec3& getSuspTravelDirection(uint32_t wheel) const { return m_Wheels[wheel].travelDirection; }
-    // Offsets in the actor's centre-of-mass frame.
+    // Offsets from the actor's centre of mass, along the actor's axes.
     void setWheelCentreOffset(uint32_t wheel, const Vec3& offset) { m_Wheels[wheel].centreOffset = offset; }
     const Vec3& getWheelCentreOffset(uint32_t wheel) const { return m_Wheels[wheel].centreOffset; }
     void setSuspForceAppPointOffset(uint32_t wheel, const Vec3& offset) { m_Wheels[wheel].suspensionForcePoint = offset; }
@@ -251,6 +251,8 @@ public:
     // At most the wheel's most brake torque.
     void setBrakeTorque(uint32_t wheel, float torque) { mWheelsDynData.m_Wheels[wheel].brakeTorque = torque; }
     float getBrakeTorque(uint32_t wheel) const { return mWheelsDynData.m_Wheels[wheel].brakeTorque; }
+    // A shape going: the wheels whose last ray met it have no ground until their next ray.
+    void forgetContactShape(const Shape& shape);
 
     VehicleWheelsSimData mWheelsSimData;
     VehicleWheelsDynData mWheelsDynData;
