@@ -1,5 +1,7 @@
 #include "Runtime/Physics/WheelSetRegistry.h"
 
+#include <algorithm>
+
 #include "Host/PhysicsKit/Foundation.h"
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Host/PhysicsKit/Scene.h"
@@ -30,6 +32,7 @@ void WheelSetRegistry::Prepare(physicskit::Scene& scene)
     if (m_DirtyBitCount > 0 && m_DirtyBitCount < kPreparedWheelSets && (m_DirtyBitCount % 32) != 0)
         m_DirtyWords[m_DirtyBitCount / 32] &= (1u << (m_DirtyBitCount % 32)) - 1u;
     m_DirtyBitCount = kPreparedWheelSets;
+    m_WheelCount = 0;
     m_RequiredRaycasts = 0;
     AllocateSuspensionRaycastBuffer(kPreparedRaycasts);
     CreateSuspensionBatchQuery(scene);
@@ -53,6 +56,7 @@ void WheelSetRegistry::Release()
     m_DirtyQueue.clear();
     std::vector<uint32_t>().swap(m_DirtyWords);
     m_DirtyBitCount = 0;
+    m_WheelCount = 0;
     m_RequiredRaycasts = 0;
     m_Scene = nullptr;
 }
@@ -92,7 +96,8 @@ void WheelSetRegistry::SetDirtyBit(uint32_t index, bool value)
 int32_t WheelSetRegistry::RegisterWheelSet(physicskit::VehicleNoDrive* wheelSet, uint32_t wheelCount,
                                            physicskit::WheelQueryResult* results)
 {
-    m_RequiredRaycasts = (m_RequiredRaycasts + int32_t(wheelCount) + 3) & ~3;
+    m_WheelCount += wheelCount;
+    m_RequiredRaycasts = int32_t((m_WheelCount + 3) & ~3u);
     const uint32_t index = uint32_t(m_WheelSets.size());
     m_WheelSets.push_back(wheelSet);
     m_QueryResults.push_back({results, wheelCount});
@@ -112,7 +117,8 @@ void WheelSetRegistry::UnregisterWheelSet(physicskit::VehicleNoDrive* wheelSet, 
 {
     if (index < 0 || size_t(index) >= m_WheelSets.size() || m_WheelSets[size_t(index)] != wheelSet)
         return;
-    m_RequiredRaycasts = std::max(0, (m_RequiredRaycasts - int32_t(wheelSet->getNbWheels())) & ~3);
+    m_WheelCount -= std::min(m_WheelCount, m_QueryResults[size_t(index)].nbWheelQueryResults);
+    m_RequiredRaycasts = int32_t((m_WheelCount + 3) & ~3u);
     const uint32_t last = uint32_t(m_WheelSets.size() - 1);
     if (uint32_t(index) < last)
     {

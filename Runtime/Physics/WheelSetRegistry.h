@@ -19,7 +19,7 @@ public:
     // The buffer, batch query and friction table go; the sets stay with their bodies, the lists empty.
     void Release();
 
-    // The index of the new entry; the required raycasts grow by the wheels, rounded up to 4.
+    // The index of the new entry; the required raycasts are all wheels, rounded up to 4.
     int32_t RegisterWheelSet(physicskit::VehicleNoDrive* wheelSet, uint32_t wheelCount,
                              physicskit::WheelQueryResult* results);
     // Queued once until the next update.
@@ -49,6 +49,9 @@ private:
     std::vector<uint32_t> m_DirtyQueue;
     uint32_t m_DirtyBitCount = 0;
     std::vector<uint32_t> m_DirtyWords;
+    // Every registered wheel; the required raycasts round it up, so sets replaced one wheel at a
+    // time never leave it short.
+    uint32_t m_WheelCount = 0;
     int32_t m_RequiredRaycasts = 0;
     std::vector<physicskit::RaycastQueryResult> m_RaycastBuffer;
     physicskit::BatchQuery* m_BatchQuery = nullptr;
