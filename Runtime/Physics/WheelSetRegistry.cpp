@@ -198,7 +198,13 @@ void WheelSetRegistry::UpdateWheelSets(float step, const physicskit::Vec3& gravi
     }
     if (m_WheelSets.empty() || !m_BatchQuery || !m_FrictionPairs)
         return;
-    physicskit::VehicleSuspensionRaycasts(*m_BatchQuery, uint32_t(m_WheelSets.size()), m_WheelSets.data());
+    CastSuspensionRays();
     physicskit::VehicleUpdates(step, gravity, *m_FrictionPairs, uint32_t(m_WheelSets.size()), m_WheelSets.data(),
                                m_QueryResults.data());
+}
+
+void WheelSetRegistry::CastSuspensionRays()
+{
+    if (m_BatchQuery && !m_WheelSets.empty())
+        physicskit::VehicleSuspensionRaycasts(*m_BatchQuery, uint32_t(m_WheelSets.size()), m_WheelSets.data());
 }

@@ -31,6 +31,8 @@ public:
     // Stamps the queued sets, grows the buffer to the required raycasts + 32 when short, then the
     // suspension raycasts and the vehicle update of every set.
     void UpdateWheelSets(float step, const physicskit::Vec3& gravity);
+    // The suspension ray of every enabled wheel of every set, through the batch query.
+    void CastSuspensionRays();
 
     const std::vector<physicskit::VehicleNoDrive*>& GetWheelSets() const { return m_WheelSets; }
     const std::vector<uint32_t>& GetDirtyQueue() const { return m_DirtyQueue; }
