@@ -427,6 +427,33 @@ TEST_F(WheelSetTest, AWheelUnderAnotherBodyMovesToItsSetWhenReparented)
     EXPECT_EQ(m_Registry.GetWheelSets().size(), 1u);
 }
 
+TEST_F(WheelSetTest, ABodyAddedLaterTakesTheWheelAndReleasingItsActorHandsTheWheelsOnUpwards)
+{
+    Kolvi::GameObject& outer = CreateGameObject("Outer", {"Transform", "Rigidbody"});
+    Kolvi::GameObject& inner = CreateGameObject("Inner", {"Transform"});
+    inner.QueryTransform()->SetParent(outer.QueryTransform(), kSetParentNoOptions);
+    Kolvi::GameObject& wheelObject = CreateGameObject("Wheel", {"Transform"});
+    wheelObject.QueryTransform()->SetParent(inner.QueryTransform(), kSetParentNoOptions);
+    AddComponentsByName(wheelObject, {"WheelCollider"});
+    WheelCollider& wheel = *wheelObject.QueryComponent<WheelCollider>();
+    Rigidbody& outerBody = *outer.QueryComponent<Rigidbody>();
+    ASSERT_EQ(wheel.GetAttachedRigidbody(), &outerBody);
+
+    AddComponentsByName(inner, {"Rigidbody"});
+    Rigidbody& innerBody = *inner.QueryComponent<Rigidbody>();
+    EXPECT_EQ(wheel.GetAttachedRigidbody(), &innerBody) << "the nearer body takes it";
+    EXPECT_EQ(outerBody.GetWheelSet(), nullptr);
+    ASSERT_NE(innerBody.GetWheelSet(), nullptr);
+
+    innerBody.ReleaseActor(true);
+    EXPECT_EQ(innerBody.GetWheelSet(), nullptr);
+    EXPECT_EQ(innerBody.GetWheelSetIndex(), -1);
+    EXPECT_EQ(wheel.GetAttachedRigidbody(), &outerBody);
+    ASSERT_NE(outerBody.GetWheelSet(), nullptr);
+    EXPECT_EQ(outerBody.GetWheelSet()->mWheelsDynData.getUserData(0), &wheel);
+    EXPECT_EQ(m_Registry.GetWheelSets().size(), 1u);
+}
+
 // Four default wheels under a 1,000 kg body on a plane, through the fixed step.
 class VehicleOnBulletTest : public WheelSetTest
 {
