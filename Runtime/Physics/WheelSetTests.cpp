@@ -389,6 +389,22 @@ TEST_F(WheelSetTest, ANewWheelTakesTheStoredValuesAndEachSetterPushesItsRecords)
     EXPECT_EQ(sim.getSceneQueryFilterData(0).word0, 5u);
 }
 
+TEST_F(WheelSetTest, AStoredDampingRateReachesANewWheelOnlyWithTheNextAwakening)
+{
+    LogCapture capture;
+    Kolvi::GameObject& object = CreateGameObject("Wheel", {"Transform", "WheelCollider"});
+    WheelCollider& wheel = *object.QueryComponent<WheelCollider>();
+    wheel.SetWheelDampingRate(3);
+    Rigidbody& body = MakeBody("Car");
+    object.QueryTransform()->SetParent(body.GetGameObject().QueryTransform(), kSetParentNoOptions);
+    ASSERT_EQ(wheel.GetAttachedRigidbody(), &body);
+    EXPECT_EQ(SetOf(body).mWheelsSimData.getWheelData(0).dampingRate, 0.25f);
+    wheel.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(SetOf(body).mWheelsSimData.getWheelData(0).dampingRate, 3.0f);
+    EXPECT_EQ(wheel.GetWheelIndex(), 0) << "the awakening keeps the wheel";
+    EXPECT_EQ(SetOf(body).getNbWheels(), 1u);
+}
+
 TEST_F(WheelSetTest, AMirroredScaleYGivesTheWheelTheSameRadiusAndTravel)
 {
     struct Case
