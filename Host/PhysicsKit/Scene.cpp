@@ -8,6 +8,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -21,18 +22,22 @@ namespace physicskit
 {
 namespace
 {
-// The kit shape a manifold side's contact point belongs to: the separate object's own shape, or the
-// actor's solid shape at the point's child index.
+// The kit shape a manifold side's contact point belongs to, reached from the Bullet shape the object
+// collides with: a kit shape's own carries it, the actor's compound has the solid shapes as its
+// children in their order.
 Shape* ShapeAt(const btCollisionObject* object, int childIndex)
 {
-    if (object->getUserIndex() == kBulletSeparateShapeObject)
-        return static_cast<Shape*>(object->getUserPointer());
-    if (object->getUserIndex() != kBulletActorObject)
+    if (object->getUserIndex() != kBulletSeparateShapeObject && object->getUserIndex() != kBulletActorObject)
         return nullptr;
-    const RigidActor* actor = static_cast<const RigidActor*>(object->getUserPointer());
-    if (childIndex < 0 || size_t(childIndex) >= actor->m_SolidShapes.size())
-        return actor->m_SolidShapes.size() == 1 ? actor->m_SolidShapes[0] : nullptr;
-    return actor->m_SolidShapes[size_t(childIndex)];
+    const btCollisionShape* collisionShape = object->getCollisionShape();
+    if (void* shape = collisionShape->getUserPointer())
+        return static_cast<Shape*>(shape);
+    if (!collisionShape->isCompound())
+        return nullptr;
+    const btCompoundShape& compound = *static_cast<const btCompoundShape*>(collisionShape);
+    if (childIndex < 0 || childIndex >= compound.getNumChildShapes())
+        childIndex = compound.getNumChildShapes() == 1 ? 0 : -1;
+    return childIndex < 0 ? nullptr : static_cast<Shape*>(compound.getChildShape(childIndex)->getUserPointer());
 }
 
 PairFilterResult DefaultPairFlags(const FilterData&, bool, const FilterData&, bool)
@@ -105,11 +110,14 @@ private:
     bool m_Touchable = false;
 };
 
+// Asks for the lines of a manifold that the touches are read from: each point's shape indices and
+// distance, and the point count beside the bodies.
+constexpr int kManifoldsAhead = 6;
 void PrefetchManifold(const btPersistentManifold& manifold)
 {
-    const char* bytes = reinterpret_cast<const char*>(&manifold);
-    for (size_t offset = 0; offset < sizeof(btPersistentManifold); offset += 64)
-        __builtin_prefetch(bytes + offset);
+    for (int point = 0; point < MANIFOLD_CACHE_SIZE; ++point)
+        __builtin_prefetch(&manifold.getContactPoint(point).m_index0);
+    __builtin_prefetch(&manifold.getContactPoint(MANIFOLD_CACHE_SIZE - 1) + 1);
 }
 } // namespace
 
@@ -431,9 +439,9 @@ void Scene::gatherTouches()
     const int manifoldCount = m_Dispatcher->getNumManifolds();
     for (int index = 0; index < manifoldCount; ++index)
     {
-        // The manifolds lie apart and are read whole: the one after next is fetched meanwhile.
-        if (index + 2 < manifoldCount)
-            PrefetchManifold(*m_Dispatcher->getManifoldByIndexInternal(index + 2));
+        // The manifolds lie apart: those a few ahead are fetched meanwhile.
+        if (index + kManifoldsAhead < manifoldCount)
+            PrefetchManifold(*m_Dispatcher->getManifoldByIndexInternal(index + kManifoldsAhead));
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
         size_t pairCount = 0;
         ManifoldShapes shapes(*manifold);
@@ -540,8 +548,12 @@ void Scene::buildReports()
                                 FromBullet(normal * contact.getAppliedImpulse())});
     }
     const uint64_t step = m_StepCount;
-    for (const StepTouch& touch : m_StepTouches)
+    for (size_t index = 0; index < m_StepTouches.size(); ++index)
     {
+        // The pairs lie in the order they first touched: those a few ahead are fetched meanwhile.
+        if (index + 4 < m_StepTouches.size())
+            __builtin_prefetch(&m_Touches.at(m_StepTouches[index + 4].pair));
+        const StepTouch& touch = m_StepTouches[index];
         Touch& pair = m_Touches.at(touch.pair);
         pair.contactCount = touch.contactCount;
         pair.firstPoint = touch.firstPoint;
