@@ -427,8 +427,17 @@ void Scene::gatherTouches()
         const Shape* b;
         uint32_t pair;
         bool suppressed;
+        // Bullet's normal points from its body 1 to its body 0; the pair's towards its first shape.
+        float towardsFirst;
     };
     std::array<ManifoldPair, MANIFOLD_CACHE_SIZE> pairs;
+    // Each point's pair among them (none where the shapes cannot touch) and whether it touches.
+    struct PointPair
+    {
+        int pair;
+        bool touching;
+    };
+    std::array<PointPair, MANIFOLD_CACHE_SIZE> pointPairs;
     // A manifold's touching points: their touch among the step's and their normal's turn.
     struct ManifoldPoint
     {
@@ -451,6 +460,7 @@ void Scene::gatherTouches()
             Shape* a = nullptr;
             Shape* b = nullptr;
             bool trigger = false;
+            pointPairs[size_t(point)] = {-1, false};
             // Every point of a suppressed pair goes, the predictive ones of continuous bodies too.
             if (!shapes.at(contact, a, b, trigger))
                 continue;
@@ -461,35 +471,37 @@ void Scene::gatherTouches()
                 // A suppressed pair stays known while it touches, so the filter is not asked again.
                 if (touch.suppressed)
                     touch.step = step;
-                pairs[pairCount++] = {a, b, pair, touch.suppressed};
+                pairs[pairCount++] = {a, b, pair, touch.suppressed, b->m_Serial < a->m_Serial ? -1.0f : 1.0f};
             }
             if (pairs[pairCount - 1].suppressed)
+            {
+                // The last point takes the removed one's place, with what was found of it.
+                const int last = manifold->getNumContacts() - 1;
+                pointPairs[size_t(point)] = pointPairs[size_t(last)];
                 manifold->removeContactPoint(point);
+                continue;
+            }
+            pointPairs[size_t(point)] = {int(pairCount - 1), Touches(contact, *a, *b, trigger)};
         }
         // The touching points left: each pair once per manifold, and no pair in two manifolds.
         const size_t first = m_StepTouches.size();
         size_t touchingCount = 0;
         for (int point = 0; point < manifold->getNumContacts(); ++point)
         {
-            const btManifoldPoint& contact = manifold->getContactPoint(point);
-            Shape* a = nullptr;
-            Shape* b = nullptr;
-            bool trigger = false;
-            if (!shapes.at(contact, a, b, trigger) || !Touches(contact, *a, *b, trigger))
+            const PointPair& found = pointPairs[size_t(point)];
+            if (!found.touching)
                 continue;
-            const ManifoldPair* pair = std::find_if(pairs.begin(), pairs.begin() + ptrdiff_t(pairCount),
-                                                    [&](const ManifoldPair& known) { return known.a == a && known.b == b; });
-            // Bullet's normal points from its body 1 to its body 0; the pair's towards its first shape.
-            const float towardsFirst = b->m_Serial < a->m_Serial ? -1.0f : 1.0f;
+            const ManifoldPair& pair = pairs[size_t(found.pair)];
             auto same = std::find_if(m_StepTouches.begin() + ptrdiff_t(first), m_StepTouches.end(),
-                                     [&](const StepTouch& touch) { return touch.pair == pair->pair; });
+                                     [&](const StepTouch& touch) { return touch.pair == pair.pair; });
             if (same == m_StepTouches.end())
             {
-                m_StepTouches.push_back({pair->pair, 0, 0});
+                m_StepTouches.push_back({pair.pair, 0, 0});
                 same = m_StepTouches.end() - 1;
             }
             ++same->contactCount;
-            touching[touchingCount++] = {size_t(same - m_StepTouches.begin()), {towardsFirst, &contact}};
+            touching[touchingCount++] = {size_t(same - m_StepTouches.begin()),
+                                         {pair.towardsFirst, &manifold->getContactPoint(point)}};
         }
         // The points of each pair of the manifold, together; a trigger's overlap has none.
         for (size_t touchIndex = first; touchIndex < m_StepTouches.size(); ++touchIndex)
