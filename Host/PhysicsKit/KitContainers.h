@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "Host/PhysicsKit/Foundation.h"
@@ -54,8 +53,4 @@ void RemoveFromSlotList(KitVector<T*>& list, T& item)
     last->*Slot = item.*Slot;
     list.pop_back();
 }
-
-template <class Key, class Value, class Hash>
-using KitUnorderedMap =
-    std::unordered_map<Key, Value, Hash, std::equal_to<Key>, KitStdAllocator<std::pair<const Key, Value>>>;
 } // namespace physicskit

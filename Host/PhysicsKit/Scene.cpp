@@ -8,6 +8,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -21,18 +22,22 @@ namespace physicskit
 {
 namespace
 {
-// The kit shape a manifold side's contact point belongs to: the separate object's own shape, or the
-// actor's solid shape at the point's child index.
+// The kit shape a manifold side's contact point belongs to, reached from the Bullet shape the object
+// collides with: a kit shape's own carries it, the actor's compound has the solid shapes as its
+// children in their order.
 Shape* ShapeAt(const btCollisionObject* object, int childIndex)
 {
-    if (object->getUserIndex() == kBulletSeparateShapeObject)
-        return static_cast<Shape*>(object->getUserPointer());
-    if (object->getUserIndex() != kBulletActorObject)
+    if (object->getUserIndex() != kBulletSeparateShapeObject && object->getUserIndex() != kBulletActorObject)
         return nullptr;
-    const RigidActor* actor = static_cast<const RigidActor*>(object->getUserPointer());
-    if (childIndex < 0 || size_t(childIndex) >= actor->m_SolidShapes.size())
-        return actor->m_SolidShapes.size() == 1 ? actor->m_SolidShapes[0] : nullptr;
-    return actor->m_SolidShapes[size_t(childIndex)];
+    const btCollisionShape* collisionShape = object->getCollisionShape();
+    if (void* shape = collisionShape->getUserPointer())
+        return static_cast<Shape*>(shape);
+    if (!collisionShape->isCompound())
+        return nullptr;
+    const btCompoundShape& compound = *static_cast<const btCompoundShape*>(collisionShape);
+    if (childIndex < 0 || childIndex >= compound.getNumChildShapes())
+        childIndex = compound.getNumChildShapes() == 1 ? 0 : -1;
+    return childIndex < 0 ? nullptr : static_cast<Shape*>(compound.getChildShape(childIndex)->getUserPointer());
 }
 
 PairFilterResult DefaultPairFlags(const FilterData&, bool, const FilterData&, bool)
@@ -53,7 +58,7 @@ public:
 protected:
     void calculateSimulationIslands() override
     {
-        m_Scene.dropSuppressedContacts();
+        m_Scene.gatherTouches();
         btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
 
@@ -104,6 +109,16 @@ private:
     bool m_Trigger = false;
     bool m_Touchable = false;
 };
+
+// Asks for the lines of a manifold that the touches are read from: each point's shape indices and
+// distance, and the point count beside the bodies.
+constexpr int kManifoldsAhead = 6;
+void PrefetchManifold(const btPersistentManifold& manifold)
+{
+    for (int point = 0; point < MANIFOLD_CACHE_SIZE; ++point)
+        __builtin_prefetch(&manifold.getContactPoint(point).m_index0);
+    __builtin_prefetch(&manifold.getContactPoint(MANIFOLD_CACHE_SIZE - 1) + 1);
+}
 } // namespace
 
 bool SceneDesc::isValid() const
@@ -341,12 +356,12 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
 
 void Scene::forgetShape(const Shape& shape, bool removed)
 {
-    for (auto entry = m_Touches.begin(); entry != m_Touches.end();)
+    for (uint32_t index = 0; index < m_Touches.size();)
     {
-        Touch& touch = entry->second;
+        Touch& touch = m_Touches.at(index);
         if (touch.shapes[0] != &shape && touch.shapes[1] != &shape)
         {
-            ++entry;
+            ++index;
             continue;
         }
         // A removed shape's solid touches are not reported: their listeners go with it.
@@ -359,7 +374,7 @@ void Scene::forgetShape(const Shape& shape, bool removed)
                 lost.flags = lost.triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
             }
         }
-        entry = m_Touches.erase(entry);
+        m_Touches.erase(index);
     }
 }
 
@@ -376,34 +391,68 @@ void Scene::applyFilter(Touch& touch) const
 
 void Scene::refilterShape(const Shape& shape)
 {
-    for (auto& [key, touch] : m_Touches)
+    for (uint32_t index = 0; index < m_Touches.size(); ++index)
+    {
+        Touch& touch = m_Touches.at(index);
         if (touch.shapes[0] == &shape || touch.shapes[1] == &shape)
             applyFilter(touch);
+    }
 }
 
-Scene::Touch& Scene::filteredTouch(Shape& a, Shape& b, bool trigger)
+uint32_t Scene::filteredTouch(Shape& a, Shape& b, bool trigger)
 {
     Shape* first = &a;
     Shape* second = &b;
     if (second->m_Serial < first->m_Serial)
         std::swap(first, second);
-    const auto [entry, inserted] = m_Touches.try_emplace({first->m_Serial, second->m_Serial},
-                                                         Touch{{first, second}, 0, 0, trigger, 0});
+    bool inserted = false;
+    const uint32_t index =
+        m_Touches.findOrInsert(first->m_Serial, second->m_Serial, Touch{{first, second}, 0, 0, trigger, 0}, inserted);
     if (inserted)
-        applyFilter(entry->second);
-    return entry->second;
+        applyFilter(m_Touches.at(index));
+    return index;
 }
 
-void Scene::dropSuppressedContacts()
+void Scene::gatherTouches()
 {
+    m_GatheredStep = m_StepCount;
+    m_StepTouches.clear();
+    m_TouchingPoints.clear();
     const uint64_t step = m_StepCount;
-    for (int index = 0; index < m_Dispatcher->getNumManifolds(); ++index)
+    // A manifold's shape pairs (in its order of sides) with their places among the touches: it
+    // mostly holds one, at most one per point.
+    struct ManifoldPair
     {
+        const Shape* a;
+        const Shape* b;
+        uint32_t pair;
+        bool suppressed;
+        // Bullet's normal points from its body 1 to its body 0; the pair's towards its first shape.
+        float towardsFirst;
+    };
+    std::array<ManifoldPair, MANIFOLD_CACHE_SIZE> pairs;
+    // Each point's pair among them (none where the shapes cannot touch) and whether it touches.
+    struct PointPair
+    {
+        int pair;
+        bool touching;
+    };
+    std::array<PointPair, MANIFOLD_CACHE_SIZE> pointPairs;
+    // A manifold's touching points: their touch among the step's and their normal's turn.
+    struct ManifoldPoint
+    {
+        size_t touch;
+        TouchingPoint point;
+    };
+    std::array<ManifoldPoint, MANIFOLD_CACHE_SIZE> touching;
+    const int manifoldCount = m_Dispatcher->getNumManifolds();
+    for (int index = 0; index < manifoldCount; ++index)
+    {
+        // The manifolds lie apart: those a few ahead are fetched meanwhile.
+        if (index + kManifoldsAhead < manifoldCount)
+            PrefetchManifold(*m_Dispatcher->getManifoldByIndexInternal(index + kManifoldsAhead));
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
-        // Most manifolds hold one shape pair: its filter answer is looked up once.
-        const Shape* lastA = nullptr;
-        const Shape* lastB = nullptr;
-        bool lastSuppressed = false;
+        size_t pairCount = 0;
         ManifoldShapes shapes(*manifold);
         for (int point = manifold->getNumContacts() - 1; point >= 0; --point)
         {
@@ -411,87 +460,59 @@ void Scene::dropSuppressedContacts()
             Shape* a = nullptr;
             Shape* b = nullptr;
             bool trigger = false;
+            pointPairs[size_t(point)] = {-1, false};
             // Every point of a suppressed pair goes, the predictive ones of continuous bodies too.
             if (!shapes.at(contact, a, b, trigger))
                 continue;
-            if (a != lastA || b != lastB)
+            if (pairCount == 0 || pairs[pairCount - 1].a != a || pairs[pairCount - 1].b != b)
             {
-                Touch& touch = filteredTouch(*a, *b, trigger);
-                lastA = a;
-                lastB = b;
-                lastSuppressed = touch.suppressed;
+                const uint32_t pair = filteredTouch(*a, *b, trigger);
+                Touch& touch = m_Touches.at(pair);
                 // A suppressed pair stays known while it touches, so the filter is not asked again.
                 if (touch.suppressed)
                     touch.step = step;
+                pairs[pairCount++] = {a, b, pair, touch.suppressed, b->m_Serial < a->m_Serial ? -1.0f : 1.0f};
             }
-            if (lastSuppressed)
+            if (pairs[pairCount - 1].suppressed)
+            {
+                // The last point takes the removed one's place, with what was found of it.
+                const int last = manifold->getNumContacts() - 1;
+                pointPairs[size_t(point)] = pointPairs[size_t(last)];
                 manifold->removeContactPoint(point);
+                continue;
+            }
+            pointPairs[size_t(point)] = {int(pairCount - 1), Touches(contact, *a, *b, trigger)};
         }
-    }
-}
-
-void Scene::collectTouches(KitVector<Touch>& touches)
-{
-    touches.clear();
-    m_NextPoints.clear();
-    // A manifold's touching points: their touch and whether Bullet's normal needs turning.
-    struct TouchingPoint
-    {
-        size_t touch;
-        float towardsFirst;
-        const btManifoldPoint* contact;
-    };
-    std::array<TouchingPoint, MANIFOLD_CACHE_SIZE> touching;
-    for (int index = 0; index < m_Dispatcher->getNumManifolds(); ++index)
-    {
-        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
-        // A manifold's points mostly belong to one shape pair: each pair once per manifold, and no
-        // pair in two manifolds.
-        const size_t first = touches.size();
+        // The touching points left: each pair once per manifold, and no pair in two manifolds.
+        const size_t first = m_StepTouches.size();
         size_t touchingCount = 0;
-        ManifoldShapes shapes(*manifold);
         for (int point = 0; point < manifold->getNumContacts(); ++point)
         {
-            const btManifoldPoint& contact = manifold->getContactPoint(point);
-            Shape* a = nullptr;
-            Shape* b = nullptr;
-            bool trigger = false;
-            if (!shapes.at(contact, a, b, trigger) || !Touches(contact, *a, *b, trigger))
+            const PointPair& found = pointPairs[size_t(point)];
+            if (!found.touching)
                 continue;
-            // Bullet's normal points from its body 1 to its body 0; the pair's towards its first shape.
-            float towardsFirst = 1.0f;
-            if (b->m_Serial < a->m_Serial)
+            const ManifoldPair& pair = pairs[size_t(found.pair)];
+            auto same = std::find_if(m_StepTouches.begin() + ptrdiff_t(first), m_StepTouches.end(),
+                                     [&](const StepTouch& touch) { return touch.pair == pair.pair; });
+            if (same == m_StepTouches.end())
             {
-                std::swap(a, b);
-                towardsFirst = -1.0f;
-            }
-            auto same = std::find_if(touches.begin() + ptrdiff_t(first), touches.end(),
-                                     [&](const Touch& touch) { return touch.shapes[0] == a && touch.shapes[1] == b; });
-            if (same == touches.end())
-            {
-                touches.push_back({{a, b}, 0, 0, trigger, 0});
-                same = touches.end() - 1;
+                m_StepTouches.push_back({pair.pair, 0, 0});
+                same = m_StepTouches.end() - 1;
             }
             ++same->contactCount;
-            touching[touchingCount++] = {size_t(same - touches.begin()), towardsFirst, &contact};
+            touching[touchingCount++] = {size_t(same - m_StepTouches.begin()),
+                                         {pair.towardsFirst, &manifold->getContactPoint(point)}};
         }
         // The points of each pair of the manifold, together; a trigger's overlap has none.
-        for (size_t touchIndex = first; touchIndex < touches.size(); ++touchIndex)
+        for (size_t touchIndex = first; touchIndex < m_StepTouches.size(); ++touchIndex)
         {
-            Touch& touch = touches[touchIndex];
-            touch.firstPoint = uint32_t(m_NextPoints.size());
-            if (touch.trigger)
+            StepTouch& touch = m_StepTouches[touchIndex];
+            touch.firstPoint = uint32_t(m_TouchingPoints.size());
+            if (m_Touches.at(touch.pair).trigger)
                 continue;
             for (size_t point = 0; point < touchingCount; ++point)
-            {
-                if (touching[point].touch != touchIndex)
-                    continue;
-                const btManifoldPoint& contact = *touching[point].contact;
-                const btVector3 normal = contact.m_normalWorldOnB * touching[point].towardsFirst;
-                m_NextPoints.push_back({FromBullet((contact.getPositionWorldOnA() + contact.getPositionWorldOnB()) * 0.5f),
-                                        FromBullet(normal), contact.getDistance(),
-                                        FromBullet(normal * contact.getAppliedImpulse())});
-            }
+                if (touching[point].touch == touchIndex)
+                    m_TouchingPoints.push_back(touching[point].point);
         }
     }
 }
@@ -522,11 +543,30 @@ void Scene::report(const Touch& touch, uint32_t event)
 
 void Scene::buildReports()
 {
-    collectTouches(m_NextTouches);
-    const uint64_t step = m_StepCount;
-    for (const Touch& touch : m_NextTouches)
+    // Without a narrow phase in this step (a step too short for Bullet) the manifolds are as left.
+    if (m_GatheredStep != m_StepCount)
+        gatherTouches();
+    m_NextPoints.clear();
+    for (size_t index = 0; index < m_TouchingPoints.size(); ++index)
     {
-        Touch& pair = filteredTouch(*touch.shapes[0], *touch.shapes[1], touch.trigger);
+        // Read after the solver: the points a few ahead are fetched meanwhile.
+        if (index + 4 < m_TouchingPoints.size())
+            __builtin_prefetch(m_TouchingPoints[index + 4].contact);
+        const TouchingPoint& point = m_TouchingPoints[index];
+        const btManifoldPoint& contact = *point.contact;
+        const btVector3 normal = contact.m_normalWorldOnB * point.towardsFirst;
+        m_NextPoints.push_back({FromBullet((contact.getPositionWorldOnA() + contact.getPositionWorldOnB()) * 0.5f),
+                                FromBullet(normal), contact.getDistance(),
+                                FromBullet(normal * contact.getAppliedImpulse())});
+    }
+    const uint64_t step = m_StepCount;
+    for (size_t index = 0; index < m_StepTouches.size(); ++index)
+    {
+        // The pairs lie in the order they first touched: those a few ahead are fetched meanwhile.
+        if (index + 4 < m_StepTouches.size())
+            __builtin_prefetch(&m_Touches.at(m_StepTouches[index + 4].pair));
+        const StepTouch& touch = m_StepTouches[index];
+        Touch& pair = m_Touches.at(touch.pair);
         pair.contactCount = touch.contactCount;
         pair.firstPoint = touch.firstPoint;
         pair.step = step;
@@ -540,9 +580,11 @@ void Scene::buildReports()
         else if (!pair.trigger)
             report(pair, kPairNotifyTouchPersists);
     }
-    for (auto entry = m_Touches.begin(); entry != m_Touches.end();)
+    m_StepTouches.clear();
+    m_TouchingPoints.clear();
+    for (uint32_t index = 0; index < m_Touches.size();)
     {
-        Touch& pair = entry->second;
+        Touch& pair = m_Touches.at(index);
         if (pair.step == step)
         {
             // Suppressed since its filter data changed: it is lost to its listeners.
@@ -551,12 +593,12 @@ void Scene::buildReports()
                 pair.reported = false;
                 report(pair, kPairNotifyTouchLost);
             }
-            ++entry;
+            ++index;
             continue;
         }
         if (pair.reported)
             report(pair, kPairNotifyTouchLost);
-        entry = m_Touches.erase(entry);
+        m_Touches.erase(index);
     }
 }
 } // namespace physicskit

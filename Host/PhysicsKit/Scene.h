@@ -15,6 +15,7 @@
 #include "Host/PhysicsKit/Physics.h"
 #include "Host/PhysicsKit/SceneQuery.h"
 #include "Host/PhysicsKit/Shape.h"
+#include "Host/PhysicsKit/ShapePairTable.h"
 #include "Host/PhysicsKit/SimulationEvents.h"
 #include "Host/PhysicsKit/Tasks.h"
 
@@ -23,6 +24,7 @@ class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btManifoldPoint;
 class btRigidBody;
 
 namespace physicskit
@@ -130,8 +132,9 @@ public:
     void refilterShape(const Shape& shape);
     void runStep();
     // Between Bullet's narrow phase and its solver: the points of suppressed pairs leave the
-    // manifolds, so those pairs neither solve nor report.
-    void dropSuppressedContacts();
+    // manifolds, so those pairs neither solve nor report, and this step's touches are gathered, one
+    // per pair and manifold in the order of Bullet's manifolds, each pair looked up once.
+    void gatherTouches();
 
 private:
     class StepTask : public LightCpuTask
@@ -159,21 +162,24 @@ private:
         // Its touch found went out (and its touch lost is owed).
         bool reported = false;
     };
-    struct PairKey
+    // This step's touch of a pair: its place among the pairs and its points among m_TouchingPoints.
+    struct StepTouch
     {
-        uint64_t first, second;
-        bool operator==(const PairKey&) const = default;
+        uint32_t pair;
+        uint32_t firstPoint;
+        uint32_t contactCount;
     };
-    struct PairKeyHash
+    // A touching manifold point, its normal turned towards the pair's first shape when needed; its
+    // impulse is read after the solver.
+    struct TouchingPoint
     {
-        size_t operator()(const PairKey& key) const { return size_t(key.first * 0x9E3779B97F4A7C15ull ^ key.second); }
+        float towardsFirst;
+        const btManifoldPoint* contact;
     };
-
-    // This step's touches, one per pair, in the order of Bullet's manifolds.
-    void collectTouches(KitVector<Touch>& touches);
     void buildReports();
     void report(const Touch& touch, uint32_t event);
-    Touch& filteredTouch(Shape& a, Shape& b, bool trigger);
+    // The pair's place among the touches; a new pair is filtered first.
+    uint32_t filteredTouch(Shape& a, Shape& b, bool trigger);
     void applyFilter(Touch& touch) const;
     bool refuseWhileSimulating(const char* what) const;
 
@@ -191,10 +197,13 @@ private:
     float m_StepLength = 0.0f;
     bool m_Simulating = false;
     std::atomic<bool> m_StepDone{false};
-    // The pairs touching after the last step; this step's touches.
-    KitUnorderedMap<PairKey, Touch, PairKeyHash> m_Touches;
-    KitVector<Touch> m_NextTouches;
+    // The pairs touching after the last step (and this step's new ones); this step's touches and
+    // their points. The step whose touches were gathered.
+    ShapePairTable<Touch> m_Touches;
+    KitVector<StepTouch> m_StepTouches;
+    KitVector<TouchingPoint> m_TouchingPoints;
     KitVector<ContactPoint> m_NextPoints;
+    uint64_t m_GatheredStep = 0;
     uint64_t m_StepCount = 0;
     // The physics object's material revision the actors' copies were made at.
     uint64_t m_MaterialRevision = 0;

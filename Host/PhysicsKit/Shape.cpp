@@ -13,7 +13,7 @@
 namespace physicskit
 {
 Shape::Shape(RigidActor& actor, uint64_t serial, const Geometry& geometry, Material& material, uint32_t flags)
-    : m_Serial(serial), m_Actor(actor), m_Geometry(geometry), m_Flags(flags), m_Material(&material)
+    : m_Serial(serial), m_Flags(flags), m_Actor(actor), m_Geometry(geometry), m_Material(&material)
 {
     m_BulletShape = CreateBulletShape(geometry);
     m_BulletShape->setUserPointer(this);

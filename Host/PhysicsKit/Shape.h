@@ -70,20 +70,22 @@ public:
     btCollisionObject* m_SeparateObject = nullptr;
 
 private:
+    // Read for each contact point and report of a step: beside the serial, on the shape's first line.
+    uint32_t m_Flags;
+    float m_ContactOffset = 0.02f;
+    RigidActor& m_Actor;
+
     bool accepts(bool valid, const char* what) const;
 
     uint32_t m_GeometryWrites = 0;
     // Takes the shape off its actor's Bullet objects and puts it back as it now is.
     void rebuild();
 
-    RigidActor& m_Actor;
     Geometry m_Geometry;
     Transform m_LocalPose;
-    uint32_t m_Flags;
     FilterData m_SimulationFilter;
     FilterData m_QueryFilter;
     Material* m_Material;
-    float m_ContactOffset = 0.02f;
     float m_RestOffset = 0.0f;
 };
 } // namespace physicskit

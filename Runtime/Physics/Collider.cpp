@@ -19,6 +19,7 @@
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/WheelSetRegistry.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
@@ -393,6 +394,9 @@ void Collider::FinalizeCreate(const physicskit::Geometry& geometry, Rigidbody* i
         if (CalculateLocalPose(*body->GetGameObject().QueryTransform(), local))
             m_Shape->setLocalPose(KitPoseFromMatrix(local));
         body->UpdateMassDistribution();
+        // The body's wheels must not meet the new shape.
+        if (body->GetWheelSetIndex() >= 0)
+            GetWheelSetRegistry().MarkWheelSetDirty(uint32_t(body->GetWheelSetIndex()));
         if (body->IsInScene())
             body->SupportedMessagesDidChange(body->GetGameObject().GetSupportedMessages() |
                                              GetGameObject().GetSupportedMessages());
@@ -428,6 +432,7 @@ void Collider::DestroyShape()
 {
     if (!m_Shape)
         return;
+    GetWheelSetRegistry().ClearWheelContactsWithShape(*this);
     physicskit::RigidActor& actor = m_Shape->getActor();
     if (actor.userData)
         actor.detachShape(*m_Shape, true);

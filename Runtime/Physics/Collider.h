@@ -131,7 +131,7 @@ public:
     // The carrying body's mass and inertia again from its shapes.
     void UpdateRigidbodyMass();
     // Without a shape, enabled on an active game object: built.
-    void CreateShapeIfNeeded();
+    virtual void CreateShapeIfNeeded();
 
     // The live shape, or null.
     physicskit::Shape* GetShape() const { return m_Shape; }
@@ -140,7 +140,7 @@ public:
     // Sets or clears the collisions-disabled bit of simulation word 2.
     void SetCollisionsDisabled(bool disabled);
     // Layer into word 0 of both filters, the address halves into words 1 and 3.
-    void OnLayersChanged();
+    virtual void OnLayersChanged();
     // Both colliders' lists gain (or lose) the other, so the lists stay symmetric.
     void IgnoreCollisionWith(Collider& other, bool ignore);
     bool IgnoresCollisionWith(const Collider& other) const;

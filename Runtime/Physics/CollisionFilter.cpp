@@ -45,3 +45,19 @@ CollisionPairFilter FilterCollisionPair(const physicskit::FilterData& a, bool tr
         flags |= kPairFlagDetectContinuousContact | kPairFlagSolveContact;
     return {kFilterKeepPair, flags};
 }
+
+physicskit::QueryHitType WheelSuspensionPreFilter(const physicskit::FilterData& query, const physicskit::FilterData& shape)
+{
+    // The same wheel set's own shapes.
+    if ((query.word2 >> 16) != 0 && (query.word2 >> 16) == (shape.word2 >> 16))
+        return physicskit::kQueryHitNone;
+    if (query.word1 == 0 && query.word3 == 0)
+        return physicskit::kQueryHitNone;
+    const Collider* collider = ColliderOf(shape);
+    if (collider && collider->GetIsTrigger())
+        return physicskit::kQueryHitNone;
+    if (IgnoresLayers(query, shape) || IgnoresPair(query, shape) || (query.word2 & kShapeCollisionsDisabled) ||
+        (shape.word2 & kShapeCollisionsDisabled))
+        return physicskit::kQueryHitNone;
+    return physicskit::kQueryHitBlock;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Host/PhysicsKit/Scene.h"
+#include "Host/PhysicsKit/SceneQuery.h"
 
 // The kit's pair-flag bits the filter produces.
 enum CollisionPairFlag : uint32_t
@@ -31,3 +32,8 @@ using CollisionPairFilter = physicskit::PairFilterResult;
 // static shape or a continuous-dynamic one against a body. The main scene's filter shader.
 CollisionPairFilter FilterCollisionPair(const physicskit::FilterData& a, bool triggerA, const physicskit::FilterData& b,
                                         bool triggerB);
+
+// The suspension rays' filter: no hit on the ray's own wheel set (the upper half of word 2), for a
+// ray carrying no collider, on a trigger, across layers that do not collide, between colliders
+// that ignore each other, or with collisions disabled on either side; else block.
+physicskit::QueryHitType WheelSuspensionPreFilter(const physicskit::FilterData& query, const physicskit::FilterData& shape);

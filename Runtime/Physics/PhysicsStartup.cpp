@@ -12,6 +12,7 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsQueries.h"
+#include "Runtime/Physics/WheelSetRegistry.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 
@@ -25,6 +26,7 @@ struct KitObjects
     physicskit::Scene* scene = nullptr;
     physicskit::ControllerManager* controllers = nullptr;
     physicskit::Scene* clothScene = nullptr;
+    WheelSetRegistry wheelSets;
 };
 KitObjects g_Kit;
 
@@ -161,6 +163,7 @@ void CreatePhysicsScene(bool enableAdaptiveForce)
         return;
     g_Kit.scene->setGravity(kSceneDefaultGravity);
     g_Kit.controllers = physicskit::CreateControllerManager(*g_Kit.scene);
+    g_Kit.wheelSets.Prepare(*g_Kit.scene);
     g_Kit.clothScene = nullptr;
     if (!GetDefaultKitMaterial())
         g_Kit.physics->createMaterial(0.6f, 0.6f, 0.0f);
@@ -181,6 +184,7 @@ void ReleaseClothScene()
 void ReleasePhysicsScene()
 {
     ReleaseClothScene();
+    g_Kit.wheelSets.Release();
     if (g_Kit.controllers)
     {
         g_Kit.controllers->release();
@@ -191,6 +195,11 @@ void ReleasePhysicsScene()
         g_Kit.scene->release();
         g_Kit.scene = nullptr;
     }
+}
+
+WheelSetRegistry& GetWheelSetRegistry()
+{
+    return g_Kit.wheelSets;
 }
 
 physicskit::Foundation* GetKitFoundation()

@@ -1,7 +1,8 @@
 #pragma once
 // The physics module's kit objects, one of each per process: the foundation, the physics object,
-// the cooking object, the main scene with its character-controller manager and the cloth scene
-// made on demand. The kit starts when the
+// the cooking object, the main scene with its character-controller manager and its wheel-set
+// registry (WheelSetRegistry.h, prepared and emptied with the scene), and the cloth scene made on
+// demand. The kit starts when the
 // PhysicsManager class initialises at engine start and stops at its clean-up. Main thread.
 #include "Host/PhysicsKit/Controller.h"
 #include "Host/PhysicsKit/Cooking.h"

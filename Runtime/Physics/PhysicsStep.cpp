@@ -18,6 +18,7 @@
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/WheelSetRegistry.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -112,6 +113,8 @@ void PhysicsManager::FixedUpdate()
             record.previousRotation = record.body->GetRotation();
         }
     }
+    // The wheels' rays and forces act on the bodies' velocities before the scene steps.
+    GetWheelSetRegistry().UpdateWheelSets(step, scene->getGravity());
     // The manager of slot 9 hears what the step reports, on this thread inside the fetch.
     scene->setSimulationEventCallback(&m_Reports);
     CompletionTask completion;

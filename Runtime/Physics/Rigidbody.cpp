@@ -20,6 +20,7 @@
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
@@ -194,6 +195,14 @@ void Rigidbody::ReleaseActor(bool reattach)
         return;
     }
     std::vector<Collider*> colliders;
+    // The wheels go first; their set goes with the last of them.
+    if (m_WheelSet)
+        for (uint32_t wheel = 0; m_WheelSet && wheel < m_WheelSet->getNbWheels(); ++wheel)
+            if (WheelCollider* collider = static_cast<WheelCollider*>(m_WheelSet->mWheelsDynData.getUserData(wheel)))
+            {
+                collider->DestroyShape();
+                colliders.push_back(collider);
+            }
     ForEachShape(*m_Actor, [&](physicskit::Shape& shape) {
         if (Collider* collider = static_cast<Collider*>(shape.userData))
         {
@@ -292,7 +301,16 @@ void Rigidbody::SetMass(float mass)
     if (m_AutomaticInertia)
         UpdateMassDistribution();
     else
+    {
         m_Actor->setMass(m_Mass);
+        UpdateWheelSprungMasses();
+    }
+}
+
+void Rigidbody::UpdateWheelSprungMasses()
+{
+    if (m_WheelSet)
+        WheelCollider::UpdateSprungMasses(*m_WheelSet, m_Mass);
 }
 
 float Rigidbody::GetMass() const
@@ -301,6 +319,12 @@ float Rigidbody::GetMass() const
 }
 
 void Rigidbody::UpdateMassDistribution()
+{
+    ApplyMassDistribution();
+    UpdateWheelSprungMasses();
+}
+
+void Rigidbody::ApplyMassDistribution()
 {
     if (!m_Actor)
         return;

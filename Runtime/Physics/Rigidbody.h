@@ -8,7 +8,9 @@
 // Main thread.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "Host/PhysicsKit/Vehicle.h"
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -173,10 +175,24 @@ public:
     // The actor takes the transform's world position and rotation.
     void SyncPoseFromTransform();
 
+    // The kit vehicle of the wheel colliders on it and below it, null without one.
+    physicskit::VehicleNoDrive* GetWheelSet() const { return m_WheelSet; }
+    void SetWheelSet(physicskit::VehicleNoDrive* wheelSet) { m_WheelSet = wheelSet; }
+    // One record per wheel of the set, written by the kit each fixed step; kept until a new set
+    // replaces it.
+    std::vector<physicskit::WheelQueryResult>& GetWheelResults() { return m_WheelResults; }
+    const std::vector<physicskit::WheelQueryResult>& GetWheelResults() const { return m_WheelResults; }
+    // The set's place in the wheel-set registry, -1 without a set.
+    int32_t GetWheelSetIndex() const { return m_WheelSetIndex; }
+    void SetWheelSetIndex(int32_t index) { m_WheelSetIndex = index; }
+
 protected:
     ~Rigidbody() override = default;
 
 private:
+    void ApplyMassDistribution();
+    // The wheels' sprung masses after the mass changed.
+    void UpdateWheelSprungMasses();
     // A concave mesh collider on its actor, or one refused there while the body was not kinematic.
     bool CarriesConcaveMesh() const;
     void ApplyReportBits(uint32_t mask);
@@ -213,4 +229,7 @@ private:
     bool m_AutomaticInertia = true;
     bool m_AutomaticCenterOfMass = true;
     bool m_PoseDrivenByTransform = false;
+    physicskit::VehicleNoDrive* m_WheelSet = nullptr;
+    std::vector<physicskit::WheelQueryResult> m_WheelResults;
+    int32_t m_WheelSetIndex = -1;
 };

@@ -1,10 +1,13 @@
 #pragma once
 // WheelCollider (class 146): a point of the game object that is one wheel of its body's vehicle,
 // with a suspension and a tire model. It has no shape of its own; the stored values and the
-// tire-force function live here, and a wheel exists only while the body carries it (index not -1).
-// Main thread.
+// tire-force function live here, and a wheel exists only while the body carries it (index not -1):
+// one slot of the body's wheel set, the kit vehicle of up to 20 wheels registered with the module's
+// wheel-set registry. The kit keeps pointers to the component and its curves while the wheel
+// exists. Main thread.
 #include <cstdint>
 
+#include "Host/PhysicsKit/Vehicle.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/JointRecords.h"
@@ -54,12 +57,24 @@ class WheelCollider : public Collider
 public:
     WheelCollider(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
+    // A live wheel first takes every stored value, then the base makes the wheel when needed.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     // Every setter with the stored defaults, so a live wheel follows.
     void ResetHook() override;
     // The suspension's target position into [0, 1].
     void CheckConsistency() override;
+    // The slot is disabled and cleared; the set goes with its last enabled wheel.
     void DestroyShape() override;
+    // The wheel when there is none (enabled on an active game object); its index, -1 without.
+    int32_t EnsureWheel();
+    void CreateShapeIfNeeded() override { EnsureWheel(); }
+    // A new parent with another body makes the wheel again; otherwise the geometry, the sprung
+    // masses and, with a new scale, the radius and travel follow.
+    void TransformChanged(uint32_t mask) override;
+    void OnLayersChanged() override { UpdateLayer(); }
+    // Word 0 of the wheel's query filter: the game object's layer.
+    void UpdateLayer();
     bool SupportsMaterial() const override { return false; }
     bool SupportsIsTrigger() const override { return false; }
 
@@ -101,13 +116,35 @@ public:
     static TireForces ComputeTireForce(const WheelTireData& tire, float longitudinalSlip, float lateralSlip,
                                        float wheelRadius, float tireLoad);
 
+    // The body of the game object unless skipped, else of the nearest ancestor not skipped; active
+    // state aside.
+    Rigidbody* FindRigidbody(Rigidbody* skip) const;
+    // A disabled slot of the body's set reused, else a set one wheel larger.
+    void CreateWheel(Rigidbody* skip);
+    // The slot's records from the stored values.
+    void InitWheel(Rigidbody& body, physicskit::VehicleNoDrive& wheelSet, uint32_t slot);
+    // A new set of one more wheel replaces the body's, the old wheels' records, spin and angle copied.
+    void AddWheelToWheelSet(Rigidbody& body);
+    // The wheel's centre and force points relative to the body's centre of mass.
+    void UpdateWheelGeometry();
+    // The mass each enabled wheel carries, balancing the centre of mass (an even share when it cannot).
+    static void UpdateSprungMasses(physicskit::VehicleNoDrive& wheelSet, float totalMass);
+
 protected:
-    ~WheelCollider() override = default;
+    // The kit keeps pointers to it while the wheel exists.
+    ~WheelCollider() override;
     void Create(Rigidbody* ignore) override;
     void ScaleChanged() override {}
 
 private:
     float LossyScaleY() const;
+    // The set holding the wheel when its body has an actor and a set, else null.
+    physicskit::VehicleNoDrive* LiveWheelSet() const;
+    // Both force points at the wheel centre offset + (radius - force distance) along the travel.
+    void PushForcePoints(physicskit::VehicleNoDrive& wheelSet) const;
+    void PushTravel(physicskit::VehicleNoDrive& wheelSet) const;
+    void PushWheelMass(physicskit::VehicleNoDrive& wheelSet) const;
+    void WakeBody() const;
 
     Vector3f m_Center = Vector3f::zero;
     float m_Radius = 0.5f;
