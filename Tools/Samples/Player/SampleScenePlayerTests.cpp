@@ -8,6 +8,7 @@
 
 #include "Content/Samples/SampleScene.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Host/ScriptRuntime/Core/String.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -32,7 +33,7 @@ public:
     static constexpr float kPush = 20.0f;
     void FixedUpdate()
     {
-        const float axis = VirtualInputRegistry::GetAxis(SampleText(KolviEngine::UI::StandaloneInputModule::kDefaultHorizontalAxis));
+        const float axis = VirtualInputRegistry::GetAxis(KV_STR(u"Horizontal"));
         GetComponent<KolviEngine::Rigidbody>()->AddForce(KolviEngine::Vector3(axis * kPush, 0, 0),
                                                           KolviEngine::ForceMode::Force);
     }
@@ -137,10 +138,10 @@ TEST_F(SampleScenePlayerTest, AJoystickDragDrivesABodyWhileTheConePushesItAndThe
         RunFrames(1);
     }
     const float horizontal = VirtualInputRegistry::GetAxis(
-        SampleText(KolviEngine::UI::StandaloneInputModule::kDefaultHorizontalAxis));
+        KV_STR(u"Horizontal"));
     EXPECT_FLOAT_EQ(horizontal, 1.0f) << "the knob at the end of its range";
     EXPECT_FLOAT_EQ(VirtualInputRegistry::GetAxis(
-                        SampleText(KolviEngine::UI::StandaloneInputModule::kDefaultVerticalAxis)),
+                        KV_STR(u"Vertical")),
                     0.0f)
         << "a drag along x only";
 
@@ -165,7 +166,7 @@ TEST_F(SampleScenePlayerTest, AJoystickDragDrivesABodyWhileTheConePushesItAndThe
     EXPECT_GT(bodyNow.x - bodyStart.x, 1.0f) << "pushed sideways by the joystick's channel";
     EXPECT_GT(bodyNow.z - bodyStart.z, 1.0f) << "pushed along the cone";
     EXPECT_FLOAT_EQ(VirtualInputRegistry::GetAxis(
-                        SampleText(KolviEngine::UI::StandaloneInputModule::kDefaultHorizontalAxis)),
+                        KV_STR(u"Horizontal")),
                     0.0f)
         << "released";
     ExpectNoScriptTrouble(log);
