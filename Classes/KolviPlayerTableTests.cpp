@@ -135,15 +135,18 @@ struct Capture
     int64_t framesIn;
 };
 
-// The wheel's three states: betting with chips tapped on two areas (100 on area 3, 500 on area 7)
-// at the countdown's 12, a fixed frame of the spin, the winner at the centre of the view, each
-// with the panels of the game's bundle.
+// The wheel's states: betting with chips tapped on two areas (100 on area 3, 500 on area 7) at the
+// countdown's 12, a fixed frame of the spin, the winner at the centre of the view, the round's
+// result panel over the stopped wheel, each with the panels of the game's bundle.
 constexpr Capture kWheelCaptures[] = {
     // Half a second into the countdown's 12: a second's sixty 1/60 s steps add up to a hair under
     // one, so a tick lands a frame after its whole second.
     {"PlayerTableWheelBetting", "BetState", (kBetSeconds - 12 + 1) * 60 + 30},
     {"PlayerTableWheelSpin", "SpinState", 150},
     {"PlayerTableWheelWinner", "WinnerShowState", 60},
+    // Two seconds into the settlement: the result panel grown, its board shown, its background
+    // still fading in.
+    {"PlayerTableWheelResult", "SettleState", 120},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -346,14 +349,14 @@ int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
     return run.failure.empty() && run.taken == std::size(kWheelCaptures) ? 0 : 4;
 }
 
-TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinAndWinnerFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerAndResultFramesMatchTheirGoldens)
 {
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     ASSERT_NE(demo.Port("room"), 0);
     TemporaryFolder folder("player-table-wheel");
     EXPECT_EXIT(std::_Exit(RunWheelTableInFolder(folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),
                 "PlayerTableWheelBetting: taken\n(.|\n)*PlayerTableWheelSpin: taken\n(.|\n)*"
-                "PlayerTableWheelWinner: taken\n(.|\n)*table run: done, 3 taken");
+                "PlayerTableWheelWinner: taken\n(.|\n)*PlayerTableWheelResult: taken\n(.|\n)*table run: done, 4 taken");
     for (const Capture& capture : kWheelCaptures)
     {
         SCOPED_TRACE(capture.golden);

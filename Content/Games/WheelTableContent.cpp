@@ -9,6 +9,8 @@
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/EnumDisplayTexts.h"
+#include "Game/Core/Common/EnumNames.h"
 #include "Game/Games/AnimalWheel/AnimalRingView.h"
 #include "Game/Games/AnimalWheel/BannerFlight.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
@@ -16,7 +18,10 @@
 #include "Game/Games/AnimalWheel/BlinkLamp.h"
 #include "Game/Games/AnimalWheel/CameraRigView.h"
 #include "Game/Games/AnimalWheel/ColorRingView.h"
+#include "Game/Games/AnimalWheel/HistoryBoardView.h"
 #include "Game/Games/AnimalWheel/PointerView.h"
+#include "Game/Games/AnimalWheel/ResultBadge.h"
+#include "Game/Games/AnimalWheel/RoundResultPanel.h"
 #include "Game/Games/AnimalWheel/RoundFlowView.h"
 #include "Game/Games/AnimalWheel/SpotlightViews.h"
 #include "Game/Games/AnimalWheel/SpriteFlipbookView.h"
@@ -44,6 +49,7 @@
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
 
 namespace GamesContent
 {
@@ -71,6 +77,11 @@ constexpr int64_t kChipValues[] = {1, 5, 10, 50, 100, 500, 1000, 5000, 10000, 50
 constexpr size_t kFirstTableChip = 4;
 static_assert(kChipValues[kFirstTableChip] == 100 && kFirstTableChip + Wheel::kChipCount <= std::size(kChipValues));
 constexpr const char* kButtons[] = {"Repeat", "Cancel", "All", "Chip", "Exit"};
+// The result enumeration's members: twelve animals in three colours, then banker, tie and player.
+constexpr int32_t kLastAnimalResult = 12;
+constexpr int32_t kLastResult = Wheel::Scene::ResultBadge::kLastArea;
+// Badges for a round of up to five results and its outcome.
+constexpr int32_t kResultBadges = 6;
 
 // The layout the scene is written in before the server's first round arranges it.
 int32_t DefaultAnimal(int32_t slot) { return slot % 4 + 1; }
@@ -82,6 +93,21 @@ std::string AreaSprite(int32_t area) { return "area_" + std::to_string(area); }
 std::string ChipSprite(int64_t value) { return "chip_" + std::to_string(value); }
 std::string ButtonSprite(const char* label) { return std::string("button_") + label; }
 std::string HeadSprite(int32_t frame) { return "head_" + std::to_string(frame); }
+// A result's picture is named by its member of the result enumeration, as the badges and the
+// history cells look it up.
+std::string ResultSprite(int32_t result) { return GameCore::EnumName(GameCore::AnimalResult(uint8_t(result))); }
+// The twelve animal results in their lamp's colour, then the banker, tie and player buttons.
+DrawnTexture ResultArt(int32_t result)
+{
+    const std::string name = ResultSprite(result);
+    if (result > kLastAnimalResult)
+        return ButtonArt(name, ColorRGBA32(150, 80, 170, 255));
+    const char* colours[] = {"Red", "Yellow", "Green"};
+    for (int32_t colour = 0; colour < 3; ++colour)
+        if (name.starts_with(colours[colour]))
+            return AnimalArt(name, kLampColours[colour]);
+    return AnimalArt(name, kAnimalColours[0]);
+}
 
 // The area's label in the result order: four animals from the rabbit up, each red, green, yellow;
 // then banker, tie and player.
@@ -240,6 +266,45 @@ void AddWheelSprites(UiSceneWriter& writer)
         writer.AddSprite(ButtonSprite(label), ButtonArt(label, ColorRGBA32(60, 110, 190, 255)));
     for (int32_t frame = 0; frame < Wheel::Scene::SpriteFlipbook::kFrames; ++frame)
         writer.AddSprite(HeadSprite(frame), SymbolArt(frame));
+    for (int32_t result = 1; result <= kLastResult; ++result)
+        writer.AddSprite(ResultSprite(result), ResultArt(result));
+    writer.AddSprite(Wheel::Scene::HistoryCell::kBadgeSprite, ButtonArt("Bonus", ColorRGBA32(190, 60, 60, 255)));
+}
+
+// The settlement's panel is the round's result panel: a row of badges (each result of the round,
+// then the banker, tie or player badge) with the areas' totals under them, the next round's two
+// amounts either side of the board.
+void AddResultPanel(UiSceneWriter& writer, const std::string& betPanel)
+{
+    namespace Panel = Wheel::Scene;
+    const std::string panel = writer.AddGameObject(Panel::WheelBetPanel::kPanelName, betPanel, kWidget,
+                                                   {ColouredImage(0.1f, 0.1f, 0.2f), Behave<Panel::RoundResultPanel>()},
+                                                   [](Kolvi::GameObject& object) {
+                                                       PlaceCentred(object, {0, -100, 560, 150});
+                                                       object.SetActive(false);
+                                                   });
+    const std::string badges =
+        writer.AddGameObject(Panel::RoundResultPanel::kBadgesPath, panel, kRect, {Behave<ui::HorizontalLayoutGroup>()},
+                             Centred({0, 22, 540, 100}));
+    for (int32_t badge = 0; badge < kResultBadges; ++badge)
+    {
+        const std::string path = writer.AddGameObject("Badge" + std::to_string(badge), badges, kRect,
+                                                      {Behave<Panel::ResultBadge>()}, [](Kolvi::GameObject& object) {
+                                                          PlaceCentred(object, {0, 0, 80, 100});
+                                                          object.SetActive(false);
+                                                      });
+        writer.AddGameObject(Panel::ResultBadge::kIconPath, path, kWidget, {SpriteImage(ButtonSprite("All"))},
+                             Centred({0, 14, 64, 64}));
+        const std::string value = writer.AddGameObject(Panel::ResultBadge::kValuePath, path, kRect, {}, Centred({0, -34, 80, 26}));
+        writer.AddGameObject("Label", value, kWidget, {TextOf("x0", 20, ScriptColor(1, 0.9f, 0.3f))}, Centred({0, 0, 80, 26}));
+    }
+    writer.AddGameObject(Panel::RoundResultPanel::kAmount1Path, panel, kWidget, {TextOf("0", 24)}, Centred({-180, -50, 160, 30}));
+    writer.AddGameObject(Panel::RoundResultPanel::kAmount2Path, panel, kWidget, {TextOf("0", 24)}, Centred({180, -50, 160, 30}));
+    writer.AddGameObject(Panel::RoundResultPanel::kBoardPath, panel, kWidget, {TextOf("Next round", 24, ScriptColor(0.7f, 0.9f, 1))},
+                         [](Kolvi::GameObject& object) {
+                             PlaceCentred(object, {0, -50, 180, 30});
+                             object.SetActive(false);
+                         });
 }
 
 // The bet panel: along the bottom its "Areas", the fifteen area buttons and the chip shown between
@@ -287,12 +352,7 @@ void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
                          {SpriteImage(ButtonSprite("Cancel")), Behave<ui::Button>()}, Centred({-200, -60, 160, 56}));
     writer.AddGameObject(Panel::WheelBetPanel::kAllButtonName, areas, kWidget,
                          {SpriteImage(ButtonSprite("All")), Behave<ui::Button>()}, Centred({200, -60, 160, 56}));
-    const std::string settlement = writer.AddGameObject(Panel::WheelBetPanel::kPanelName, root, kWidget,
-                                                        {ColouredImage(0.1f, 0.1f, 0.2f)}, [](Kolvi::GameObject& object) {
-                                                            PlaceCentred(object, {0, -130, 520, 80});
-                                                            object.SetActive(false);
-                                                        });
-    writer.AddGameObject("Label", settlement, kWidget, {TextOf("Settling", 32)}, Centred({0, 0, 500, 60}));
+    AddResultPanel(writer, root);
     writer.AddGameObject(Panel::WheelBetPanel::kCountdownName, root, kWidget, {TextOf("20", 56, ScriptColor(1, 0.85f, 0.3f))},
                          Centred({0, 330, 140, 70}));
     writer.AddGameObject(Panel::WheelBetPanel::kRoundName, root, kWidget, {TextOf("0", 22)}, Centred({0, 280, 200, 30}));
@@ -379,14 +439,43 @@ void AddPanelsPrefab(UiSceneWriter& writer)
     AddFlipbookAndReveal(writer, canvas);
 }
 
-// The history strip along the right edge: its ten last results.
+// The history board across the top: its ten cells in their places, 140 apart, each the result's
+// icon over the lit lamp its entry picks, with the special entries' badge and value digits.
 void AddHistoryPrefab(UiSceneWriter& writer)
 {
+    namespace Board = Wheel::Scene;
     const std::string canvas = HallContent::AddHallCanvas(writer, Wheel::Scene::WheelResources::kScenePrefabs[1], {}, 1);
-    const std::string strip = writer.AddGameObject("History", canvas, kRect, {}, Centred({660, 60, 80, 600}));
+    const std::string board =
+        writer.AddGameObject("HistoryBoard", canvas, kRect, {Behave<Board::HistoryBoard>()}, Centred({0, 140, 1440, 90}));
+    const std::string cells = writer.AddGameObject(Board::HistoryBoard::kCellsPath, board, kRect, {}, Centred({0, 0, 1440, 90}));
     for (int32_t entry = 0; entry < int32_t(Wheel::kHistoryLength); ++entry)
-        writer.AddGameObject("Entry" + std::to_string(entry), strip, kWidget, {SpriteImage(AnimalSprite(entry % 4 + 1))},
-                             Centred({0, 270.0f - 60.0f * float(entry), 56, 56}));
+    {
+        const std::string cell = writer.AddGameObject(
+            "Cell" + std::to_string(entry), cells, kRect, {Behave<Board::HistoryCell>(nullptr, [](Board::HistoryCell& shown, UiWriting& writing) {
+                for (int32_t colour = 1; colour <= 3; ++colour)
+                {
+                    Sprite* sprite = writing.sprites.at(LampSprite(colour, true));
+                    shown.sprites->Add(UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite));
+                }
+            })},
+            [entry](Kolvi::GameObject& object) {
+                PlaceCentred(object, {Board::HistoryBoard::kFirstX + Board::HistoryBoard::kCellSpacing * float(entry), 0, 120, 90});
+                object.SetActive(false);
+            });
+        writer.AddGameObject(Board::HistoryCell::kPicturePath, cell, kWidget, {SpriteImage(LampSprite(1, true))},
+                             Centred({0, 0, 84, 84}));
+        writer.AddGameObject(Board::HistoryCell::kIconPath, cell, kWidget, {SpriteImage(ButtonSprite("All"))}, Centred({0, 0, 64, 64}));
+        writer.AddGameObject(Board::HistoryCell::kBadgePath, cell, kWidget, {SpriteImage(Board::HistoryCell::kBadgeSprite)},
+                             [](Kolvi::GameObject& object) {
+                                 PlaceCentred(object, {-20, -30, 40, 24});
+                                 object.SetActive(false);
+                             });
+        for (const char* digit : Board::HistoryCell::kDigitPaths)
+            writer.AddGameObject(digit, cell, kWidget, {SpriteImage("0")}, [](Kolvi::GameObject& object) {
+                PlaceCentred(object, {0, -30, 32, 32});
+                object.SetActive(false);
+            });
+    }
 }
 
 // The light chaser's four groups of two coloured lights around the wheel, and the fireworks,
@@ -622,6 +711,9 @@ std::vector<std::string> WheelSpriteNames()
         sprites.push_back(ButtonSprite(label));
     for (int32_t frame = 0; frame < Wheel::Scene::SpriteFlipbook::kFrames; ++frame)
         sprites.push_back(HeadSprite(frame));
+    for (int32_t result = 1; result <= kLastResult; ++result)
+        sprites.push_back(ResultSprite(result));
+    sprites.push_back(Wheel::Scene::HistoryCell::kBadgeSprite);
     return sprites;
 }
 
@@ -636,7 +728,9 @@ std::string AddWheelBundle(BundleDescription& bundle)
                        &Wheel::Scene::WheelInfoPanel::Class(), &Wheel::Scene::WheelNoticeBoard::Class(),
                        &Wheel::Scene::BannerFlight::Class(), &Wheel::Scene::LightChaser::Class(),
                        &Wheel::Scene::SpotlightGroup::Class(), &Wheel::Scene::WheelSpotlight::Class(),
-                       &Wheel::Scene::WinFireworks::Class()});
+                       &Wheel::Scene::WinFireworks::Class(), &ui::HorizontalLayoutGroup::Class(),
+                       &Wheel::Scene::RoundResultPanel::Class(), &Wheel::Scene::ResultBadge::Class(),
+                       &Wheel::Scene::HistoryBoard::Class(), &Wheel::Scene::HistoryCell::Class()});
     AddWheelSprites(writer);
     writer.AddFont();
     AddPanelsPrefab(writer);

@@ -35,6 +35,9 @@
 #include "Game/Core/Data/Portraits.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/HistoryBoardView.h"
+#include "Game/Games/AnimalWheel/ResultBadge.h"
+#include "Game/Games/AnimalWheel/RoundResultPanel.h"
 #include "Game/Games/AnimalWheel/SpotlightViews.h"
 #include "Game/Games/AnimalWheel/SpriteFlipbookView.h"
 #include "Game/Games/AnimalWheel/StaggeredRevealView.h"
@@ -799,6 +802,43 @@ TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs
         Transform* item = reveal->Find(Wheel::StaggeredReveal::kItemPrefix + std::to_string(i));
         ASSERT_NE(item, nullptr) << i;
         EXPECT_FALSE(item->GetGameObject().IsSelfActive()) << "hidden until the reveal";
+    }
+
+    // The settlement's panel is the result panel: its badges, each with an icon and a value.
+    Transform* result = betPanel->Find(Wheel::WheelBetPanel::kPanelName);
+    EXPECT_NE(BehaviourOn<Wheel::RoundResultPanel>(result->GetGameObject()), nullptr);
+    for (const char* part : {Wheel::RoundResultPanel::kBoardPath, Wheel::RoundResultPanel::kAmount1Path,
+                             Wheel::RoundResultPanel::kAmount2Path})
+        EXPECT_NE(result->Find(part), nullptr) << part;
+    Transform* badges = result->Find(Wheel::RoundResultPanel::kBadgesPath);
+    ASSERT_NE(badges, nullptr);
+    ASSERT_GE(badges->GetChildCount(), 2);
+    for (int32_t i = 0; i < badges->GetChildCount(); ++i)
+    {
+        Transform* badge = &badges->GetChild(i);
+        EXPECT_NE(BehaviourOn<Wheel::ResultBadge>(badge->GetGameObject()), nullptr) << i;
+        EXPECT_NE(badge->Find(Wheel::ResultBadge::kIconPath), nullptr) << i;
+        EXPECT_NE(badge->Find(std::string(Wheel::ResultBadge::kValuePath) + "/Label"), nullptr) << i;
+    }
+
+    // The history board's ten cells, each picking its picture among the three lit lamps.
+    auto* history = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, Wheel::WheelResources::kScenePrefabs[1], Kolvi::GameObject::kClassID));
+    Transform* board = history->QueryTransform()->Find("HistoryBoard");
+    ASSERT_NE(board, nullptr);
+    EXPECT_NE(BehaviourOn<Wheel::HistoryBoard>(board->GetGameObject()), nullptr);
+    Transform* cells = board->Find(Wheel::HistoryBoard::kCellsPath);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->GetChildCount(), 10);
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        Transform* cell = &cells->GetChild(i);
+        Wheel::HistoryCell* shown = BehaviourOn<Wheel::HistoryCell>(cell->GetGameObject());
+        ASSERT_NE(shown, nullptr) << i;
+        ASSERT_EQ(shown->sprites->Count(), 3) << i;
+        EXPECT_EQ((*shown->sprites)[2]->get_name()->ToUtf8(), "lamp_3_on") << i;
+        for (const char* part : {Wheel::HistoryCell::kIconPath, Wheel::HistoryCell::kPicturePath, Wheel::HistoryCell::kBadgePath,
+                                 Wheel::HistoryCell::kDigitPaths[0], Wheel::HistoryCell::kDigitPaths[1]})
+            EXPECT_NE(cell->Find(part), nullptr) << i << " " << part;
     }
 }
 } // namespace
