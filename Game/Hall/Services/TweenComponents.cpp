@@ -32,6 +32,7 @@ KV_REFLECT(TweenBase, "Kolvi.Game.Hall", "TweenBase", GameCore::kGameAssembly)
     KV_F(playMode);
     b.Trace(&TweenBase::tween);
     KV_M(OnEnable);
+    KV_M(OnDestroy);
     KV_M(PlayForward);
     KV_M(PlayBackward);
     KV_M(KillTween);

@@ -22,6 +22,8 @@ public:
     // With `playMode` 1 an enable plays the tween forward: a kept tween that is not playing
     // restarts from its beginning (delay included); a playing one is left alone.
     void OnEnable();
+    // A tween of another object would outlive this one and call it back.
+    void OnDestroy() { KillTween(); }
     void PlayForward();
     virtual void PlayBackward();
     // Stops the tween without completing it and forgets it.

@@ -225,6 +225,21 @@ TEST_F(TweenComponentsTest, AnAxisOrLoopTypeOutsideItsValuesIsOneLine)
     EXPECT_NEAR(Position(*looping).x, 10, 1e-3f) << "restarting loops end on the end state";
 }
 
+TEST_F(TweenComponentsTest, DestroyedItEndsTheTweenOfItsTargetWithoutCallingBack)
+{
+    KolviEngine::GameObject* target = NewObject("Target");
+    const sr::Ref<TweenPosition> tween = NewTween<TweenPosition>();
+    tween->target = sr::Ref<KolviEngine::Transform>(target->get_transform());
+    tween->endPosition = Vector3(60, 0, 0);
+    tween->PlayForward();
+    RunFrames(30);
+    KolviEngine::Object::DestroyImmediate(tween->get_gameObject().Get());
+    const float stopped = target->get_transform()->get_localPosition().x;
+    RunFrames(60);
+    EXPECT_FLOAT_EQ(target->get_transform()->get_localPosition().x, stopped);
+    EXPECT_EQ(finished, 0);
+}
+
 TEST_F(TweenComponentsTest, ResetToStartPutsBackTheStartState)
 {
     const sr::Ref<TweenAxisMove> move = NewTween<TweenAxisMove>();
