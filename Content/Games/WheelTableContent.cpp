@@ -8,6 +8,7 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/EnumDisplayTexts.h"
 #include "Game/Core/Common/EnumNames.h"
@@ -20,6 +21,7 @@
 #include "Game/Games/AnimalWheel/ColorRingView.h"
 #include "Game/Games/AnimalWheel/HistoryBoardView.h"
 #include "Game/Games/AnimalWheel/PointerView.h"
+#include "Game/Games/AnimalWheel/ResultControlPanelView.h"
 #include "Game/Games/AnimalWheel/ResultBadge.h"
 #include "Game/Games/AnimalWheel/RoundResultPanel.h"
 #include "Game/Games/AnimalWheel/RoundFlowView.h"
@@ -45,6 +47,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Dropdown.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
@@ -92,6 +97,8 @@ std::string LampSprite(int32_t colour, bool lit) { return "lamp_" + std::to_stri
 std::string AreaSprite(int32_t area) { return "area_" + std::to_string(area); }
 std::string ChipSprite(int64_t value) { return "chip_" + std::to_string(value); }
 std::string ButtonSprite(const char* label) { return std::string("button_") + label; }
+// The control panel's fields and toggle boxes.
+constexpr const char* kFieldSprite = "control_field";
 std::string HeadSprite(int32_t frame) { return "head_" + std::to_string(frame); }
 // A result's picture is named by its member of the result enumeration, as the badges and the
 // history cells look it up.
@@ -266,6 +273,8 @@ void AddWheelSprites(UiSceneWriter& writer)
         writer.AddSprite(ButtonSprite(label), ButtonArt(label, ColorRGBA32(60, 110, 190, 255)));
     for (int32_t frame = 0; frame < Wheel::Scene::SpriteFlipbook::kFrames; ++frame)
         writer.AddSprite(HeadSprite(frame), SymbolArt(frame));
+    writer.AddSprite(kFieldSprite, Canvas(32, 32, ColorRGBA32(70, 70, 90, 255)));
+    HallContent::AddFormArt(writer);
     for (int32_t result = 1; result <= kLastResult; ++result)
         writer.AddSprite(ResultSprite(result), ResultArt(result));
     writer.AddSprite(Wheel::Scene::HistoryCell::kBadgeSprite, ButtonArt("Bonus", ColorRGBA32(190, 60, 60, 255)));
@@ -429,6 +438,112 @@ void AddFlipbookAndReveal(UiSceneWriter& writer, const std::string& canvas)
                              });
 }
 
+// A toggle of a mode panel: its line's animal and colour kinds.
+// The label is read when the scene is written: it must outlive the writer.
+void AddResultToggle(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label,
+                     int32_t animal, int32_t colour, CentredRect box)
+{
+    const HallContent::ToggleLook look{kFieldSprite, ScriptColor(0.9f, 0.9f, 0.95f), ScriptColor(1, 1, 1), 16};
+    HallContent::AddCheckToggle(writer, parent, name, label, look, box, 110,
+                                {Behave<Wheel::AnimalListedToggle>([animal, colour](Wheel::AnimalListedToggle& line, UiWriting&) {
+                                    line.animal = uint8_t(animal);
+                                    line.color = uint8_t(colour);
+                                })});
+}
+
+// The result control panel, shrunk to nothing until it opens: the target dropdown and the two
+// stock fields along the top, the twelve stock labels in the wheel's result order (a row per
+// animal), the four mode panels (one result, one animal, one colour, a list), the option toggles
+// and the submit button.
+void AddControlPanel(UiSceneWriter& writer, const std::string& canvas)
+{
+    using Control = Wheel::Scene::ResultControlPanel;
+    // The texts the scene's labels are written from, kept for the writer's life.
+    static const std::vector<std::string> kResultLabels = [] {
+        std::vector<std::string> labels;
+        for (int32_t result = 0; result < kLastAnimalResult; ++result)
+            labels.push_back(AreaLabel(result));
+        return labels;
+    }();
+    static constexpr const char* kOptionLabels[3] = {"Option 1", "Option 2", "Option 3"};
+    const std::string panel = writer.AddGameObject("ResultControlPanel", canvas, kWidget,
+                                                   {ColouredImage(0.08f, 0.08f, 0.14f), Behave<Control>()},
+                                                   [](Kolvi::GameObject& object) {
+                                                       PlaceCentred(object, {0, 40, 1000, 600});
+                                                       object.QueryTransform()->SetLocalScale(Vector3f(0, 0, 0));
+                                                   });
+    writer.AddGameObject("Title", panel, kWidget, {TextOf("Result control", 28, ScriptColor(1, 0.85f, 0.3f))},
+                         Centred({0, 265, 400, 40}));
+    const std::string target = panel + "/" + Control::kTargetPath;
+    writer.AddGameObject(Control::kTargetPath, panel, kWidget,
+                         {SpriteImage(kFieldSprite, true),
+                          Behave<ui::Dropdown>(nullptr, [target](ui::Dropdown& dropdown, UiWriting& writing) {
+                              UiWriting::StoreReference(dropdown, "m_Template", writing.RectTransformOf(target + "/Template"));
+                              UiWriting::StoreReference(dropdown, "m_CaptionText", writing.BehaviourOf<ui::Text>(target + "/Label"));
+                              UiWriting::StoreReference(dropdown, "m_ItemText",
+                                                        writing.BehaviourOf<ui::Text>(target + "/Template/Content/Item/Item Label"));
+                          })},
+                         Centred({-330, 205, 260, 48}));
+    writer.AddGameObject("Label", target, kWidget, {TextOf(Control::kTargetTexts[0], 22)}, &Stretch);
+    const std::string list = writer.AddGameObject("Template", target, kWidget, {ColouredImage(0.15f, 0.15f, 0.25f)},
+                                                  [](Kolvi::GameObject& object) {
+                                                      PlaceCentred(object, {0, -130, 260, 200});
+                                                      object.SetActive(false);
+                                                  });
+    const std::string content = writer.AddGameObject("Content", list, kRect, {}, Centred({0, 70, 260, 48}));
+    const std::string item = writer.AddGameObject("Item", content, kWidget, {ColouredImage(0.2f, 0.2f, 0.3f), Behave<ui::Toggle>()},
+                                                  Centred({0, 0, 260, 48}));
+    writer.AddGameObject("Item Label", item, kWidget, {TextOf("", 22)}, &Stretch);
+    const HallContent::FieldLook field{kFieldSprite, ScriptColor(0.95f, 0.95f, 0.95f), 20, ScriptColor(0.7f, 0.7f, 0.75f), 22};
+    HallContent::AddInputField(writer, panel, Control::kValue1Path, "Stock", field, {-20, 205, 300, 48});
+    HallContent::AddInputField(writer, panel, Control::kValue2Path, "Stock", field, {280, 205, 220, 48});
+    const std::string stock = writer.AddGameObject(Control::kStockPath, panel, kRect, {}, Centred({-280, -30, 420, 360}));
+    for (int32_t label = 0; label < int32_t(std::size(Control::kStockLabelOfValue)); ++label)
+        writer.AddGameObject(Control::kStockPath + std::to_string(label), stock, kWidget,
+                             {TextOf("0", 24, ScriptColor(0.7f, 1, 0.7f))},
+                             Centred({-140.0f + 140.0f * float(label % 3), 135.0f - 90.0f * float(label / 3), 130, 40}));
+    const std::string modes = writer.AddGameObject(Control::kModesPath, panel, kRect, {}, Centred({240, -30, 480, 360}));
+    for (size_t tab = 0; tab < std::size(Control::kModeNames); ++tab)
+    {
+        const std::string mode = writer.AddGameObject(Control::kModeNames[tab], modes, kRect, {}, [tab](Kolvi::GameObject& object) {
+            PlaceCentred(object, {0, 0, 480, 360});
+            if (tab > 0)
+            {
+                object.QueryTransform()->SetLocalScale(Vector3f(0, 0, 0));
+                object.SetActive(false);
+            }
+        });
+        const uint8_t kind = Control::kModes[tab];
+        int32_t line = 0;
+        const auto place = [&line] {
+            const CentredRect box{-200.0f + 160.0f * float(line % 3), 150.0f - 50.0f * float(line / 3), 28, 28};
+            ++line;
+            return box;
+        };
+        if (kind == 2)
+            for (int32_t animal = 1; animal <= 4; ++animal)
+                AddResultToggle(writer, mode, "Line" + std::to_string(animal), Wheel::AnimalKindText(animal), animal, 0, place());
+        else if (kind == 3)
+            for (int32_t colour = 1; colour <= 3; ++colour)
+                AddResultToggle(writer, mode, "Line" + std::to_string(colour), Wheel::ColourKindText(colour), 0, colour, place());
+        else
+            for (int32_t animal = 1; animal <= 4; ++animal)
+                for (int32_t colour = 1; colour <= 3; ++colour)
+                {
+                    const int32_t result = Wheel::WheelUtil::Instance().ResultOf(animal, colour);
+                    AddResultToggle(writer, mode, "Line" + std::to_string(result), kResultLabels[size_t(result)].c_str(), animal, colour,
+                                    place());
+                }
+    }
+    const std::string options = writer.AddGameObject(Control::kOptionsPath, panel, kRect, {}, Centred({0, -240, 1000, 40}));
+    for (int32_t option = 0; option < 3; ++option)
+        HallContent::AddCheckToggle(writer, options, "Option" + std::to_string(option), kOptionLabels[option],
+                                    {kFieldSprite}, {-440.0f + 180.0f * float(option), 0, 32, 32}, 120);
+    writer.AddGameObject(Control::kSubmitPath, panel, kWidget, {ColouredImage(0.2f, 0.45f, 0.8f), Behave<ui::Button>()},
+                         Centred({380, -240, 180, 48}));
+    writer.AddGameObject("Label", panel + "/" + Control::kSubmitPath, kWidget, {TextOf("Submit", 24)}, &Stretch);
+}
+
 void AddPanelsPrefab(UiSceneWriter& writer)
 {
     const std::string canvas = HallContent::AddHallCanvas(writer, Wheel::Scene::WheelResources::kScenePrefabs[0]);
@@ -476,6 +591,8 @@ void AddHistoryPrefab(UiSceneWriter& writer)
                 object.SetActive(false);
             });
     }
+    // Over the board: the control panel, once open, above everything of the table.
+    AddControlPanel(writer, canvas);
 }
 
 // The light chaser's four groups of two coloured lights around the wheel, and the fireworks,
@@ -730,7 +847,9 @@ std::string AddWheelBundle(BundleDescription& bundle)
                        &Wheel::Scene::SpotlightGroup::Class(), &Wheel::Scene::WheelSpotlight::Class(),
                        &Wheel::Scene::WinFireworks::Class(), &ui::HorizontalLayoutGroup::Class(),
                        &Wheel::Scene::RoundResultPanel::Class(), &Wheel::Scene::ResultBadge::Class(),
-                       &Wheel::Scene::HistoryBoard::Class(), &Wheel::Scene::HistoryCell::Class()});
+                       &Wheel::Scene::HistoryBoard::Class(), &Wheel::Scene::HistoryCell::Class(),
+                       &Wheel::Scene::ResultControlPanel::Class(), &Wheel::AnimalListedToggle::Class(), &ui::Dropdown::Class(),
+                       &ui::DropdownItem::Class(), &ui::InputField::Class(), &ui::Toggle::Class()});
     AddWheelSprites(writer);
     writer.AddFont();
     AddPanelsPrefab(writer);
