@@ -444,7 +444,7 @@ void AddResultToggle(UiSceneWriter& writer, const std::string& parent, const std
                      int32_t animal, int32_t colour, CentredRect box)
 {
     const HallContent::ToggleLook look{kFieldSprite, ScriptColor(0.9f, 0.9f, 0.95f), ScriptColor(1, 1, 1), 16};
-    HallContent::AddCheckToggle(writer, parent, name, label, look, box, 110,
+    HallContent::AddCheckToggle(writer, parent, name, label, look, box, 124,
                                 {Behave<Wheel::AnimalListedToggle>([animal, colour](Wheel::AnimalListedToggle& line, UiWriting&) {
                                     line.animal = uint8_t(animal);
                                     line.color = uint8_t(colour);
@@ -516,7 +516,7 @@ void AddControlPanel(UiSceneWriter& writer, const std::string& canvas)
         const uint8_t kind = Control::kModes[tab];
         int32_t line = 0;
         const auto place = [&line] {
-            const CentredRect box{-200.0f + 160.0f * float(line % 3), 150.0f - 50.0f * float(line / 3), 28, 28};
+            const CentredRect box{-210.0f + 160.0f * float(line % 3), 150.0f - 50.0f * float(line / 3), 28, 28};
             ++line;
             return box;
         };
