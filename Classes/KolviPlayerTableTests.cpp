@@ -35,6 +35,7 @@
 #include "Game/Games/AnimalWheel/BetBook.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/ResultControlPanelView.h"
 #include "Game/Games/AnimalWheel/RoundFlow.h"
 #include "Game/Games/AnimalWheel/RoundStates.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
@@ -91,15 +92,24 @@ struct Capture
     int64_t framesIn;
 };
 
-// The wheel's three states: betting with chips tapped on two areas (100 on area 3, 500 on area 7)
-// at the countdown's 12, a fixed frame of the spin, the winner at the centre of the view, each
-// with the panels of the game's bundle.
+// The frame of the settlement the control panel opens at.
+constexpr int64_t kControlOpenFrame = 150;
+
+// The wheel's states: betting with chips tapped on two areas (100 on area 3, 500 on area 7) at the
+// countdown's 12, a fixed frame of the spin, the winner at the centre of the view, the round's
+// result panel over the stopped wheel, each with the panels of the game's bundle.
 constexpr Capture kWheelCaptures[] = {
     // Half a second into the countdown's 12: a second's sixty 1/60 s steps add up to a hair under
     // one, so a tick lands a frame after its whole second.
     {"PlayerTableWheelBetting", "BetState", (kBetSeconds - 12 + 1) * 60 + 30},
     {"PlayerTableWheelSpin", "SpinState", 150},
     {"PlayerTableWheelWinner", "WinnerShowState", 60},
+    // Two seconds into the settlement: the result panel grown, its board shown, its background
+    // still fading in.
+    {"PlayerTableWheelResult", "SettleState", 120},
+    // The control panel, opened half a second after the result's frame: grown, and its twelve
+    // stock values shown from the first refresh a second after it opened.
+    {"PlayerTableWheelControl", "SettleState", kControlOpenFrame + 90},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -213,6 +223,13 @@ private:
                 if (!TapWidget(widget))
                     return Fail(std::string("no ") + widget + " on the screen");
         }
+        if (phase == "SettleState" && m_Frame - m_PhaseStart == kControlOpenFrame)
+        {
+            const sr::Ref<AnimalWheel::Scene::ResultControlPanel> control = KolviEngine::Object::FindObjectOfType<AnimalWheel::Scene::ResultControlPanel>();
+            if (!control)
+                return Fail("no result control panel in the scene");
+            control->Open();
+        }
         m_Fingers->Step(double(m_Frame) / 60.0);
         if (taken < std::size(kWheelCaptures) && phase == kWheelCaptures[taken].phase &&
             m_Frame - m_PhaseStart == kWheelCaptures[taken].framesIn)
@@ -282,14 +299,15 @@ int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
     return run.failure.empty() && run.taken == std::size(kWheelCaptures) ? 0 : 4;
 }
 
-TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinAndWinnerFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerResultAndControlFramesMatchTheirGoldens)
 {
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     ASSERT_NE(demo.Port("room"), 0);
     TemporaryFolder folder("player-table-wheel");
     EXPECT_EXIT(std::_Exit(RunWheelTableInFolder(folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),
                 "PlayerTableWheelBetting: taken\n(.|\n)*PlayerTableWheelSpin: taken\n(.|\n)*"
-                "PlayerTableWheelWinner: taken\n(.|\n)*table run: done, 3 taken");
+                "PlayerTableWheelWinner: taken\n(.|\n)*PlayerTableWheelResult: taken\n(.|\n)*"
+                "PlayerTableWheelControl: taken\n(.|\n)*table run: done, 5 taken");
     for (const Capture& capture : kWheelCaptures)
     {
         SCOPED_TRACE(capture.golden);

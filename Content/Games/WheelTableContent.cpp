@@ -8,7 +8,10 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/EnumDisplayTexts.h"
+#include "Game/Core/Common/EnumNames.h"
 #include "Game/Games/AnimalWheel/AnimalRingView.h"
 #include "Game/Games/AnimalWheel/BannerFlight.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
@@ -16,7 +19,11 @@
 #include "Game/Games/AnimalWheel/BlinkLamp.h"
 #include "Game/Games/AnimalWheel/CameraRigView.h"
 #include "Game/Games/AnimalWheel/ColorRingView.h"
+#include "Game/Games/AnimalWheel/HistoryBoardView.h"
 #include "Game/Games/AnimalWheel/PointerView.h"
+#include "Game/Games/AnimalWheel/ResultControlPanelView.h"
+#include "Game/Games/AnimalWheel/ResultBadge.h"
+#include "Game/Games/AnimalWheel/RoundResultPanel.h"
 #include "Game/Games/AnimalWheel/RoundFlowView.h"
 #include "Game/Games/AnimalWheel/SpotlightViews.h"
 #include "Game/Games/AnimalWheel/SpriteFlipbookView.h"
@@ -40,10 +47,14 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Dropdown.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
 
 namespace GamesContent
 {
@@ -71,6 +82,11 @@ constexpr int64_t kChipValues[] = {1, 5, 10, 50, 100, 500, 1000, 5000, 10000, 50
 constexpr size_t kFirstTableChip = 4;
 static_assert(kChipValues[kFirstTableChip] == 100 && kFirstTableChip + Wheel::kChipCount <= std::size(kChipValues));
 constexpr const char* kButtons[] = {"Repeat", "Cancel", "All", "Chip", "Exit"};
+// The result enumeration's members: twelve animals in three colours, then banker, tie and player.
+constexpr int32_t kLastAnimalResult = 12;
+constexpr int32_t kLastResult = Wheel::Scene::ResultBadge::kLastArea;
+// Badges for a round of up to five results and its outcome.
+constexpr int32_t kResultBadges = 6;
 
 // The layout the scene is written in before the server's first round arranges it.
 int32_t DefaultAnimal(int32_t slot) { return slot % 4 + 1; }
@@ -81,7 +97,24 @@ std::string LampSprite(int32_t colour, bool lit) { return "lamp_" + std::to_stri
 std::string AreaSprite(int32_t area) { return "area_" + std::to_string(area); }
 std::string ChipSprite(int64_t value) { return "chip_" + std::to_string(value); }
 std::string ButtonSprite(const char* label) { return std::string("button_") + label; }
+// The control panel's fields and toggle boxes.
+constexpr const char* kFieldSprite = "control_field";
 std::string HeadSprite(int32_t frame) { return "head_" + std::to_string(frame); }
+// A result's picture is named by its member of the result enumeration, as the badges and the
+// history cells look it up.
+std::string ResultSprite(int32_t result) { return GameCore::EnumName(GameCore::AnimalResult(uint8_t(result))); }
+// The twelve animal results in their lamp's colour, then the banker, tie and player buttons.
+DrawnTexture ResultArt(int32_t result)
+{
+    const std::string name = ResultSprite(result);
+    if (result > kLastAnimalResult)
+        return ButtonArt(name, ColorRGBA32(150, 80, 170, 255));
+    const char* colours[] = {"Red", "Yellow", "Green"};
+    for (int32_t colour = 0; colour < 3; ++colour)
+        if (name.starts_with(colours[colour]))
+            return AnimalArt(name, kLampColours[colour]);
+    return AnimalArt(name, kAnimalColours[0]);
+}
 
 // The area's label in the result order: four animals from the rabbit up, each red, green, yellow;
 // then banker, tie and player.
@@ -240,6 +273,47 @@ void AddWheelSprites(UiSceneWriter& writer)
         writer.AddSprite(ButtonSprite(label), ButtonArt(label, ColorRGBA32(60, 110, 190, 255)));
     for (int32_t frame = 0; frame < Wheel::Scene::SpriteFlipbook::kFrames; ++frame)
         writer.AddSprite(HeadSprite(frame), SymbolArt(frame));
+    writer.AddSprite(kFieldSprite, Canvas(32, 32, ColorRGBA32(70, 70, 90, 255)));
+    HallContent::AddFormArt(writer);
+    for (int32_t result = 1; result <= kLastResult; ++result)
+        writer.AddSprite(ResultSprite(result), ResultArt(result));
+    writer.AddSprite(Wheel::Scene::HistoryCell::kBadgeSprite, ButtonArt("Bonus", ColorRGBA32(190, 60, 60, 255)));
+}
+
+// The settlement's panel is the round's result panel: a row of badges (each result of the round,
+// then the banker, tie or player badge) with the areas' totals under them, the next round's two
+// amounts either side of the board.
+void AddResultPanel(UiSceneWriter& writer, const std::string& betPanel)
+{
+    namespace Panel = Wheel::Scene;
+    const std::string panel = writer.AddGameObject(Panel::WheelBetPanel::kPanelName, betPanel, kWidget,
+                                                   {ColouredImage(0.1f, 0.1f, 0.2f), Behave<Panel::RoundResultPanel>()},
+                                                   [](Kolvi::GameObject& object) {
+                                                       PlaceCentred(object, {0, -100, 560, 150});
+                                                       object.SetActive(false);
+                                                   });
+    const std::string badges =
+        writer.AddGameObject(Panel::RoundResultPanel::kBadgesPath, panel, kRect, {Behave<ui::HorizontalLayoutGroup>()},
+                             Centred({0, 22, 540, 100}));
+    for (int32_t badge = 0; badge < kResultBadges; ++badge)
+    {
+        const std::string path = writer.AddGameObject("Badge" + std::to_string(badge), badges, kRect,
+                                                      {Behave<Panel::ResultBadge>()}, [](Kolvi::GameObject& object) {
+                                                          PlaceCentred(object, {0, 0, 80, 100});
+                                                          object.SetActive(false);
+                                                      });
+        writer.AddGameObject(Panel::ResultBadge::kIconPath, path, kWidget, {SpriteImage(ButtonSprite("All"))},
+                             Centred({0, 14, 64, 64}));
+        const std::string value = writer.AddGameObject(Panel::ResultBadge::kValuePath, path, kRect, {}, Centred({0, -34, 80, 26}));
+        writer.AddGameObject("Label", value, kWidget, {TextOf("x0", 20, ScriptColor(1, 0.9f, 0.3f))}, Centred({0, 0, 80, 26}));
+    }
+    writer.AddGameObject(Panel::RoundResultPanel::kAmount1Path, panel, kWidget, {TextOf("0", 24)}, Centred({-180, -50, 160, 30}));
+    writer.AddGameObject(Panel::RoundResultPanel::kAmount2Path, panel, kWidget, {TextOf("0", 24)}, Centred({180, -50, 160, 30}));
+    writer.AddGameObject(Panel::RoundResultPanel::kBoardPath, panel, kWidget, {TextOf("Next round", 24, ScriptColor(0.7f, 0.9f, 1))},
+                         [](Kolvi::GameObject& object) {
+                             PlaceCentred(object, {0, -50, 180, 30});
+                             object.SetActive(false);
+                         });
 }
 
 // The bet panel: along the bottom its "Areas", the fifteen area buttons and the chip shown between
@@ -287,12 +361,7 @@ void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
                          {SpriteImage(ButtonSprite("Cancel")), Behave<ui::Button>()}, Centred({-200, -60, 160, 56}));
     writer.AddGameObject(Panel::WheelBetPanel::kAllButtonName, areas, kWidget,
                          {SpriteImage(ButtonSprite("All")), Behave<ui::Button>()}, Centred({200, -60, 160, 56}));
-    const std::string settlement = writer.AddGameObject(Panel::WheelBetPanel::kPanelName, root, kWidget,
-                                                        {ColouredImage(0.1f, 0.1f, 0.2f)}, [](Kolvi::GameObject& object) {
-                                                            PlaceCentred(object, {0, -130, 520, 80});
-                                                            object.SetActive(false);
-                                                        });
-    writer.AddGameObject("Label", settlement, kWidget, {TextOf("Settling", 32)}, Centred({0, 0, 500, 60}));
+    AddResultPanel(writer, root);
     writer.AddGameObject(Panel::WheelBetPanel::kCountdownName, root, kWidget, {TextOf("20", 56, ScriptColor(1, 0.85f, 0.3f))},
                          Centred({0, 330, 140, 70}));
     writer.AddGameObject(Panel::WheelBetPanel::kRoundName, root, kWidget, {TextOf("0", 22)}, Centred({0, 280, 200, 30}));
@@ -369,6 +438,112 @@ void AddFlipbookAndReveal(UiSceneWriter& writer, const std::string& canvas)
                              });
 }
 
+// A toggle of a mode panel: its line's animal and colour kinds.
+// The label is read when the scene is written: it must outlive the writer.
+void AddResultToggle(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label,
+                     int32_t animal, int32_t colour, CentredRect box)
+{
+    const HallContent::ToggleLook look{kFieldSprite, ScriptColor(0.9f, 0.9f, 0.95f), ScriptColor(1, 1, 1), 16};
+    HallContent::AddCheckToggle(writer, parent, name, label, look, box, 124,
+                                {Behave<Wheel::AnimalListedToggle>([animal, colour](Wheel::AnimalListedToggle& line, UiWriting&) {
+                                    line.animal = uint8_t(animal);
+                                    line.color = uint8_t(colour);
+                                })});
+}
+
+// The result control panel, shrunk to nothing until it opens: the target dropdown and the two
+// stock fields along the top, the twelve stock labels in the wheel's result order (a row per
+// animal), the four mode panels (one result, one animal, one colour, a list), the option toggles
+// and the submit button.
+void AddControlPanel(UiSceneWriter& writer, const std::string& canvas)
+{
+    using Control = Wheel::Scene::ResultControlPanel;
+    // The texts the scene's labels are written from, kept for the writer's life.
+    static const std::vector<std::string> kResultLabels = [] {
+        std::vector<std::string> labels;
+        for (int32_t result = 0; result < kLastAnimalResult; ++result)
+            labels.push_back(AreaLabel(result));
+        return labels;
+    }();
+    static constexpr const char* kOptionLabels[3] = {"Option 1", "Option 2", "Option 3"};
+    const std::string panel = writer.AddGameObject("ResultControlPanel", canvas, kWidget,
+                                                   {ColouredImage(0.08f, 0.08f, 0.14f), Behave<Control>()},
+                                                   [](Kolvi::GameObject& object) {
+                                                       PlaceCentred(object, {0, 40, 1000, 600});
+                                                       object.QueryTransform()->SetLocalScale(Vector3f(0, 0, 0));
+                                                   });
+    writer.AddGameObject("Title", panel, kWidget, {TextOf("Result control", 28, ScriptColor(1, 0.85f, 0.3f))},
+                         Centred({0, 265, 400, 40}));
+    const std::string target = panel + "/" + Control::kTargetPath;
+    writer.AddGameObject(Control::kTargetPath, panel, kWidget,
+                         {SpriteImage(kFieldSprite, true),
+                          Behave<ui::Dropdown>(nullptr, [target](ui::Dropdown& dropdown, UiWriting& writing) {
+                              UiWriting::StoreReference(dropdown, "m_Template", writing.RectTransformOf(target + "/Template"));
+                              UiWriting::StoreReference(dropdown, "m_CaptionText", writing.BehaviourOf<ui::Text>(target + "/Label"));
+                              UiWriting::StoreReference(dropdown, "m_ItemText",
+                                                        writing.BehaviourOf<ui::Text>(target + "/Template/Content/Item/Item Label"));
+                          })},
+                         Centred({-330, 205, 260, 48}));
+    writer.AddGameObject("Label", target, kWidget, {TextOf(Control::kTargetTexts[0], 22)}, &Stretch);
+    const std::string list = writer.AddGameObject("Template", target, kWidget, {ColouredImage(0.15f, 0.15f, 0.25f)},
+                                                  [](Kolvi::GameObject& object) {
+                                                      PlaceCentred(object, {0, -130, 260, 200});
+                                                      object.SetActive(false);
+                                                  });
+    const std::string content = writer.AddGameObject("Content", list, kRect, {}, Centred({0, 70, 260, 48}));
+    const std::string item = writer.AddGameObject("Item", content, kWidget, {ColouredImage(0.2f, 0.2f, 0.3f), Behave<ui::Toggle>()},
+                                                  Centred({0, 0, 260, 48}));
+    writer.AddGameObject("Item Label", item, kWidget, {TextOf("", 22)}, &Stretch);
+    const HallContent::FieldLook field{kFieldSprite, ScriptColor(0.95f, 0.95f, 0.95f), 20, ScriptColor(0.7f, 0.7f, 0.75f), 22};
+    HallContent::AddInputField(writer, panel, Control::kValue1Path, "Stock", field, {-20, 205, 300, 48});
+    HallContent::AddInputField(writer, panel, Control::kValue2Path, "Stock", field, {280, 205, 220, 48});
+    const std::string stock = writer.AddGameObject(Control::kStockPath, panel, kRect, {}, Centred({-280, -30, 420, 360}));
+    for (int32_t label = 0; label < int32_t(std::size(Control::kStockLabelOfValue)); ++label)
+        writer.AddGameObject(Control::kStockPath + std::to_string(label), stock, kWidget,
+                             {TextOf("0", 24, ScriptColor(0.7f, 1, 0.7f))},
+                             Centred({-140.0f + 140.0f * float(label % 3), 135.0f - 90.0f * float(label / 3), 130, 40}));
+    const std::string modes = writer.AddGameObject(Control::kModesPath, panel, kRect, {}, Centred({240, -30, 480, 360}));
+    for (size_t tab = 0; tab < std::size(Control::kModeNames); ++tab)
+    {
+        const std::string mode = writer.AddGameObject(Control::kModeNames[tab], modes, kRect, {}, [tab](Kolvi::GameObject& object) {
+            PlaceCentred(object, {0, 0, 480, 360});
+            if (tab > 0)
+            {
+                object.QueryTransform()->SetLocalScale(Vector3f(0, 0, 0));
+                object.SetActive(false);
+            }
+        });
+        const uint8_t kind = Control::kModes[tab];
+        int32_t line = 0;
+        const auto place = [&line] {
+            const CentredRect box{-210.0f + 160.0f * float(line % 3), 150.0f - 50.0f * float(line / 3), 28, 28};
+            ++line;
+            return box;
+        };
+        if (kind == 2)
+            for (int32_t animal = 1; animal <= 4; ++animal)
+                AddResultToggle(writer, mode, "Line" + std::to_string(animal), Wheel::AnimalKindText(animal), animal, 0, place());
+        else if (kind == 3)
+            for (int32_t colour = 1; colour <= 3; ++colour)
+                AddResultToggle(writer, mode, "Line" + std::to_string(colour), Wheel::ColourKindText(colour), 0, colour, place());
+        else
+            for (int32_t animal = 1; animal <= 4; ++animal)
+                for (int32_t colour = 1; colour <= 3; ++colour)
+                {
+                    const int32_t result = Wheel::WheelUtil::Instance().ResultOf(animal, colour);
+                    AddResultToggle(writer, mode, "Line" + std::to_string(result), kResultLabels[size_t(result)].c_str(), animal, colour,
+                                    place());
+                }
+    }
+    const std::string options = writer.AddGameObject(Control::kOptionsPath, panel, kRect, {}, Centred({0, -240, 1000, 40}));
+    for (int32_t option = 0; option < 3; ++option)
+        HallContent::AddCheckToggle(writer, options, "Option" + std::to_string(option), kOptionLabels[option],
+                                    {kFieldSprite}, {-440.0f + 180.0f * float(option), 0, 32, 32}, 120);
+    writer.AddGameObject(Control::kSubmitPath, panel, kWidget, {ColouredImage(0.2f, 0.45f, 0.8f), Behave<ui::Button>()},
+                         Centred({380, -240, 180, 48}));
+    writer.AddGameObject("Label", panel + "/" + Control::kSubmitPath, kWidget, {TextOf("Submit", 24)}, &Stretch);
+}
+
 void AddPanelsPrefab(UiSceneWriter& writer)
 {
     const std::string canvas = HallContent::AddHallCanvas(writer, Wheel::Scene::WheelResources::kScenePrefabs[0]);
@@ -379,14 +554,45 @@ void AddPanelsPrefab(UiSceneWriter& writer)
     AddFlipbookAndReveal(writer, canvas);
 }
 
-// The history strip along the right edge: its ten last results.
+// The history board across the top: its ten cells in their places, 140 apart, each the result's
+// icon over the lit lamp its entry picks, with the special entries' badge and value digits.
 void AddHistoryPrefab(UiSceneWriter& writer)
 {
+    namespace Board = Wheel::Scene;
     const std::string canvas = HallContent::AddHallCanvas(writer, Wheel::Scene::WheelResources::kScenePrefabs[1], {}, 1);
-    const std::string strip = writer.AddGameObject("History", canvas, kRect, {}, Centred({660, 60, 80, 600}));
+    const std::string board =
+        writer.AddGameObject("HistoryBoard", canvas, kRect, {Behave<Board::HistoryBoard>()}, Centred({0, 140, 1440, 90}));
+    const std::string cells = writer.AddGameObject(Board::HistoryBoard::kCellsPath, board, kRect, {}, Centred({0, 0, 1440, 90}));
     for (int32_t entry = 0; entry < int32_t(Wheel::kHistoryLength); ++entry)
-        writer.AddGameObject("Entry" + std::to_string(entry), strip, kWidget, {SpriteImage(AnimalSprite(entry % 4 + 1))},
-                             Centred({0, 270.0f - 60.0f * float(entry), 56, 56}));
+    {
+        const std::string cell = writer.AddGameObject(
+            "Cell" + std::to_string(entry), cells, kRect, {Behave<Board::HistoryCell>(nullptr, [](Board::HistoryCell& shown, UiWriting& writing) {
+                for (int32_t colour = 1; colour <= 3; ++colour)
+                {
+                    Sprite* sprite = writing.sprites.at(LampSprite(colour, true));
+                    shown.sprites->Add(UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite));
+                }
+            })},
+            [entry](Kolvi::GameObject& object) {
+                PlaceCentred(object, {Board::HistoryBoard::kFirstX + Board::HistoryBoard::kCellSpacing * float(entry), 0, 120, 90});
+                object.SetActive(false);
+            });
+        writer.AddGameObject(Board::HistoryCell::kPicturePath, cell, kWidget, {SpriteImage(LampSprite(1, true))},
+                             Centred({0, 0, 84, 84}));
+        writer.AddGameObject(Board::HistoryCell::kIconPath, cell, kWidget, {SpriteImage(ButtonSprite("All"))}, Centred({0, 0, 64, 64}));
+        writer.AddGameObject(Board::HistoryCell::kBadgePath, cell, kWidget, {SpriteImage(Board::HistoryCell::kBadgeSprite)},
+                             [](Kolvi::GameObject& object) {
+                                 PlaceCentred(object, {-20, -30, 40, 24});
+                                 object.SetActive(false);
+                             });
+        for (const char* digit : Board::HistoryCell::kDigitPaths)
+            writer.AddGameObject(digit, cell, kWidget, {SpriteImage("0")}, [](Kolvi::GameObject& object) {
+                PlaceCentred(object, {0, -30, 32, 32});
+                object.SetActive(false);
+            });
+    }
+    // Over the board: the control panel, once open, above everything of the table.
+    AddControlPanel(writer, canvas);
 }
 
 // The light chaser's four groups of two coloured lights around the wheel, and the fireworks,
@@ -622,6 +828,9 @@ std::vector<std::string> WheelSpriteNames()
         sprites.push_back(ButtonSprite(label));
     for (int32_t frame = 0; frame < Wheel::Scene::SpriteFlipbook::kFrames; ++frame)
         sprites.push_back(HeadSprite(frame));
+    for (int32_t result = 1; result <= kLastResult; ++result)
+        sprites.push_back(ResultSprite(result));
+    sprites.push_back(Wheel::Scene::HistoryCell::kBadgeSprite);
     return sprites;
 }
 
@@ -636,7 +845,11 @@ std::string AddWheelBundle(BundleDescription& bundle)
                        &Wheel::Scene::WheelInfoPanel::Class(), &Wheel::Scene::WheelNoticeBoard::Class(),
                        &Wheel::Scene::BannerFlight::Class(), &Wheel::Scene::LightChaser::Class(),
                        &Wheel::Scene::SpotlightGroup::Class(), &Wheel::Scene::WheelSpotlight::Class(),
-                       &Wheel::Scene::WinFireworks::Class()});
+                       &Wheel::Scene::WinFireworks::Class(), &ui::HorizontalLayoutGroup::Class(),
+                       &Wheel::Scene::RoundResultPanel::Class(), &Wheel::Scene::ResultBadge::Class(),
+                       &Wheel::Scene::HistoryBoard::Class(), &Wheel::Scene::HistoryCell::Class(),
+                       &Wheel::Scene::ResultControlPanel::Class(), &Wheel::AnimalListedToggle::Class(), &ui::Dropdown::Class(),
+                       &ui::DropdownItem::Class(), &ui::InputField::Class(), &ui::Toggle::Class()});
     AddWheelSprites(writer);
     writer.AddFont();
     AddPanelsPrefab(writer);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@
 #include "Game/Core/Data/Portraits.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/HistoryBoardView.h"
+#include "Game/Games/AnimalWheel/ResultControlPanelView.h"
+#include "Game/Games/AnimalWheel/ResultList.h"
+#include "Game/Games/AnimalWheel/ResultBadge.h"
+#include "Game/Games/AnimalWheel/RoundResultPanel.h"
 #include "Game/Games/AnimalWheel/SpotlightViews.h"
 #include "Game/Games/AnimalWheel/SpriteFlipbookView.h"
 #include "Game/Games/AnimalWheel/StaggeredRevealView.h"
@@ -65,6 +71,8 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Dropdown.h"
+#include "UI/Controls/InputField.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
@@ -800,6 +808,78 @@ TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs
         ASSERT_NE(item, nullptr) << i;
         EXPECT_FALSE(item->GetGameObject().IsSelfActive()) << "hidden until the reveal";
     }
+
+    // The settlement's panel is the result panel: its badges, each with an icon and a value.
+    Transform* result = betPanel->Find(Wheel::WheelBetPanel::kPanelName);
+    EXPECT_NE(BehaviourOn<Wheel::RoundResultPanel>(result->GetGameObject()), nullptr);
+    for (const char* part : {Wheel::RoundResultPanel::kBoardPath, Wheel::RoundResultPanel::kAmount1Path,
+                             Wheel::RoundResultPanel::kAmount2Path})
+        EXPECT_NE(result->Find(part), nullptr) << part;
+    Transform* badges = result->Find(Wheel::RoundResultPanel::kBadgesPath);
+    ASSERT_NE(badges, nullptr);
+    ASSERT_GE(badges->GetChildCount(), 2);
+    for (int32_t i = 0; i < badges->GetChildCount(); ++i)
+    {
+        Transform* badge = &badges->GetChild(i);
+        EXPECT_NE(BehaviourOn<Wheel::ResultBadge>(badge->GetGameObject()), nullptr) << i;
+        EXPECT_NE(badge->Find(Wheel::ResultBadge::kIconPath), nullptr) << i;
+        EXPECT_NE(badge->Find(std::string(Wheel::ResultBadge::kValuePath) + "/Label"), nullptr) << i;
+    }
+
+    // The history board's ten cells, each picking its picture among the three lit lamps.
+    auto* history = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, Wheel::WheelResources::kScenePrefabs[1], Kolvi::GameObject::kClassID));
+    Transform* board = history->QueryTransform()->Find("HistoryBoard");
+    ASSERT_NE(board, nullptr);
+    EXPECT_NE(BehaviourOn<Wheel::HistoryBoard>(board->GetGameObject()), nullptr);
+    Transform* cells = board->Find(Wheel::HistoryBoard::kCellsPath);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->GetChildCount(), 10);
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        Transform* cell = &cells->GetChild(i);
+        Wheel::HistoryCell* shown = BehaviourOn<Wheel::HistoryCell>(cell->GetGameObject());
+        ASSERT_NE(shown, nullptr) << i;
+        ASSERT_EQ(shown->sprites->Count(), 3) << i;
+        EXPECT_EQ((*shown->sprites)[2]->get_name()->ToUtf8(), "lamp_3_on") << i;
+        for (const char* part : {Wheel::HistoryCell::kIconPath, Wheel::HistoryCell::kPicturePath, Wheel::HistoryCell::kBadgePath,
+                                 Wheel::HistoryCell::kDigitPaths[0], Wheel::HistoryCell::kDigitPaths[1]})
+            EXPECT_NE(cell->Find(part), nullptr) << i << " " << part;
+    }
+
+    // The control panel, shrunk to nothing until it opens: the dropdown with its list's template,
+    // the two stock fields, the twelve stock labels, the mode panels (the first shown), whose
+    // one-result and list panels hold a line per result, three options and the submit button.
+    Transform* control = history->QueryTransform()->Find("ResultControlPanel");
+    ASSERT_NE(control, nullptr);
+    using Control = Wheel::ResultControlPanel;
+    EXPECT_NE(BehaviourOn<Control>(control->GetGameObject()), nullptr);
+    EXPECT_EQ(control->GetLocalScale(), Vector3f(0, 0, 0));
+    Transform* target = control->Find(Control::kTargetPath);
+    ASSERT_NE(target, nullptr);
+    ui::Dropdown* dropdown = BehaviourOn<ui::Dropdown>(target->GetGameObject());
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_TRUE(dropdown->get_template() && dropdown->get_captionText() && dropdown->get_itemText());
+    for (const char* field : {Control::kValue1Path, Control::kValue2Path})
+        EXPECT_NE(control->Find(field) ? BehaviourOn<ui::InputField>(control->Find(field)->GetGameObject()) : nullptr, nullptr) << field;
+    for (size_t label = 0; label < std::size(Control::kStockLabelOfValue); ++label)
+        EXPECT_NE(control->Find(std::string(Control::kStockPath) + "/" + Control::kStockPath + std::to_string(label)), nullptr) << label;
+    for (size_t tab = 0; tab < std::size(Control::kModeNames); ++tab)
+    {
+        Transform* mode = control->Find(std::string(Control::kModesPath) + "/" + Control::kModeNames[tab]);
+        ASSERT_NE(mode, nullptr) << tab;
+        EXPECT_EQ(mode->GetGameObject().IsSelfActive(), tab == 0) << tab;
+        if (Control::kModes[tab] != 1 && Control::kModes[tab] != 5)
+            continue;
+        std::set<int32_t> results;
+        for (int32_t i = 0; i < mode->GetChildCount(); ++i)
+            if (auto* line = BehaviourOn<AnimalWheel::AnimalListedToggle>(mode->GetChild(i).GetGameObject()))
+                results.insert(line->ResultIndex());
+        EXPECT_EQ(results, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})) << tab;
+    }
+    ASSERT_NE(control->Find(Control::kOptionsPath), nullptr);
+    EXPECT_EQ(control->Find(Control::kOptionsPath)->GetChildCount(), 3);
+    ASSERT_NE(control->Find(Control::kSubmitPath), nullptr);
+    EXPECT_NE(BehaviourOn<ui::Button>(control->Find(Control::kSubmitPath)->GetGameObject()), nullptr);
 }
 } // namespace
 } // namespace HallContent

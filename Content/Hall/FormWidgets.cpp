@@ -49,13 +49,14 @@ std::string AddInputField(UiSceneWriter& writer, const std::string& parent, cons
 }
 
 std::string AddCheckToggle(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label,
-                           const ToggleLook& look, CentredRect box, float labelWidth)
+                           const ToggleLook& look, CentredRect box, float labelWidth, std::vector<UiBehaviour> more)
 {
     const std::string toggle = parent + "/" + name;
     const UiBehaviour choice = Behave<ui::Toggle>(nullptr, [toggle](ui::Toggle& edit, UiWriting& writing) {
         UiWriting::StoreReference(edit, "m_Graphic", writing.BehaviourOf<ui::Image>(toggle + "/Check"));
     });
-    writer.AddGameObject(name, parent, kWidget, {SpriteImage(look.panelSprite, true, look.box), choice}, Centred(box));
+    more.insert(more.begin(), {SpriteImage(look.panelSprite, true, look.box), choice});
+    writer.AddGameObject(name, parent, kWidget, std::move(more), Centred(box));
     writer.AddGameObject("Check", toggle, kWidget, {SpriteImage(kCheckSprite)},
                          Centred({0, 0, box.width * 0.75f, box.height * 0.75f}));
     // Beside the box, on its right.

@@ -3,6 +3,7 @@
 // hint graphics it types into, and a toggle with the check mark that shows its state. Every
 // prefab writer that needs one uses these, so no field or toggle lacks its graphics.
 #include <string>
+#include <vector>
 
 #include "Content/Demo/UiSceneWriter.h"
 
@@ -31,7 +32,7 @@ std::string AddInputField(UiContent::UiSceneWriter& writer, const std::string& p
 
 // Writes the toggle `name` under `parent`: its own image is its box (the touch target), its
 // "Check" child the graphic shown while it is on, its "Label" child the text beside the box in
-// the label's colour. Gives the toggle's path.
+// the label's colour; `more` are further behaviours of the toggle's object. Gives the toggle's path.
 struct ToggleLook
 {
     const char* panelSprite;
@@ -40,7 +41,8 @@ struct ToggleLook
     int32_t labelSize = 24;
 };
 std::string AddCheckToggle(UiContent::UiSceneWriter& writer, const std::string& parent, const std::string& name,
-                           const char* label, const ToggleLook& look, UiContent::CentredRect box, float labelWidth);
+                           const char* label, const ToggleLook& look, UiContent::CentredRect box, float labelWidth,
+                           std::vector<UiContent::UiBehaviour> more = {});
 
 // The check mark's sprite; written once into the file before the prefabs that use it.
 void AddFormArt(UiContent::UiSceneWriter& writer);

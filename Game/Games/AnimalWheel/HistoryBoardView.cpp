@@ -41,7 +41,7 @@ KV_REFLECT(HistoryBoard, "Kolvi.Game.AnimalWheel", "HistoryBoard", GameCore::kGa
 
 // --- HistoryCell ---------------------------------------------------------------------------
 
-void HistoryCell::Awake()
+void HistoryCell::Bind()
 {
     const sr::Ref<KolviEngine::Transform> own = get_transform();
     icon = WheelResources::ChildImage(own.Get(), kIconPath, kHistoryTag);
@@ -166,6 +166,8 @@ void HistoryBoard::Awake()
         return;
     }
     container->GetComponentsInChildren<HistoryCell>(true, cells.Get());
+    for (const sr::Ref<HistoryCell>& cell : *cells)
+        cell->Bind();
 }
 
 void HistoryBoard::OnDestroy()

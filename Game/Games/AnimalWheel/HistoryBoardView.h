@@ -31,7 +31,10 @@ public:
     static constexpr uint8_t kSpecialB = 5;
     static constexpr float kDigitScale = 0.6f;
 
-    void Awake();
+    void Awake() { Bind(); }
+    // Finds its images. The board binds every cell, as a cell hidden in the scene wakes only
+    // once it is first shown, after its entry was set.
+    void Bind();
     // False, with one line, when the entry's picture is not among `sprites`; nothing changes then.
     bool SetData(const WheelHistoryItem& entry);
     sr::Ref<Tweening::FloatTweener> MoveTo(float x, float duration, float delay);

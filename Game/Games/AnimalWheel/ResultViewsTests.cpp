@@ -258,13 +258,15 @@ protected:
             digits.push_back(AddSprite(std::to_string(digit), 20 + digit));
         badgeSprite = AddSprite(Scene::HistoryCell::kBadgeSprite, 50);
     }
-    sr::Ref<Scene::HistoryBoard> NewBoard(int32_t cells)
+    // With `hiddenCells` the cells are inactive from the start, as the scene has them.
+    sr::Ref<Scene::HistoryBoard> NewBoard(int32_t cells, bool hiddenCells = false)
     {
         KolviEngine::GameObject* object = NewRectObject("History");
         KolviEngine::GameObject* container = NewRectObject(Scene::HistoryBoard::kCellsPath, object);
         for (int32_t i = 0; i < cells; ++i)
         {
             KolviEngine::GameObject* cell = NewRectObject(("Cell" + std::to_string(i + 1)).c_str(), container);
+            cell->SetActive(!hiddenCells);
             for (const char* path : {Scene::HistoryCell::kIconPath, Scene::HistoryCell::kPicturePath, Scene::HistoryCell::kBadgePath,
                                      Scene::HistoryCell::kDigitPaths[0], Scene::HistoryCell::kDigitPaths[1]})
                 NewImage(path, cell);
@@ -309,6 +311,20 @@ TEST_F(HistoryBoardTest, TheLastEntriesFillTheLastCellsAndTheRestHide)
     EXPECT_EQ(Cell(board, 10).picture->get_sprite().Get(), pictures[2].Get());
     EXPECT_FALSE(Cell(board, 10).badge->get_gameObject()->get_activeSelf());
     EXPECT_EQ(board->shown->Count(), 3);
+}
+
+TEST_F(HistoryBoardTest, CellsHiddenInTheSceneShowTheirEntriesTheFirstTime)
+{
+    const sr::Ref<Scene::HistoryBoard> board = NewBoard(10, true);
+    board->Show(History({{4, 0, 1, 0}, {11, 12, Scene::HistoryCell::kSpecialB, 2}, {8, 0, 1, 2}}), 3);
+    EXPECT_TRUE(Active(Cell(board, 8)));
+    EXPECT_EQ(Cell(board, 8).icon->get_sprite().Get(), areaIcons[3].Get()) << "RedMonkey";
+    EXPECT_EQ(Cell(board, 8).picture->get_sprite().Get(), pictures[0].Get());
+    EXPECT_TRUE(Cell(board, 9).badge->get_gameObject()->get_activeSelf()) << "the special entry's badge";
+    EXPECT_EQ((*Cell(board, 9).digits)[0]->get_sprite().Get(), digits[1].Get());
+    EXPECT_EQ((*Cell(board, 9).digits)[1]->get_sprite().Get(), digits[2].Get());
+    EXPECT_EQ(Cell(board, 10).icon->get_sprite().Get(), areaIcons[7].Get()) << "GreenPanda";
+    EXPECT_EQ(Cell(board, 10).picture->get_sprite().Get(), pictures[2].Get());
 }
 
 TEST_F(HistoryBoardTest, SlidingInPutsTheShownCellsInTheirPlacesEachAFifthOfASecondAfterThePrevious)
