@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterials.h"
@@ -23,8 +24,9 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 
 TerrainCameraRenderers::TerrainCameraRenderers(Camera& camera_, std::unique_ptr<TerrainRenderer> terrain_,
-                                               std::unique_ptr<TreeRenderer> trees_)
-    : camera(&camera_), terrain(std::move(terrain_)), trees(std::move(trees_))
+                                               std::unique_ptr<TreeRenderer> trees_,
+                                               std::unique_ptr<DetailRenderer> details_)
+    : camera(&camera_), terrain(std::move(terrain_)), trees(std::move(trees_)), details(std::move(details_))
 {
 }
 
@@ -32,6 +34,7 @@ TerrainCameraRenderers::~TerrainCameraRenderers()
 {
     trees.reset();
     terrain.reset();
+    details.reset();
 }
 
 TerrainCameraRenderers::TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept = default;
@@ -90,10 +93,10 @@ TerrainCameraRenderers* Terrain::GetCameraRenderers(Camera& camera, bool create)
     const Vector3f position = GetPosition();
     m_Renderers.emplace_back(camera,
                              std::make_unique<TerrainRenderer>(GetInstanceID(), terrainData->GetInstanceID(), position),
-                             std::make_unique<TreeRenderer>(terrainData->GetTreeDatabase(), position));
+                             std::make_unique<TreeRenderer>(terrainData->GetTreeDatabase(), position),
+                             std::make_unique<DetailRenderer>(m_TerrainData, position));
     TerrainCameraRenderers& record = m_Renderers.back();
-    for (int32_t which = 0; which < 2; ++which)
-        record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+    ApplyLightmapsTo(record);
     record.lastUsedFrame = frame;
     return &record;
 }
@@ -123,16 +126,27 @@ void Terrain::ApplyPendingChanges()
         if ((pending & (kTerrainChangedDetailsHeightsAndTrees | kTerrainChangedTrees)) != 0)
             record.trees->RebuildTreeData();
         if ((pending & kTerrainChangedDetailsHeightsAndTrees) != 0)
+        {
+            record.details->ReleaseAllPatches();
             record.terrain->ReloadHeightmap();
+        }
     }
     m_PendingTerrainChanges = 0;
+}
+
+void Terrain::ApplyLightmapsTo(TerrainCameraRenderers& record) const
+{
+    for (int32_t which = 0; which < 2; ++which)
+    {
+        record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+        record.details->SetLightmap(which, GetLightmapIndex(which), GetLightmapST(which));
+    }
 }
 
 void Terrain::ApplyLightmapsToRenderers()
 {
     for (TerrainCameraRenderers& record : m_Renderers)
-        for (int32_t which = 0; which < 2; ++which)
-            record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+        ApplyLightmapsTo(record);
 }
 
 void Terrain::Cleanup()
@@ -270,6 +284,9 @@ void Terrain::SetLightmapST(const Vector4f& scaleOffset, int32_t which)
 
 void Terrain::OnTerrainDataChanged(int32_t flags)
 {
+    if ((flags & kTerrainChangedDirtyDetailPatches) != 0)
+        for (TerrainCameraRenderers& record : m_Renderers)
+            record.details->ReleaseDirtyPatches();
     // Reloaded data replaces whatever was built from it, so the bit is not collected.
     if ((flags & kTerrainChangedDataReloaded) != 0)
     {

@@ -3,7 +3,7 @@
 // through the terrain manager: its lightmap indices and scale-offsets, its world bounds, the unit
 // quad the GI draws it with, and the base-map material it is drawn into GI with. It names its
 // terrain data and holds the drawing settings, and keeps per camera the renderers of the height
-// field and the trees, dropped when the camera stops asking or the data changes. While enabled on
+// field, the trees and the detail objects, dropped when the camera stops asking or the data changes. While enabled on
 // an active game object it is listed by the terrain manager, is a user of its data and owns the
 // base-map material. Main thread only.
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 
 class Camera;
+class DetailRenderer;
 class Material;
 class Mesh;
 class Shader;
@@ -27,8 +28,9 @@ class TreeRenderer;
 // What one camera draws of a terrain, kept while the camera keeps asking for it.
 struct TerrainCameraRenderers
 {
-    TerrainCameraRenderers(Camera& camera, std::unique_ptr<TerrainRenderer> terrain, std::unique_ptr<TreeRenderer> trees);
-    // The tree renderer goes first, then the height field's.
+    TerrainCameraRenderers(Camera& camera, std::unique_ptr<TerrainRenderer> terrain, std::unique_ptr<TreeRenderer> trees,
+                           std::unique_ptr<DetailRenderer> details);
+    // The tree renderer goes first, then the height field's, then the details'.
     ~TerrainCameraRenderers();
     TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept;
     TerrainCameraRenderers& operator=(TerrainCameraRenderers&&) noexcept;
@@ -36,6 +38,7 @@ struct TerrainCameraRenderers
     PPtr<Camera> camera;
     std::unique_ptr<TerrainRenderer> terrain;
     std::unique_ptr<TreeRenderer> trees;
+    std::unique_ptr<DetailRenderer> details;
     int32_t lastUsedFrame = 0;
 };
 
@@ -180,6 +183,7 @@ private:
     void SetTerrainDataReference(PPtr<TerrainData> terrainData);
     void SetMaterialTemplateReference(PPtr<Material> material);
     void ApplyLightmapsToRenderers();
+    void ApplyLightmapsTo(TerrainCameraRenderers& record) const;
     void CreateBaseMapMaterial();
     void DestroyBaseMapMaterial();
     Shader* FindBaseMapShader() const;
