@@ -27,6 +27,13 @@ const char* const kDetailShaderNames[DetailRenderer::kRenderModeCount] = {
     "Hidden/TerrainEngine/Details/WavingDoublePass",
 };
 
+template <class T>
+void DestroyOwned(PPtr<T> object)
+{
+    if (T* alive = object.Dereference())
+        Object::DestroySingle(alive);
+}
+
 ShaderVector4 ToShaderVector(const Vector3f& v, float w)
 {
     return ShaderVector4{v.x, v.y, v.z, w};
@@ -60,8 +67,9 @@ DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& po
             fellBack = true;
             shader = mapper ? mapper->FindShader("Diffuse") : nullptr;
         }
-        m_Materials[mode] = Material::CreateMaterial(shader, kTerrainHideFlags);
-        m_Materials[mode]->SetFloat(m_Names.cutoff, 0.375f);
+        Material* material = Material::CreateMaterial(shader, kTerrainHideFlags);
+        material->SetFloat(m_Names.cutoff, 0.375f);
+        m_Materials[mode] = PPtr<Material>(material);
     }
     if (fellBack)
         KV_LOG_ERROR("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in "
@@ -72,9 +80,9 @@ DetailRenderer::~DetailRenderer()
 {
     for (int32_t mode = 0; mode < kRenderModeCount; ++mode)
     {
-        Object::DestroySingle(m_Materials[mode]);
+        DestroyOwned(m_Materials[mode]);
         for (auto& [key, record] : m_Patches[mode])
-            Object::DestroySingle(record.mesh);
+            DestroyOwned(record.mesh);
         m_Patches[mode].clear();
     }
 }
@@ -84,7 +92,7 @@ void DetailRenderer::ReleaseAllPatches()
     for (PatchMap& patches : m_Patches)
     {
         for (auto& [key, record] : patches)
-            Object::DestroySingle(record.mesh);
+            DestroyOwned(record.mesh);
         patches.clear();
     }
 }
@@ -100,7 +108,7 @@ void DetailRenderer::ReleaseDirtyPatches()
             const DetailPatchRecord& record = entry.second;
             if (!details.IsPatchDirty(record.x, record.z))
                 return false;
-            Object::DestroySingle(record.mesh);
+            DestroyOwned(record.mesh);
             return true;
         });
 }
@@ -112,8 +120,9 @@ DetailPatchRecord& DetailRenderer::GetPatch(int32_t x, int32_t z, int32_t render
     DetailPatchRecord& record = m_Patches[renderMode][x + z * details.GetPatchCount()];
     if (!record.built)
     {
-        record.mesh = details.BuildPatchMesh(x, z, m_TerrainSize, renderMode, density);
-        record.empty = record.mesh == nullptr;
+        Mesh* mesh = details.BuildPatchMesh(x, z, m_TerrainSize, renderMode, density);
+        record.mesh = PPtr<Mesh>(mesh);
+        record.empty = mesh == nullptr;
         record.x = x;
         record.z = z;
         record.built = true;
@@ -136,12 +145,13 @@ void DetailRenderer::RequestPatch(int32_t x, int32_t z, bool inWindow, const boo
         if (!modes[mode])
             continue;
         DetailPatchRecord& record = GetPatch(x, z, mode, density);
-        if (!inWindow || record.empty)
+        const Mesh* mesh = inWindow && !record.empty ? record.mesh.Dereference() : nullptr;
+        if (!mesh)
         {
             record.visible = false;
             continue;
         }
-        const AABB& bounds = record.mesh->GetLocalAABB();
+        const AABB& bounds = mesh->GetLocalAABB();
         record.visible = CalculateSqrDistance(relativeCamera, bounds) <= squaredDistance;
         if (record.visible)
             record.visible = IntersectAABBFrustum(AABB{bounds.m_Center + m_Position, bounds.m_Extent}, m_Frustum);
@@ -164,8 +174,8 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool window, float di
     if (n == 0)
         return;
     details.UpdateIfDirty();
-    for (Material* material : m_Materials)
-        if (material->HasProperty(m_Names.mainTexture))
+    for (PPtr<Material> reference : m_Materials)
+        if (Material* material = reference.Dereference(); material && material->HasProperty(m_Names.mainTexture))
             material->SetTexture(m_Names.mainTexture, reinterpret_cast<Object*>(details.GetAtlasTexture()));
 
     const Vector3f relativeCamera = camera.GetPosition() - m_Position;
@@ -180,7 +190,8 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool window, float di
     windowOf(relativeCamera.z, m_TerrainSize.z, firstZ, lastZ);
 
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), m_Frustum);
-    const Shader* billboardShader = m_Materials[kDetailBillboard]->GetShader();
+    const Material* billboardMaterial = m_Materials[kDetailBillboard].Dereference();
+    const Shader* billboardShader = billboardMaterial ? billboardMaterial->GetShader() : nullptr;
     const bool modes[kRenderModeCount] = {billboardShader && billboardShader->IsSupported(), true, true};
     const float squaredDistance = distance * distance;
     if (window)
@@ -207,7 +218,7 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool window, float di
             std::erase_if(patches, [this](auto& entry) {
                 if (entry.second.lastRenderCount >= m_RenderCount)
                     return false;
-                Object::DestroySingle(entry.second.mesh);
+                DestroyOwned(entry.second.mesh);
                 return true;
             });
 }
@@ -260,7 +271,7 @@ void DetailRenderer::QueueVisiblePatches(Camera& camera, int32_t layer)
             if (!record.visible)
                 continue;
             MeshIntermediateRenderer& renderer = CreateMeshIntermediateRenderer(
-                matrix, record.mesh, m_Materials[mode]->GetInstanceID(), layer, 0, true, 0, &camera);
+                matrix, record.mesh.Dereference(), m_Materials[mode].GetInstanceID(), layer, 0, true, 0, &camera);
             renderer.SetPropertyBlock(m_Properties[mode]);
             for (int32_t which = 0; which < 2; ++which)
             {

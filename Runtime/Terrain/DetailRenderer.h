@@ -24,8 +24,9 @@ class TerrainData;
 // One patch of one render mode as the renderer last asked for it.
 struct DetailPatchRecord
 {
-    // Owned; null when the database had nothing of this mode there.
-    Mesh* mesh = nullptr;
+    // Owned; none when the database had nothing of this mode there. Held by identifier, so a
+    // mesh destroyed with every other object first is not destroyed twice.
+    PPtr<Mesh> mesh;
     bool visible = false;
     bool empty = false;
     bool built = false;
@@ -95,8 +96,10 @@ public:
 
     // which: 0 baked, 1 real-time.
     void SetLightmap(int32_t which, uint16_t index, const Vector4f& scaleOffset);
+    uint16_t GetLightmapIndex(int32_t which) const { return m_LightmapIndices[which]; }
+    const Vector4f& GetLightmapScaleOffset(int32_t which) const { return m_LightmapScaleOffsets[which]; }
 
-    Material* GetMaterial(int32_t renderMode) const { return m_Materials[renderMode]; }
+    Material* GetMaterial(int32_t renderMode) const { return m_Materials[renderMode].Dereference(); }
     const PatchMap& GetPatches(int32_t renderMode) const { return m_Patches[renderMode]; }
     const ShaderPropertySheet& GetProperties(int32_t renderMode) const { return m_Properties[renderMode]; }
     const Vector3f& GetTerrainSize() const { return m_TerrainSize; }
@@ -114,7 +117,7 @@ private:
     void SetShaderParameters(Camera& camera, const Vector3f& relativeCamera, float distance);
     void QueueVisiblePatches(Camera& camera, int32_t layer);
 
-    Material* m_Materials[kRenderModeCount] = {};
+    PPtr<Material> m_Materials[kRenderModeCount];
     PPtr<TerrainData> m_TerrainData;
     Vector3f m_TerrainSize = Vector3f::zero;
     uint16_t m_LightmapIndices[2] = {0xFFFF, 0xFFFF};

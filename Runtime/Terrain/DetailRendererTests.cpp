@@ -16,10 +16,12 @@
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Testing/TimeManagerStandIn.h"
 
 namespace
 {
@@ -200,7 +202,7 @@ TEST_F(DetailRendererTest, TheWindowReachesTheDetailDistanceAroundTheCentrePatch
         EXPECT_EQ(Requested(renderer), c.window) << c.camera.x << ", " << c.camera.z << " d " << c.distance;
         EXPECT_EQ(Requested(renderer, kDetailMeshLit), c.window) << "every mode is asked for";
         for (const auto& [key, record] : renderer.GetPatches(kDetailMeshLit))
-            EXPECT_TRUE(record.empty && !record.visible && !record.mesh) << "no layer of that mode";
+            EXPECT_TRUE(record.empty && !record.visible && !record.mesh.Dereference()) << "no layer of that mode";
     }
 }
 
@@ -220,7 +222,7 @@ TEST_F(DetailRendererTest, WithoutTheWindowEveryFilledPatchIsBuiltAtOnceAndOnlyT
     for (const auto& [key, record] : renderer.GetPatches(kDetailMeshGrass))
     {
         EXPECT_EQ(key, record.x + record.z * kPatches);
-        EXPECT_TRUE(record.built && !record.empty && record.mesh) << record.x << ", " << record.z;
+        EXPECT_TRUE(record.built && !record.empty && record.mesh.Dereference()) << record.x << ", " << record.z;
     }
     const PatchSet visible = Visible(renderer);
     ASSERT_FALSE(visible.empty());
@@ -249,7 +251,7 @@ TEST_F(DetailRendererTest, APatchLeavingTheWindowLosesItsMeshThatFrame)
     std::vector<int32_t> leaving;
     for (const auto& [key, record] : renderer.GetPatches(kDetailMeshGrass))
         if (record.x < 2)
-            leaving.push_back(record.mesh->GetInstanceID());
+            leaving.push_back(record.mesh.GetInstanceID());
     ASSERT_FALSE(leaving.empty());
 
     // Two patches on in x: the window is 2..6.
@@ -333,5 +335,42 @@ TEST_F(DetailRendererTest, MissingDetailShadersFallBackToDiffuseWithOneErrorARen
     EXPECT_EQ(found.GetMaterial(kDetailMeshLit)->GetShader()->GetName(),
               std::string("Hidden/TerrainEngine/Details/Vertexlit"));
     EXPECT_FLOAT_EQ(found.GetMaterial(kDetailMeshLit)->GetFloat(PropertyNameToId("_Cutoff")), 0.375f);
+}
+TEST_F(DetailRendererTest, TheTerrainsRecordDropsDirtyPatchesAtOnceAndEveryPatchWhenTheHeightsChange)
+{
+    AddDetailShaders();
+    TimeManagerStandIn clocks;
+    TerrainData& data = Data(kPatches);
+    Kolvi::GameObject& holder = CreateGameObject("Terrain", {"Transform", "Terrain"});
+    holder.QueryTransform()->SetPosition(Vector3f(-20, 0, 0));
+    Terrain& terrain = *holder.QueryComponent<Terrain>();
+    terrain.SetTerrainData(&data);
+    terrain.SetLightmapIndex(2, 0);
+    terrain.SetLightmapST({0.5f, 0.5f, 0.25f, 0.0f}, 0);
+    TerrainCameraRenderers& record = *terrain.GetCameraRenderers(*m_Camera, true);
+    DetailRenderer& details = *record.details;
+    EXPECT_EQ(details.GetLightmapIndex(0), 2);
+    EXPECT_EQ(details.GetLightmapScaleOffset(0), Vector4f(0.5f, 0.5f, 0.25f, 0.0f));
+    EXPECT_EQ(details.GetLightmapIndex(1), 0xFFFF);
+    terrain.SetLightmapIndex(7, 1);
+    EXPECT_EQ(details.GetLightmapIndex(1), 7) << "changes reach the records";
+
+    // Centre (4, 2) in the terrain's own space.
+    Place(Vector3f(15, 1, 15));
+    Render(details, true);
+    ASSERT_EQ(Requested(details), Square(2, 6, 0, 4));
+    // What an editor marks after painting a patch.
+    const_cast<DetailPatch&>(data.GetDetailDatabase().GetPatches()[3 + 1 * kPatches]).dirty = true;
+    data.NotifyUsers(kTerrainChangedDirtyDetailPatches);
+    PatchSet kept = Square(2, 6, 0, 4);
+    kept.erase({3, 1});
+    EXPECT_EQ(Requested(details), kept);
+
+    data.NotifyUsers(kTerrainChangedDetailsHeightsAndTrees);
+    EXPECT_EQ(Requested(details), kept) << "kept until the cull";
+    terrain.ApplyPendingChanges();
+    ASSERT_EQ(terrain.GetCameraRenderers(*m_Camera, false), &record);
+    for (int32_t mode = 0; mode < DetailRenderer::kRenderModeCount; ++mode)
+        EXPECT_TRUE(details.GetPatches(mode).empty()) << mode;
 }
 } // namespace
