@@ -199,9 +199,12 @@ void BM_DetailPatchesDrawnDirectly(benchmark::State& state)
         scene.Turn(frame);
         frames.push_back(scene.VisibleMeshes());
     }
+    const uint64_t before = GetHeapAllocationCount();
     for (auto _ : state)
         for (const std::vector<Mesh*>& meshes : frames)
             scene.DrawDirectly(meshes);
+    state.counters["allocations_per_frame"] =
+        benchmark::Counter(double(GetHeapAllocationCount() - before) / (double(state.iterations()) * kFrames));
 }
 BENCHMARK(BM_DetailPatchesDrawnDirectly)->Unit(benchmark::kMillisecond);
 } // namespace
