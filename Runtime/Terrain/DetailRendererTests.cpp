@@ -18,7 +18,6 @@
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Testing/TimeManagerStandIn.h"
@@ -70,32 +69,12 @@ protected:
         m_Shaders.AddShader("Hidden/TerrainEngine/Details/WavingDoublePass", "");
     }
 
-    // One grass layer of texture quads, one object a sample on every patch but the empty ones.
+    // One grass layer, one object a sample on every patch but the empty ones.
     static TerrainData& Data(int32_t patchCount, const PatchSet& emptyPatches = {})
     {
-        TerrainDataDescription d;
-        SetTerrainHeights(d, 0, [](int32_t x, int32_t z) { return int16_t((x + z) * 200); });
-        d.scale = {kTerrainSide / 16.0f, 10.0f, kTerrainSide / 16.0f};
-        Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
-        texture.Reset();
-        texture.InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask);
-        TerrainDetailPrototypeDescription layer;
-        layer.prototypeTexture = {texture.GetInstanceID(), 0};
-        layer.renderMode = kDetailMeshGrass;
-        d.detailPrototypes = {layer};
-        d.patchCount = patchCount;
-        d.patchSamples = 2;
-        for (int32_t z = 0; z < patchCount; ++z)
-            for (int32_t x = 0; x < patchCount; ++x)
-            {
-                TerrainDetailPatchDescription patch;
-                if (!emptyPatches.contains({x, z}))
-                {
-                    patch.layerIndices = {0};
-                    patch.numberOfObjects = {1, 1, 1, 1};
-                }
-                d.patches.push_back(patch);
-            }
+        const TerrainDataDescription d = GrassTerrain(
+            kTerrainSide, [](int32_t x, int32_t z) { return int16_t((x + z) * 200); }, patchCount, 2, 1,
+            [&](int32_t x, int32_t z) { return emptyPatches.contains({x, z}); });
         TerrainData& data = *LoadTerrainData(d);
         data.AwakeFromLoad(kDefaultAwakeFromLoad);
         return data;

@@ -23,7 +23,6 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/TreeImposterAtlasTestSupport.h"
-#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -42,25 +41,8 @@ public:
         for (const char* name : {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
                                  "Hidden/TerrainEngine/Details/Vertexlit", "Hidden/TerrainEngine/Details/WavingDoublePass"})
             m_Scene.GetShaders().AddShader(name, "Properties { _MainTex (\"T\", 2D) = \"white\" {} }");
-        TerrainDataDescription d;
-        SetTerrainHeights(d, 0, [](int32_t x, int32_t z) { return int16_t((x * 37 + z * 53) % 400); });
-        d.scale = {kSide / 16.0f, 20.0f, kSide / 16.0f};
-        Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
-        texture.Reset();
-        texture.InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask);
-        TerrainDetailPrototypeDescription grass;
-        grass.prototypeTexture = {texture.GetInstanceID(), 0};
-        grass.renderMode = kDetailMeshGrass;
-        d.detailPrototypes = {grass};
-        d.patchCount = kPatches;
-        d.patchSamples = 8;
-        for (int32_t i = 0; i < kPatches * kPatches; ++i)
-        {
-            TerrainDetailPatchDescription patch;
-            patch.layerIndices = {0};
-            patch.numberOfObjects.assign(64, 2);
-            d.patches.push_back(patch);
-        }
+        const TerrainDataDescription d = GrassTerrain(
+            kSide, [](int32_t x, int32_t z) { return int16_t((x * 37 + z * 53) % 400); }, kPatches, 8, 2);
         TerrainData& data = *LoadTerrainData(d);
         data.AwakeFromLoad(kDefaultAwakeFromLoad);
         m_Renderer = std::make_unique<DetailRenderer>(PPtr<TerrainData>(&data), Vector3f::zero);
@@ -140,12 +122,14 @@ int64_t CountChanged(const std::vector<int32_t>& before, const std::vector<int32
     return changed;
 }
 
+// Argument 1: the camera looks at the sky, so the renderer's own work is left (it queues nothing).
 void BM_DetailRendererTurning(benchmark::State& state)
 {
     MeadowScene scene;
     if (!scene.Ready(state))
         return;
-    scene.Turn(0);
+    const bool atTheSky = state.range(0) != 0;
+    scene.Turn(0, atTheSky);
     scene.DrawQueued();
     const std::vector<int32_t> built = scene.MeshIdentifiers();
     size_t queued = 0;
@@ -153,7 +137,7 @@ void BM_DetailRendererTurning(benchmark::State& state)
     for (auto _ : state)
         for (int32_t frame = 1; frame <= kFrames; ++frame)
         {
-            scene.Turn(frame);
+            scene.Turn(frame, atTheSky);
             queued += scene.DrawQueued();
         }
     const double frames = double(state.iterations()) * kFrames;
@@ -161,31 +145,7 @@ void BM_DetailRendererTurning(benchmark::State& state)
     state.counters["queued_per_frame"] = benchmark::Counter(double(queued) / frames);
     state.counters["rebuilds"] = benchmark::Counter(double(CountChanged(built, scene.MeshIdentifiers())));
 }
-BENCHMARK(BM_DetailRendererTurning)->Unit(benchmark::kMillisecond);
-
-// The renderer's own work: the same frames looking at the sky queue nothing.
-void BM_DetailRendererTurningAtTheSky(benchmark::State& state)
-{
-    MeadowScene scene;
-    if (!scene.Ready(state))
-        return;
-    scene.Turn(0, true);
-    scene.Queue();
-    const std::vector<int32_t> built = scene.MeshIdentifiers();
-    size_t queued = 0;
-    const uint64_t before = GetHeapAllocationCount();
-    for (auto _ : state)
-        for (int32_t frame = 1; frame <= kFrames; ++frame)
-        {
-            scene.Turn(frame, true);
-            queued += scene.Queue();
-        }
-    const double frames = double(state.iterations()) * kFrames;
-    state.counters["allocations_per_frame"] = benchmark::Counter(double(GetHeapAllocationCount() - before) / frames);
-    state.counters["queued_per_frame"] = benchmark::Counter(double(queued) / frames);
-    state.counters["rebuilds"] = benchmark::Counter(double(CountChanged(built, scene.MeshIdentifiers())));
-}
-BENCHMARK(BM_DetailRendererTurningAtTheSky)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailRendererTurning)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The peer: the meshes each frame draws, found outside the timing, drawn directly.
 void BM_DetailPatchesDrawnDirectly(benchmark::State& state)
