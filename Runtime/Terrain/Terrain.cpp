@@ -323,6 +323,12 @@ void Terrain::AddToManager()
         terrainData->AddUser(GetGameObjectPtr());
 }
 
+void Terrain::RegisterAgain()
+{
+    RemoveFromManager();
+    AddToManager();
+}
+
 void Terrain::RemoveFromManager()
 {
     if (TerrainManager* manager = GetTerrainManager())

@@ -86,6 +86,8 @@ public:
     // camera's renderers are dropped.
     void SetTerrainData(TerrainData* terrainData);
     bool IsRegistered() const { return m_Registered; }
+    // Leaves the manager and joins it again (the user entry and the base-map material made anew).
+    void RegisterAgain();
 
     float GetHeightmapPixelError() const { return m_HeightmapPixelError; }
     void SetHeightmapPixelError(float pixels) { m_HeightmapPixelError = pixels; }

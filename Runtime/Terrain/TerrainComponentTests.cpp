@@ -14,6 +14,8 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Testing/TimeManagerStandIn.h"
 
 namespace
@@ -331,5 +333,79 @@ TEST_F(TerrainComponentTest, AStoredTerrainOfTheSecondFormTakesItsMaterialTypeFr
         ReadObjectBytes<CheckedReadTransfer>(read, bytes, 0, nullptr, &tree);
         EXPECT_EQ(read.GetMaterialType(), stored ? Terrain::kCustom : Terrain::kBuiltInLegacyDiffuse);
     }
+}
+
+TEST_F(TerrainComponentTest, ClearingLightmapsReachesEveryLoadedTerrainActiveOrNotButStoredOnes)
+{
+    Terrain& active = NewTerrain(&Data());
+    Terrain& disabled = NewTerrain(nullptr);
+    disabled.SetEnabled(false);
+    Terrain& stored = NewTerrain(nullptr);
+    stored.SetPersistent(true);
+    stored.SetLightmapIndices(3u | 6u << 16);
+    for (Terrain* terrain : {&active, &disabled})
+        for (int32_t which = 0; which < 2; ++which)
+        {
+            terrain->SetLightmapIndex(4 + which, which);
+            terrain->SetLightmapST({0.5f, 0.25f, 0.1f, 0.2f}, which);
+        }
+    GetTerrainManager()->ClearLightmapIndices();
+    for (Terrain* terrain : {&active, &disabled})
+        for (int32_t which = 0; which < 2; ++which)
+        {
+            EXPECT_EQ(terrain->GetLightmapIndex(which), 0xFFFF) << which;
+            EXPECT_EQ(terrain->GetLightmapST(which), Vector4f(1.0f, 1.0f, 0.0f, 0.0f)) << which;
+        }
+    EXPECT_EQ(stored.GetLightmapIndices(), 3u | 6u << 16) << "a stored asset keeps its lightmaps";
+    stored.SetPersistent(false);
+}
+
+TEST_F(TerrainComponentTest, ReleasingTerrainGraphicsEmptiesEveryCamerasBufferPool)
+{
+    SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+    TerrainData& data = Data();
+    Terrain& terrain = NewTerrain(&data);
+    std::vector<TerrainRenderer*> renderers;
+    for (Camera* camera : {&NewCamera(), &NewCamera()})
+    {
+        TerrainRenderer& renderer = *terrain.GetCameraRenderers(*camera, true)->terrain;
+        int32_t count = 0, stride = 0;
+        renderer.ReturnVertexBuffer(renderer.GetVertexBuffer(0, 0, 0, count, stride));
+        ASSERT_EQ(renderer.GetVertexBufferPool().size(), 1u);
+        renderers.push_back(&renderer);
+    }
+    auto& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
+    device.ClearCalls();
+    GetTerrainManager()->ReleaseTerrainGraphics();
+    EXPECT_EQ(device.CountCalls(GfxDeviceCall::DeleteBuffer), 2u);
+    for (const TerrainRenderer* renderer : renderers)
+        EXPECT_TRUE(renderer->GetVertexBufferPool().empty());
+    terrain.FlushRenderers();
+    DestroyGfxDevice();
+}
+
+TEST_F(TerrainComponentTest, WithoutTerrainPhysicsTheManagersTerrainGameObjectHasNoCollider)
+{
+    TerrainData& data = Data();
+    Kolvi::GameObject& made = GetTerrainManager()->CreateTerrainGameObject(&data);
+    EXPECT_EQ(made.GetName(), std::string("Terrain"));
+    ASSERT_NE(made.QueryComponent<Terrain>(), nullptr);
+    EXPECT_EQ(made.QueryComponent<Terrain>()->GetTerrainData(), &data);
+    EXPECT_TRUE(data.HasUser(&made));
+    EXPECT_EQ(made.GetComponentCount(), 2);
+}
+
+TEST_F(TerrainComponentTest, TerrainsMissingFromTheirDatasUsersAreRegisteredAgain)
+{
+    TerrainData& data = Data();
+    Terrain& lost = NewTerrain(&data);
+    Terrain& kept = NewTerrain(&data);
+    data.RemoveUser(lost.GetGameObjectPtr());
+    ASSERT_FALSE(data.HasUser(lost.GetGameObjectPtr()));
+    GetTerrainManager()->ReregisterTerrains();
+    EXPECT_TRUE(data.HasUser(lost.GetGameObjectPtr()));
+    EXPECT_TRUE(data.HasUser(kept.GetGameObjectPtr()));
+    // Registered again at the end of the list.
+    EXPECT_EQ(GetTerrainManager()->GetActiveTerrains(), (std::vector<Terrain*>{&kept, &lost}));
 }
 } // namespace

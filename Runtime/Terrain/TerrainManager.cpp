@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -10,6 +12,8 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainPatchIndexPatterns.h"
+#include "Runtime/Terrain/TerrainPhysicsModule.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Tree.h"
 
 namespace
@@ -43,6 +47,52 @@ void TerrainManager::RemoveTerrain(Terrain& terrain)
     const auto listed = std::find(m_ActiveTerrains.begin(), m_ActiveTerrains.end(), &terrain);
     if (listed != m_ActiveTerrains.end())
         m_ActiveTerrains.erase(listed);
+}
+
+void TerrainManager::ClearLightmapIndices()
+{
+    dynamic_array<Object*> terrains(kMemTempAlloc);
+    FindObjectsOfClass(Terrain::kClassID, terrains, false);
+    for (Object* object : terrains)
+    {
+        if (object->IsPersistent())
+            continue;
+        Terrain& terrain = *static_cast<Terrain*>(object);
+        for (int32_t which = 0; which < 2; ++which)
+        {
+            terrain.SetLightmapIndex(-1, which);
+            terrain.SetLightmapST(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), which);
+        }
+    }
+}
+
+void TerrainManager::ReleaseTerrainGraphics()
+{
+    for (Terrain* terrain : m_ActiveTerrains)
+        for (const TerrainCameraRenderers& record : terrain->GetRendererRecords())
+            record.terrain->ReleaseGraphics();
+}
+
+Kolvi::GameObject& TerrainManager::CreateTerrainGameObject(TerrainData* terrainData)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Terrain", {"Transform", "Terrain"});
+    if (Terrain* terrain = gameObject.QueryComponent<Terrain>())
+        terrain->SetTerrainData(terrainData);
+    if (ITerrainPhysics* physics = GetITerrainPhysics())
+        physics->CreateTerrainCollider(gameObject, terrainData);
+    return gameObject;
+}
+
+void TerrainManager::ReregisterTerrains()
+{
+    // Registering again edits the list, so walk a copy.
+    const std::vector<Terrain*> terrains = m_ActiveTerrains;
+    for (Terrain* terrain : terrains)
+    {
+        const TerrainData* terrainData = terrain->GetTerrainData();
+        if (terrainData && !terrainData->HasUser(terrain->GetGameObjectPtr()))
+            terrain->RegisterAgain();
+    }
 }
 
 void TerrainManager::OffsetLoadedTerrainLightmapIndices(const AwakeFromLoadQueue& loaded, int32_t lightmapOffset,

@@ -9,6 +9,11 @@
 
 class ClassRegistry;
 class Terrain;
+class TerrainData;
+namespace Kolvi
+{
+class GameObject;
+}
 
 class TerrainManager final : public ITerrainManager
 {
@@ -23,6 +28,18 @@ public:
     // The earliest listed terrain, or null.
     Terrain* GetActiveTerrain() const { return m_ActiveTerrains.empty() ? nullptr : m_ActiveTerrains.front(); }
     const std::vector<Terrain*>& GetActiveTerrains() const { return m_ActiveTerrains; }
+
+    // Every loaded terrain that is not a stored asset loses its lightmaps (both indices none,
+    // both scale-offsets (1, 1, 0, 0)).
+    void ClearLightmapIndices();
+    // Every height-field renderer of every camera of every active terrain gives its buffers
+    // back; the next draw makes them again.
+    void ReleaseTerrainGraphics();
+    // A game object "Terrain" with a transform and a terrain of the data, and its collider when
+    // the terrain physics module is there.
+    Kolvi::GameObject& CreateTerrainGameObject(TerrainData* terrainData);
+    // Terrains whose data no longer lists their game object as a user are registered again.
+    void ReregisterTerrains();
 
     void OffsetLoadedTerrainLightmapIndices(const AwakeFromLoadQueue& loaded, int32_t lightmapOffset,
                                             int32_t realtimeOffset) override;
