@@ -42,6 +42,8 @@ TerrainCameraRenderers& TerrainCameraRenderers::operator=(TerrainCameraRenderers
 
 Terrain::Terrain(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
+Terrain::~Terrain() = default;
+
 TerrainData* Terrain::GetTerrainData() const
 {
     return m_TerrainData.Dereference();
@@ -64,6 +66,8 @@ void Terrain::SetTerrainDataReference(PPtr<TerrainData> terrainData)
             data->AddUser(GetGameObjectPtr());
     }
     m_TerrainData = terrainData;
+    if (m_Materials)
+        m_Materials->SetTerrainData(m_TerrainData.Dereference());
     FlushRenderers();
 }
 
@@ -131,6 +135,8 @@ void Terrain::ApplyPendingChanges()
             record.terrain->ReloadHeightmap();
         }
     }
+    if (m_Materials)
+        m_Materials->Update();
     m_PendingTerrainChanges = 0;
 }
 
@@ -151,7 +157,7 @@ void Terrain::ApplyLightmapsToRenderers()
 
 void Terrain::Cleanup()
 {
-    DestroyBaseMapMaterial();
+    m_Materials.reset();
     if (Mesh* mesh = m_QuadMesh.Dereference())
         Object::DestroySingle(mesh);
     m_QuadMesh = PPtr<Mesh>();
@@ -198,8 +204,7 @@ void Terrain::SetMaterialType(int32_t type)
     if (type == m_MaterialType)
         return;
     m_MaterialType = type;
-    if (m_BaseMapMaterial.Dereference())
-        CreateBaseMapMaterial();
+    ApplyMaterialTemplate();
 }
 
 Material* Terrain::GetMaterialTemplate() const
@@ -217,8 +222,18 @@ void Terrain::SetMaterialTemplateReference(PPtr<Material> material)
     if (material == m_MaterialTemplate)
         return;
     m_MaterialTemplate = material;
-    if (m_BaseMapMaterial.Dereference())
-        CreateBaseMapMaterial();
+    ApplyMaterialTemplate();
+}
+
+Material* Terrain::GetMaterialsTemplate() const
+{
+    return m_MaterialType == kCustom ? m_MaterialTemplate.Dereference() : nullptr;
+}
+
+void Terrain::ApplyMaterialTemplate()
+{
+    if (m_Materials)
+        m_Materials->SetTemplate(GetMaterialsTemplate(), GetTerrainShaderNames(m_MaterialType));
 }
 
 Vector3f Terrain::GetPosition() const
@@ -239,7 +254,7 @@ AABB Terrain::GetWorldBounds() const
 
 Material* Terrain::GetBaseMapMaterial() const
 {
-    return m_BaseMapMaterial.Dereference();
+    return m_Materials ? m_Materials->GetBaseMapMaterial() : nullptr;
 }
 
 void Terrain::SetLightmapIndex(int32_t index, int32_t which)
@@ -318,7 +333,9 @@ void Terrain::AddToManager()
     if (TerrainManager* manager = GetTerrainManager())
         manager->AddTerrain(*this);
     m_Registered = true;
-    CreateBaseMapMaterial();
+    m_Materials = std::make_unique<TerrainMaterials>(m_TerrainData.Dereference(), GetMaterialsTemplate(),
+                                                     GetTerrainShaderNames(m_MaterialType), m_LegacySpecular,
+                                                     m_LegacyShininess);
     if (TerrainData* terrainData = m_TerrainData.Dereference())
         terrainData->AddUser(GetGameObjectPtr());
 }
@@ -336,50 +353,8 @@ void Terrain::RemoveFromManager()
     m_Registered = false;
     if (TerrainData* terrainData = m_TerrainData.Dereference())
         terrainData->RemoveUser(GetGameObjectPtr());
-    DestroyBaseMapMaterial();
+    m_Materials.reset();
     FlushRenderers();
-}
-
-Shader* Terrain::FindBaseMapShader() const
-{
-    // A custom template's shader names its base-map shader; otherwise the type's built-in one.
-    const Material* custom = m_MaterialType == kCustom ? m_MaterialTemplate.Dereference() : nullptr;
-    Shader* templateShader = custom ? custom->GetShader() : nullptr;
-    if (Shader* dependency = templateShader ? templateShader->GetDependency("BaseMapShader") : nullptr)
-        return dependency;
-    const ScriptMapper* mapper = GetScriptMapper();
-    if (!mapper)
-        return nullptr;
-    if (Shader* shader = mapper->FindShader(GetTerrainShaderNames(m_MaterialType).baseMap))
-        return shader;
-    KV_LOG_ERROR_OBJECT("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
-                        "shader in Graphics settings.",
-                        GetInstanceID());
-    return mapper->FindShader("Diffuse");
-}
-
-void Terrain::CreateBaseMapMaterial()
-{
-    DestroyBaseMapMaterial();
-    Shader* shader = FindBaseMapShader();
-    if (!shader)
-        return;
-    Material* material = Material::CreateMaterial(shader, kTerrainHideFlags);
-    if (!material)
-        return;
-    Material* custom = m_MaterialType == kCustom ? m_MaterialTemplate.Dereference() : nullptr;
-    if (custom)
-        material->CopyPropertiesFromMaterial(*custom);
-    else
-        ApplyTerrainLegacySpecular(*material, m_LegacySpecular, m_LegacyShininess);
-    m_BaseMapMaterial = PPtr<Material>(material);
-}
-
-void Terrain::DestroyBaseMapMaterial()
-{
-    if (Material* material = m_BaseMapMaterial.Dereference())
-        Object::DestroySingle(material);
-    m_BaseMapMaterial = PPtr<Material>();
 }
 
 namespace

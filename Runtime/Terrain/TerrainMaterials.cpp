@@ -72,7 +72,6 @@ TerrainMaterials::TerrainMaterials(TerrainData* terrainData, Material* materialT
       m_LegacySpecular(legacySpecular),
       m_LegacyShininess(legacyShininess)
 {
-    InitShaders();
     Update();
 }
 
@@ -96,7 +95,6 @@ void TerrainMaterials::SetTemplate(Material* materialTemplate, const TerrainShad
     m_Template = PPtr<Material>(materialTemplate);
     m_ShaderNames = &shaderNames;
     ReleaseMaterials();
-    InitShaders();
     Update();
 }
 
@@ -137,7 +135,8 @@ void TerrainMaterials::ReleaseMaterials()
         DestroyMaterial(slot);
     DestroyMaterial(m_BaseMapMaterial);
     m_TemplateHash = -1;
-    m_TemplateShader = 0;
+    // No shader id is -1, so the next update looks the shaders up again, once.
+    m_TemplateShader = -1;
 }
 
 void TerrainMaterials::InitShaders()
@@ -297,9 +296,10 @@ void TerrainMaterials::SetupSplatMaterials(Material* copyFrom, bool noTemplate)
 
 void TerrainMaterials::SetupBaseMapMaterial(Material* copyFrom, bool noTemplate)
 {
+    // Made without data too: the GI draws a terrain with it before its data is loaded.
     TerrainData* terrainData = m_TerrainData.Dereference();
     Shader* shader = m_BaseMapShader.Dereference();
-    if (!terrainData || !shader)
+    if (!shader)
     {
         DestroyMaterial(m_BaseMapMaterial);
         return;
@@ -312,13 +312,16 @@ void TerrainMaterials::SetupBaseMapMaterial(Material* copyFrom, bool noTemplate)
     }
     if (copyFrom)
         material->CopyPropertiesFromMaterial(*copyFrom);
-    SplatDatabase& splats = terrainData->GetSplatDatabase();
-    // The saved entries are written whether or not the shader declares them, so a template's
-    // base-map shader finds them.
-    material->SetTexture(PropertyNameToId("_MainTex"), splats.GetBaseMap());
-    const int32_t metallic =
-        PropertyNameToId(AnySplatMaterialHas(PropertyNameToId("_Metallic0")) ? "_MetallicTex" : "_SpecularTex");
-    material->SetTexture(metallic, splats.GetMetallicMap());
+    if (terrainData)
+    {
+        SplatDatabase& splats = terrainData->GetSplatDatabase();
+        // The saved entries are written whether or not the shader declares them, so a template's
+        // base-map shader finds them.
+        material->SetTexture(PropertyNameToId("_MainTex"), splats.GetBaseMap());
+        const int32_t metallic =
+            PropertyNameToId(AnySplatMaterialHas(PropertyNameToId("_Metallic0")) ? "_MetallicTex" : "_SpecularTex");
+        material->SetTexture(metallic, splats.GetMetallicMap());
+    }
     if (noTemplate)
         ApplyTerrainLegacySpecular(*material, m_LegacySpecular, m_LegacyShininess);
 }
