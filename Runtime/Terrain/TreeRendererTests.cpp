@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "Runtime/Camera/LODGroup/LODGroup.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Lighting/Light.h"
@@ -606,5 +610,140 @@ TEST_F(TreeRendererLevelsTest, APrefabWhoseGroupIsGoneLeavesItsInstancesWithoutR
     EXPECT_TRUE(trees.GetLODNodes().empty());
     for (size_t j = 0; j < 4; ++j)
         EXPECT_EQ(trees.GetInstanceEntry(j), -1);
+}
+
+// The manager's cull of a terrain of trees: trees are drawn, and their nodes collected for the
+// camera's cull, only while the flag, the foliage setting and a tree distance above 0.001 ask.
+class TerrainManagerTreeCullTest : public TreeRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        InitializeTerrainModule();
+        TreeRendererTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TreeRendererTest::TearDown();
+        CleanupTerrainModule();
+    }
+};
+
+TEST_F(TerrainManagerTreeCullTest, TreesAreDrawnAndCollectedOnlyWhileTheTerrainDrawsThem)
+{
+    struct Case
+    {
+        const char* name;
+        float treeDistance;
+        int32_t flags;
+        bool foliage;
+        bool trees;
+    };
+    const Case cases[] = {
+        {"every default", 5000.0f, Terrain::kDrawAll, true, true},
+        {"the trees alone", 5000.0f, Terrain::kDrawTrees, true, true},
+        {"a tree distance of 0.001", 0.001f, Terrain::kDrawAll, true, false},
+        {"a tree distance of 0", 0.0f, Terrain::kDrawAll, true, false},
+        {"without the tree flag", 5000.0f, Terrain::kDrawHeightmap | Terrain::kDrawDetails, true, false},
+        {"foliage switched off", 5000.0f, Terrain::kDrawAll, false, false},
+    };
+    TerrainManager& manager = *GetTerrainManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainData& data = *m_Trees->Load({1.0f}, {TreeAhead(5), TreeAhead(20)}, 0, kSpacing).GetOwner();
+        Kolvi::GameObject& holder = CreateGameObject("Terrain", {"Transform", "Terrain"});
+        Terrain& terrain = *holder.QueryComponent<Terrain>();
+        terrain.SetTerrainData(&data);
+        terrain.SetTreeDistance(c.treeDistance);
+        terrain.SetRenderFlags(c.flags);
+        terrain.SetDrawTreesAndFoliage(c.foliage);
+        SceneCullingParameters parameters;
+        parameters.cullingMask = ~0u;
+        manager.CullAllTerrains(*m_Viewer, parameters);
+        TerrainCameraRenderers* record = terrain.GetCameraRenderers(*m_Viewer, false);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->trees->GetNearInstances().size(), c.trees ? 2u : 0u);
+        const SceneNode* nodes = nullptr;
+        const AABB* bounds = nullptr;
+        const int32_t count = manager.CollectTreeRenderNodes(*m_Viewer, nodes, bounds);
+        EXPECT_EQ(count, c.trees ? 2 : 0);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            EXPECT_NE(nodes[i].renderer, nullptr);
+            EXPECT_GT(bounds[i].m_Extent.y, 0.0f) << i;
+        }
+        m_Viewer->GetIntermediateRenderers().Clear(0);
+        terrain.SetEnabled(false);
+        TerrainData::DestroyAll();
+    }
+}
+
+// The manager hands a camera's cull the level-of-detail trees' nodes and, at its manager index,
+// each tree renderer's level-of-detail manager; a terrain that draws no trees hands neither.
+class TerrainManagerTreeLevelsTest : public TreeRendererLevelsTest
+{
+protected:
+    void SetUp() override
+    {
+        InitializeTerrainModule();
+        TreeRendererLevelsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TreeRendererLevelsTest::TearDown();
+        CleanupTerrainModule();
+    }
+};
+
+TEST_F(TerrainManagerTreeLevelsTest, TheCullGetsTheLevelOfDetailTreesAndTheirManager)
+{
+    TerrainDataDescription d;
+    SetTerrainHeights(d, 0, [](int32_t, int32_t) { return int16_t(0); });
+    d.scale = {kSpacing, 1.0f, kSpacing};
+    d.treePrototypes.push_back({{Prefab().GetInstanceID(), 0}, 1.0f});
+    d.treeInstances = FourTrees();
+    TerrainData& data = *LoadTerrainData(d);
+    data.GetTreeDatabase().RefreshPrototypes();
+    Terrain& terrain = *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+    terrain.SetTerrainData(&data);
+    TerrainManager& manager = *GetTerrainManager();
+    SceneCullingParameters parameters;
+    parameters.cullingMask = ~0u;
+    for (const bool drawsTrees : {true, false})
+    {
+        SCOPED_TRACE(drawsTrees ? "drawing trees" : "no tree distance");
+        terrain.SetTreeDistance(drawsTrees ? 5000.0f : 0.001f);
+        manager.CullAllTerrains(*m_Viewer, parameters);
+        const TerrainCameraRenderers* record = terrain.GetCameraRenderers(*m_Viewer, false);
+        ASSERT_NE(record, nullptr);
+        LODManager& own = record->trees->GetLODManager();
+        const int32_t index = own.GetManagerIndex();
+        ASSERT_GE(index, 0);
+        std::vector<LODManager*> managers(size_t(index) + 1, nullptr);
+        manager.CollectTreeLODGroups(*m_Viewer, managers.data(), int32_t(managers.size()));
+        EXPECT_EQ(managers[size_t(index)], drawsTrees ? &own : nullptr);
+        // Too short an array is left alone.
+        std::vector<LODManager*> shorter(size_t(index), nullptr);
+        manager.CollectTreeLODGroups(*m_Viewer, shorter.data(), int32_t(shorter.size()));
+        for (LODManager* entry : shorter)
+            EXPECT_EQ(entry, nullptr);
+
+        const SceneNode* nodes = nullptr;
+        const AABB* bounds = nullptr;
+        const int32_t count = manager.CollectTreeRenderNodes(*m_Viewer, nodes, bounds);
+        if (!drawsTrees)
+        {
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        // Four instances, each with its trunk, crown and billboard levels' renderers.
+        ASSERT_GE(count, 4);
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_EQ(nodes[i].lodSetIndex, uint16_t(index)) << i;
+        m_Viewer->GetIntermediateRenderers().Clear(0);
+    }
+    // The tree renderer's atlas goes while the objects it made are alive.
+    terrain.SetEnabled(false);
 }
 } // namespace
