@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Terrain/TerrainManager.h"
@@ -677,6 +678,23 @@ TEST_F(TerrainManagerTreeCullTest, TreesAreDrawnAndCollectedOnlyWhileTheTerrainD
         terrain.SetEnabled(false);
         TerrainData::DestroyAll();
     }
+}
+
+// A camera's own cull draws the terrain's trees and culls their nodes as its renderer list 4:
+// two trees ahead are visible, one behind is not.
+TEST_F(TerrainManagerTreeCullTest, ACamerasCullTakesTheTreesNodesAsItsFourthList)
+{
+    TerrainData& data =
+        *m_Trees->Load({1.0f}, {TreeAhead(5), TreeAhead(20), TreeAhead(-8)}, 0, kSpacing).GetOwner();
+    Terrain& terrain = *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+    terrain.SetTerrainData(&data);
+    CullResults results;
+    m_Viewer->Cull(results);
+    ASSERT_TRUE(results.culled);
+    EXPECT_EQ(results.rendererLists[4].count, 3);
+    EXPECT_EQ(results.visibleLists[4].count, 2);
+    m_Viewer->GetIntermediateRenderers().Clear(0);
+    terrain.SetEnabled(false);
 }
 
 // The manager hands a camera's cull the level-of-detail trees' nodes and, at its manager index,
