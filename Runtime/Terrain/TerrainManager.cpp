@@ -223,9 +223,7 @@ void TerrainManager::CullAllTerrains(Camera& camera, const SceneCullingParameter
         if (!record)
             continue;
         drawn.push_back(terrain);
-        SplatDatabase& splats = terrain->GetTerrainData()->GetSplatDatabase();
-        if (splats.IsBaseMapDirty())
-            splats.RecalculateBaseMap();
+        terrain->GetTerrainData()->GetSplatDatabase().UpdateBaseMapIfDirty();
         if (DrawsHeightmap(*terrain))
         {
             // A terrain drawing its height field alone is drawn with its splats everywhere.
