@@ -19,6 +19,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureAtlas.h"
@@ -128,10 +129,7 @@ Texture2D* DetailDatabase::GetAtlasTexture() const
 
 void DetailDatabase::Cleanup()
 {
-    // Held by identifier: a teardown that destroys every object may have destroyed it already.
-    if (Texture2D* atlas = m_Atlas.Dereference())
-        Object::DestroySingle(atlas);
-    m_Atlas = PPtr<Texture2D>();
+    DestroyIfAlive(m_Atlas);
 }
 
 void DetailDatabase::UpdateIfDirty()

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -26,13 +27,6 @@ const char* const kDetailShaderNames[DetailRenderer::kRenderModeCount] = {
     "Hidden/TerrainEngine/Details/Vertexlit",
     "Hidden/TerrainEngine/Details/WavingDoublePass",
 };
-
-template <class T>
-void DestroyOwned(PPtr<T> object)
-{
-    if (T* alive = object.Dereference())
-        Object::DestroySingle(alive);
-}
 
 ShaderVector4 ToShaderVector(const Vector3f& v, float w)
 {
@@ -80,9 +74,9 @@ DetailRenderer::~DetailRenderer()
 {
     for (int32_t mode = 0; mode < kRenderModeCount; ++mode)
     {
-        DestroyOwned(m_Materials[mode]);
+        DestroyIfAlive(m_Materials[mode]);
         for (auto& [key, record] : m_Patches[mode])
-            DestroyOwned(record.mesh);
+            DestroyIfAlive(record.mesh);
         m_Patches[mode].clear();
     }
 }
@@ -92,7 +86,7 @@ void DetailRenderer::ReleaseAllPatches()
     for (PatchMap& patches : m_Patches)
     {
         for (auto& [key, record] : patches)
-            DestroyOwned(record.mesh);
+            DestroyIfAlive(record.mesh);
         patches.clear();
     }
 }
@@ -108,7 +102,8 @@ void DetailRenderer::ReleaseDirtyPatches()
             const DetailPatchRecord& record = entry.second;
             if (!details.IsPatchDirty(record.x, record.z))
                 return false;
-            DestroyOwned(record.mesh);
+            PPtr<Mesh> mesh = record.mesh;
+            DestroyIfAlive(mesh);
             return true;
         });
 }
@@ -218,7 +213,8 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool window, float di
             std::erase_if(patches, [this](auto& entry) {
                 if (entry.second.lastRenderCount >= m_RenderCount)
                     return false;
-                DestroyOwned(entry.second.mesh);
+                PPtr<Mesh> mesh = entry.second.mesh;
+                DestroyIfAlive(mesh);
                 return true;
             });
 }

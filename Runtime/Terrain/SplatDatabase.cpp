@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -108,13 +109,8 @@ void SplatDatabase::AwakeFromLoad()
 
 void SplatDatabase::Cleanup()
 {
-    // Held by identifier: a teardown that destroys every object may have destroyed them already.
-    for (PPtr<Texture2D>* map : {&m_BaseMap, &m_MetallicMap})
-    {
-        if (Texture2D* texture = map->Dereference())
-            Object::DestroySingle(texture);
-        *map = PPtr<Texture2D>();
-    }
+    DestroyIfAlive(m_BaseMap);
+    DestroyIfAlive(m_MetallicMap);
 }
 
 void SplatDatabase::UpdateBaseMapIfDirty()

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterials.h"
@@ -158,9 +159,7 @@ void Terrain::ApplyLightmapsToRenderers()
 void Terrain::Cleanup()
 {
     m_Materials.reset();
-    if (Mesh* mesh = m_QuadMesh.Dereference())
-        Object::DestroySingle(mesh);
-    m_QuadMesh = PPtr<Mesh>();
+    DestroyIfAlive(m_QuadMesh);
     Super::Cleanup();
 }
 
@@ -194,9 +193,7 @@ void Terrain::ResetDefaults()
     m_LightmapIndex = 0xFFFF;
     m_LightmapIndexDynamic = 0xFFFF;
     m_DynamicUVST = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
-    if (Mesh* mesh = m_QuadMesh.Dereference())
-        Object::DestroySingle(mesh);
-    m_QuadMesh = PPtr<Mesh>();
+    DestroyIfAlive(m_QuadMesh);
 }
 
 void Terrain::SetMaterialType(int32_t type)

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -50,12 +51,6 @@ Shader* FindShaderByName(const char* name)
     return mapper ? mapper->FindShader(name) : nullptr;
 }
 
-void DestroyMaterial(PPtr<Material>& slot)
-{
-    if (Material* material = slot.Dereference())
-        Object::DestroySingle(material);
-    slot = PPtr<Material>();
-}
 } // namespace
 
 const TerrainShaderNames& GetTerrainShaderNames(int32_t materialType)
@@ -132,8 +127,8 @@ Shader* TerrainMaterials::GetBaseMapShader() const
 void TerrainMaterials::ReleaseMaterials()
 {
     for (PPtr<Material>& slot : m_SplatMaterials)
-        DestroyMaterial(slot);
-    DestroyMaterial(m_BaseMapMaterial);
+        DestroyIfAlive(slot);
+    DestroyIfAlive(m_BaseMapMaterial);
     m_TemplateHash = -1;
     // No shader id is -1, so the next update looks the shaders up again, once.
     m_TemplateShader = -1;
@@ -204,7 +199,7 @@ void TerrainMaterials::SetupSplatMaterials(Material* copyFrom, bool noTemplate)
     {
         if (i >= passes)
         {
-            DestroyMaterial(m_SplatMaterials[i]);
+            DestroyIfAlive(m_SplatMaterials[i]);
             continue;
         }
         Material* material = m_SplatMaterials[i].Dereference();
@@ -301,7 +296,7 @@ void TerrainMaterials::SetupBaseMapMaterial(Material* copyFrom, bool noTemplate)
     Shader* shader = m_BaseMapShader.Dereference();
     if (!shader)
     {
-        DestroyMaterial(m_BaseMapMaterial);
+        DestroyIfAlive(m_BaseMapMaterial);
         return;
     }
     Material* material = m_BaseMapMaterial.Dereference();

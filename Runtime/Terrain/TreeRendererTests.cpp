@@ -17,15 +17,19 @@
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeImposterAtlas.h"
 #include "Runtime/Terrain/TreeImposterAtlasTestSupport.h"
 #include "Runtime/Terrain/TreeTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -79,7 +83,8 @@ protected:
         if (!m_BillboardShader && m_WithBillboardShader)
             m_BillboardShader = m_Shaders.AddShader("Hidden/TerrainEngine/BillboardTree",
                                                     "Properties { _MainTex (\"T\", 2D) = \"white\" {} }");
-        m_Renderer = std::make_unique<TreeRenderer>(m_Trees->Load({1.0f}, instances, 0, kSpacing), Vector3f::zero);
+        m_Database = &m_Trees->Load({1.0f}, instances, 0, kSpacing);
+        m_Renderer = std::make_unique<TreeRenderer>(*m_Database, Vector3f::zero);
         return *m_Renderer;
     }
     // Tree distance T, billboard distance B, cross-fade length C.
@@ -105,6 +110,7 @@ protected:
         return offset >= 0 ? sheet->GetFloat(offset) : -1.0f;
     }
 
+    TreeDatabase* m_Database = nullptr;
     std::unique_ptr<TreeRenderer> m_Renderer;
     bool m_WithBillboardShader = true;
     Shader* m_BillboardShader = nullptr;
@@ -286,7 +292,7 @@ protected:
 // The colour of the far leaf's first billboard corner.
 ColorRGBA32 FirstCornerColor(const TreeRenderer& trees)
 {
-    const Mesh& mesh = *trees.GetBillboardLeaves()[0]->billboardMesh;
+    const Mesh& mesh = *trees.GetBillboardLeaves()[0]->billboardMesh.Dereference();
     std::vector<ColorRGBA32> colors(mesh.GetVertexCount());
     mesh.GetColors32(colors.data());
     return colors[0];
@@ -335,7 +341,7 @@ TEST_F(TreeRendererLeavesTest, AFarLeafIsOneBatchSortedBackToFront)
     EXPECT_EQ(far.instances.size(), 250u);
     EXPECT_EQ(far.billboardState, 1);
     EXPECT_EQ(far.currentSector, 7) << "the camera within the leaf's x range, before its z range";
-    ASSERT_NE(far.billboardMesh, nullptr);
+    ASSERT_NE(far.billboardMesh.Dereference(), nullptr);
     EXPECT_EQ(far.billboardMesh->GetName(), std::string("tree billboard"));
     EXPECT_EQ(m_Viewer->GetIntermediateRenderers().GetCount(), 2u) << "the leaf's batch and the near billboards";
 
@@ -356,11 +362,11 @@ TEST_F(TreeRendererLeavesTest, ALeafIsSortedAgainOnlyWhenTheCameraChangesSector)
     SingleMeshRenderer(TwoClusters());
     Draw(5000, 50, 5);
     EXPECT_EQ(m_Renderer->GetLeafSortCount(), 1);
-    Mesh* mesh = m_Renderer->GetBillboardLeaves()[0]->billboardMesh;
+    Mesh* mesh = m_Renderer->GetBillboardLeaves()[0]->billboardMesh.Dereference();
     for (int32_t frame = 0; frame < 3; ++frame)
         Draw(5000, 50, 5);
     EXPECT_EQ(m_Renderer->GetLeafSortCount(), 1) << "same sector";
-    EXPECT_EQ(m_Renderer->GetBillboardLeaves()[0]->billboardMesh, mesh) << "the batch is kept";
+    EXPECT_EQ(m_Renderer->GetBillboardLeaves()[0]->billboardMesh.Dereference(), mesh) << "the batch is kept";
 
     // Left of the leaf's x range: sector 6.
     m_Viewer->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(60.0f, 1.7f, 10.0f));
@@ -372,8 +378,65 @@ TEST_F(TreeRendererLeavesTest, ALeafIsSortedAgainOnlyWhenTheCameraChangesSector)
     // Trees end before the far leaf: its batch goes at the end of that frame.
     Draw(80, 50, 5);
     EXPECT_TRUE(m_Renderer->GetBillboardLeaves().empty());
-    EXPECT_EQ(m_Renderer->GetInstanceTree()->left->billboardMesh, nullptr);
+    EXPECT_EQ(m_Renderer->GetInstanceTree()->left->billboardMesh.Dereference(), nullptr);
     EXPECT_EQ(m_Renderer->GetInstanceTree()->left->billboardState, 0);
+}
+
+// A teardown that destroys every object in its own order (a scene unload, the fixtures) may take
+// the renderer's billboard material and meshes, its atlas's camera and texture and the material
+// copies before the data and the renderer end: those are not destroyed again, and what was left
+// is still destroyed by its owner.
+TEST_F(TreeRendererLeavesTest, ObjectsATeardownDestroyedFirstAreNotDestroyedAgain)
+{
+    SingleMeshRenderer(TwoClusters());
+    Draw(5000, 50, 5);
+    ASSERT_EQ(m_Renderer->GetBillboardLeaves().size(), 1u);
+    ASSERT_NE(m_Renderer->GetNearBillboardMesh(), nullptr);
+    ASSERT_NE(m_Renderer->GetBillboardMaterial(), nullptr);
+    ASSERT_NE(m_Renderer->GetAtlas()->GetTexture(), nullptr);
+    auto liveOfClass = [](int32_t classID) {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        FindObjectsOfClass(classID, objects, false);
+        return std::vector<Object*>(objects.begin(), objects.end());
+    };
+    const std::vector<Object*> cameras = liveOfClass(Camera::kClassID);
+    ASSERT_EQ(cameras.size(), 2u) << "the viewer and the atlas's camera";
+    Camera& atlasCamera = *static_cast<Camera*>(cameras[0] == m_Viewer ? cameras[1] : cameras[0]);
+    const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[0];
+    ASSERT_EQ(record.materials.size(), 1u);
+    TerrainData& data = *m_Database->GetOwner();
+
+    std::vector<Object*> first = {m_Renderer->GetBillboardMaterial(),
+                                  m_Renderer->GetNearBillboardMesh(),
+                                  m_Renderer->GetBillboardLeaves()[0]->billboardMesh.Dereference(),
+                                  reinterpret_cast<Object*>(m_Renderer->GetAtlas()->GetTexture()),
+                                  &atlasCamera,
+                                  record.materials[0].Dereference(),
+                                  record.billboardMaterials[0].Dereference()};
+    for (Object* object : first)
+    {
+        ASSERT_NE(object, nullptr);
+        Object::DestroySingle(object);
+    }
+    // Objects made since may sit where the destroyed ones were; they must outlive the renderer.
+    std::vector<int32_t> later;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        later.push_back(Material::CreateMaterial(nullptr, 0)->GetInstanceID());
+        later.push_back(CreateObject<Mesh>(kMemBaseObject)->GetInstanceID());
+        later.push_back(CreateObject<RenderTexture>(kMemBaseObject)->GetInstanceID());
+        later.push_back(CreateGameObject("Later", {"Transform", "Camera"}).QueryComponent<Camera>()->GetInstanceID());
+    }
+    Object::DestroySingle(&data);
+    m_Renderer.reset();
+    for (int32_t id : later)
+        EXPECT_NE(LookUpLiveObject(id), nullptr) << id;
+
+    for (Object* texture : liveOfClass(RenderTexture::kClassID))
+        EXPECT_NE(std::find(later.begin(), later.end(), texture->GetInstanceID()), later.end())
+            << "the atlas's other texture left";
+    for (Object* mesh : liveOfClass(Mesh::kClassID))
+        EXPECT_NE(static_cast<Mesh*>(mesh)->GetHideFlags(), kTerrainHideFlags) << "a billboard mesh left";
 }
 
 TEST(TreeViewSectorTest, TheCameraAgainstABoxInXAndZ)
