@@ -4,7 +4,7 @@
 // CustomCull refuses a nested cull of the same camera ("Recursive culling with the same camera is
 // not possible.", results left unculled), skips an invalid camera, sends "OnPreCull", hands the
 // cull the static and other scene nodes, the scene's and the camera's intermediate renderers (the
-// terrain list stays empty) and runs CullScene. Render refuses an unculled result or a nested
+// terrains' patches queued just before) and the terrains' tree nodes, and runs CullScene. Render refuses an unculled result or a nested
 // render of the same camera (the warning "Attempting to render from a camera that is currently
 // rendering. ..."), begins the device frame when needed, keeps the camera's velocity, makes it
 // current, calls the before-camera-render hooks, sends "OnPreRender", sets up, sends "OnPostRender"
@@ -119,6 +119,11 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     results.parameters.cullLights = true;
     CullLevelsOfDetail(results);
 
+    // The terrains queue their patches into the camera's one-frame list before it is taken.
+    ITerrainManager* terrains = results.parameters.cullingMask != 0 ? GetITerrainManager() : nullptr;
+    if (terrains)
+        terrains->CullAllTerrains(*this, results.parameters);
+
     Renderer::ProcessPendingRegistrations(false);
     scene.UpdateDirtyBounds();
     const int32_t staticCount = scene.GetStaticCount();
@@ -128,10 +133,16 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     results.rendererLists[2] = RendererList{global.GetNodes(), global.GetBounds(), int32_t(global.GetCount())};
     const IntermediateRenderers& own = *m_IntermediateRenderers;
     results.rendererLists[3] = RendererList{own.GetNodes(), own.GetBounds(), int32_t(own.GetCount())};
-    // No terrain system: list 4 stays empty.
     results.rendererLists[4] = RendererList{};
+    if (terrains)
+    {
+        RendererList& trees = results.rendererLists[4];
+        trees.count = terrains->CollectTreeRenderNodes(*this, trees.nodes, trees.bounds);
+    }
     results.AllocateVisibleLists();
     CullScene(results.parameters, *this, results);
+    if (terrains)
+        terrains->OnTreesCulled(results.visibleLists[4].indices, results.visibleLists[4].count);
     GetCullingGroupManager().CullAndSendEvents(results.parameters, GetInstanceID(), results, results.occlusionFence);
     results.culled = true;
     m_IsCulling = false;

@@ -387,6 +387,11 @@ public:
     Mesh* GetQuadMesh(Object&) override { return nullptr; }
     AABB GetTerrainBoundsForGI(Object&) override { return AABB::zero; }
     Vector4f GetTerrainLightmapST(Object&, int32_t) override { return {1.0f, 1.0f, 0.0f, 0.0f}; }
+    // Nor do they cull.
+    void CullAllTerrains(Camera&, const SceneCullingParameters&) override {}
+    int32_t CollectTreeRenderNodes(Camera&, const SceneNode*&, const AABB*&) override { return 0; }
+    void CollectTreeLODGroups(Camera&, LODManager**, int32_t) override {}
+    void OnTreesCulled(const int32_t*, int32_t) override {}
     std::vector<std::vector<int32_t>> offsets;
     std::vector<std::vector<int32_t>> shifts;
 };

@@ -19,6 +19,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureAtlas.h"
@@ -121,10 +122,14 @@ void ClearPrototypeMesh(DetailPrototype& prototype)
 }
 } // namespace
 
+Texture2D* DetailDatabase::GetAtlasTexture() const
+{
+    return m_Atlas.Dereference();
+}
+
 void DetailDatabase::Cleanup()
 {
-    Object::DestroySingle(m_Atlas);
-    m_Atlas = nullptr;
+    DestroyIfAlive(m_Atlas);
 }
 
 void DetailDatabase::UpdateIfDirty()
@@ -198,11 +203,12 @@ void DetailDatabase::PackAtlas(const dynamic_array<Texture2D*>& textures, dynami
     bool srgb = false;
     for (Texture2D* texture : textures)
         srgb = srgb || (texture && texture->GetStoredColorSpace() != 0);
-    m_Atlas->SetStoredColorSpace(srgb ? 1 : 0);
+    Texture2D& atlas = *m_Atlas.Dereference();
+    atlas.SetStoredColorSpace(srgb ? 1 : 0);
     rects.clear();
     rects.resize(textures.size(), Rectf(0.0f, 0.0f, 0.0f, 0.0f));
     if (!textures.empty())
-        ::PackAtlas(*m_Atlas, 2048, int32_t(textures.size()), textures.data(), rects.data(), 0, true, false);
+        ::PackAtlas(atlas, 2048, int32_t(textures.size()), textures.data(), rects.data(), 0, true, false);
 }
 
 void DetailDatabase::MapUVsToAtlas(const dynamic_array<Rectf>& rects)
@@ -216,13 +222,14 @@ void DetailDatabase::RefreshPrototypes()
 {
     dynamic_array<Texture2D*> textures(kMemTempAlloc);
     SetupPrototypes(textures);
-    if (!m_Atlas)
+    if (!m_Atlas.Dereference())
     {
-        m_Atlas = CreateObject<Texture2D>(kMemBaseObject);
-        m_Atlas->Reset();
-        m_Atlas->InitTexture(2, 2, kTexFormatARGB32, Texture2D::kMipmapMask, 1);
-        m_Atlas->SetHideFlags(kTerrainHideFlags);
-        m_Atlas->SetWrapMode(1);
+        Texture2D* atlas = CreateObject<Texture2D>(kMemBaseObject);
+        atlas->Reset();
+        atlas->InitTexture(2, 2, kTexFormatARGB32, Texture2D::kMipmapMask, 1);
+        atlas->SetHideFlags(kTerrainHideFlags);
+        atlas->SetWrapMode(1);
+        m_Atlas = PPtr<Texture2D>(atlas);
     }
     dynamic_array<Rectf> rects(kMemTempAlloc);
     PackAtlas(textures, rects);

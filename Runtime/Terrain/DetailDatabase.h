@@ -100,7 +100,7 @@ public:
     void UpdateIfDirty();
     // Every prototype's mesh made again and its texture packed into the atlas.
     void RefreshPrototypes();
-    Texture2D* GetAtlasTexture() const { return m_Atlas; }
+    Texture2D* GetAtlasTexture() const;
     // The patch's objects of the render mode at the density (0 .. 1) as a new mesh the caller
     // owns; null when the patch has none. The same patch always builds the same mesh.
     Mesh* BuildPatchMesh(int32_t x, int32_t y, const Vector3f& terrainSize, int32_t renderMode, float density);
@@ -150,7 +150,7 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     dynamic_array<PPtr<Texture2D>> m_PreloadTextureAtlasData = dynamic_array<PPtr<Texture2D>>(kMemTerrain);
-    Texture2D* m_Atlas = nullptr;
+    PPtr<Texture2D> m_Atlas;
     Rand m_Random{0};
     bool m_Dirty = true;
 };

@@ -163,6 +163,26 @@ TEST_F(DetailDatabaseTest, ATexturePrototypeIsAQuadWhateverItsGameObjectField)
     EXPECT_EQ(prototype.uvs[0], Vector2f(0.0f, 0.0f));
 }
 
+// A teardown that destroys every object may reach the atlas before its data: the data then
+// neither destroys it again nor draws with it, and makes a new one when it refreshes.
+TEST_F(DetailDatabaseTest, AnAtlasDestroyedBeforeItsDataIsNotDestroyedAgain)
+{
+    TerrainData& asset = Awake(OnePatch(1, {TextureLayer(kDetailBillboard)}, {0}));
+    DetailDatabase& details = asset.GetDetailDatabase();
+    Texture2D* atlas = details.GetAtlasTexture();
+    ASSERT_NE(atlas, nullptr);
+    const int32_t atlasId = atlas->GetInstanceID();
+    Object::DestroySingle(atlas);
+    EXPECT_EQ(details.GetAtlasTexture(), nullptr);
+    details.RefreshPrototypes();
+    ASSERT_NE(details.GetAtlasTexture(), nullptr);
+    EXPECT_NE(details.GetAtlasTexture()->GetInstanceID(), atlasId);
+    EXPECT_EQ(details.GetAtlasTexture()->GetHideFlags(), 61u);
+    // Destroying the data after its atlas is what crashed.
+    Object::DestroySingle(details.GetAtlasTexture());
+    Object::DestroySingle(&asset);
+}
+
 TEST_F(DetailDatabaseTest, AMeshPrototypeWithTwoMaterialsGetsNoMesh)
 {
     TerrainData& asset = Awake(OnePatch(1, {MeshLayer(kDetailMeshLit, 5, 2), MeshLayer(kDetailMeshLit, 5, 1)}, {1, 1}));

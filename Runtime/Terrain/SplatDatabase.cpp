@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -108,10 +109,8 @@ void SplatDatabase::AwakeFromLoad()
 
 void SplatDatabase::Cleanup()
 {
-    Object::DestroySingle(m_BaseMap);
-    Object::DestroySingle(m_MetallicMap);
-    m_BaseMap = nullptr;
-    m_MetallicMap = nullptr;
+    DestroyIfAlive(m_BaseMap);
+    DestroyIfAlive(m_MetallicMap);
 }
 
 void SplatDatabase::UpdateBaseMapIfDirty()
@@ -124,7 +123,12 @@ Texture2D* SplatDatabase::GetBaseMap()
 {
     if (m_ColorSpace != GetActiveColorSpace())
         RecalculateBaseMap();
-    return m_BaseMap;
+    return m_BaseMap.Dereference();
+}
+
+Texture2D* SplatDatabase::GetMetallicMap() const
+{
+    return m_MetallicMap.Dereference();
 }
 
 void SplatDatabase::SetMaterialRequiresMetallic(bool required)
@@ -258,13 +262,16 @@ void SplatDatabase::RecalculateBaseMap()
     ClampResolutions();
     const int32_t owner = m_Owner->GetInstanceID();
     const int32_t baseSide = m_BaseMapResolution;
-    m_BaseMap = PrepareMap(m_BaseMap, baseSide);
-    m_MetallicMap = m_BaseMap ? PrepareMap(m_MetallicMap, std::max(1, std::min(m_AlphamapResolution, baseSide / 4)))
-                              : m_MetallicMap;
+    Texture2D* baseMap = PrepareMap(m_BaseMap.Dereference(), baseSide);
+    Texture2D* metallicMap =
+        baseMap ? PrepareMap(m_MetallicMap.Dereference(), std::max(1, std::min(m_AlphamapResolution, baseSide / 4)))
+                : m_MetallicMap.Dereference();
+    m_BaseMap = PPtr<Texture2D>(baseMap);
+    m_MetallicMap = PPtr<Texture2D>(metallicMap);
     ImageReference base;
     ImageReference metallic;
-    if (!m_BaseMap || !m_MetallicMap || !m_BaseMap->GetWriteImageReference(base, 0, 0) ||
-        !m_MetallicMap->GetWriteImageReference(metallic, 0, 0))
+    if (!baseMap || !metallicMap || !baseMap->GetWriteImageReference(base, 0, 0) ||
+        !metallicMap->GetWriteImageReference(metallic, 0, 0))
     {
         KV_LOG_ERROR_OBJECT("Unable to create base map", owner);
         return;
@@ -328,7 +335,7 @@ void SplatDatabase::RecalculateBaseMap()
         sampler.z = (sampler.z + sampler.stepZ / 2) & sampler.maskZ;
     }
     const bool linear = anySRGB && GetActiveColorSpace() == 1;
-    m_BaseMap->SetStoredColorSpace(anySRGB ? 1 : 0);
+    baseMap->SetStoredColorSpace(anySRGB ? 1 : 0);
 
     dynamic_array<uint8_t> weights(kMemTempAlloc);
     GatherAlphamaps(weights);
@@ -408,8 +415,8 @@ void SplatDatabase::RecalculateBaseMap()
             out[column] = pixel;
         }
     }
-    m_BaseMap->RebuildMipMap();
-    m_MetallicMap->RebuildMipMap();
+    baseMap->RebuildMipMap();
+    metallicMap->RebuildMipMap();
     FinishBaseMaps();
     m_ColorSpace = GetActiveColorSpace();
     m_BaseMapDirty = false;
@@ -417,7 +424,7 @@ void SplatDatabase::RecalculateBaseMap()
 
 void SplatDatabase::FinishBaseMaps()
 {
-    for (Texture2D* map : {m_BaseMap, m_MetallicMap})
+    for (Texture2D* map : {m_BaseMap.Dereference(), m_MetallicMap.Dereference()})
     {
         map->SetHideFlags(kTerrainHideFlags);
         map->SetWrapMode(kClampWrapMode);

@@ -58,7 +58,7 @@ public:
     void UpdateBaseMapIfDirty();
     // Blended again first when the active colour space changed since; null before the first blend.
     Texture2D* GetBaseMap();
-    Texture2D* GetMetallicMap() const { return m_MetallicMap; }
+    Texture2D* GetMetallicMap() const;
     Texture2D* GetAlphaTexture(int32_t index) const;
     void SetMaterialRequiresMetallic(bool required);
     void SetMaterialRequiresSmoothness(bool required);
@@ -93,8 +93,8 @@ private:
 
     dynamic_array<SplatPrototype> m_Splats = dynamic_array<SplatPrototype>(kMemTerrain);
     dynamic_array<PPtr<Texture2D>> m_AlphaTextures = dynamic_array<PPtr<Texture2D>>(kMemTerrain);
-    Texture2D* m_BaseMap = nullptr;
-    Texture2D* m_MetallicMap = nullptr;
+    PPtr<Texture2D> m_BaseMap;
+    PPtr<Texture2D> m_MetallicMap;
     TerrainData* m_Owner;
     int32_t m_AlphamapResolution = 512;
     int32_t m_BaseMapResolution = 512;

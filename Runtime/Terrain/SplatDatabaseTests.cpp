@@ -130,6 +130,30 @@ TEST_F(SplatDatabaseTest, WithoutSplatsTheBaseMapIsWhiteAndTheMetallicMapEmpty)
         ASSERT_EQ(pixel, ColorRGBA32(0, 0, 0, 0));
 }
 
+// A teardown that destroys every object may reach the base and metallic maps before their data:
+// the data then neither destroys them again nor hands them out, and makes new ones on request.
+TEST_F(SplatDatabaseTest, MapsDestroyedBeforeTheirDataAreNotDestroyedAgain)
+{
+    TerrainDataDescription d = Flat(1.0f);
+    d.alphamapResolution = 16;
+    d.baseMapResolution = 32;
+    TerrainData& asset = Awake(d);
+    SplatDatabase& splats = asset.GetSplatDatabase();
+    ASSERT_NE(splats.GetBaseMap(), nullptr);
+    ASSERT_NE(splats.GetMetallicMap(), nullptr);
+    Object::DestroySingle(splats.GetBaseMap());
+    Object::DestroySingle(splats.GetMetallicMap());
+    EXPECT_EQ(splats.GetMetallicMap(), nullptr);
+    splats.RecalculateBaseMap();
+    ASSERT_NE(splats.GetBaseMap(), nullptr);
+    EXPECT_EQ(splats.GetBaseMap()->GetDataWidth(), 32);
+    ASSERT_NE(splats.GetMetallicMap(), nullptr);
+    // Destroying the data after its maps is what crashed.
+    Object::DestroySingle(splats.GetBaseMap());
+    Object::DestroySingle(splats.GetMetallicMap());
+    Object::DestroySingle(&asset);
+}
+
 TEST_F(SplatDatabaseTest, TheMetallicMapIsAQuarterOfTheBaseMapAtMost)
 {
     const struct

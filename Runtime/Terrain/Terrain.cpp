@@ -16,6 +16,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterials.h"
@@ -23,8 +25,9 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 
 TerrainCameraRenderers::TerrainCameraRenderers(Camera& camera_, std::unique_ptr<TerrainRenderer> terrain_,
-                                               std::unique_ptr<TreeRenderer> trees_)
-    : camera(&camera_), terrain(std::move(terrain_)), trees(std::move(trees_))
+                                               std::unique_ptr<TreeRenderer> trees_,
+                                               std::unique_ptr<DetailRenderer> details_)
+    : camera(&camera_), terrain(std::move(terrain_)), trees(std::move(trees_)), details(std::move(details_))
 {
 }
 
@@ -32,12 +35,15 @@ TerrainCameraRenderers::~TerrainCameraRenderers()
 {
     trees.reset();
     terrain.reset();
+    details.reset();
 }
 
 TerrainCameraRenderers::TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept = default;
 TerrainCameraRenderers& TerrainCameraRenderers::operator=(TerrainCameraRenderers&&) noexcept = default;
 
 Terrain::Terrain(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+Terrain::~Terrain() = default;
 
 TerrainData* Terrain::GetTerrainData() const
 {
@@ -61,6 +67,8 @@ void Terrain::SetTerrainDataReference(PPtr<TerrainData> terrainData)
             data->AddUser(GetGameObjectPtr());
     }
     m_TerrainData = terrainData;
+    if (m_Materials)
+        m_Materials->SetTerrainData(m_TerrainData.Dereference());
     FlushRenderers();
 }
 
@@ -90,10 +98,10 @@ TerrainCameraRenderers* Terrain::GetCameraRenderers(Camera& camera, bool create)
     const Vector3f position = GetPosition();
     m_Renderers.emplace_back(camera,
                              std::make_unique<TerrainRenderer>(GetInstanceID(), terrainData->GetInstanceID(), position),
-                             std::make_unique<TreeRenderer>(terrainData->GetTreeDatabase(), position));
+                             std::make_unique<TreeRenderer>(terrainData->GetTreeDatabase(), position),
+                             std::make_unique<DetailRenderer>(m_TerrainData, position));
     TerrainCameraRenderers& record = m_Renderers.back();
-    for (int32_t which = 0; which < 2; ++which)
-        record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+    ApplyLightmapsTo(record);
     record.lastUsedFrame = frame;
     return &record;
 }
@@ -123,24 +131,35 @@ void Terrain::ApplyPendingChanges()
         if ((pending & (kTerrainChangedDetailsHeightsAndTrees | kTerrainChangedTrees)) != 0)
             record.trees->RebuildTreeData();
         if ((pending & kTerrainChangedDetailsHeightsAndTrees) != 0)
+        {
+            record.details->ReleaseAllPatches();
             record.terrain->ReloadHeightmap();
+        }
     }
+    if (m_Materials)
+        m_Materials->Update();
     m_PendingTerrainChanges = 0;
+}
+
+void Terrain::ApplyLightmapsTo(TerrainCameraRenderers& record) const
+{
+    for (int32_t which = 0; which < 2; ++which)
+    {
+        record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+        record.details->SetLightmap(which, GetLightmapIndex(which), GetLightmapST(which));
+    }
 }
 
 void Terrain::ApplyLightmapsToRenderers()
 {
     for (TerrainCameraRenderers& record : m_Renderers)
-        for (int32_t which = 0; which < 2; ++which)
-            record.terrain->SetLightmap(which, int16_t(GetLightmapIndex(which)), GetLightmapST(which));
+        ApplyLightmapsTo(record);
 }
 
 void Terrain::Cleanup()
 {
-    DestroyBaseMapMaterial();
-    if (Mesh* mesh = m_QuadMesh.Dereference())
-        Object::DestroySingle(mesh);
-    m_QuadMesh = PPtr<Mesh>();
+    m_Materials.reset();
+    DestroyIfAlive(m_QuadMesh);
     Super::Cleanup();
 }
 
@@ -174,9 +193,7 @@ void Terrain::ResetDefaults()
     m_LightmapIndex = 0xFFFF;
     m_LightmapIndexDynamic = 0xFFFF;
     m_DynamicUVST = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
-    if (Mesh* mesh = m_QuadMesh.Dereference())
-        Object::DestroySingle(mesh);
-    m_QuadMesh = PPtr<Mesh>();
+    DestroyIfAlive(m_QuadMesh);
 }
 
 void Terrain::SetMaterialType(int32_t type)
@@ -184,8 +201,7 @@ void Terrain::SetMaterialType(int32_t type)
     if (type == m_MaterialType)
         return;
     m_MaterialType = type;
-    if (m_BaseMapMaterial.Dereference())
-        CreateBaseMapMaterial();
+    ApplyMaterialTemplate();
 }
 
 Material* Terrain::GetMaterialTemplate() const
@@ -203,8 +219,18 @@ void Terrain::SetMaterialTemplateReference(PPtr<Material> material)
     if (material == m_MaterialTemplate)
         return;
     m_MaterialTemplate = material;
-    if (m_BaseMapMaterial.Dereference())
-        CreateBaseMapMaterial();
+    ApplyMaterialTemplate();
+}
+
+Material* Terrain::GetMaterialsTemplate() const
+{
+    return m_MaterialType == kCustom ? m_MaterialTemplate.Dereference() : nullptr;
+}
+
+void Terrain::ApplyMaterialTemplate()
+{
+    if (m_Materials)
+        m_Materials->SetTemplate(GetMaterialsTemplate(), GetTerrainShaderNames(m_MaterialType));
 }
 
 Vector3f Terrain::GetPosition() const
@@ -225,7 +251,7 @@ AABB Terrain::GetWorldBounds() const
 
 Material* Terrain::GetBaseMapMaterial() const
 {
-    return m_BaseMapMaterial.Dereference();
+    return m_Materials ? m_Materials->GetBaseMapMaterial() : nullptr;
 }
 
 void Terrain::SetLightmapIndex(int32_t index, int32_t which)
@@ -270,6 +296,9 @@ void Terrain::SetLightmapST(const Vector4f& scaleOffset, int32_t which)
 
 void Terrain::OnTerrainDataChanged(int32_t flags)
 {
+    if ((flags & kTerrainChangedDirtyDetailPatches) != 0)
+        for (TerrainCameraRenderers& record : m_Renderers)
+            record.details->ReleaseDirtyPatches();
     // Reloaded data replaces whatever was built from it, so the bit is not collected.
     if ((flags & kTerrainChangedDataReloaded) != 0)
     {
@@ -301,9 +330,17 @@ void Terrain::AddToManager()
     if (TerrainManager* manager = GetTerrainManager())
         manager->AddTerrain(*this);
     m_Registered = true;
-    CreateBaseMapMaterial();
+    m_Materials = std::make_unique<TerrainMaterials>(m_TerrainData.Dereference(), GetMaterialsTemplate(),
+                                                     GetTerrainShaderNames(m_MaterialType), m_LegacySpecular,
+                                                     m_LegacyShininess);
     if (TerrainData* terrainData = m_TerrainData.Dereference())
         terrainData->AddUser(GetGameObjectPtr());
+}
+
+void Terrain::RegisterAgain()
+{
+    RemoveFromManager();
+    AddToManager();
 }
 
 void Terrain::RemoveFromManager()
@@ -313,50 +350,8 @@ void Terrain::RemoveFromManager()
     m_Registered = false;
     if (TerrainData* terrainData = m_TerrainData.Dereference())
         terrainData->RemoveUser(GetGameObjectPtr());
-    DestroyBaseMapMaterial();
+    m_Materials.reset();
     FlushRenderers();
-}
-
-Shader* Terrain::FindBaseMapShader() const
-{
-    // A custom template's shader names its base-map shader; otherwise the type's built-in one.
-    const Material* custom = m_MaterialType == kCustom ? m_MaterialTemplate.Dereference() : nullptr;
-    Shader* templateShader = custom ? custom->GetShader() : nullptr;
-    if (Shader* dependency = templateShader ? templateShader->GetDependency("BaseMapShader") : nullptr)
-        return dependency;
-    const ScriptMapper* mapper = GetScriptMapper();
-    if (!mapper)
-        return nullptr;
-    if (Shader* shader = mapper->FindShader(GetTerrainShaderNames(m_MaterialType).baseMap))
-        return shader;
-    KV_LOG_ERROR_OBJECT("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
-                        "shader in Graphics settings.",
-                        GetInstanceID());
-    return mapper->FindShader("Diffuse");
-}
-
-void Terrain::CreateBaseMapMaterial()
-{
-    DestroyBaseMapMaterial();
-    Shader* shader = FindBaseMapShader();
-    if (!shader)
-        return;
-    Material* material = Material::CreateMaterial(shader, kTerrainHideFlags);
-    if (!material)
-        return;
-    Material* custom = m_MaterialType == kCustom ? m_MaterialTemplate.Dereference() : nullptr;
-    if (custom)
-        material->CopyPropertiesFromMaterial(*custom);
-    else
-        ApplyTerrainLegacySpecular(*material, m_LegacySpecular, m_LegacyShininess);
-    m_BaseMapMaterial = PPtr<Material>(material);
-}
-
-void Terrain::DestroyBaseMapMaterial()
-{
-    if (Material* material = m_BaseMapMaterial.Dereference())
-        Object::DestroySingle(material);
-    m_BaseMapMaterial = PPtr<Material>();
 }
 
 namespace

@@ -3,9 +3,9 @@
 // through the terrain manager: its lightmap indices and scale-offsets, its world bounds, the unit
 // quad the GI draws it with, and the base-map material it is drawn into GI with. It names its
 // terrain data and holds the drawing settings, and keeps per camera the renderers of the height
-// field and the trees, dropped when the camera stops asking or the data changes. While enabled on
-// an active game object it is listed by the terrain manager, is a user of its data and owns the
-// base-map material. Main thread only.
+// field, the trees and the detail objects, dropped when the camera stops asking or the data changes. While enabled on
+// an active game object it is listed by the terrain manager, is a user of its data and owns its
+// splat and base-map materials. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,18 +17,21 @@
 #include "Runtime/Core/Objects/PPtr.h"
 
 class Camera;
+class DetailRenderer;
 class Material;
 class Mesh;
 class Shader;
 class TerrainData;
+class TerrainMaterials;
 class TerrainRenderer;
 class TreeRenderer;
 
 // What one camera draws of a terrain, kept while the camera keeps asking for it.
 struct TerrainCameraRenderers
 {
-    TerrainCameraRenderers(Camera& camera, std::unique_ptr<TerrainRenderer> terrain, std::unique_ptr<TreeRenderer> trees);
-    // The tree renderer goes first, then the height field's.
+    TerrainCameraRenderers(Camera& camera, std::unique_ptr<TerrainRenderer> terrain, std::unique_ptr<TreeRenderer> trees,
+                           std::unique_ptr<DetailRenderer> details);
+    // The tree renderer goes first, then the height field's, then the details'.
     ~TerrainCameraRenderers();
     TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept;
     TerrainCameraRenderers& operator=(TerrainCameraRenderers&&) noexcept;
@@ -36,6 +39,7 @@ struct TerrainCameraRenderers
     PPtr<Camera> camera;
     std::unique_ptr<TerrainRenderer> terrain;
     std::unique_ptr<TreeRenderer> trees;
+    std::unique_ptr<DetailRenderer> details;
     int32_t lastUsedFrame = 0;
 };
 
@@ -83,6 +87,8 @@ public:
     // camera's renderers are dropped.
     void SetTerrainData(TerrainData* terrainData);
     bool IsRegistered() const { return m_Registered; }
+    // Leaves the manager and joins it again (the user entry and the base-map material made anew).
+    void RegisterAgain();
 
     float GetHeightmapPixelError() const { return m_HeightmapPixelError; }
     void SetHeightmapPixelError(float pixels) { m_HeightmapPixelError = pixels; }
@@ -134,7 +140,7 @@ public:
     void ApplyPendingChanges();
 
     int32_t GetMaterialType() const { return m_MaterialType; }
-    // The built-in material set of the type (3: the template's); the base-map material is made again.
+    // The built-in material set of the type (3: the template's); the materials are made again.
     void SetMaterialType(int32_t type);
     Material* GetMaterialTemplate() const;
     void SetMaterialTemplate(Material* material);
@@ -145,6 +151,8 @@ public:
     // The height field's box moved to the position; without terrain data a box of zero size there.
     AABB GetWorldBounds() const;
 
+    // The splat and base-map materials, made on joining the manager and freed on leaving it.
+    TerrainMaterials* GetMaterials() const { return m_Materials.get(); }
     // The material the terrain's base map is drawn with; null while the terrain is not listed.
     Material* GetBaseMapMaterial() const;
 
@@ -172,7 +180,7 @@ public:
     Mesh* GetQuadMesh();
 
 protected:
-    ~Terrain() override = default;
+    ~Terrain() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
@@ -180,9 +188,10 @@ private:
     void SetTerrainDataReference(PPtr<TerrainData> terrainData);
     void SetMaterialTemplateReference(PPtr<Material> material);
     void ApplyLightmapsToRenderers();
-    void CreateBaseMapMaterial();
-    void DestroyBaseMapMaterial();
-    Shader* FindBaseMapShader() const;
+    void ApplyLightmapsTo(TerrainCameraRenderers& record) const;
+    // The template the materials copy: the custom type's only.
+    Material* GetMaterialsTemplate() const;
+    void ApplyMaterialTemplate();
 
     bool m_Registered = false;
     Vector3f m_LastPosition = Vector3f::zero;
@@ -205,7 +214,7 @@ private:
     ColorRGBA32 m_LegacySpecular{127, 127, 127, 255};
     float m_LegacyShininess = 0.078125f;
     PPtr<Material> m_MaterialTemplate;
-    PPtr<Material> m_BaseMapMaterial;
+    std::unique_ptr<TerrainMaterials> m_Materials;
     Vector4f m_LightmapTilingOffset{1.0f, 1.0f, 0.0f, 0.0f};
     Vector4f m_LightmapTilingOffsetDynamic{1.0f, 1.0f, 0.0f, 0.0f};
     uint16_t m_LightmapIndex = 0xFFFF;

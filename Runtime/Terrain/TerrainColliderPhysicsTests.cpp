@@ -17,6 +17,7 @@
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainPhysicsModule.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
@@ -376,5 +377,22 @@ TEST_F(TerrainPhysicsModuleTest, TheModuleGivesATerrainGameObjectItsColliderWith
         EXPECT_EQ(collider->GetTerrainData(), PPtr<TerrainData>(c.data));
         EXPECT_EQ(collider->GetShape() != nullptr, c.shaped);
     }
+}
+
+// The manager's terrain game object: the terrain of the data and, through the module, its collider.
+TEST_F(TerrainPhysicsModuleTest, TheManagersTerrainGameObjectCarriesTheTerrainAndItsCollider)
+{
+    InitializeTerrainModule();
+    TerrainData& terrainData = LoadShaped(&Plateau);
+    Kolvi::GameObject& made = GetTerrainManager()->CreateTerrainGameObject(&terrainData);
+    EXPECT_EQ(made.GetName(), std::string("Terrain"));
+    ASSERT_NE(made.QueryComponent<Terrain>(), nullptr);
+    EXPECT_EQ(made.QueryComponent<Terrain>()->GetTerrainData(), &terrainData);
+    const TerrainCollider* collider = made.QueryComponent<TerrainCollider>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_EQ(collider->GetTerrainData(), PPtr<TerrainData>(&terrainData));
+    EXPECT_NE(collider->GetShape(), nullptr);
+    DestroyGameObjectHierarchy(made);
+    CleanupTerrainModule();
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Testing/TimeManagerStandIn.h"
 
 namespace
@@ -331,5 +335,160 @@ TEST_F(TerrainComponentTest, AStoredTerrainOfTheSecondFormTakesItsMaterialTypeFr
         ReadObjectBytes<CheckedReadTransfer>(read, bytes, 0, nullptr, &tree);
         EXPECT_EQ(read.GetMaterialType(), stored ? Terrain::kCustom : Terrain::kBuiltInLegacyDiffuse);
     }
+}
+
+TEST_F(TerrainComponentTest, ClearingLightmapsReachesEveryLoadedTerrainActiveOrNotButStoredOnes)
+{
+    Terrain& active = NewTerrain(&Data());
+    Terrain& disabled = NewTerrain(nullptr);
+    disabled.SetEnabled(false);
+    Terrain& stored = NewTerrain(nullptr);
+    stored.SetPersistent(true);
+    stored.SetLightmapIndices(3u | 6u << 16);
+    for (Terrain* terrain : {&active, &disabled})
+        for (int32_t which = 0; which < 2; ++which)
+        {
+            terrain->SetLightmapIndex(4 + which, which);
+            terrain->SetLightmapST({0.5f, 0.25f, 0.1f, 0.2f}, which);
+        }
+    GetTerrainManager()->ClearLightmapIndices();
+    for (Terrain* terrain : {&active, &disabled})
+        for (int32_t which = 0; which < 2; ++which)
+        {
+            EXPECT_EQ(terrain->GetLightmapIndex(which), 0xFFFF) << which;
+            EXPECT_EQ(terrain->GetLightmapST(which), Vector4f(1.0f, 1.0f, 0.0f, 0.0f)) << which;
+        }
+    EXPECT_EQ(stored.GetLightmapIndices(), 3u | 6u << 16) << "a stored asset keeps its lightmaps";
+    stored.SetPersistent(false);
+}
+
+TEST_F(TerrainComponentTest, ReleasingTerrainGraphicsEmptiesEveryCamerasBufferPool)
+{
+    SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+    TerrainData& data = Data();
+    Terrain& terrain = NewTerrain(&data);
+    std::vector<TerrainRenderer*> renderers;
+    for (Camera* camera : {&NewCamera(), &NewCamera()})
+    {
+        TerrainRenderer& renderer = *terrain.GetCameraRenderers(*camera, true)->terrain;
+        int32_t count = 0, stride = 0;
+        renderer.ReturnVertexBuffer(renderer.GetVertexBuffer(0, 0, 0, count, stride));
+        ASSERT_EQ(renderer.GetVertexBufferPool().size(), 1u);
+        renderers.push_back(&renderer);
+    }
+    auto& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
+    device.ClearCalls();
+    GetTerrainManager()->ReleaseTerrainGraphics();
+    EXPECT_EQ(device.CountCalls(GfxDeviceCall::DeleteBuffer), 2u);
+    for (const TerrainRenderer* renderer : renderers)
+        EXPECT_TRUE(renderer->GetVertexBufferPool().empty());
+    terrain.FlushRenderers();
+    DestroyGfxDevice();
+}
+
+TEST_F(TerrainComponentTest, WithoutTerrainPhysicsTheManagersTerrainGameObjectHasNoCollider)
+{
+    TerrainData& data = Data();
+    Kolvi::GameObject& made = GetTerrainManager()->CreateTerrainGameObject(&data);
+    EXPECT_EQ(made.GetName(), std::string("Terrain"));
+    ASSERT_NE(made.QueryComponent<Terrain>(), nullptr);
+    EXPECT_EQ(made.QueryComponent<Terrain>()->GetTerrainData(), &data);
+    EXPECT_TRUE(data.HasUser(&made));
+    EXPECT_EQ(made.GetComponentCount(), 2);
+}
+
+TEST_F(TerrainComponentTest, TerrainsMissingFromTheirDatasUsersAreRegisteredAgain)
+{
+    TerrainData& data = Data();
+    Terrain& lost = NewTerrain(&data);
+    Terrain& kept = NewTerrain(&data);
+    data.RemoveUser(lost.GetGameObjectPtr());
+    ASSERT_FALSE(data.HasUser(lost.GetGameObjectPtr()));
+    GetTerrainManager()->ReregisterTerrains();
+    EXPECT_TRUE(data.HasUser(lost.GetGameObjectPtr()));
+    EXPECT_TRUE(data.HasUser(kept.GetGameObjectPtr()));
+    // Registered again at the end of the list.
+    EXPECT_EQ(GetTerrainManager()->GetActiveTerrains(), (std::vector<Terrain*>{&kept, &lost}));
+}
+
+// The manager's cull draws a height field only while its flag and setting ask for it, with the
+// splat materials everywhere when nothing but the height field is drawn, else only within the
+// splat distance; a terrain outside the cull's layers is left alone.
+TEST_F(TerrainComponentTest, TheCullDrawsTheHeightFieldWithSplatsEverywhereWhenItDrawsNothingElse)
+{
+    SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+    struct Case
+    {
+        const char* name;
+        int32_t flags;
+        bool drawHeightmap;
+        uint32_t cullingMask;
+        bool drawn;
+        bool splatsEverywhere;
+    };
+    const Case cases[] = {
+        {"the height field alone", Terrain::kDrawHeightmap, true, ~0u, true, true},
+        {"everything", Terrain::kDrawAll, true, ~0u, true, false},
+        {"with trees", Terrain::kDrawHeightmap | Terrain::kDrawTrees, true, ~0u, true, false},
+        {"without the height-field flag", Terrain::kDrawTrees | Terrain::kDrawDetails, true, ~0u, false, false},
+        {"the height field switched off", Terrain::kDrawHeightmap, false, ~0u, false, false},
+        {"outside the cull's layers", Terrain::kDrawHeightmap, true, ~1u, false, false},
+    };
+    Camera& camera = NewCamera();
+    camera.GetGameObject().QueryTransform()->SetPosition({16.0f, 700.0f, -40.0f});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Terrain& terrain = NewTerrain(&Data());
+        terrain.SetSplatMapDistance(0.0f);
+        terrain.SetRenderFlags(c.flags);
+        terrain.SetDrawHeightmap(c.drawHeightmap);
+        SceneCullingParameters parameters;
+        parameters.cullingMask = c.cullingMask;
+        GetTerrainManager()->CullAllTerrains(camera, parameters);
+        TerrainCameraRenderers* record = terrain.GetCameraRenderers(camera, false);
+        ASSERT_EQ(record != nullptr, c.cullingMask == ~0u);
+        int32_t drawn = 0, withSplats = 0;
+        if (record)
+            for (const QuadTreeNode& patch : record->terrain->GetPatches())
+                if (patch.state == kPatchDrawn)
+                {
+                    ++drawn;
+                    withSplats += (patch.flags & kPatchWithinSplatDistance) != 0;
+                }
+        EXPECT_EQ(drawn > 0, c.drawn);
+        EXPECT_EQ(withSplats, c.splatsEverywhere ? drawn : 0);
+        camera.GetIntermediateRenderers().Clear(0);
+        terrain.SetEnabled(false);
+    }
+    DestroyGfxDevice();
+}
+
+// A terrain that moved since the last cull drops its renderers before drawing again: a buffer
+// handed back to the height field's pool stays there while the terrain stays, and is gone with
+// the renderer once it moves.
+TEST_F(TerrainComponentTest, ATerrainMovedSinceTheLastCullStartsItsRenderersAfresh)
+{
+    SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+    Camera& camera = NewCamera();
+    Terrain& terrain = NewTerrain(&Data());
+    SceneCullingParameters parameters;
+    parameters.cullingMask = ~0u;
+    const auto cull = [&]() -> TerrainRenderer& {
+        camera.GetIntermediateRenderers().Clear(0);
+        GetTerrainManager()->CullAllTerrains(camera, parameters);
+        return *terrain.GetCameraRenderers(camera, false)->terrain;
+    };
+    TerrainRenderer& first = cull();
+    int32_t count = 0, stride = 0;
+    first.ReturnVertexBuffer(first.GetVertexBuffer(0, 0, 0, count, stride));
+    EXPECT_EQ(cull().GetVertexBufferPool().size(), 1u);
+    terrain.GetGameObject().QueryTransform()->SetPosition({5.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(cull().GetVertexBufferPool().empty());
+    EXPECT_EQ(terrain.GetLastPosition(), Vector3f(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(terrain.GetRendererRecords().size(), 1u);
+    camera.GetIntermediateRenderers().Clear(0);
+    terrain.FlushRenderers();
+    DestroyGfxDevice();
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -50,12 +51,6 @@ Shader* FindShaderByName(const char* name)
     return mapper ? mapper->FindShader(name) : nullptr;
 }
 
-void DestroyMaterial(PPtr<Material>& slot)
-{
-    if (Material* material = slot.Dereference())
-        Object::DestroySingle(material);
-    slot = PPtr<Material>();
-}
 } // namespace
 
 const TerrainShaderNames& GetTerrainShaderNames(int32_t materialType)
@@ -72,7 +67,6 @@ TerrainMaterials::TerrainMaterials(TerrainData* terrainData, Material* materialT
       m_LegacySpecular(legacySpecular),
       m_LegacyShininess(legacyShininess)
 {
-    InitShaders();
     Update();
 }
 
@@ -96,7 +90,6 @@ void TerrainMaterials::SetTemplate(Material* materialTemplate, const TerrainShad
     m_Template = PPtr<Material>(materialTemplate);
     m_ShaderNames = &shaderNames;
     ReleaseMaterials();
-    InitShaders();
     Update();
 }
 
@@ -134,10 +127,11 @@ Shader* TerrainMaterials::GetBaseMapShader() const
 void TerrainMaterials::ReleaseMaterials()
 {
     for (PPtr<Material>& slot : m_SplatMaterials)
-        DestroyMaterial(slot);
-    DestroyMaterial(m_BaseMapMaterial);
+        DestroyIfAlive(slot);
+    DestroyIfAlive(m_BaseMapMaterial);
     m_TemplateHash = -1;
-    m_TemplateShader = 0;
+    // No shader id is -1, so the next update looks the shaders up again, once.
+    m_TemplateShader = -1;
 }
 
 void TerrainMaterials::InitShaders()
@@ -205,7 +199,7 @@ void TerrainMaterials::SetupSplatMaterials(Material* copyFrom, bool noTemplate)
     {
         if (i >= passes)
         {
-            DestroyMaterial(m_SplatMaterials[i]);
+            DestroyIfAlive(m_SplatMaterials[i]);
             continue;
         }
         Material* material = m_SplatMaterials[i].Dereference();
@@ -297,11 +291,12 @@ void TerrainMaterials::SetupSplatMaterials(Material* copyFrom, bool noTemplate)
 
 void TerrainMaterials::SetupBaseMapMaterial(Material* copyFrom, bool noTemplate)
 {
+    // Made without data too: the GI draws a terrain with it before its data is loaded.
     TerrainData* terrainData = m_TerrainData.Dereference();
     Shader* shader = m_BaseMapShader.Dereference();
-    if (!terrainData || !shader)
+    if (!shader)
     {
-        DestroyMaterial(m_BaseMapMaterial);
+        DestroyIfAlive(m_BaseMapMaterial);
         return;
     }
     Material* material = m_BaseMapMaterial.Dereference();
@@ -312,13 +307,16 @@ void TerrainMaterials::SetupBaseMapMaterial(Material* copyFrom, bool noTemplate)
     }
     if (copyFrom)
         material->CopyPropertiesFromMaterial(*copyFrom);
-    SplatDatabase& splats = terrainData->GetSplatDatabase();
-    // The saved entries are written whether or not the shader declares them, so a template's
-    // base-map shader finds them.
-    material->SetTexture(PropertyNameToId("_MainTex"), splats.GetBaseMap());
-    const int32_t metallic =
-        PropertyNameToId(AnySplatMaterialHas(PropertyNameToId("_Metallic0")) ? "_MetallicTex" : "_SpecularTex");
-    material->SetTexture(metallic, splats.GetMetallicMap());
+    if (terrainData)
+    {
+        SplatDatabase& splats = terrainData->GetSplatDatabase();
+        // The saved entries are written whether or not the shader declares them, so a template's
+        // base-map shader finds them.
+        material->SetTexture(PropertyNameToId("_MainTex"), splats.GetBaseMap());
+        const int32_t metallic =
+            PropertyNameToId(AnySplatMaterialHas(PropertyNameToId("_Metallic0")) ? "_MetallicTex" : "_SpecularTex");
+        material->SetTexture(metallic, splats.GetMetallicMap());
+    }
     if (noTemplate)
         ApplyTerrainLegacySpecular(*material, m_LegacySpecular, m_LegacyShininess);
 }

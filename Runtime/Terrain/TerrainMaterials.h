@@ -50,6 +50,7 @@ public:
 
     // Appends the splat materials in order, up to the first one missing.
     void GetSplatMaterials(std::vector<Material*>& materials) const;
+    // Exists whenever its shader does, with or without terrain data.
     Material* GetBaseMapMaterial() const;
     Shader* GetFirstPassShader() const;
     Shader* GetAddPassShader() const;
@@ -67,7 +68,7 @@ private:
     PPtr<TerrainData> m_TerrainData;
     PPtr<Material> m_Template;
     int32_t m_TemplateHash = -1;
-    int32_t m_TemplateShader = 0;
+    int32_t m_TemplateShader = -1;
     const TerrainShaderNames* m_ShaderNames;
     ColorRGBA32 m_LegacySpecular;
     float m_LegacyShininess;

@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/LogCapture.h"
@@ -214,19 +219,24 @@ TEST_F(TerrainMaterialsTest, TheSplatMaterialsSayWhetherTheBaseMapNeedsMetallicA
     EXPECT_TRUE(capture.GetMessages().empty());
 }
 
-TEST_F(TerrainMaterialsTest, WithoutTerrainDataOnlyAnEmptyFirstPassRemains)
+// The base-map material is there without data (the GI draws a terrain with it before its data
+// loads), and is the same material once the data arrives.
+TEST_F(TerrainMaterialsTest, WithoutTerrainDataAnEmptyFirstPassAndTheBaseMapMaterialRemain)
 {
     TerrainMaterials materials(nullptr, nullptr, GetTerrainShaderNames(0), ColorRGBA32(), 0.0f);
     const std::vector<Material*> list = Splats(materials);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->GetTexture(Id("_Control")), nullptr);
     EXPECT_EQ(list[0]->GetTexture(Id("_Splat2")), nullptr);
-    EXPECT_EQ(materials.GetBaseMapMaterial(), nullptr);
+    Material* baseMap = materials.GetBaseMapMaterial();
+    ASSERT_NE(baseMap, nullptr);
+    EXPECT_EQ(baseMap->GetShader(), m_Diffuse);
+    EXPECT_EQ(baseMap->GetTexture(Id("_MainTex")), nullptr);
 
     TerrainData& data = Awake(std::vector<TerrainSplatDescription>(6));
     materials.SetTerrainData(&data);
     EXPECT_EQ(Splats(materials).size(), 2u);
-    ASSERT_NE(materials.GetBaseMapMaterial(), nullptr);
+    ASSERT_EQ(materials.GetBaseMapMaterial(), baseMap);
     EXPECT_EQ(materials.GetBaseMapMaterial()->GetShader(), m_Diffuse);
     EXPECT_EQ(materials.GetBaseMapMaterial()->GetTexture(Id("_MainTex")), data.GetSplatDatabase().GetBaseMap());
     EXPECT_EQ(materials.GetBaseMapMaterial()->GetHideFlags(), 61u);
@@ -267,5 +277,64 @@ TEST_F(TerrainMaterialsTest, ATemplateIsCopiedOnEachChangeAndItsShaderChangeRema
     EXPECT_NE(after[0]->GetInstanceID(), firstId);
     EXPECT_EQ(after[0]->GetShader(), other);
     EXPECT_EQ(after[1]->GetShader(), m_AddPass);
+}
+
+// A listed terrain owns its material set: the splat passes of its data and the base-map material,
+// the custom type's template, a new data reference, changes applied at the cull; leaving the
+// manager destroys every material.
+TEST_F(TerrainMaterialsTest, AListedTerrainOwnsTheMaterialsOfItsDataAndTemplate)
+{
+    Kolvi::GameObject& holder = CreateGameObject("Terrain", {"Transform", "Terrain"});
+    Terrain& terrain = *holder.QueryComponent<Terrain>();
+    ASSERT_NE(terrain.GetMaterials(), nullptr);
+    // Without data: one empty first pass and the base-map material.
+    EXPECT_EQ(Splats(*terrain.GetMaterials()).size(), 1u);
+    ASSERT_NE(terrain.GetBaseMapMaterial(), nullptr);
+    EXPECT_EQ(terrain.GetBaseMapMaterial(), terrain.GetMaterials()->GetBaseMapMaterial());
+
+    TerrainData& data = Awake(std::vector<TerrainSplatDescription>(6));
+    terrain.SetTerrainData(&data);
+    std::vector<Material*> splats = Splats(*terrain.GetMaterials());
+    ASSERT_EQ(splats.size(), 2u);
+    EXPECT_EQ(splats[0]->GetShader(), m_FirstPass);
+    EXPECT_EQ(splats[1]->GetShader(), m_AddPass);
+    EXPECT_EQ(splats[1]->GetTexture(Id("_Control")), data.GetSplatDatabase().GetAlphaTexture(1));
+    EXPECT_EQ(terrain.GetBaseMapMaterial()->GetTexture(Id("_MainTex")), data.GetSplatDatabase().GetBaseMap());
+
+    // A template counts only for the custom type.
+    Shader* custom = AddShader("Test/Custom", KV_TERRAIN_SPLAT_PROPERTIES);
+    Material& templateMaterial = *Material::CreateMaterial(custom, 0);
+    templateMaterial.SetFloat(Id("_Shininess"), 0.25f);
+    terrain.SetMaterialTemplate(&templateMaterial);
+    EXPECT_EQ(Splats(*terrain.GetMaterials())[0]->GetShader(), m_FirstPass);
+    terrain.SetMaterialType(Terrain::kCustom);
+    splats = Splats(*terrain.GetMaterials());
+    ASSERT_EQ(splats.size(), 2u);
+    EXPECT_EQ(splats[0]->GetShader(), custom);
+    EXPECT_FLOAT_EQ(splats[1]->GetFloat(Id("_Shininess")), 0.25f);
+
+    // A changed template reaches the materials at the next cull.
+    templateMaterial.SetFloat(Id("_Shininess"), 0.75f);
+    EXPECT_FLOAT_EQ(splats[1]->GetFloat(Id("_Shininess")), 0.25f);
+    terrain.ApplyPendingChanges();
+    EXPECT_FLOAT_EQ(splats[1]->GetFloat(Id("_Shininess")), 0.75f);
+
+    // A new data reference brings its own passes.
+    TerrainData& single = Awake(std::vector<TerrainSplatDescription>(3));
+    terrain.SetTerrainData(&single);
+    splats = Splats(*terrain.GetMaterials());
+    ASSERT_EQ(splats.size(), 1u);
+    EXPECT_EQ(splats[0]->GetTexture(Id("_Control")), single.GetSplatDatabase().GetAlphaTexture(0));
+
+    const int32_t splatId = splats[0]->GetInstanceID();
+    const int32_t baseMapId = terrain.GetBaseMapMaterial()->GetInstanceID();
+    terrain.SetEnabled(false);
+    EXPECT_EQ(terrain.GetMaterials(), nullptr);
+    EXPECT_EQ(terrain.GetBaseMapMaterial(), nullptr);
+    EXPECT_EQ(LookUpLiveObject(splatId), nullptr);
+    EXPECT_EQ(LookUpLiveObject(baseMapId), nullptr);
+    terrain.SetEnabled(true);
+    ASSERT_NE(terrain.GetMaterials(), nullptr);
+    EXPECT_EQ(Splats(*terrain.GetMaterials())[0]->GetShader(), custom);
 }
 } // namespace

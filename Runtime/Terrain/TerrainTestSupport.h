@@ -1,6 +1,7 @@
 #pragma once
 // Terrain data assets for the terrain tests: the classes they need, and an asset read from the
 // content writer's bytes and checked, as a load leaves it before it wakes.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/TestComponents.h"
 
@@ -40,6 +42,39 @@ inline TerrainData* LoadTerrainData(const TerrainDataDescription& description)
     TerrainData* asset = ReadTerrainData(description);
     asset->CheckConsistency();
     return asset;
+}
+
+// A terrain `side` wide and 16 samples a side with hills of the height function, and one grass
+// layer of texture quads over patchCount x patchCount detail patches of samples x samples,
+// `count` objects a sample on every patch the filter leaves filled.
+inline TerrainDataDescription GrassTerrain(float side, const std::function<int16_t(int32_t, int32_t)>& height,
+                                           int32_t patchCount, int32_t samples, uint8_t count,
+                                           const std::function<bool(int32_t, int32_t)>& isEmpty = {})
+{
+    TerrainDataDescription d;
+    SetTerrainHeights(d, 0, height);
+    d.scale = {side / 16.0f, 10.0f, side / 16.0f};
+    Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
+    texture.Reset();
+    texture.InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask);
+    TerrainDetailPrototypeDescription grass;
+    grass.prototypeTexture = {texture.GetInstanceID(), 0};
+    grass.renderMode = 2;
+    d.detailPrototypes = {grass};
+    d.patchCount = patchCount;
+    d.patchSamples = samples;
+    for (int32_t z = 0; z < patchCount; ++z)
+        for (int32_t x = 0; x < patchCount; ++x)
+        {
+            TerrainDetailPatchDescription patch;
+            if (!isEmpty || !isEmpty(x, z))
+            {
+                patch.layerIndices = {0};
+                patch.numberOfObjects.assign(size_t(samples * samples), count);
+            }
+            d.patches.push_back(patch);
+        }
+    return d;
 }
 
 // The shaders the terrain's material tests find by name: the property names, the shader

@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 void TreeDatabase::ValidateTrees()
@@ -67,12 +68,9 @@ bool IsUsableBox(const AABB& box)
 
 void TreeDatabase::DestroyMaterialCopies(Prototype& record)
 {
-    for (dynamic_array<Material*>* copies : {&record.materials, &record.billboardMaterials})
-        for (Material*& copy : *copies)
-        {
-            Object::DestroySingle(copy);
-            copy = nullptr;
-        }
+    for (dynamic_array<PPtr<Material>>* copies : {&record.materials, &record.billboardMaterials})
+        for (PPtr<Material>& copy : *copies)
+            DestroyIfAlive(copy);
 }
 
 void TreeDatabase::Cleanup()
@@ -124,9 +122,9 @@ bool TreeDatabase::SetupMaterial(Prototype& record, size_t slot, Material& mater
     const int32_t bendTree = PropertyNameToId("_TerrainEngineBendTree");
     record.colors[slot] = material.HasProperty(color) ? material.GetColor(color) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     record.halfOverCutoff[slot] = material.HasProperty(cutoff) ? 0.5f / material.GetFloat(cutoff) : 1.0f;
-    Object::DestroySingle(record.materials[slot]);
+    DestroyIfAlive(record.materials[slot]);
     record.materials[slot] = Material::CreateMaterialCopy(material, kTerrainHideFlags);
-    Object::DestroySingle(record.billboardMaterials[slot]);
+    DestroyIfAlive(record.billboardMaterials[slot]);
     Material* billboard = Material::CreateMaterialCopy(material, kTerrainHideFlags);
     record.billboardMaterials[slot] = billboard;
     Shader* shader = billboard->GetShader();
@@ -231,9 +229,9 @@ bool TreeDatabase::SetupSingleMesh(Prototype& record, Kolvi::GameObject& prefab,
     record.mesh = mesh->GetInstanceID();
     const size_t slots = size_t(renderer->GetMaterialCount());
     record.halfOverCutoff.resize(slots, 1.0f);
-    record.materials.resize(slots, nullptr);
+    record.materials.resize(slots);
     record.colors.resize(slots, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    record.billboardMaterials.resize(slots, nullptr);
+    record.billboardMaterials.resize(slots);
     for (size_t slot = 0; slot < slots; ++slot)
     {
         Material* material = PPtr<Material>(renderer->GetMaterialID(int32_t(slot)));

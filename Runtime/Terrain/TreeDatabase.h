@@ -61,7 +61,8 @@ class TreeDatabase
 {
 public:
     // What a prototype's prefab gave: its kind, its scaled bounds, and for a single mesh tree its
-    // mesh, its materials' copies (plain and with the billboard shader) and its measures.
+    // mesh, its materials' copies (plain and with the billboard shader; held by identifier, as a
+    // teardown may destroy them before the data) and its measures.
     struct Prototype
     {
         int32_t prefab = 0;
@@ -72,9 +73,9 @@ public:
         AABB bounds{};
         Vector3f scale{1.0f, 1.0f, 1.0f};
         dynamic_array<float> halfOverCutoff = dynamic_array<float>(kMemTerrain);
-        dynamic_array<Material*> materials = dynamic_array<Material*>(kMemTerrain);
+        dynamic_array<PPtr<Material>> materials = dynamic_array<PPtr<Material>>(kMemTerrain);
         dynamic_array<ColorRGBAf> colors = dynamic_array<ColorRGBAf>(kMemTerrain);
-        dynamic_array<Material*> billboardMaterials = dynamic_array<Material*>(kMemTerrain);
+        dynamic_array<PPtr<Material>> billboardMaterials = dynamic_array<PPtr<Material>>(kMemTerrain);
         float height = 1.0f;
         float top = 1.0f;
         float billboardWidth = 1.0f;

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -64,23 +65,32 @@ TreeImposterAtlas::TreeImposterAtlas(TreeDatabase& database)
 
     Kolvi::GameObject& object = CreateGameObject("Imposter Camera", {"Transform", "Camera"});
     object.SetHideFlags(kHideAndDontSave);
-    m_Camera = object.QueryComponent<Camera>();
-    m_Camera->SetTargetTexture(PPtr<RenderTexture>(m_StillTexture));
-    m_Camera->SetClearFlags(kClearSolidColor);
-    m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
-    m_Camera->SetOrthographic(true);
-    m_Camera->SetCullingMask(0);
+    Camera& camera = *object.QueryComponent<Camera>();
+    m_Camera = PPtr<Camera>(&camera);
+    camera.SetTargetTexture(m_StillTexture);
+    camera.SetClearFlags(kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
+    camera.SetOrthographic(true);
+    camera.SetCullingMask(0);
     // Rendered by the atlas alone, never by the camera loop.
-    m_Camera->SetEnabled(false);
+    camera.SetEnabled(false);
 }
 
 TreeImposterAtlas::~TreeImposterAtlas()
 {
-    if (m_Camera)
-        DestroyGameObjectHierarchy(m_Camera->GetGameObject());
-    Object::DestroySingle(m_MovingTexture);
-    Object::DestroySingle(m_StillTexture);
+    // Without its camera the object is a teardown's in progress (components go before their
+    // objects), and its component list is no longer safe to walk.
+    if (Camera* camera = m_Camera.Dereference())
+        DestroyGameObjectHierarchy(camera->GetGameObject());
+    DestroyIfAlive(m_MovingTexture);
+    DestroyIfAlive(m_StillTexture);
 }
+
+RenderTexture* TreeImposterAtlas::GetTexture() const
+{
+    return (m_UsingStillTexture ? m_StillTexture : m_MovingTexture).Dereference();
+}
+
 
 void TreeImposterAtlas::ComputeLayout()
 {
@@ -128,8 +138,11 @@ RenderTexture* TreeImposterAtlas::CreateTexture(int32_t width, int32_t height, b
 
 bool TreeImposterAtlas::Update(const Camera& mainCamera)
 {
-    // Nothing can be drawn before the shaders' global values exist.
-    if (!m_Supported || !GetGlobalPassApplyContext())
+    // Nothing can be drawn before the shaders' global values exist, nor once a teardown took the
+    // camera or the textures.
+    Camera* camera = m_Camera.Dereference();
+    if (!m_Supported || !GetGlobalPassApplyContext() || !camera || !m_MovingTexture.Dereference() ||
+        !m_StillTexture.Dereference())
         return false;
     const Vector3f angles = QuaternionToEuler(TransformOf(mainCamera).GetRotation(), kRotationOrderDefault);
     bool switched = false;
@@ -155,55 +168,55 @@ bool TreeImposterAtlas::Update(const Camera& mainCamera)
         }
     }
     if (switched)
-        m_Camera->SetTargetTexture(PPtr<RenderTexture>(GetTexture()));
-    Render(angles.x, angles.y);
+        camera->SetTargetTexture(PPtr<RenderTexture>(GetTexture()));
+    Render(*camera, angles.x, angles.y);
     return switched;
 }
 
-void TreeImposterAtlas::Render(float pitch, float yaw)
+void TreeImposterAtlas::Render(Camera& camera, float pitch, float yaw)
 {
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
     m_LastPitch = pitch;
     m_LastYaw = yaw;
-    TransformOf(*m_Camera).SetRotation(EulerToQuaternion(Vector3f(pitch, yaw, 0.0f), kRotationOrderDefault));
-    m_CameraMatrix = m_Camera->GetCameraToWorldMatrix();
+    TransformOf(camera).SetRotation(EulerToQuaternion(Vector3f(pitch, yaw, 0.0f), kRotationOrderDefault));
+    m_CameraMatrix = camera.GetCameraToWorldMatrix();
 
     RenderTexture* previous = RenderTexture::GetActive();
     PassApplyContext& context = *GetGlobalPassApplyContext();
-    m_Camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
-    m_Camera->SetClearFlags(kClearSolidColor);
-    m_Camera->SetupRender(context, m_Camera->GetRenderMatrices(), kRenderFlagSetViewport);
-    m_Camera->Clear(false);
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetClearFlags(kClearSolidColor);
+    camera.SetupRender(context, camera.GetRenderMatrices(), kRenderFlagSetViewport);
+    camera.Clear(false);
     if (RenderSettings* settings = GetRenderSettings())
         settings->SetupAmbient();
     for (size_t i = 0; i < m_Rectangles.size(); ++i)
-        RenderPrototype(i);
+        RenderPrototype(camera, i);
     RenderTexture::SetActive(previous);
     ++m_RenderCount;
 }
 
-void TreeImposterAtlas::RenderPrototype(size_t index)
+void TreeImposterAtlas::RenderPrototype(Camera& camera, size_t index)
 {
     const TreeDatabase::Prototype& prototype = m_Database.GetPrototypes()[index];
     Mesh* mesh = PPtr<Mesh>(prototype.mesh).Dereference();
     if (prototype.billboardMaterials.empty() || !mesh)
         return;
-    Transform& transform = TransformOf(*m_Camera);
+    Transform& transform = TransformOf(camera);
     const Vector3f centre(0.0f, prototype.top - prototype.height * 0.5f, 0.0f);
     const Vector3f forward = transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
     transform.SetLocalPosition(centre - forward * (2.0f * (prototype.height + prototype.billboardWidth)));
-    m_Camera->SetClearFlags(kClearNothing);
-    m_Camera->SetNormalizedViewportRect(m_Rectangles[index]);
-    m_Camera->SetAspect(std::min(prototype.widthToHeight, 1.0f));
-    m_Camera->SetOrthographicSize(std::max(prototype.height, prototype.billboardWidth) * 0.5f);
+    camera.SetClearFlags(kClearNothing);
+    camera.SetNormalizedViewportRect(m_Rectangles[index]);
+    camera.SetAspect(std::min(prototype.widthToHeight, 1.0f));
+    camera.SetOrthographicSize(std::max(prototype.height, prototype.billboardWidth) * 0.5f);
     PassApplyContext& context = *GetGlobalPassApplyContext();
-    m_Camera->SetupRender(context, m_Camera->GetRenderMatrices(), kRenderFlagSetViewport);
+    camera.SetupRender(context, camera.GetRenderMatrices(), kRenderFlagSetViewport);
     GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity);
     for (size_t k = 0; k < prototype.billboardMaterials.size(); ++k)
     {
-        Material* material = prototype.billboardMaterials[k];
+        Material* material = prototype.billboardMaterials[k].Dereference();
         Shader* shader = material ? material->GetShader() : nullptr;
         if (!shader)
             continue;

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Objects/PPtr.h"
 
 class Camera;
 class RenderTexture;
@@ -27,7 +28,8 @@ public:
         float s;
     };
 
-    // Without render-texture support nothing is made and the atlas stays empty.
+    // Without render-texture support nothing is made and the atlas stays empty. Its camera and
+    // textures are held by identifier; once something else destroyed them it renders nothing.
     explicit TreeImposterAtlas(TreeDatabase& database);
     ~TreeImposterAtlas();
     TreeImposterAtlas(const TreeImposterAtlas&) = delete;
@@ -39,7 +41,7 @@ public:
     BillboardParams GetBillboardParams() const;
 
     bool IsSupported() const { return m_Supported; }
-    RenderTexture* GetTexture() const { return m_UsingStillTexture ? m_StillTexture : m_MovingTexture; }
+    RenderTexture* GetTexture() const;
     const dynamic_array<Rectf>& GetRectangles() const { return m_Rectangles; }
     const Matrix4x4f& GetCameraMatrix() const { return m_CameraMatrix; }
     int32_t GetWidth() const { return m_Width; }
@@ -49,14 +51,14 @@ public:
 private:
     void ComputeLayout();
     static RenderTexture* CreateTexture(int32_t width, int32_t height, bool mipMaps);
-    void Render(float pitch, float yaw);
-    void RenderPrototype(size_t index);
+    void Render(Camera& camera, float pitch, float yaw);
+    void RenderPrototype(Camera& camera, size_t index);
 
     TreeDatabase& m_Database;
     dynamic_array<Rectf> m_Rectangles;
-    Camera* m_Camera = nullptr;
-    RenderTexture* m_MovingTexture = nullptr;
-    RenderTexture* m_StillTexture = nullptr;
+    PPtr<Camera> m_Camera;
+    PPtr<RenderTexture> m_MovingTexture;
+    PPtr<RenderTexture> m_StillTexture;
     bool m_Supported = false;
     float m_LastPitch;
     float m_LastYaw;

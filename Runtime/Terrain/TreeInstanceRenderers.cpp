@@ -75,7 +75,7 @@ void TreeIntermediateRenderer::RenderMesh(int32_t subsetIndex, const ChannelAssi
 }
 
 LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TreeInstanceOwner& owner, int32_t instanceIndex, Mesh* mesh,
-                                                       const dynamic_array<Material*>& materialCopies,
+                                                       const dynamic_array<PPtr<Material>>& materialCopies,
                                                        const Matrix4x4f& matrix, const AABB& localBounds)
     : TreeIntermediateRenderer(kTreeInstanceSingleMesh, owner, instanceIndex), m_Materials(&materialCopies)
 {
@@ -98,8 +98,7 @@ int32_t LegacyTreeInstanceRenderer::GetMaterialID(int32_t index) const
 {
     if (index < 0 || size_t(index) >= m_Materials->size())
         return 0;
-    const Material* copy = (*m_Materials)[size_t(index)];
-    return copy ? copy->GetInstanceID() : 0;
+    return (*m_Materials)[size_t(index)].GetInstanceID();
 }
 
 LODTreeInstanceRenderer::LODTreeInstanceRenderer(TreeInstanceOwner& owner, int32_t instanceIndex,

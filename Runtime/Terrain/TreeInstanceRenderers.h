@@ -64,7 +64,7 @@ class LegacyTreeInstanceRenderer final : public TreeIntermediateRenderer
 {
 public:
     LegacyTreeInstanceRenderer(TreeInstanceOwner& owner, int32_t instanceIndex, Mesh* mesh,
-                               const dynamic_array<Material*>& materialCopies, const Matrix4x4f& matrix,
+                               const dynamic_array<PPtr<Material>>& materialCopies, const Matrix4x4f& matrix,
                                const AABB& localBounds);
 
     void Render(int32_t subsetIndex, const ChannelAssignments& channels) override;
@@ -75,11 +75,11 @@ public:
     int32_t GetMaterialID(int32_t index) const override;
     int32_t GetSubsetIndex(int32_t index) const override { return index; }
     // The record's copies after the prototype records were made again.
-    void SetMaterialCopies(const dynamic_array<Material*>& materialCopies) { m_Materials = &materialCopies; }
+    void SetMaterialCopies(const dynamic_array<PPtr<Material>>& materialCopies) { m_Materials = &materialCopies; }
 
 private:
     // The tree database's record owns the copies.
-    const dynamic_array<Material*>* m_Materials;
+    const dynamic_array<PPtr<Material>>* m_Materials;
 };
 
 // One mesh level of a level-of-detail tree, drawn as the prefab's mesh renderer draws it.

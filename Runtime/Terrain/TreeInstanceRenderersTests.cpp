@@ -86,7 +86,7 @@ protected:
 TEST_F(TreeInstanceRenderersTest, ASingleMeshTreeTakesItsRecordsCopiesAndTheOwnersLayer)
 {
     Material& copy = *Material::CreateMaterial(nullptr, 0);
-    dynamic_array<Material*> copies(kMemTerrain);
+    dynamic_array<PPtr<Material>> copies(kMemTerrain);
     copies.push_back(&copy);
     copies.push_back(nullptr);
     m_Owner.layer = 9;
@@ -109,7 +109,7 @@ TEST_F(TreeInstanceRenderersTest, ASingleMeshTreeTakesItsRecordsCopiesAndTheOwne
     EXPECT_FLOAT_EQ(world.m_Center.x, 10.0f);
     EXPECT_FLOAT_EQ(world.m_Center.z, 20.0f);
 
-    const dynamic_array<Material*> none(kMemTerrain);
+    const dynamic_array<PPtr<Material>> none(kMemTerrain);
     LegacyTreeInstanceRenderer bare(m_Owner, 0, m_Mesh, none, m_Placement, kInstanceBox);
     EXPECT_EQ(bare.GetMaterialCount(), 0);
     // Records made again: the renderer follows the new copies in place.
@@ -121,7 +121,7 @@ TEST_F(TreeInstanceRenderersTest, ASingleMeshTreeTakesItsRecordsCopiesAndTheOwne
 // The mesh kinds add a node while their mesh lives, none once it is destroyed.
 TEST_F(TreeInstanceRenderersTest, MeshKindsAddANodeOnlyWhileTheirMeshLives)
 {
-    const dynamic_array<Material*> copies(kMemTerrain);
+    const dynamic_array<PPtr<Material>> copies(kMemTerrain);
     LegacyTreeInstanceRenderer single(m_Owner, 0, m_Mesh, copies, m_Placement, kInstanceBox);
     LODTreeInstanceRenderer level(m_Owner, 1, PrefabRenderer({}), m_Placement, -1);
     RenderNodeQueue queue;
@@ -293,7 +293,7 @@ protected:
 
 TEST_F(TreeInstanceDrawingTest, MeshKindsDrawTheirSubMeshWithTheirSheetCopiedOrShared)
 {
-    const dynamic_array<Material*> copies(kMemTerrain);
+    const dynamic_array<PPtr<Material>> copies(kMemTerrain);
     LegacyTreeInstanceRenderer single(m_Owner, 0, m_Mesh, copies, m_Placement, kInstanceBox);
     LODTreeInstanceRenderer level(m_Owner, 0, PrefabRenderer({}), m_Placement, -1);
     const ChannelAssignments channels = Channels();

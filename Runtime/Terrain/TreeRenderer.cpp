@@ -32,6 +32,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TreeImposterAtlas.h"
 #include "Runtime/Wind/WindZone.h"
 
@@ -166,8 +167,7 @@ TreeInstanceNode::~TreeInstanceNode()
 
 void TreeInstanceNode::DestroyBillboardMesh()
 {
-    Object::DestroySingle(billboardMesh);
-    billboardMesh = nullptr;
+    DestroyIfAlive(billboardMesh);
 }
 
 TreeRenderer::Storage::Storage()
@@ -222,8 +222,8 @@ TreeRenderer::~TreeRenderer()
     ReleaseInstanceRenderers();
     if (m_InstanceTree)
         DestroyLeafMeshes(*m_InstanceTree);
-    Object::DestroySingle(m_NearBillboardMesh);
-    Object::DestroySingle(m_BillboardMaterial);
+    DestroyIfAlive(m_NearBillboardMesh);
+    DestroyIfAlive(m_BillboardMaterial);
 }
 
 Vector3f TreeRenderer::GetWorldPosition(const TreeInstance& instance) const
@@ -698,8 +698,7 @@ void TreeRenderer::DrawSingleMeshTrees(Camera& camera, std::span<Light* const> l
                 leaf->DestroyBillboardMesh();
                 leaf->billboardState = 0;
             }
-        Object::DestroySingle(m_NearBillboardMesh);
-        m_NearBillboardMesh = nullptr;
+        DestroyIfAlive(m_NearBillboardMesh);
     }
     for (TreeInstanceNode* leaf : m_BillboardLeaves)
         if (leaf->billboardState == 1)
@@ -752,17 +751,20 @@ void TreeRenderer::DrawSingleMeshTrees(Camera& camera, std::span<Light* const> l
         m_BillboardProperties.ComputeHash();
     }
     for (TreeInstanceNode* leaf : m_BillboardLeaves)
-        DrawBillboardMesh(camera, *leaf->billboardMesh, layer);
+        if (Mesh* mesh = leaf->billboardMesh.Dereference())
+            DrawBillboardMesh(camera, *mesh, layer);
     if (supported && !m_NearBillboards.empty())
     {
-        if (!m_NearBillboardMesh)
+        Mesh* mesh = m_NearBillboardMesh.Dereference();
+        if (!mesh)
         {
-            m_NearBillboardMesh = CreateObject<Mesh>(kMemBaseObject);
-            m_NearBillboardMesh->SetHideFlags(kTerrainHideFlags);
-            m_NearBillboardMesh->MarkDynamic();
+            mesh = CreateObject<Mesh>(kMemBaseObject);
+            mesh->SetHideFlags(kTerrainHideFlags);
+            mesh->MarkDynamic();
+            m_NearBillboardMesh = PPtr<Mesh>(mesh);
         }
-        BuildBillboardMesh(*m_NearBillboardMesh, m_NearBillboards, true);
-        DrawBillboardMesh(camera, *m_NearBillboardMesh, layer);
+        BuildBillboardMesh(*mesh, m_NearBillboards, true);
+        DrawBillboardMesh(camera, *mesh, layer);
     }
 
     size_t kept = 0;
@@ -822,10 +824,11 @@ void TreeRenderer::MarkLeafVisible(TreeInstanceNode& node)
     if (node.billboardState == 0)
     {
         node.DestroyBillboardMesh();
-        node.billboardMesh = CreateObject<Mesh>(kMemBaseObject);
-        node.billboardMesh->SetName("tree billboard");
-        node.billboardMesh->SetHideFlags(kTerrainHideFlags);
-        BuildBillboardMesh(*node.billboardMesh, node.instances, false);
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        mesh.SetName("tree billboard");
+        mesh.SetHideFlags(kTerrainHideFlags);
+        BuildBillboardMesh(mesh, node.instances, false);
+        node.billboardMesh = PPtr<Mesh>(&mesh);
         node.sortedSector = -1;
     }
     node.billboardState = 1;
@@ -857,7 +860,8 @@ void TreeRenderer::SortLeaf(TreeInstanceNode& node)
         const uint32_t quad[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
         std::copy(quad, quad + 6, indices.begin() + k * 6);
     }
-    node.billboardMesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
+    if (Mesh* mesh = node.billboardMesh.Dereference())
+        mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
 }
 
 void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const dynamic_array<int32_t>& list, bool withIndices)
@@ -1027,7 +1031,7 @@ void TreeRenderer::DrawBillboardMesh(Camera& camera, Mesh& mesh, int32_t layer)
 {
     MeshIntermediateRenderer& renderer =
         CreateMeshIntermediateRenderer(Matrix4x4f::identity, &mesh,
-                                       m_BillboardMaterial ? m_BillboardMaterial->GetInstanceID() : 0, layer, 0,
+                                       m_BillboardMaterial.GetInstanceID(), layer, 0,
                                        false, 0, &camera);
     renderer.SetPropertyBlock(m_BillboardProperties);
 }

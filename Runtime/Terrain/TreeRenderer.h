@@ -51,7 +51,7 @@ struct TreeInstanceNode
     int32_t billboardState = 0;
     Vector3f boundsMin = Vector3f::zero;
     Vector3f boundsMax = Vector3f::zero;
-    Mesh* billboardMesh = nullptr;
+    PPtr<Mesh> billboardMesh;
     int32_t sortedSector = -1;
     int32_t currentSector = -1;
     Vector3f splitNormal = Vector3f::zero;
@@ -98,13 +98,13 @@ public:
     void BuildBillboardMesh(Mesh& mesh, const dynamic_array<int32_t>& instances, bool withIndices);
 
     bool IsInert() const { return m_Database == nullptr; }
-    Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
+    Material* GetBillboardMaterial() const { return m_BillboardMaterial.Dereference(); }
     const ShaderPropertySheet& GetBillboardProperties() const { return m_BillboardProperties; }
     TreeImposterAtlas* GetAtlas() const { return m_Atlas.get(); }
     const TreeInstanceNode* GetInstanceTree() const { return m_InstanceTree.get(); }
     const dynamic_array<int32_t>& GetNearInstances() const { return m_NearInstances; }
     const dynamic_array<TreeInstanceNode*>& GetBillboardLeaves() const { return m_BillboardLeaves; }
-    Mesh* GetNearBillboardMesh() const { return m_NearBillboardMesh; }
+    Mesh* GetNearBillboardMesh() const { return m_NearBillboardMesh.Dereference(); }
     // The near billboards of the last draw, farthest first.
     const dynamic_array<int32_t>& GetNearBillboards() const { return m_NearBillboards; }
     int32_t GetInstanceEntry(size_t instance) const { return m_InstanceEntries[instance]; }
@@ -181,13 +181,14 @@ private:
     void RecreateAtlas();
 
     TreeDatabase* m_Database = nullptr;
-    Material* m_BillboardMaterial = nullptr;
+    // Held by identifier, as are the billboard meshes: a teardown may destroy them first.
+    PPtr<Material> m_BillboardMaterial;
     ShaderPropertySheet m_BillboardProperties{kMemTerrain};
     Vector3f m_TerrainSize = Vector3f::zero;
     int32_t m_Layer = -1;
     Vector3f m_TerrainPosition = Vector3f::zero;
     std::unique_ptr<TreeInstanceNode> m_InstanceTree;
-    Mesh* m_NearBillboardMesh = nullptr;
+    PPtr<Mesh> m_NearBillboardMesh;
     dynamic_array<int32_t> m_NearInstances = dynamic_array<int32_t>(kMemTerrain);
     dynamic_array<TreeInstanceNode*> m_BillboardLeaves{kMemTerrain};
     dynamic_array<int32_t> m_NearBillboards = dynamic_array<int32_t>(kMemTerrain);

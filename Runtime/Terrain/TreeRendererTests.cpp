@@ -9,18 +9,27 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/LODGroup/LODGroup.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeImposterAtlas.h"
 #include "Runtime/Terrain/TreeImposterAtlasTestSupport.h"
 #include "Runtime/Terrain/TreeTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -74,7 +83,8 @@ protected:
         if (!m_BillboardShader && m_WithBillboardShader)
             m_BillboardShader = m_Shaders.AddShader("Hidden/TerrainEngine/BillboardTree",
                                                     "Properties { _MainTex (\"T\", 2D) = \"white\" {} }");
-        m_Renderer = std::make_unique<TreeRenderer>(m_Trees->Load({1.0f}, instances, 0, kSpacing), Vector3f::zero);
+        m_Database = &m_Trees->Load({1.0f}, instances, 0, kSpacing);
+        m_Renderer = std::make_unique<TreeRenderer>(*m_Database, Vector3f::zero);
         return *m_Renderer;
     }
     // Tree distance T, billboard distance B, cross-fade length C.
@@ -100,6 +110,7 @@ protected:
         return offset >= 0 ? sheet->GetFloat(offset) : -1.0f;
     }
 
+    TreeDatabase* m_Database = nullptr;
     std::unique_ptr<TreeRenderer> m_Renderer;
     bool m_WithBillboardShader = true;
     Shader* m_BillboardShader = nullptr;
@@ -281,7 +292,7 @@ protected:
 // The colour of the far leaf's first billboard corner.
 ColorRGBA32 FirstCornerColor(const TreeRenderer& trees)
 {
-    const Mesh& mesh = *trees.GetBillboardLeaves()[0]->billboardMesh;
+    const Mesh& mesh = *trees.GetBillboardLeaves()[0]->billboardMesh.Dereference();
     std::vector<ColorRGBA32> colors(mesh.GetVertexCount());
     mesh.GetColors32(colors.data());
     return colors[0];
@@ -330,7 +341,7 @@ TEST_F(TreeRendererLeavesTest, AFarLeafIsOneBatchSortedBackToFront)
     EXPECT_EQ(far.instances.size(), 250u);
     EXPECT_EQ(far.billboardState, 1);
     EXPECT_EQ(far.currentSector, 7) << "the camera within the leaf's x range, before its z range";
-    ASSERT_NE(far.billboardMesh, nullptr);
+    ASSERT_NE(far.billboardMesh.Dereference(), nullptr);
     EXPECT_EQ(far.billboardMesh->GetName(), std::string("tree billboard"));
     EXPECT_EQ(m_Viewer->GetIntermediateRenderers().GetCount(), 2u) << "the leaf's batch and the near billboards";
 
@@ -351,11 +362,11 @@ TEST_F(TreeRendererLeavesTest, ALeafIsSortedAgainOnlyWhenTheCameraChangesSector)
     SingleMeshRenderer(TwoClusters());
     Draw(5000, 50, 5);
     EXPECT_EQ(m_Renderer->GetLeafSortCount(), 1);
-    Mesh* mesh = m_Renderer->GetBillboardLeaves()[0]->billboardMesh;
+    Mesh* mesh = m_Renderer->GetBillboardLeaves()[0]->billboardMesh.Dereference();
     for (int32_t frame = 0; frame < 3; ++frame)
         Draw(5000, 50, 5);
     EXPECT_EQ(m_Renderer->GetLeafSortCount(), 1) << "same sector";
-    EXPECT_EQ(m_Renderer->GetBillboardLeaves()[0]->billboardMesh, mesh) << "the batch is kept";
+    EXPECT_EQ(m_Renderer->GetBillboardLeaves()[0]->billboardMesh.Dereference(), mesh) << "the batch is kept";
 
     // Left of the leaf's x range: sector 6.
     m_Viewer->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(60.0f, 1.7f, 10.0f));
@@ -367,8 +378,65 @@ TEST_F(TreeRendererLeavesTest, ALeafIsSortedAgainOnlyWhenTheCameraChangesSector)
     // Trees end before the far leaf: its batch goes at the end of that frame.
     Draw(80, 50, 5);
     EXPECT_TRUE(m_Renderer->GetBillboardLeaves().empty());
-    EXPECT_EQ(m_Renderer->GetInstanceTree()->left->billboardMesh, nullptr);
+    EXPECT_EQ(m_Renderer->GetInstanceTree()->left->billboardMesh.Dereference(), nullptr);
     EXPECT_EQ(m_Renderer->GetInstanceTree()->left->billboardState, 0);
+}
+
+// A teardown that destroys every object in its own order (a scene unload, the fixtures) may take
+// the renderer's billboard material and meshes, its atlas's camera and texture and the material
+// copies before the data and the renderer end: those are not destroyed again, and what was left
+// is still destroyed by its owner.
+TEST_F(TreeRendererLeavesTest, ObjectsATeardownDestroyedFirstAreNotDestroyedAgain)
+{
+    SingleMeshRenderer(TwoClusters());
+    Draw(5000, 50, 5);
+    ASSERT_EQ(m_Renderer->GetBillboardLeaves().size(), 1u);
+    ASSERT_NE(m_Renderer->GetNearBillboardMesh(), nullptr);
+    ASSERT_NE(m_Renderer->GetBillboardMaterial(), nullptr);
+    ASSERT_NE(m_Renderer->GetAtlas()->GetTexture(), nullptr);
+    auto liveOfClass = [](int32_t classID) {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        FindObjectsOfClass(classID, objects, false);
+        return std::vector<Object*>(objects.begin(), objects.end());
+    };
+    const std::vector<Object*> cameras = liveOfClass(Camera::kClassID);
+    ASSERT_EQ(cameras.size(), 2u) << "the viewer and the atlas's camera";
+    Camera& atlasCamera = *static_cast<Camera*>(cameras[0] == m_Viewer ? cameras[1] : cameras[0]);
+    const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[0];
+    ASSERT_EQ(record.materials.size(), 1u);
+    TerrainData& data = *m_Database->GetOwner();
+
+    std::vector<Object*> first = {m_Renderer->GetBillboardMaterial(),
+                                  m_Renderer->GetNearBillboardMesh(),
+                                  m_Renderer->GetBillboardLeaves()[0]->billboardMesh.Dereference(),
+                                  reinterpret_cast<Object*>(m_Renderer->GetAtlas()->GetTexture()),
+                                  &atlasCamera,
+                                  record.materials[0].Dereference(),
+                                  record.billboardMaterials[0].Dereference()};
+    for (Object* object : first)
+    {
+        ASSERT_NE(object, nullptr);
+        Object::DestroySingle(object);
+    }
+    // Objects made since may sit where the destroyed ones were; they must outlive the renderer.
+    std::vector<int32_t> later;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        later.push_back(Material::CreateMaterial(nullptr, 0)->GetInstanceID());
+        later.push_back(CreateObject<Mesh>(kMemBaseObject)->GetInstanceID());
+        later.push_back(CreateObject<RenderTexture>(kMemBaseObject)->GetInstanceID());
+        later.push_back(CreateGameObject("Later", {"Transform", "Camera"}).QueryComponent<Camera>()->GetInstanceID());
+    }
+    Object::DestroySingle(&data);
+    m_Renderer.reset();
+    for (int32_t id : later)
+        EXPECT_NE(LookUpLiveObject(id), nullptr) << id;
+
+    for (Object* texture : liveOfClass(RenderTexture::kClassID))
+        EXPECT_NE(std::find(later.begin(), later.end(), texture->GetInstanceID()), later.end())
+            << "the atlas's other texture left";
+    for (Object* mesh : liveOfClass(Mesh::kClassID))
+        EXPECT_NE(static_cast<Mesh*>(mesh)->GetHideFlags(), kTerrainHideFlags) << "a billboard mesh left";
 }
 
 TEST(TreeViewSectorTest, TheCameraAgainstABoxInXAndZ)
@@ -606,5 +674,157 @@ TEST_F(TreeRendererLevelsTest, APrefabWhoseGroupIsGoneLeavesItsInstancesWithoutR
     EXPECT_TRUE(trees.GetLODNodes().empty());
     for (size_t j = 0; j < 4; ++j)
         EXPECT_EQ(trees.GetInstanceEntry(j), -1);
+}
+
+// The manager's cull of a terrain of trees: trees are drawn, and their nodes collected for the
+// camera's cull, only while the flag, the foliage setting and a tree distance above 0.001 ask.
+class TerrainManagerTreeCullTest : public TreeRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        InitializeTerrainModule();
+        TreeRendererTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TreeRendererTest::TearDown();
+        CleanupTerrainModule();
+    }
+};
+
+TEST_F(TerrainManagerTreeCullTest, TreesAreDrawnAndCollectedOnlyWhileTheTerrainDrawsThem)
+{
+    struct Case
+    {
+        const char* name;
+        float treeDistance;
+        int32_t flags;
+        bool foliage;
+        bool trees;
+    };
+    const Case cases[] = {
+        {"every default", 5000.0f, Terrain::kDrawAll, true, true},
+        {"the trees alone", 5000.0f, Terrain::kDrawTrees, true, true},
+        {"a tree distance of 0.001", 0.001f, Terrain::kDrawAll, true, false},
+        {"a tree distance of 0", 0.0f, Terrain::kDrawAll, true, false},
+        {"without the tree flag", 5000.0f, Terrain::kDrawHeightmap | Terrain::kDrawDetails, true, false},
+        {"foliage switched off", 5000.0f, Terrain::kDrawAll, false, false},
+    };
+    TerrainManager& manager = *GetTerrainManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainData& data = *m_Trees->Load({1.0f}, {TreeAhead(5), TreeAhead(20)}, 0, kSpacing).GetOwner();
+        Kolvi::GameObject& holder = CreateGameObject("Terrain", {"Transform", "Terrain"});
+        Terrain& terrain = *holder.QueryComponent<Terrain>();
+        terrain.SetTerrainData(&data);
+        terrain.SetTreeDistance(c.treeDistance);
+        terrain.SetRenderFlags(c.flags);
+        terrain.SetDrawTreesAndFoliage(c.foliage);
+        SceneCullingParameters parameters;
+        parameters.cullingMask = ~0u;
+        manager.CullAllTerrains(*m_Viewer, parameters);
+        TerrainCameraRenderers* record = terrain.GetCameraRenderers(*m_Viewer, false);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->trees->GetNearInstances().size(), c.trees ? 2u : 0u);
+        const SceneNode* nodes = nullptr;
+        const AABB* bounds = nullptr;
+        const int32_t count = manager.CollectTreeRenderNodes(*m_Viewer, nodes, bounds);
+        EXPECT_EQ(count, c.trees ? 2 : 0);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            EXPECT_NE(nodes[i].renderer, nullptr);
+            EXPECT_GT(bounds[i].m_Extent.y, 0.0f) << i;
+        }
+        m_Viewer->GetIntermediateRenderers().Clear(0);
+        terrain.SetEnabled(false);
+        TerrainData::DestroyAll();
+    }
+}
+
+// A camera's own cull draws the terrain's trees and culls their nodes as its renderer list 4:
+// two trees ahead are visible, one behind is not.
+TEST_F(TerrainManagerTreeCullTest, ACamerasCullTakesTheTreesNodesAsItsFourthList)
+{
+    TerrainData& data =
+        *m_Trees->Load({1.0f}, {TreeAhead(5), TreeAhead(20), TreeAhead(-8)}, 0, kSpacing).GetOwner();
+    Terrain& terrain = *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+    terrain.SetTerrainData(&data);
+    CullResults results;
+    m_Viewer->Cull(results);
+    ASSERT_TRUE(results.culled);
+    EXPECT_EQ(results.rendererLists[4].count, 3);
+    EXPECT_EQ(results.visibleLists[4].count, 2);
+    m_Viewer->GetIntermediateRenderers().Clear(0);
+    terrain.SetEnabled(false);
+}
+
+// The manager hands a camera's cull the level-of-detail trees' nodes and, at its manager index,
+// each tree renderer's level-of-detail manager; a terrain that draws no trees hands neither.
+class TerrainManagerTreeLevelsTest : public TreeRendererLevelsTest
+{
+protected:
+    void SetUp() override
+    {
+        InitializeTerrainModule();
+        TreeRendererLevelsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TreeRendererLevelsTest::TearDown();
+        CleanupTerrainModule();
+    }
+};
+
+TEST_F(TerrainManagerTreeLevelsTest, TheCullGetsTheLevelOfDetailTreesAndTheirManager)
+{
+    TerrainDataDescription d;
+    SetTerrainHeights(d, 0, [](int32_t, int32_t) { return int16_t(0); });
+    d.scale = {kSpacing, 1.0f, kSpacing};
+    d.treePrototypes.push_back({{Prefab().GetInstanceID(), 0}, 1.0f});
+    d.treeInstances = FourTrees();
+    TerrainData& data = *LoadTerrainData(d);
+    data.GetTreeDatabase().RefreshPrototypes();
+    Terrain& terrain = *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+    terrain.SetTerrainData(&data);
+    TerrainManager& manager = *GetTerrainManager();
+    SceneCullingParameters parameters;
+    parameters.cullingMask = ~0u;
+    for (const bool drawsTrees : {true, false})
+    {
+        SCOPED_TRACE(drawsTrees ? "drawing trees" : "no tree distance");
+        terrain.SetTreeDistance(drawsTrees ? 5000.0f : 0.001f);
+        manager.CullAllTerrains(*m_Viewer, parameters);
+        const TerrainCameraRenderers* record = terrain.GetCameraRenderers(*m_Viewer, false);
+        ASSERT_NE(record, nullptr);
+        LODManager& own = record->trees->GetLODManager();
+        const int32_t index = own.GetManagerIndex();
+        ASSERT_GE(index, 0);
+        std::vector<LODManager*> managers(size_t(index) + 1, nullptr);
+        manager.CollectTreeLODGroups(*m_Viewer, managers.data(), int32_t(managers.size()));
+        EXPECT_EQ(managers[size_t(index)], drawsTrees ? &own : nullptr);
+        // Too short an array is left alone.
+        std::vector<LODManager*> shorter(size_t(index), nullptr);
+        manager.CollectTreeLODGroups(*m_Viewer, shorter.data(), int32_t(shorter.size()));
+        for (LODManager* entry : shorter)
+            EXPECT_EQ(entry, nullptr);
+
+        const SceneNode* nodes = nullptr;
+        const AABB* bounds = nullptr;
+        const int32_t count = manager.CollectTreeRenderNodes(*m_Viewer, nodes, bounds);
+        if (!drawsTrees)
+        {
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        // Four instances, each with its trunk, crown and billboard levels' renderers.
+        ASSERT_GE(count, 4);
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_EQ(nodes[i].lodSetIndex, uint16_t(index)) << i;
+        m_Viewer->GetIntermediateRenderers().Clear(0);
+    }
+    // The tree renderer's atlas goes while the objects it made are alive.
+    terrain.SetEnabled(false);
 }
 } // namespace

@@ -22,6 +22,7 @@ class AwakeFromLoadQueue;
 class Camera;
 class Collider;
 class Collider2D;
+class LODManager;
 class Material;
 class Matrix4x4f;
 class Mesh;
@@ -29,6 +30,8 @@ class Object;
 class UserBehaviour;
 class WWW;
 struct Hash128;
+struct SceneCullingParameters;
+struct SceneNode;
 namespace soundkit
 {
 class Unit;
@@ -85,7 +88,8 @@ protected:
     ~IGIKit() = default;
 };
 
-// The terrain module's part in keeping lightmap indices right across additive loads and unloads.
+// The terrain module as the rest of the engine reaches it: lightmap indices kept right across
+// additive loads and unloads, the ground heights, GI's questions and each camera's terrain cull.
 class ITerrainManager
 {
 public:
@@ -111,6 +115,17 @@ public:
     virtual AABB GetTerrainBoundsForGI(Object& terrain) = 0;
     // which 0: the baked lightmap scale-offset; 1: the real-time one.
     virtual Vector4f GetTerrainLightmapST(Object& terrain, int32_t which) = 0;
+
+    // A camera's cull: every active terrain in the cull's layers queues its height field and
+    // detail patches and draws its trees for the camera.
+    virtual void CullAllTerrains(Camera& camera, const SceneCullingParameters& parameters) = 0;
+    // The camera's tree render nodes and their world bounds, held by the manager until the next
+    // collection; answers their count.
+    virtual int32_t CollectTreeRenderNodes(Camera& camera, const SceneNode*& nodes, const AABB*& bounds) = 0;
+    // Each collected manager's index entry set to the tree renderers' level-of-detail managers.
+    virtual void CollectTreeLODGroups(Camera& camera, LODManager** managers, int32_t count) = 0;
+    // After the cull, the visible entries of the collected tree nodes.
+    virtual void OnTreesCulled(const int32_t* visible, int32_t count) = 0;
 
 protected:
     ~ITerrainManager() = default;
