@@ -175,6 +175,9 @@ protected:
         std::ifstream in(webLog);
         for (std::string line; std::getline(in, line);)
         {
+            // A line without its end is one the peer is still writing: a later poll reads it whole.
+            if (in.eof())
+                break;
             const GamePlatform::JsonValue request = GamePlatform::JsonReader::Parse(std::u16string_view(sr::Utf8ToUtf16(line)));
             const GamePlatform::JsonArray* params = request.Find(u"params")->As<GamePlatform::JsonArray>();
             for (const GamePlatform::JsonValue& pair : *params)
