@@ -204,12 +204,12 @@ void WriteRootMotionIntoValues(const AnimationEvaluationContext& context, const 
     if (local && global)
     {
         const int32_t last = int32_t(chain->m_Count) - 1;
-        SkeletonPoseFromValuesChain(*chain, *defaults, values, context.m_NodeValueIndices, context.m_NodeValueIndexCount,
-                                    nodeMap, *local, last, -1);
+        SkeletonPoseFromValuesChain(*chain, *defaults, values, context.m_NodeValueIndices,
+                                    context.m_NodeValueIndexCount, nodeMap, *local, last, -1);
         skeleton::ComputeGlobalPose(*chain, *local, *global);
         global->m_X[0] = motion;
         const int32_t parent = chain->m_Node[last].m_ParentId;
-        if (avatar.m_RootMotionBoneIndex > 0 && parent > 0)
+        if (avatar.m_RootMotionBoneIndex > 0 && parent > 0 && parent < last)
             skeleton::ComputeChainGlobalPose(*chain, *local, *global, parent, 1);
         skeleton::ComputeChainLocalPose(*chain, *global, *local, last, 0);
         local->m_X[0] = xform();

@@ -19,60 +19,46 @@ AnimationPlayable* AnimationPlayable::GetAnimationInput(int32_t port) const
 
 void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)
 {
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* input = GetAnimationInput(port))
-            input->CollectClips(clips);
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.CollectClips(clips); });
 }
 
 void AnimationPlayable::PrepareEvaluation(const Context& context, const Output& previous)
 {
     m_NeedsRebinding = false;
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* input = GetAnimationInput(port))
-            input->PrepareEvaluation(context, previous);
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.PrepareEvaluation(context, previous); });
 }
 
 void AnimationPlayable::ReleaseEvaluationMemory()
 {
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* input = GetAnimationInput(port))
-            input->ReleaseEvaluationMemory();
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.ReleaseEvaluationMemory(); });
 }
 
 void AnimationPlayable::CollectAnimationEvents(std::vector<pelvaro::animation::AnimationEventRecord>& events,
                                                float weight)
 {
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* input = GetAnimationInput(port))
-            input->CollectAnimationEvents(events, weight * GetInputWeight(port));
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t port) {
+        input.CollectAnimationEvents(events, weight * GetInputWeight(port));
+    });
 }
 
 void AnimationPlayable::CollectControllerPlayables(std::vector<AnimationPlayable*>& controllers)
 {
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* input = GetAnimationInput(port))
-            input->CollectControllerPlayables(controllers);
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.CollectControllerPlayables(controllers); });
 }
 
 void AnimationPlayable::SetAnimator(Animator* animator)
 {
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* input = GetAnimationInput(port))
-            input->SetAnimator(animator);
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.SetAnimator(animator); });
 }
 
 void AnimationPlayable::DetachAnimator()
 {
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* input = GetAnimationInput(port))
-            input->DetachAnimator();
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.DetachAnimator(); });
 }
 
 void AnimationPlayable::RegisterDependencies(std::vector<Object*>& dependencies)
 {
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* input = GetAnimationInput(port))
-            input->RegisterDependencies(dependencies);
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.RegisterDependencies(dependencies); });
 }
 
 void AnimationPlayable::DestroySelf(pelvaro::memory::Allocator& allocator)
@@ -112,27 +98,20 @@ void DestroyTree(AnimationPlayable* root, pelvaro::memory::Allocator& allocator)
 
 bool AnimationPlayable::NeedsRebinding() const
 {
-    if (m_NeedsRebinding)
-        return true;
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        if (const AnimationPlayable* input = GetAnimationInput(port); input && input->NeedsRebinding())
-            return true;
-    return false;
+    bool needs = m_NeedsRebinding;
+    ForEachAnimationInput([&](const AnimationPlayable& input, int32_t) { needs = needs || input.NeedsRebinding(); });
+    return needs;
 }
 
 void BindGraph(AnimationPlayable& node, const AnimationPlayable::Context& context)
 {
     node.Bind(context);
-    for (int32_t port = 0; port < node.GetInputCount(); ++port)
-        if (AnimationPlayable* input = node.GetAnimationInput(port))
-            BindGraph(*input, context);
+    node.ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { BindGraph(input, context); });
 }
 
 void UnbindGraph(AnimationPlayable& node)
 {
-    for (int32_t port = 0; port < node.GetInputCount(); ++port)
-        if (AnimationPlayable* input = node.GetAnimationInput(port))
-            UnbindGraph(*input);
+    node.ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { UnbindGraph(input); });
     node.ReleaseEvaluationMemory();
 }
 

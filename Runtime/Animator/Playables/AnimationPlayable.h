@@ -110,6 +110,19 @@ public:
     virtual void DestroySelf(pelvaro::memory::Allocator& allocator);
 
     bool IsBound() const { return m_Bound; }
+    // Visits every input that holds an animation node, in port order (visit(node, port)). A node
+    // the walk is already inside of is not entered again, so a walk around a cycle ends.
+    template <class Visit>
+    void ForEachAnimationInput(Visit&& visit) const
+    {
+        if (m_InWalk)
+            return;
+        m_InWalk = true;
+        for (int32_t port = 0; port < GetInputCount(); ++port)
+            if (AnimationPlayable* input = GetAnimationInput(port))
+                visit(*input, port);
+        m_InWalk = false;
+    }
     // The input's animation node, or null (an empty port, or a node of another
     // kind).
     AnimationPlayable* GetAnimationInput(int32_t port) const;
@@ -118,6 +131,9 @@ protected:
     pelvaro::memory::PelvaroAllocator m_Allocator{kMemAnimation};
     bool m_NeedsRebinding = false;
     bool m_Bound = false;
+
+private:
+    mutable bool m_InWalk = false;
 };
 
 // A node in memory of the allocator, for DestroyTree and DestroySelf to free; null when the

@@ -116,3 +116,31 @@ TEST_F(AnimationPlayableTest, DestroyTreeFreesEveryNodeOnceSharedOrAroundACycle)
     DestroyTree(nullptr, nodes);
 }
 } // namespace
+
+namespace
+{
+using AnimationPlayableCycleTest = pelvaro::animation::testing::AnimationPlayableTest;
+
+// Two mixers holding each other and a clip: every walk of the graph ends, and reaches the clip.
+TEST_F(AnimationPlayableCycleTest, WalksOverACycleEnd)
+{
+    AnimationClip& clip = AddClip("walk");
+    AnimationMixerPlayable root;
+    AnimationMixerPlayable inner;
+    AnimationClipPlayable leaf(&clip);
+    ASSERT_TRUE(Playable::Connect(&inner, &root, 0, -1));
+    ASSERT_TRUE(Playable::Connect(&leaf, &inner, 0, -1));
+    ASSERT_TRUE(inner.SetInput(&root, -1));
+
+    BindGraph(root, context);
+    EXPECT_TRUE(leaf.HasClipMemory());
+    std::vector<AnimationClip*> clips;
+    root.CollectClips(clips);
+    EXPECT_EQ(clips, std::vector<AnimationClip*>{&clip});
+    EXPECT_TRUE(root.NeedsRebinding());
+    root.PrepareEvaluation(context, output);
+    EXPECT_FALSE(root.NeedsRebinding());
+    UnbindGraph(root);
+    EXPECT_FALSE(leaf.IsBound());
+}
+} // namespace
