@@ -96,6 +96,20 @@ void DestroyTree(AnimationPlayable* root, pelvaro::memory::Allocator& allocator)
         node->DestroySelf(allocator);
 }
 
+void AnimationPlayable::EvaluateInput(AnimationPlayable& child, const Context& context, const Input& input,
+                                      Output& output)
+{
+    if (child.m_InEvaluation)
+    {
+        pelvaro::ClearValueArrayMask(*output.m_ValuesMask);
+        ResetMotionAndPoses(context, output);
+        return;
+    }
+    child.m_InEvaluation = true;
+    child.Evaluate(context, input, output);
+    child.m_InEvaluation = false;
+}
+
 bool AnimationPlayable::NeedsRebinding() const
 {
     bool needs = m_NeedsRebinding;

@@ -128,12 +128,17 @@ public:
     AnimationPlayable* GetAnimationInput(int32_t port) const;
 
 protected:
+    // The input evaluates into the record, unless the evaluation is already inside it (around a
+    // cycle): then it writes nothing and moves nothing.
+    static void EvaluateInput(AnimationPlayable& child, const Context& context, const Input& input, Output& output);
+
     pelvaro::memory::PelvaroAllocator m_Allocator{kMemAnimation};
     bool m_NeedsRebinding = false;
     bool m_Bound = false;
 
 private:
     mutable bool m_InWalk = false;
+    bool m_InEvaluation = false;
 };
 
 // A node in memory of the allocator, for DestroyTree and DestroySelf to free; null when the

@@ -140,6 +140,16 @@ TEST_F(AnimationPlayableCycleTest, WalksOverACycleEnd)
     EXPECT_TRUE(root.NeedsRebinding());
     root.PrepareEvaluation(context, output);
     EXPECT_FALSE(root.NeedsRebinding());
+
+    // The root is met again below its inner mixer: that visit writes nothing, so the clip's values
+    // come through the two halves at half weight each and the defaults take the rest.
+    root.SetInputWeight(0, 1.0f);
+    inner.SetInputWeight(0, 0.5f);
+    inner.SetInputWeight(1, 0.5f);
+    EvaluateGraph(root);
+    EXPECT_FLOAT_EQ(Value(0), 0.5f * pelvaro::animation::testing::kClipValues[0] +
+                                  0.5f * pelvaro::animation::testing::kDefaults[0]);
+
     UnbindGraph(root);
     EXPECT_FALSE(leaf.IsBound());
 }
