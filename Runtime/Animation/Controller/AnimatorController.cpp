@@ -106,7 +106,15 @@ void AnimatorController::CheckController() const
 void AnimatorController::AwakeFromLoad(AwakeFromLoadMode)
 {
     const pelvaro::animation::ControllerConstant* constant = GetControllerConstant();
-    if (m_Bindings || !constant)
+    if (!constant)
+    {
+        // Nothing built for an earlier read stays bound to a constant now refused.
+        DestroyBindings();
+        m_RebuildBindings = false;
+        m_DependencyList.Clear();
+        return;
+    }
+    if (m_Bindings)
         return;
     UpdateClipDependencies();
     m_Bindings = pelvaro::animation::BuildControllerAnimationSetBindings(constant, GetAnimationClips(), m_Allocator);

@@ -407,4 +407,21 @@ TEST_F(AnimatorControllerTest, ADamagedStoredControllerIsRefusedAndASoundOnePlay
         Object::DestroySingle(&overrides);
         Object::DestroySingle(&loaded);
     }
+
+    // Damaged data read over a sound controller that plays takes its bindings and clip links away.
+    AnimatorController& stored = NewLocomotion(idle, walk);
+    WalkNode(stored, 2).m_ClipID = 12;
+    const std::vector<uint8_t> damaged = WriteObjectBytes(stored);
+    Object::DestroySingle(&stored);
+    AnimatorController& playing = NewLocomotion(idle, walk);
+    playing.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(playing.GetAnimationSetBindings(), nullptr);
+    LogCapture log;
+    ASSERT_EQ(ReadObjectBytes<ReadTransfer>(playing, damaged), damaged.size());
+    playing.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(log.CountMessage("Animator controller 'Locomotion' is invalid (m_ClipID) and is not played."), 1u);
+    EXPECT_EQ(playing.GetControllerConstant(), nullptr);
+    EXPECT_EQ(playing.GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(playing.GetDependencyList().GetEntryCount(), 0);
+    EXPECT_EQ(idle.GetUserList().GetEntryCount(), 0);
 }
