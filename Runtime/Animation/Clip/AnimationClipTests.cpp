@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Content/AnimationWriter.h"
+#include "Runtime/Animation/Events/AnimationEventTestSupport.h"
 #include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
@@ -82,12 +83,7 @@ QuaternionCurve RotationCurve(const char* path, std::vector<float> times)
     return curve;
 }
 
-AnimationEvent EventAt(float time)
-{
-    AnimationEvent event;
-    event.time = time;
-    return event;
-}
+using animationevents::testing::EventAt;
 } // namespace
 
 TEST_F(AnimationClipTest, TheRangeSpansCurvesReferenceSamplesAndEvents)

@@ -3,7 +3,9 @@
 // and the merged bindings of its clips in one block chain, the identifiers' text, the clip list
 // its blend trees index, the state machine behaviours and which states they belong to. A clip's
 // change or deletion drops the bindings (they hold the clip's constant) and is passed on to
-// the users; the bindings are rebuilt on the next request, on the heap. Main thread only.
+// the users; the bindings are rebuilt on the next request, on the heap. A stored constant is
+// outside input: it is offered for playing only after it passes its check, and a damaged one is
+// logged once and never played. Main thread only.
 #include "Runtime/Animation/Binding/AnimationSetBindings.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animation/Constant/NameTable.h"
@@ -22,11 +24,12 @@ public:
     // The class's initialise callback: the clip messages and the constant's old field names.
     static void InitializeClass();
 
-    // Links the clips and builds the bindings, once; nothing without a constant.
+    // Links the clips and builds the bindings, once; nothing without a sound constant.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Cleanup() override;
 
-    const pelvaro::animation::ControllerConstant* GetControllerConstant() const override { return m_Controller; }
+    // The constant once it passed its check for this clip list; null without one or when refused.
+    const pelvaro::animation::ControllerConstant* GetControllerConstant() const override;
     pelvaro::animation::AnimationSetBindings* GetAnimationSetBindings() override;
     const dynamic_array<PPtr<AnimationClip>>& GetAnimationClips() const override { return m_AnimationClips; }
     std::string StringFromID(uint32_t id) const override { return m_TOS.Find(id); }
@@ -51,6 +54,13 @@ protected:
 private:
     static void OnClipChanged(Object& receiver, int32_t messageID, MessageData& data);
     void DestroyBindings();
+    void CheckController() const;
+
+    // The check's answer, kept until the constant, its clip count or the stored data change.
+    mutable bool m_ControllerChecked = false;
+    mutable bool m_ControllerRefused = false;
+    mutable const pelvaro::animation::ControllerConstant* m_CheckedController = nullptr;
+    mutable size_t m_CheckedClipCount = 0;
 
     pelvaro::animation::AnimationSetBindings* m_Bindings = nullptr;
     // Where the bindings came from: the chain after a load, the heap after a clip change.

@@ -14,6 +14,8 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
+#include "Runtime/Animation/Controller/AnimatorOverrideController.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
@@ -285,4 +287,141 @@ TEST_F(AnimatorControllerTest, ANewStateKeyHasNoLayer)
     // Keys order by state as unsigned numbers, then by layer as signed ones.
     EXPECT_LT((StateKey{0x10, -1}), (StateKey{0x10, 0}));
     EXPECT_LT((StateKey{0x10, 5}), (StateKey{0x80000000u, -1}));
+}
+
+namespace
+{
+// Idle plays clip 0 and goes to Walk, a blend of clips 0 and 1 on Speed, when Speed passes 0.5;
+// one behaviour index for Walk.
+AnimatorController& NewLocomotion(AnimationClip& idle, AnimationClip& walk)
+{
+    AnimatorController& controller = *CreateObject<AnimatorController>(kMemAnimation);
+    controller.SetName("Locomotion");
+    animationwriter::ControllerDescription description;
+    description.layers.resize(1);
+    animationwriter::StateDescription idling, walking;
+    idling.nameID = 0xA0;
+    idling.clips = {0};
+    idling.transitions = {{1, false, 0, 0.25f, {{kConditionGreater, fixtures::kAnimatorFloatID, 0.5f}}}};
+    walking.nameID = 0xA1;
+    walking.clips = {0, 1};
+    walking.blendParameterID = fixtures::kAnimatorFloatID;
+    description.stateMachines = {{idling, walking}};
+    description.parameters = {{fixtures::kAnimatorFloatID, pelvaro::kFloatType, 0}};
+    controller.m_Controller = animationwriter::CreateControllerConstant(description, controller.m_Allocator);
+    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(&idle));
+    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(&walk));
+    controller.m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges.entries = {{{0xA1, 0}, {0, 1}}};
+    controller.m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices.push_back(0);
+    return controller;
+}
+
+StateMachineConstant& MachineOf(AnimatorController& controller)
+{
+    return *controller.m_Controller->m_StateMachineArray[0];
+}
+
+BlendTreeNodeConstant& WalkNode(AnimatorController& controller, uint32_t node)
+{
+    return *MachineOf(controller).m_StateConstantArray[1]->m_BlendTreeConstantArray[0]->m_NodeArray[node];
+}
+} // namespace
+
+// A stored controller is read and woken as a load does; a damaged one is refused with one error
+// and offers nothing to play, while its stored data stays as read.
+TEST_F(AnimatorControllerTest, ADamagedStoredControllerIsRefusedAndASoundOnePlays)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(AnimatorController&);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"sound", [](AnimatorController&) {}, nullptr},
+        {"destination 7 of 2 states",
+         [](AnimatorController& c) {
+             MachineOf(c).m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState = 7;
+         },
+         "m_DestinationState"},
+        {"a child before its parent", [](AnimatorController& c) { WalkNode(c, 0).m_ChildIndices[1] = 0; },
+         "m_ChildIndices"},
+        {"clip 12 of 2", [](AnimatorController& c) { WalkNode(c, 2).m_ClipID = 12; }, "m_ClipID"},
+        {"a leaf past a shortened clip list", [](AnimatorController& c) { c.m_AnimationClips.resize_uninitialized(1); },
+         "m_ClipID"},
+        {"a value index 9 of 1 float", [](AnimatorController& c) { c.m_Controller->m_Values->m_ValueArray[0].m_Index = 9; },
+         "m_Index"},
+        {"a layer past the state machines",
+         [](AnimatorController& c) { c.m_Controller->m_LayerArray[0]->m_StateMachineIndex = 1; },
+         "m_StateMachineIndex"},
+        {"a range count beyond the indices",
+         [](AnimatorController& c) {
+             c.m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges.entries[0].second.m_Count = 2;
+         },
+         "m_StateMachineBehaviourRanges"},
+    };
+    AnimationClip& idle = NewClip();
+    AnimationClip& walk = NewClip();
+    for (const Case& c : cases)
+    {
+        AnimatorController& stored = NewLocomotion(idle, walk);
+        c.damage(stored);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(stored);
+        Object::DestroySingle(&stored);
+
+        LogCapture log;
+        AnimatorController& loaded = *CreateObject<AnimatorController>(kMemAnimation);
+        ASSERT_EQ(ReadObjectBytes<ReadTransfer>(loaded, bytes), bytes.size()) << c.what;
+        loaded.AwakeFromLoad(kDefaultAwakeFromLoad);
+        // Asked again, as a player asks every frame.
+        const ControllerConstant* constant = loaded.GetControllerConstant();
+        AnimationSetBindings* bindings = loaded.GetAnimationSetBindings();
+        AnimatorOverrideController& overrides = *CreateObject<AnimatorOverrideController>(kMemAnimation);
+        overrides.m_Controller = PPtr<RuntimeAnimatorController>(&loaded);
+        if (!c.fault)
+        {
+            EXPECT_TRUE(log.GetMessages().empty()) << c.what << ": " << log.GetMessages()[0].message;
+            ASSERT_NE(constant, nullptr) << c.what;
+            EXPECT_EQ(constant->m_StateMachineArray[0]->m_StateConstantCount, 2u);
+            ASSERT_NE(bindings, nullptr) << c.what;
+            EXPECT_EQ(bindings->floatBindingCount, 1u);
+            EXPECT_EQ(bindings->animationSet->m_Clips[1].m_Clip, walk.GetMuscleClip());
+            EXPECT_EQ(loaded.GetDependencyList().GetEntryCount(), 2);
+            EXPECT_EQ(overrides.GetControllerConstant(), constant);
+        }
+        else
+        {
+            const std::vector<CapturedLogMessage> messages = log.GetMessages();
+            ASSERT_EQ(messages.size(), 1u) << c.what;
+            EXPECT_EQ(messages[0].message,
+                      std::string("Animator controller 'Locomotion' is invalid (") + c.fault + ") and is not played.")
+                << c.what;
+            EXPECT_EQ(messages[0].type, kLogTypeError) << c.what;
+            EXPECT_EQ(constant, nullptr) << c.what;
+            EXPECT_EQ(bindings, nullptr) << c.what;
+            EXPECT_EQ(loaded.GetDependencyList().GetEntryCount(), 0) << c.what;
+            EXPECT_EQ(overrides.GetControllerConstant(), nullptr) << c.what;
+            // Refused, not repaired: the stored data is kept as it came.
+            EXPECT_EQ(WriteObjectBytes(loaded), bytes) << c.what;
+        }
+        Object::DestroySingle(&overrides);
+        Object::DestroySingle(&loaded);
+    }
+
+    // Damaged data read over a sound controller that plays takes its bindings and clip links away.
+    AnimatorController& stored = NewLocomotion(idle, walk);
+    WalkNode(stored, 2).m_ClipID = 12;
+    const std::vector<uint8_t> damaged = WriteObjectBytes(stored);
+    Object::DestroySingle(&stored);
+    AnimatorController& playing = NewLocomotion(idle, walk);
+    playing.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(playing.GetAnimationSetBindings(), nullptr);
+    LogCapture log;
+    ASSERT_EQ(ReadObjectBytes<ReadTransfer>(playing, damaged), damaged.size());
+    playing.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(log.CountMessage("Animator controller 'Locomotion' is invalid (m_ClipID) and is not played."), 1u);
+    EXPECT_EQ(playing.GetControllerConstant(), nullptr);
+    EXPECT_EQ(playing.GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(playing.GetDependencyList().GetEntryCount(), 0);
+    EXPECT_EQ(idle.GetUserList().GetEntryCount(), 0);
 }

@@ -135,8 +135,15 @@ void Playable::Disconnect(Playable* target, int32_t inputPort)
 
 void Playable::ClearInputs()
 {
-    for (int32_t port = 0; port < GetInputCount(); ++port)
-        Disconnect(this, port);
+    // Disconnect of every port, without its checks: every port exists, and the entries themselves
+    // go with the inputs below.
+    for (const PlayableConnection& input : m_Node->inputs)
+        if (IsNode(input.target))
+        {
+            dynamic_array<PlayableConnection>& childOutputs = input.target->m_Node->outputs;
+            if (!childOutputs.empty())
+                childOutputs[0].target = nullptr;
+        }
     // A smallest node would come straight back off the top of its free stack: keep it.
     if (m_Node->sizeClass == 0)
     {

@@ -5,6 +5,7 @@
 #include "Content/AnimationWriter.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
+#include "Runtime/Animator/Evaluation/LiveBlockAllocatorTestSupport.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Serialize/Blob/BlobWriter.h"
 
@@ -12,27 +13,7 @@ namespace pelvaro::animation
 {
 namespace
 {
-// Counts the blocks it hands out that are not given back yet.
-class LiveBlockAllocator final : public memory::Allocator
-{
-public:
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        void* block = m_Allocator.Allocate(size, alignment);
-        m_Live += block ? 1 : 0;
-        return block;
-    }
-    void Deallocate(void* block) override
-    {
-        m_Live -= block ? 1 : 0;
-        m_Allocator.Deallocate(block);
-    }
-    int32_t Live() const { return m_Live; }
-
-private:
-    memory::PelvaroAllocator m_Allocator;
-    int32_t m_Live = 0;
-};
+using testing::LiveBlockAllocator;
 
 // An avatar constant of a three-node skeleton, with a human of two nodes or without one; its
 // parts are the fixture's.

@@ -5,10 +5,9 @@
 // blend's duration. Nodes are visited once in array order (a child after its parent). A node whose
 // parameters are missing, or whose data does not cover its children, gives its children no
 // weight; child indices outside the tree or not after their parent are passed over. Freeform
-// neighbour entries are trusted: ValidateControllerConstant checks them before a controller
-// plays. Evaluation
-// allocates nothing: the workspace is sized once for the largest tree. Any thread holding the
-// records; the constants are read only.
+// neighbour entries are trusted: a controller asset offers its constant for playing only after
+// ValidateControllerConstant passed. Evaluation allocates nothing: the workspace is sized once
+// for the largest tree. Any thread holding the records; the constants are read only.
 #include <cstdint>
 
 #include "Runtime/Animation/Controller/ControllerConstant.h"

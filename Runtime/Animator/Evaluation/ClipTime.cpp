@@ -186,6 +186,16 @@ void HumanPoseFromStartValues(const ClipMuscleConstant& constant, human::HumanPo
     HumanPoseFromCurves(constant, pose, DeltaValues(constant, false));
 }
 
+void HumanPoseFromReferenceValues(const ClipMuscleConstant& constant, human::HumanPose& pose)
+{
+    const float* reference = constant.m_ValueArrayReferencePose.Get();
+    const uint32_t count = reference ? constant.m_ValueArrayReferencePoseCount : 0;
+    const auto start = DeltaValues(constant, false);
+    HumanPoseFromCurves(constant, pose, [&](uint32_t curve, float absent) {
+        return curve < count ? reference[curve] : start(curve, absent);
+    });
+}
+
 void SampleHumanClipTransforms(const ClipMuscleConstant& constant, const ClipEvaluationInput& input,
                                MotionOutput& output, ClipMemory& memory)
 {

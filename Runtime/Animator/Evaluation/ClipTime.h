@@ -54,6 +54,9 @@ bool HasRootCurves(const ClipMuscleConstant& constant);
 // full evaluation lays them out) or from the curves' start values; the pose's other parts stay.
 void HumanPoseFromCurveValues(const ClipMuscleConstant& constant, const ClipOutput& values, human::HumanPose& pose);
 void HumanPoseFromStartValues(const ClipMuscleConstant& constant, human::HumanPose& pose);
+// What an additive evaluation subtracts: each curve's reference pose value, its start value where
+// the clip keeps no reference pose for it.
+void HumanPoseFromReferenceValues(const ClipMuscleConstant& constant, human::HumanPose& pose);
 
 // A humanoid clip's first step: the motion, root and foot transforms at the previous normalized
 // time, into the output's previous motion, previous root and foot transforms.

@@ -1,12 +1,19 @@
 #include "Runtime/Animator/Playables/AnimationClipPlayable.h"
 
+#include <algorithm>
+
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Constant/ClipValidation.h"
+#include "Runtime/Animator/Evaluation/AvatarConstant.h"
+#include "Runtime/Animator/Evaluation/ClipMuscle.h"
 #include "Runtime/Animator/Evaluation/ClipSampling.h"
 #include "Runtime/Animator/Evaluation/ClipTime.h"
 #include "Runtime/Animator/Evaluation/ClipValues.h"
 #include "Runtime/Animator/Evaluation/MotionOutput.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
+#include "Runtime/Animator/Evaluation/SkeletonPoseValues.h"
 #include "Runtime/Animator/Evaluation/ValueArrayBlend.h"
+#include "Runtime/Animator/Evaluation/VectorMath.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -112,6 +119,57 @@ void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)
         clips.push_back(clip);
 }
 
+ClipTime AnimationClipPlayable::ClipTimeAt(const ClipMuscleConstant& constant, bool loop, float normalized) const
+{
+    const float cycleOffset = constant.m_CycleOffset + m_ExtraCycleOffset;
+    return ComputeClipTime(loop, normalized + cycleOffset < 0, normalized, constant.m_StartTime, constant.m_StopTime,
+                           cycleOffset, m_SamplingDirection);
+}
+
+void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationEventRecord>& events, float weight)
+{
+    AnimationClip* clip = m_Clip;
+    const ClipMuscleConstant* constant = clip ? clip->GetMuscleClip() : nullptr;
+    if (m_FirstMoveState == kNotMoved || !constant || clip->m_Events.empty())
+        return;
+    if (!(weight > 0) && (m_EventFlags & (kEventFirstMove | kEventMoveByLoop)) == 0)
+        return;
+    const float length = constant->m_StopTime - constant->m_StartTime;
+    const auto normalize = [length](float seconds) { return length != 0 ? seconds / length : 0.0f; };
+
+    AnimationEventRecord record;
+    record.m_Clip = clip;
+    record.m_StateInfo = m_StateInfo;
+    record.m_LayerIndex = m_LayerIndex;
+    record.m_ClipInstanceID = clip->GetInstanceID();
+    record.m_Weight = weight;
+    record.m_Speed = m_SamplingDirection * m_StateInfo.m_Speed;
+    record.m_From = ClipTimeAt(*constant, constant->m_LoopTime, normalize(m_PreviousTime)).time;
+    record.m_To = ClipTimeAt(*constant, constant->m_LoopTime, normalize(m_Time)).time;
+    if (m_EventFlags & kEventFirstMove)
+    {
+        // The first step starts just outside the clip, so an event on its edge fires.
+        if (record.m_From == 0 || record.m_To == 0)
+            record.m_From = -0.000001f;
+        else if (record.m_From == 1.0f || record.m_To == 1.0f)
+            record.m_From = 1.00000095f;
+    }
+    else if ((m_EventFlags & kEventMoveByLoop) && constant->m_LoopTime)
+    {
+        const ClipTime loop = ClipTimeAt(*constant, true, m_Loop.m_NormalizedTime);
+        float end = loop.time;
+        if (loop.cycles != 0 && end == 0)
+            end += length;
+        end += m_Loop.m_OffsetInSeconds ? m_Loop.m_Offset : m_Loop.m_Offset * length;
+        if (end <= constant->m_StopTime)
+        {
+            record.m_To = end;
+            record.m_From = std::min(record.m_From, end);
+        }
+    }
+    events.push_back(record);
+}
+
 void AnimationClipPlayable::EvaluateWithoutClip(const Context& context, const Input& input, Output& output) const
 {
     if (m_UsesContextDefaults)
@@ -125,6 +183,63 @@ void AnimationClipPlayable::EvaluateWithoutClip(const Context& context, const In
     ResetMotionAndPoses(context, output);
 }
 
+namespace
+{
+// A generic avatar's root motion taken out of the values of its root-motion chain: the chain's
+// last node keeps its place in the world while the root moves by the motion, so the motion is
+// not applied twice.
+void WriteRootMotionIntoValues(const AnimationEvaluationContext& context, const xform& motion, ValueArray& values,
+                               memory::Allocator& temporaries)
+{
+    const AvatarConstant& avatar = *context.m_Avatar;
+    const skeleton::Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
+    const skeleton::SkeletonPose* defaults = avatar.m_DefaultPose.IsNull() ? avatar.m_AvatarSkeletonPose.Get()
+                                                                           : avatar.m_DefaultPose.Get();
+    if (!chain || chain->m_Count == 0 || !defaults)
+        return;
+    const int32_t* nodeMap =
+        avatar.m_RootMotionSkeletonIndexCount >= chain->m_Count ? avatar.m_RootMotionSkeletonIndexArray.Get() : nullptr;
+    skeleton::SkeletonPose* local = skeleton::CreateSkeletonPose(*chain, temporaries);
+    skeleton::SkeletonPose* global = skeleton::CreateSkeletonPose(*chain, temporaries);
+    if (local && global)
+    {
+        const int32_t last = int32_t(chain->m_Count) - 1;
+        SkeletonPoseFromValuesChain(*chain, *defaults, values, context.m_NodeValueIndices,
+                                    context.m_NodeValueIndexCount, nodeMap, *local, last, -1);
+        skeleton::ComputeGlobalPose(*chain, *local, *global);
+        global->m_X[0] = motion;
+        const int32_t parent = chain->m_Node[last].m_ParentId;
+        if (avatar.m_RootMotionBoneIndex > 0 && parent > 0 && parent < last)
+            skeleton::ComputeChainGlobalPose(*chain, *local, *global, parent, 1);
+        skeleton::ComputeChainLocalPose(*chain, *global, *local, last, 0);
+        local->m_X[0] = xform();
+        ValuesFromSkeletonPoseChain(*chain, *local, context.m_NodeValueIndices, context.m_NodeValueIndexCount, nodeMap,
+                                    values, last, -1);
+    }
+    skeleton::DestroySkeletonPose(global, temporaries);
+    skeleton::DestroySkeletonPose(local, temporaries);
+}
+
+bool HasRootMotionNode(const AnimationEvaluationContext& context)
+{
+    return context.m_Avatar && context.m_Avatar->m_RootMotionBoneIndex != -1;
+}
+
+// The animated gravity weight when a node wrote it; else whether the clip keeps its height in the
+// pose (humanoids and root-motion nodes), else full gravity.
+float GravityWeight(const AnimationEvaluationContext& context, const ClipMuscleConstant& constant,
+                    const ValueArray& values, const ValueArrayMask& written)
+{
+    const int32_t index = context.m_GravityWeightIndex;
+    if (index >= 0 && uint32_t(index) < values.m_FloatCount && uint32_t(index) < written.m_FloatCount &&
+        written.m_FloatValues[index])
+        return values.m_FloatValues[index];
+    if (context.m_IsHuman || HasRootMotionNode(context))
+        return constant.m_LoopBlendPositionY ? 1.0f : 0.0f;
+    return 1.0f;
+}
+} // namespace
+
 void AnimationClipPlayable::Evaluate(const Context& context, const Input& input, Output& output)
 {
     if (!m_Constant || !m_ClipMemory)
@@ -136,11 +251,25 @@ void AnimationClipPlayable::Evaluate(const Context& context, const Input& input,
     const Clip& clip = *constant.m_Clip;
 
     const float length = constant.m_StopTime - constant.m_StartTime;
-    const float normalized = length != 0 ? m_Time / length : 0.0f;
-    const float cycleOffset = constant.m_CycleOffset + m_ExtraCycleOffset;
-    const ClipTime clipTime =
-        ComputeClipTime(constant.m_LoopTime, normalized + cycleOffset < 0, normalized, constant.m_StartTime,
-                        constant.m_StopTime, cycleOffset, m_SamplingDirection);
+    ClipMuscleInput muscle;
+    muscle.normalizedTime = length != 0 ? m_Time / length : 0.0f;
+    muscle.previousNormalizedTime = length != 0 ? m_PreviousTime / length : 0.0f;
+    muscle.speed = m_SamplingDirection;
+    muscle.cycleOffset = m_ExtraCycleOffset;
+    muscle.mirror = m_Mirror;
+    if (input.m_AvatarInput)
+    {
+        muscle.targetIndex = std::clamp(input.m_AvatarInput->m_TargetIndex, 0, 5);
+        muscle.targetTime = input.m_AvatarInput->m_TargetTime;
+    }
+    const ClipTime clipTime = ClipTimeAt(constant, constant.m_LoopTime, muscle.normalizedTime);
+
+    MotionOutput* motion = (context.m_HasRootMotion || context.m_IsHuman) ? output.m_MotionOutput : nullptr;
+    const bool human = context.m_IsHuman && motion && output.m_HumanPose;
+    if (human)
+        SampleHumanClipTransforms(constant, muscle, *motion, *m_ClipMemory);
+    else if (motion && context.m_HasRootMotion)
+        ComputeGenericRootMotion(constant, muscle, *motion, *m_ClipMemory);
 
     memory::PelvaroAllocator temporaries(kMemTempAlloc);
     ClipOutput* sampled = CreateClipOutput(clip, temporaries);
@@ -155,18 +284,66 @@ void AnimationClipPlayable::Evaluate(const Context& context, const Input& input,
     const ValueArray& base = useContext ? *context.m_DefaultValues : *input.m_DefaultValues;
     ClipOutputToValueArray(base, *sampled, *m_Bindings, context.m_IntegerTableStride, *output.m_Values,
                            *output.m_ValuesMask, m_UsesContextDefaults ? 0 : 1);
-    DestroyClipOutput(sampled, temporaries);
 
     const bool loopBlend = constant.m_LoopTime && constant.m_LoopBlend;
-    if (!input.m_Additive && !loopBlend)
-        return;
-    const ValueArrayConstant& values = *context.m_ValuesConstant;
-    ValueArray* start = CreateValueArray(values, temporaries);
-    ValueArray* stop = CreateValueArray(values, temporaries);
-    ValueArray* reference = CreateValueArray(values, temporaries);
+    ValueArray* start = nullptr;
+    ValueArray* stop = nullptr;
+    ValueArray* reference = nullptr;
+    if (input.m_Additive || loopBlend)
+    {
+        const ValueArrayConstant& values = *context.m_ValuesConstant;
+        start = CreateValueArray(values, temporaries);
+        stop = CreateValueArray(values, temporaries);
+        reference = CreateValueArray(values, temporaries);
+        if (start && stop && reference)
+            ValueArraysFromClipDeltas(constant, *m_Bindings, *output.m_ValuesMask, *start, *stop, *reference);
+    }
+
+    if (motion)
+    {
+        if (human)
+        {
+            EvaluateClipMuscle(constant, muscle, *sampled, *motion, *output.m_HumanPose, *m_ClipMemory);
+            if (input.m_Additive)
+            {
+                human::HumanPose referencePose;
+                HumanPoseFromReferenceValues(constant, referencePose);
+                if (constant.m_Mirror)
+                    human::HumanPoseMirror(referencePose);
+                human::HumanPoseSubtract(*output.m_HumanPose, *output.m_HumanPose, referencePose);
+                for (human::HumanGoal& goal : output.m_HumanPose->m_GoalArray)
+                    goal.m_X = xform();
+                ResetMotionOutput(*motion);
+            }
+            if (output.m_SecondHumanPose)
+                human::HumanPoseCopy(*output.m_SecondHumanPose, *output.m_HumanPose, false);
+        }
+        else if (HasRootMotionNode(context))
+        {
+            if (input.m_Additive)
+                ResetMotionOutput(*motion);
+            else
+            {
+                WriteRootMotionIntoValues(context, motion->m_MotionX, *output.m_Values, temporaries);
+                if (start && stop)
+                {
+                    WriteRootMotionIntoValues(context, motion->m_MotionStartX, *start, temporaries);
+                    WriteRootMotionIntoValues(context, motion->m_MotionStopX, *stop, temporaries);
+                }
+            }
+        }
+        motion->m_GravityWeight = GravityWeight(context, constant, *output.m_Values, *output.m_ValuesMask);
+        // Blended as displacements; the graph's frame turns them back into velocities.
+        if (!input.m_AvatarInput || !input.m_AvatarInput->m_LinearVelocityBlending)
+        {
+            motion->m_Velocity = motion->m_Velocity * motion->m_DeltaTime;
+            motion->m_AngularVelocity = motion->m_AngularVelocity * motion->m_DeltaTime;
+        }
+    }
+    DestroyClipOutput(sampled, temporaries);
+
     if (start && stop && reference)
     {
-        ValueArraysFromClipDeltas(constant, *m_Bindings, *output.m_ValuesMask, *start, *stop, *reference);
         if (input.m_Additive)
             ValueArraySubtractReference(*reference, *output.m_Values, *output.m_ValuesMask);
         if (loopBlend)

@@ -79,7 +79,7 @@ void AnimationLayerMixerPlayable::EvaluateLayer(int32_t layer, const Context& co
     const bool kept = m_KeepLayerOutputs && !m_LayerOutputs.empty() && m_LayerOutputs[0];
     layerInput.m_DefaultValues = kept ? m_LayerOutputs[0]->m_Values : nullptr;
     if (AnimationPlayable* child = GetAnimationInput(layer))
-        child->Evaluate(context, layerInput, output);
+        EvaluateInput(*child, context, layerInput, output);
 }
 
 void AnimationLayerMixerPlayable::Evaluate(const Context& context, const Input& input, Output& output)

@@ -21,7 +21,7 @@ void AnimationMixerPlayable::Evaluate(const Context& context, const Input& input
 
     if (activeCount == 1 && GetInputWeight(onlyPort) == 1.0f)
     {
-        GetAnimationInput(onlyPort)->Evaluate(context, input, output);
+        EvaluateInput(*GetAnimationInput(onlyPort), context, input, output);
         return;
     }
     ClearValueArrayMask(*output.m_ValuesMask);
@@ -57,7 +57,7 @@ void AnimationMixerPlayable::Evaluate(const Context& context, const Input& input
             if (!child || !(weight > 0))
                 continue;
             total += weight;
-            child->Evaluate(context, input, *each);
+            EvaluateInput(*child, context, input, *each);
             ValueArrayAccumulate(*output.m_Values, *weights, *output.m_ValuesMask, *each->m_Values, *each->m_ValuesMask,
                                  weight);
             if (motion && each->m_MotionOutput)
