@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Content/Games/BaccaratTable.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/HallBundle.h"
@@ -36,6 +38,9 @@
 #include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/RoundFlow.h"
 #include "Game/Games/AnimalWheel/RoundStates.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratTableState.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -54,6 +59,7 @@
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "ScriptAPI/Application.h"
+#include "ScriptAPI/Rendering/Settings.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Events/InputModules.h"
@@ -85,7 +91,7 @@ std::string StoreDownloadedBundle(const std::string& name)
     return failed ? "cannot store " + name + ": " + failed.message() : "";
 }
 
-std::string WheelBundleName() { return GameCore::BundlePaths::GetBundleName(GamesContent::kWheelGameId, 0); }
+std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
 
 // The path `GameObject.Find` takes to the object, from its root down.
 std::string PathOf(KolviEngine::Transform* transform)
@@ -97,15 +103,17 @@ std::string PathOf(KolviEngine::Transform* transform)
 }
 
 // A bundle of the table alone: a first scene of a camera, then the table's entry scene "<id>"
-// and its table scene, over the hall's managers and assemblies.
-void AddTableScenes(PlayerDataDescription& description)
+// and its table scene when it has one, over the hall's managers and assemblies.
+void AddTableScenes(PlayerDataDescription& description, int32_t gameId)
 {
-    const GamesContent::TableContent& table = *GamesContent::FindTableContent(GamesContent::kWheelGameId);
+    const GamesContent::TableContent& table = *GamesContent::FindTableContent(gameId);
     HallContent::AddHallBundleSettings(description);
     description.GlobalManager("BuildSettings").AddConfigureStep([&table](Object& object) {
-        static_cast<BuildSettings&>(object).scenes = {"Assets/Scenes/Table/Start.kolvi",
-                                                      "Assets/Scenes/Games/" + std::to_string(table.gameId) + ".kolvi",
-                                                      std::string("Assets/Scenes/Games/") + table.tableScene + ".kolvi"};
+        std::vector<std::string> scenes = {"Assets/Scenes/Table/Start.kolvi",
+                                           "Assets/Scenes/Games/" + std::to_string(table.gameId) + ".kolvi"};
+        if (table.HasTableScene())
+            scenes.push_back(std::string("Assets/Scenes/Games/") + table.tableScene + ".kolvi");
+        static_cast<BuildSettings&>(object).scenes = scenes;
     });
     UiContent::UiSceneWriter start(description, UiContent::UiFile::FirstScene, 100);
     start.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
@@ -113,10 +121,11 @@ void AddTableScenes(PlayerDataDescription& description)
         camera.SetClearFlags(kSolidColorClear);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
     });
-    description.furtherScenes.resize(2);
+    description.furtherScenes.resize(table.HasTableScene() ? 2 : 1);
     table.addEntryScene(description, description.furtherScenes[0]);
     table.addResources(description);
-    table.addTableScene(description, description.furtherScenes[1]);
+    if (table.HasTableScene())
+        table.addTableScene(description, description.furtherScenes[1]);
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames(HallContent::HallAssemblies());
     });
@@ -146,14 +155,127 @@ constexpr Capture kWheelCaptures[] = {
     {"PlayerTableWheelWinner", "WinnerShowState", 60},
 };
 
+// The baccarat table's three states of its first demo round: betting 8 s in, with the own 1000
+// chips on areas 2 and 5 and the other players' on areas 0 and 1; the four cards of the round
+// (7, 17 against 37, 50) landed before the winning areas light; the result panel a second after
+// the round's end.
+constexpr Capture kBaccaratCaptures[] = {
+    {"PlayerTableBaccaratBetting", "Betting", 8 * 60},
+    {"PlayerTableBaccaratDealt", "Dealing", 170},
+    {"PlayerTableBaccaratResult", "Result", 60},
+};
+
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
+
+// The bet panel's widget of that name, at its centre.
+std::optional<uikit::Point> WheelWidgetCentre(const TouchDriver& fingers, const std::string& name)
+{
+    AnimalWheel::Scene::WheelBetPanel* panel = AnimalWheel::Scene::WheelBetPanel::Current();
+    const sr::Ref<KolviEngine::Transform> areas =
+        panel ? panel->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(AnimalWheel::Scene::WheelBetPanel::kAreasName))) : nullptr;
+    const sr::Ref<KolviEngine::Transform> widget = areas ? areas->Find(sr::Autorelease(sr::String::FromUtf8(name))) : nullptr;
+    return widget ? fingers.WidgetCentre(PathOf(widget.Get())) : std::nullopt;
+}
+
+std::string WheelPhase()
+{
+    AnimalWheel::RoundFlow* flow = AnimalWheel::RoundFlow::Instance();
+    const AnimalWheel::WheelState* state = flow && flow->GetMachine() ? flow->GetMachine()->GetCurrentState() : nullptr;
+    return state ? static_cast<const AnimalWheel::WheelPhase*>(state)->Name() : "";
+}
+
+// A 100 on area 3, then the chip button to 500 and a 500 on area 7, tapped as betting opens.
+std::string WheelBets(TouchDriver& fingers, int64_t framesIn)
+{
+    if (framesIn != 0)
+        return "";
+    for (const char* widget : {"Area3", "Chip", "Area7"})
+    {
+        const std::optional<uikit::Point> centre = WheelWidgetCentre(fingers, widget);
+        if (!centre)
+            return std::string("no ") + widget + " on the screen";
+        fingers.Tap(*centre);
+    }
+    return "";
+}
+
+// The table's phase as its views show it: the result panel, betting, cards on the table.
+std::string BaccaratPhase()
+{
+    const Baccarat::BaccaratHud* hud = Baccarat::BaccaratHud::Current();
+    if (!hud || !Baccarat::BaccaratTableView::Current())
+        return "";
+    if (hud->ResultView && hud->ResultView->get_activeSelf())
+        return "Result";
+    const Baccarat::BaccaratTableState& state = Baccarat::BaccaratTableState::get_Instance();
+    if (state.BettingOpen)
+        return "Betting";
+    return state.CardsDealt > 0 ? "Dealing" : "Waiting";
+}
+
+// The window point over a bet area's centre, through the main camera.
+std::optional<uikit::Point> BaccaratAreaPoint(int32_t area)
+{
+    Baccarat::BaccaratTableView* table = Baccarat::BaccaratTableView::Current();
+    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
+    const sr::Ref<KolviEngine::Transform> areaObject =
+        table ? table->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(
+                    Baccarat::BaccaratTableView::kAreaPrefix + std::to_string(area))))
+              : nullptr;
+    if (!camera || !areaObject)
+        return std::nullopt;
+    const KolviEngine::Vector3 screen = camera->WorldToScreenPoint(areaObject->get_position());
+    const double width = KolviEngine::Screen::get_width(), height = KolviEngine::Screen::get_height();
+    const uikit::Size bounds = uikit::Screen::Main().Bounds().size;
+    return uikit::Point{screen.x * bounds.width / width, bounds.height - screen.y * bounds.height / height};
+}
+
+// The demo room's user records carry no nickname, and the table takes touches only from a named
+// own player: the guest is named as a hall login names it.
+void NameTheGuest()
+{
+    if (const sr::Ref<GameCore::IUserInfo> guest = GameCore::UserList::get_Instance()->GetUser(kDemoGuest))
+        guest->set_NickName(sr::String::FromUtf8("Guest"));
+}
+
+// The selected chip (1000) on areas 2 and 5, half a second apart: the table passes over held
+// touches at most every 0.2 s.
+std::string BaccaratBets(TouchDriver& fingers, int64_t framesIn)
+{
+    const std::pair<int64_t, int32_t> taps[] = {{0, 2}, {30, 5}};
+    for (const auto& [frame, area] : taps)
+        if (framesIn == frame)
+        {
+            const std::optional<uikit::Point> point = BaccaratAreaPoint(area);
+            if (!point)
+                return "no bet area " + std::to_string(area) + " on the screen";
+            fingers.Tap(*point);
+        }
+    return "";
+}
+
+// What a table's run needs of its game: its id, what is done once the guest is seated (may be
+// null), its phase each frame ("" until the table is up), its bets (tapped in the betting phase's frames, "" or what could not be tapped) and the
+// states it takes.
+struct TableGame
+{
+    int32_t gameId;
+    void (*seated)();
+    std::string (*phase)();
+    const char* betPhase;
+    std::string (*bet)(TouchDriver& fingers, int64_t framesIn);
+    std::span<const Capture> captures;
+};
+
+const TableGame kWheelGame{GamesContent::kWheelGameId, nullptr, &WheelPhase, "BetState", &WheelBets, kWheelCaptures};
+const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, kBaccaratCaptures};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
 class TableRun
 {
 public:
-    TableRun(int32_t roomPort, std::string folder) : m_Port(roomPort), m_Folder(std::move(folder)) {}
+    TableRun(const TableGame& game, int32_t roomPort, std::string folder) : m_Game(game), m_Port(roomPort), m_Folder(std::move(folder)) {}
 
     void Frame()
     {
@@ -204,20 +326,20 @@ private:
         me->set_TableId(GameCore::kNoChair);
         me->set_ChairId(GameCore::kNoChair);
         GameCore::CurrentUser::get_Instance()->set_UserData(me);
-        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), WheelBundleName()})
+        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), TableBundleName(m_Game.gameId)})
             if (const std::string error = StoreDownloadedBundle(name); !error.empty())
                 return Fail(error);
         // The file reads end on the main thread through the dispatcher, which its host pumps.
         GamePlatform::MainThreadDispatcher::Shared().EnsureHost();
-        GameCore::ResourceLoader::get_Instance().SetGameId(GamesContent::kWheelGameId);
+        GameCore::ResourceLoader::get_Instance().SetGameId(m_Game.gameId);
         GameCore::BundleLoader::get_Instance().LoadManifestBundle();
-        GameCore::ResourceLoader::LoadBundle(WheelBundleName(), nullptr);
+        GameCore::ResourceLoader::LoadBundle(TableBundleName(m_Game.gameId), nullptr);
         GameCore::RoomRecord record{};
         record.chairCount = 180;
         record.tableCount = 10;
-        record.gameId = GamesContent::kWheelGameId;
+        record.gameId = m_Game.gameId;
         record.number11 = m_Port;
-        // Public, as the demo hall's wheel room: the table's entry sends no table request there.
+        // Public, as the demo hall's rooms: the table's entry sends no table request there.
         record.privateFlag = 0;
         std::memcpy(record.text1, "127.0.0.1", 9);
         GameHall::RoomClient::get_Instance()->SetRoomAndConnect(GameCore::RoomInfo::FromRecord(record));
@@ -237,32 +359,33 @@ private:
     {
         if (GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() != kChair)
             return;
-        const sr::Ref<GameCore::LoadedBundleEntry> art = GameCore::BundleLoader::get_Instance().GetLoadedBundle(WheelBundleName());
+        const sr::Ref<GameCore::LoadedBundleEntry> art =
+            GameCore::BundleLoader::get_Instance().GetLoadedBundle(TableBundleName(m_Game.gameId));
         if (!art || !art->Bundle)
             return;
+        if (m_Game.seated)
+            m_Game.seated();
         GameHall::GameSession::get_Instance()->set_Connection(GameHall::RoomClient::get_Instance());
-        KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kWheelGameId))));
+        KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(m_Game.gameId))));
         std::fprintf(stderr, "seated at frame %lld, entering the table\n", (long long)m_Frame);
         m_Stage = Stage::Round;
     }
 
     void FollowTheRound()
     {
-        AnimalWheel::RoundFlow* flow = AnimalWheel::RoundFlow::Instance();
-        const AnimalWheel::WheelState* state = flow && flow->GetMachine() ? flow->GetMachine()->GetCurrentState() : nullptr;
-        const std::string phase = state ? static_cast<const AnimalWheel::WheelPhase*>(state)->Name() : "";
+        const std::string phase = m_Game.phase();
         if (phase != m_Phase)
         {
             m_Phase = phase;
             m_PhaseStart = m_Frame;
+            if (phase == m_Game.betPhase)
+                ++m_BettingPhases;
             std::fprintf(stderr, "phase %s at frame %lld\n", phase.empty() ? "-" : phase.c_str(), (long long)m_Frame);
         }
-        // The chips, tapped by a finger as betting opens: a 100 on area 3, then the chip button
-        // to 500 and a 500 on area 7.
         if (!m_Fingers)
             m_Fingers.emplace(*static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window());
         // The touches' way to the panels, as the hall's root keeps one over every scene.
-        if (flow && !KolviEngine::Object::FindObjectOfType<KolviEngine::UI::EventSystem>())
+        if (!phase.empty() && !KolviEngine::Object::FindObjectOfType<KolviEngine::UI::EventSystem>())
         {
             const sr::Ref<KolviEngine::GameObject> events =
                 KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8("EventSystem")));
@@ -270,17 +393,14 @@ private:
             events->AddComponent<KolviEngine::UI::StandaloneInputModule>()->set_forceModuleActive(true);
             events->AddComponent<KolviEngine::UI::TouchInputModule>();
         }
-        if (phase == "BetState" && !m_Bet)
-        {
-            m_Bet = true;
-            for (const char* widget : {"Area3", "Chip", "Area7"})
-                if (!TapWidget(widget))
-                    return Fail(std::string("no ") + widget + " on the screen");
-        }
+        // The bets of the first betting phase only.
+        if (phase == m_Game.betPhase && m_BettingPhases == 1)
+            if (const std::string error = m_Game.bet(*m_Fingers, m_Frame - m_PhaseStart); !error.empty())
+                return Fail(error);
         m_Fingers->Step(double(m_Frame) / 60.0);
-        if (taken < std::size(kWheelCaptures) && phase == kWheelCaptures[taken].phase &&
-            m_Frame - m_PhaseStart == kWheelCaptures[taken].framesIn)
-            Take(kWheelCaptures[taken]);
+        if (taken < m_Game.captures.size() && phase == m_Game.captures[taken].phase &&
+            m_Frame - m_PhaseStart == m_Game.captures[taken].framesIn)
+            Take(m_Game.captures[taken]);
     }
 
     void Take(const Capture& capture)
@@ -295,24 +415,11 @@ private:
             !error.empty())
             return Fail(error);
         std::fprintf(stderr, "%s: taken\n", capture.golden);
-        if (++taken == std::size(kWheelCaptures))
+        if (++taken == m_Game.captures.size())
             uikit::RunLoop::Main().Stop();
     }
 
-    // The bet panel's widget of that name, tapped at its centre.
-    bool TapWidget(const std::string& name)
-    {
-        AnimalWheel::Scene::WheelBetPanel* panel = AnimalWheel::Scene::WheelBetPanel::Current();
-        const sr::Ref<KolviEngine::Transform> areas =
-            panel ? panel->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(AnimalWheel::Scene::WheelBetPanel::kAreasName))) : nullptr;
-        const sr::Ref<KolviEngine::Transform> widget = areas ? areas->Find(sr::Autorelease(sr::String::FromUtf8(name))) : nullptr;
-        const std::optional<uikit::Point> centre = widget ? m_Fingers->WidgetCentre(PathOf(widget.Get())) : std::nullopt;
-        if (!centre)
-            return false;
-        m_Fingers->Tap(*centre);
-        return true;
-    }
-
+    const TableGame& m_Game;
     int32_t m_Port;
     std::string m_Folder;
     std::optional<TouchDriver> m_Fingers;
@@ -320,21 +427,27 @@ private:
     int64_t m_Frame = 0;
     std::string m_Phase;
     int64_t m_PhaseStart = 0;
-    bool m_Bet = false;
+    int32_t m_BettingPhases = 0;
 };
 
+// The game of the run in this process (the bundle writer's step takes no argument).
+const TableGame* g_RunGame = nullptr;
+
+void AddRunGameScenes(PlayerDataDescription& description) { AddTableScenes(description, g_RunGame->gameId); }
+
 // 0 when every named state's frame was written into the folder.
-int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
+int RunTableInFolder(const TableGame& game, const std::string& folder, int32_t roomPort)
 {
     const std::string bundle = folder + "/Bundle";
     SetLibraryFolderPath(folder + "/Library");
-    if (const std::string error = HallContent::WriteHallPlayerBundle(bundle, &AddTableScenes, kInfoPlist); !error.empty())
+    g_RunGame = &game;
+    if (const std::string error = HallContent::WriteHallPlayerBundle(bundle, &AddRunGameScenes, kInfoPlist); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
         return 2;
     }
     uikit::Screen::SetMain({720, 405}, 2);
-    TableRun run(roomPort, folder);
+    TableRun run(game, roomPort, folder);
     SetDisplayLinkFrameObserver([&run](const DisplayLinkFrameReport& report) {
         if (report.drawn)
             run.Frame();
@@ -343,21 +456,34 @@ int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
         return 3;
     SetDisplayLinkFrameObserver(nullptr);
     std::fprintf(stderr, "table run: %s, %zu taken\n", run.failure.empty() ? "done" : run.failure.c_str(), run.taken);
-    return run.failure.empty() && run.taken == std::size(kWheelCaptures) ? 0 : 4;
+    return run.failure.empty() && run.taken == game.captures.size() ? 0 : 4;
 }
 
-TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinAndWinnerFramesMatchTheirGoldens)
+// Runs the game's table in a child process against the paced demo and compares its frames.
+void ExpectTableFramesMatchGoldens(const TableGame& game, const char* folderName)
 {
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     ASSERT_NE(demo.Port("room"), 0);
-    TemporaryFolder folder("player-table-wheel");
-    EXPECT_EXIT(std::_Exit(RunWheelTableInFolder(folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),
-                "PlayerTableWheelBetting: taken\n(.|\n)*PlayerTableWheelSpin: taken\n(.|\n)*"
-                "PlayerTableWheelWinner: taken\n(.|\n)*table run: done, 3 taken");
-    for (const Capture& capture : kWheelCaptures)
+    TemporaryFolder folder(folderName);
+    std::string expected;
+    for (const Capture& capture : game.captures)
+        expected += std::string(capture.golden) + ": taken\n(.|\n)*";
+    expected += "table run: done, " + std::to_string(game.captures.size()) + " taken";
+    EXPECT_EXIT(std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0), expected);
+    for (const Capture& capture : game.captures)
     {
         SCOPED_TRACE(capture.golden);
         ExpectPNGMatchesGolden(capture.golden, folder.Path() + "/" + FileOf(capture));
     }
+}
+
+TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinAndWinnerFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kWheelGame, "player-table-wheel");
+}
+
+TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtAndResultFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kBaccaratGame, "player-table-baccarat");
 }
 } // namespace playertabletest
