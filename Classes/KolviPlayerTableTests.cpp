@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,7 +71,6 @@ namespace playertabletest
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr uint32_t kSeed = 20260105;
 constexpr int32_t kDemoGuest = 10001;
-constexpr int32_t kTable = 1;
 constexpr int32_t kChair = 0;
 constexpr uint32_t kSolidColorClear = 2;
 // The wheel's demo round: 20 s of betting (its first second lasts two).
@@ -135,13 +135,14 @@ constexpr const char* kInfoPlist = "CFBundleIdentifier = com.kolvi.table\nCFBund
                                    "UIStatusBarHidden = YES\n"
                                    "UISupportedInterfaceOrientations = [UIInterfaceOrientationLandscapeRight]\n";
 
-// A named state of the round and the frame of it to take: frames after the round first stood in
-// the phase.
+// A named state of the round and the frame of it to take: frames after the round stood in the
+// phase for the `occurrence`th time.
 struct Capture
 {
     const char* golden;
     const char* phase;
     int64_t framesIn;
+    int32_t occurrence = 1;
 };
 
 // The wheel's three states: betting with chips tapped on two areas (100 on area 3, 500 on area 7)
@@ -158,11 +159,13 @@ constexpr Capture kWheelCaptures[] = {
 // The baccarat table's three states of its first demo round: betting 8 s in, with the own 1000
 // chips on areas 2 and 5 and the other players' on areas 0 and 1; the four cards of the round
 // (7, 17 against 37, 50) landed before the winning areas light; the result panel a second after
-// the round's end.
+// the round's end; and the boards after the fourth round's end: the road of four results, the
+// banker queue of two (the other player and the guest), the results column and the limits.
 constexpr Capture kBaccaratCaptures[] = {
     {"PlayerTableBaccaratBetting", "Betting", 8 * 60},
     {"PlayerTableBaccaratDealt", "Dealing", 170},
     {"PlayerTableBaccaratResult", "Result", 60},
+    {"PlayerTableBaccaratBoards", "Result", 90, 4},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -254,12 +257,13 @@ std::string BaccaratBets(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
-// What a table's run needs of its game: its id, what is done once the guest is seated (may be
+// What a table's run needs of its game: its id, the demo table the guest sits at, what is done once the guest is seated (may be
 // null), its phase each frame ("" until the table is up), its bets (tapped in the betting phase's frames, "" or what could not be tapped) and the
 // states it takes.
 struct TableGame
 {
     int32_t gameId;
+    int32_t table;
     void (*seated)();
     std::string (*phase)();
     const char* betPhase;
@@ -267,8 +271,10 @@ struct TableGame
     std::span<const Capture> captures;
 };
 
-const TableGame kWheelGame{GamesContent::kWheelGameId, nullptr, &WheelPhase, "BetState", &WheelBets, kWheelCaptures};
-const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, kBaccaratCaptures};
+const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, kWheelCaptures};
+// Baccarat sits at table 0, beside the demo's other player (chair 1), who queues for the bank and
+// holds it.
+const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, kBaccaratCaptures};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
@@ -351,7 +357,7 @@ private:
         const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
         if (!room->get_IsLoggedIn())
             return;
-        room->SitDown(uint8_t(kTable), uint8_t(kChair));
+        room->SitDown(uint8_t(m_Game.table), uint8_t(kChair));
         m_Stage = Stage::Seat;
     }
 
@@ -378,8 +384,7 @@ private:
         {
             m_Phase = phase;
             m_PhaseStart = m_Frame;
-            if (phase == m_Game.betPhase)
-                ++m_BettingPhases;
+            ++m_PhaseCounts[phase];
             std::fprintf(stderr, "phase %s at frame %lld\n", phase.empty() ? "-" : phase.c_str(), (long long)m_Frame);
         }
         if (!m_Fingers)
@@ -394,12 +399,12 @@ private:
             events->AddComponent<KolviEngine::UI::TouchInputModule>();
         }
         // The bets of the first betting phase only.
-        if (phase == m_Game.betPhase && m_BettingPhases == 1)
+        if (phase == m_Game.betPhase && m_PhaseCounts[phase] == 1)
             if (const std::string error = m_Game.bet(*m_Fingers, m_Frame - m_PhaseStart); !error.empty())
                 return Fail(error);
         m_Fingers->Step(double(m_Frame) / 60.0);
         if (taken < m_Game.captures.size() && phase == m_Game.captures[taken].phase &&
-            m_Frame - m_PhaseStart == m_Game.captures[taken].framesIn)
+            m_PhaseCounts[phase] == m_Game.captures[taken].occurrence && m_Frame - m_PhaseStart == m_Game.captures[taken].framesIn)
             Take(m_Game.captures[taken]);
     }
 
@@ -427,7 +432,8 @@ private:
     int64_t m_Frame = 0;
     std::string m_Phase;
     int64_t m_PhaseStart = 0;
-    int32_t m_BettingPhases = 0;
+    // How often each phase began.
+    std::map<std::string, int32_t> m_PhaseCounts;
 };
 
 // The game of the run in this process (the bundle writer's step takes no argument).
@@ -482,7 +488,7 @@ TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinAndWinnerFramesMatchTheirGol
     ExpectTableFramesMatchGoldens(kWheelGame, "player-table-wheel");
 }
 
-TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtAndResultFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtResultAndBoardsFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kBaccaratGame, "player-table-baccarat");
 }

@@ -188,6 +188,15 @@ void AddObjects(sr::List<sr::Ref<KolviEngine::GameObject>>& list, UiWriting& wri
         list.Add(ReferenceToObject(writing, parent + "/" + Numbered(prefix, i)));
 }
 
+// Centred on the parent, shown only when told.
+std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown)
+{
+    return [rect, shown](Kolvi::GameObject& object) {
+        PlaceCentred(object, rect);
+        object.SetActive(shown);
+    };
+}
+
 // --- The HUD prefab's panels.
 
 void AddNoticeAndBetButton(UiSceneWriter& writer, const std::string& hud)
@@ -205,10 +214,7 @@ void AddResultPanel(UiSceneWriter& writer, const std::string& hud)
 {
     const std::string panel = writer.AddGameObject("ResultPanel", hud, kWidget,
                                                    {ColouredImage(0.08f, 0.1f, 0.2f), Behave<Baccarat::BaccaratResultPanel>()},
-                                                   [](Kolvi::GameObject& object) {
-                                                       PlaceCentred(object, {0, 20, 620, 360});
-                                                       object.SetActive(false);
-                                                   });
+                                                   CentredShown({0, 20, 620, 360}, false));
     writer.AddGameObject("Title", panel, kWidget, {TextOf("Result", 34, ScriptColor(1, 0.85f, 0.3f))}, Centred({0, 150, 600, 44}));
     for (int32_t area = 0; area < kAreas; ++area)
     {
@@ -232,10 +238,7 @@ void AddChipSelector(UiSceneWriter& writer, const std::string& hud)
         const float x = -270.0f + 90.0f * float(chip);
         writer.AddGameObject(std::string(Baccarat::BaccaratChipSelector::kHighlightPrefix) + std::to_string(chip) +
                                  Baccarat::BaccaratChipSelector::kHighlightSuffix,
-                             selector, kWidget, {ColouredImage(1, 0.9f, 0.4f)}, [x](Kolvi::GameObject& object) {
-                                 PlaceCentred(object, {x, 0, 80, 80});
-                                 object.SetActive(false);
-                             });
+                             selector, kWidget, {ColouredImage(1, 0.9f, 0.4f)}, CentredShown({x, 0, 80, 80}, false));
         writer.AddGameObject(Numbered("Chip", chip), selector, kWidget, {SpriteImage(ChipSprite(chip)), Behave<ui::Button>()},
                              Centred({x, 0, 68, 68}));
     }
@@ -261,19 +264,13 @@ void AddCountdown(UiSceneWriter& writer, const std::string& hud)
     {
         const std::string button = writer.AddGameObject(buttons[i].first, panel, kWidget,
                                                         {ColouredImage(0.5f, 0.3f, 0.1f), Behave<ui::Button>()},
-                                                        [i](Kolvi::GameObject& object) {
-                                                            PlaceCentred(object, {520, 300, 180, 50});
-                                                            object.SetActive(i == 0);
-                                                        });
+                                                        CentredShown({520, 300, 180, 50}, i == 0));
         writer.AddGameObject("Label", button, kWidget, {TextOf(buttons[i].second, 22)}, Centred({0, 0, 170, 44}));
     }
     const std::pair<const char*, const char*> notices[] = {{"JoinNotice", "You joined the bank queue"},
                                                            {"LeaveNotice", "You left the bank queue"}};
     for (const auto& [name, text] : notices)
-        writer.AddGameObject(name, panel, kWidget, {TextOf(text, 20)}, [](Kolvi::GameObject& object) {
-            PlaceCentred(object, {0, -50, 400, 30});
-            object.SetActive(false);
-        });
+        writer.AddGameObject(name, panel, kWidget, {TextOf(text, 20)}, CentredShown({0, -50, 400, 30}, false));
 }
 
 // A panel of a dark ground with its view and the children's texts, one line under another.
@@ -306,10 +303,7 @@ void AddTotalsBoard(UiSceneWriter& writer, const std::string& hud)
             writer.AddGameObject(text, frame, kWidget, {TextOf("", 18)}, Centred({0, 0, 116, 28}));
         }
         writer.AddGameObject(groupName + Board::kMarkerSuffix, group, kWidget, {ColouredImage(1, 0.85f, 0.2f)},
-                             [](Kolvi::GameObject& object) {
-                                 PlaceCentred(object, {0, -34, 100, 6});
-                                 object.SetActive(false);
-                             });
+                             CentredShown({0, -34, 100, 6}, false));
     }
 }
 
@@ -347,20 +341,15 @@ void AddRoadBoard(UiSceneWriter& writer, const std::string& hud)
             const std::string cell = writer.AddGameObject(Numbered(rows[r], column), board, kRect, {},
                                                           Centred({-220.0f + 36.0f * float(column), 36.0f - 34.0f * float(r), 32, 32}));
             writer.AddGameObject(Board::kMarkerName, cell, kWidget, {ColouredImage(colours[r][0], colours[r][1], colours[r][2])},
-                                 [](Kolvi::GameObject& object) {
-                                     PlaceCentred(object, {0, 0, 26, 26});
-                                     object.SetActive(false);
-                                 });
+                                 CentredShown({0, 0, 26, 26}, false));
         }
     const char* counts[] = {"CountA", "CountB", "CountC"};
     for (int32_t i = 0; i < 3; ++i)
         writer.AddGameObject(counts[i], board, kWidget, {TextOf("0", 18, ScriptColor(0.1f, 0.1f, 0.1f))},
                              Centred({228, 36.0f - 34.0f * float(i), 44, 28}));
-    for (const char* effect : {"BackEffect", "ForwardEffect"})
-        writer.AddGameObject(effect, board, kWidget, {ColouredImage(1, 1, 0.6f)}, [effect](Kolvi::GameObject& object) {
-            PlaceCentred(object, {std::string(effect) == "BackEffect" ? -250.0f : 250.0f, -60, 20, 20});
-            object.SetActive(false);
-        });
+    const std::pair<const char*, float> effects[] = {{"BackEffect", -250.0f}, {"ForwardEffect", 250.0f}};
+    for (const auto& [effect, x] : effects)
+        writer.AddGameObject(effect, board, kWidget, {ColouredImage(1, 1, 0.6f)}, CentredShown({x, -60, 20, 20}, false));
 }
 
 void AddPhaseIndicator(UiSceneWriter& writer, const std::string& hud)
@@ -370,10 +359,7 @@ void AddPhaseIndicator(UiSceneWriter& writer, const std::string& hud)
     const char* words[Indicator::kPhaseCount] = {"Waiting", "Betting", "Dealing", "Paying"};
     for (int32_t phase = 0; phase < Indicator::kPhaseCount; ++phase)
         writer.AddGameObject(Numbered(Indicator::kPhasePrefix, phase), indicator, kWidget,
-                             {TextOf(words[phase], 22, ScriptColor(0.8f, 1, 0.8f))}, [phase](Kolvi::GameObject& object) {
-                                 PlaceCentred(object, {0, 0, 400, 34});
-                                 object.SetActive(phase == 0);
-                             });
+                             {TextOf(words[phase], 22, ScriptColor(0.8f, 1, 0.8f))}, CentredShown({0, 0, 400, 34}, phase == 0));
 }
 
 // The banker queue: its row template, hidden, whose clones list the queued players.
@@ -387,10 +373,7 @@ void AddBankerQueue(UiSceneWriter& writer, const std::string& hud)
                               queue.RowTemplate = ReferenceToObject(writing, panel + "/RowTemplate");
                           })},
                          Centred({-600, -60, 220, 180}));
-    const std::string row = writer.AddGameObject("RowTemplate", panel, kRect, {}, [](Kolvi::GameObject& object) {
-        PlaceCentred(object, {0, 70, 210, 28});
-        object.SetActive(false);
-    });
+    const std::string row = writer.AddGameObject("RowTemplate", panel, kRect, {}, CentredShown({0, 70, 210, 28}, false));
     writer.AddGameObject(Queue::kRowNameChild, row, kWidget, {TextOf("", 18)}, Centred({-50, 0, 110, 26}));
     writer.AddGameObject(Queue::kRowGoldChild, row, kWidget, {TextOf("", 18)}, Centred({55, 0, 100, 26}));
 }
@@ -400,16 +383,10 @@ void AddOptionsAndMenu(UiSceneWriter& writer, const std::string& hud)
 {
     const std::string options = writer.AddGameObject("Options", hud, kWidget,
                                                      {ColouredImage(0.1f, 0.1f, 0.16f), Behave<Baccarat::BaccaratOptionsPanel>()},
-                                                     [](Kolvi::GameObject& object) {
-                                                         PlaceCentred(object, {0, 0, 460, 300});
-                                                         object.SetActive(false);
-                                                     });
+                                                     CentredShown({0, 0, 460, 300}, false));
     writer.AddGameObject("Status", options, kWidget, {TextOf(Baccarat::BaccaratOptionsPanel::kInactiveWording, 22)},
                          Centred({0, 110, 440, 34}));
-    writer.AddGameObject("Aux", hud, kWidget, {ColouredImage(0.1f, 0.1f, 0.16f)}, [](Kolvi::GameObject& object) {
-        PlaceCentred(object, {0, 0, 460, 300});
-        object.SetActive(false);
-    });
+    writer.AddGameObject("Aux", hud, kWidget, {ColouredImage(0.1f, 0.1f, 0.16f)}, CentredShown({0, 0, 460, 300}, false));
     const std::string menu = writer.AddGameObject("Menu", hud, kRect, {Behave<Baccarat::BaccaratMenuPanel>()},
                                                   Centred({640, 330, 120, 200}));
     writer.AddGameObject(Baccarat::BaccaratMenuPanel::kBodyName, menu, kWidget, {ColouredImage(0.15f, 0.15f, 0.25f)},
