@@ -35,6 +35,8 @@
 #include "UI/Graphics/Text.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/UI/AppRoot.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Hall/UI/GameStubScene.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
@@ -230,6 +232,16 @@ void FollowTheGameAndBack(GameRoad& road, uint64_t frame, std::string& failure)
     if (!road.backTappedAt)
     {
         const sr::Ref<GameStubScene> scene = KolviEngine::Object::FindObjectOfType<GameStubScene>();
+        // A game whose table is written opens the table, which has no way out of its own yet: the
+        // hall root's restart, as the stand-in's back button runs it.
+        if (!scene && Baccarat::BaccaratHud::Current() && Baccarat::BaccaratTableView::Current())
+        {
+            std::fprintf(stderr, "game scene: Baccarat table, state %d, back through the hall root\n", int(AppRoot::GetState()));
+            road.backTappedAt = frame;
+            if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
+                root->Restart();
+            return;
+        }
         if (!scene)
             return;
         const sr::Ref<KolviEngine::Transform> title = scene->get_transform()->Find(sr::String::FromUtf8(Names::kGameStubTitle).Get());
@@ -382,7 +394,7 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
                 "icon of game 108 at x -300 scale 0.8( greyed)?\nicon of game 101 at x 0 scale 1.0( greyed)?\n"
                 "icon of game 102 at x 300 scale 0.8( greyed)?\nicon of game 103 at x 600 scale 0.6( greyed)?\n"
                 "centre: game 101\n" +
-                    popups + "(.|\n)*game scene: Baccarat, state 6, back bound\n(.|\n)*back in the lobby: state 2\n"
+                    popups + "(.|\n)*game scene: Baccarat table, state 6, back through the hall root\n(.|\n)*back in the lobby: state 2\n"
                              "(.|\n)*guest road: done");
     // The guest road: 99/0, the logon 100/1, the game list 101/1, then the lobby's 136/4.
     const auto& headers = hall.Finish();
