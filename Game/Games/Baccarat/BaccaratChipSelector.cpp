@@ -1,5 +1,6 @@
 #include "Game/Games/Baccarat/BaccaratChipSelector.h"
 
+#include <iterator>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -7,6 +8,7 @@
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratViewUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "UI/Controls/Button.h"
 
 namespace Baccarat
 {
@@ -24,7 +26,38 @@ KV_REFLECT(BaccaratChipSelector, "Kolvi.Game.Baccarat", "BaccaratChipSelector", 
     KV_M(PressChip6);
 }
 
-void BaccaratChipSelector::Awake() { s_Current = this; }
+namespace
+{
+constexpr void (BaccaratChipSelector::*kPressHandlers[])() = {
+    &BaccaratChipSelector::PressChip0, &BaccaratChipSelector::PressChip1, &BaccaratChipSelector::PressChip2,
+    &BaccaratChipSelector::PressChip3, &BaccaratChipSelector::PressChip4, &BaccaratChipSelector::PressChip5,
+    &BaccaratChipSelector::PressChip6};
+static_assert(std::size(kPressHandlers) == BaccaratChipSelector::kChipCount);
+} // namespace
+
+void BaccaratChipSelector::Awake()
+{
+    s_Current = this;
+    BindChipButtons(std::make_index_sequence<kChipCount>());
+}
+
+template<size_t... Chip>
+void BaccaratChipSelector::BindChipButtons(std::index_sequence<Chip...>)
+{
+    (BindChipButton<kPressHandlers[Chip]>(int32_t(Chip)), ...);
+}
+
+// A chip without its button cannot be chosen by touch: one line.
+template<void (BaccaratChipSelector::*Press)()>
+void BaccaratChipSelector::BindChipButton(int32_t chip)
+{
+    const sr::Ref<KolviEngine::UI::Button> button = FindChildComponentLogged<KolviEngine::UI::Button>(
+        get_transform().Get(), kButtonPrefix + std::to_string(chip), "BaccaratChipSelector");
+    if (!button)
+        return;
+    button->get_onClick()->RemoveAllListeners();
+    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Press>(this));
+}
 
 void BaccaratChipSelector::OnDestroy()
 {

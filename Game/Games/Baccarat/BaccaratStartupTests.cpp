@@ -3,6 +3,7 @@
 // switches, the start-up stopping without its HUD, and the hint's replay.
 #include <gtest/gtest.h>
 
+#include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Games/Baccarat/BaccaratChipSelector.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratSpawner.h"
@@ -10,6 +11,7 @@
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/Testing/BaccaratViewTest.h"
+#include "UI/Controls/Button.h"
 
 namespace Baccarat
 {
@@ -102,6 +104,50 @@ TEST_F(ChipSelectorTest, AMissingHighlightIsAnErrorAndTheOthersStillChange)
     EXPECT_EQ(Errors("BaccaratChipSelector: no child Chip5Light"), 1u);
     EXPECT_TRUE(highlights[5]->get_activeSelf()) << "chip 6";
     EXPECT_FALSE(highlights[0]->get_activeSelf());
+}
+
+// The chip buttons on rectangles of a canvas, as the HUD prefab has them; chip 6 has no button.
+class ChipButtonsTest : public GameCore::EffectTest
+{
+protected:
+    static constexpr int32_t kButtonlessChip = 6;
+    ChipButtonsTest()
+    {
+        row = NewRectObject("Chips");
+        for (int32_t chip = 0; chip < BaccaratChipSelector::kChipCount; ++chip)
+        {
+            NewRectObject(("Chip" + std::to_string(chip) + "Light").c_str(), row);
+            if (chip != kButtonlessChip)
+                NewRectObject(("Chip" + std::to_string(chip)).c_str(), row)->AddComponent<KolviEngine::UI::Button>();
+        }
+        row->AddComponent<BaccaratChipSelector>();
+    }
+    ~ChipButtonsTest() override { BaccaratTableState::ReleaseInstance(); }
+    void Click(int32_t chip) const
+    {
+        const sr::Ref<KolviEngine::Transform> button =
+            row->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8("Chip" + std::to_string(chip))));
+        ASSERT_TRUE(button);
+        button->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
+    }
+    bool Lit(int32_t chip) const
+    {
+        return row->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8("Chip" + std::to_string(chip) + "Light")))->get_gameObject()->get_activeSelf();
+    }
+
+    KolviEngine::GameObject* row = nullptr;
+};
+
+TEST_F(ChipButtonsTest, AChipButtonsClickChoosesItsChipAndAChipWithoutAButtonIsOneLine)
+{
+    Click(3);
+    EXPECT_EQ(BaccaratTableState::get_Instance().SelectedChip, 3);
+    EXPECT_TRUE(Lit(3));
+    Click(0);
+    EXPECT_EQ(BaccaratTableState::get_Instance().SelectedChip, 0);
+    EXPECT_TRUE(Lit(0));
+    EXPECT_FALSE(Lit(3));
+    EXPECT_EQ(ErrorCount(("BaccaratChipSelector: no child Chip" + std::to_string(kButtonlessChip)).c_str()), 1u);
 }
 
 TEST_F(BaccaratStartupTest, QualityByNameTakesTheFirstLevelOfTheNameAndTwoSamplesWhenAsked)
