@@ -8,7 +8,6 @@
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratViewUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
-#include "UI/Controls/Button.h"
 
 namespace Baccarat
 {
@@ -33,6 +32,7 @@ constexpr void (BaccaratChipSelector::*kPressHandlers[])() = {
     &BaccaratChipSelector::PressChip3, &BaccaratChipSelector::PressChip4, &BaccaratChipSelector::PressChip5,
     &BaccaratChipSelector::PressChip6};
 static_assert(std::size(kPressHandlers) == BaccaratChipSelector::kChipCount);
+constexpr const char* kOwner = "BaccaratChipSelector";
 } // namespace
 
 void BaccaratChipSelector::Awake()
@@ -51,12 +51,8 @@ void BaccaratChipSelector::BindChipButtons(std::index_sequence<Chip...>)
 template<void (BaccaratChipSelector::*Press)()>
 void BaccaratChipSelector::BindChipButton(int32_t chip)
 {
-    const sr::Ref<KolviEngine::UI::Button> button = FindChildComponentLogged<KolviEngine::UI::Button>(
-        get_transform().Get(), kButtonPrefix + std::to_string(chip), "BaccaratChipSelector");
-    if (!button)
-        return;
-    button->get_onClick()->RemoveAllListeners();
-    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Press>(this));
+    BindClick<Press>(FindChildObjectLogged(get_transform().Get(), kButtonPrefix + std::to_string(chip), kOwner).Get(),
+                     this, kOwner);
 }
 
 void BaccaratChipSelector::OnDestroy()
@@ -70,7 +66,7 @@ void BaccaratChipSelector::Select(int32_t index)
     for (int32_t chip = 0; chip < kChipCount; ++chip)
     {
         const std::string name = kHighlightPrefix + std::to_string(chip) + kHighlightSuffix;
-        const sr::Ref<KolviEngine::Transform> highlight = FindChildLogged(get_transform().Get(), name, "BaccaratChipSelector");
+        const sr::Ref<KolviEngine::Transform> highlight = FindChildLogged(get_transform().Get(), name, kOwner);
         if (!highlight)
             continue;
         SetActiveIfDifferent(highlight->get_gameObject().Get(), chip == index);
