@@ -35,6 +35,8 @@
 #include "UI/Graphics/Text.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/UI/AppRoot.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Hall/UI/GameStubScene.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
@@ -219,7 +221,7 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
 // the lobby again once the back button was tapped.
 struct GameRoad
 {
-    uint64_t backTappedAt = 0, lobbyAgainAt = 0;
+    uint64_t enteredAt = 0, backTappedAt = 0, lobbyAgainAt = 0;
 };
 
 // The game's scene: its title and state 6 (in a game); its back button restarts the hall, which
@@ -230,8 +232,18 @@ void FollowTheGameAndBack(GameRoad& road, uint64_t frame, std::string& failure)
     if (!road.backTappedAt)
     {
         const sr::Ref<GameStubScene> scene = KolviEngine::Object::FindObjectOfType<GameStubScene>();
-        if (!scene)
+        // A game whose table is written opens the table, which has no way out of its own yet: the
+        // hall root's restart, as the stand-in's back button runs it.
+        if (!scene && Baccarat::BaccaratHud::Current() && Baccarat::BaccaratTableView::Current())
+        {
+            std::fprintf(stderr, "game scene: Baccarat table, state %d, back through the hall root\n", int(AppRoot::GetState()));
+            road.backTappedAt = frame;
+            if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
+                root->Restart();
             return;
+        }
+        if (!scene)
+            return frame > road.enteredAt + 900 ? Fail(failure, "no game scene after entering the game") : void();
         const sr::Ref<KolviEngine::Transform> title = scene->get_transform()->Find(sr::String::FromUtf8(Names::kGameStubTitle).Get());
         std::fprintf(stderr, "game scene: %s, state %d, back %s\n",
                      title ? TextOf(title->GetComponent<KolviEngine::UI::Text>()).c_str() : "no title", int(AppRoot::GetState()),
@@ -252,6 +264,25 @@ void FollowTheGameAndBack(GameRoad& road, uint64_t frame, std::string& failure)
     uikit::RunLoop::Main().Stop();
 }
 
+// The first demo game entered as a seated player enters it, its scene through the loader, once
+// its icon is no longer greyed: a seat is only reached from a ready icon, and the loader loads the
+// game's bundles without downloading them (one still being prefetched fails the entry).
+void EnterTheFirstGameOnceReady(GameRoad& road, uint64_t frame, uint64_t waitingSince, std::string& failure)
+{
+    using namespace GameHall::UI;
+    const int32_t gameId = HallContent::kDemoGames[0].id;
+    const sr::Ref<HallView> view = HallView::get_Instance();
+    const sr::Ref<GameCarousel> carousel = view ? view->carousel : nullptr;
+    const bool ready = carousel && std::ranges::any_of(carousel->Icons(), [gameId](const sr::Ref<GameIcon>& icon) {
+        return icon && icon->GameId == gameId && !icon->IsGreyed();
+    });
+    if (!ready)
+        return frame > waitingSince + 1800 ? Fail(failure, "the first game's icon stayed greyed") : void();
+    std::fprintf(stderr, "icon of game %d ready\n", gameId);
+    SceneLoader::LoadScene(sr::String::FromUtf8(std::to_string(gameId)).Get(), true);
+    road.enteredAt = frame;
+}
+
 // The road of a signed-in player in the whole player: the loading screen downloads the hall's
 // content from the demo's servers and loads the start scene, whose login panel flies in (its top
 // at 278 and its bottom at -300 once its moves ended); a guest tap signs in against the demo hall
@@ -260,8 +291,9 @@ void FollowTheGameAndBack(GameRoad& road, uint64_t frame, std::string& failure)
 // bundles the loader preloaded (greyed until the
 // background prefetch, started on the login screen, has their other bundles), the first game
 // centred on the middle pose; then every popup the lobby wires opens from the host with its own
-// behaviour; then the first demo game is entered through the loader: its stand-in scene shows the
-// game's name in state 6, and its back button brings the lobby back. 0 when all of it held.
+// behaviour; then, once its icon is ready, the first demo game is entered through the loader: its
+// table (or a stand-in scene showing the game's name) in state 6, and the way back brings the
+// lobby back. 0 when all of it held.
 int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
 {
     SetLibraryFolderPath(sandbox + "/Library");
@@ -269,7 +301,7 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
     GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
     uikit::Screen::SetMain({720, 405}, 2);
     std::string failure;
-    uint64_t drawnFrames = 0, loginSeenAt = 0, lobbySeenAt = 0, carouselShownAt = 0, enteredAt = 0;
+    uint64_t drawnFrames = 0, loginSeenAt = 0, lobbySeenAt = 0, carouselShownAt = 0, popupsOpenedAt = 0;
     GameRoad game;
     bool tapped = false, lobbyReported = false;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
@@ -304,7 +336,7 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
             login->guestButton->get_onClick()->Invoke();
             return;
         }
-        if (enteredAt)
+        if (game.enteredAt)
             return FollowTheGameAndBack(game, drawnFrames, failure);
         const sr::Ref<HallView> view = HallView::get_Instance();
         if (!view)
@@ -338,6 +370,8 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
         // Past the icons' move to the centre (0.25 s).
         if (drawnFrames < carouselShownAt + 30)
             return;
+        if (popupsOpenedAt)
+            return EnterTheFirstGameOnceReady(game, drawnFrames, popupsOpenedAt, failure);
         if (std::string missing; !ReportCarousel(missing))
             return Fail(failure, missing);
         const sr::Ref<HallPopupHost> host = view->get_PopupHost();
@@ -354,9 +388,7 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
                          : component->GetClass()->name == std::string_view(entry.className) ? "opened"
                                                                                           : "another behaviour");
         }
-        // The first demo game entered as a seated player enters it: its scene through the loader.
-        SceneLoader::LoadScene(sr::String::FromUtf8(std::to_string(HallContent::kDemoGames[0].id)).Get(), true);
-        enteredAt = drawnFrames;
+        popupsOpenedAt = drawnFrames;
     });
     if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
         return 3;
@@ -382,7 +414,7 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
                 "icon of game 108 at x -300 scale 0.8( greyed)?\nicon of game 101 at x 0 scale 1.0( greyed)?\n"
                 "icon of game 102 at x 300 scale 0.8( greyed)?\nicon of game 103 at x 600 scale 0.6( greyed)?\n"
                 "centre: game 101\n" +
-                    popups + "(.|\n)*game scene: Baccarat, state 6, back bound\n(.|\n)*back in the lobby: state 2\n"
+                    popups + "(.|\n)*icon of game 101 ready\n(.|\n)*game scene: Baccarat table, state 6, back through the hall root\n(.|\n)*back in the lobby: state 2\n"
                              "(.|\n)*guest road: done");
     // The guest road: 99/0, the logon 100/1, the game list 101/1, then the lobby's 136/4.
     const auto& headers = hall.Finish();

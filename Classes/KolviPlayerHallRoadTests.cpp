@@ -25,6 +25,8 @@
 #include "Content/Hall/DemoGames.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserList.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -373,13 +375,18 @@ private:
         }
         if (const sr::Ref<SceneLoader> loader = SceneLoader::get_Instance(); loader && !m_LoaderSteps)
             m_LoaderSteps = loader->stepCount;
+        // The game's stand-in scene, or the table itself where the game's table is written.
         const sr::Ref<GameStubScene> scene = KolviEngine::Object::FindObjectOfType<GameStubScene>();
-        if (!scene)
+        const bool table = Baccarat::BaccaratHud::Current() && Baccarat::BaccaratTableView::Current();
+        if (!scene && !table)
             return m_Frame > m_StageStart + 900 ? (Fail("no game scene after the seat"), false) : false;
-        const sr::Ref<Transform> title = scene->get_transform()->Find(sr::String::FromUtf8(Names::kGameStubTitle).Get());
+        const sr::Ref<Transform> title =
+            scene ? scene->get_transform()->Find(sr::String::FromUtf8(Names::kGameStubTitle).Get()) : nullptr;
         const sr::Ref<GameHall::IGameConnection> connection = GameHall::GameSession::get_Instance()->get_Connection();
         std::fprintf(stderr, "game scene: %s, state %d, after %s, loader steps %d, connection %s\n",
-                     title ? TextOf(title->GetComponent<KolviEngine::UI::Text>()).c_str() : "no title",
+                     table   ? RoadGame().name
+                     : title ? TextOf(title->GetComponent<KolviEngine::UI::Text>()).c_str()
+                             : "no title",
                      int(AppRoot::GetState()),
                      !m_EnteringSeen                           ? "NO ENTERING TIP"
                      : KolviEngine::Time::get_time() - m_EnteringAt >= TableListView::kEnterDelaySeconds ? "2 s"
@@ -387,6 +394,7 @@ private:
                      m_LoaderSteps,
                      connection && connection.Get() == RoomClient::PeekInstance().Get() ? "the room client" : "ANOTHER");
         m_Scene = scene;
+        m_AtTable = table;
         Pause(0.5f);
         return true;
     }
@@ -400,6 +408,15 @@ private:
             m_Scene = nullptr;
             return !Tap(scene->backButton ? scene->backButton->get_transform().Get() : nullptr, "game's back button");
         }
+        // The table has no way out of its own yet: the hall root's restart, as the stand-in's back
+        // button runs it.
+        if (m_AtTable)
+        {
+            m_AtTable = false;
+            if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
+                root->Restart();
+            return false;
+        }
         if (!HallView::get_Instance() || AppRoot::GetState() != AppState::LobbyHome)
             return m_Frame > m_StageStart + 900 ? (Fail("no lobby after the game"), false) : false;
         std::fprintf(stderr, "back in the lobby: state %d\n", int(AppRoot::GetState()));
@@ -411,6 +428,7 @@ private:
     bool m_Stepped = false, m_Tapped = false, m_EnteringSeen = false;
     int32_t m_LoaderSteps = 0;
     sr::Ref<GameStubScene> m_Scene;
+    bool m_AtTable = false;
 };
 
 // The bytes of an ASCII text as the hall's game log writes it (UTF-16, little end first).

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
+#include "Content/Games/BaccaratTable.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/HallBundle.h"
@@ -38,6 +41,9 @@
 #include "Game/Games/AnimalWheel/ResultControlPanelView.h"
 #include "Game/Games/AnimalWheel/RoundFlow.h"
 #include "Game/Games/AnimalWheel/RoundStates.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratTableState.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -56,6 +62,7 @@
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "ScriptAPI/Application.h"
+#include "ScriptAPI/Rendering/Settings.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Events/InputModules.h"
@@ -65,14 +72,13 @@ namespace playertabletest
 {
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr uint32_t kSeed = 20260105;
-constexpr int32_t kTable = 1;
 constexpr int32_t kChair = 0;
 // The wheel's demo round: 20 s of betting (its first second lasts two).
 constexpr int32_t kBetSeconds = 20;
 
 float FixedFrameSeconds() { return kFrameSeconds; }
 
-std::string WheelBundleName() { return GameCore::BundlePaths::GetBundleName(GamesContent::kWheelGameId, 0); }
+std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
 
 // The path `GameObject.Find` takes to the object, from its root down.
 std::string PathOf(KolviEngine::Transform* transform)
@@ -83,13 +89,14 @@ std::string PathOf(KolviEngine::Transform* transform)
     return path;
 }
 
-// A named state of the round and the frame of it to take: frames after the round first stood in
-// the phase.
+// A named state of the round and the frame of it to take: frames after the round stood in the
+// phase for the `occurrence`th time.
 struct Capture
 {
     const char* golden;
     const char* phase;
     int64_t framesIn;
+    int32_t occurrence = 1;
 };
 
 // The frame of the settlement the control panel opens at.
@@ -112,14 +119,146 @@ constexpr Capture kWheelCaptures[] = {
     {"PlayerTableWheelControl", "SettleState", kControlOpenFrame + 90},
 };
 
+// The baccarat table's three states of its first demo round: betting 8 s in, with the own 1000
+// chips on areas 2 and 5 and the other players' on areas 0 and 1; the four cards of the round
+// (7, 17 against 37, 50) landed before the winning areas light; the result panel a second after
+// the round's end; and the boards after the fourth round's end: the road of four results, the
+// banker queue of two (the other player and the guest), the results column and the limits.
+constexpr Capture kBaccaratCaptures[] = {
+    {"PlayerTableBaccaratBetting", "Betting", 8 * 60},
+    {"PlayerTableBaccaratDealt", "Dealing", 170},
+    {"PlayerTableBaccaratResult", "Result", 60},
+    {"PlayerTableBaccaratBoards", "Result", 90, 4},
+};
+
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
+
+// The bet panel's widget of that name, at its centre.
+std::optional<uikit::Point> WheelWidgetCentre(const TouchDriver& fingers, const std::string& name)
+{
+    AnimalWheel::Scene::WheelBetPanel* panel = AnimalWheel::Scene::WheelBetPanel::Current();
+    const sr::Ref<KolviEngine::Transform> areas =
+        panel ? panel->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(AnimalWheel::Scene::WheelBetPanel::kAreasName))) : nullptr;
+    const sr::Ref<KolviEngine::Transform> widget = areas ? areas->Find(sr::Autorelease(sr::String::FromUtf8(name))) : nullptr;
+    return widget ? fingers.WidgetCentre(PathOf(widget.Get())) : std::nullopt;
+}
+
+std::string WheelPhase()
+{
+    AnimalWheel::RoundFlow* flow = AnimalWheel::RoundFlow::Instance();
+    const AnimalWheel::WheelState* state = flow && flow->GetMachine() ? flow->GetMachine()->GetCurrentState() : nullptr;
+    return state ? static_cast<const AnimalWheel::WheelPhase*>(state)->Name() : "";
+}
+
+// A 100 on area 3, then the chip button to 500 and a 500 on area 7, tapped as betting opens.
+std::string WheelBets(TouchDriver& fingers, int64_t framesIn)
+{
+    if (framesIn != 0)
+        return "";
+    for (const char* widget : {"Area3", "Chip", "Area7"})
+    {
+        const std::optional<uikit::Point> centre = WheelWidgetCentre(fingers, widget);
+        if (!centre)
+            return std::string("no ") + widget + " on the screen";
+        fingers.Tap(*centre);
+    }
+    return "";
+}
+
+// Nothing in the round's flow opens the result control panel: the run opens it in the settlement.
+std::string WheelPhaseAction(const std::string& phase, int64_t framesIn)
+{
+    if (phase != "SettleState" || framesIn != kControlOpenFrame)
+        return "";
+    const sr::Ref<AnimalWheel::Scene::ResultControlPanel> control =
+        KolviEngine::Object::FindObjectOfType<AnimalWheel::Scene::ResultControlPanel>();
+    if (!control)
+        return "no result control panel in the scene";
+    control->Open();
+    return "";
+}
+
+// The table's phase as its views show it: the result panel, betting, cards on the table.
+std::string BaccaratPhase()
+{
+    const Baccarat::BaccaratHud* hud = Baccarat::BaccaratHud::Current();
+    if (!hud || !Baccarat::BaccaratTableView::Current())
+        return "";
+    if (hud->ResultView && hud->ResultView->get_activeSelf())
+        return "Result";
+    const Baccarat::BaccaratTableState& state = Baccarat::BaccaratTableState::get_Instance();
+    if (state.BettingOpen)
+        return "Betting";
+    return state.CardsDealt > 0 ? "Dealing" : "Waiting";
+}
+
+// The window point over a bet area's centre, through the main camera.
+std::optional<uikit::Point> BaccaratAreaPoint(int32_t area)
+{
+    Baccarat::BaccaratTableView* table = Baccarat::BaccaratTableView::Current();
+    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
+    const sr::Ref<KolviEngine::Transform> areaObject =
+        table ? table->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(
+                    Baccarat::BaccaratTableView::kAreaPrefix + std::to_string(area))))
+              : nullptr;
+    if (!camera || !areaObject)
+        return std::nullopt;
+    const KolviEngine::Vector3 screen = camera->WorldToScreenPoint(areaObject->get_position());
+    const double width = KolviEngine::Screen::get_width(), height = KolviEngine::Screen::get_height();
+    const uikit::Size bounds = uikit::Screen::Main().Bounds().size;
+    return uikit::Point{screen.x * bounds.width / width, bounds.height - screen.y * bounds.height / height};
+}
+
+// The demo room's user records carry no nickname, and the table takes touches only from a named
+// own player: the guest is named as a hall login names it.
+void NameTheGuest()
+{
+    if (const sr::Ref<GameCore::IUserInfo> guest = GameCore::UserList::get_Instance()->GetUser(kDemoGuestUserId))
+        guest->set_NickName(sr::String::FromUtf8("Guest"));
+}
+
+// The selected chip (1000) on areas 2 and 5, half a second apart: the table passes over held
+// touches at most every 0.2 s.
+std::string BaccaratBets(TouchDriver& fingers, int64_t framesIn)
+{
+    const std::pair<int64_t, int32_t> taps[] = {{0, 2}, {30, 5}};
+    for (const auto& [frame, area] : taps)
+        if (framesIn == frame)
+        {
+            const std::optional<uikit::Point> point = BaccaratAreaPoint(area);
+            if (!point)
+                return "no bet area " + std::to_string(area) + " on the screen";
+            fingers.Tap(*point);
+        }
+    return "";
+}
+
+// What a table's run needs of its game: its id, the demo table the guest sits at, what is done once the guest is seated (may be
+// null), its phase each frame ("" until the table is up), its bets (tapped in the betting phase's frames, "" or what could not be tapped),
+// what else it does in a phase's frames (may be null; "" or what failed) and the states it takes.
+struct TableGame
+{
+    int32_t gameId;
+    int32_t table;
+    void (*seated)();
+    std::string (*phase)();
+    const char* betPhase;
+    std::string (*bet)(TouchDriver& fingers, int64_t framesIn);
+    std::string (*phaseAction)(const std::string& phase, int64_t framesIn);
+    std::span<const Capture> captures;
+};
+
+const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
+// Baccarat sits at table 0, beside the demo's other player (chair 1), who queues for the bank and
+// holds it.
+const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, nullptr, kBaccaratCaptures};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
 class TableRun
 {
 public:
-    TableRun(int32_t roomPort, std::string folder) : m_Port(roomPort), m_Folder(std::move(folder)) {}
+    TableRun(const TableGame& game, int32_t roomPort, std::string folder) : m_Game(game), m_Port(roomPort), m_Folder(std::move(folder)) {}
 
     void Frame()
     {
@@ -165,7 +304,7 @@ private:
         // Before any script runs: the scripts' clock steps 1/60 s a frame, the generator is seeded.
         sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FixedFrameSeconds);
         GetProcessRandom().SetSeed(kSeed);
-        if (const std::string error = ConnectToDemoRoom(GamesContent::kWheelGameId, m_Port); !error.empty())
+        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port); !error.empty())
             return Fail(error);
         m_Stage = Stage::LogIn;
     }
@@ -175,7 +314,7 @@ private:
         const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
         if (!room->get_IsLoggedIn())
             return;
-        room->SitDown(uint8_t(kTable), uint8_t(kChair));
+        room->SitDown(uint8_t(m_Game.table), uint8_t(kChair));
         m_Stage = Stage::Seat;
     }
 
@@ -183,32 +322,32 @@ private:
     {
         if (GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() != kChair)
             return;
-        const sr::Ref<GameCore::LoadedBundleEntry> art = GameCore::BundleLoader::get_Instance().GetLoadedBundle(WheelBundleName());
+        const sr::Ref<GameCore::LoadedBundleEntry> art =
+            GameCore::BundleLoader::get_Instance().GetLoadedBundle(TableBundleName(m_Game.gameId));
         if (!art || !art->Bundle)
             return;
+        if (m_Game.seated)
+            m_Game.seated();
         GameHall::GameSession::get_Instance()->set_Connection(GameHall::RoomClient::get_Instance());
-        KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kWheelGameId))));
+        KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(m_Game.gameId))));
         std::fprintf(stderr, "seated at frame %lld, entering the table\n", (long long)m_Frame);
         m_Stage = Stage::Round;
     }
 
     void FollowTheRound()
     {
-        AnimalWheel::RoundFlow* flow = AnimalWheel::RoundFlow::Instance();
-        const AnimalWheel::WheelState* state = flow && flow->GetMachine() ? flow->GetMachine()->GetCurrentState() : nullptr;
-        const std::string phase = state ? static_cast<const AnimalWheel::WheelPhase*>(state)->Name() : "";
+        const std::string phase = m_Game.phase();
         if (phase != m_Phase)
         {
             m_Phase = phase;
             m_PhaseStart = m_Frame;
+            ++m_PhaseCounts[phase];
             std::fprintf(stderr, "phase %s at frame %lld\n", phase.empty() ? "-" : phase.c_str(), (long long)m_Frame);
         }
-        // The chips, tapped by a finger as betting opens: a 100 on area 3, then the chip button
-        // to 500 and a 500 on area 7.
         if (!m_Fingers)
             m_Fingers.emplace(*static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window());
         // The touches' way to the panels, as the hall's root keeps one over every scene.
-        if (flow && !KolviEngine::Object::FindObjectOfType<KolviEngine::UI::EventSystem>())
+        if (!phase.empty() && !KolviEngine::Object::FindObjectOfType<KolviEngine::UI::EventSystem>())
         {
             const sr::Ref<KolviEngine::GameObject> events =
                 KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8("EventSystem")));
@@ -216,24 +355,17 @@ private:
             events->AddComponent<KolviEngine::UI::StandaloneInputModule>()->set_forceModuleActive(true);
             events->AddComponent<KolviEngine::UI::TouchInputModule>();
         }
-        if (phase == "BetState" && !m_Bet)
-        {
-            m_Bet = true;
-            for (const char* widget : {"Area3", "Chip", "Area7"})
-                if (!TapWidget(widget))
-                    return Fail(std::string("no ") + widget + " on the screen");
-        }
-        if (phase == "SettleState" && m_Frame - m_PhaseStart == kControlOpenFrame)
-        {
-            const sr::Ref<AnimalWheel::Scene::ResultControlPanel> control = KolviEngine::Object::FindObjectOfType<AnimalWheel::Scene::ResultControlPanel>();
-            if (!control)
-                return Fail("no result control panel in the scene");
-            control->Open();
-        }
+        // The bets of the first betting phase only.
+        if (phase == m_Game.betPhase && m_PhaseCounts[phase] == 1)
+            if (const std::string error = m_Game.bet(*m_Fingers, m_Frame - m_PhaseStart); !error.empty())
+                return Fail(error);
+        if (m_Game.phaseAction)
+            if (const std::string error = m_Game.phaseAction(phase, m_Frame - m_PhaseStart); !error.empty())
+                return Fail(error);
         m_Fingers->Step(double(m_Frame) / 60.0);
-        if (taken < std::size(kWheelCaptures) && phase == kWheelCaptures[taken].phase &&
-            m_Frame - m_PhaseStart == kWheelCaptures[taken].framesIn)
-            Take(kWheelCaptures[taken]);
+        if (taken < m_Game.captures.size() && phase == m_Game.captures[taken].phase &&
+            m_PhaseCounts[phase] == m_Game.captures[taken].occurrence && m_Frame - m_PhaseStart == m_Game.captures[taken].framesIn)
+            Take(m_Game.captures[taken]);
     }
 
     void Take(const Capture& capture)
@@ -248,24 +380,11 @@ private:
             !error.empty())
             return Fail(error);
         std::fprintf(stderr, "%s: taken\n", capture.golden);
-        if (++taken == std::size(kWheelCaptures))
+        if (++taken == m_Game.captures.size())
             uikit::RunLoop::Main().Stop();
     }
 
-    // The bet panel's widget of that name, tapped at its centre.
-    bool TapWidget(const std::string& name)
-    {
-        AnimalWheel::Scene::WheelBetPanel* panel = AnimalWheel::Scene::WheelBetPanel::Current();
-        const sr::Ref<KolviEngine::Transform> areas =
-            panel ? panel->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(AnimalWheel::Scene::WheelBetPanel::kAreasName))) : nullptr;
-        const sr::Ref<KolviEngine::Transform> widget = areas ? areas->Find(sr::Autorelease(sr::String::FromUtf8(name))) : nullptr;
-        const std::optional<uikit::Point> centre = widget ? m_Fingers->WidgetCentre(PathOf(widget.Get())) : std::nullopt;
-        if (!centre)
-            return false;
-        m_Fingers->Tap(*centre);
-        return true;
-    }
-
+    const TableGame& m_Game;
     int32_t m_Port;
     std::string m_Folder;
     std::optional<TouchDriver> m_Fingers;
@@ -273,21 +392,28 @@ private:
     int64_t m_Frame = 0;
     std::string m_Phase;
     int64_t m_PhaseStart = 0;
-    bool m_Bet = false;
+    // How often each phase began.
+    std::map<std::string, int32_t> m_PhaseCounts;
 };
 
+// The game of the run in this process (the bundle writer's step takes no argument).
+const TableGame* g_RunGame = nullptr;
+
+void AddRunGameScenes(PlayerDataDescription& description) { AddTableScenes(description, g_RunGame->gameId); }
+
 // 0 when every named state's frame was written into the folder.
-int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
+int RunTableInFolder(const TableGame& game, const std::string& folder, int32_t roomPort)
 {
     const std::string bundle = folder + "/Bundle";
     SetLibraryFolderPath(folder + "/Library");
-    if (const std::string error = WriteTableBundle<GamesContent::kWheelGameId>(bundle); !error.empty())
+    g_RunGame = &game;
+    if (const std::string error = HallContent::WriteHallPlayerBundle(bundle, &AddRunGameScenes, kTableBundleInfoPlist); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
         return 2;
     }
     uikit::Screen::SetMain({720, 405}, 2);
-    TableRun run(roomPort, folder);
+    TableRun run(game, roomPort, folder);
     SetDisplayLinkFrameObserver([&run](const DisplayLinkFrameReport& report) {
         if (report.drawn)
             run.Frame();
@@ -296,22 +422,34 @@ int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
         return 3;
     SetDisplayLinkFrameObserver(nullptr);
     std::fprintf(stderr, "table run: %s, %zu taken\n", run.failure.empty() ? "done" : run.failure.c_str(), run.taken);
-    return run.failure.empty() && run.taken == std::size(kWheelCaptures) ? 0 : 4;
+    return run.failure.empty() && run.taken == game.captures.size() ? 0 : 4;
 }
 
-TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerResultAndControlFramesMatchTheirGoldens)
+// Runs the game's table in a child process against the paced demo and compares its frames.
+void ExpectTableFramesMatchGoldens(const TableGame& game, const char* folderName)
 {
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     ASSERT_NE(demo.Port("room"), 0);
-    TemporaryFolder folder("player-table-wheel");
-    EXPECT_EXIT(std::_Exit(RunWheelTableInFolder(folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),
-                "PlayerTableWheelBetting: taken\n(.|\n)*PlayerTableWheelSpin: taken\n(.|\n)*"
-                "PlayerTableWheelWinner: taken\n(.|\n)*PlayerTableWheelResult: taken\n(.|\n)*"
-                "PlayerTableWheelControl: taken\n(.|\n)*table run: done, 5 taken");
-    for (const Capture& capture : kWheelCaptures)
+    TemporaryFolder folder(folderName);
+    std::string expected;
+    for (const Capture& capture : game.captures)
+        expected += std::string(capture.golden) + ": taken\n(.|\n)*";
+    expected += "table run: done, " + std::to_string(game.captures.size()) + " taken";
+    EXPECT_EXIT(std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0), expected);
+    for (const Capture& capture : game.captures)
     {
         SCOPED_TRACE(capture.golden);
         ExpectPNGMatchesGolden(capture.golden, folder.Path() + "/" + FileOf(capture));
     }
+}
+
+TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerResultAndControlFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kWheelGame, "player-table-wheel");
+}
+
+TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtResultAndBoardsFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kBaccaratGame, "player-table-baccarat");
 }
 } // namespace playertabletest

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Data/HallRecords.h"
@@ -28,16 +29,22 @@ constexpr const char* kTableBundleInfoPlist = "CFBundleIdentifier = com.kolvi.ta
                                               "UIStatusBarHidden = YES\n"
                                               "UISupportedInterfaceOrientations = [UIInterfaceOrientationLandscapeRight]\n";
 
-template<int32_t GameId>
-void AddTableScenes(PlayerDataDescription& description)
+// The demo's guest, as the demo hall logs one in.
+inline constexpr int32_t kDemoGuestUserId = 10001;
+
+// A bundle of the table alone: a first scene of a camera, then the table's entry scene "<id>" and
+// its table scene when it has one, over the hall's managers and assemblies.
+inline void AddTableScenes(PlayerDataDescription& description, int32_t gameId)
 {
     constexpr uint32_t kSolidColorClear = 2;
-    const GamesContent::TableContent& table = *GamesContent::FindTableContent(GameId);
+    const GamesContent::TableContent& table = *GamesContent::FindTableContent(gameId);
     HallContent::AddHallBundleSettings(description);
     description.GlobalManager("BuildSettings").AddConfigureStep([&table](Object& object) {
-        static_cast<BuildSettings&>(object).scenes = {"Assets/Scenes/Table/Start.kolvi",
-                                                      "Assets/Scenes/Games/" + std::to_string(table.gameId) + ".kolvi",
-                                                      std::string("Assets/Scenes/Games/") + table.tableScene + ".kolvi"};
+        std::vector<std::string> scenes = {"Assets/Scenes/Table/Start.kolvi",
+                                           "Assets/Scenes/Games/" + std::to_string(table.gameId) + ".kolvi"};
+        if (table.HasTableScene())
+            scenes.push_back(std::string("Assets/Scenes/Games/") + table.tableScene + ".kolvi");
+        static_cast<BuildSettings&>(object).scenes = scenes;
     });
     UiContent::UiSceneWriter start(description, UiContent::UiFile::FirstScene, 100);
     start.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
@@ -45,20 +52,27 @@ void AddTableScenes(PlayerDataDescription& description)
         camera.SetClearFlags(kSolidColorClear);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
     });
-    description.furtherScenes.resize(2);
+    description.furtherScenes.resize(table.HasTableScene() ? 2 : 1);
     table.addEntryScene(description, description.furtherScenes[0]);
     table.addResources(description);
-    table.addTableScene(description, description.furtherScenes[1]);
+    if (table.HasTableScene())
+        table.addTableScene(description, description.furtherScenes[1]);
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames(HallContent::HallAssemblies());
     });
+}
+
+template<int32_t GameId>
+void AddTableScenesOf(PlayerDataDescription& description)
+{
+    AddTableScenes(description, GameId);
 }
 
 // Writes the table's bundle into the folder: "" or why it was not written.
 template<int32_t GameId>
 std::string WriteTableBundle(const std::string& folder)
 {
-    return HallContent::WriteHallPlayerBundle(folder, &AddTableScenes<GameId>, kTableBundleInfoPlist);
+    return HallContent::WriteHallPlayerBundle(folder, &AddTableScenesOf<GameId>, kTableBundleInfoPlist);
 }
 
 // The game's own bundle ("games/<id>/extra": the panels, sprites and clips) or the manifest
@@ -78,9 +92,8 @@ inline std::string StoreDownloadedBundle(const std::string& name)
 // loaded; the room client connects to the demo's room of the game on the port. "" or why not.
 inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort)
 {
-    constexpr int32_t kDemoGuest = 10001;
     sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
-    me->set_UserId(kDemoGuest);
+    me->set_UserId(kDemoGuestUserId);
     me->set_TableId(GameCore::kNoChair);
     me->set_ChairId(GameCore::kNoChair);
     GameCore::CurrentUser::get_Instance()->set_UserData(me);

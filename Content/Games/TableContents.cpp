@@ -1,5 +1,6 @@
 #include "Content/Games/TableContents.h"
 
+#include "Content/Games/BaccaratTable.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
 
@@ -10,6 +11,7 @@ const std::vector<TableContent>& TableContents()
     static const std::vector<TableContent> tables = {
         {kWheelGameId, AnimalWheel::Scene::WheelSceneLoader::kWheelScene, &AddWheelBundle, &AddWheelMeshes,
          &AddWheelLoaderScene, &AddWheelTableScene},
+        {kBaccaratGameId, nullptr, &AddBaccaratBundle, &AddBaccaratMeshes, &AddBaccaratScene, nullptr},
     };
     return tables;
 }

@@ -18,6 +18,7 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
+#include "Content/Games/BaccaratTable.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/AccountPrefabs.h"
@@ -35,6 +36,12 @@
 #include "Game/Hall/UI/Lobby/CoinReward.h"
 #include "Game/Core/Data/Portraits.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/Baccarat/BaccaratBankerQueuePanel.h"
+#include "Game/Games/Baccarat/BaccaratCard.h"
+#include "Game/Games/Baccarat/BaccaratChipTable.h"
+#include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/HistoryBoardView.h"
 #include "Game/Games/AnimalWheel/ResultControlPanelView.h"
@@ -60,6 +67,8 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -880,6 +889,100 @@ TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs
     EXPECT_EQ(control->Find(Control::kOptionsPath)->GetChildCount(), 3);
     ASSERT_NE(control->Find(Control::kSubmitPath), nullptr);
     EXPECT_NE(BehaviourOn<ui::Button>(control->Find(Control::kSubmitPath)->GetGameObject()), nullptr);
+}
+
+// The baccarat table's own bundle: the 52 cards each lying face up with the picture of its byte,
+// the table with eight tagged bet areas (box colliders, chip slots and stack anchors 1 to 7, each
+// area's chip path) and the lists its view and chip table are bound to, and the HUD with every
+// panel the views look up.
+TEST_F(BundleWidgetTest, TheBaccaratExtraBundleHoldsItsCardsTableAndHud)
+{
+    using Baccarat::BaccaratTableView;
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path =
+        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kBaccaratGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    const std::vector<uint8_t> cards = GamesContent::BaccaratCardBytes();
+    ASSERT_EQ(cards.size(), 52u);
+    for (const uint8_t card : cards)
+    {
+        const std::string name = BaccaratTableView::kCardMarker + std::to_string(card);
+        auto* prefab = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, name, Kolvi::GameObject::kClassID));
+        ASSERT_NE(prefab, nullptr) << name;
+        EXPECT_NE(BehaviourOn<Baccarat::BaccaratCard>(*prefab), nullptr) << name;
+        Transform* face = prefab->QueryTransform()->Find("Face");
+        ASSERT_NE(face, nullptr) << name;
+        SpriteRenderer* renderer = face->GetGameObject().QueryComponent<SpriteRenderer>();
+        ASSERT_NE(renderer, nullptr) << name;
+        ASSERT_NE(renderer->GetSprite(), nullptr) << name;
+        EXPECT_EQ(std::string(renderer->GetSprite()->GetName()), name) << "the card's own picture";
+    }
+    EXPECT_EQ(LoadAssetSync(*bundle, "card0", Kolvi::GameObject::kClassID), nullptr) << "no card of byte 0";
+    for (const std::string& name : GamesContent::BaccaratClipNames())
+    {
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, name, AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GT(clip->GetSampleCount(), 0u) << name;
+    }
+
+    auto* table = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, "BaccaratTable", Kolvi::GameObject::kClassID));
+    ASSERT_NE(table, nullptr);
+    BaccaratTableView* view = BehaviourOn<BaccaratTableView>(*table);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->OwnChipTemplates->Count(), BaccaratTableView::kChipCount);
+    EXPECT_EQ(view->OtherChipTemplates->Count(), BaccaratTableView::kChipCount);
+    EXPECT_EQ(view->AreaHighlights->Count(), BaccaratTableView::kAreaCount);
+    EXPECT_EQ(view->OwnBetMarkers->Count(), BaccaratTableView::kAreaCount);
+    EXPECT_EQ(view->WinMarkers->Count(), BaccaratTableView::kAreaCount);
+    EXPECT_TRUE(view->CardParent);
+    EXPECT_FALSE(view->OtherStartSpots->Count() == 0);
+    Baccarat::BaccaratChipTable* chips = BehaviourOn<Baccarat::BaccaratChipTable>(*table);
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips->Areas->Count(), BaccaratTableView::kAreaCount);
+    EXPECT_NE(BehaviourOn<Baccarat::BaccaratDealSequence>(*table), nullptr);
+    Transform* root = table->QueryTransform();
+    for (int32_t area = 0; area < BaccaratTableView::kAreaCount; ++area)
+    {
+        SCOPED_TRACE(area);
+        Transform* areaObject = root->Find(BaccaratTableView::kAreaPrefix + std::to_string(area));
+        ASSERT_NE(areaObject, nullptr);
+        EXPECT_EQ(areaObject->GetGameObject().GetTag(), TagManager::kFirstUserTag + uint32_t(area)) << "tagged \"BetArea<i>\"";
+        EXPECT_NE(areaObject->GetGameObject().QueryComponent<BoxCollider>(), nullptr);
+        EXPECT_NE(BehaviourOn<Baccarat::BaccaratChipStack>(areaObject->GetGameObject()), nullptr);
+        for (int32_t k = 1; k <= BaccaratTableView::kChipCount; ++k)
+        {
+            EXPECT_NE(areaObject->Find(BaccaratTableView::kSlotPrefix + std::to_string(k)), nullptr) << k;
+            EXPECT_NE(areaObject->Find(Baccarat::BaccaratChipStack::kAnchorPrefix + std::to_string(k)), nullptr) << k;
+        }
+        EXPECT_NE(root->Find(BaccaratTableView::kPathPrefix + std::to_string(area)), nullptr);
+    }
+    for (auto* templates : {view->OwnChipTemplates.Get(), view->OtherChipTemplates.Get()})
+        for (int32_t chip = 0; chip < templates->Count(); ++chip)
+            EXPECT_NE((*templates)[chip]->get_name()->ToUtf8().find(Baccarat::BaccaratChipTable::kChipMarker), std::string::npos)
+                << "a clone is known by its name";
+    EXPECT_NE(root->Find(BaccaratTableView::kDealerName), nullptr);
+
+    auto* hud = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, "BaccaratHud", Kolvi::GameObject::kClassID));
+    ASSERT_NE(hud, nullptr);
+    Baccarat::BaccaratHud* hudView = BehaviourOn<Baccarat::BaccaratHud>(*hud);
+    ASSERT_NE(hudView, nullptr);
+    EXPECT_TRUE(hudView->OptionsPanel && hudView->AuxPanel && hudView->ResultView);
+    Transform* panels = hud->QueryTransform();
+    for (const char* part : {"Notice", "BetButton", "ResultPanel", "ChipSelector/Chip0Light", "ChipSelector/Chip6Light",
+                             "Countdown/Tens", "Countdown/Ones", "Countdown/JoinButton", "Countdown/LeaveButton",
+                             "SelfInfo/Name", "SelfInfo/Fourth", "Banker/Count", "Totals/Totals7/Totals7BFrame/Totals7B",
+                             "Totals/Totals0/Totals0Marker", "History/ColumnB/Row12", "History/LimitC", "Road/RowC11/Marker",
+                             "Road/CountA", "Road/ForwardEffect", "Phase/Phase3", "Queue/RowTemplate/Gold", "Menu/Body",
+                             "Menu/Arrow", "HintPanel/Hint", "Options/Status"})
+        EXPECT_NE(panels->Find(part), nullptr) << part;
+    Baccarat::BaccaratCountdownPanel* countdown =
+        BehaviourOn<Baccarat::BaccaratCountdownPanel>(panels->Find("Countdown")->GetGameObject());
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->DigitSprites->Count(), 10);
+    Baccarat::BaccaratBankerQueuePanel* queue = BehaviourOn<Baccarat::BaccaratBankerQueuePanel>(panels->Find("Queue")->GetGameObject());
+    ASSERT_NE(queue, nullptr);
+    EXPECT_TRUE(queue->RowTemplate);
 }
 } // namespace
 } // namespace HallContent

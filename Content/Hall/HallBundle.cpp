@@ -231,7 +231,8 @@ void AddTableScenes(PlayerDataDescription& description, const std::vector<GamesC
 void AddHallBundleSettings(PlayerDataDescription& description)
 {
     description.AddStartupManagers();
-    for (const char* manager : {"TagManager", "AudioManager", "TimeManager", "DelayedCallManager"})
+    // The physics manager answers the scripts' ray casts (the baccarat table's bet areas).
+    for (const char* manager : {"TagManager", "AudioManager", "TimeManager", "DelayedCallManager", "PhysicsManager"})
         description.GlobalManager(manager);
     // The baccarat table's bet areas are found by their colliders' tags.
     description.GlobalManager("TagManager").AddConfigureStep([](Object& object) {

@@ -1,5 +1,6 @@
 #include "Game/Games/Baccarat/BaccaratChipSelector.h"
 
+#include <iterator>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -24,7 +25,35 @@ KV_REFLECT(BaccaratChipSelector, "Kolvi.Game.Baccarat", "BaccaratChipSelector", 
     KV_M(PressChip6);
 }
 
-void BaccaratChipSelector::Awake() { s_Current = this; }
+namespace
+{
+constexpr void (BaccaratChipSelector::*kPressHandlers[])() = {
+    &BaccaratChipSelector::PressChip0, &BaccaratChipSelector::PressChip1, &BaccaratChipSelector::PressChip2,
+    &BaccaratChipSelector::PressChip3, &BaccaratChipSelector::PressChip4, &BaccaratChipSelector::PressChip5,
+    &BaccaratChipSelector::PressChip6};
+static_assert(std::size(kPressHandlers) == BaccaratChipSelector::kChipCount);
+constexpr const char* kOwner = "BaccaratChipSelector";
+} // namespace
+
+void BaccaratChipSelector::Awake()
+{
+    s_Current = this;
+    BindChipButtons(std::make_index_sequence<kChipCount>());
+}
+
+template<size_t... Chip>
+void BaccaratChipSelector::BindChipButtons(std::index_sequence<Chip...>)
+{
+    (BindChipButton<kPressHandlers[Chip]>(int32_t(Chip)), ...);
+}
+
+// A chip without its button cannot be chosen by touch: one line.
+template<void (BaccaratChipSelector::*Press)()>
+void BaccaratChipSelector::BindChipButton(int32_t chip)
+{
+    BindClick<Press>(FindChildObjectLogged(get_transform().Get(), kButtonPrefix + std::to_string(chip), kOwner).Get(),
+                     this, kOwner);
+}
 
 void BaccaratChipSelector::OnDestroy()
 {
@@ -37,7 +66,7 @@ void BaccaratChipSelector::Select(int32_t index)
     for (int32_t chip = 0; chip < kChipCount; ++chip)
     {
         const std::string name = kHighlightPrefix + std::to_string(chip) + kHighlightSuffix;
-        const sr::Ref<KolviEngine::Transform> highlight = FindChildLogged(get_transform().Get(), name, "BaccaratChipSelector");
+        const sr::Ref<KolviEngine::Transform> highlight = FindChildLogged(get_transform().Get(), name, kOwner);
         if (!highlight)
             continue;
         SetActiveIfDifferent(highlight->get_gameObject().Get(), chip == index);

@@ -2,6 +2,8 @@
 // The table's row of seven chip buttons: a press makes that chip the one the next bets use and
 // lights its highlight with a sound. The HUD switches every highlight off while the round's result
 // shows (`Select(kNoChip)`) and restores the chosen one after. Main thread.
+#include <utility>
+
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace Baccarat
@@ -16,10 +18,13 @@ public:
     // Highlight i is the child "Chip<i>Light".
     static constexpr const char* kHighlightPrefix = "Chip";
     static constexpr const char* kHighlightSuffix = "Light";
+    // Chip i's button is the child "Chip<i>"; its click runs `PressChip<i>`.
+    static constexpr const char* kButtonPrefix = "Chip";
 
     // The live selector while the table scene runs.
     static BaccaratChipSelector* Current() { return s_Current; }
 
+    // Takes the current slot and binds each chip button's click to its handler.
     void Awake();
     void OnDestroy();
     // Shows highlight `index` alone, with the selection sound; any index outside 0 to 6 hides all
@@ -39,6 +44,11 @@ public:
     sr::Ref<KolviEngine::AudioClip> selectClip;
 
 private:
+    template<size_t... Chip>
+    void BindChipButtons(std::index_sequence<Chip...>);
+    template<void (BaccaratChipSelector::*Press)()>
+    void BindChipButton(int32_t chip);
+
     static inline BaccaratChipSelector* s_Current = nullptr;
 };
 } // namespace Baccarat

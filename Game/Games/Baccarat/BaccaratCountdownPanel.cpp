@@ -107,6 +107,8 @@ void BaccaratCountdownPanel::Awake()
     LeaveNotice = FindChildObjectLogged(panel, "LeaveNotice", kCountdownOwner);
     JoinButton = FindChildObjectLogged(panel, "JoinButton", kCountdownOwner);
     LeaveButton = FindChildObjectLogged(panel, "LeaveButton", kCountdownOwner);
+    BindClick<&BaccaratCountdownPanel::OnBankerButton>(JoinButton.Get(), this, kCountdownOwner);
+    BindClick<&BaccaratCountdownPanel::OnBankerButton>(LeaveButton.Get(), this, kCountdownOwner);
     TensDigit = FindChildComponentLogged<KolviEngine::UI::Image>(panel, "Tens", kCountdownOwner);
     OnesDigit = FindChildComponentLogged<KolviEngine::UI::Image>(panel, "Ones", kCountdownOwner);
     GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });

@@ -3,13 +3,16 @@
 // switches, the start-up stopping without its HUD, and the hint's replay.
 #include <gtest/gtest.h>
 
+#include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Games/Baccarat/BaccaratChipSelector.h"
+#include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratSpawner.h"
 #include "Game/Games/Baccarat/BaccaratTableStartup.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/Testing/BaccaratViewTest.h"
+#include "UI/Controls/Button.h"
 
 namespace Baccarat
 {
@@ -102,6 +105,74 @@ TEST_F(ChipSelectorTest, AMissingHighlightIsAnErrorAndTheOthersStillChange)
     EXPECT_EQ(Errors("BaccaratChipSelector: no child Chip5Light"), 1u);
     EXPECT_TRUE(highlights[5]->get_activeSelf()) << "chip 6";
     EXPECT_FALSE(highlights[0]->get_activeSelf());
+}
+
+// Buttons on rectangles of a canvas, as the HUD prefab has them, clicked as a touch clicks them.
+class BaccaratButtonsTest : public GameCore::EffectTest
+{
+protected:
+    ~BaccaratButtonsTest() override
+    {
+        BaccaratHud::Install(nullptr);
+        BaccaratTableState::ReleaseInstance();
+    }
+    KolviEngine::GameObject* NewButton(const std::string& name, KolviEngine::GameObject* parent)
+    {
+        KolviEngine::GameObject* button = NewRectObject(name.c_str(), parent);
+        button->AddComponent<KolviEngine::UI::Button>();
+        return button;
+    }
+    static KolviEngine::Transform* ChildOf(KolviEngine::GameObject* parent, const std::string& name)
+    {
+        return sr::Autorelease(parent->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(name))));
+    }
+    static void Click(KolviEngine::GameObject* parent, const std::string& name)
+    {
+        KolviEngine::Transform* button = ChildOf(parent, name);
+        ASSERT_TRUE(button) << name;
+        button->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
+    }
+};
+
+TEST_F(BaccaratButtonsTest, AChipButtonsClickChoosesItsChipAndAChipWithoutAButtonIsOneLine)
+{
+    constexpr int32_t kButtonlessChip = 6;
+    KolviEngine::GameObject* row = NewRectObject("Chips");
+    for (int32_t chip = 0; chip < BaccaratChipSelector::kChipCount; ++chip)
+    {
+        NewRectObject(("Chip" + std::to_string(chip) + "Light").c_str(), row);
+        if (chip != kButtonlessChip)
+            NewButton("Chip" + std::to_string(chip), row);
+    }
+    row->AddComponent<BaccaratChipSelector>();
+    const auto lit = [row](int32_t chip) { return ChildOf(row, "Chip" + std::to_string(chip) + "Light")->get_gameObject()->get_activeSelf(); };
+    Click(row, "Chip3");
+    EXPECT_EQ(BaccaratTableState::get_Instance().SelectedChip, 3);
+    EXPECT_TRUE(lit(3));
+    Click(row, "Chip0");
+    EXPECT_EQ(BaccaratTableState::get_Instance().SelectedChip, 0);
+    EXPECT_TRUE(lit(0));
+    EXPECT_FALSE(lit(3));
+    EXPECT_EQ(ErrorCount(("BaccaratChipSelector: no child Chip" + std::to_string(kButtonlessChip)).c_str()), 1u);
+}
+
+// Either banker button's click is the panel's banker button: without the own player's gold it
+// answers with the not-enough-gold notice on the HUD.
+TEST_F(BaccaratButtonsTest, TheJoinAndLeaveButtonsClicksReachTheBankerButton)
+{
+    KolviEngine::GameObject* hudObject = NewRectObject("Hud");
+    const sr::Ref<KolviEngine::UI::Text> notice = NewGraphic<KolviEngine::UI::Text>(BaccaratHud::kNoticeName, hudObject);
+    BaccaratHud::Install(hudObject->AddComponent<BaccaratHud>().Get());
+    KolviEngine::GameObject* panel = NewRectObject("Countdown");
+    for (const char* name : {"JoinButton", "LeaveButton"})
+        NewButton(name, panel);
+    panel->AddComponent<BaccaratCountdownPanel>();
+    for (const char* name : {"JoinButton", "LeaveButton"})
+    {
+        notice->set_text(Text(""));
+        Click(panel, name);
+        EXPECT_EQ(notice->get_text()->ToUtf8(), BaccaratCountdownPanel::kNoGoldNotice) << name;
+    }
 }
 
 TEST_F(BaccaratStartupTest, QualityByNameTakesTheFirstLevelOfTheNameAndTwoSamplesWhenAsked)

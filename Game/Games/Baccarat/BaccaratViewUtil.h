@@ -1,11 +1,12 @@
 #pragma once
 // Small helpers the baccarat views share: children by name with one error line when missing, the
-// views' rule of changing an object's active state only when it differs, replaying an object, and
-// effects on the sound manager. Main thread.
+// views' rule of changing an object's active state only when it differs, replaying an object,
+// effects on the sound manager and binding a button's clicks. Main thread.
 #include <string>
 #include <string_view>
 
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Controls/Button.h"
 #include "UI/Graphics/Text.h"
 
 namespace Baccarat
@@ -39,4 +40,18 @@ void ShowText(KolviEngine::UI::Text* text, const std::string& wording);
 void Replay(KolviEngine::GameObject* object);
 // Once at the scale of the effect volume; without a sound manager nothing plays.
 void PlayEffect(KolviEngine::AudioClip* clip, float volume);
+// Makes each click of the object's button run `Action` on the view, in place of any earlier
+// listener. No object, nothing (its line was written where it was looked up); an object without a
+// button is one line.
+template<auto Action, class View>
+void BindClick(KolviEngine::GameObject* object, View* view, std::string_view owner)
+{
+    if (!object)
+        return;
+    const sr::Ref<KolviEngine::UI::Button> button = object->GetComponent<KolviEngine::UI::Button>();
+    if (!button)
+        return LogMissingComponent(object->get_name()->ToUtf8(), owner);
+    button->get_onClick()->RemoveAllListeners();
+    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(view));
+}
 } // namespace Baccarat
