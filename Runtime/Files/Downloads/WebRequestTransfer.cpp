@@ -98,14 +98,15 @@ int32_t WebRequestTransfer::Refuse(const char* error)
     return kWebErrorAborted;
 }
 
-void WebRequestTransfer::Abort()
+bool WebRequestTransfer::Abort()
 {
     // Once Cancel returned no report runs; an aborted transfer never completes its handler.
-    if (m_Connection)
-        m_Connection->Cancel();
+    Cancel();
     DownloadHandler* handler = nullptr;
+    bool stopped = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        stopped = !m_Done;
         m_Aborted = true;
         m_ErrorCode = kWebErrorAborted;
         m_CompletionPending = false;
@@ -116,6 +117,13 @@ void WebRequestTransfer::Abort()
     if (handler)
         handler->OnAbort();
     m_Ended.notify_all();
+    return stopped;
+}
+
+void WebRequestTransfer::Cancel()
+{
+    if (m_Connection)
+        m_Connection->Cancel();
 }
 
 void WebRequestTransfer::Wait()
@@ -140,6 +148,18 @@ int32_t WebRequestTransfer::GetErrorCode() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_ErrorCode;
+}
+
+int64_t WebRequestTransfer::GetResponseStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Target ? m_Target->status.Get() : 0;
+}
+
+std::string WebRequestTransfer::GetResponseHeaderText() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Target ? FormatResponseHeaders(m_Target->headers) : std::string();
 }
 
 void WebRequestTransfer::OnResponse(int64_t status, const std::string& headerText, int64_t contentLength)

@@ -62,12 +62,20 @@ public:
     int32_t Start(const std::string& url, int64_t completionMode, uint32_t method, const std::string& customMethod,
                   const ResponseHeaderMap* requestHeaders, UploadHandler* uploadHandler,
                   DownloadHandler* downloadHandler, ResponseTarget* target, bool wait);
-    // Stops the transfer for good: no report reaches the handlers afterwards; error 17.
-    void Abort();
+    // Stops the transfer for good: no report reaches the handlers afterwards; error 17. True when
+    // it stopped a transfer that had not ended yet.
+    bool Abort();
+    // Stops the connection without marking the transfer aborted; its owner does so before it
+    // lets its handlers go.
+    void Cancel();
     void Wait();
     bool IsDone() const;
     std::string GetErrorText() const;
     int32_t GetErrorCode() const;
+    // The target's status and header text, read under the lock the connection's reports write
+    // them under; 0 and empty without a target.
+    int64_t GetResponseStatus() const;
+    std::string GetResponseHeaderText() const;
 
 private:
     void OnResponse(int64_t status, const std::string& headerText, int64_t contentLength) override;
