@@ -239,7 +239,10 @@ void VRSceneLoaded(int32_t loadMode)
         state.reloadRequested = false;
         state.changePending = false;
         const int32_t configured = GetRequestedVRDeviceType();
-        if (configured != device->GetDeviceType())
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        // A headset the project supports but that is not there is looked for again.
+        const bool lookAgain = settings && settings->virtualRealitySupported && !device->IsDevicePresent();
+        if (configured != device->GetDeviceType() || lookAgain)
             ApplyDeviceChangeNow(configured);
         else
             device->Enable();

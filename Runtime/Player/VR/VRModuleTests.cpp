@@ -24,7 +24,7 @@ namespace
 class ScriptedStereoDevice final : public VRDeviceStereo
 {
 public:
-    bool IsDevicePresent() const override { return true; }
+    bool IsDevicePresent() const override { return present; }
     bool Initialize() override { return !failsToStart; }
     bool HasFocus() override { return inFocus; }
     int32_t GetDeviceType() const override { return type; }
@@ -39,6 +39,8 @@ public:
 
     static inline bool failsToStart = false;
     static inline bool inFocus = true;
+    static inline bool present = true;
+    static inline int created = 0;
     int32_t type = kVRDeviceStereo;
     int startups = 0;
     int shutdowns = 0;
@@ -50,6 +52,7 @@ IVRDevice* MakeScriptedDevice(int32_t type)
 {
     auto* device = new ScriptedStereoDevice;
     device->type = type;
+    ++ScriptedStereoDevice::created;
     return device;
 }
 
@@ -66,6 +69,8 @@ protected:
         GetPlayerLoopHooks() = PlayerLoopHooks{};
         ScriptedStereoDevice::failsToStart = false;
         ScriptedStereoDevice::inFocus = true;
+        ScriptedStereoDevice::present = true;
+        ScriptedStereoDevice::created = 0;
         InitializeVRModule();
     }
     ~VRModuleTest() override
@@ -202,6 +207,40 @@ TEST_F(VRModuleTest, SceneLoadModes)
     CreateCurrentVRDevice(kVRDeviceNone);
     VRSceneLoaded(4);
     EXPECT_TRUE(dynamic_cast<VRDevice*>(GetIVRDevice())->IsActive());
+}
+
+// A replacing load with the configured device in place: a headset the project supports that is
+// not present is created again; one that is present, or one the project does not support, is
+// activated.
+TEST_F(VRModuleTest, AReplacingLoadLooksAgainForASupportedHeadsetThatIsNotPresent)
+{
+    struct Case
+    {
+        const char* name;
+        bool supported;
+        bool present;
+        bool createdAgain;
+    };
+    const Case cases[] = {
+        {"supported, not present", true, false, true},
+        {"supported, present", true, true, false},
+        {"not supported, not present", false, false, false},
+    };
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    m_Player->m_Stereoscopic3D = true; // the configured type is stereo
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Player->virtualRealitySupported = test.supported;
+        ScriptedStereoDevice::present = test.present;
+        CreateCurrentVRDevice(kVRDeviceStereo);
+        ASSERT_EQ(GetRequestedVRDeviceType(), kVRDeviceStereo);
+        const int before = ScriptedStereoDevice::created;
+        VRSceneLoaded(2);
+        EXPECT_EQ(ScriptedStereoDevice::created - before, test.createdAgain ? 1 : 0);
+        EXPECT_EQ(CurrentType(), kVRDeviceStereo);
+        EXPECT_TRUE(dynamic_cast<VRDevice*>(GetIVRDevice())->IsActive());
+    }
 }
 
 TEST_F(VRModuleTest, AudioChangesAndSceneLoadsReachTheDeviceThroughTheEngineCallbacks)
