@@ -94,7 +94,7 @@ int32_t WebRequestTransfer::Refuse(const char* error)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_ErrorText = error;
     m_ErrorCode = kWebErrorAborted;
-    m_Done = true;
+    m_Done.store(true, std::memory_order_release);
     return kWebErrorAborted;
 }
 
@@ -106,13 +106,13 @@ bool WebRequestTransfer::Abort()
     bool stopped = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        stopped = !m_Done;
+        stopped = !m_Done.load(std::memory_order_relaxed);
         m_Aborted = true;
         m_ErrorCode = kWebErrorAborted;
         m_CompletionPending = false;
         handler = m_DownloadHandler;
         m_DownloadHandler = nullptr;
-        m_Done = true;
+        m_Done.store(true, std::memory_order_release);
     }
     if (handler)
         handler->OnAbort();
@@ -129,13 +129,13 @@ void WebRequestTransfer::Cancel()
 void WebRequestTransfer::Wait()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Ended.wait(lock, [this] { return m_Done; });
+    m_Ended.wait(lock, [this] { return m_Done.load(std::memory_order_relaxed); });
 }
 
+// Without the lock: an owner may ask while it holds a lock its handler takes under the transfer's.
 bool WebRequestTransfer::IsDone() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Done;
+    return m_Done.load(std::memory_order_acquire);
 }
 
 std::string WebRequestTransfer::GetErrorText() const
@@ -148,12 +148,6 @@ int32_t WebRequestTransfer::GetErrorCode() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_ErrorCode;
-}
-
-int64_t WebRequestTransfer::GetResponseStatus() const
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Target ? m_Target->status.Get() : 0;
 }
 
 std::string WebRequestTransfer::GetResponseHeaderText() const
@@ -211,7 +205,7 @@ void WebRequestTransfer::End(const std::string& error)
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_Done)
+        if (m_Done.load(std::memory_order_relaxed))
             return;
         if (!error.empty())
         {
@@ -226,7 +220,7 @@ void WebRequestTransfer::End(const std::string& error)
             m_DownloadHandler->CompleteContent();
         }
         m_DownloadHandler = nullptr;
-        m_Done = true;
+        m_Done.store(true, std::memory_order_release);
     }
     m_Ended.notify_all();
 }

@@ -4,6 +4,7 @@
 // handler. Start, Abort, Wait and the destructor run on the owner's (main) thread; the
 // connection layer reports on its own thread. The shell's side of the bridge is the web
 // transport (WebTransport.h).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -72,9 +73,8 @@ public:
     bool IsDone() const;
     std::string GetErrorText() const;
     int32_t GetErrorCode() const;
-    // The target's status and header text, read under the lock the connection's reports write
-    // them under; 0 and empty without a target.
-    int64_t GetResponseStatus() const;
+    // The target's header text, read under the lock the connection's reports write it under;
+    // empty without a target.
     std::string GetResponseHeaderText() const;
 
 private:
@@ -102,6 +102,7 @@ private:
     bool m_Aborted = false;
     bool m_CompletionPending = false;
     bool m_Started = false;
-    bool m_Done = false;
+    // Written under the lock, read without it too.
+    std::atomic<bool> m_Done{false};
 };
 } // namespace Networking

@@ -35,6 +35,9 @@ uint64_t iPhoneWWWDownloadBuffer::ReceiveData(const void* bytes, uint64_t length
 
 void iPhoneWWWDownloadBuffer::ReceiveContentLength(uint64_t length)
 {
+    // An announced length comes with the response's head.
+    if (length > 0)
+        m_Owner.MarkResponseStarted();
     if (length == 0)
         length = uint32_t(m_Owner.GetExpectedBundleSize());
     if (length == 0)
@@ -148,8 +151,7 @@ float iPhoneWWW::GetProgress()
 
 float iPhoneWWW::GetUploadProgress()
 {
-    if (!m_UploadHandler || m_ResponseStarted.load(std::memory_order_acquire) || m_Transfer.GetResponseStatus() != 0 ||
-        IsDownloadingDone())
+    if (!m_UploadHandler || m_ResponseStarted.load(std::memory_order_acquire) || IsDownloadingDone())
         return 1.0f;
     return m_UploadProgress.load(std::memory_order_relaxed);
 }

@@ -80,7 +80,7 @@ public:
     // Never goes back: received / the announced length (else the bundle stream's expected size),
     // 0 while neither is known, 1.0 once done.
     float GetProgress() override;
-    // 1.0 once the response began.
+    // 1.0 once the response began (its announced length or its first data arrived).
     float GetUploadProgress() override;
     // The transfer's error, else the bundle stream's when its load failed.
     std::string GetError() override;
@@ -109,7 +109,9 @@ private:
     iPhoneWWWDownloadBuffer* m_DownloadBuffer;
     // The caller's, only kept.
     Networking::UploadHandler* m_KeptUploadHandler;
-    // Written by the transfer under its lock, read through it.
+    // Written by the transfer under its lock, read through it. The queries a reader may make
+    // while it holds the data lock (progress, sizes, done) never take the transfer's lock, which
+    // the connection's thread holds while it takes the data lock.
     StatusHelper m_Status;
     ResponseHeaderMap m_ResponseHeaders;
     Networking::ResponseTarget m_ResponseTarget{m_Status, m_ResponseHeaders};
