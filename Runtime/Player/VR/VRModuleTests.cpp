@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
@@ -78,6 +79,7 @@ protected:
         CleanupVRModule();
         SetVRDeviceFactory(nullptr);
         SetPlayerPauseStateDirectly(kPlayerRunning);
+        GetCameraManager().SetRenderingSuspended(false);
         GetPlayerLoopHooks() = PlayerLoopHooks{};
         SetManagerAt(kBuildSettingsSlot, nullptr);
         SetManagerAt(kPlayerSettingsSlot, nullptr);
@@ -183,6 +185,51 @@ TEST_F(VRModuleTest, ADeviceOutOfUsePausesThePlayerUntilItIsInUseAgain)
     VRFrameHook();
     EXPECT_FALSE(GetIVRDevice()->IsPausedByDevice());
     EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+}
+
+TEST_F(VRModuleTest, AProjectRunningInTheBackgroundKeepsThePlayerRunningAndStopsOnlyTheCameras)
+{
+    struct Case
+    {
+        bool runInBackground;
+        bool playerPausedOutOfFocus;
+        bool camerasSuspendedOutOfFocus;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, false, true}})
+    {
+        SCOPED_TRACE(c.runInBackground ? "runInBackground" : "pauses");
+        m_Player->runInBackground = c.runInBackground;
+        SetVRDeviceFactory(&MakeScriptedDevice);
+        CreateCurrentVRDevice(kVRDeviceStereo);
+        ScriptedStereoDevice::inFocus = false;
+        VRFrameHook();
+        EXPECT_TRUE(GetIVRDevice()->IsPausedByDevice());
+        EXPECT_EQ(GetPlayerPause() != kPlayerRunning, c.playerPausedOutOfFocus);
+        EXPECT_EQ(GetCameraManager().IsRenderingSuspended(), c.camerasSuspendedOutOfFocus);
+        VRFrameHook();
+        EXPECT_EQ(GetCameraManager().IsRenderingSuspended(), c.camerasSuspendedOutOfFocus) << "a second frame changes nothing";
+        ScriptedStereoDevice::inFocus = true;
+        VRFrameHook();
+        EXPECT_FALSE(GetIVRDevice()->IsPausedByDevice());
+        EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+        EXPECT_FALSE(GetCameraManager().IsRenderingSuspended());
+    }
+}
+
+TEST_F(VRModuleTest, ReplacingAHeadsetThatStoppedTheCamerasLetsThemRenderAgain)
+{
+    m_Player->runInBackground = true;
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    CreateCurrentVRDevice(kVRDeviceStereo);
+    ScriptedStereoDevice::inFocus = false;
+    VRFrameHook();
+    ASSERT_TRUE(GetCameraManager().IsRenderingSuspended());
+    ScriptedStereoDevice::inFocus = true;
+    RequestVRDeviceChange(kVRDeviceSplit);
+    VRFrameHook(); // the player runs, so the change applies in this frame
+    EXPECT_EQ(CurrentType(), kVRDeviceSplit);
+    EXPECT_FALSE(GetIVRDevice()->IsPausedByDevice());
+    EXPECT_FALSE(GetCameraManager().IsRenderingSuspended());
 }
 
 TEST_F(VRModuleTest, SceneLoadModes)
