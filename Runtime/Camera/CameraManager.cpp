@@ -96,6 +96,12 @@ void CameraManager::CullAndRender(Camera& camera)
 
 void CameraManager::RenderOffscreenCameras()
 {
+    // Runs first in every rendered frame: a suspended frame is one that renders nothing.
+    if (m_RenderingSuspended)
+    {
+        ClearCameraIntermediateRenderers();
+        return;
+    }
     m_ListsLocked = true;
     const CameraList walk(m_OffscreenCameras);
     for (const PPtr<Camera>& entry : walk)
@@ -115,6 +121,8 @@ void CameraManager::RenderOffscreenCameras()
 
 void CameraManager::RenderCameras(int32_t display)
 {
+    if (m_RenderingSuspended)
+        return;
     if (m_ClearDisplayFirst)
     {
         static constexpr float kTransparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -21,7 +21,8 @@
 // camera's intermediate renderers; the graphics clean-up drops the scene's and then every camera's.
 // A released render texture that a texture camera targets sends the camera back to the back buffer
 // with "Releasing render texture that is set as Camera.targetTexture!" (the texture's release
-// callbacks). PrepareRenderersForRendering runs the renderers' pending registrations (the particle
+// callbacks). While rendering is suspended the walks render nothing and the off-screen walk drops
+// the cameras' intermediate renderers instead. PrepareRenderersForRendering runs the renderers' pending registrations (the particle
 // module has no hook here).
 #include <cstdint>
 #include <map>
@@ -80,6 +81,11 @@ public:
     // whole target when asked.
     void SetSkipStereoCameras(bool clearDisplayFirst);
     void ClearSkipStereoCameras() { m_SkipStereoCameras = false; }
+    // While suspended both walks render nothing (a headset out of focus with the player running on
+    // in the background); the frame's cameras drop their intermediate renderers as in a frame that
+    // renders nothing, so they do not pile up.
+    void SetRenderingSuspended(bool suspended) { m_RenderingSuspended = suspended; }
+    bool IsRenderingSuspended() const { return m_RenderingSuspended; }
     // Every display camera with an implicit aspect takes it again from its viewport.
     void UpdateImplicitAspects();
     // A render texture's surfaces went away (texture cameras first, then display cameras).
@@ -129,6 +135,7 @@ private:
     uint64_t m_CameraListVersion = 1;
     bool m_ListsLocked = false;
     bool m_SkipStereoCameras = false;
+    bool m_RenderingSuspended = false;
     bool m_ClearDisplayFirst = false;
     DisplayInfo m_Displays[kMaxDisplays] = {{{0.0f, 0.0f}, true}};
     bool m_ScreenStereo = false;

@@ -351,6 +351,23 @@ TEST_F(CameraManagerTest, ACameraRenderDropsOnlyItsOwnIntermediateRenderersUnles
     GetCameraManager().OnGraphicsCleanup();
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
 }
+
+TEST_F(CameraManagerTest, WhileSuspendedNoWalkRendersAndTheCamerasDropTheirIntermediateRenderers)
+{
+    Camera& camera = NewCamera(0.0f);
+    Camera& textured = NewCamera(1.0f);
+    textured.SetTargetTexture(&NewTarget());
+    Mesh& mesh = NewTriangleMesh(1);
+    CreateMeshIntermediateRenderer(Matrix4x4f::identity, &mesh, 0, 3, 0, false, 0, &camera);
+    CameraManager& manager = GetCameraManager();
+    manager.SetRenderingSuspended(true);
+    RenderFrame();
+    EXPECT_TRUE(RenderedDepths().empty());
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u) << "as in a frame that renders nothing";
+    manager.SetRenderingSuspended(false);
+    RenderFrame();
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{1.0f, 0.0f}));
+}
 } // namespace
 
 namespace

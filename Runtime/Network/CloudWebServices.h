@@ -20,6 +20,7 @@
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Memory/STLAllocator.h"
 #include "Runtime/Files/Downloads/WebConnection.h"
 
 class ClassRegistry;
@@ -271,8 +272,12 @@ protected:
     ~CloudWebServicesManager() override;
 
 private:
-    std::map<int32_t, CloudService::ServiceHandler*> m_Handlers;
-    std::list<CloudService::ServiceHandler*> m_StepList;
+    // Both under the cloud service label.
+    using HandlerMap = std::map<int32_t, CloudService::ServiceHandler*, std::less<int32_t>,
+                                stl_allocator<std::pair<const int32_t, CloudService::ServiceHandler*>>>;
+    using HandlerList = std::list<CloudService::ServiceHandler*, stl_allocator<CloudService::ServiceHandler*>>;
+    HandlerMap m_Handlers{HandlerMap::allocator_type(kMemCloudService)};
+    HandlerList m_StepList{HandlerList::allocator_type(kMemCloudService)};
 };
 
 // The manager of slot 20, null when none is loaded.

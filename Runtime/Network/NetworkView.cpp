@@ -11,6 +11,8 @@
 #include "Runtime/Network/NetStatePacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
+#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
@@ -136,9 +138,23 @@ bool NetworkView::SerializeObserved(NetStatePacker& packer, const NetworkMessage
     Kolvi::Component* observed = static_cast<Kolvi::Component*>(m_Observed);
     if (!observed)
         return false;
-    // The physics module keeps no body state record for the network yet: a body packs nothing.
     if (observed->GetClassID() == kRigidbodyClassID)
+    {
+        Rigidbody& body = static_cast<Rigidbody&>(*observed);
+        // Without the physics module a body has no state to exchange.
+        IPhysics* physics = GetIPhysics();
+        if (!physics)
+            return true;
+        RigidbodyState state;
+        physics->GetRigidbodyState(body, state);
+        packer.SerializeVector3(state.position, 0.00001f);
+        packer.SerializeQuaternion(state.rotation, 0.0001f);
+        packer.SerializeVector3(state.velocity, 0.00001f);
+        packer.SerializeVector3(state.angularVelocity, 0.00001f);
+        if (packer.IsReading() && packer.IsOk())
+            physics->SetRigidbodyState(body, state);
         return true;
+    }
     if (auto* transform = dynamic_cast<Transform*>(observed))
     {
         Vector3f position = transform->GetLocalPosition();

@@ -58,6 +58,10 @@ public:
             position += size;
         }
     }
+    void ReportBodySent(size_t index, int64_t totalWritten, int64_t totalExpected)
+    {
+        Deliver(index, [&](WebConnectionListener& listener) { listener.OnBodySent(totalWritten, totalExpected); });
+    }
     void Finish(size_t index, const std::string& error = std::string())
     {
         Deliver(index, [&](WebConnectionListener& listener) { listener.OnFinished(error); });

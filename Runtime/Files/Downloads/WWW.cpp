@@ -44,14 +44,7 @@ void WWW::SetError(const std::string& error)
 
 std::string WWW::GetResponseHeaders()
 {
-    MutexLock lock(m_ErrorMutex);
-    return m_ResponseHeaders;
-}
-
-void WWW::SetResponseHeaders(const std::string& headers)
-{
-    MutexLock lock(m_ErrorMutex);
-    m_ResponseHeaders = headers;
+    return std::string();
 }
 
 bool WWW::IsStoredInCache()

@@ -57,6 +57,7 @@ public:
     virtual std::string GetError() = 0;
     virtual void SetError(const std::string& error);
     virtual const char* GetUrl() = 0;
+    // Empty for a download that keeps no response of its own (a cached one).
     virtual std::string GetResponseHeaders();
     virtual bool HasDownloadedData() = 0;
     virtual void BlockUntilDone() = 0;
@@ -86,9 +87,7 @@ protected:
     // Drops the bundle stream's reference.
     virtual ~WWW();
 
-    void SetResponseHeaders(const std::string& headers);
-
-    // Guards the error text and the response headers.
+    // Guards the error text.
     Mutex m_ErrorMutex;
     std::string m_Error;
 
@@ -109,7 +108,6 @@ private:
     Hash128 m_Version;
     uint32_t m_CRC;
     std::atomic<int32_t> m_Priority{kDefaultDownloadPriority};
-    std::string m_ResponseHeaders;
     std::atomic<int32_t> m_ReferenceCount{1};
 };
 

@@ -56,6 +56,34 @@ TEST(WWWConcurrencyTest, PartialDataStaysConsistentWhileTheTransferAppends)
     download->Release();
 }
 
+// A reader holding the data lock asks for progress and the end (as the audio stream's reader
+// does) while the connection's thread delivers under the transfer's lock and then takes the data
+// lock: neither waits for the other.
+TEST(WWWConcurrencyTest, QueriesUnderTheDataLockDoNotWaitForTheTransfer)
+{
+    ScriptedWebConnections connections;
+    WWW* download = CreateWWW("http://host/form", "a=1", 3, {}, 0, Hash128(), 0);
+    const std::vector<uint8_t> payload = Payload();
+    std::thread transfer([&] {
+        connections.SendInChunks(0, payload, {1, 999, 4096});
+        connections.Finish(0);
+    });
+    bool done = false;
+    while (!done)
+    {
+        download->LockPartialData();
+        const float progress = download->GetProgress();
+        EXPECT_GE(progress, 0.0f);
+        EXPECT_LE(download->GetUploadProgress(), 1.0f);
+        EXPECT_GE(download->GetETA(), 0.0);
+        done = download->IsDone();
+        download->UnlockPartialData();
+    }
+    transfer.join();
+    EXPECT_EQ(download->GetSize(), kBytes);
+    download->Release();
+}
+
 // A waiter blocks until the transfer ends on the connection's thread.
 TEST(WWWConcurrencyTest, BlockUntilDoneWaitsForTheTransfer)
 {

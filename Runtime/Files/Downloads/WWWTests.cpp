@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,8 +142,18 @@ TEST_F(WWWTest, UploadBytesBecomeTheBodyOnlyWhenThereAreAny)
     EXPECT_TRUE(m_Connections.Request(0).body.empty());
     EXPECT_TRUE(m_Connections.Request(1).body.empty());
     EXPECT_EQ(m_Connections.Request(2).body, Bytes("a=1&b=2"));
+    EXPECT_EQ(m_Connections.Request(0).method, "GET");
+    EXPECT_EQ(m_Connections.Request(1).method, "GET") << "an empty body is no body";
+    EXPECT_EQ(m_Connections.Request(2).method, "POST");
     EXPECT_FLOAT_EQ(none->GetUploadProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(empty->GetUploadProgress(), 1.0f);
     EXPECT_FLOAT_EQ(posted->GetUploadProgress(), 0.0f);
+    m_Connections.ReportBodySent(2, 3, 7);
+    EXPECT_FLOAT_EQ(posted->GetUploadProgress(), 3.0f / 7.0f) << "the bytes sent over the body's size";
+    m_Connections.ReportBodySent(2, 7, 7);
+    EXPECT_FLOAT_EQ(posted->GetUploadProgress(), 1.0f);
+    m_Connections.ReportBodySent(2, 2, 7);
+    EXPECT_FLOAT_EQ(posted->GetUploadProgress(), 2.0f / 7.0f);
     m_Connections.Respond(2, "HTTP/1.1 200 OK\r\n", 2);
     EXPECT_FLOAT_EQ(posted->GetUploadProgress(), 1.0f);
     for (WWW* download : {none, empty, posted})
@@ -347,4 +358,64 @@ TEST_F(WWWTest, TheDownloadReleasesItsUploadHandlerOnceWhenDestroyed)
                               Networking::NewUploadHandler<CountedUploadHandler>(destroyed));
     download->Release();
     EXPECT_EQ(destroyed, 1) << "the download held the only reference";
+}
+
+// An announced length is reserved before the first block, so the body lands in one block that
+// never moves; without one the buffer grows and still holds every byte in order.
+TEST_F(WWWTest, AnAnnouncedBodyLandsInOneBlock)
+{
+    std::vector<uint8_t> payload(10000);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = uint8_t(i * 7 + 1);
+    WWW* announced = Start("http://host/a.bin");
+    m_Connections.Respond(0, "Content-Length: 10000\r\n", 10000);
+    m_Connections.Send(0, payload.data(), 1);
+    const uint8_t* block = announced->GetPartialData();
+    m_Connections.SendInChunks(0, std::vector<uint8_t>(payload.begin() + 1, payload.end()), {999, 17, 4096});
+    EXPECT_EQ(announced->GetPartialData(), block) << "never reallocated";
+    m_Connections.Finish(0);
+    ASSERT_EQ(announced->GetSize(), payload.size());
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), announced->GetData()));
+    announced->Release();
+
+    WWW* unannounced = Start("http://host/b.bin");
+    m_Connections.SendInChunks(1, payload, {999, 17, 4096});
+    EXPECT_FLOAT_EQ(unannounced->GetProgress(), 0.0f) << "no total known";
+    m_Connections.Finish(1);
+    ASSERT_EQ(unannounced->GetSize(), payload.size());
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), unannounced->GetData()));
+    EXPECT_FLOAT_EQ(unannounced->GetProgress(), 1.0f);
+    unannounced->Release();
+}
+
+TEST_F(WWWTest, ResponseHeadersMergeNamesOfEitherCaseAndAreEmptyBeforeAResponse)
+{
+    WWW* download = Start("http://host/a.txt");
+    EXPECT_EQ(download->GetResponseHeaders(), "");
+    m_Connections.Respond(0, "Status: HTTP/1.1 200 OK\nContent-Length: 12\ncontent-length: 13\n", 13);
+    EXPECT_EQ(download->GetResponseHeaders(), "Content-Length: 13\r\nStatus: HTTP/1.1 200 OK\r\n")
+        << "the first spelling, the later value";
+    download->Release();
+}
+
+// A cancel after the transfer ended changes nothing; one before its end reports the cancel and
+// keeps the bytes that had arrived.
+TEST_F(WWWTest, ACancelAfterTheEndKeepsTheOutcome)
+{
+    WWW* finished = Start("http://host/a.txt");
+    m_Connections.Send(0, "abc", 3);
+    m_Connections.Finish(0);
+    finished->Cancel();
+    EXPECT_EQ(finished->GetError(), "");
+    EXPECT_EQ(finished->GetSize(), 3u);
+    finished->Release();
+
+    WWW* cancelled = Start("http://host/b.txt");
+    m_Connections.Send(1, "abc", 3);
+    cancelled->Cancel();
+    EXPECT_TRUE(cancelled->IsDone());
+    EXPECT_EQ(cancelled->GetError(), kDownloadCancelledError);
+    EXPECT_EQ(cancelled->GetSize(), 3u);
+    EXPECT_FLOAT_EQ(cancelled->GetProgress(), 1.0f);
+    cancelled->Release();
 }

@@ -94,40 +94,48 @@ int32_t WebRequestTransfer::Refuse(const char* error)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_ErrorText = error;
     m_ErrorCode = kWebErrorAborted;
-    m_Done = true;
+    m_Done.store(true, std::memory_order_release);
     return kWebErrorAborted;
 }
 
-void WebRequestTransfer::Abort()
+bool WebRequestTransfer::Abort()
 {
     // Once Cancel returned no report runs; an aborted transfer never completes its handler.
-    if (m_Connection)
-        m_Connection->Cancel();
+    Cancel();
     DownloadHandler* handler = nullptr;
+    bool stopped = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        stopped = !m_Done.load(std::memory_order_relaxed);
         m_Aborted = true;
         m_ErrorCode = kWebErrorAborted;
         m_CompletionPending = false;
         handler = m_DownloadHandler;
         m_DownloadHandler = nullptr;
-        m_Done = true;
+        m_Done.store(true, std::memory_order_release);
     }
     if (handler)
         handler->OnAbort();
     m_Ended.notify_all();
+    return stopped;
+}
+
+void WebRequestTransfer::Cancel()
+{
+    if (m_Connection)
+        m_Connection->Cancel();
 }
 
 void WebRequestTransfer::Wait()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Ended.wait(lock, [this] { return m_Done; });
+    m_Ended.wait(lock, [this] { return m_Done.load(std::memory_order_relaxed); });
 }
 
+// Without the lock: an owner may ask while it holds a lock its handler takes under the transfer's.
 bool WebRequestTransfer::IsDone() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Done;
+    return m_Done.load(std::memory_order_acquire);
 }
 
 std::string WebRequestTransfer::GetErrorText() const
@@ -140,6 +148,12 @@ int32_t WebRequestTransfer::GetErrorCode() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_ErrorCode;
+}
+
+std::string WebRequestTransfer::GetResponseHeaderText() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Target ? FormatResponseHeaders(m_Target->headers) : std::string();
 }
 
 void WebRequestTransfer::OnResponse(int64_t status, const std::string& headerText, int64_t contentLength)
@@ -191,7 +205,7 @@ void WebRequestTransfer::End(const std::string& error)
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_Done)
+        if (m_Done.load(std::memory_order_relaxed))
             return;
         if (!error.empty())
         {
@@ -206,7 +220,7 @@ void WebRequestTransfer::End(const std::string& error)
             m_DownloadHandler->CompleteContent();
         }
         m_DownloadHandler = nullptr;
-        m_Done = true;
+        m_Done.store(true, std::memory_order_release);
     }
     m_Ended.notify_all();
 }

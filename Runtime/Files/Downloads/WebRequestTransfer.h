@@ -4,6 +4,7 @@
 // handler. Start, Abort, Wait and the destructor run on the owner's (main) thread; the
 // connection layer reports on its own thread. The shell's side of the bridge is the web
 // transport (WebTransport.h).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -62,12 +63,19 @@ public:
     int32_t Start(const std::string& url, int64_t completionMode, uint32_t method, const std::string& customMethod,
                   const ResponseHeaderMap* requestHeaders, UploadHandler* uploadHandler,
                   DownloadHandler* downloadHandler, ResponseTarget* target, bool wait);
-    // Stops the transfer for good: no report reaches the handlers afterwards; error 17.
-    void Abort();
+    // Stops the transfer for good: no report reaches the handlers afterwards; error 17. True when
+    // it stopped a transfer that had not ended yet.
+    bool Abort();
+    // Stops the connection without marking the transfer aborted; its owner does so before it
+    // lets its handlers go.
+    void Cancel();
     void Wait();
     bool IsDone() const;
     std::string GetErrorText() const;
     int32_t GetErrorCode() const;
+    // The target's header text, read under the lock the connection's reports write it under;
+    // empty without a target.
+    std::string GetResponseHeaderText() const;
 
 private:
     void OnResponse(int64_t status, const std::string& headerText, int64_t contentLength) override;
@@ -94,6 +102,7 @@ private:
     bool m_Aborted = false;
     bool m_CompletionPending = false;
     bool m_Started = false;
-    bool m_Done = false;
+    // Written under the lock, read without it too.
+    std::atomic<bool> m_Done{false};
 };
 } // namespace Networking

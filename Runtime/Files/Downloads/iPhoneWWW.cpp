@@ -1,17 +1,61 @@
 #include "Runtime/Files/Downloads/iPhoneWWW.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Runtime/Core/Services/DownloadTimeEstimate.h"
 #include "Runtime/Core/Services/StreamedBundleDownload.h"
 #include "Runtime/Core/Threads/MachineClock.h"
-#include "Runtime/Files/Downloads/DownloadHandlerBuffer.h"
-#include "Runtime/Files/Downloads/UploadHandler.h"
 
-namespace
+iPhoneWWWUploadHandler::iPhoneWWWUploadHandler(iPhoneWWW& owner, const void* bytes, uint64_t length)
+    : UploadHandlerRaw(bytes, length), m_Owner(owner)
 {
-constexpr const char* kOutOfMemoryError = "Not enough memory for the downloaded data.";
+}
+
+void iPhoneWWWUploadHandler::OnBytesSent(uint64_t totalSent)
+{
+    if (GetSize() > 0)
+        m_Owner.SetUploadProgress(float(totalSent) / float(GetSize()));
+}
+
+iPhoneWWWDownloadBuffer::iPhoneWWWDownloadBuffer(iPhoneWWW& owner) : m_Owner(owner) {}
+
+uint64_t iPhoneWWWDownloadBuffer::ReceiveData(const void* bytes, uint64_t length)
+{
+    m_Owner.MarkResponseStarted();
+    uint64_t taken = 0;
+    {
+        MutexLock lock(m_DataMutex);
+        taken = DownloadHandlerBuffer::ReceiveData(bytes, length);
+    }
+    // A block the buffer could not hold ends the transfer's feeding; the bundle stream ends with it
+    // rather than waiting for bytes that will not come.
+    m_Owner.FeedBundleStream(taken != length);
+    return taken;
+}
+
+void iPhoneWWWDownloadBuffer::ReceiveContentLength(uint64_t length)
+{
+    // An announced length comes with the response's head.
+    if (length > 0)
+        m_Owner.MarkResponseStarted();
+    if (length == 0)
+        length = uint32_t(m_Owner.GetExpectedBundleSize());
+    if (length == 0)
+        return;
+    m_ExpectedLength.store(length, std::memory_order_relaxed);
+    MutexLock lock(m_DataMutex);
+    DownloadHandlerBuffer::ReceiveContentLength(length);
+}
+
+void iPhoneWWWDownloadBuffer::CompleteContent()
+{
+    m_Owner.FeedBundleStream(true);
+    DownloadHandlerBuffer::CompleteContent();
+}
+
+void iPhoneWWWDownloadBuffer::OnAbort()
+{
+    m_Owner.FeedBundleStream(true);
 }
 
 iPhoneWWW::iPhoneWWW(const char* url, const void* uploadData, size_t uploadLength, const WebHeaders& headers,
@@ -19,114 +63,43 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* uploadData, size_t uploadLengt
                      Networking::UploadHandler* uploadHandler)
     : WWW(cacheFlag, version, crc),
       m_Url(url),
-      m_UploadHandler(uploadHandler),
-      m_Data(kMemWebRequest),
+      m_RequestHeaders(headers.begin(), headers.end()),
+      m_DownloadBuffer(Networking::NewDownloadHandler<iPhoneWWWDownloadBuffer>(*this)),
+      m_KeptUploadHandler(uploadHandler),
       m_StartTime(GetTimeSinceStartup())
 {
-    m_Request.url = m_Url;
     if (uploadData && uploadLength > 0)
-    {
-        const uint8_t* upload = static_cast<const uint8_t*>(uploadData);
-        m_Request.body.assign(upload, upload + uploadLength);
-    }
-    m_Request.headers = headers;
+        m_UploadHandler = Networking::NewUploadHandler<iPhoneWWWUploadHandler>(*this, uploadData, uploadLength);
 }
 
 iPhoneWWW::~iPhoneWWW()
 {
-    // No callback may run into the buffer once it goes.
-    if (m_Connection)
-        m_Connection->Cancel();
+    // No report may reach the handlers once this goes.
+    m_Transfer.Cancel();
     if (m_UploadHandler)
         m_UploadHandler->Release();
+    m_DownloadBuffer->Release();
+    if (m_KeptUploadHandler)
+        m_KeptUploadHandler->Release();
 }
 
 void iPhoneWWW::Start()
 {
-    m_Connection = OpenWebConnection(m_Request, *this);
-    if (!m_Connection)
-        Finish(kNoConnectionLayerError);
-}
-
-// The status reaches the download through the transport's own record.
-void iPhoneWWW::OnResponse(int64_t, const std::string& headerText, int64_t contentLength)
-{
-    SetResponseHeaders(headerText);
-    if (contentLength > 0 && uint64_t(contentLength) <= Networking::kMaxReservedContentLength)
-    {
-        MutexLock lock(m_DataMutex);
-        // Never shrinks; without the memory the buffer grows as the data arrives.
-        if (size_t(contentLength) > m_Data.capacity())
-            m_Data.reserve(size_t(contentLength));
-    }
-    m_ContentLength.store(contentLength, std::memory_order_relaxed);
-    m_ResponseStarted.store(true, std::memory_order_release);
-}
-
-void iPhoneWWW::OnData(const void* bytes, size_t size)
-{
-    {
-        MutexLock lock(m_DataMutex);
-        if (!m_TransferError.empty())
-            return;
-        const size_t needed = m_Data.size() + size;
-        if (needed > m_Data.capacity() && !m_Data.reserve(std::max(needed, m_Data.capacity() * 2)))
-        {
-            // Kept until the end, which reports it in place of the connection's answer.
-            m_TransferError = kOutOfMemoryError;
-            return;
-        }
-        const size_t start = m_Data.size();
-        m_Data.resize_uninitialized(needed);
-        std::memcpy(m_Data.data() + start, bytes, size);
-        m_Received.store(needed, std::memory_order_release);
-    }
-    FeedBundleStream(false);
-}
-
-void iPhoneWWW::OnBodySent(int64_t totalWritten, int64_t)
-{
-    if (!m_Request.body.empty())
-        m_UploadProgress.store(float(totalWritten) / float(m_Request.body.size()), std::memory_order_relaxed);
-}
-
-void iPhoneWWW::OnFinished(const std::string& error)
-{
-    Finish(error);
-}
-
-void iPhoneWWW::Finish(const std::string& error)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_FinishMutex);
-        if (m_FinishRecorded)
-            return;
-        m_FinishRecorded = true;
-    }
-    {
-        MutexLock lock(m_DataMutex);
-        if (m_TransferError.empty())
-            m_TransferError = error;
-    }
-    FeedBundleStream(true);
-    {
-        std::lock_guard<std::mutex> lock(m_FinishMutex);
-        m_Finished.store(true, std::memory_order_release);
-    }
-    m_FinishedCondition.notify_all();
+    // A start that fails leaves its error in the transfer, which has ended then.
+    m_Transfer.Start(m_Url, Networking::kCompleteContentOnFinish,
+                     m_UploadHandler ? Networking::kWebRequestMethodPost : Networking::kWebRequestMethodGet,
+                     std::string(), &m_RequestHeaders, m_UploadHandler, m_DownloadBuffer, &m_ResponseTarget, false);
 }
 
 void iPhoneWWW::Cancel()
 {
-    if (m_Connection)
-        m_Connection->Cancel();
-    Finish(kDownloadCancelledError);
+    if (m_Transfer.Abort())
+        m_Cancelled.store(true, std::memory_order_release);
 }
 
 void iPhoneWWW::BlockUntilDone()
 {
-    std::unique_lock<std::mutex> lock(m_FinishMutex);
-    m_FinishedCondition.wait(lock, [this] { return m_Finished.load(std::memory_order_acquire); });
+    m_Transfer.Wait();
 }
 
 const uint8_t* iPhoneWWW::GetData()
@@ -134,10 +107,10 @@ const uint8_t* iPhoneWWW::GetData()
     return GetPartialData();
 }
 
+// Stays in place while the caller holds LockPartialData, and once the transfer ended.
 const uint8_t* iPhoneWWW::GetPartialData()
 {
-    MutexLock lock(m_DataMutex);
-    return m_Data.data();
+    return m_DownloadBuffer->GetData();
 }
 
 size_t iPhoneWWW::GetSize()
@@ -147,23 +120,23 @@ size_t iPhoneWWW::GetSize()
 
 size_t iPhoneWWW::GetPartialSize()
 {
-    return size_t(m_Received.load(std::memory_order_acquire));
+    return size_t(m_DownloadBuffer->GetDataLength());
 }
 
 void iPhoneWWW::LockPartialData()
 {
-    m_DataMutex.Lock();
+    m_DownloadBuffer->LockData();
 }
 
 void iPhoneWWW::UnlockPartialData()
 {
-    m_DataMutex.Unlock();
+    m_DownloadBuffer->UnlockData();
 }
 
 uint64_t iPhoneWWW::GetTotalSize() const
 {
-    const int64_t announced = m_ContentLength.load(std::memory_order_relaxed);
-    return announced >= 0 ? uint64_t(announced) : GetExpectedBundleSize();
+    const uint64_t expected = m_DownloadBuffer->GetExpectedLength();
+    return expected > 0 ? expected : GetExpectedBundleSize();
 }
 
 float iPhoneWWW::GetProgress()
@@ -173,12 +146,12 @@ float iPhoneWWW::GetProgress()
     const uint64_t total = GetTotalSize();
     if (total == 0)
         return 0.0f;
-    return float(std::min(1.0, double(m_Received.load(std::memory_order_acquire)) / double(total)));
+    return float(std::min(1.0, double(m_DownloadBuffer->GetReceived()) / double(total)));
 }
 
 float iPhoneWWW::GetUploadProgress()
 {
-    if (m_Request.body.empty() || m_ResponseStarted.load(std::memory_order_acquire) || IsDownloadingDone())
+    if (!m_UploadHandler || m_ResponseStarted.load(std::memory_order_acquire) || IsDownloadingDone())
         return 1.0f;
     return m_UploadProgress.load(std::memory_order_relaxed);
 }
@@ -188,7 +161,7 @@ double iPhoneWWW::GetETA()
     const uint64_t total = GetTotalSize();
     if (IsDownloadingDone() || total == 0)
         return 0.0;
-    const uint64_t received = m_Received.load(std::memory_order_acquire);
+    const uint64_t received = m_DownloadBuffer->GetReceived();
     return EstimateRemainingSeconds(int32_t(std::min<uint64_t>(received, INT32_MAX)),
                                     int32_t(std::min<uint64_t>(total, INT32_MAX)), m_StartTime, GetTimeSinceStartup())
         .remainingSeconds;
@@ -198,11 +171,18 @@ std::string iPhoneWWW::GetError()
 {
     if (IsDownloadingDone())
     {
-        MutexLock lock(m_DataMutex);
-        if (!m_TransferError.empty())
-            return m_TransferError;
+        if (m_Cancelled.load(std::memory_order_acquire))
+            return kDownloadCancelledError;
+        std::string error = m_Transfer.GetErrorText();
+        if (!error.empty())
+            return error;
     }
     // A failed bundle load ends the download at once, before its transfer does.
     StreamedBundleDownload* stream = GetBundleStream();
     return stream && stream->IsFailed() ? stream->GetErrorText() : std::string();
+}
+
+std::string iPhoneWWW::GetResponseHeaders()
+{
+    return m_Transfer.GetResponseHeaderText();
 }

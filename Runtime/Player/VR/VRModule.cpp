@@ -1,11 +1,13 @@
 #include "Runtime/Player/VR/VRModule.h"
 
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/VR/VRDevice.h"
@@ -30,6 +32,16 @@ VRModuleState& State()
 VRDevice* CurrentDevice()
 {
     return dynamic_cast<VRDevice*>(GetIVRDevice());
+}
+
+// A headset out of focus pauses the player, or, for a project that runs in the background, only
+// stops the cameras rendering.
+void PauseForDevice(bool paused)
+{
+    if (GetRunInBackground())
+        GetCameraManager().SetRenderingSuspended(paused);
+    else
+        SetPlayerPause(paused ? kPlayerPausedByVRDevice : kPlayerRunning, true);
 }
 
 void InstallNullDevice()
@@ -148,6 +160,10 @@ void DestroyVRDevice()
     IVRDevice* device = GetIVRDevice();
     if (!device)
         return;
+    // A running player may replace a headset that stopped the cameras: the next device starts
+    // out of pause, so the cameras render again.
+    if (device->IsPausedByDevice() && GetRunInBackground())
+        GetCameraManager().SetRenderingSuspended(false);
     // The cameras stop asking the device before the renderer is waited for.
     SetIVRDevice(nullptr);
     if (IsGfxDevice())
@@ -206,12 +222,12 @@ void VRFrameHook()
         if (!inUse && !pausedByDevice)
         {
             device->SetPausedByDevice(true);
-            SetPlayerPause(kPlayerPausedByVRDevice, true);
+            PauseForDevice(true);
         }
         else if (inUse && pausedByDevice)
         {
             device->SetPausedByDevice(false);
-            SetPlayerPause(kPlayerRunning, true);
+            PauseForDevice(false);
         }
     }
     ApplyPendingVRDeviceChange();
@@ -239,7 +255,10 @@ void VRSceneLoaded(int32_t loadMode)
         state.reloadRequested = false;
         state.changePending = false;
         const int32_t configured = GetRequestedVRDeviceType();
-        if (configured != device->GetDeviceType())
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        // A headset the project supports but that is not there is looked for again.
+        const bool lookAgain = settings && settings->virtualRealitySupported && !device->IsDevicePresent();
+        if (configured != device->GetDeviceType() || lookAgain)
             ApplyDeviceChangeNow(configured);
         else
             device->Enable();

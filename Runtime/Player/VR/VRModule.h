@@ -27,7 +27,7 @@ void RequestVRDeviceReload();
 // Applies a pending change while the player runs and a real graphics device exists.
 void ApplyPendingVRDeviceChange();
 // A scene load operation's end: 0 refreshes the device, 3 deactivates it, 2 and 4 re-check the
-// configured type; other modes do nothing.
+// configured type (and re-create a supported headset that is not present); other modes do nothing.
 void VRSceneLoaded(int32_t loadMode);
 
 bool IsVRDeviceChangePending();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
@@ -24,7 +25,7 @@ namespace
 class ScriptedStereoDevice final : public VRDeviceStereo
 {
 public:
-    bool IsDevicePresent() const override { return true; }
+    bool IsDevicePresent() const override { return present; }
     bool Initialize() override { return !failsToStart; }
     bool HasFocus() override { return inFocus; }
     int32_t GetDeviceType() const override { return type; }
@@ -39,6 +40,8 @@ public:
 
     static inline bool failsToStart = false;
     static inline bool inFocus = true;
+    static inline bool present = true;
+    static inline int created = 0;
     int32_t type = kVRDeviceStereo;
     int startups = 0;
     int shutdowns = 0;
@@ -50,6 +53,7 @@ IVRDevice* MakeScriptedDevice(int32_t type)
 {
     auto* device = new ScriptedStereoDevice;
     device->type = type;
+    ++ScriptedStereoDevice::created;
     return device;
 }
 
@@ -66,6 +70,8 @@ protected:
         GetPlayerLoopHooks() = PlayerLoopHooks{};
         ScriptedStereoDevice::failsToStart = false;
         ScriptedStereoDevice::inFocus = true;
+        ScriptedStereoDevice::present = true;
+        ScriptedStereoDevice::created = 0;
         InitializeVRModule();
     }
     ~VRModuleTest() override
@@ -73,6 +79,7 @@ protected:
         CleanupVRModule();
         SetVRDeviceFactory(nullptr);
         SetPlayerPauseStateDirectly(kPlayerRunning);
+        GetCameraManager().SetRenderingSuspended(false);
         GetPlayerLoopHooks() = PlayerLoopHooks{};
         SetManagerAt(kBuildSettingsSlot, nullptr);
         SetManagerAt(kPlayerSettingsSlot, nullptr);
@@ -180,6 +187,51 @@ TEST_F(VRModuleTest, ADeviceOutOfUsePausesThePlayerUntilItIsInUseAgain)
     EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
 }
 
+TEST_F(VRModuleTest, AProjectRunningInTheBackgroundKeepsThePlayerRunningAndStopsOnlyTheCameras)
+{
+    struct Case
+    {
+        bool runInBackground;
+        bool playerPausedOutOfFocus;
+        bool camerasSuspendedOutOfFocus;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, false, true}})
+    {
+        SCOPED_TRACE(c.runInBackground ? "runInBackground" : "pauses");
+        m_Player->runInBackground = c.runInBackground;
+        SetVRDeviceFactory(&MakeScriptedDevice);
+        CreateCurrentVRDevice(kVRDeviceStereo);
+        ScriptedStereoDevice::inFocus = false;
+        VRFrameHook();
+        EXPECT_TRUE(GetIVRDevice()->IsPausedByDevice());
+        EXPECT_EQ(GetPlayerPause() != kPlayerRunning, c.playerPausedOutOfFocus);
+        EXPECT_EQ(GetCameraManager().IsRenderingSuspended(), c.camerasSuspendedOutOfFocus);
+        VRFrameHook();
+        EXPECT_EQ(GetCameraManager().IsRenderingSuspended(), c.camerasSuspendedOutOfFocus) << "a second frame changes nothing";
+        ScriptedStereoDevice::inFocus = true;
+        VRFrameHook();
+        EXPECT_FALSE(GetIVRDevice()->IsPausedByDevice());
+        EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+        EXPECT_FALSE(GetCameraManager().IsRenderingSuspended());
+    }
+}
+
+TEST_F(VRModuleTest, ReplacingAHeadsetThatStoppedTheCamerasLetsThemRenderAgain)
+{
+    m_Player->runInBackground = true;
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    CreateCurrentVRDevice(kVRDeviceStereo);
+    ScriptedStereoDevice::inFocus = false;
+    VRFrameHook();
+    ASSERT_TRUE(GetCameraManager().IsRenderingSuspended());
+    ScriptedStereoDevice::inFocus = true;
+    RequestVRDeviceChange(kVRDeviceSplit);
+    VRFrameHook(); // the player runs, so the change applies in this frame
+    EXPECT_EQ(CurrentType(), kVRDeviceSplit);
+    EXPECT_FALSE(GetIVRDevice()->IsPausedByDevice());
+    EXPECT_FALSE(GetCameraManager().IsRenderingSuspended());
+}
+
 TEST_F(VRModuleTest, SceneLoadModes)
 {
     SetVRDeviceFactory(&MakeScriptedDevice);
@@ -202,6 +254,40 @@ TEST_F(VRModuleTest, SceneLoadModes)
     CreateCurrentVRDevice(kVRDeviceNone);
     VRSceneLoaded(4);
     EXPECT_TRUE(dynamic_cast<VRDevice*>(GetIVRDevice())->IsActive());
+}
+
+// A replacing load with the configured device in place: a headset the project supports that is
+// not present is created again; one that is present, or one the project does not support, is
+// activated.
+TEST_F(VRModuleTest, AReplacingLoadLooksAgainForASupportedHeadsetThatIsNotPresent)
+{
+    struct Case
+    {
+        const char* name;
+        bool supported;
+        bool present;
+        bool createdAgain;
+    };
+    const Case cases[] = {
+        {"supported, not present", true, false, true},
+        {"supported, present", true, true, false},
+        {"not supported, not present", false, false, false},
+    };
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    m_Player->m_Stereoscopic3D = true; // the configured type is stereo
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Player->virtualRealitySupported = test.supported;
+        ScriptedStereoDevice::present = test.present;
+        CreateCurrentVRDevice(kVRDeviceStereo);
+        ASSERT_EQ(GetRequestedVRDeviceType(), kVRDeviceStereo);
+        const int before = ScriptedStereoDevice::created;
+        VRSceneLoaded(2);
+        EXPECT_EQ(ScriptedStereoDevice::created - before, test.createdAgain ? 1 : 0);
+        EXPECT_EQ(CurrentType(), kVRDeviceStereo);
+        EXPECT_TRUE(dynamic_cast<VRDevice*>(GetIVRDevice())->IsActive());
+    }
 }
 
 TEST_F(VRModuleTest, AudioChangesAndSceneLoadsReachTheDeviceThroughTheEngineCallbacks)
