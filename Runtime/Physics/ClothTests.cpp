@@ -380,4 +380,35 @@ TEST_F(ClothTest, AClothHungFromItsFirstRowDrapesOverASphereWithinItsLimitsTheSa
         }
     }
 }
+
+TEST_F(ClothTest, CoefficientsAndVertexBuffersOfTheWrongSizeAreBoundedNeverReadPast)
+{
+    const std::vector<Vector3f> points = GridPoints(3, 0.1f);
+    // Stored with more coefficients than particles: the build trims them to one a particle.
+    Cloth& cloth = MakeCloth(MakeMesh(points, GridTriangles(3)),
+                             std::vector<ClothConstrainCoefficients>(40, {0.2f, kClothFreeDistance}));
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth.GetCoefficients().size(), 9u);
+    // Fewer afterwards: the particles past them count as free.
+    cloth.SetCoefficients(std::vector<ClothConstrainCoefficients>(2, {0.2f, kClothFreeDistance}));
+    std::vector<Vector3f> vertices = Skinned(points);
+    Hand(cloth, vertices);
+    std::vector<physicskit::ClothSphere> motion(cloth.GetKitCloth()->getNbMotionConstraints());
+    ASSERT_EQ(motion.size(), 9u);
+    cloth.GetKitCloth()->getMotionConstraints(motion.data());
+    EXPECT_FLOAT_EQ(motion[0].radius, 0.2f);
+    EXPECT_EQ(motion[8].radius, kClothFreeDistance);
+    // A buffer shorter than the mesh, or a stride shorter than a position, is not taken.
+    cloth.SetCoefficients(std::vector<ClothConstrainCoefficients>(9, {0.3f, kClothFreeDistance}));
+    std::vector<Vector3f> shorter(points.begin(), points.begin() + 4);
+    Hand(cloth, shorter);
+    cloth.GetKitCloth()->getMotionConstraints(motion.data());
+    EXPECT_FLOAT_EQ(motion[0].radius, 0.2f);
+    cloth.SetSkinnedTarget(reinterpret_cast<const uint8_t*>(vertices.data()), nullptr, 4, 9);
+    cloth.GetKitCloth()->getMotionConstraints(motion.data());
+    EXPECT_FLOAT_EQ(motion[0].radius, 0.2f);
+    // Nothing was remembered from them, so a read-back writes nothing into them.
+    cloth.ReadBackParticles();
+    EXPECT_EQ(shorter, std::vector<Vector3f>(points.begin(), points.begin() + 4));
+}
 } // namespace
