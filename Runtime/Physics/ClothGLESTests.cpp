@@ -1,0 +1,174 @@
+// A 20 x 20 cloth on a skinned quad mesh pinned at its two far corners, draped over a sphere
+// collider for 2 s at 60 frames a second through the player's own path (the renderer skins it for
+// the cloth hook, the cloth scene steps, the particles come back into the renderer's vertices),
+// drawn through the forward path on Mesa and compared with the golden image.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysicsTestSupport.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Testing/FakeMachineClock.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+
+namespace
+{
+using forwardtest::ForwardRenderLoopGLESTest;
+
+constexpr int32_t kClothImageSize = 256;
+constexpr int kClothSide = 20;
+constexpr int kClothFrames = 120;
+
+void RegisterClothDrawClasses(ClassRegistry& registry)
+{
+    forwardtest::RegisterForwardTestClasses(registry);
+    RegisterPhysicsManagerClasses(registry);
+    RegisterPhysicsClasses(registry);
+}
+
+class ClothOverSphereGoldenGLESTest : public ForwardRenderLoopGLESTest
+{
+protected:
+    ClothOverSphereGoldenGLESTest() : ForwardRenderLoopGLESTest(&RegisterClothDrawClasses) {}
+    int32_t TargetSize() const override { return kClothImageSize; }
+
+    void SetUp() override
+    {
+        ForwardRenderLoopGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(GetKitPhysics(), nullptr);
+        if (!JobQueueExists())
+        {
+            CreateJobQueue("Cloth Test", "Cloth Worker");
+            m_OwnQueue = true;
+        }
+        // The renderer hands its skinned vertices over through the physics module.
+        CreatePhysicsModule();
+        m_Manager = CreateObject<PhysicsManager>(kMemBaseObject);
+        SetManagerAt(kPhysicsManagerSlot, m_Manager);
+        m_Time = CreateObject<TimeManager>(kMemManager);
+        SetManagerAt(kTimeManagerSlot, m_Time);
+        m_Time->ResetTime(true);
+    }
+    void TearDown() override
+    {
+        DestroyRootHierarchies();
+        SkinnedRendererList::Clear();
+        SetManagerAt(kTimeManagerSlot, nullptr);
+        SetManagerAt(kPhysicsManagerSlot, nullptr);
+        if (m_Time)
+            Object::DestroySingle(m_Time);
+        if (m_Manager)
+            Object::DestroySingle(m_Manager);
+        DestroyPhysicsModule();
+        ForwardRenderLoopGLESTest::TearDown();
+        if (m_OwnQueue)
+            DestroyJobQueue();
+    }
+
+    // A flat 2 m square facing up, its rows along z.
+    static Mesh& NewClothSquare()
+    {
+        std::vector<Vector3f> positions, normals;
+        std::vector<uint32_t> indices;
+        const float spacing = 2.0f / float(kClothSide - 1);
+        for (int row = 0; row < kClothSide; ++row)
+            for (int column = 0; column < kClothSide; ++column)
+            {
+                positions.push_back(Vector3f(-1.0f + column * spacing, 0.0f, -1.0f + row * spacing));
+                normals.push_back(Vector3f(0, 1, 0));
+            }
+        for (int row = 0; row + 1 < kClothSide; ++row)
+            for (int column = 0; column + 1 < kClothSide; ++column)
+            {
+                const uint32_t a = uint32_t(row * kClothSide + column), b = a + 1, c = a + kClothSide, d = c + 1;
+                indices.insert(indices.end(), {a, c, b, b, c, d});
+            }
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh.SetNormals(normals.data(), uint32_t(normals.size()));
+        EXPECT_TRUE(mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+    void BuildScene()
+    {
+        m_Lambert = CompileShader(LambertShaderText());
+        Kolvi::GameObject& ball = NewRenderer(NewSphere(), NewMaterial(m_Lambert, ColorRGBAf(1.0f, 0.3f, 0.2f, 1.0f)),
+                                              Vector3f(0.0f, -0.4f, 3.0f));
+        AddComponentsByName(ball, {"SphereCollider"});
+
+        Kolvi::GameObject& holder = CreateGameObject("Cloth", {"Transform", "SkinnedMeshRenderer"});
+        holder.QueryTransform()->SetPosition(Vector3f(0.0f, 0.3f, 3.0f));
+        SkinnedMeshRenderer& renderer = *holder.QueryComponent<SkinnedMeshRenderer>();
+        renderer.SetSharedMesh(&NewClothSquare());
+        renderer.SetMaterialPPtr(0, PPtr<Material>(&NewMaterial(m_Lambert, ColorRGBAf(0.3f, 0.6f, 1.0f, 1.0f))));
+        renderer.SetUpdateWhenOffscreen(true);
+        AddComponentsByName(holder, {"Cloth"});
+        Cloth& cloth = *holder.QueryComponent<Cloth>();
+        std::vector<ClothConstrainCoefficients> coefficients(size_t(kClothSide * kClothSide), {3.0f, kClothFreeDistance});
+        // The far corners hold.
+        coefficients[size_t((kClothSide - 1) * kClothSide)].maxDistance = 0.0f;
+        coefficients[size_t(kClothSide * kClothSide - 1)].maxDistance = 0.0f;
+        cloth.SetCoefficients(coefficients);
+        cloth.SetSphereColliders({{ball.QueryComponent<SphereCollider>(), PPtr<SphereCollider>()}});
+        cloth.SetSolverFrequency(480);
+        cloth.SetDamping(0.1f);
+        cloth.Initialize();
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        m_Renderer = &renderer;
+
+        NewLight(kLightDirectional, ColorRGBAf(0.7f, 0.7f, 0.75f, 1.0f), Vector3f::zero);
+        NewLight(kLightPoint, ColorRGBAf(1.0f, 0.9f, 0.7f, 1.0f), Vector3f(0, 2, 2), 6.0f);
+        m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0.8f, -1.0f));
+    }
+    // The player's frame as far as cloth goes: the late updates, then the cloth hook.
+    void RunFrames()
+    {
+        for (int frame = 0; frame < kClothFrames; ++frame)
+        {
+            m_Clock.Advance(1.0 / 60.0);
+            m_Time->Update();
+            m_Renderer->GetCloth()->LateUpdate();
+            GetPlayerLoopHooks().PhysicsPreRender();
+        }
+    }
+    std::vector<uint8_t> ReadFrame()
+    {
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(size_t(kClothImageSize) * kClothImageSize * 4);
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kClothImageSize, kClothImageSize, rgba.data()));
+        return FlipRows(rgba.data(), kClothImageSize, kClothImageSize);
+    }
+
+    Shader* m_Lambert = nullptr;
+    PhysicsManager* m_Manager = nullptr;
+    TimeManager* m_Time = nullptr;
+    SkinnedMeshRenderer* m_Renderer = nullptr;
+    FakeClock m_Clock{10.0};
+    FakeMachineClock m_MachineClock{m_Clock};
+    bool m_OwnQueue = false;
+};
+} // namespace
+
+TEST_F(ClothOverSphereGoldenGLESTest, AClothPinnedAtTwoCornersDrapesOverASphereAsTheGoldenShows)
+{
+    UseQuality(4);
+    BuildScene();
+    ASSERT_FALSE(HasFatalFailure());
+    // A first frame's rendering finds the cloth visible, so the cloth hook skins it from then on.
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    RunFrames();
+    // The simulated shape came back: the free near edge hangs well below the pinned far corners.
+    const AABB& bounds = m_Renderer->GetCloth()->GetWorldBounds();
+    EXPECT_LT(bounds.GetMin().y, -0.3f);
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    const std::vector<uint8_t> frame = ReadFrame();
+    ExpectMatchesGolden("ClothOverSphere", frame.data(), kClothImageSize, kClothImageSize);
+}
