@@ -6,69 +6,40 @@
 
 #include <vector>
 
-#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/PhysicsModule.h"
-#include "Runtime/Physics/PhysicsTestSupport.h"
+#include "Runtime/Physics/PhysicsGLESTestSupport.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
-#include "Testing/FakeMachineClock.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
 namespace
 {
-using forwardtest::ForwardRenderLoopGLESTest;
-
-constexpr int32_t kClothImageSize = 256;
 constexpr int kClothSide = 20;
 constexpr int kClothFrames = 120;
 
-void RegisterClothDrawClasses(ClassRegistry& registry)
-{
-    forwardtest::RegisterForwardTestClasses(registry);
-    RegisterPhysicsManagerClasses(registry);
-    RegisterPhysicsClasses(registry);
-}
-
-class ClothOverSphereGoldenGLESTest : public ForwardRenderLoopGLESTest
+class ClothOverSphereGoldenGLESTest : public PhysicsForwardGLESTest
 {
 protected:
-    ClothOverSphereGoldenGLESTest() : ForwardRenderLoopGLESTest(&RegisterClothDrawClasses) {}
-    int32_t TargetSize() const override { return kClothImageSize; }
-
     void SetUp() override
     {
-        ForwardRenderLoopGLESTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NE(GetKitPhysics(), nullptr);
+        // The renderer hands its skinned vertices over through the physics module.
+        CreatePhysicsModule();
+        PhysicsForwardGLESTest::SetUp();
         if (!JobQueueExists())
         {
             CreateJobQueue("Cloth Test", "Cloth Worker");
             m_OwnQueue = true;
         }
-        // The renderer hands its skinned vertices over through the physics module.
-        CreatePhysicsModule();
-        m_Manager = CreateObject<PhysicsManager>(kMemBaseObject);
-        SetManagerAt(kPhysicsManagerSlot, m_Manager);
-        m_Time = CreateObject<TimeManager>(kMemManager);
-        SetManagerAt(kTimeManagerSlot, m_Time);
-        m_Time->ResetTime(true);
     }
     void TearDown() override
     {
         DestroyRootHierarchies();
         SkinnedRendererList::Clear();
-        SetManagerAt(kTimeManagerSlot, nullptr);
-        SetManagerAt(kPhysicsManagerSlot, nullptr);
-        if (m_Time)
-            Object::DestroySingle(m_Time);
-        if (m_Manager)
-            Object::DestroySingle(m_Manager);
+        PhysicsForwardGLESTest::TearDown();
         DestroyPhysicsModule();
-        ForwardRenderLoopGLESTest::TearDown();
         if (m_OwnQueue)
             DestroyJobQueue();
     }
@@ -139,20 +110,8 @@ protected:
             GetPlayerLoopHooks().PhysicsPreRender();
         }
     }
-    std::vector<uint8_t> ReadFrame()
-    {
-        RenderTexture::SetActive(m_Target);
-        std::vector<uint8_t> rgba(size_t(kClothImageSize) * kClothImageSize * 4);
-        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kClothImageSize, kClothImageSize, rgba.data()));
-        return FlipRows(rgba.data(), kClothImageSize, kClothImageSize);
-    }
-
     Shader* m_Lambert = nullptr;
-    PhysicsManager* m_Manager = nullptr;
-    TimeManager* m_Time = nullptr;
     SkinnedMeshRenderer* m_Renderer = nullptr;
-    FakeClock m_Clock{10.0};
-    FakeMachineClock m_MachineClock{m_Clock};
     bool m_OwnQueue = false;
 };
 } // namespace
@@ -170,5 +129,5 @@ TEST_F(ClothOverSphereGoldenGLESTest, AClothPinnedAtTwoCornersDrapesOverASphereA
     EXPECT_LT(bounds.GetMin().y, -0.3f);
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
     const std::vector<uint8_t> frame = ReadFrame();
-    ExpectMatchesGolden("ClothOverSphere", frame.data(), kClothImageSize, kClothImageSize);
+    ExpectMatchesGolden("ClothOverSphere", frame.data(), kImageSize, kImageSize);
 }
