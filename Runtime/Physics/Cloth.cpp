@@ -98,7 +98,8 @@ Cloth::Cloth(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 
 Cloth::~Cloth()
 {
-    Release();
+    // The game object may be going too: only the kit objects are let go here.
+    ReleaseKitCloth();
     BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
 }
 
@@ -345,16 +346,20 @@ SkinnedMeshRenderer* Cloth::FindRenderer() const
     return gameObject ? gameObject->QueryComponent<SkinnedMeshRenderer>() : nullptr;
 }
 
+void Cloth::ReleaseKitCloth()
+{
+    if (!m_KitCloth)
+        return;
+    physicskit::ClothFabric* fabric = m_KitCloth->getFabric();
+    m_KitCloth->release();
+    fabric->release();
+    m_KitCloth = nullptr;
+    m_ClothScene = nullptr;
+}
+
 void Cloth::Release()
 {
-    if (m_KitCloth)
-    {
-        physicskit::ClothFabric* fabric = m_KitCloth->getFabric();
-        m_KitCloth->release();
-        fabric->release();
-        m_KitCloth = nullptr;
-        m_ClothScene = nullptr;
-    }
+    ReleaseKitCloth();
     if (SkinnedMeshRenderer* renderer = FindRenderer())
         if (renderer->GetCloth() == this)
             renderer->SetCloth(nullptr);
@@ -373,9 +378,19 @@ void Cloth::Initialize()
     }
     renderer->SetCloth(this);
     Mesh* mesh = renderer->GetMesh();
+    // Without a mesh the renderer stays bound: the mesh it gets later hands its vertices over and
+    // the cloth is built then.
     if (!mesh)
         return;
-    Transform& frame = *renderer->GetRootBoneTransform();
+    if (!Build(*renderer, *mesh))
+        // A cloth that cannot be built leaves the renderer to skin normally.
+        renderer->SetCloth(nullptr);
+}
+
+bool Cloth::Build(SkinnedMeshRenderer& renderer, Mesh& meshToBuild)
+{
+    Mesh* mesh = &meshToBuild;
+    Transform& frame = *renderer.GetRootBoneTransform();
     m_PreviousPosition = frame.GetPosition();
 
     const Mesh* previous = PPtr<Mesh>(m_MeshID).Dereference();
@@ -390,7 +405,7 @@ void Cloth::Initialize()
     {
         LogMessage("Cannot initialize Cloth: Unable to extract collision mesh", 0, nullptr, 0, kLogModeError,
                    GetInstanceID());
-        return;
+        return false;
     }
     m_RestPositions.assign(positions.begin(), positions.end());
     m_Triangles.assign(indices.begin(), indices.end());
@@ -414,7 +429,7 @@ void Cloth::Initialize()
 
     physicskit::Scene* scene = GetPhysicsManager() ? GetPhysicsManager()->GetClothScene() : nullptr;
     if (!scene)
-        return;
+        return false;
     const Vector3f gravity = FromKit(scene->getGravity());
     m_Coefficients.resize(m_ParticleCount);
 
@@ -436,7 +451,7 @@ void Cloth::Initialize()
     {
         LogMessage("All cloth particles are fixed so the Cloth component is not initialized", 0, nullptr, 0,
                    kLogModeInfo, GetInstanceID());
-        return;
+        return false;
     }
 
     physicskit::ClothMeshDesc desc;
@@ -451,7 +466,7 @@ void Cloth::Initialize()
     {
         LogMessage("Cannot initialize Cloth: Could not create the cloth fabric", 0, nullptr, 0, kLogModeError,
                    GetInstanceID());
-        return;
+        return false;
     }
     m_KitCloth = scene->getPhysics().createCloth(physicskit::Transform{}, *fabric, particles.data(), 0);
     if (!m_KitCloth)
@@ -459,7 +474,7 @@ void Cloth::Initialize()
         fabric->release();
         LogMessage("Cannot initialize Cloth: Could not create the cloth fabric", 0, nullptr, 0, kLogModeError,
                    GetInstanceID());
-        return;
+        return false;
     }
     m_ClothScene = scene;
     SetupColliders();
@@ -469,6 +484,7 @@ void Cloth::Initialize()
     m_Stride = 0;
     RefreshWorldBounds();
     ApplyParameters();
+    return true;
 }
 
 void Cloth::ComputeNormals()

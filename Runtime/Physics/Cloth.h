@@ -15,6 +15,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 
 class CapsuleCollider;
+class Mesh;
 class SkinnedMeshRenderer;
 class SphereCollider;
 namespace physicskit
@@ -158,6 +159,9 @@ protected:
 
 private:
     SkinnedMeshRenderer* FindRenderer() const;
+    // Initialize's work from the welding on; false when no kit cloth was made.
+    bool Build(SkinnedMeshRenderer& renderer, Mesh& mesh);
+    void ReleaseKitCloth();
     void ComputeNormals();
     void RefreshWorldBounds();
 

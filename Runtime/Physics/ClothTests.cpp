@@ -193,11 +193,14 @@ TEST_F(ClothTest, InitializationFailuresLogTheirMessagesAndLeaveNoKitCloth)
     Cloth& fixed = MakeCloth(grid, std::vector<ClothConstrainCoefficients>(9, {0.0f, 0.0f}));
     EXPECT_EQ(log.CountMessage("All cloth particles are fixed so the Cloth component is not initialized"), 1u);
     EXPECT_EQ(fixed.GetKitCloth(), nullptr);
+    // The renderer is left to skin normally.
+    EXPECT_EQ(fixed.GetGameObject().QueryComponent<SkinnedMeshRenderer>()->GetCloth(), nullptr);
 
     Mesh& lines = MakeMesh(GridPoints(2, 0.1f), {0, 1, 2, 3}, kPrimitiveLines);
     Cloth& unextracted = MakeCloth(lines);
     EXPECT_EQ(log.CountMessage("Cannot initialize Cloth: Unable to extract collision mesh"), 1u);
     EXPECT_EQ(unextracted.GetKitCloth(), nullptr);
+    EXPECT_EQ(unextracted.GetGameObject().QueryComponent<SkinnedMeshRenderer>()->GetCloth(), nullptr);
 
     // NaN points weld and extract, but no fabric is cooked from them.
     std::vector<Vector3f> points = GridPoints(3, 0.1f);
