@@ -414,4 +414,66 @@ TEST_F(ClothTest, CoefficientsAndVertexBuffersOfTheWrongSizeAreBoundedNeverReadP
     cloth.ReadBackParticles();
     EXPECT_EQ(shorter, std::vector<Vector3f>(points.begin(), points.begin() + 4));
 }
+
+TEST_F(ClothTest, ReplacingTheRenderersMeshEmptiesTheCoefficientsAtTheRebuild)
+{
+    const std::vector<Vector3f> points = GridPoints(3, 0.1f);
+    Cloth& cloth = MakeCloth(MakeMesh(points, GridTriangles(3)),
+                             std::vector<ClothConstrainCoefficients>(9, {0.2f, kClothFreeDistance}));
+    ASSERT_EQ(cloth.GetCoefficients().size(), 9u);
+    cloth.GetGameObject().QueryComponent<SkinnedMeshRenderer>()->SetSharedMesh(
+        &MakeMesh(GridPoints(4, 0.1f), GridTriangles(4)));
+    std::vector<Vector3f> vertices = Skinned(GridPoints(4, 0.1f));
+    // The hand-over sees the other mesh and builds again, from free coefficients.
+    Hand(cloth, vertices);
+    ASSERT_EQ(cloth.GetCoefficients().size(), 16u);
+    for (const ClothConstrainCoefficients& coefficient : cloth.GetCoefficients())
+        EXPECT_EQ(coefficient.maxDistance, kClothFreeDistance);
+}
+
+TEST_F(ClothTest, ABlendDurationOfZeroJumpsToTheTargetAtTheNextUpdate)
+{
+    Cloth& cloth = MakeCloth(MakeMesh(GridPoints(3, 0.1f), GridTriangles(3)));
+    cloth.SetBlend(0.0f, 1.0f, 0.0f);
+    m_Clock.Advance(0.001);
+    m_Time->Update();
+    cloth.LateUpdate();
+    EXPECT_EQ(cloth.GetBlendWeight(), 1.0f);
+    // With a duration the weight moves by the frame's share of it.
+    cloth.SetBlend(0.0f, 1.0f, 0.1f);
+    m_Clock.Advance(0.05);
+    m_Time->Update();
+    cloth.LateUpdate();
+    EXPECT_NEAR(cloth.GetBlendWeight(), m_Time->GetDeltaTime() / 0.1f, 1e-5f);
+}
+
+TEST_F(ClothTest, WithoutNormalsTheSeparationConstraintsAreClearedAndNoNormalsWritten)
+{
+    const std::vector<Vector3f> points = GridPoints(3, 0.1f);
+    Cloth& cloth = MakeCloth(MakeMesh(points, GridTriangles(3)),
+                             std::vector<ClothConstrainCoefficients>(9, {0.05f, 0.05f}));
+    // Interleaved position and normal; the normals handed over face -z, the triangles +z.
+    std::vector<Vector3f> interleaved;
+    for (const Vector3f& point : points)
+        interleaved.insert(interleaved.end(), {point, Vector3f(0, 0, -1)});
+    const auto* bytes = reinterpret_cast<const uint8_t*>(interleaved.data());
+    cloth.SetSkinnedTarget(bytes, bytes + sizeof(Vector3f), 2 * sizeof(Vector3f), 9);
+    physicskit::Cloth& kit = *cloth.GetKitCloth();
+    std::vector<physicskit::ClothSphere> separation(kit.getNbSeparationConstraints());
+    ASSERT_EQ(separation.size(), 9u);
+    kit.getSeparationConstraints(separation.data());
+    // The sphere sits behind the surface by its distance plus its radius (2 x maxDistance, less
+    // than the mesh's extents).
+    EXPECT_NEAR(separation[4].pos.z, points[4].z + (0.05f + 0.1f), 1e-5f);
+    EXPECT_NEAR(separation[4].radius, 0.1f, 1e-6f);
+    cloth.ReadBackParticles();
+    EXPECT_NEAR(interleaved[9].z, 1.0f, 1e-5f) << "normals recomputed from the particles";
+
+    std::vector<Vector3f> positionsOnly = Skinned(points);
+    Hand(cloth, positionsOnly);
+    EXPECT_EQ(kit.getNbSeparationConstraints(), 0u);
+    std::vector<Vector3f> before = interleaved;
+    cloth.ReadBackParticles();
+    EXPECT_EQ(interleaved, before);
+}
 } // namespace
