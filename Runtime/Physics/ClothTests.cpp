@@ -12,6 +12,7 @@
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Testing/FakeMachineClock.h"
 #include "Testing/LogCapture.h"
 
@@ -475,5 +476,46 @@ TEST_F(ClothTest, WithoutNormalsTheSeparationConstraintsAreClearedAndNoNormalsWr
     std::vector<Vector3f> before = interleaved;
     cloth.ReadBackParticles();
     EXPECT_EQ(interleaved, before);
+}
+
+TEST_F(ClothTest, TheStoredFormListsItsFieldsInOrderAndRoundTripsTheirValues)
+{
+    SphereCollider& a = Make<SphereCollider>("A");
+    SphereCollider& b = Make<SphereCollider>("B");
+    CapsuleCollider& capsule = Make<CapsuleCollider>("C");
+    Cloth* written = CreateObject<Cloth>(kMemBaseObject);
+    const TypeTree tree = TreeOf(*written);
+    std::vector<std::string> names;
+    for (TypeTreeCursor child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        names.push_back(child.Name());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "m_GameObject", "m_Enabled", "m_StretchingStiffness", "m_BendingStiffness", "m_UseTethers",
+                         "m_UseGravity", "m_Damping", "m_ExternalAcceleration", "m_RandomAcceleration",
+                         "m_WorldVelocityScale", "m_WorldAccelerationScale", "m_Friction", "m_CollisionMassScale",
+                         "m_UseContinuousCollision", "m_UseVirtualParticles", "m_SolverFrequency", "m_SleepThreshold",
+                         "m_Coefficients", "m_CapsuleColliders", "m_SphereColliders"}));
+    EXPECT_STREQ(tree.Root().FindChildByPath("m_SolverFrequency").Type(), "unsigned int");
+    EXPECT_STREQ(tree.Root().FindChildByPath("m_ExternalAcceleration").Type(), "Vector3f");
+
+    written->SetBendingStiffness(0.25f);
+    written->SetDamping(0.5f);
+    written->SetRandomAcceleration(Vector3f(1, 2, 3));
+    written->SetSolverFrequency(300);
+    written->SetCoefficients({{0.5f, 0.25f}, {kClothFreeDistance, kClothFreeDistance}});
+    written->SetCapsuleColliders({&capsule});
+    written->SetSphereColliders({{&a, &b}});
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*written);
+    Cloth* read = CreateObject<Cloth>(kMemBaseObject);
+    EXPECT_EQ(ReadObjectBytes<ReadTransfer>(*read, bytes), bytes.size());
+    EXPECT_EQ(read->GetBendingStiffness(), 0.25f);
+    EXPECT_EQ(read->GetDamping(), 0.5f);
+    EXPECT_EQ(read->GetRandomAcceleration(), Vector3f(1, 2, 3));
+    EXPECT_EQ(read->GetSolverFrequency(), 300u);
+    ASSERT_EQ(read->GetCoefficients().size(), 2u);
+    EXPECT_EQ(read->GetCoefficients()[0].collisionSphereDistance, 0.25f);
+    EXPECT_EQ(read->GetCoefficients()[1].maxDistance, kClothFreeDistance);
+    EXPECT_EQ(WriteObjectBytes(*read), bytes);
+    Object::DestroySingle(written);
+    Object::DestroySingle(read);
 }
 } // namespace
