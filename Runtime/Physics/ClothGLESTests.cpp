@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Physics/Cloth.h"
@@ -100,15 +101,24 @@ protected:
         m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0.8f, -1.0f));
     }
     // The player's frame as far as cloth goes: the late updates, then the cloth hook.
-    void RunFrames()
+    void RunFrames(int count)
     {
-        for (int frame = 0; frame < kClothFrames; ++frame)
+        for (int frame = 0; frame < count; ++frame)
         {
             m_Clock.Advance(1.0 / 60.0);
             m_Time->Update();
             m_Renderer->GetCloth()->LateUpdate();
             GetPlayerLoopHooks().PhysicsPreRender();
         }
+    }
+    // The cloth's first frame seen places it on the skinned shape; then 2 s of draping.
+    void ShowAndDrape()
+    {
+        m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+        RunFrames(kClothFrames);
+        // The simulated shape came back: the free near edge hangs well below the pinned far corners.
+        const AABB& bounds = m_Renderer->GetCloth()->GetWorldBounds();
+        EXPECT_LT(bounds.GetMin().y, -0.3f);
     }
     Shader* m_Lambert = nullptr;
     SkinnedMeshRenderer* m_Renderer = nullptr;
@@ -121,13 +131,28 @@ TEST_F(ClothOverSphereGoldenGLESTest, AClothPinnedAtTwoCornersDrapesOverASphereA
     UseQuality(4);
     BuildScene();
     ASSERT_FALSE(HasFatalFailure());
-    // A first frame's rendering finds the cloth visible, so the cloth hook skins it from then on.
+    ShowAndDrape();
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
-    RunFrames();
-    // The simulated shape came back: the free near edge hangs well below the pinned far corners.
-    const AABB& bounds = m_Renderer->GetCloth()->GetWorldBounds();
-    EXPECT_LT(bounds.GetMin().y, -0.3f);
+    const std::vector<uint8_t> frame = ReadFrame();
+    ExpectMatchesGolden("ClothOverSphere", frame.data(), kImageSize, kImageSize);
+}
+
+// A cloth out of every camera's sight is not skinned; the frame it comes back into sight, the
+// culling asks for its skin at draw time, and that frame must draw the cloth, not the flat mesh.
+TEST_F(ClothOverSphereGoldenGLESTest, TheFirstFrameDrawnAfterTheClothComesBackIntoSightShowsTheCloth)
+{
+    UseQuality(4);
+    BuildScene();
+    ASSERT_FALSE(HasFatalFailure());
+    ShowAndDrape();
+    // Two frame starts with no camera rendering between them tell the renderer it went out of sight.
+    RendererScene* scene = GetRendererScenePtr();
+    ASSERT_NE(scene, nullptr);
+    scene->NotifyBecameInvisible();
+    scene->NotifyBecameInvisible();
+    ASSERT_FALSE(m_Renderer->IsInSkinList());
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    ASSERT_TRUE(m_Renderer->IsInSkinList()) << "seen again in this frame's culling";
     const std::vector<uint8_t> frame = ReadFrame();
     ExpectMatchesGolden("ClothOverSphere", frame.data(), kImageSize, kImageSize);
 }
