@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Host/PhysicsKit/Cloth.h"
 #include "Host/PhysicsKit/Joint.h"
 #include "Host/PhysicsKit/KitReport.h"
 #include "Host/PhysicsKit/Material.h"
@@ -58,6 +59,8 @@ void Physics::release()
         m_Scenes.back()->release();
     while (!m_Actors.empty())
         m_Actors.back()->release();
+    while (!m_Cloths.empty())
+        m_Cloths.back()->release();
     while (!m_Meshes.empty())
         m_Meshes.back()->release();
     for (Material* material : m_Materials)
@@ -106,6 +109,31 @@ RigidDynamic* Physics::createRigidDynamic(const Transform& pose)
     if (actor)
         AddToSlotList<RigidActor, &RigidActor::m_PhysicsSlot>(m_Actors, *actor);
     return actor;
+}
+
+Cloth* Physics::createCloth(const Transform& pose, ClothFabric& fabric, const ClothParticle* particles, uint32_t flags)
+{
+    if (!acceptsPose(pose))
+        return nullptr;
+    bool valid = particles != nullptr;
+    for (uint32_t i = 0; valid && i < fabric.getNbParticles(); ++i)
+        valid = particles[i].pos.isFinite() && std::isfinite(particles[i].invWeight) && particles[i].invWeight >= 0.0f;
+    if (!valid)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createCloth: a particle is not valid.");
+        return nullptr;
+    }
+    Cloth* cloth = m_Foundation.create<Cloth>("Cloth", *this, pose, fabric, particles);
+    if (!cloth)
+        return nullptr;
+    AddToSlotList<Cloth, &Cloth::m_PhysicsSlot>(m_Cloths, *cloth);
+    cloth->setClothFlag(kClothSweptContact, (flags & kClothSweptContact) != 0);
+    return cloth;
+}
+
+void Physics::forgetCloth(Cloth& cloth)
+{
+    RemoveFromSlotList<Cloth, &Cloth::m_PhysicsSlot>(m_Cloths, cloth);
 }
 
 Material* Physics::createMaterial(float staticFriction, float dynamicFriction, float restitution)

@@ -8,6 +8,9 @@
 
 namespace physicskit
 {
+class Cloth;
+class ClothFabric;
+struct ClothParticle;
 class CookedMesh;
 class ConvexMesh;
 class HeightField;
@@ -56,6 +59,10 @@ public:
     // Null and one report for fewer than 2 rows or columns, more than kMaxHeightFieldSamples
     // samples, another format, no samples or a stride shorter than a sample.
     HeightField* createHeightField(const HeightFieldDesc& desc);
+    // A cloth of the fabric's particles (one each) at the pose; null and a report for a pose that
+    // is not valid or a particle that is not finite.
+    Cloth* createCloth(const Transform& pose, ClothFabric& fabric, const ClothParticle* particles, uint32_t flags = 0);
+    uint32_t getNbCloths() const { return uint32_t(m_Cloths.size()); }
     uint32_t getNbCookedMeshes() const { return uint32_t(m_Meshes.size()); }
     uint32_t getNbJoints() const { return uint32_t(m_Joints.size()); }
     // Releases what is left of its scenes, actors and materials, then itself; refused while a scene
@@ -70,6 +77,7 @@ public:
     void forgetActor(RigidActor& actor);
     void destroyMaterial(Material& material);
     void forgetMesh(CookedMesh& mesh);
+    void forgetCloth(Cloth& cloth);
     void keepJoint(Joint& joint);
     void forgetJoint(Joint& joint);
     const KitVector<Joint*>& joints() const { return m_Joints; }
@@ -95,6 +103,7 @@ private:
     KitVector<RigidActor*> m_Actors;
     KitVector<CookedMesh*> m_Meshes;
     KitVector<Joint*> m_Joints;
+    KitVector<Cloth*> m_Cloths;
     // Indexed by material index; null where free.
     KitVector<Material*> m_Materials;
     uint32_t m_MaterialCount = 0;

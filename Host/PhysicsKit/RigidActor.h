@@ -25,6 +25,7 @@ enum ActorTypeFlag : uint32_t
 {
     kActorTypeRigidStatic = 1,
     kActorTypeRigidDynamic = 2,
+    kActorTypeCloth = 4,
 };
 
 enum ForceMode : int32_t

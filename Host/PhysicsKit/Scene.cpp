@@ -14,6 +14,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "Host/PhysicsKit/BulletConvert.h"
+#include "Host/PhysicsKit/Cloth.h"
 #include "Host/PhysicsKit/Joint.h"
 #include "Host/PhysicsKit/KitReport.h"
 #include "Host/PhysicsKit/RigidActor.h"
@@ -165,6 +166,8 @@ void Scene::release()
         return;
     while (!m_Actors.empty())
         removeActor(*m_Actors.back());
+    while (!m_Cloths.empty())
+        removeActor(*m_Cloths.back());
     m_Physics.forgetScene(*this);
     m_Physics.getFoundation().destroy(this);
 }
@@ -208,6 +211,36 @@ void Scene::removeActor(RigidActor& actor, bool)
     RemoveFromSlotList<RigidActor, &RigidActor::m_SceneSlot>(m_Actors, actor);
 }
 
+bool Scene::addActor(Cloth& cloth)
+{
+    if (refuseWhileSimulating("Scene::addActor: the scene is simulating."))
+        return false;
+    if (cloth.m_Scene)
+    {
+        KIT_REPORT(kErrorInvalidOperation, "Scene::addActor: the cloth is in a scene already.");
+        return false;
+    }
+    AddToSlotList<Cloth, &Cloth::m_SceneSlot>(m_Cloths, cloth);
+    cloth.m_Scene = this;
+    return true;
+}
+
+void Scene::removeActor(Cloth& cloth)
+{
+    if (cloth.m_Scene != this || refuseWhileSimulating("Scene::removeActor: the scene is simulating."))
+        return;
+    cloth.m_Scene = nullptr;
+    RemoveFromSlotList<Cloth, &Cloth::m_SceneSlot>(m_Cloths, cloth);
+}
+
+uint32_t Scene::getCloths(Cloth** buffer, uint32_t size, uint32_t start) const
+{
+    uint32_t written = 0;
+    for (size_t i = start; i < m_Cloths.size() && written < size; ++i)
+        buffer[written++] = m_Cloths[i];
+    return written;
+}
+
 uint32_t Scene::getNbShapes() const
 {
     uint32_t count = 0;
@@ -218,8 +251,10 @@ uint32_t Scene::getNbShapes() const
 
 uint32_t Scene::getNbActors(uint32_t typeFlags) const
 {
-    return uint32_t(std::count_if(m_Actors.begin(), m_Actors.end(),
-                                  [&](const RigidActor* actor) { return (actor->getType() & typeFlags) != 0; }));
+    const uint32_t cloths = (typeFlags & kActorTypeCloth) ? uint32_t(m_Cloths.size()) : 0u;
+    return cloths + uint32_t(std::count_if(m_Actors.begin(), m_Actors.end(), [&](const RigidActor* actor) {
+               return (actor->getType() & typeFlags) != 0;
+           }));
 }
 
 void Scene::setGravity(const Vec3& gravity)
@@ -281,6 +316,9 @@ bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == kActorTypeRigidDynamic)
             static_cast<RigidDynamic*>(actor)->applyKinematicTarget();
+    // Cloth is simulated here, on the caller's thread, before the rigid step is handed over.
+    for (Cloth* cloth : m_Cloths)
+        cloth->step(elapsedTime, m_Desc.gravity);
     m_StepJoints.clear();
     for (Joint* joint : m_Physics.joints())
     {

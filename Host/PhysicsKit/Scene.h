@@ -29,6 +29,7 @@ class btRigidBody;
 
 namespace physicskit
 {
+class Cloth;
 class Joint;
 class RigidActor;
 
@@ -79,8 +80,13 @@ public:
     // Refused (a report, false) for an actor in another scene, or while the scene simulates.
     bool addActor(RigidActor& actor);
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
-    // Actors of the given type flags.
+    // A cloth steps with the scene, on the thread that calls simulate; refused like a rigid actor.
+    bool addActor(Cloth& cloth);
+    void removeActor(Cloth& cloth);
+    // Actors of the given type flags (kActorTypeCloth for the cloths).
     uint32_t getNbActors(uint32_t typeFlags) const;
+    // Up to size cloths from the start-th on; how many were written.
+    uint32_t getCloths(Cloth** buffer, uint32_t size, uint32_t start = 0) const;
     // The shapes of all its actors.
     uint32_t getNbShapes() const;
     void setGravity(const Vec3& gravity);
@@ -194,6 +200,7 @@ private:
     btDiscreteDynamicsWorld* m_World = nullptr;
     btRigidBody* m_FixedBody = nullptr;
     KitVector<RigidActor*> m_Actors;
+    KitVector<Cloth*> m_Cloths;
     float m_StepLength = 0.0f;
     bool m_Simulating = false;
     std::atomic<bool> m_StepDone{false};

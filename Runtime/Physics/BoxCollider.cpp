@@ -1,4 +1,5 @@
 #include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/HingeJoint.h"
@@ -147,4 +148,5 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::ConfigurableJoint>(registry);
     RegisterClassCallbacksOf<WheelCollider>(registry);
+    RegisterClassCallbacksOf<Cloth>(registry);
 }

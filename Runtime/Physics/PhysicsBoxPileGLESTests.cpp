@@ -6,64 +6,24 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
-#include "Runtime/Physics/PhysicsTestSupport.h"
+#include "Runtime/Physics/PhysicsGLESTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
-#include "Testing/FakeMachineClock.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
 namespace
 {
-using forwardtest::ForwardRenderLoopGLESTest;
-
-constexpr int32_t kPileSize = 256;
+constexpr int32_t kPileSize = PhysicsForwardGLESTest::kImageSize;
 // 3 s at 60 frames a second: 150 steps of 0.02 s.
 constexpr int kPileFrames = 180;
 
-void RegisterPileClasses(ClassRegistry& registry)
-{
-    forwardtest::RegisterForwardTestClasses(registry);
-    RegisterPhysicsManagerClasses(registry);
-    RegisterPhysicsClasses(registry);
-}
-
-class PhysicsBoxPileGoldenGLESTest : public ForwardRenderLoopGLESTest
+class PhysicsBoxPileGoldenGLESTest : public PhysicsForwardGLESTest
 {
 protected:
-    PhysicsBoxPileGoldenGLESTest() : ForwardRenderLoopGLESTest(&RegisterPileClasses) {}
-    int32_t TargetSize() const override { return kPileSize; }
-
-    void SetUp() override
-    {
-        ForwardRenderLoopGLESTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NE(GetKitPhysics(), nullptr);
-        m_Manager = CreateObject<PhysicsManager>(kMemBaseObject);
-        SetManagerAt(kPhysicsManagerSlot, m_Manager);
-        m_Time = CreateObject<TimeManager>(kMemManager);
-        SetManagerAt(kTimeManagerSlot, m_Time);
-        m_Time->SetFixedDeltaTime(kTestStepLength);
-        m_Time->ResetTime(true);
-    }
-    void TearDown() override
-    {
-        // The bodies leave the manager's lists before it goes.
-        DestroyRootHierarchies();
-        SetManagerAt(kTimeManagerSlot, nullptr);
-        SetManagerAt(kPhysicsManagerSlot, nullptr);
-        if (m_Time)
-            Object::DestroySingle(m_Time);
-        if (m_Manager)
-            Object::DestroySingle(m_Manager);
-        ForwardRenderLoopGLESTest::TearDown();
-    }
-
     // A drawn object with a collider fitted to its mesh and, unless static, an interpolating body.
     Kolvi::GameObject& NewSolid(Mesh& mesh, const ColorRGBAf& color, const Vector3f& position, const Vector3f& scale,
                                 const char* collider, bool moves)
@@ -112,19 +72,7 @@ protected:
         for (int frame = 0; frame < kPileFrames; ++frame)
             m_Steps += RunPhysicsFrame(m_Clock, *m_Time, 1.0 / 60.0);
     }
-    std::vector<uint8_t> ReadFrame()
-    {
-        RenderTexture::SetActive(m_Target);
-        std::vector<uint8_t> rgba(size_t(kPileSize) * kPileSize * 4);
-        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kPileSize, kPileSize, rgba.data()));
-        return FlipRows(rgba.data(), kPileSize, kPileSize);
-    }
-
     Shader* m_Lambert = nullptr;
-    PhysicsManager* m_Manager = nullptr;
-    TimeManager* m_Time = nullptr;
-    FakeClock m_Clock{10.0};
-    FakeMachineClock m_MachineClock{m_Clock};
     int m_Steps = 0;
 };
 } // namespace

@@ -111,7 +111,8 @@ public:
     void AddDeferredColliderMessage(DeferredColliderMessage& message) { message.link.InsertBefore(m_DeferredMessages); }
     bool HasDeferredColliderMessages() const { return m_DeferredMessages.IsLinked(); }
     // The first half of the cloth hook, with a cloth scene only: the skinned meshes carrying cloth
-    // are skinned for it; a cloth scene without cloth actors (the kit has none yet) is released.
+    // are skinned for it; the scene steps by the frame's delta and every cloth reads its particles
+    // back; a cloth scene without cloth actors is released.
     void UpdateCloth();
     // The second half, always: the skinned meshes skinned for the cloth are finished, the list freed.
     void FinishClothSkinning();

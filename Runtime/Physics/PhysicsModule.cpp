@@ -9,6 +9,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/MeshCollider.h"
@@ -124,14 +125,18 @@ void PhysicsModule::BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPla
     cooking->setParams(saved);
 }
 
-void PhysicsModule::SetClothSkinnedVertices(Cloth&, const void*, const void*, const void*, uint32_t, int32_t, bool)
+void PhysicsModule::SetClothSkinnedVertices(Cloth& cloth, const void* vertices, const void* normals, const void*,
+                                            uint32_t stride, int32_t vertexCount, bool applyNow)
 {
-    LogMessageOnce("Cloth of the 3D physics module unsupported", kLogModeWarning, 0);
+    cloth.SetSkinnedTarget(static_cast<const uint8_t*>(vertices), static_cast<const uint8_t*>(normals), stride,
+                           vertexCount);
+    if (applyNow)
+        cloth.ReadBackParticles();
 }
 
-AABB PhysicsModule::GetClothWorldBounds(const Cloth&)
+AABB PhysicsModule::GetClothWorldBounds(const Cloth& cloth)
 {
-    return AABB::zero;
+    return cloth.GetWorldBounds();
 }
 
 Vector3f PhysicsModule::GetGravity()

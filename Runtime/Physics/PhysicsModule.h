@@ -28,7 +28,8 @@ public:
     PhysicsHeightField* CreateHeightField(const physicskit::HeightFieldDesc& desc) override;
     void ReleaseKitObject(PhysicsKitObject* object) override;
     void FreeBuffer(void* buffer) override;
-    // No cloth actors yet: logs "unsupported" once; the bounds are empty.
+    // The cloth's skinned target (Cloth::SetSkinnedTarget), read back at once when asked; the
+    // bounds are the cloth's world bounds after its last step.
     void SetClothSkinnedVertices(Cloth& cloth, const void* vertices, const void* normals, const void* tangents,
                                  uint32_t stride, int32_t vertexCount, bool applyNow) override;
     AABB GetClothWorldBounds(const Cloth& cloth) override;

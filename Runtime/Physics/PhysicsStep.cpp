@@ -5,12 +5,15 @@
 #include <cmath>
 #include <string>
 
+#include "Host/PhysicsKit/Cloth.h"
 #include "Host/PhysicsKit/RigidActor.h"
+#include "Host/PhysicsKit/Scene.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/CollisionMeshCooking.h"
@@ -180,8 +183,28 @@ void PhysicsManager::UpdateCloth()
     if (!GetExistingClothScene())
         return;
     SkinnedMeshRenderer::SkinVisibleRenderers(0, &m_ClothSkinning);
-    // No kit actor is a cloth yet, so the scene holds none and goes.
-    ReleaseClothScene();
+    physicskit::Scene& scene = *GetExistingClothScene();
+    const uint32_t count = scene.getNbActors(physicskit::kActorTypeCloth);
+    if (count == 0)
+    {
+        ReleaseClothScene();
+        return;
+    }
+    // The cloth steps by the frame's delta, on this thread inside simulate.
+    const TimeManager* time = GetTimeManagerPtr();
+    const float delta = time ? time->GetDeltaTime() : 0.0f;
+    if (delta > 0.0f)
+    {
+        CompletionTask completion;
+        completion.SimulateAndFetch(scene, delta);
+    }
+    else
+        scene.fetchResults(true);
+    std::vector<physicskit::Cloth*> cloths(count);
+    cloths.resize(scene.getCloths(cloths.data(), count));
+    for (physicskit::Cloth* cloth : cloths)
+        if (cloth->userData)
+            static_cast<Cloth*>(cloth->userData)->ReadBackParticles();
 }
 
 void PhysicsManager::FinishClothSkinning()

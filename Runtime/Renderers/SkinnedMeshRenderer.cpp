@@ -431,7 +431,7 @@ void SkinnedMeshRenderer::RefreshMesh()
         if (mesh)
             mesh->AddUser(m_MeshUserLink);
         if (m_Cloth)
-            SkinForCloth();
+            SkinForCloth(kSkinLeaveOutputBuffer);
     }
     m_BlendShapeChannelCount = m_CachedMesh ? uint32_t(m_CachedMesh->GetBlendShapeData().channels.size()) : 0;
     ClearAnimatorBinding();

@@ -131,7 +131,11 @@ public:
     static void SkinVisibleRenderers(int32_t mode, std::vector<SkinnedMeshRenderer*>* output);
     static void UploadClothResults(const std::vector<SkinnedMeshRenderer*>& renderers);
     static const SkinningBatchStats& GetLastBatchStats();
-    void SkinForCloth();
+    // Skins into the CPU copy and hands it to the cloth, which writes its particles back into it
+    // at once; false when nothing was skinned.
+    bool SkinForCloth(uint32_t flags);
+    // The CPU copy into the output buffer and the cloth's bounds as the renderer's.
+    void UploadClothResult();
     void HandVerticesToCloth(const SkinJob& record, bool applyNow);
 
     void HandleBecameVisible();

@@ -118,6 +118,14 @@ public:
         Handed handed{&cloth, PositionsOf(static_cast<const uint8_t*>(vertices), stride), normals != nullptr,
                       vertexCount, applyNow};
         handedOver.push_back(handed);
+        // Asked for its result now, the cloth writes its particles back into the same buffer.
+        if (applyNow)
+            for (int32_t i = 0; i < vertexCount; ++i)
+            {
+                auto* position = reinterpret_cast<float*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(vertices)) +
+                                                          size_t(i) * stride);
+                position[1] -= simulatedDrop;
+            }
     }
     AABB GetClothWorldBounds(const Cloth&) override { return clothBounds; }
     Vector3f GetGravity() override { return Vector3f::zero; }
@@ -133,6 +141,7 @@ public:
         bool applyNow;
     };
     std::vector<Handed> handedOver;
+    float simulatedDrop = 0.0f;
     AABB clothBounds{Vector3f(3.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f)};
 };
 
@@ -765,5 +774,38 @@ TEST_F(SkinnedMeshRendererTest, TheClothModeHandsTheVerticesOverAndTheUploadTake
     EXPECT_EQ(clothed.renderer->GetStoredAABB().m_Extent, Vector3f(1.0f, 2.0f, 3.0f));
     EXPECT_FALSE(clothed.renderer->IsAABBDirty());
     ExpectArmShape(OutputPositions(*clothed.renderer), 4, 90.0f, 1e-5f);
+}
+
+// Culling that finds a cloth's renderer newly on screen asks for its skin at draw time; what is
+// drawn must be the cloth's result, not the plain skin over it.
+TEST_F(SkinnedMeshRendererTest, ASkinAtDrawTimeOfAClothsRendererDrawsWhatTheClothWroteBack)
+{
+    SetIPhysics(&m_Physics);
+    m_Physics.simulatedDrop = 1.5f;
+    ClothToken token;
+    Cloth* cloth = reinterpret_cast<Cloth*>(&token);
+    ArmRig rig = NewArmRig(Vector3f(2.0f, 0, 0), 90.0f, 4);
+    rig.renderer->SetCloth(cloth);
+    MakeVisible(*rig.renderer);
+    ASSERT_TRUE(rig.renderer->IsSkinRequested());
+    ASSERT_TRUE(rig.renderer->SkinNow());
+    EXPECT_FALSE(rig.renderer->IsSkinRequested());
+    ASSERT_EQ(m_Physics.handedOver.size(), 1u);
+    const ClothPhysicsDouble::Handed& handed = m_Physics.handedOver[0];
+    EXPECT_EQ(handed.cloth, cloth);
+    EXPECT_TRUE(handed.applyNow);
+    ExpectArmShape(handed.positions, 4, 90.0f, 1e-5f);
+
+    const std::vector<Vector3f> drawn = OutputPositions(*rig.renderer);
+    ASSERT_EQ(drawn.size(), size_t(kVertexCount));
+    for (int32_t v = 0; v < kVertexCount; ++v)
+    {
+        const Vector3f skinned = ExpectedPosition(v, 4, 90.0f);
+        EXPECT_NEAR(drawn[size_t(v)].x, skinned.x, 1e-5f) << "vertex " << v;
+        EXPECT_NEAR(drawn[size_t(v)].y, skinned.y - 1.5f, 1e-5f) << "vertex " << v;
+        EXPECT_NEAR(drawn[size_t(v)].z, skinned.z, 1e-5f) << "vertex " << v;
+    }
+    EXPECT_EQ(rig.renderer->GetStoredAABB().m_Center, Vector3f(1.0f, 0.0f, 0.0f)) << "the cloth's bounds";
+    EXPECT_FALSE(rig.renderer->IsAABBDirty());
 }
 } // namespace

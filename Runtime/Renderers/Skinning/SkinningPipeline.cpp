@@ -307,6 +307,14 @@ bool SkinnedMeshRenderer::SkinNow()
 {
     if (!IsGfxDevice())
         return false;
+    // The cloth owns the vertices: what is drawn is its result, never the plain skin.
+    if (m_Cloth)
+    {
+        if (!SkinForCloth(0))
+            return false;
+        UploadClothResult();
+        return true;
+    }
     GfxDevice& device = GetGfxDevice();
     const bool gpuAllowed = IsDrawTimeGPUSkinningAllowed(device);
     SkinJob* record = PrepareSkinForFrame(gpuAllowed ? uint32_t(kSkinAllowGPU) : 0u, nullptr);
@@ -449,43 +457,45 @@ void SkinnedMeshRenderer::HandVerticesToCloth(const SkinJob& record, bool applyN
                                      uint32_t(record.destinationStride), record.vertexCount, applyNow);
 }
 
-void SkinnedMeshRenderer::SkinForCloth()
+bool SkinnedMeshRenderer::SkinForCloth(uint32_t flags)
 {
-    SkinJob* record = PrepareSkin(kSkinLeaveOutputBuffer | kSkinIntoCPUCopy, nullptr);
+    SkinJob* record = PrepareSkin(flags | kSkinIntoCPUCopy, nullptr);
     if (!record)
-        return;
+        return false;
     SkinVertices(*record);
     HandVerticesToCloth(*record, true);
     DestroySkinJob(record);
+    return true;
 }
 
 void SkinnedMeshRenderer::UploadClothResults(const std::vector<SkinnedMeshRenderer*>& renderers)
 {
-    IPhysics* physics = GetIPhysics();
     for (SkinnedMeshRenderer* renderer : renderers)
+        renderer->UploadClothResult();
+}
+
+void SkinnedMeshRenderer::UploadClothResult()
+{
+    if (m_CPUVertexCopy.empty())
+        return;
+    if (IsGfxDevice() && m_OutputVertexBuffer)
     {
-        const std::vector<uint8_t>& copy = renderer->m_CPUVertexCopy;
-        if (copy.empty())
-            continue;
-        if (IsGfxDevice() && renderer->m_OutputVertexBuffer)
+        GfxDevice& device = GetGfxDevice();
+        if (void* mapped = device.BeginBufferWrite(m_OutputVertexBuffer, 0, m_OutputSize))
         {
-            GfxDevice& device = GetGfxDevice();
-            if (void* mapped = device.BeginBufferWrite(renderer->m_OutputVertexBuffer, 0, renderer->m_OutputSize))
-            {
-                const size_t bytes = std::min(copy.size(), size_t(renderer->m_OutputSize));
-                std::memcpy(mapped, copy.data(), bytes);
-                device.EndBufferWrite(renderer->m_OutputVertexBuffer, uint32_t(bytes));
-            }
+            const size_t bytes = std::min(m_CPUVertexCopy.size(), size_t(m_OutputSize));
+            std::memcpy(mapped, m_CPUVertexCopy.data(), bytes);
+            device.EndBufferWrite(m_OutputVertexBuffer, uint32_t(bytes));
         }
-        Transform* root = renderer->GetRootBoneTransform();
-        if (physics && renderer->m_Cloth && root)
-        {
-            TransformAABB(physics->GetClothWorldBounds(*renderer->m_Cloth), root->GetWorldToLocalMatrix(),
-                          renderer->m_AABB);
-            renderer->m_DirtyAABB = false;
-        }
-        renderer->BoundsChanged();
     }
+    IPhysics* physics = GetIPhysics();
+    Transform* root = GetRootBoneTransform();
+    if (physics && m_Cloth && root)
+    {
+        TransformAABB(physics->GetClothWorldBounds(*m_Cloth), root->GetWorldToLocalMatrix(), m_AABB);
+        m_DirtyAABB = false;
+    }
+    BoundsChanged();
 }
 
 void DeformSkinnedMeshJob(GeometryJobOutput& output, void* record)
