@@ -8,6 +8,7 @@
 // Testing/Golden/PlayerTable<Game><State>.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,10 +35,16 @@
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/AnimalWheel/BetBook.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/AnimalWheel/BetListPanel.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/ExchangePanel.h"
 #include "Game/Games/AnimalWheel/ResultControlPanelView.h"
 #include "Game/Games/AnimalWheel/RoundFlow.h"
 #include "Game/Games/AnimalWheel/RoundStates.h"
+#include "Game/Games/AnimalWheel/WheelGameData.h"
+#include "Game/Games/AnimalWheel/WheelSettingsPanel.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -92,7 +99,7 @@ struct Capture
     int64_t framesIn;
 };
 
-// The frame of the settlement the control panel opens at.
+// The frame of the settlement the control panel's opener is tapped at.
 constexpr int64_t kControlOpenFrame = 150;
 
 // The wheel's states: betting with chips tapped on two areas (100 on area 3, 500 on area 7) at the
@@ -107,8 +114,8 @@ constexpr Capture kWheelCaptures[] = {
     // Two seconds into the settlement: the result panel grown, its board shown, its background
     // still fading in.
     {"PlayerTableWheelResult", "SettleState", 120},
-    // The control panel, opened half a second after the result's frame: grown, and its twelve
-    // stock values shown from the first refresh a second after it opened.
+    // The control panel, opened by its button half a second after the result's frame: grown, and
+    // its twelve stock values shown from the first refresh a second after it opened.
     {"PlayerTableWheelControl", "SettleState", kControlOpenFrame + 90},
 };
 
@@ -219,17 +226,11 @@ private:
         if (phase == "BetState" && !m_Bet)
         {
             m_Bet = true;
-            for (const char* widget : {"Area3", "Chip", "Area7"})
+            for (const char* widget : {"Areas/Area3", "Areas/Chip", "Areas/Area7"})
                 if (!TapWidget(widget))
                     return Fail(std::string("no ") + widget + " on the screen");
         }
-        if (phase == "SettleState" && m_Frame - m_PhaseStart == kControlOpenFrame)
-        {
-            const sr::Ref<AnimalWheel::Scene::ResultControlPanel> control = KolviEngine::Object::FindObjectOfType<AnimalWheel::Scene::ResultControlPanel>();
-            if (!control)
-                return Fail("no result control panel in the scene");
-            control->Open();
-        }
+        UsePanels(phase, m_Frame - m_PhaseStart);
         m_Fingers->Step(double(m_Frame) / 60.0);
         if (taken < std::size(kWheelCaptures) && phase == kWheelCaptures[taken].phase &&
             m_Frame - m_PhaseStart == kWheelCaptures[taken].framesIn)
@@ -252,13 +253,132 @@ private:
             uikit::RunLoop::Main().Stop();
     }
 
-    // The bet panel's widget of that name, tapped at its centre.
-    bool TapWidget(const std::string& name)
+    // The table's small panels through their openers and buttons, a finger's taps at frames of the
+    // round away from the goldens' frames: in betting the settings (opened at the sound manager's
+    // volumes, moved and confirmed) and the exchange (half the most on the slider, confirmed); in the spin
+    // the bet list (the two chips' stakes on their rows, slid in and out again); in the
+    // settlement the control panel, whose frame is the control golden.
+    void UsePanels(const std::string& phase, int64_t framesIn)
+    {
+        using namespace AnimalWheel::Scene;
+        WheelBetPanel* panel = WheelBetPanel::Current();
+        if (!panel)
+            return;
+        const auto tap = [this](const std::string& path) {
+            if (!TapWidget(path))
+                Fail("no " + path + " on the screen");
+        };
+        if (phase == "BetState")
+            switch (framesIn)
+            {
+            case 60: return tap(WheelBetPanel::kSettingsButtonName);
+            case 90:
+                MoveTheVolumes(*panel);
+                return tap(std::string(WheelBetPanel::kSettingsPanelName) + "/" + WheelSettingsPanel::kConfirmPath);
+            case 120:
+                CheckTheVolumesTaken(*panel);
+                return tap(WheelBetPanel::kExchangeButtonName);
+            case 150:
+                ExchangeHalfTheMost(*panel);
+                return tap(std::string(WheelBetPanel::kExchangePanelName) + "/" + ExchangePanel::kConfirmPath);
+            case 180:
+                if (panel->exchangePanel->get_activeSelf())
+                    return Fail("the exchange panel stayed open after its confirm");
+                return;
+            }
+        if (phase == "SpinState")
+            switch (framesIn)
+            {
+            case 20:
+                m_BetListClosedX = BetListX();
+                return tap(WheelBetPanel::kBetListButtonName);
+            case 60:
+                CheckBetList();
+                return tap(std::string(WheelBetPanel::kBetListPanelName) + "/" + BetListPanel::kClosePath);
+            case 100:
+                if (BetListX() != m_BetListClosedX)
+                    return Fail("the bet list did not slide back out after its close");
+                return;
+            }
+        if (phase == "SettleState" && framesIn == kControlOpenFrame)
+            tap(WheelBetPanel::kControlButtonName);
+    }
+
+    static constexpr float kMusicVolume = 0.25f;
+    static constexpr float kEffectVolume = 0.75f;
+
+    // The settings open at the sound manager's volumes; the sliders are moved before the confirm.
+    void MoveTheVolumes(AnimalWheel::Scene::WheelBetPanel& panel)
+    {
+        const sr::Ref<AnimalWheel::Scene::WheelSettingsPanel> settings =
+            panel.settingsPanel ? panel.settingsPanel->GetComponent<AnimalWheel::Scene::WheelSettingsPanel>() : nullptr;
+        if (!settings || !panel.settingsPanel->get_activeSelf() || !settings->musicSlider || !settings->effectSlider)
+            return Fail("the settings button did not show the settings with their two sliders");
+        const sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance();
+        if (!sounds)
+            return Fail("the player has no sound manager");
+        if (settings->musicSlider->get_value() != sounds->MusicVolume || settings->effectSlider->get_value() != sounds->EffectVolume)
+            return Fail("the settings did not open at the sound manager's volumes");
+        settings->musicSlider->set_value(kMusicVolume);
+        settings->effectSlider->set_value(kEffectVolume);
+    }
+
+    void CheckTheVolumesTaken(AnimalWheel::Scene::WheelBetPanel& panel)
+    {
+        if (panel.settingsPanel->get_activeSelf())
+            return Fail("the settings panel stayed open after its confirm");
+        const sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance();
+        if (sounds->MusicVolume != kMusicVolume || sounds->EffectVolume != kEffectVolume)
+            Fail("the settings' confirm did not give the sound manager the sliders' volumes");
+    }
+
+    // The most is what the gold pays for at the room's rate, up to the room's cap; half of it on
+    // the slider shows that many units and their gold.
+    void ExchangeHalfTheMost(AnimalWheel::Scene::WheelBetPanel& panel)
+    {
+        const sr::Ref<AnimalWheel::Scene::ExchangePanel> exchange =
+            panel.exchangePanel ? panel.exchangePanel->GetComponent<AnimalWheel::Scene::ExchangePanel>() : nullptr;
+        if (!exchange || !panel.exchangePanel->get_activeSelf() || !exchange->amountSlider || !exchange->amountInput ||
+            exchange->amountLabels->Count() != 1 || exchange->valueLabels->Count() != 1)
+            return Fail("the exchange button did not show the exchange with its slider, input and labels");
+        const AnimalWheel::WheelGameData& data = AnimalWheel::WheelGameData::Instance();
+        const int64_t most = std::min<int64_t>(AnimalWheel::BetBook::Instance().GetGold() / data.exchangeRate, data.exchangeMax);
+        exchange->amountSlider->set_value(0.5f);
+        const std::string units = std::to_string(most / 2);
+        if (exchange->amount != most / 2 || exchange->amountInput->get_text()->ToUtf8() != units ||
+            (*exchange->amountLabels)[0]->get_text()->ToUtf8() != units ||
+            (*exchange->valueLabels)[0]->get_text()->ToUtf8() != std::to_string(most / 2 * data.exchangeRate))
+            Fail("half the exchange's most did not show " + units + " units and their gold");
+    }
+
+    float BetListX()
+    {
+        AnimalWheel::Scene::BetListPanel* list = AnimalWheel::Scene::BetListPanel::Current();
+        return list ? list->get_transform()->get_localPosition().x : 0.0f;
+    }
+
+    // One row per area, each the player's stake on it: the two chips' areas and nothing else.
+    void CheckBetList()
+    {
+        AnimalWheel::Scene::BetListPanel* list = AnimalWheel::Scene::BetListPanel::Current();
+        if (!list || list->labels->Count() != int32_t(AnimalWheel::kAreaCount))
+            return Fail("the table has no bet list of a row per area");
+        if (BetListX() == m_BetListClosedX)
+            return Fail("the bet list did not slide in");
+        for (int32_t area = 0; area < list->labels->Count(); ++area)
+        {
+            const std::string shown = (*list->labels)[area]->get_text()->ToUtf8();
+            const std::string stake = area == 3 ? "100" : area == 7 ? "500" : "0";
+            if (shown != stake)
+                return Fail("the bet list's row " + std::to_string(area) + " shows " + shown + " for a stake of " + stake);
+        }
+    }
+
+    // The bet panel's widget at that path, tapped at its centre.
+    bool TapWidget(const std::string& path)
     {
         AnimalWheel::Scene::WheelBetPanel* panel = AnimalWheel::Scene::WheelBetPanel::Current();
-        const sr::Ref<KolviEngine::Transform> areas =
-            panel ? panel->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(AnimalWheel::Scene::WheelBetPanel::kAreasName))) : nullptr;
-        const sr::Ref<KolviEngine::Transform> widget = areas ? areas->Find(sr::Autorelease(sr::String::FromUtf8(name))) : nullptr;
+        const sr::Ref<KolviEngine::Transform> widget = panel ? panel->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path))) : nullptr;
         const std::optional<uikit::Point> centre = widget ? m_Fingers->WidgetCentre(PathOf(widget.Get())) : std::nullopt;
         if (!centre)
             return false;
@@ -274,6 +394,7 @@ private:
     std::string m_Phase;
     int64_t m_PhaseStart = 0;
     bool m_Bet = false;
+    float m_BetListClosedX = 0;
 };
 
 // 0 when every named state's frame was written into the folder.
