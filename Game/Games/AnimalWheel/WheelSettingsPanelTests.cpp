@@ -13,6 +13,7 @@
 #include "Game/Platform/TestSupport/PreferencesDouble.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Slider.h"
+#include "UI/Events/UIBehaviourBase.h"
 
 namespace AnimalWheel
 {
@@ -24,7 +25,7 @@ using GamePlatform::BehaviourSingleton;
 class WheelSettingsPanelTest : public GamePlatform::SoundEngineTest
 {
 protected:
-    WheelSettingsPanelTest() : SoundEngineTest({GamePlatform::kPlatformAssembly, GameCore::kGameAssembly})
+    WheelSettingsPanelTest() : SoundEngineTest({GamePlatform::kPlatformAssembly, GameCore::kGameAssembly, KolviEngine::UI::kUIAssembly})
     {
         GamePlatform::SettingsStore& settings = GamePlatform::SettingsStore::GetInstance();
         settings.SetFloat(Key(GamePlatform::SettingsStore::kMusicVolumeKey), 0.4f);
@@ -46,6 +47,7 @@ protected:
     KolviEngine::GameObject* Child(const char* name)
     {
         KolviEngine::GameObject* child = NewGameObject(name);
+        child->AddComponent<KolviEngine::RectTransform>();
         child->get_transform()->SetParent(object->get_transform().Get(), false);
         return child;
     }
