@@ -365,17 +365,27 @@ void AddPanelOpeners(UiSceneWriter& writer, const std::string& betPanel)
     }
 }
 
+// A panel hidden until its opener shows it: its background, the behaviour and the title along its
+// top. Gives its path.
+std::string AddHiddenPanel(UiSceneWriter& writer, const std::string& parent, const char* name, UiBehaviour behaviour, CentredRect box,
+                           const char* title)
+{
+    const std::string panel = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.1f, 0.1f, 0.2f), std::move(behaviour)},
+                                                   [box](Kolvi::GameObject& object) {
+                                                       PlaceCentred(object, box);
+                                                       object.SetActive(false);
+                                                   });
+    writer.AddGameObject("Title", panel, kWidget, {TextOf(title, 28, ScriptColor(1, 0.85f, 0.3f))},
+                         Centred({0, box.height / 2 - 35, 300, 40}));
+    return panel;
+}
+
 // The sound settings, hidden until their opener shows them: the music and effect sliders.
 void AddSettingsPanel(UiSceneWriter& writer, const std::string& betPanel)
 {
     using Settings = Wheel::Scene::WheelSettingsPanel;
-    const std::string panel = writer.AddGameObject(Wheel::Scene::WheelBetPanel::kSettingsPanelName, betPanel, kWidget,
-                                                   {ColouredImage(0.1f, 0.1f, 0.2f), Behave<Settings>()},
-                                                   [](Kolvi::GameObject& object) {
-                                                       PlaceCentred(object, {0, 40, 520, 300});
-                                                       object.SetActive(false);
-                                                   });
-    writer.AddGameObject("Title", panel, kWidget, {TextOf("Sound", 28, ScriptColor(1, 0.85f, 0.3f))}, Centred({0, 115, 300, 40}));
+    const std::string panel =
+        AddHiddenPanel(writer, betPanel, Wheel::Scene::WheelBetPanel::kSettingsPanelName, Behave<Settings>(), {0, 40, 520, 300}, "Sound");
     writer.AddGameObject("MusicLabel", panel, kWidget, {TextOf("Music", 22)}, Centred({-170, 50, 140, 32}));
     AddSlider(writer, panel, Settings::kMusicPath, {60, 50, 280, 20});
     writer.AddGameObject("EffectLabel", panel, kWidget, {TextOf("Effects", 22)}, Centred({-170, -20, 140, 32}));
@@ -389,13 +399,8 @@ void AddSettingsPanel(UiSceneWriter& writer, const std::string& betPanel)
 void AddExchangePanel(UiSceneWriter& writer, const std::string& betPanel)
 {
     using Exchange = Wheel::Scene::ExchangePanel;
-    const std::string panel = writer.AddGameObject(Wheel::Scene::WheelBetPanel::kExchangePanelName, betPanel, kWidget,
-                                                   {ColouredImage(0.1f, 0.1f, 0.2f), Behave<Exchange>()},
-                                                   [](Kolvi::GameObject& object) {
-                                                       PlaceCentred(object, {0, 40, 560, 340});
-                                                       object.SetActive(false);
-                                                   });
-    writer.AddGameObject("Title", panel, kWidget, {TextOf("Exchange", 28, ScriptColor(1, 0.85f, 0.3f))}, Centred({0, 135, 300, 40}));
+    const std::string panel =
+        AddHiddenPanel(writer, betPanel, Wheel::Scene::WheelBetPanel::kExchangePanelName, Behave<Exchange>(), {0, 40, 560, 340}, "Exchange");
     AddSlider(writer, panel, Exchange::kSliderPath, {0, 70, 440, 20});
     const HallContent::FieldLook field{kFieldSprite, ScriptColor(0.95f, 0.95f, 0.95f), 20, ScriptColor(0.7f, 0.7f, 0.75f), 22};
     HallContent::AddInputField(writer, panel, Exchange::kInputPath, "Units", field, {0, 10, 240, 48});
