@@ -6,6 +6,7 @@
 // on that clock too (each frame sends the peer its clock), so a named state of the round is the
 // same frame on every run, however fast the machine draws. The frames of the named states are compared with
 // Testing/Golden/PlayerTable<Game><State>.png.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,12 +36,17 @@
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/AnimalWheel/BetBook.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/AnimalWheel/BetListPanel.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/ExchangePanel.h"
 #include "Game/Games/AnimalWheel/ResultControlPanelView.h"
 #include "Game/Games/AnimalWheel/RoundFlow.h"
 #include "Game/Games/AnimalWheel/RoundStates.h"
+#include "Game/Games/AnimalWheel/WheelGameData.h"
+#include "Game/Games/AnimalWheel/WheelSettingsPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
@@ -50,6 +56,7 @@
 #include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/EAGL/EAGLLayer.h"
 #include "Host/TouchDriver/TouchDriver.h"
 #include "Host/UIKit/Application.h"
@@ -99,7 +106,7 @@ struct Capture
     int32_t occurrence = 1;
 };
 
-// The frame of the settlement the control panel opens at.
+// The frame of the settlement the control panel's opener is tapped at.
 constexpr int64_t kControlOpenFrame = 150;
 
 // The wheel's states: betting with chips tapped on two areas (100 on area 3, 500 on area 7) at the
@@ -114,8 +121,8 @@ constexpr Capture kWheelCaptures[] = {
     // Two seconds into the settlement: the result panel grown, its board shown, its background
     // still fading in.
     {"PlayerTableWheelResult", "SettleState", 120},
-    // The control panel, opened half a second after the result's frame: grown, and its twelve
-    // stock values shown from the first refresh a second after it opened.
+    // The control panel, opened by its button half a second after the result's frame: grown, and
+    // its twelve stock values shown from the first refresh a second after it opened.
     {"PlayerTableWheelControl", "SettleState", kControlOpenFrame + 90},
 };
 
@@ -165,16 +172,141 @@ std::string WheelBets(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
-// Nothing in the round's flow opens the result control panel: the run opens it in the settlement.
-std::string WheelPhaseAction(const std::string& phase, int64_t framesIn)
+// The bet panel's widget at that path, tapped at its centre.
+bool TapWheelWidget(TouchDriver& fingers, const std::string& path)
 {
-    if (phase != "SettleState" || framesIn != kControlOpenFrame)
+    AnimalWheel::Scene::WheelBetPanel* panel = AnimalWheel::Scene::WheelBetPanel::Current();
+    const sr::Ref<KolviEngine::Transform> widget = panel ? panel->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path))) : nullptr;
+    const std::optional<uikit::Point> centre = widget ? fingers.WidgetCentre(PathOf(widget.Get())) : std::nullopt;
+    if (!centre)
+        return false;
+    fingers.Tap(*centre);
+    return true;
+}
+
+constexpr float kMusicVolume = 0.25f;
+constexpr float kEffectVolume = 0.75f;
+
+// The settings open at the sound manager's volumes; the sliders are moved before the confirm.
+std::string MoveTheVolumes(AnimalWheel::Scene::WheelBetPanel& panel)
+{
+    const sr::Ref<AnimalWheel::Scene::WheelSettingsPanel> settings =
+        panel.settingsPanel ? panel.settingsPanel->GetComponent<AnimalWheel::Scene::WheelSettingsPanel>() : nullptr;
+    if (!settings || !panel.settingsPanel->get_activeSelf() || !settings->musicSlider || !settings->effectSlider)
+        return "the settings button did not show the settings with their two sliders";
+    const sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance();
+    if (!sounds)
+        return "the player has no sound manager";
+    if (settings->musicSlider->get_value() != sounds->MusicVolume || settings->effectSlider->get_value() != sounds->EffectVolume)
+        return "the settings did not open at the sound manager's volumes";
+    settings->musicSlider->set_value(kMusicVolume);
+    settings->effectSlider->set_value(kEffectVolume);
+    return "";
+}
+
+std::string CheckTheVolumesTaken(AnimalWheel::Scene::WheelBetPanel& panel)
+{
+    if (panel.settingsPanel->get_activeSelf())
+        return "the settings panel stayed open after its confirm";
+    const sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance();
+    if (sounds->MusicVolume != kMusicVolume || sounds->EffectVolume != kEffectVolume)
+        return "the settings' confirm did not give the sound manager the sliders' volumes";
+    return "";
+}
+
+// The most is what the gold pays for at the room's rate, up to the room's cap; half of it on
+// the slider shows that many units and their gold.
+std::string ExchangeHalfTheMost(AnimalWheel::Scene::WheelBetPanel& panel)
+{
+    const sr::Ref<AnimalWheel::Scene::ExchangePanel> exchange =
+        panel.exchangePanel ? panel.exchangePanel->GetComponent<AnimalWheel::Scene::ExchangePanel>() : nullptr;
+    if (!exchange || !panel.exchangePanel->get_activeSelf() || !exchange->amountSlider || !exchange->amountInput ||
+        exchange->amountLabels->Count() != 1 || exchange->valueLabels->Count() != 1)
+        return "the exchange button did not show the exchange with its slider, input and labels";
+    const AnimalWheel::WheelGameData& data = AnimalWheel::WheelGameData::Instance();
+    const int64_t most = std::min<int64_t>(AnimalWheel::BetBook::Instance().GetGold() / data.exchangeRate, data.exchangeMax);
+    exchange->amountSlider->set_value(0.5f);
+    const std::string units = std::to_string(most / 2);
+    if (exchange->amount != most / 2 || exchange->amountInput->get_text()->ToUtf8() != units ||
+        (*exchange->amountLabels)[0]->get_text()->ToUtf8() != units ||
+        (*exchange->valueLabels)[0]->get_text()->ToUtf8() != std::to_string(most / 2 * data.exchangeRate))
+        return "half the exchange's most did not show " + units + " units and their gold";
+    return "";
+}
+
+float BetListX()
+{
+    AnimalWheel::Scene::BetListPanel* list = AnimalWheel::Scene::BetListPanel::Current();
+    return list ? list->get_transform()->get_localPosition().x : 0.0f;
+}
+
+// One row per area, each the player's stake on it: the two chips' areas and nothing else.
+std::string CheckBetList(float closedX)
+{
+    AnimalWheel::Scene::BetListPanel* list = AnimalWheel::Scene::BetListPanel::Current();
+    if (!list || list->labels->Count() != int32_t(AnimalWheel::kAreaCount))
+        return "the table has no bet list of a row per area";
+    if (BetListX() == closedX)
+        return "the bet list did not slide in";
+    for (int32_t area = 0; area < list->labels->Count(); ++area)
+    {
+        const std::string shown = (*list->labels)[area]->get_text()->ToUtf8();
+        const std::string stake = area == 3 ? "100" : area == 7 ? "500" : "0";
+        if (shown != stake)
+            return "the bet list's row " + std::to_string(area) + " shows " + shown + " for a stake of " + stake;
+    }
+    return "";
+}
+
+// The table's small panels through their openers and buttons, a finger's taps at frames of the
+// round away from the goldens' frames: in betting the settings (opened at the sound manager's
+// volumes, moved and confirmed) and the exchange (half the most on the slider, confirmed); in the
+// spin the bet list (the two chips' stakes on their rows, slid in and out again); in the
+// settlement the control panel, whose frame is the control golden.
+std::string WheelPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    using namespace AnimalWheel::Scene;
+    static float betListClosedX = 0; // where the bet list rests before its opener slides it in
+    WheelBetPanel* panel = WheelBetPanel::Current();
+    if (!panel)
         return "";
-    const sr::Ref<AnimalWheel::Scene::ResultControlPanel> control =
-        KolviEngine::Object::FindObjectOfType<AnimalWheel::Scene::ResultControlPanel>();
-    if (!control)
-        return "no result control panel in the scene";
-    control->Open();
+    const auto tap = [&fingers](const std::string& path) {
+        return TapWheelWidget(fingers, path) ? std::string() : "no " + path + " on the screen";
+    };
+    if (phase == "BetState")
+        switch (framesIn)
+        {
+        case 60: return tap(WheelBetPanel::kSettingsButtonName);
+        case 90:
+            if (std::string error = MoveTheVolumes(*panel); !error.empty())
+                return error;
+            return tap(std::string(WheelBetPanel::kSettingsPanelName) + "/" + WheelSettingsPanel::kConfirmPath);
+        case 120:
+            if (std::string error = CheckTheVolumesTaken(*panel); !error.empty())
+                return error;
+            return tap(WheelBetPanel::kExchangeButtonName);
+        case 150:
+            if (std::string error = ExchangeHalfTheMost(*panel); !error.empty())
+                return error;
+            return tap(std::string(WheelBetPanel::kExchangePanelName) + "/" + ExchangePanel::kConfirmPath);
+        case 180:
+            return panel->exchangePanel->get_activeSelf() ? "the exchange panel stayed open after its confirm" : "";
+        }
+    if (phase == "SpinState")
+        switch (framesIn)
+        {
+        case 20:
+            betListClosedX = BetListX();
+            return tap(WheelBetPanel::kBetListButtonName);
+        case 60:
+            if (std::string error = CheckBetList(betListClosedX); !error.empty())
+                return error;
+            return tap(std::string(WheelBetPanel::kBetListPanelName) + "/" + BetListPanel::kClosePath);
+        case 100:
+            return BetListX() != betListClosedX ? "the bet list did not slide back out after its close" : "";
+        }
+    if (phase == "SettleState" && framesIn == kControlOpenFrame)
+        return tap(WheelBetPanel::kControlButtonName);
     return "";
 }
 
@@ -244,7 +376,7 @@ struct TableGame
     std::string (*phase)();
     const char* betPhase;
     std::string (*bet)(TouchDriver& fingers, int64_t framesIn);
-    std::string (*phaseAction)(const std::string& phase, int64_t framesIn);
+    std::string (*phaseAction)(TouchDriver& fingers, const std::string& phase, int64_t framesIn);
     std::span<const Capture> captures;
 };
 
@@ -360,7 +492,7 @@ private:
             if (const std::string error = m_Game.bet(*m_Fingers, m_Frame - m_PhaseStart); !error.empty())
                 return Fail(error);
         if (m_Game.phaseAction)
-            if (const std::string error = m_Game.phaseAction(phase, m_Frame - m_PhaseStart); !error.empty())
+            if (const std::string error = m_Game.phaseAction(*m_Fingers, phase, m_Frame - m_PhaseStart); !error.empty())
                 return Fail(error);
         m_Fingers->Step(double(m_Frame) / 60.0);
         if (taken < m_Game.captures.size() && phase == m_Game.captures[taken].phase &&

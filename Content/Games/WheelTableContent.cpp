@@ -15,10 +15,12 @@
 #include "Game/Games/AnimalWheel/AnimalRingView.h"
 #include "Game/Games/AnimalWheel/BannerFlight.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/AnimalWheel/BetListPanel.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/BlinkLamp.h"
 #include "Game/Games/AnimalWheel/CameraRigView.h"
 #include "Game/Games/AnimalWheel/ColorRingView.h"
+#include "Game/Games/AnimalWheel/ExchangePanel.h"
 #include "Game/Games/AnimalWheel/HistoryBoardView.h"
 #include "Game/Games/AnimalWheel/PointerView.h"
 #include "Game/Games/AnimalWheel/ResultControlPanelView.h"
@@ -28,12 +30,15 @@
 #include "Game/Games/AnimalWheel/SpotlightViews.h"
 #include "Game/Games/AnimalWheel/SpriteFlipbookView.h"
 #include "Game/Games/AnimalWheel/StaggeredRevealView.h"
+#include "Game/Games/AnimalWheel/ToggleTweens.h"
 #include "Game/Games/AnimalWheel/WinFireworksView.h"
 #include "Game/Games/AnimalWheel/TimedActivator.h"
 #include "Game/Games/AnimalWheel/WheelResourcesView.h"
 #include "Game/Games/AnimalWheel/WheelRotator.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
+#include "Game/Games/AnimalWheel/WheelSettingsPanel.h"
 #include "Game/Games/AnimalWheel/WheelUtil.h"
+#include "Game/Hall/Services/TweenComponents.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -49,6 +54,7 @@
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Dropdown.h"
 #include "UI/Controls/InputField.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Controls/Toggle.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
@@ -81,7 +87,7 @@ constexpr int64_t kChipValues[] = {1, 5, 10, 50, 100, 500, 1000, 5000, 10000, 50
 // so the picture shown is the chip's own value.
 constexpr size_t kFirstTableChip = 4;
 static_assert(kChipValues[kFirstTableChip] == 100 && kFirstTableChip + Wheel::kChipCount <= std::size(kChipValues));
-constexpr const char* kButtons[] = {"Repeat", "Cancel", "All", "Chip", "Exit"};
+constexpr const char* kButtons[] = {"Repeat", "Cancel", "All", "Chip", "Exit", "Settings", "Exchange", "Bets", "Control", "Close", "Confirm"};
 // The result enumeration's members: twelve animals in three colours, then banker, tie and player.
 constexpr int32_t kLastAnimalResult = 12;
 constexpr int32_t kLastResult = Wheel::Scene::ResultBadge::kLastArea;
@@ -319,6 +325,121 @@ void AddResultPanel(UiSceneWriter& writer, const std::string& betPanel)
 // The bet panel: along the bottom its "Areas", the fifteen area buttons and the chip shown between
 // the cancel and all buttons; above them the settlement's "Panel" (hidden until a settlement), the
 // countdown and the round number; the repeat and exit buttons at the top right.
+// A button drawn with its lettered sprite.
+void AddSpriteButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label, CentredRect box)
+{
+    writer.AddGameObject(name, parent, kWidget, {SpriteImage(ButtonSprite(label)), Behave<ui::Button>()}, Centred(box));
+}
+
+// A horizontal slider from 0 to 1: its track, the fill up to the value and the handle.
+void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box)
+{
+    const std::string slider = parent + "/" + name;
+    writer.AddGameObject(name, parent, kRect,
+                         {Behave<ui::Slider>(nullptr, [slider](ui::Slider& bar, UiWriting& writing) {
+                             UiWriting::StoreReference(bar, "m_FillRect", writing.RectTransformOf(slider + "/Fill Area/Fill"));
+                             UiWriting::StoreReference(bar, "m_HandleRect", writing.RectTransformOf(slider + "/Handle Slide Area/Handle"));
+                         })},
+                         Centred(box));
+    writer.AddGameObject("Background", slider, kWidget, {ColouredImage(0.25f, 0.25f, 0.3f)}, &Stretch);
+    const std::string area = writer.AddGameObject("Fill Area", slider, kRect, {}, &Stretch);
+    writer.AddGameObject("Fill", area, kWidget, {ColouredImage(0.95f, 0.75f, 0.25f)}, &Stretch);
+    const std::string handles = writer.AddGameObject("Handle Slide Area", slider, kRect, {}, &Stretch);
+    writer.AddGameObject("Handle", handles, kWidget, {ColouredImage(1, 1, 1)}, Centred({0, 0, 24, box.height + 12}));
+}
+
+// The openers of the table's small panels, down the left edge under the info panel.
+void AddPanelOpeners(UiSceneWriter& writer, const std::string& betPanel)
+{
+    using Panel = Wheel::Scene::WheelBetPanel;
+    const std::string openers = writer.AddGameObject("Openers", betPanel, kRect, {}, Centred({-630, 110, 150, 250}));
+    const std::pair<const char*, const char*> buttons[] = {{Panel::kSettingsButtonName, "Settings"},
+                                                           {Panel::kExchangeButtonName, "Exchange"},
+                                                           {Panel::kBetListButtonName, "Bets"},
+                                                           {Panel::kControlButtonName, "Control"}};
+    for (size_t i = 0; i < std::size(buttons); ++i)
+    {
+        const std::string_view path = buttons[i].first;
+        AddSpriteButton(writer, openers, std::string(path.substr(path.rfind('/') + 1)), buttons[i].second,
+                        {0, 93.0f - 62.0f * float(i), 140, 52});
+    }
+}
+
+// A panel hidden until its opener shows it: its background, the behaviour and the title along its
+// top. Gives its path.
+std::string AddHiddenPanel(UiSceneWriter& writer, const std::string& parent, const char* name, UiBehaviour behaviour, CentredRect box,
+                           const char* title)
+{
+    const std::string panel = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.1f, 0.1f, 0.2f), std::move(behaviour)},
+                                                   [box](Kolvi::GameObject& object) {
+                                                       PlaceCentred(object, box);
+                                                       object.SetActive(false);
+                                                   });
+    writer.AddGameObject("Title", panel, kWidget, {TextOf(title, 28, ScriptColor(1, 0.85f, 0.3f))},
+                         Centred({0, box.height / 2 - 35, 300, 40}));
+    return panel;
+}
+
+// The sound settings, hidden until their opener shows them: the music and effect sliders.
+void AddSettingsPanel(UiSceneWriter& writer, const std::string& betPanel)
+{
+    using Settings = Wheel::Scene::WheelSettingsPanel;
+    const std::string panel =
+        AddHiddenPanel(writer, betPanel, Wheel::Scene::WheelBetPanel::kSettingsPanelName, Behave<Settings>(), {0, 40, 520, 300}, "Sound");
+    writer.AddGameObject("MusicLabel", panel, kWidget, {TextOf("Music", 22)}, Centred({-170, 50, 140, 32}));
+    AddSlider(writer, panel, Settings::kMusicPath, {60, 50, 280, 20});
+    writer.AddGameObject("EffectLabel", panel, kWidget, {TextOf("Effects", 22)}, Centred({-170, -20, 140, 32}));
+    AddSlider(writer, panel, Settings::kEffectPath, {60, -20, 280, 20});
+    AddSpriteButton(writer, panel, Settings::kCancelPath, "Cancel", {-110, -105, 160, 56});
+    AddSpriteButton(writer, panel, Settings::kConfirmPath, "Confirm", {110, -105, 160, 56});
+}
+
+// The exchange, hidden until its opener shows it: the units on a slider and typed, the units and
+// the gold they cost.
+void AddExchangePanel(UiSceneWriter& writer, const std::string& betPanel)
+{
+    using Exchange = Wheel::Scene::ExchangePanel;
+    const std::string panel =
+        AddHiddenPanel(writer, betPanel, Wheel::Scene::WheelBetPanel::kExchangePanelName, Behave<Exchange>(), {0, 40, 560, 340}, "Exchange");
+    AddSlider(writer, panel, Exchange::kSliderPath, {0, 70, 440, 20});
+    const HallContent::FieldLook field{kFieldSprite, ScriptColor(0.95f, 0.95f, 0.95f), 20, ScriptColor(0.7f, 0.7f, 0.75f), 22};
+    HallContent::AddInputField(writer, panel, Exchange::kInputPath, "Units", field, {0, 10, 240, 48});
+    writer.AddGameObject("UnitsCaption", panel, kWidget, {TextOf("Units", 22)}, Centred({-170, -50, 140, 32}));
+    writer.AddGameObject(std::string(Exchange::kAmountLabelPrefix) + "0", panel, kWidget, {TextOf("0", 22, ScriptColor(0.7f, 1, 0.7f))},
+                         Centred({-40, -50, 120, 32}));
+    writer.AddGameObject("GoldCaption", panel, kWidget, {TextOf("Gold", 22)}, Centred({80, -50, 100, 32}));
+    writer.AddGameObject(std::string(Exchange::kValueLabelPrefix) + "0", panel, kWidget, {TextOf("0", 22, ScriptColor(0.7f, 1, 0.7f))},
+                         Centred({200, -50, 140, 32}));
+    AddSpriteButton(writer, panel, Exchange::kCancelPath, "Cancel", {-110, -125, 160, 56});
+    AddSpriteButton(writer, panel, Exchange::kConfirmPath, "Confirm", {110, -125, 160, 56});
+}
+
+// The player's stakes, off the left edge until their opener slides them in: a row per area, its
+// picture and the stake (the rows' labels named in area order; the only texts of the panel).
+void AddBetListPanel(UiSceneWriter& writer, const std::string& betPanel)
+{
+    using List = Wheel::Scene::BetListPanel;
+    constexpr float kWidth = 260;
+    constexpr float kShownX = -560;
+    const std::string panel =
+        writer.AddGameObject(Wheel::Scene::WheelBetPanel::kBetListPanelName, betPanel, kWidget,
+                             {ColouredImage(0.1f, 0.1f, 0.2f),
+                              Behave<GameHall::Tweens::TweenAxisMove>([](GameHall::Tweens::TweenAxisMove& move, UiWriting&) {
+                                  move.distance = kWidth + 200;
+                                  move.duration = 0.3f;
+                              }),
+                              Behave<Wheel::Scene::ToggleTweenItem>(), Behave<List>()},
+                             Centred({kShownX - kWidth - 200, -10, kWidth, 560}));
+    for (int32_t area = 0; area < int32_t(Wheel::kAreaCount); ++area)
+    {
+        const float y = 250.0f - 33.0f * float(area);
+        writer.AddGameObject("Area" + std::to_string(area), panel, kWidget, {SpriteImage(AreaSprite(area))}, Centred({-60, y, 110, 30}));
+        writer.AddGameObject((area < 10 ? "Bet0" : "Bet") + std::to_string(area), panel, kWidget,
+                             {TextOf("", 22, ScriptColor(1, 0.9f, 0.3f))}, Centred({70, y, 120, 30}));
+    }
+    AddSpriteButton(writer, panel, List::kClosePath, "Close", {0, -255, 160, 44});
+}
+
 void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
 {
     namespace Panel = Wheel::Scene;
@@ -374,6 +495,10 @@ void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
                          {SpriteImage(ButtonSprite("Repeat")), Behave<ui::Button>()}, Centred({420, 340, 192, 64}));
     writer.AddGameObject(Panel::WheelBetPanel::kExitButtonName, root, kWidget,
                          {SpriteImage(ButtonSprite("Exit")), Behave<ui::Button>()}, Centred({620, 340, 160, 64}));
+    AddPanelOpeners(writer, root);
+    AddBetListPanel(writer, root);
+    AddSettingsPanel(writer, root);
+    AddExchangePanel(writer, root);
 }
 
 // The info panel in the top left: the player's name, gold, shown gold, the round's bets and the
@@ -542,6 +667,7 @@ void AddControlPanel(UiSceneWriter& writer, const std::string& canvas)
     writer.AddGameObject(Control::kSubmitPath, panel, kWidget, {ColouredImage(0.2f, 0.45f, 0.8f), Behave<ui::Button>()},
                          Centred({380, -240, 180, 48}));
     writer.AddGameObject("Label", panel + "/" + Control::kSubmitPath, kWidget, {TextOf("Submit", 24)}, &Stretch);
+    AddSpriteButton(writer, panel, Control::kClosePath, "Close", {440, 265, 100, 44});
 }
 
 void AddPanelsPrefab(UiSceneWriter& writer)
@@ -849,7 +975,10 @@ std::string AddWheelBundle(BundleDescription& bundle)
                        &Wheel::Scene::RoundResultPanel::Class(), &Wheel::Scene::ResultBadge::Class(),
                        &Wheel::Scene::HistoryBoard::Class(), &Wheel::Scene::HistoryCell::Class(),
                        &Wheel::Scene::ResultControlPanel::Class(), &Wheel::AnimalListedToggle::Class(), &ui::Dropdown::Class(),
-                       &ui::DropdownItem::Class(), &ui::InputField::Class(), &ui::Toggle::Class()});
+                       &ui::DropdownItem::Class(), &ui::InputField::Class(), &ui::Toggle::Class(), &ui::Slider::Class(),
+                       &Wheel::Scene::WheelSettingsPanel::Class(), &Wheel::Scene::ExchangePanel::Class(),
+                       &Wheel::Scene::BetListPanel::Class(), &Wheel::Scene::ToggleTweenItem::Class(),
+                       &GameHall::Tweens::TweenAxisMove::Class()});
     AddWheelSprites(writer);
     writer.AddFont();
     AddPanelsPrefab(writer);

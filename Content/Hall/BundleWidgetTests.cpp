@@ -36,6 +36,7 @@
 #include "Game/Hall/UI/Lobby/CoinReward.h"
 #include "Game/Core/Data/Portraits.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/AnimalWheel/BetListPanel.h"
 #include "Game/Games/Baccarat/BaccaratBankerQueuePanel.h"
 #include "Game/Games/Baccarat/BaccaratCard.h"
 #include "Game/Games/Baccarat/BaccaratChipTable.h"
@@ -43,6 +44,7 @@
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/ExchangePanel.h"
 #include "Game/Games/AnimalWheel/HistoryBoardView.h"
 #include "Game/Games/AnimalWheel/ResultControlPanelView.h"
 #include "Game/Games/AnimalWheel/ResultList.h"
@@ -51,7 +53,10 @@
 #include "Game/Games/AnimalWheel/SpotlightViews.h"
 #include "Game/Games/AnimalWheel/SpriteFlipbookView.h"
 #include "Game/Games/AnimalWheel/StaggeredRevealView.h"
+#include "Game/Games/AnimalWheel/ToggleTweens.h"
 #include "Game/Games/AnimalWheel/WheelResourcesView.h"
+#include "Game/Games/AnimalWheel/WheelSettingsPanel.h"
+#include "Game/Hall/Services/TweenComponents.h"
 #include "Game/Games/AnimalWheel/WinFireworksView.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
@@ -772,12 +777,42 @@ TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs
     for (const std::string& button :
          {std::string(Wheel::WheelBetPanel::kExitButtonName), std::string(Wheel::WheelBetPanel::kOptionalButtonName),
           areas + Wheel::WheelBetPanel::kChipButtonName, areas + Wheel::WheelBetPanel::kCancelButtonName,
-          areas + Wheel::WheelBetPanel::kAllButtonName})
+          areas + Wheel::WheelBetPanel::kAllButtonName, std::string(Wheel::WheelBetPanel::kSettingsButtonName),
+          std::string(Wheel::WheelBetPanel::kExchangeButtonName), std::string(Wheel::WheelBetPanel::kBetListButtonName),
+          std::string(Wheel::WheelBetPanel::kControlButtonName),
+          std::string(Wheel::WheelBetPanel::kSettingsPanelName) + "/" + Wheel::WheelSettingsPanel::kCancelPath,
+          std::string(Wheel::WheelBetPanel::kSettingsPanelName) + "/" + Wheel::WheelSettingsPanel::kConfirmPath,
+          std::string(Wheel::WheelBetPanel::kExchangePanelName) + "/" + Wheel::ExchangePanel::kCancelPath,
+          std::string(Wheel::WheelBetPanel::kExchangePanelName) + "/" + Wheel::ExchangePanel::kConfirmPath,
+          std::string(Wheel::WheelBetPanel::kBetListPanelName) + "/" + Wheel::BetListPanel::kClosePath})
     {
         Transform* object = betPanel->Find(button);
         ASSERT_NE(object, nullptr) << button;
         EXPECT_NE(BehaviourOn<ui::Button>(object->GetGameObject()), nullptr) << button;
     }
+    // The small panels the openers show: settings and exchange hidden with their parts, the bet
+    // list in place off the screen with its slide and a label per area, the only texts under it.
+    Transform* settings = betPanel->Find(Wheel::WheelBetPanel::kSettingsPanelName);
+    Transform* exchange = betPanel->Find(Wheel::WheelBetPanel::kExchangePanelName);
+    Transform* betList = betPanel->Find(Wheel::WheelBetPanel::kBetListPanelName);
+    ASSERT_TRUE(settings && exchange && betList);
+    EXPECT_NE(BehaviourOn<Wheel::WheelSettingsPanel>(settings->GetGameObject()), nullptr);
+    EXPECT_FALSE(settings->GetGameObject().IsSelfActive());
+    for (const char* slider : {Wheel::WheelSettingsPanel::kMusicPath, Wheel::WheelSettingsPanel::kEffectPath})
+        EXPECT_NE(settings->Find(slider) ? BehaviourOn<ui::Slider>(settings->Find(slider)->GetGameObject()) : nullptr, nullptr) << slider;
+    EXPECT_NE(BehaviourOn<Wheel::ExchangePanel>(exchange->GetGameObject()), nullptr);
+    EXPECT_FALSE(exchange->GetGameObject().IsSelfActive());
+    for (const std::string& part : {std::string(Wheel::ExchangePanel::kSliderPath), std::string(Wheel::ExchangePanel::kInputPath),
+                                   std::string(Wheel::ExchangePanel::kAmountLabelPrefix) + "0",
+                                   std::string(Wheel::ExchangePanel::kValueLabelPrefix) + "0"})
+        EXPECT_NE(exchange->Find(part), nullptr) << part;
+    EXPECT_NE(BehaviourOn<Wheel::BetListPanel>(betList->GetGameObject()), nullptr);
+    EXPECT_NE(BehaviourOn<Wheel::ToggleTweenItem>(betList->GetGameObject()), nullptr);
+    EXPECT_NE(BehaviourOn<GameHall::Tweens::TweenAxisMove>(betList->GetGameObject()), nullptr);
+    int32_t labels = 0;
+    for (int32_t area = 0; area < 15; ++area)
+        labels += betList->Find((area < 10 ? "Bet0" : "Bet") + std::to_string(area)) != nullptr;
+    EXPECT_EQ(labels, 15);
     for (const char* part : {"WheelInfoPanel/Name", "WheelInfoPanel/Gold", "WheelInfoPanel/ShownGold", "WheelInfoPanel/TotalBet",
                              "WheelInfoPanel/Value", "WheelNoticeBoard/FirstNotice", "WheelNoticeBoard/SecondNotice",
                              "WheelNoticeBoard/ThirdNotice", "Banner"})

@@ -6,14 +6,25 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Games/AnimalWheel/BetBook.h"
+#include "Game/Games/AnimalWheel/WheelResourcesView.h"
 
 namespace AnimalWheel::Scene
 {
 KV_REFLECT(BetListPanel, "Kolvi.Game.AnimalWheel", "BetListPanel", GameCore::kGameAssembly)
 {
     KV_F(labels);
+    KV_F(opener);
     KV_M(Awake);
+    KV_M(Start);
     KV_M(OnDestroy);
+    KV_M(Close);
+}
+
+void BetListPanel::Awake()
+{
+    s_Current = this;
+    opener = GetComponent<ToggleTweenItem>();
+    WheelResources::SetChildClickAction<&BetListPanel::Close>(this, get_transform().Get(), kClosePath, "BetListPanel");
 }
 
 void BetListPanel::OnDestroy()
@@ -56,8 +67,17 @@ void BetListPanel::Prepare()
 void BetListPanel::Show()
 {
     get_gameObject()->SetActive(true);
+    if (opener)
+        opener->Open();
     const int32_t areas = std::min<int32_t>(labels->Count(), int32_t(kAreaCount));
     for (int32_t i = 0; i < areas; ++i)
         (*labels)[i]->set_text(sr::Autorelease(sr::String::FromUtf8(std::to_string(BetBook::Instance().GetBet(i)))));
+}
+
+void BetListPanel::Close()
+{
+    if (opener)
+        return opener->Close();
+    get_gameObject()->SetActive(false);
 }
 } // namespace AnimalWheel::Scene

@@ -7,8 +7,12 @@
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Games/AnimalWheel/BetBook.h"
 #include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/AnimalWheel/BetListPanel.h"
+#include "Game/Games/AnimalWheel/ExchangePanel.h"
 #include "Game/Games/AnimalWheel/RoundFlow.h"
 #include "Game/Games/AnimalWheel/WheelGameData.h"
+#include "Game/Games/AnimalWheel/WheelResourcesView.h"
+#include "Game/Games/AnimalWheel/WheelSettingsPanel.h"
 
 namespace AnimalWheel::Scene
 {
@@ -49,9 +53,15 @@ KV_REFLECT(WheelBetPanel, "Kolvi.Game.AnimalWheel", "WheelBetPanel", GameCore::k
     KV_F(chipImage);
     KV_F(chipSprites);
     KV_F(chipIndex);
+    KV_F(settingsPanel);
+    KV_F(exchangePanel);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(HallExitPrompt);
+    KV_M(OpenSettings);
+    KV_M(OpenExchange);
+    KV_M(ShowBetList);
+    KV_M(OpenControl);
 }
 
 KV_REFLECT(WheelInfoPanel, "Kolvi.Game.AnimalWheel", "WheelInfoPanel", GameCore::kGameAssembly)
@@ -98,9 +108,10 @@ void WheelBetPanel::Awake()
     roundText = TextAt(own.Get(), kRoundName);
     markerObject = FindChildObject(own.Get(), kMarkerName);
     optionalButton = FindChildObject(own.Get(), kOptionalButtonName);
-    if (!SetClickAction<&WheelBetPanel::HallExitPrompt>(FindChildObject(own.Get(), kExitButtonName).Get()))
+    BindOpeners();
+    if (!WheelResources::SetClickAction<&WheelBetPanel::HallExitPrompt>(this, FindChildObject(own.Get(), kExitButtonName).Get()))
         GameCore::Log("The bet panel has no exit button: the table is left by the hall only", kPanelTag);
-    if (!SetClickAction<&WheelBetPanel::RepeatBets>(optionalButton.Get()))
+    if (!WheelResources::SetClickAction<&WheelBetPanel::RepeatBets>(this, optionalButton.Get()))
         GameCore::Log("The bet panel's optional button has no button: the last bets repeat by key only", kPanelTag);
     const sr::Ref<KolviEngine::GameObject> areasObject = FindChildObject(own.Get(), kAreasName);
     if (!areasObject)
@@ -109,23 +120,51 @@ void WheelBetPanel::Awake()
         return;
     }
     const sr::Ref<KolviEngine::Transform> areas = areasObject->get_transform();
-    if (!SetClickAction<&WheelBetPanel::NextChip>(FindChildObject(areas.Get(), kChipButtonName).Get()))
+    if (!WheelResources::SetClickAction<&WheelBetPanel::NextChip>(this, FindChildObject(areas.Get(), kChipButtonName).Get()))
         GameCore::Log("The bet panel has no chip button: the first chip stays chosen", kPanelTag);
-    if (!SetClickAction<&WheelBetPanel::CancelBets>(FindChildObject(areas.Get(), kCancelButtonName).Get()))
+    if (!WheelResources::SetClickAction<&WheelBetPanel::CancelBets>(this, FindChildObject(areas.Get(), kCancelButtonName).Get()))
         GameCore::Log("The bet panel has no cancel button: bets are cancelled by key only", kPanelTag);
-    if (!SetClickAction<&WheelBetPanel::BetAllAreas>(FindChildObject(areas.Get(), kAllButtonName).Get()))
+    if (!WheelResources::SetClickAction<&WheelBetPanel::BetAllAreas>(this, FindChildObject(areas.Get(), kAllButtonName).Get()))
         GameCore::Log("The bet panel has no all button: every area is bet on by key only", kPanelTag);
 }
 
-template<void (WheelBetPanel::*Action)()>
-bool WheelBetPanel::SetClickAction(KolviEngine::GameObject* object)
+void WheelBetPanel::BindOpeners()
 {
-    const sr::Ref<KolviEngine::UI::Button> button = object ? object->GetComponent<KolviEngine::UI::Button>() : nullptr;
-    if (!button)
-        return false;
-    button->get_onClick()->RemoveAllListeners();
-    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(this));
-    return true;
+    const sr::Ref<KolviEngine::Transform> own = get_transform();
+    settingsPanel = FindChildObject(own.Get(), kSettingsPanelName);
+    exchangePanel = FindChildObject(own.Get(), kExchangePanelName);
+    WheelResources::SetChildClickAction<&WheelBetPanel::OpenSettings>(this, own.Get(), kSettingsButtonName, kPanelTag);
+    WheelResources::SetChildClickAction<&WheelBetPanel::OpenExchange>(this, own.Get(), kExchangeButtonName, kPanelTag);
+    WheelResources::SetChildClickAction<&WheelBetPanel::ShowBetList>(this, own.Get(), kBetListButtonName, kPanelTag);
+    WheelResources::SetChildClickAction<&WheelBetPanel::OpenControl>(this, own.Get(), kControlButtonName, kPanelTag);
+}
+
+void WheelBetPanel::OpenSettings()
+{
+    if (!settingsPanel)
+        return GameCore::Log("The bet panel has no settings panel to open", kPanelTag);
+    settingsPanel->SetActive(true);
+    if (const sr::Ref<WheelSettingsPanel> settings = settingsPanel->GetComponent<WheelSettingsPanel>())
+        settings->Open();
+}
+
+void WheelBetPanel::OpenExchange()
+{
+    if (!exchangePanel)
+        return GameCore::Log("The bet panel has no exchange panel to open", kPanelTag);
+    exchangePanel->SetActive(true);
+}
+
+void WheelBetPanel::ShowBetList()
+{
+    if (BetListPanel* list = BetListPanel::Current())
+        return list->Show();
+    GameCore::Log("The table has no bet list to show", kPanelTag);
+}
+
+void WheelBetPanel::OpenControl()
+{
+    AnimalWheel::ResultControlPanel::With([](AnimalWheel::ResultControlPanel& control) { control.Open(); });
 }
 
 void WheelBetPanel::HallExitPrompt()

@@ -36,6 +36,14 @@ public:
     // Beside it, the buttons a tap on which cancels the round's bets or puts a chip on every area.
     static constexpr const char* kCancelButtonName = "CancelButton";
     static constexpr const char* kAllButtonName = "AllButton";
+    // The openers of the table's small panels, and the panels they open (children of the panel).
+    static constexpr const char* kSettingsButtonName = "Openers/SettingsButton";
+    static constexpr const char* kExchangeButtonName = "Openers/ExchangeButton";
+    static constexpr const char* kBetListButtonName = "Openers/BetListButton";
+    static constexpr const char* kControlButtonName = "Openers/ControlButton";
+    static constexpr const char* kSettingsPanelName = "SettingsPanel";
+    static constexpr const char* kExchangePanelName = "ExchangePanel";
+    static constexpr const char* kBetListPanelName = "BetListPanel";
     static constexpr const char* kBetSound = "bet";
     static constexpr const char* kRefuseSound = "refuse";
     static constexpr const char* kTickSound = "countdown";
@@ -46,8 +54,16 @@ public:
 
     // Installs itself and binds its children by name; each button's clicks are its one action:
     // exit the leave prompt, chip the next chip, the optional button the repeat, cancel and all
-    // their changes of the bets.
+    // their changes of the bets, the openers their panels.
     void Awake();
+    // The settings panel shows, at the sound manager's volumes.
+    void OpenSettings();
+    // The exchange panel shows, its amount where it was left.
+    void OpenExchange();
+    // The list of the player's stakes slides in.
+    void ShowBetList();
+    // The result control panel grows open.
+    void OpenControl();
     // The leave action: the hall's own prompt to go back to the lobby.
     void HallExitPrompt();
     void OnDestroy();
@@ -88,10 +104,11 @@ public:
     sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> chipSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
     int32_t chipIndex = 0;
 
+    sr::Ref<KolviEngine::GameObject> settingsPanel;
+    sr::Ref<KolviEngine::GameObject> exchangePanel;
+
 private:
-    // The button of the object (when it has one) takes the action as its one click listener.
-    template<void (WheelBetPanel::*Action)()>
-    bool SetClickAction(KolviEngine::GameObject* object);
+    void BindOpeners();
     // Cancel or repeat while betting is open, with the bet sound; else only the refusal sound.
     template<class Change>
     void ChangeBets(Change change);

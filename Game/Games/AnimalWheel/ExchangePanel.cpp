@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/ServerAmounts.h"
@@ -16,6 +17,8 @@ namespace AnimalWheel::Scene
 {
 namespace
 {
+constexpr const char* kExchangeTag = "ExchangePanel";
+
 void ShowAll(sr::List<sr::Ref<KolviEngine::UI::Text>>& labels, int64_t value)
 {
     const sr::Ref<sr::String> text = sr::String::FromUtf8(std::to_string(value));
@@ -39,9 +42,32 @@ KV_REFLECT(ExchangePanel, "Kolvi.Game.AnimalWheel", "ExchangePanel", GameCore::k
     KV_M(Confirm);
 }
 
+void ExchangePanel::BindParts()
+{
+    const sr::Ref<KolviEngine::Transform> own = get_transform();
+    if (!amountSlider && own->Find(sr::Autorelease(sr::String::FromUtf8(kSliderPath))))
+        amountSlider = WheelResources::ChildComponent<KolviEngine::UI::Slider>(own.Get(), kSliderPath, kExchangeTag);
+    if (!amountInput && own->Find(sr::Autorelease(sr::String::FromUtf8(kInputPath))))
+        amountInput = WheelResources::ChildComponent<KolviEngine::UI::InputField>(own.Get(), kInputPath, kExchangeTag);
+    for (const auto& [prefix, labels] : {std::pair{kAmountLabelPrefix, amountLabels}, std::pair{kValueLabelPrefix, valueLabels}})
+    {
+        if (labels->Count() > 0)
+            continue;
+        for (int32_t i = 0;; ++i)
+        {
+            const sr::Ref<KolviEngine::Transform> child = own->Find(sr::Autorelease(sr::String::FromUtf8(prefix + std::to_string(i))));
+            const sr::Ref<KolviEngine::UI::Text> label = child ? child->GetComponent<KolviEngine::UI::Text>() : nullptr;
+            if (!label)
+                break;
+            labels->Add(label);
+        }
+    }
+}
+
 void ExchangePanel::Start()
 {
     GameController::get_Instance();
+    BindParts();
     if (amountSlider)
     {
         amountSlider->get_onValueChanged()->RemoveAllListeners();
@@ -49,7 +75,13 @@ void ExchangePanel::Start()
             KolviEngine::EngineAction<float>::Bind<&ExchangePanel::OnSliderChanged>(this));
     }
     if (amountInput)
+    {
         amountInput->set_contentType(KolviEngine::UI::InputFieldContentType::IntegerNumber);
+        amountInput->get_onValueChanged()->AddListener(
+            KolviEngine::EngineAction<sr::Ref<sr::String>>::Bind<&ExchangePanel::OnInputChanged>(this));
+    }
+    WheelResources::SetChildClickAction<&ExchangePanel::Cancel>(this, get_transform().Get(), kCancelPath, kExchangeTag);
+    WheelResources::SetChildClickAction<&ExchangePanel::Confirm>(this, get_transform().Get(), kConfirmPath, kExchangeTag);
 }
 
 void ExchangePanel::Reset()
@@ -83,9 +115,9 @@ bool ExchangePanel::IsDigits(const sr::String* text)
     return std::all_of(text->View().begin(), text->View().end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-void ExchangePanel::OnInputChanged(sr::String* text)
+void ExchangePanel::OnInputChanged(sr::Ref<sr::String> text)
 {
-    if (!IsDigits(text))
+    if (!IsDigits(text.Get()))
         return;
     const std::string digits = text->ToUtf8();
     int64_t v = 0;

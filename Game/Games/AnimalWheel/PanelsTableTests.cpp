@@ -1,7 +1,8 @@
 // The wheel's control, result list and exchange panels in the engine against the scripted game
 // server through the real room client: each request goes out with the bytes the peer expects (the
 // two forms of SubId 63 told apart by their length), and the panels' local answers: the stock
-// labels' order, unparsable stock values, the exchange's most, its slider and its typed amounts.
+// labels' order, unparsable stock values, the exchange's most, its slider, its typed amounts and
+// its field and cancel button, the bet list's rows and its slide in and out.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Game/Games/AnimalWheel/WheelUtil.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/Services/TweenComponents.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 
 namespace AnimalWheel
@@ -95,6 +97,7 @@ protected:
         exchange->amountInput = Add<KolviEngine::UI::InputField>(NewRectObject("Input", exchange->get_gameObject().Get()));
         exchange->amountLabels->Add(Add<KolviEngine::UI::Text>(NewRectObject("Units", exchange->get_gameObject().Get())));
         exchange->valueLabels->Add(Add<KolviEngine::UI::Text>(NewRectObject("Gold", exchange->get_gameObject().Get())));
+        exchangeCancel = Add<KolviEngine::UI::Button>(NewRectObject(Scene::ExchangePanel::kCancelPath, exchange->get_gameObject().Get()));
         RunFrames(1);
     }
     ~PanelsTest() override { GameController::get_Instance()->Exit(); }
@@ -119,6 +122,7 @@ protected:
     sr::Ref<Scene::ResultControlPanel> control;
     sr::Ref<ResultListPanel> listPanel;
     sr::Ref<Scene::ExchangePanel> exchange;
+    sr::Ref<KolviEngine::UI::Button> exchangeCancel;
 };
 
 TEST_F(PanelsTest, TheStockListGoesToTheLabelsInTheirOrderAndUnparsableValuesPutTheLastOneBack)
@@ -208,6 +212,66 @@ TEST_F(PanelsTest, TheBetListShowsOneRowPerAreaInTheOrderOfTheLabelsNames)
     for (int32_t i = 0; i < list->labels->Count(); ++i)
         rows.push_back((*list->labels)[i]->get_gameObject()->get_name()->ToUtf8() + "=" + TextOf((*list->labels)[i].Get()));
     EXPECT_EQ(rows, (std::vector<std::string>{"Area0=0", "Area1=500", "Area2=0"}));
+}
+
+TEST_F(PanelsTest, TextTypedIntoTheExchangesFieldSetsTheAmountAndItsCancelButtonHidesItKeepingTheAmount)
+{
+    BetBook::Instance().SetGold(12345);
+    WheelGameData::Instance().SetExchangeRate(100);
+    WheelGameData::Instance().SetExchangeMax(500);
+    exchange->amountInput->set_text(sr::Autorelease(sr::String::FromUtf8("40")));
+    EXPECT_EQ(exchange->amount, 40) << "the field's changes reach the panel";
+    EXPECT_EQ(TextOf((*exchange->amountLabels)[0].Get()), "40");
+    EXPECT_EQ(TextOf((*exchange->valueLabels)[0].Get()), "4000");
+    exchange->amountInput->set_text(sr::Autorelease(sr::String::New(u"")));
+    EXPECT_EQ(exchange->amount, 40) << "an emptied field changes nothing";
+    exchange->amountInput->set_text(sr::Autorelease(sr::String::FromUtf8("999999")));
+    EXPECT_EQ(exchange->amount, 123);
+    EXPECT_EQ(TextOf(exchange->amountInput.Get()), "123");
+    EXPECT_EQ(log.CountContaining(std::string(Scene::WheelResources::kMissingPrefix) + Scene::WheelResources::kWarningSound), 1u);
+
+    exchangeCancel->get_onClick()->Invoke();
+    EXPECT_FALSE(exchange->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(exchange->amount, 123) << "the amount stays until a reset";
+    exchange->Reset();
+    EXPECT_EQ(exchange->amount, 0);
+    EXPECT_EQ(TextOf(exchange->amountInput.Get()), "0");
+}
+
+TEST_F(PanelsTest, TheBetListsOpenerSlidesItInOnShowAndItsCloseButtonSlidesItBack)
+{
+    KolviEngine::GameObject* object = NewRectObject("BetList");
+    for (const char* name : {"Bet01", "Bet00"})
+        Add<KolviEngine::UI::Text>(NewRectObject(name, object));
+    const sr::Ref<KolviEngine::UI::Button> close = Add<KolviEngine::UI::Button>(NewRectObject(Scene::BetListPanel::kClosePath, object));
+    const sr::Ref<GameHall::Tweens::TweenAxisMove> move = Add<GameHall::Tweens::TweenAxisMove>(object);
+    move->distance = 300;
+    move->duration = 0.5f;
+    Add<Scene::ToggleTweenItem>(object);
+    const sr::Ref<Scene::BetListPanel> list = Add<Scene::BetListPanel>(object);
+    RunFrames(1); // the item finds its tween, the list gathers its labels
+    ASSERT_EQ(list->opener, object->GetComponent<Scene::ToggleTweenItem>());
+    ASSERT_EQ(list->labels->Count(), 2);
+    EXPECT_EQ(TextOf((*list->labels)[0].Get()), "") << "cleared until shown";
+    const float closedX = object->get_transform()->get_localPosition().x;
+
+    BetBook::Instance().SetGold(100000);
+    BetBook::Instance().SetShownGold(100000);
+    BetBook::Instance().AddBet(1, 500);
+    list->Show();
+    EXPECT_EQ(TextOf((*list->labels)[0].Get()), "0");
+    EXPECT_EQ(TextOf((*list->labels)[1].Get()), "500");
+    RunFrames(15);
+    EXPECT_GT(object->get_transform()->get_localPosition().x, closedX) << "on its way in";
+    EXPECT_LT(object->get_transform()->get_localPosition().x, closedX + 300);
+    RunFrames(20);
+    EXPECT_NEAR(object->get_transform()->get_localPosition().x, closedX + 300, 1e-3f);
+    EXPECT_TRUE(list->opener->isOpen);
+
+    close->get_onClick()->Invoke();
+    RunFrames(35);
+    EXPECT_NEAR(object->get_transform()->get_localPosition().x, closedX, 1e-3f);
+    EXPECT_FALSE(list->opener->isOpen);
 }
 
 class PanelsTableTest : public PanelsTest

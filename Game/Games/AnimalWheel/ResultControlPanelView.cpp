@@ -68,6 +68,7 @@ KV_REFLECT(ResultControlPanel, "Kolvi.Game.AnimalWheel", "ResultControlPanel", G
     KV_M(OnValue2Edited);
     KV_M(OnTargetChanged);
     KV_M(Hide);
+    KV_M(Close);
 }
 
 std::array<uint8_t, 12> ResultControlPanel::EmptyList()
@@ -120,6 +121,7 @@ void ResultControlPanel::Bind()
     submitButton = WheelResources::ChildComponent<KolviEngine::UI::Button>(own.Get(), kSubmitPath, kControlTag);
     if (submitButton)
         submitButton->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<&ResultControlPanel::Submit>(this));
+    WheelResources::SetChildClickAction<&ResultControlPanel::Close>(this, own.Get(), kClosePath, kControlTag);
 }
 
 void ResultControlPanel::SendPanel(uint8_t open)

@@ -32,6 +32,7 @@ public:
     static constexpr const char* kModeNames[4] = {"Mode1", "Mode2", "Mode3", "Mode5"};
     static constexpr uint8_t kModes[4] = {1, 2, 3, 5};
     static constexpr const char* kSubmitPath = "Submit";
+    static constexpr const char* kClosePath = "CloseButton";
     static constexpr const char* kOptionsPath = "Options";
     // The fixed options, giving targets 2, 1 and 0; the first is the dropdown's first option.
     static constexpr const char* kTargetTexts[3] = {"All players", "Real players", "Robots"};
@@ -44,7 +45,7 @@ public:
     void Start();
     void OnDestroy();
     void Bind();
-    void Open();
+    void Open() override;
     void Close();
     void StopRefresh();
     void Hide();

@@ -10,6 +10,7 @@
 #include "Game/Games/AnimalWheel/WheelViews.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Controls/Button.h"
 
 namespace KolviEngine::UI
 {
@@ -57,6 +58,27 @@ public:
             return nullptr;
         }
         return child->GetComponent<T>();
+    }
+    // The object's button (when it has one) takes the owner's action as its one click listener.
+    template<auto Action, class Owner>
+    static bool SetClickAction(Owner* owner, KolviEngine::GameObject* object)
+    {
+        const sr::Ref<KolviEngine::UI::Button> button = object ? object->GetComponent<KolviEngine::UI::Button>() : nullptr;
+        if (!button)
+            return false;
+        button->get_onClick()->RemoveAllListeners();
+        button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(owner));
+        return true;
+    }
+    // The same for the child at the path; one line under the tag without the child or its button.
+    template<auto Action, class Owner>
+    static bool SetChildClickAction(Owner* owner, KolviEngine::Transform* parent, const std::string& path, const char* tag)
+    {
+        const sr::Ref<KolviEngine::Transform> child = parent->Find(sr::Autorelease(sr::String::FromUtf8(path)));
+        if (SetClickAction<Action>(owner, child ? child->get_gameObject().Get() : nullptr))
+            return true;
+        GameCore::Log("No button " + path + " under " + GameCore::Utf8(parent->get_name().Get()), tag);
+        return false;
     }
     static sr::Ref<KolviEngine::UI::Image> ChildImage(KolviEngine::Transform* parent, const char* path, const char* tag);
     // A missing clip is one line with the stack and nothing plays.

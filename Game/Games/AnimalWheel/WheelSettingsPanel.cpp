@@ -22,6 +22,8 @@ void WheelSettingsPanel::Bind()
 {
     musicSlider = WheelResources::ChildComponent<KolviEngine::UI::Slider>(get_transform().Get(), kMusicPath, "WheelSettingsPanel");
     effectSlider = WheelResources::ChildComponent<KolviEngine::UI::Slider>(get_transform().Get(), kEffectPath, "WheelSettingsPanel");
+    WheelResources::SetChildClickAction<&WheelSettingsPanel::Cancel>(this, get_transform().Get(), kCancelPath, "WheelSettingsPanel");
+    WheelResources::SetChildClickAction<&WheelSettingsPanel::Confirm>(this, get_transform().Get(), kConfirmPath, "WheelSettingsPanel");
 }
 
 void WheelSettingsPanel::Open()

@@ -224,6 +224,7 @@ public:
 class ResultControlPanel : public WheelView<ResultControlPanel>
 {
 public:
+    virtual void Open() = 0;
     virtual void ShowValues() = 0;
     virtual void ShowStock() = 0;
 };

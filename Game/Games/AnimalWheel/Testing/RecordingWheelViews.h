@@ -231,6 +231,7 @@ public:
     struct ControlPanel final : ResultControlPanel, Recorder
     {
         using Recorder::Recorder;
+        void Open() override { Record("ResultControlPanel.Open"); }
         void ShowValues() override { Record("ResultControlPanel.ShowValues"); }
         void ShowStock() override { Record("ResultControlPanel.ShowStock"); }
     };
