@@ -22,6 +22,7 @@
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/Lobby/TableItem.h"
 #include "Game/Hall/UI/Login/LoginPanel.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Platform/Log/LogWriter.h"
@@ -167,6 +168,26 @@ protected:
             return false;
         return login->guestButton && Tap(login->guestButton->get_transform().Get(), "guest button");
     }
+    // The other player's chair: a tip, nothing asked for.
+    bool TapTakenSeat(const sr::Ref<TableSeat>& seat)
+    {
+        if (!m_TakenSeatTapped)
+        {
+            m_TakenSeatTapped = true;
+            Pause(0.2f);
+            return !Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "taken chair");
+        }
+        m_TakenSeatTapped = false;
+        std::fprintf(stderr, "taken chair: tip %s\n", TipText().c_str());
+        return true;
+    }
+    // A free chair, once no tip lies over the chairs.
+    bool TapFreeSeat(const sr::Ref<TableSeat>& seat)
+    {
+        if (TipShown())
+            return NotYet(600, "a tip stayed over the tables");
+        return Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "free chair");
+    }
     // The lobby, its icons standing still and none greyed: the background prefetch has every
     // game's bundles (the frame of the lobby does not depend on how far it got).
     static bool IconsReady()
@@ -183,6 +204,7 @@ protected:
     uint64_t m_Frame = 0, m_StageStart = 0;
     float m_StageStartTime = 0, m_WaitUntil = 0;
     std::optional<float> m_GuestLoginSeenAt;
+    bool m_TakenSeatTapped = false;
 };
 
 // The bytes of an ASCII text as the hall's game log writes it (UTF-16, little end first).

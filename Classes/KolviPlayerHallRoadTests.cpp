@@ -105,7 +105,8 @@ private:
         [this] { return ReportFullRoom(); },
         [this] { return StepAndTapRoom(Names::kRoomPreviousArrow); },
         [this] { return ShowTableMode(); },
-        [this] { return TapTakenChair(); },   [this] { return TapFreeChair(); },
+        [this] { return TapTakenSeat(SeatOfFirstTable(kTakenChair)); },
+        [this] { return TapFreeSeat(SeatOfFirstTable(kFreeChair)); },
         [this] { return EnterTheGame(); },    [this] { return BackToTheLobby(); },
     };
 
@@ -208,29 +209,6 @@ private:
         return item ? item->SeatAt(chair) : nullptr;
     }
 
-    // The other player's chair: a tip, nothing asked for.
-    bool TapTakenChair()
-    {
-        const sr::Ref<TableSeat> seat = SeatOfFirstTable(kTakenChair);
-        if (!m_Tapped)
-        {
-            m_Tapped = true;
-            Pause(0.2f);
-            return !Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "taken chair");
-        }
-        m_Tapped = false;
-        std::fprintf(stderr, "taken chair: tip %s\n", TipText().c_str());
-        return true;
-    }
-
-    bool TapFreeChair()
-    {
-        if (TipShown())
-            return NotYet(600, "a tip stayed over the tables");
-        const sr::Ref<TableSeat> seat = SeatOfFirstTable(kFreeChair);
-        return Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "free chair");
-    }
-
     // The seat event: the entering tip, 2 s, then the game's scene through the loader.
     bool EnterTheGame()
     {
@@ -278,7 +256,7 @@ private:
     }
 
     float m_EnteringAt = 0;
-    bool m_Stepped = false, m_Tapped = false, m_EnteringSeen = false;
+    bool m_Stepped = false, m_EnteringSeen = false;
     int32_t m_LoaderSteps = 0;
     sr::Ref<GameStubScene> m_Scene;
 };

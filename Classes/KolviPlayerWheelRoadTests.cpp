@@ -66,7 +66,8 @@ TEST(KolviPlayerWheelRoadDeathTest, TapsLeadFromTheLobbyThroughTheWheelsRoomAndC
     ASSERT_EQ(sits.size(), 1u);
     EXPECT_EQ(sits.front().payloadHex, "0000" + HexText("", 61));
     // The chip went out as the bet list, the area's stake in its slot.
-    const auto bets = Received(headers, "room", GameHall::IGameConnection::kGameMainId, AnimalWheel::GameController::kPlaceBetsSubId);
+    const auto bets =
+        Received(headers, "room", GameHall::IGameConnection::kGameMainId, AnimalWheel::GameController::kPlaceBetsSubId);
     ASSERT_FALSE(bets.empty());
     EXPECT_EQ(bets.front().payloadHex.size(), 2 * kBetListBytes);
     EXPECT_EQ(bets.front().payloadHex.substr(8 * WheelRoad::kBetArea, 8), HexI32(100));

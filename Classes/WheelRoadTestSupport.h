@@ -79,7 +79,8 @@ private:
         [this] { return HoldIn(Hold::Lobby); }, [this] { return TurnTheWheelToTheCentre(); },
         [this] { return TapTheWheel(); },       [this] { return ShowTheRoom(); },
         [this] { return TapTheRoom(); },        [this] { return ShowTheChairs(); },
-        [this] { return TapTakenChair(); },     [this] { return TapFreeChair(); },
+        [this] { return TapTakenSeat(SeatOfChair(kTakenChair)); },
+        [this] { return TapFreeSeat(SeatOfChair(kFreeChair)); },
         [this] { return EnterTheWheel(); },     [this] { return BetOnAnArea(); },
         [this] { return HoldIn(Hold::Table); },
     };
@@ -177,14 +178,19 @@ private:
         return Tap(rooms->entryView->hitArea->get_transform().Get(), "room's entry");
     }
 
-    // The room login, its users and its chairs, a page of them settled.
+    // The room login, its users and its chairs, a page of them past its intro and standing still
+    // (the taken chair's seat where it was a frame before).
     bool ShowTheChairs()
     {
         const sr::Ref<TableListView> chairs = Chairs();
-        if (AppRoot::GetState() != AppState::LobbyTable || !chairs || !chairs->FindItem(kTakenChair))
+        const sr::Ref<TableSeat> taken = SeatOfChair(kTakenChair);
+        if (AppRoot::GetState() != AppState::LobbyTable || !chairs || !taken || !taken->hitArea)
             return NotYet(600, "no chairs after the room's tap");
-        if (Now() < m_StageStartTime + 1)
-            return false;
+        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(PathOf(taken->hitArea->get_transform().Get()));
+        const bool still = centre && m_TakenSeatAt && centre->x == m_TakenSeatAt->x && centre->y == m_TakenSeatAt->y;
+        m_TakenSeatAt = centre;
+        if (Now() < m_StageStartTime + TableListView::kIntroSeconds || !still)
+            return NotYet(600, "the chairs did not stand still");
         const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
         std::fprintf(stderr, "chairs: state %d, room %s, %d players, %d chairs, %d a page\n", int(AppRoot::GetState()),
                      room && room->get_IsLoggedIn() ? "logged in" : "NOT LOGGED IN",
@@ -198,28 +204,6 @@ private:
         const sr::Ref<TableListView> chairs = Chairs();
         const sr::Ref<TableItem> item = chairs ? chairs->FindItem(chair) : nullptr;
         return item ? item->SeatAt(0) : nullptr;
-    }
-
-    bool TapTakenChair()
-    {
-        if (!m_Tapped)
-        {
-            m_Tapped = true;
-            const sr::Ref<TableSeat> seat = SeatOfChair(kTakenChair);
-            Pause(0.2f);
-            return !Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "taken chair");
-        }
-        m_Tapped = false;
-        std::fprintf(stderr, "taken chair: tip %s\n", TipText().c_str());
-        return true;
-    }
-
-    bool TapFreeChair()
-    {
-        if (TipShown())
-            return NotYet(600, "a tip stayed over the chairs");
-        const sr::Ref<TableSeat> seat = SeatOfChair(kFreeChair);
-        return Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "free chair");
     }
 
     // The seat event: the entering tip, then the wheel's own scene through the hall's loader.
@@ -273,8 +257,9 @@ private:
     Hold m_Holding = Hold::None;
     int m_IconTaps = 0;
     float m_LastIconTap = -100;
-    bool m_Tapped = false, m_BetTapped = false;
+    bool m_BetTapped = false;
     std::optional<float> m_EnteringAt;
     std::optional<uint64_t> m_PacedSince;
+    std::optional<uikit::Point> m_TakenSeatAt;
 };
 } // namespace fingerroad
