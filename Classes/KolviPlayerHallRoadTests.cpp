@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/FingerRoadTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Classes/KolviAppController.h"
@@ -80,6 +81,7 @@
 
 namespace playerhallroadtest
 {
+using namespace fingerroad;
 using namespace GameHall::UI;
 using GameHall::RoomClient;
 using KolviEngine::Transform;
@@ -91,124 +93,6 @@ constexpr const char* kGuestDigest = "00000000000000000000000000000000";
 constexpr int32_t kTakenChair = 1;
 constexpr int32_t kFreeChair = 0;
 const HallContent::DemoGame& RoadGame() { return HallContent::kDemoGames[0]; }
-
-// Little-endian hex of a 32-bit value and of a zero-filled text field, as the servers print payloads.
-std::string Hex(const std::string& bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char byte : bytes)
-        out += {kDigits[byte >> 4], kDigits[byte & 15]};
-    return out;
-}
-std::string HexI32(uint32_t value)
-{
-    return Hex({char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF), char(value >> 24)});
-}
-std::string HexText(const std::string& text, size_t length)
-{
-    return Hex(text + std::string(length - text.size(), '\0'));
-}
-
-uikit::Window& ShellWindow()
-{
-    return *static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
-}
-
-std::string TextOf(const sr::Ref<KolviEngine::UI::Text>& text)
-{
-    return text && text->get_text() ? text->get_text()->ToUtf8() : std::string();
-}
-
-std::string TipText()
-{
-    const sr::Ref<TipPanel> tip = TipPanel::get_instance();
-    return tip && tip->IsShown() ? TextOf(tip->message) : std::string("hidden");
-}
-
-// The path `GameObject.Find` takes to the object, from its root down.
-std::string PathOf(Transform* transform)
-{
-    std::string path;
-    for (sr::Ref<Transform> at(transform); at; at = at->get_parent())
-        path = at->get_name()->ToUtf8() + (path.empty() ? "" : "/" + path);
-    return path;
-}
-
-// A road, one stage at a time, walked by a finger through the shell's window: each frame runs the
-// current stage until it says it is done.
-class FingerRoad
-{
-public:
-    std::string failure;
-    virtual ~FingerRoad() = default;
-
-    void Frame(uint64_t frame)
-    {
-        m_Frame = frame;
-        if (!m_Fingers)
-            m_Fingers.emplace(ShellWindow());
-        if (frame == kFrameLimit)
-            return Fail("the road did not end by frame " + std::to_string(kFrameLimit) + " (at stage " +
-                        std::to_string(m_Stage) + ")");
-        const std::vector<std::function<bool()>>& stages = Stages();
-        if (m_Fingers->Idle() && m_Stage < stages.size() && Now() >= m_WaitUntil && stages[m_Stage]())
-        {
-            ++m_Stage;
-            m_StageStart = frame;
-            m_StageStartTime = Now();
-        }
-        m_Fingers->Step(double(frame) / 60.0);
-        if (m_Stage == stages.size())
-            uikit::RunLoop::Main().Stop();
-    }
-
-protected:
-    static constexpr uint64_t kFrameLimit = 6000;
-
-    virtual const std::vector<std::function<bool()>>& Stages() = 0;
-    void Fail(const std::string& what)
-    {
-        if (failure.empty())
-            failure = what;
-        uikit::RunLoop::Main().Stop();
-    }
-    // Waits for the hall's moves are in its own time, so a slow frame rate does not stretch them;
-    // the limits on how long a stage may take are in frames.
-    static float Now() { return KolviEngine::Time::get_time(); }
-    void Pause(float seconds) { m_WaitUntil = Now() + seconds; }
-    // A finger on the widget's centre; false (with the failure said) when it is not on the screen.
-    bool Tap(Transform* widget, const char* what)
-    {
-        const std::optional<uikit::Point> centre = widget ? m_Fingers->WidgetCentre(PathOf(widget)) : std::nullopt;
-        if (!centre)
-        {
-            Fail(std::string("no ") + what + " on the screen");
-            return false;
-        }
-        m_Fingers->Tap(*centre);
-        return true;
-    }
-    // A tip lies over every screen and, unless it lets touches through, takes them: a finger
-    // waits for it to go, as a user does.
-    static bool TipShown()
-    {
-        const sr::Ref<TipPanel> tip = TipPanel::get_instance();
-        return tip && tip->IsShown();
-    }
-    // Not yet done within that many frames of the stage's start: the road fails with the text.
-    bool NotYet(uint64_t frames, const char* what)
-    {
-        if (m_Frame > m_StageStart + frames)
-            Fail(what);
-        return false;
-    }
-
-    std::optional<TouchDriver> m_Fingers;
-    size_t m_Stage = 0;
-    uint64_t m_Frame = 0, m_StageStart = 0;
-    float m_StageStartTime = 0, m_WaitUntil = 0;
-};
 
 // The road from a ready icon through the rooms and a table into the game and back.
 class Road final : public FingerRoad
@@ -223,7 +107,8 @@ private:
         [this] { return ReportFullRoom(); },
         [this] { return StepAndTapRoom(Names::kRoomPreviousArrow); },
         [this] { return ShowTableMode(); },
-        [this] { return TapTakenChair(); },   [this] { return TapFreeChair(); },
+        [this] { return TapTakenSeat(SeatOfFirstTable(kTakenChair)); },
+        [this] { return TapFreeSeat(SeatOfFirstTable(kFreeChair)); },
         [this] { return EnterTheGame(); },    [this] { return BackToTheLobby(); },
     };
 
@@ -236,19 +121,6 @@ private:
     {
         const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
         return room && room->IsConnected();
-    }
-
-    bool TapGuest()
-    {
-        const sr::Ref<LoginPanel> login = KolviEngine::Object::FindObjectOfType<LoginPanel>();
-        if (!login)
-            return false;
-        if (!m_LoginSeenAt)
-            m_LoginSeenAt = Now();
-        // Past both 0.5 s moves of the panel and the pause between them.
-        if (Now() < *m_LoginSeenAt + 2)
-            return false;
-        return login->guestButton && Tap(login->guestButton->get_transform().Get(), "guest button");
     }
 
     // The lobby's centre icon once the background prefetch has the game's bundles (not greyed)
@@ -339,29 +211,6 @@ private:
         return item ? item->SeatAt(chair) : nullptr;
     }
 
-    // The other player's chair: a tip, nothing asked for.
-    bool TapTakenChair()
-    {
-        const sr::Ref<TableSeat> seat = SeatOfFirstTable(kTakenChair);
-        if (!m_Tapped)
-        {
-            m_Tapped = true;
-            Pause(0.2f);
-            return !Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "taken chair");
-        }
-        m_Tapped = false;
-        std::fprintf(stderr, "taken chair: tip %s\n", TipText().c_str());
-        return true;
-    }
-
-    bool TapFreeChair()
-    {
-        if (TipShown())
-            return NotYet(600, "a tip stayed over the tables");
-        const sr::Ref<TableSeat> seat = SeatOfFirstTable(kFreeChair);
-        return Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "free chair");
-    }
-
     // The seat event: the entering tip, 2 s, then the game's scene through the loader.
     bool EnterTheGame()
     {
@@ -424,77 +273,11 @@ private:
     }
 
     float m_EnteringAt = 0;
-    std::optional<float> m_LoginSeenAt;
-    bool m_Stepped = false, m_Tapped = false, m_EnteringSeen = false;
+    bool m_Stepped = false, m_EnteringSeen = false;
     int32_t m_LoaderSteps = 0;
     sr::Ref<GameStubScene> m_Scene;
     bool m_AtTable = false;
 };
-
-// The bytes of an ASCII text as the hall's game log writes it (UTF-16, little end first).
-std::string Utf16Le(std::string_view text)
-{
-    std::string bytes;
-    for (const char c : text)
-        bytes += {c, '\0'};
-    return bytes;
-}
-
-// The game log the run wrote in its sandbox, whole; empty when there is none.
-std::string GameLogOf(const std::string& sandbox)
-{
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox, error))
-        if (entry.path().filename() == GamePlatform::LogWriter::kFileName)
-        {
-            std::ifstream file(entry.path(), std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(file), {});
-        }
-    return {};
-}
-
-// A road in the player on the hall's bundle; 0 when it ended as it should.
-int RunRoad(FingerRoad& road, int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
-{
-    SetLibraryFolderPath(sandbox + "/Library");
-    GameHall::ServerConfig::get_Instance().Port = entryPort;
-    GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
-    uikit::Screen::SetMain({720, 405}, 2);
-    const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
-    uint64_t drawnFrames = 0;
-    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
-        if (report.drawn)
-            road.Frame(++drawnFrames);
-    });
-    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
-        return 3;
-    SetDisplayLinkFrameObserver(nullptr);
-    // A failure shows what the hall logged last.
-    const std::vector<GamePlatform::LogRecorder::Line> lines = log.Lines();
-    // The run loop's end terminates the shell as a closed window does: the player quits, in the
-    // lobby too, and no exit dialog holds what cannot be held. The hall's own log says so.
-    const std::string gameLog = GameLogOf(sandbox);
-    const auto logged = [&gameLog](const char* text) { return gameLog.find(Utf16Le(text)) != std::string::npos; };
-    std::fprintf(stderr, "shut down: %s\n",
-                 logged("quit held")          ? "HELD by the exit dialog"
-                 : logged("the player quits") ? "the player quit"
-                                              : "WITHOUT THE PLAYER'S QUIT");
-    const size_t shown = road.failure.empty() ? 0 : std::min<size_t>(lines.size(), 80);
-    for (size_t i = lines.size() - shown; i < lines.size(); ++i)
-        std::fprintf(stderr, "log: [%s] %s\n", lines[i].tag.c_str(), lines[i].text.c_str());
-    std::fprintf(stderr, "road: %s\n", road.failure.empty() ? "done" : road.failure.c_str());
-    return road.failure.empty() ? 0 : 4;
-}
-
-std::vector<GamePlatform::PeerProcess::Header> Received(const std::vector<GamePlatform::PeerProcess::Header>& headers,
-                                                        const std::string& listener, int32_t main, int32_t sub)
-{
-    std::vector<GamePlatform::PeerProcess::Header> found;
-    std::ranges::copy_if(headers, std::back_inserter(found), [&](const GamePlatform::PeerProcess::Header& header) {
-        return header.listener == listener && header.fields[1] == main && header.fields[2] == sub;
-    });
-    return found;
-}
 
 TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableToASeatAndIntoTheGame)
 {
@@ -848,16 +631,6 @@ private:
                      TextOf(field->get_textComponent()).c_str());
         Pause(0.3f);
         return true;
-    }
-    // The lobby, its icons standing still and none greyed: the background prefetch has every
-    // game's bundles (the frame of the lobby does not depend on how far it got).
-    static bool IconsReady()
-    {
-        const sr::Ref<HallView> view = HallView::get_Instance();
-        const sr::Ref<GameCarousel> carousel = view ? view->carousel : nullptr;
-        if (!carousel || carousel->Icons().empty() || carousel->IsAnyIconMoving())
-            return false;
-        return std::ranges::none_of(carousel->Icons(), [](const sr::Ref<GameIcon>& icon) { return !icon || icon->IsGreyed(); });
     }
     bool ReachTheLobby()
     {

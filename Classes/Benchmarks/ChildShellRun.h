@@ -18,9 +18,11 @@
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 
-// Called on every drawn frame with its number (from 1) and the seconds since just before the
-// shell started; appends what it measured to `measured` and returns true once the run is over.
-using ChildFrameStep = std::function<bool(uint64_t frame, double sinceStart, std::vector<double>& measured)>;
+// Called on every drawn frame with its number (from 1), the seconds since just before the shell
+// started and the seconds the frame took to draw; appends what it measured to `measured` and
+// returns true once the run is over.
+using ChildFrameStep =
+    std::function<bool(uint64_t frame, double sinceStart, double drawSeconds, std::vector<double>& measured)>;
 
 // Runs the bundle in a child process on a 720 x 405 point screen at scale 2 after `prepare`, until
 // `step` ends the run or `frameLimit` frames were drawn. What the step measured, or nothing when
@@ -47,7 +49,8 @@ inline std::vector<double> RunBundleInChild(const char* bundle, const std::funct
             if (!report.drawn || over)
                 return;
             ++frames;
-            over = step(frames, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), measured);
+            over = step(frames, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                        report.seconds, measured);
             if (over || frames == frameLimit)
                 uikit::RunLoop::Main().Stop();
         });

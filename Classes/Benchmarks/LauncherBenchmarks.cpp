@@ -40,7 +40,7 @@ void RecordFirstStarts(benchmark::State& state, const char* bundle, const std::f
     {
         const std::vector<double> seconds = RunBundleInChild(
             bundle, prepare,
-            [&](uint64_t, double sinceStart, std::vector<double>& recorded) {
+            [&](uint64_t, double sinceStart, double, std::vector<double>& recorded) {
                 if (!arrived())
                     return false;
                 recorded.push_back(sinceStart);

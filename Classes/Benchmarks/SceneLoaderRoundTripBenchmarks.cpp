@@ -165,7 +165,7 @@ void RecordLobbyRoundTrips(benchmark::State& state, TripKind kind)
             GameHall::ServerConfig::get_Instance().Port = entryPort;
             GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
         },
-        [&](uint64_t frame, double now, std::vector<double>& measured) { return run.Step(frame, now, measured); },
+        [&](uint64_t frame, double now, double, std::vector<double>& measured) { return run.Step(frame, now, measured); },
         kRoundTripFrameLimit);
     if (int32_t(trips.size()) != kValuesPerTrip * kTripsPerRun)
     {

@@ -79,6 +79,8 @@ Steps:
   {"expect": n}      wait until n headers in all have arrived on this connection
   {"echo": n}        send back each of the next n messages as it arrives
   {"delay_ms": n}
+  {"until_paced": true}  in a paced demo, wait for the client's first clock (the round's timeline
+                     does not move); without "pace" nothing
   {"close": true}    close this connection
 
 Game servers (every table game's peer): the script's "catalogues" lists record catalogue files
@@ -618,6 +620,10 @@ class Connection:
                 self.echo_left = step["echo"]
             elif "delay_ms" in step:
                 await self.delay(step["delay_ms"])
+            elif "until_paced" in step:
+                if self.peer.pace is not None:
+                    async with self.arrived:
+                        await self.arrived.wait_for(lambda: self.client_clock_us > 0)
             elif step.get("close"):
                 raise ConnectionEnd()
 
@@ -818,6 +824,12 @@ DEMO_GAMES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..
 DEMO_ROUND_FILES = {105: os.path.join(DEMO_GAMES_FOLDER, "AnimalWheel", "Testing", "demo_round.json")}
 DEMO_ROUND_FILES[101] = os.path.join(DEMO_GAMES_FOLDER, "Baccarat", "Testing", "demo_round.json")
 DEMO_SEAT_PARAM = 50
+# In a public room the entering game asks for no table (no 181/2), and the room client hands a game
+# nothing before the game has attached, which the hall does some seconds after the seat (its
+# entering tip, the game's bundle, the loading scene). Unpaced, the rounds therefore start this
+# long after the seat, so the table's first status and scene reach the game; paced, once the
+# client's clock has come (a client paces once its game is there).
+DEMO_ENTERING_MS = 8000
 # The bank (main 121): the guest's bank gold and token; a move (121/23) is echoed as done (param
 # 0), a transfer (121/24) too (param 2), the record list (121/25) holds none, a password change
 # (121/28) is accepted (param 1).
@@ -851,7 +863,7 @@ def demo_user_record(user_id, account, table, chair, status):
             ["u8", status], ["zeros", 850]]
 
 
-def demo_room_rules():
+def demo_room_rules(pace=None):
     """The hall's room lists (101/3 for a game's type and id) and the room server's answers: a room
     login (100/5 with the game's id) gets the accepted login, the room's users, its table states
     and the finished login; a sit-down (102/2) seats the guest on the chair asked for."""
@@ -873,7 +885,8 @@ def demo_room_rules():
                                      {"main": 100, "sub": 4}],
                             "times": many, "tag": game_id})
     # Seated, the guest plays the rounds of the game its room login named.
-    rounds = {str(game_id): [{"demo_rounds": game_id}] for game_id in DEMO_ROUND_FILES}
+    entering = [{"until_paced": True}] if pace else [{"delay_ms": DEMO_ENTERING_MS}]
+    rounds = {str(game_id): entering + [{"demo_rounds": game_id}] for game_id in DEMO_ROUND_FILES}
     seat = {"on": {"main": 102, "sub": 2}, "times": many, "then": rounds, "send": [{"main": 102, "sub": 2, "param": DEMO_SEAT_PARAM, "fields": [
         ["i32", DEMO_USER_ID], ["u8", 0], ["request", 0, 1], ["request", 1, 1], ["u8", DEMO_SEATED], ["i32", 0]]}]}
     return list_rules, login_rules + [seat]
@@ -929,7 +942,7 @@ def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE, pace=None):
             ["zeros", 8], ["i32", DEMO_TYPE_ID], ["i32", game_id], text(61, name), ["zeros", 61], ["i32", 9],
             ["i32", 0x00010002])]}
     many = DEMO_CONNECTIONS
-    list_rules, room_rules = demo_room_rules()
+    list_rules, room_rules = demo_room_rules(pace)
     return {"time_limit": DEMO_SECONDS, "listeners": {
         "entry": {"port": entry_port,
                   "connections": [[{"send": [demo_handshake(constants, DEMO_ENTRY_TAG)]}]] * many,

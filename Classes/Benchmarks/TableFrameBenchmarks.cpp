@@ -1,0 +1,115 @@
+// One drawn frame of the animal wheel's table beside one drawn frame of the lobby, both from one
+// player process on the hall's bundle and content as the build wrote them, against the demo's
+// entry, hall and room servers, at 720 x 405 points at scale 2 on Mesa's llvmpipe:
+// - DrawnLobbyFrame: frames of the lobby standing still after the guest's sign-in, the game
+//   icons ready;
+// - DrawnWheelTableFrame: frames of the wheel's table in betting, a chip on an area, reached by
+//   taps from that lobby (the carousel, the room, the chairs).
+// A frame's time is the shell's drawing of it: the engine's frame, its rendering and the present
+// with its read-back. Every repetition of a row takes the frames of one child's road, which
+// holds them in the lobby and then at the table; the other row takes the same child's.
+//   taskset -c 6,7 kolvi_shell_benchmarks --benchmark_filter=Drawn --benchmark_repetitions=8
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Classes/Benchmarks/ChildShellRun.h"
+#include "Classes/LauncherRunTestSupport.h"
+#include "Classes/WheelRoadTestSupport.h"
+#include "Game/Hall/Protocol/ServerClient.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
+#include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Host/Http/Testing/HttpTestPeer.h"
+
+namespace
+{
+using fingerroad::WheelRoad;
+
+// The road holds this many frames in each place; the last of them are timed.
+constexpr uint64_t kHeldFrames = 150;
+constexpr int64_t kTimedFrames = 120;
+constexpr uint64_t kRoadFrameLimit = 7000;
+
+struct HeldFrames
+{
+    std::vector<std::vector<double>> lobby, table;
+};
+
+HeldFrames& Held()
+{
+    static HeldFrames held;
+    return held;
+}
+
+// One child's road: the drawing seconds of its last timed frames in the lobby, then at the table;
+// false when the road did not get there.
+bool WalkTheRoad()
+{
+    TemporaryFolder folder("table-frame-content");
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
+    GamePlatform::PeerProcess hall(GamePlatform::PacedDemoScript());
+    const int32_t entryPort = hall.Port("entry");
+    const std::string contentBase = content.Url("/");
+    std::vector<double> lobby, table;
+    WheelRoad road(kHeldFrames);
+    const std::vector<double> frames = RunBundleInChild(
+        KOLVI_HALL_BUNDLE_PATH,
+        [&] {
+            GameHall::ServerConfig::get_Instance().Port = entryPort;
+            GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
+        },
+        [&](uint64_t frame, double, double drawSeconds, std::vector<double>& measured) {
+            // The frame just drawn was drawn where the road held at its last step.
+            if (road.Holding() == WheelRoad::Hold::Lobby)
+                lobby.push_back(drawSeconds);
+            else if (road.Holding() == WheelRoad::Hold::Table)
+                table.push_back(drawSeconds);
+            road.Frame(frame);
+            if (!road.failure.empty())
+                std::fprintf(stderr, "table frames: %s\n", road.failure.c_str());
+            if (road.Holding() != WheelRoad::Hold::None || table.size() < size_t(kTimedFrames) ||
+                lobby.size() < size_t(kTimedFrames))
+                return false;
+            measured.assign(lobby.end() - kTimedFrames, lobby.end());
+            measured.insert(measured.end(), table.end() - kTimedFrames, table.end());
+            return true;
+        },
+        kRoadFrameLimit);
+    if (frames.size() != size_t(2 * kTimedFrames))
+        return false;
+    Held().lobby.emplace_back(frames.begin(), frames.begin() + kTimedFrames);
+    Held().table.emplace_back(frames.begin() + kTimedFrames, frames.end());
+    return true;
+}
+
+// One frame an iteration, from the oldest road the row has not taken yet.
+void TimeHeldFrames(benchmark::State& state, std::vector<std::vector<double>> HeldFrames::*place)
+{
+    std::vector<std::vector<double>>& runs = Held().*place;
+    if (runs.empty() && !WalkTheRoad())
+    {
+        state.SkipWithError("the road did not reach the wheel's table");
+        return;
+    }
+    const std::vector<double> frames = runs.front();
+    runs.erase(runs.begin());
+    size_t next = 0;
+    for (auto _ : state)
+        state.SetIterationTime(frames[next++]);
+}
+
+void BM_DrawnLobbyFrame(benchmark::State& state)
+{
+    TimeHeldFrames(state, &HeldFrames::lobby);
+}
+BENCHMARK(BM_DrawnLobbyFrame)->UseManualTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
+
+void BM_DrawnWheelTableFrame(benchmark::State& state)
+{
+    TimeHeldFrames(state, &HeldFrames::table);
+}
+BENCHMARK(BM_DrawnWheelTableFrame)->UseManualTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
+} // namespace
