@@ -546,6 +546,64 @@ std::string GIMetaProgram()
            "    highp float m = ceil(clamp(max(max(e.r, e.g), e.b) / 97.0, 0.0, 1.0) * 255.0) / 255.0;\n"
            "    gl_FragColor = m > 0.0 ? vec4(clamp(e / (97.0 * m), 0.0, 1.0), m) : vec4(0.0);\n  }\n}\n#endif\n";
 }
+// A terrain splat pass: four layers weighted by the control map's channels, each tiled by its
+// scale and offset over the terrain's uv; unlit, as the legacy diffuse the base map draws with.
+std::string TerrainSplatProgram()
+{
+    std::string glsl = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+                       "uniform mat4 glstate_matrix_mvp;\n";
+    for (const char* layer : {"0", "1", "2", "3"})
+        glsl += std::string("uniform vec4 _Splat") + layer + "_ST;\n";
+    glsl += "varying highp vec2 xlv_TEXCOORD0;\nvarying highp vec4 xlv_TEXCOORD1;\nvarying highp vec4 xlv_TEXCOORD2;\n"
+            "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+            "  highp vec2 uv = _glesMultiTexCoord0.xy;\n  xlv_TEXCOORD0 = uv;\n"
+            "  xlv_TEXCOORD1 = vec4(uv * _Splat0_ST.xy + _Splat0_ST.zw, uv * _Splat1_ST.xy + _Splat1_ST.zw);\n"
+            "  xlv_TEXCOORD2 = vec4(uv * _Splat2_ST.xy + _Splat2_ST.zw, uv * _Splat3_ST.xy + _Splat3_ST.zw);\n"
+            "}\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _Control;\nuniform sampler2D _Splat0;\n"
+            "uniform sampler2D _Splat1;\nuniform sampler2D _Splat2;\nuniform sampler2D _Splat3;\n"
+            "varying highp vec2 xlv_TEXCOORD0;\nvarying highp vec4 xlv_TEXCOORD1;\nvarying highp vec4 xlv_TEXCOORD2;\n"
+            "void main() {\n  lowp vec4 weights = texture2D(_Control, xlv_TEXCOORD0);\n"
+            "  lowp vec3 colour = weights.r * texture2D(_Splat0, xlv_TEXCOORD1.xy).rgb;\n"
+            "  colour += weights.g * texture2D(_Splat1, xlv_TEXCOORD1.zw).rgb;\n"
+            "  colour += weights.b * texture2D(_Splat2, xlv_TEXCOORD2.xy).rgb;\n"
+            "  colour += weights.a * texture2D(_Splat3, xlv_TEXCOORD2.zw).rgb;\n"
+            "  gl_FragColor = vec4(colour, 1.0);\n}\n#endif\n";
+    return glsl;
+}
+
+const char* const kTerrainSplatProperties =
+    "  _Control (\"Control\", 2D) = \"red\" {}\n  _Splat0 (\"Layer 0\", 2D) = \"white\" {}\n"
+    "  _Splat1 (\"Layer 1\", 2D) = \"white\" {}\n  _Splat2 (\"Layer 2\", 2D) = \"white\" {}\n"
+    "  _Splat3 (\"Layer 3\", 2D) = \"white\" {}\n  _MainTex (\"Base Map\", 2D) = \"white\" {}\n";
+
+// A detail layer's patches: texture times vertex colour (its alpha is the waving weight, not
+// coverage); grass is cut out at "_Cutoff", and billboard grass spreads each quad's corners
+// (kept in the tangent) along the camera's right and up. The renderer draws only patches within
+// the detail distance.
+std::string TerrainDetailProgram(bool billboard, bool cutout)
+{
+    std::string glsl = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+                       "attribute vec4 _glesMultiTexCoord0;\n";
+    if (billboard)
+        glsl += "attribute vec4 _glesTANGENT;\nuniform vec4 _CameraRight;\nuniform vec4 _CameraUp;\n";
+    glsl += "uniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+            "void main() {\n  highp vec4 position = _glesVertex;\n";
+    if (billboard)
+        glsl += "  position.xyz += _CameraRight.xyz * _glesTANGENT.x + _CameraUp.xyz * _glesTANGENT.y;\n";
+    glsl += "  gl_Position = glstate_matrix_mvp * position;\n  xlv_COLOR = _glesColor;\n"
+            "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n}\n#endif\n"
+            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform lowp float _Cutoff;\nvarying lowp vec4 xlv_COLOR;\n"
+            "varying highp vec2 xlv_TEXCOORD0;\nvoid main() {\n"
+            "  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n";
+    if (cutout)
+        glsl += "  if (texel.a < _Cutoff) discard;\n";
+    glsl += "  gl_FragColor = vec4(texel.rgb * xlv_COLOR.rgb, 1.0);\n}\n#endif\n";
+    return glsl;
+}
+
+const char* const kTerrainDetailProperties =
+    "  _MainTex (\"Texture\", 2D) = \"white\" {}\n  _Cutoff (\"Cutoff\", Float) = 0.5\n";
+
 } // namespace
 
 std::string GIMetaPassText()
@@ -641,6 +699,22 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                PassOfPrograms(uiState, ProgramPairWithKeywordVariant(CanvasProgram(false, true), kAlphaClipKeyword,
                                                                      CanvasProgram(true, true))),
                kTransparentTags),
+        // The terrain's splat passes, found by their names (the distant base map draws in the
+        // legacy diffuse); the standard set draws as the diffuse one, as "Standard" does here.
+        Source("", "Nature/Terrain/Diffuse", kTerrainSplatProperties, Pass("", TerrainSplatProgram()),
+               "\"Queue\" = \"Geometry-100\""),
+        Source("", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", kTerrainSplatProperties,
+               Pass("Blend One One ZWrite Off", TerrainSplatProgram()), "\"Queue\" = \"Geometry-99\""),
+        Source("", "Nature/Terrain/Standard", kTerrainSplatProperties, Pass("", TerrainSplatProgram()),
+               "\"Queue\" = \"Geometry-100\""),
+        Source("", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", kTerrainSplatProperties,
+               Pass("Blend One One ZWrite Off", TerrainSplatProgram()), "\"Queue\" = \"Geometry-99\""),
+        Source("", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", kTerrainDetailProperties,
+               Pass("Cull Off", TerrainDetailProgram(true, true))),
+        Source("", "Hidden/TerrainEngine/Details/Vertexlit", kTerrainDetailProperties,
+               Pass("", TerrainDetailProgram(false, false))),
+        Source("", "Hidden/TerrainEngine/Details/WavingDoublePass", kTerrainDetailProperties,
+               Pass("Cull Off", TerrainDetailProgram(false, true))),
     };
 }
 } // namespace
