@@ -577,26 +577,30 @@ const char* const kTerrainSplatProperties =
     "  _Splat3 (\"Layer 3\", 2D) = \"white\" {}\n  _MainTex (\"Base Map\", 2D) = \"white\" {}\n";
 
 // A detail layer's patches: texture times vertex colour (its alpha is the waving weight, not
-// coverage); grass is cut out at "_Cutoff", and billboard grass spreads each quad's corners
-// (kept in the tangent) along the camera's right and up. The renderer draws only patches within
-// the detail distance.
+// coverage), gone past the detail distance (patches and the camera position are both in the
+// terrain's space); grass is cut out at "_Cutoff", and billboard grass spreads each quad's
+// corners (kept in the tangent) along the camera's right and up.
 std::string TerrainDetailProgram(bool billboard, bool cutout)
 {
     std::string glsl = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
                        "attribute vec4 _glesMultiTexCoord0;\n";
     if (billboard)
         glsl += "attribute vec4 _glesTANGENT;\nuniform vec4 _CameraRight;\nuniform vec4 _CameraUp;\n";
-    glsl += "uniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+    glsl += "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _CameraPosition;\n"
+            "varying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\nvarying highp float xlv_TEXCOORD1;\n"
             "void main() {\n  highp vec4 position = _glesVertex;\n";
     if (billboard)
         glsl += "  position.xyz += _CameraRight.xyz * _glesTANGENT.x + _CameraUp.xyz * _glesTANGENT.y;\n";
     glsl += "  gl_Position = glstate_matrix_mvp * position;\n  xlv_COLOR = _glesColor;\n"
-            "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n}\n#endif\n"
-            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform lowp float _Cutoff;\nvarying lowp vec4 xlv_COLOR;\n"
-            "varying highp vec2 xlv_TEXCOORD0;\nvoid main() {\n"
-            "  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n";
-    if (cutout)
-        glsl += "  if (texel.a < _Cutoff) discard;\n";
+            "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n"
+            "  highp vec3 offset = position.xyz - _CameraPosition.xyz;\n"
+            "  xlv_TEXCOORD1 = dot(offset, offset);\n}\n#endif\n"
+            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform highp float _maxDistanceSqr;\n"
+            "uniform lowp float _Cutoff;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+            "varying highp float xlv_TEXCOORD1;\nvoid main() {\n"
+            "  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n"
+            "  if (xlv_TEXCOORD1 > _maxDistanceSqr";
+    glsl += cutout ? " || texel.a < _Cutoff) discard;\n" : ") discard;\n";
     glsl += "  gl_FragColor = vec4(texel.rgb * xlv_COLOR.rgb, 1.0);\n}\n#endif\n";
     return glsl;
 }

@@ -25,6 +25,8 @@ constexpr int32_t kSceneFrameSize = 256;
 constexpr float kSceneSide = 200.0f;
 constexpr float kSceneHeight = 30.0f;
 constexpr float kSceneSplatDistance = 90.0f;
+// Grass ends within the strip it grows on: the near frame shows where.
+constexpr float kSceneDetailDistance = 25.0f;
 constexpr int32_t kSceneAlphaSide = 64;
 
 void RegisterTerrainSceneClasses(ClassRegistry& registry)
@@ -156,7 +158,7 @@ protected:
         Kolvi::GameObject& holder = CreateGameObject("Terrain", {"Transform", "Terrain"});
         m_Terrain = holder.QueryComponent<Terrain>();
         m_Terrain->SetSplatMapDistance(kSceneSplatDistance);
-        m_Terrain->SetDetailObjectDistance(60.0f);
+        m_Terrain->SetDetailObjectDistance(kSceneDetailDistance);
         m_Terrain->SetTerrainData(m_Data);
     }
 
