@@ -608,6 +608,30 @@ std::string TerrainDetailProgram(bool billboard, bool cutout)
 const char* const kTerrainDetailProperties =
     "  _MainTex (\"Texture\", 2D) = \"white\" {}\n  _Cutoff (\"Cutoff\", Float) = 0.5\n";
 
+// Far trees: each billboard quad's four vertices sit at its tree's foot; the second texture
+// coordinate spreads them along the imposter camera's right and up, the first gives the atlas
+// column and (by its sign) the row. Cut out where the atlas kept its clear colour; nothing
+// beyond the tree distance (squared, in the XZ plane).
+std::string TreeBillboardProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+           "attribute vec4 _glesMultiTexCoord0;\nattribute vec4 _glesMultiTexCoord1;\n"
+           "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _TreeBillboardCameraRight;\n"
+           "uniform vec4 _TreeBillboardCameraUp;\nuniform vec4 _TreeBillboardCameraPos;\n"
+           "uniform vec4 _TreeBillboardDistances;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+           "void main() {\n  highp vec4 position = _glesVertex;\n"
+           "  highp vec2 fromCamera = position.xz - _TreeBillboardCameraPos.xz;\n"
+           "  position.xyz += _TreeBillboardCameraRight.xyz * _glesMultiTexCoord1.x +\n"
+           "                  _TreeBillboardCameraUp.xyz * _glesMultiTexCoord1.y;\n"
+           "  gl_Position = glstate_matrix_mvp * position;\n"
+           "  if (dot(fromCamera, fromCamera) > _TreeBillboardDistances.x) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);\n"
+           "  xlv_COLOR = _glesColor;\n"
+           "  xlv_TEXCOORD0 = vec2(_glesMultiTexCoord0.x, step(0.0, _glesMultiTexCoord0.y));\n}\n#endif\n"
+           "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+           "void main() {\n  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n"
+           "  if (texel.a < 0.5) discard;\n  gl_FragColor = vec4(texel.rgb * xlv_COLOR.rgb, 1.0);\n}\n#endif\n";
+}
+
 } // namespace
 
 std::string GIMetaPassText()
@@ -719,6 +743,7 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                Pass("", TerrainDetailProgram(false, false))),
         Source("", "Hidden/TerrainEngine/Details/WavingDoublePass", kTerrainDetailProperties,
                Pass("Cull Off", TerrainDetailProgram(false, true))),
+        Source("", "Hidden/TerrainEngine/BillboardTree", kTextureOnly, Pass("Cull Off", TreeBillboardProgram())),
     };
 }
 } // namespace

@@ -1,7 +1,8 @@
 // A terrain scene drawn by cameras on the OpenGL ES device (Mesa's software rasteriser) with the
 // content writer's built-in terrain shaders: a 257² terrain of hand-built hills, two splats under
-// a hand-built alpha map and a grass layer, from a near camera (splats and grass) and a far one
-// (the base map beyond the splat distance), each against its golden.
+// a hand-built alpha map, a grass layer and fifty trees, from a near camera (splats, grass, mesh
+// trees) and a far one (the base map beyond the splat distance, billboards from the imposter
+// atlas), each against its golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
+#include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
@@ -28,6 +30,8 @@ constexpr float kSceneSplatDistance = 90.0f;
 // Grass ends within the strip it grows on: the near frame shows where.
 constexpr float kSceneDetailDistance = 25.0f;
 constexpr int32_t kSceneAlphaSide = 64;
+// Nearer trees are meshes, farther ones billboards.
+constexpr float kSceneBillboardDistance = 45.0f;
 
 void RegisterTerrainSceneClasses(ClassRegistry& registry)
 {
@@ -110,6 +114,56 @@ protected:
         return inside ? ColorRGBA32(255, 255, 255, 255) : ColorRGBA32(255, 255, 255, 0);
     }
 
+    // A tree's own shaders, as its content brings them: its mesh in one colour at the instance's
+    // scale, and (its billboard dependency) the same unscaled into the imposter atlas. A written
+    // shader resolves its dependencies among those stored with it.
+    Shader* NewTreeShader()
+    {
+        const std::string mvpColour = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                                      "uniform vec4 _TreeInstanceScale;\nvoid main() { gl_Position = glstate_matrix_mvp * ";
+        const std::string colour = "\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\n"
+                                   "void main() { gl_FragColor = vec4(_Color.rgb, 1.0); }\n#endif\n";
+        Shader* imposter = CompileShader(
+            "Shader \"Test/TreeImposter\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } SubShader { Pass { " +
+            ProgramPair(mvpColour + "_glesVertex; }" + colour) + " } } }");
+        CompiledShader compiled;
+        EXPECT_EQ(CompileShaderText("Shader \"Test/TreeMesh\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } "
+                                    "SubShader { Pass { " +
+                                        ProgramPair(mvpColour +
+                                                    "vec4(_glesVertex.xyz * _TreeInstanceScale.xyz, 1.0); }" + colour) +
+                                        " } } Dependency \"BillboardShader\" = \"Test/TreeImposter\" }",
+                                    compiled),
+                  "");
+        Shader* source = CreateObject<Shader>(kMemShader);
+        source->SetScriptText(compiled.text, false);
+        source->GetDependencies().push_back(PPtr<Shader>(imposter));
+        source->SetCompiledProgramsForWriting(compiled.compressedPrograms, compiled.programsSize);
+        Shader* shader = CreateObject<Shader>(kMemShader);
+        ReadRootFromBytes<ReadTransfer>(*shader, WriteRootToBytes(*source));
+        shader->AwakeAfterRead();
+        shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return shader;
+    }
+    // A fir: a thin trunk under a four-sided cone, 7 high, dark green.
+    Kolvi::GameObject& NewTreePrefab()
+    {
+        const Vector3f positions[] = {{-0.2f, 0, -0.2f}, {0.2f, 0, 0.2f}, {-0.2f, 2, -0.2f}, {0.2f, 2, 0.2f},
+                                      {-1.6f, 1.5f, 0},  {1.6f, 1.5f, 0}, {0, 1.5f, -1.6f},  {0, 1.5f, 1.6f},
+                                      {0, 7, 0}};
+        const uint32_t triangles[] = {0, 2, 1, 1, 2, 3, 4, 8, 6, 6, 8, 5, 5, 8, 7, 7, 8, 4, 4, 6, 5, 5, 7, 4};
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        mesh.SetVertices(positions, 9);
+        mesh.SetTriangles(triangles, 24, 0);
+        Kolvi::GameObject& prefab = CreateGameObject("Fir", {"Transform", "MeshFilter", "MeshRenderer"});
+        prefab.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+        Renderer& renderer = *prefab.QueryComponent<Renderer>();
+        renderer.SetMaterialCount(1);
+        Material& material = *Material::CreateMaterial(NewTreeShader(), 0);
+        material.SetColor(PropertyNameToId("_Color"), ColorRGBAf(0.1f, 0.35f, 0.15f, 1.0f));
+        renderer.SetMaterialPPtr(0, PPtr<Material>(&material));
+        return prefab;
+    }
+
     void BuildScene()
     {
         TerrainDataDescription d;
@@ -153,12 +207,29 @@ protected:
                 d.patches.push_back(patch);
             }
 
+        // Fifty firs in five columns and ten rows over the plain and the hills.
+        d.treePrototypes.push_back({{NewTreePrefab().GetInstanceID(), 0}, 0.5f});
+        for (int32_t row = 0; row < 10; ++row)
+            for (int32_t column = 0; column < 5; ++column)
+            {
+                TerrainTreeInstanceDescription tree;
+                const float x = 40.0f + 30.0f * float(column) + 7.0f * float(row % 2);
+                const float z = 14.0f + 18.0f * float(row);
+                // On the ground: the height of the nearest sample, as a fraction of the terrain's.
+                const int32_t sampleX = int32_t(std::lround(x / kSceneSide * 256.0f));
+                const int32_t sampleZ = int32_t(std::lround(z / kSceneSide * 256.0f));
+                tree.position = {x / kSceneSide, float(HillHeight(sampleX, sampleZ)) / 32766.0f, z / kSceneSide};
+                tree.widthScale = tree.heightScale = 0.8f + 0.05f * float((row + column) % 5);
+                d.treeInstances.push_back(tree);
+            }
+
         m_Data = LoadTerrainData(d);
         m_Data->AwakeFromLoad(kDefaultAwakeFromLoad);
         Kolvi::GameObject& holder = CreateGameObject("Terrain", {"Transform", "Terrain"});
         m_Terrain = holder.QueryComponent<Terrain>();
         m_Terrain->SetSplatMapDistance(kSceneSplatDistance);
         m_Terrain->SetDetailObjectDistance(kSceneDetailDistance);
+        m_Terrain->SetTreeBillboardDistance(kSceneBillboardDistance);
         m_Terrain->SetTerrainData(m_Data);
     }
 
@@ -204,11 +275,12 @@ TEST_F(TerrainSceneGLESTest, AFarCameraSeesTheBaseMapBeyondTheSplatDistance)
     const std::vector<uint8_t> frame = RenderFrame();
     ExpectMatchesGolden("TerrainSceneFar", frame.data(), kSceneFrameSize, kSceneFrameSize);
 
-    // A pixel low in the frame shows the grass plain near the terrain's front edge, all of it
+    // A pixel low in the frame shows the grass plain near the terrain's front edge, clear of the
+    // trees and all of it
     // farther than the splat distance: drawn from the base map (the grass splat's average there),
     // not from the splat's checker. The texel is the base map's where the pixel's ray meets the
     // ground.
-    const Vector2f probe(float(kSceneFrameSize) / 2.0f + 0.5f, 100.5f);
+    const Vector2f probe(114.5f, 91.5f);
     const Ray ray = m_Camera->ScreenPointToRay(probe);
     const Vector3f direction = Normalize(ray.m_Direction);
     const Heightmap& heightmap = m_Data->GetHeightmap();
@@ -221,7 +293,9 @@ TEST_F(TerrainSceneGLESTest, AFarCameraSeesTheBaseMapBeyondTheSplatDistance)
     }
     const Vector3f ground = ray.m_Origin + direction * along;
     ASSERT_GT(ground.z, 0.0f);
-    ASSERT_LT(ground.z, 40.0f) << "the plain before the hills";
+    ASSERT_LT(ground.z, 10.0f) << "the plain before the first row of trees";
+    ASSERT_GT(ground.x, 80.0f) << "between two columns of trees";
+    ASSERT_LT(ground.x, 95.0f) << "between two columns of trees";
     ASSERT_GT(Magnitude(ground - m_Camera->GetPosition()), kSceneSplatDistance);
     Texture2D* baseMap = m_Data->GetSplatDatabase().GetBaseMap();
     ASSERT_NE(baseMap, nullptr);
