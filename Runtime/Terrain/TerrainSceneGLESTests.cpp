@@ -1,8 +1,9 @@
-// A terrain scene drawn by cameras on the OpenGL ES device (Mesa's software rasteriser) with the
-// content writer's built-in terrain shaders: a 257² terrain of hand-built hills, two splats under
-// a hand-built alpha map, a grass layer and fifty trees, from a near camera (splats, grass, mesh
-// trees) and a far one (the base map beyond the splat distance, billboards from the imposter
-// atlas), each against its golden.
+// Terrain scenes drawn by cameras on the OpenGL ES device (Mesa's software rasteriser) with the
+// content writer's built-in terrain shaders, each frame against its golden: a 257² terrain of
+// hand-built hills, two splats under a hand-built alpha map, a grass layer and fifty trees, from
+// a near camera (splats, grass, mesh trees) and a far one (the base map beyond the splat
+// distance, billboards from the imposter atlas); and a flat forest of two hundred trees seen
+// across before and after a turn, the atlas settling into its mip-mapped copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TreeImposterAtlas.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
@@ -119,18 +122,26 @@ protected:
     // shader resolves its dependencies among those stored with it.
     Shader* NewTreeShader()
     {
-        const std::string mvpColour = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-                                      "uniform vec4 _TreeInstanceScale;\nvoid main() { gl_Position = glstate_matrix_mvp * ";
-        const std::string colour = "\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\n"
+        const std::string colour = "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\n"
                                    "void main() { gl_FragColor = vec4(_Color.rgb, 1.0); }\n#endif\n";
         Shader* imposter = CompileShader(
             "Shader \"Test/TreeImposter\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } SubShader { Pass { " +
-            ProgramPair(mvpColour + "_glesVertex; }" + colour) + " } } }");
+            ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n" +
+                        colour) +
+            " } } }");
+        // Fading into its billboard the mesh flattens onto the plane facing the camera.
+        const std::string mesh =
+            "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+            "uniform vec4 _TreeInstanceScale;\nuniform vec4 _SquashPlaneNormal;\nuniform float _SquashAmount;\n"
+            "void main() {\n  vec3 p = _glesVertex.xyz * _TreeInstanceScale.xyz;\n"
+            "  p -= _SquashPlaneNormal.xyz * (dot(_SquashPlaneNormal.xyz, p) + _SquashPlaneNormal.w) * "
+            "(1.0 - _SquashAmount);\n  gl_Position = glstate_matrix_mvp * vec4(p, 1.0);\n}\n#endif\n" +
+            colour;
         CompiledShader compiled;
         EXPECT_EQ(CompileShaderText("Shader \"Test/TreeMesh\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } "
                                     "SubShader { Pass { " +
-                                        ProgramPair(mvpColour +
-                                                    "vec4(_glesVertex.xyz * _TreeInstanceScale.xyz, 1.0); }" + colour) +
+                                        ProgramPair(mesh) +
                                         " } } Dependency \"BillboardShader\" = \"Test/TreeImposter\" }",
                                     compiled),
                   "");
@@ -233,6 +244,35 @@ protected:
         m_Terrain->SetTerrainData(m_Data);
     }
 
+    // A flat terrain of one grass splat with two hundred firs in rows across it, drawn with the
+    // scene's billboard distance.
+    void BuildForest()
+    {
+        TerrainDataDescription d;
+        SetTerrainHeights(d, 4, [](int32_t, int32_t) { return int16_t(0); });
+        d.scale = {kSceneSide / 256.0f, kSceneHeight, kSceneSide / 256.0f};
+        TerrainSplatDescription grass;
+        grass.texture = {NewTexture(32, &Grass).GetInstanceID(), 0};
+        grass.tileSize = {2.0f, 2.0f};
+        d.splats = {grass};
+        d.treePrototypes.push_back({{NewTreePrefab().GetInstanceID(), 0}, 0.5f});
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            TerrainTreeInstanceDescription tree;
+            const int32_t row = i / 20, column = i % 20;
+            const float x = 6.0f + 9.5f * float(column) + 3.0f * float(row % 3);
+            const float z = 8.0f + 19.0f * float(row) + 2.0f * float(column % 4);
+            tree.position = {x / kSceneSide, 0.0f, z / kSceneSide};
+            tree.widthScale = tree.heightScale = 0.8f + 0.05f * float((row + column) % 5);
+            d.treeInstances.push_back(tree);
+        }
+        m_Data = LoadTerrainData(d);
+        m_Data->AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_Terrain = CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+        m_Terrain->SetTreeBillboardDistance(kSceneBillboardDistance);
+        m_Terrain->SetTerrainData(m_Data);
+    }
+
     void Place(const Vector3f& position, float pitch, float yaw)
     {
         Transform& transform = *m_Camera->GetGameObject().QueryTransform();
@@ -310,5 +350,54 @@ TEST_F(TerrainSceneGLESTest, AFarCameraSeesTheBaseMapBeyondTheSplatDistance)
     EXPECT_NEAR(pixel[0], texel.r, 2);
     EXPECT_NEAR(pixel[1], texel.g, 2);
     EXPECT_NEAR(pixel[2], texel.b, 2);
+}
+
+// Two hundred trees on a flat terrain seen across from 1.7 m: meshes near, a band fading from
+// mesh to billboard, billboards from the imposter atlas beyond. Turning 5° renders the atlas
+// again; after 16 still frames the billboards take its mip-mapped copy.
+TEST_F(TerrainSceneGLESTest, AForestSeenAcrossRendersTheAtlasOnATurnAndSettlesIntoItsMipMaps)
+{
+    BuildForest();
+    const Vector3f eye(100.0f, 1.7f, 2.0f);
+    Place(eye, 0.0f, 0.0f);
+    const std::vector<uint8_t> first = RenderFrame();
+    ExpectMatchesGolden("TerrainForest", first.data(), kSceneFrameSize, kSceneFrameSize);
+    TerrainCameraRenderers* record = m_Terrain->GetCameraRenderers(*m_Camera, false);
+    ASSERT_NE(record, nullptr);
+    TreeImposterAtlas* atlas = record->trees->GetAtlas();
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_TRUE(atlas->IsSupported());
+    Material& billboards = *record->trees->GetBillboardMaterial();
+    const int32_t mainTexture = PropertyNameToId("_MainTex");
+    // Near trees are meshes, those in the band before the billboard distance fade.
+    const int32_t squash = PropertyNameToId("_SquashAmount");
+    int32_t solid = 0, fading = 0;
+    for (const int32_t instance : record->trees->GetNearInstances())
+    {
+        const ShaderPropertySheet* sheet =
+            record->trees->GetSingleMeshRenderer(size_t(instance))->GetCustomProperties();
+        ASSERT_NE(sheet, nullptr);
+        const float amount = sheet->GetFloat(sheet->FindFloat(squash));
+        (amount >= 1.0f ? solid : fading) += 1;
+    }
+    EXPECT_GT(solid, 0);
+    EXPECT_GT(fading, 0);
+    const int32_t renders = atlas->GetRenderCount();
+
+    Place(eye, 0.0f, 5.0f);
+    const std::vector<uint8_t> turned = RenderFrame();
+    ExpectMatchesGolden("TerrainForestTurned", turned.data(), kSceneFrameSize, kSceneFrameSize);
+    EXPECT_EQ(atlas->GetRenderCount(), renders + 1) << "the atlas rendered for the turn";
+    const Object* moving = billboards.GetTexture(mainTexture);
+    EXPECT_EQ(moving, static_cast<const Object*>(atlas->GetTexture()));
+
+    for (int32_t frame = 0; frame < TreeImposterAtlas::kStillUpdatesBeforeMipMaps; ++frame)
+        RenderFrame();
+    EXPECT_EQ(atlas->GetRenderCount(), renders + 1) << "nothing rendered while still";
+    EXPECT_EQ(billboards.GetTexture(mainTexture), moving);
+    RenderFrame();
+    EXPECT_EQ(atlas->GetRenderCount(), renders + 2) << "the mip-mapped copy rendered once";
+    EXPECT_NE(billboards.GetTexture(mainTexture), moving) << "switched to it";
+    EXPECT_EQ(billboards.GetTexture(mainTexture), static_cast<const Object*>(atlas->GetTexture()));
 }
 } // namespace
