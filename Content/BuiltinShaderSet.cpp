@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
@@ -52,6 +53,17 @@ BuiltinShaderSource Source(const std::string& resourceName, const std::string& n
                            const std::string& passes, const std::string& tags = "")
 {
     return {resourceName, name, ShaderText(name, properties, passes, tags)};
+}
+
+// The source with its "Dependency" pairs (name, shader name) after its sub-shader.
+BuiltinShaderSource WithDependencies(BuiltinShaderSource source,
+                                     const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    std::string lines;
+    for (const auto& [dependency, shaderName] : pairs)
+        lines += " Dependency \"" + dependency + "\" = \"" + shaderName + "\"\n";
+    source.text.insert(source.text.rfind('}'), lines);
+    return source;
 }
 
 // Position only, one colour for every fragment.
@@ -727,14 +739,18 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                PassOfPrograms(uiState, ProgramPairWithKeywordVariant(CanvasProgram(false, true), kAlphaClipKeyword,
                                                                      CanvasProgram(true, true))),
                kTransparentTags),
-        // The terrain's splat passes, found by their names (the distant base map draws in the
-        // legacy diffuse); the standard set draws as the diffuse one, as "Standard" does here.
-        Source("", "Nature/Terrain/Diffuse", kTerrainSplatProperties, Pass("", TerrainSplatProgram()),
-               "\"Queue\" = \"Geometry-100\""),
+        // The terrain's splat passes; a first pass names its add pass and the legacy diffuse the
+        // distant base map draws in. The standard set draws as the diffuse one, as "Standard" does here.
+        WithDependencies(Source("", "Nature/Terrain/Diffuse", kTerrainSplatProperties, Pass("", TerrainSplatProgram()),
+                                "\"Queue\" = \"Geometry-100\""),
+                         {{"AddPassShader", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
+                          {"BaseMapShader", "Diffuse"}}),
         Source("", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", kTerrainSplatProperties,
                Pass("Blend One One ZWrite Off", TerrainSplatProgram()), "\"Queue\" = \"Geometry-99\""),
-        Source("", "Nature/Terrain/Standard", kTerrainSplatProperties, Pass("", TerrainSplatProgram()),
-               "\"Queue\" = \"Geometry-100\""),
+        WithDependencies(Source("", "Nature/Terrain/Standard", kTerrainSplatProperties, Pass("", TerrainSplatProgram()),
+                                "\"Queue\" = \"Geometry-100\""),
+                         {{"AddPassShader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass"},
+                          {"BaseMapShader", "Diffuse"}}),
         Source("", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", kTerrainSplatProperties,
                Pass("Blend One One ZWrite Off", TerrainSplatProgram()), "\"Queue\" = \"Geometry-99\""),
         Source("", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", kTerrainDetailProperties,
@@ -814,7 +830,8 @@ std::string AddBuiltinShaderSet(PlayerDataDescription& description)
         if (identifier < 0)
             return "shader '" + source.resourceName + "' is not in the built-in resource list";
         PlayerDataObject object;
-        std::string error = MakeShaderObject(listed ? source.resourceName : source.name, source.text, identifier, object);
+        std::string error = MakeShaderObject(listed ? source.resourceName : source.name, source.text, identifier, object,
+                                             GetBuiltinShaderIdentifier);
         if (!error.empty())
             return error;
         if (source.name == kSpriteShaderName)

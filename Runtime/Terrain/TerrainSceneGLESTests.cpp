@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "Content/PlayerDataFolder.h"
+#include "Content/ShaderWriter.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/Core/Math/MathUtility.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
@@ -35,6 +39,9 @@ constexpr float kSceneDetailDistance = 25.0f;
 constexpr int32_t kSceneAlphaSide = 64;
 // Nearer trees are meshes, farther ones billboards.
 constexpr float kSceneBillboardDistance = 45.0f;
+// The trees' shaders in the shared assets.
+constexpr int64_t kTreeImposterShaderIdentifier = 2;
+constexpr int64_t kTreeMeshShaderIdentifier = 3;
 
 void RegisterTerrainSceneClasses(ClassRegistry& registry)
 {
@@ -56,7 +63,10 @@ int16_t HillHeight(int32_t x, int32_t z)
 class TerrainSceneGLESTest : public forwardtest::ForwardRenderLoopGLESTest
 {
 protected:
-    TerrainSceneGLESTest() : ForwardRenderLoopGLESTest(&RegisterTerrainSceneClasses) {}
+    TerrainSceneGLESTest() : ForwardRenderLoopGLESTest(&RegisterTerrainSceneClasses)
+    {
+        m_EditPlayerData = &AddTreeShaders;
+    }
     int32_t TargetSize() const override { return kSceneFrameSize; }
 
     void SetUp() override
@@ -118,41 +128,47 @@ protected:
     }
 
     // A tree's own shaders, as its content brings them: its mesh in one colour at the instance's
-    // scale, and (its billboard dependency) the same unscaled into the imposter atlas. A written
-    // shader resolves its dependencies among those stored with it.
-    Shader* NewTreeShader()
+    // scale, and (its billboard dependency) the same unscaled into the imposter atlas; written to
+    // the shared assets, where the mesh shader's dependency resolves after the load.
+    static void AddTreeShaders(PlayerDataDescription& description)
     {
         const std::string colour = "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\n"
                                    "void main() { gl_FragColor = vec4(_Color.rgb, 1.0); }\n#endif\n";
-        Shader* imposter = CompileShader(
+        const std::string imposter =
             "Shader \"Test/TreeImposter\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } SubShader { Pass { " +
             ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
                         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n" +
                         colour) +
-            " } } }");
+            " } } }";
         // Fading into its billboard the mesh flattens onto the plane facing the camera.
-        const std::string mesh =
+        const std::string meshProgram =
             "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
             "uniform vec4 _TreeInstanceScale;\nuniform vec4 _SquashPlaneNormal;\nuniform float _SquashAmount;\n"
             "void main() {\n  vec3 p = _glesVertex.xyz * _TreeInstanceScale.xyz;\n"
             "  p -= _SquashPlaneNormal.xyz * (dot(_SquashPlaneNormal.xyz, p) + _SquashPlaneNormal.w) * "
             "(1.0 - _SquashAmount);\n  gl_Position = glstate_matrix_mvp * vec4(p, 1.0);\n}\n#endif\n" +
             colour;
-        CompiledShader compiled;
-        EXPECT_EQ(CompileShaderText("Shader \"Test/TreeMesh\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } "
-                                    "SubShader { Pass { " +
-                                        ProgramPair(mesh) +
-                                        " } } Dependency \"BillboardShader\" = \"Test/TreeImposter\" }",
-                                    compiled),
-                  "");
-        Shader* source = CreateObject<Shader>(kMemShader);
-        source->SetScriptText(compiled.text, false);
-        source->GetDependencies().push_back(PPtr<Shader>(imposter));
-        source->SetCompiledProgramsForWriting(compiled.compressedPrograms, compiled.programsSize);
-        Shader* shader = CreateObject<Shader>(kMemShader);
-        ReadRootFromBytes<ReadTransfer>(*shader, WriteRootToBytes(*source));
-        shader->AwakeAfterRead();
-        shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+        const std::string mesh = "Shader \"Test/TreeMesh\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } "
+                                 "SubShader { Pass { " +
+                                 ProgramPair(meshProgram) +
+                                 " } } Dependency \"BillboardShader\" = \"Test/TreeImposter\" }";
+        const auto identifierInFile = [](const std::string& name) -> int64_t {
+            return name == "Test/TreeImposter" ? kTreeImposterShaderIdentifier : -1;
+        };
+        for (const auto& [identifier, text] :
+             {std::pair{kTreeImposterShaderIdentifier, imposter}, std::pair{kTreeMeshShaderIdentifier, mesh}})
+        {
+            PlayerDataObject object;
+            ASSERT_EQ(MakeShaderObject("tree shader", text, identifier, object, identifierInFile), "");
+            description.sharedAssets.push_back(std::move(object));
+        }
+    }
+    Shader* LoadTreeShader()
+    {
+        Shader* shader = PPtr<Shader>(GetPersistentManager()->GetInstanceIDFromPathAndFileID(
+                                          m_Root + "/Data/" + kFirstSharedAssetsFileName, kTreeMeshShaderIdentifier))
+                             .Dereference();
+        EXPECT_NE(shader, nullptr);
         return shader;
     }
     // A fir: a thin trunk under a four-sided cone, 7 high, dark green.
@@ -169,7 +185,7 @@ protected:
         prefab.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
         Renderer& renderer = *prefab.QueryComponent<Renderer>();
         renderer.SetMaterialCount(1);
-        Material& material = *Material::CreateMaterial(NewTreeShader(), 0);
+        Material& material = *Material::CreateMaterial(LoadTreeShader(), 0);
         material.SetColor(PropertyNameToId("_Color"), ColorRGBAf(0.1f, 0.35f, 0.15f, 1.0f));
         renderer.SetMaterialPPtr(0, PPtr<Material>(&material));
         return prefab;
