@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
@@ -53,17 +52,6 @@ BuiltinShaderSource Source(const std::string& resourceName, const std::string& n
                            const std::string& passes, const std::string& tags = "")
 {
     return {resourceName, name, ShaderText(name, properties, passes, tags)};
-}
-
-// The source with its "Dependency" pairs (name, shader name) after its sub-shader.
-BuiltinShaderSource WithDependencies(BuiltinShaderSource source,
-                                     const std::vector<std::pair<std::string, std::string>>& pairs)
-{
-    std::string lines;
-    for (const auto& [dependency, shaderName] : pairs)
-        lines += " Dependency \"" + dependency + "\" = \"" + shaderName + "\"\n";
-    source.text.insert(source.text.rfind('}'), lines);
-    return source;
 }
 
 // Position only, one colour for every fragment.
@@ -588,6 +576,22 @@ const char* const kTerrainSplatProperties =
     "  _Splat1 (\"Layer 1\", 2D) = \"white\" {}\n  _Splat2 (\"Layer 2\", 2D) = \"white\" {}\n"
     "  _Splat3 (\"Layer 3\", 2D) = \"white\" {}\n  _MainTex (\"Base Map\", 2D) = \"white\" {}\n";
 
+// A terrain's first splat pass, naming its add pass and the legacy diffuse the distant base map
+// draws in as its dependencies; the add pass blends each further four layers onto it.
+BuiltinShaderSource TerrainFirstPass(const std::string& name, const std::string& addPass)
+{
+    BuiltinShaderSource source =
+        Source("", name, kTerrainSplatProperties, Pass("", TerrainSplatProgram()), "\"Queue\" = \"Geometry-100\"");
+    source.text.insert(source.text.rfind('}'), " Dependency \"AddPassShader\" = \"" + addPass +
+                                                    "\"\n Dependency \"BaseMapShader\" = \"Diffuse\"\n");
+    return source;
+}
+BuiltinShaderSource TerrainAddPass(const std::string& name)
+{
+    return Source("", name, kTerrainSplatProperties, Pass("Blend One One ZWrite Off", TerrainSplatProgram()),
+                  "\"Queue\" = \"Geometry-99\"");
+}
+
 // A detail layer's patches: texture times vertex colour (its alpha is the waving weight, not
 // coverage), gone past the detail distance (patches and the camera position are both in the
 // terrain's space); grass is cut out at "_Cutoff", and billboard grass spreads each quad's
@@ -739,20 +743,11 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                PassOfPrograms(uiState, ProgramPairWithKeywordVariant(CanvasProgram(false, true), kAlphaClipKeyword,
                                                                      CanvasProgram(true, true))),
                kTransparentTags),
-        // The terrain's splat passes; a first pass names its add pass and the legacy diffuse the
-        // distant base map draws in. The standard set draws as the diffuse one, as "Standard" does here.
-        WithDependencies(Source("", "Nature/Terrain/Diffuse", kTerrainSplatProperties, Pass("", TerrainSplatProgram()),
-                                "\"Queue\" = \"Geometry-100\""),
-                         {{"AddPassShader", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
-                          {"BaseMapShader", "Diffuse"}}),
-        Source("", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", kTerrainSplatProperties,
-               Pass("Blend One One ZWrite Off", TerrainSplatProgram()), "\"Queue\" = \"Geometry-99\""),
-        WithDependencies(Source("", "Nature/Terrain/Standard", kTerrainSplatProperties, Pass("", TerrainSplatProgram()),
-                                "\"Queue\" = \"Geometry-100\""),
-                         {{"AddPassShader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass"},
-                          {"BaseMapShader", "Diffuse"}}),
-        Source("", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", kTerrainSplatProperties,
-               Pass("Blend One One ZWrite Off", TerrainSplatProgram()), "\"Queue\" = \"Geometry-99\""),
+        // The terrain's splat passes; the standard set draws as the diffuse one, as "Standard" does here.
+        TerrainFirstPass("Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"),
+        TerrainAddPass("Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"),
+        TerrainFirstPass("Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass"),
+        TerrainAddPass("Hidden/TerrainEngine/Splatmap/Standard-AddPass"),
         Source("", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", kTerrainDetailProperties,
                Pass("Cull Off", TerrainDetailProgram(true, true))),
         Source("", "Hidden/TerrainEngine/Details/Vertexlit", kTerrainDetailProperties,
