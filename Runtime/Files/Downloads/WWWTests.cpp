@@ -388,13 +388,15 @@ TEST_F(WWWTest, AnAnnouncedBodyLandsInOneBlock)
     unannounced->Release();
 }
 
-TEST_F(WWWTest, ResponseHeadersMergeNamesOfEitherCaseAndAreEmptyBeforeAResponse)
+// Readers parse the text themselves (the script side's dictionary, the pictures' content type
+// and status line), so the download hands it on as the connection reported it.
+TEST_F(WWWTest, ResponseHeadersAreTheReportedTextAndEmptyBeforeAResponse)
 {
     WWW* download = Start("http://host/a.txt");
     EXPECT_EQ(download->GetResponseHeaders(), "");
-    m_Connections.Respond(0, "Status: HTTP/1.1 200 OK\nContent-Length: 12\ncontent-length: 13\n", 13);
-    EXPECT_EQ(download->GetResponseHeaders(), "Content-Length: 13\r\nStatus: HTTP/1.1 200 OK\r\n")
-        << "the first spelling, the later value";
+    const std::string reported = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\ncontent-length: 13\r\nContent-Type: image/png\r\n";
+    m_Connections.Respond(0, reported, 13);
+    EXPECT_EQ(download->GetResponseHeaders(), reported);
     download->Release();
 }
 

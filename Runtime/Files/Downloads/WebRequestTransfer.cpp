@@ -153,7 +153,7 @@ int32_t WebRequestTransfer::GetErrorCode() const
 std::string WebRequestTransfer::GetResponseHeaderText() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Target ? FormatResponseHeaders(m_Target->headers) : std::string();
+    return m_ResponseHeaderText;
 }
 
 void WebRequestTransfer::OnResponse(int64_t status, const std::string& headerText, int64_t contentLength)
@@ -161,6 +161,7 @@ void WebRequestTransfer::OnResponse(int64_t status, const std::string& headerTex
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Aborted)
         return;
+    m_ResponseHeaderText = headerText;
     if (m_Target)
     {
         ParseResponseHeaders(headerText.c_str(), m_Target->headers);

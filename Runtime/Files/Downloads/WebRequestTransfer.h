@@ -73,8 +73,9 @@ public:
     bool IsDone() const;
     std::string GetErrorText() const;
     int32_t GetErrorCode() const;
-    // The target's header text, read under the lock the connection's reports write it under;
-    // empty without a target.
+    // The response's header text as the connection reported it (its status line and every
+    // header as they came: what the platform download has always handed its readers), read under
+    // the lock the connection's reports write it under; empty before the response.
     std::string GetResponseHeaderText() const;
 
 private:
@@ -98,6 +99,7 @@ private:
     DownloadHandler* m_DownloadReference = nullptr;
     int64_t m_ContentLength = 0;
     std::string m_ErrorText;
+    std::string m_ResponseHeaderText;
     int32_t m_ErrorCode = 0;
     bool m_Aborted = false;
     bool m_CompletionPending = false;
