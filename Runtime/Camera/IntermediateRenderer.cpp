@@ -3,8 +3,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -90,8 +93,17 @@ int32_t MeshIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_
 
 void MeshIntermediateRenderer::Render(int32_t, const ChannelAssignments& channels)
 {
-    if (Mesh* mesh = GetMesh())
-        DrawMesh(channels, *mesh, m_SubMeshIndex);
+    Mesh* mesh = GetMesh();
+    if (!mesh)
+        return;
+    // The one-frame draw's own values (a terrain's detail distances, a tree's bend) as a mesh
+    // renderer's go with its draw.
+    if (const ShaderPropertySheet* properties = GetCustomProperties(); properties && IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetShaderPropertiesShared(ShaderLang::PropertySheetValues(device, properties));
+    }
+    DrawMesh(channels, *mesh, m_SubMeshIndex);
 }
 
 void IntermediateRenderers::Add(std::unique_ptr<IntermediateRenderer> renderer)

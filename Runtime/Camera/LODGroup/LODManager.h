@@ -124,16 +124,19 @@ LODManager* GetLODManagerPtr();
 void CreateLODManager();
 void DestroyLODManager();
 
-// The managers a camera selects levels for, indexed by their manager index: the global one first.
-// Fills at most capacity entries and answers the count.
-int32_t CollectLODManagers(LODManager** managers, int32_t capacity);
+// The managers a camera selects levels for, each at its manager index: the global one, then, with
+// a camera, the terrains' tree managers for it. Entries no manager takes are null; indices at or
+// past capacity are left out. Answers one past the highest index filled.
+int32_t CollectLODManagers(Camera* camera, LODManager** managers, int32_t capacity);
 
 struct CullingLODSet;
-constexpr int32_t kMaxCameraLODManagers = 8;
+// One global manager and a tree manager per terrain and camera.
+constexpr int32_t kMaxCameraLODManagers = 32;
 
 // The camera's part of a cull: every collected manager's selection for the camera into sets
-// (indexed by manager index), then the stale cameras dropped. Answers the number of sets.
-int32_t ComputeCameraLODSets(const CameraLODInputs& inputs, const Camera* camera, float deltaTime,
-                             CullingLODSet* sets, int32_t capacity);
+// (indexed by manager index, empty where no manager is), then the stale cameras dropped. Answers
+// the number of sets.
+int32_t ComputeCameraLODSets(const CameraLODInputs& inputs, Camera* camera, float deltaTime, CullingLODSet* sets,
+                             int32_t capacity);
 // A camera going away leaves every manager.
-void RemoveCameraFromLODManagers(const Camera* camera);
+void RemoveCameraFromLODManagers(Camera* camera);
