@@ -306,7 +306,8 @@ LODResults LODManager::ComputeLODs(const CameraLODInputs& inputs, const Camera* 
     for (CameraLODState* candidate : m_CameraStates)
         if (candidate->camera == camera)
             state = candidate;
-    if (state == nullptr)
+    const bool created = state == nullptr;
+    if (created)
     {
         state = KV_NEW(CameraLODState, kMemRenderer);
         state->camera = camera;
@@ -315,7 +316,9 @@ LODResults LODManager::ComputeLODs(const CameraLODInputs& inputs, const Camera* 
         m_CameraStates.push_back(state);
     }
     const double now = GetTimeSinceStartup();
-    if (now - state->lastUpdateTime > kRepeatedRenderWindow)
+    // A new state has never selected: within the first millisecond of real time its stamp of 0
+    // would otherwise hide every group from the camera's first cull.
+    if (created || now - state->lastUpdateTime > kRepeatedRenderWindow)
     {
         state->lastUpdateTime = now;
         SelectLODs(inputs, *state, deltaTime / m_CrossFadeDuration);

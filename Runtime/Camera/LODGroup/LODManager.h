@@ -80,7 +80,8 @@ public:
     void SetWorldReferencePoint(int32_t index, const Vector3f& point) { m_Records[size_t(index)].worldReferencePoint = point; }
     void SetForcedMask(int32_t index, int32_t mask) { m_Records[size_t(index)].forcedMask = mask; }
 
-    // At most once per millisecond of real time per camera; a repeated call answers the last result.
+    // At most once per millisecond of real time per camera (a camera's first call always selects); a
+    // repeated call answers the last result.
     LODResults ComputeLODs(const CameraLODInputs& inputs, const Camera* camera, float deltaTime);
     void RemoveCamera(const Camera* camera);
     // Drops the states of cameras not updated within the cross-fade duration.
