@@ -514,6 +514,14 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     case NetKit::kIDNATConnectionToTargetLost:
     case NetKit::kIDNATPunchthroughFailed:
     case NetKit::kIDNATPunchthroughSucceeded:
+        // A result from anyone else would move this peer's connection or fail it on a stranger's word.
+        if (!MayReportNATResult(packet.systemAddress))
+        {
+            NetError("NAT punch-through result %d from %s is ignored: the sender is not the facilitator, the "
+                     "server or the proxy",
+                     identifier, sender().c_str());
+            return;
+        }
         HandleNATResult(identifier, packet);
         return;
     case NetKit::kIDNATPunchthroughIntroduction:
@@ -1114,6 +1122,15 @@ void NetworkManager::HandleNATResult(int32_t identifier, const NetKit::Packet& p
 void NetworkManager::SetConnectionTester(std::unique_ptr<ConnectionTester> tester)
 {
     m_ConnectionTester = std::move(tester);
+}
+
+bool NetworkManager::MayReportNATResult(const NetKit::SystemAddress& sender) const
+{
+    if (IsFacilitator(m_FacilitatorAddress, sender))
+        return true;
+    if (m_PeerType == kServer)
+        return false;
+    return (m_ServerAddress.IsAssigned() && sender == m_ServerAddress) || (m_UseProxy && IsProxy(sender));
 }
 
 bool NetworkManager::IsProxy(const NetKit::SystemAddress& sender) const

@@ -346,6 +346,8 @@ private:
     void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
     void HandleNATResult(int32_t identifier, const NetKit::Packet& packet);
+    // Who may report a punch-through result: the facilitator, this client's server or its proxy.
+    bool MayReportNATResult(const NetKit::SystemAddress& sender) const;
     bool IsProxy(const NetKit::SystemAddress& sender) const;
     void ProxyServerInitialized(const NetKit::Packet& packet);
     bool IsServerSeenThroughProxy(int32_t playerIndex) const;
