@@ -252,7 +252,8 @@ private:
     std::deque<std::unique_ptr<Packet>> m_Received;
     std::map<SystemAddress, Connection> m_Connections;
     std::string m_IncomingPassword;
-    std::map<std::string, RPCFunction> m_RPCs;
+    // Shared, so that a call takes its function out from under the lock without copying it.
+    std::map<std::string, std::shared_ptr<const RPCFunction>, std::less<>> m_RPCs;
     uint32_t m_TimeoutMs = 10000;
     SystemAddress m_InternalAddress;
     bool m_Active = false;

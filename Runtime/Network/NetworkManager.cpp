@@ -89,10 +89,15 @@ struct CheckedReader
 
 NetKit::SystemAddress NetworkPlayerRecord::GetSystemAddress() const
 {
-    NetKit::SystemAddress result;
-    result.SetAddress(address);
-    result.port = port;
-    return result;
+    if (!parsed || parsedText != address)
+    {
+        NetKit::SystemAddress fresh;
+        fresh.SetAddress(address);
+        parsedAddress = fresh.address;
+        parsedText = address;
+        parsed = true;
+    }
+    return {parsedAddress, port};
 }
 
 void NetworkViewIDAllocator::Reset(uint32_t batchSize, int32_t serverPlayer, int32_t ownPlayer)
@@ -720,7 +725,7 @@ bool NetworkManager::InitializeServer(uint16_t connections, uint16_t port, const
 int32_t NetworkManager::GetPlayerIDFromAddress(const NetKit::SystemAddress& address) const
 {
     for (const NetworkPlayerRecord& player : m_Players)
-        if (player.GetSystemAddress() == address)
+        if (player.HasAddress(address))
             return player.playerIndex;
     return -1;
 }
@@ -982,7 +987,7 @@ void NetworkManager::RemovePlayer(const NetKit::SystemAddress& address)
             player.disconnected = true;
     BroadcastInt(kOnPlayerDisconnected, playerID);
     auto found = std::find_if(m_Players.begin(), m_Players.end(),
-                              [&](const NetworkPlayerRecord& player) { return player.GetSystemAddress() == address; });
+                              [&](const NetworkPlayerRecord& player) { return player.HasAddress(address); });
     if (found == m_Players.end())
         return;
     if (found->scopeSlot >= 0 && size_t(found->scopeSlot) < m_UsedScopeSlots.size())
