@@ -51,4 +51,32 @@ TEST(BitStream, FieldsOfEveryWidthAtEveryOffsetReadBack)
         }
 }
 
+// A stream refilled in place holds exactly the bits FromBits would give, read from the start,
+// whatever it held and had read before.
+TEST(BitStream, ARefilledStreamIsTheStreamOfExactlyTheGivenBits)
+{
+    const uint8_t data[] = {0xB7, 0x5F, 0xFF};
+    BitStream reused;
+    reused.WriteUInt32(0x12345678u);
+    uint16_t half = 0;
+    ASSERT_TRUE(reused.ReadUInt16(half));
+    for (const size_t bits : {size_t(0), size_t(3), size_t(8), size_t(13), size_t(24)})
+    {
+        SCOPED_TRACE(bits);
+        reused.AssignBits(data, bits);
+        BitStream made = BitStream::FromBits(data, bits);
+        EXPECT_EQ(reused.GetWrittenBits(), bits);
+        EXPECT_EQ(reused.GetUnreadBits(), bits);
+        EXPECT_EQ(reused.GetData(), made.GetData()) << "the last byte's unused bits are cleared";
+        for (size_t i = 0; i < bits; ++i)
+        {
+            bool bit = false;
+            ASSERT_TRUE(reused.ReadBit(bit));
+            EXPECT_EQ(bit, (data[i / 8] & (0x80u >> (i % 8))) != 0) << "bit " << i;
+        }
+        bool past = false;
+        EXPECT_FALSE(reused.ReadBit(past));
+    }
+}
+
 } // namespace

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Core/Threads/Thread.h"
@@ -252,7 +254,14 @@ private:
     std::deque<std::unique_ptr<Packet>> m_Received;
     std::map<SystemAddress, Connection> m_Connections;
     std::string m_IncomingPassword;
-    std::map<std::string, RPCFunction> m_RPCs;
+    // Names looked up as they lie in the packet, without a string made for them.
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // Shared, so that a call takes its function out from under the lock without copying it.
+    std::unordered_map<std::string, std::shared_ptr<const RPCFunction>, NameHash, std::equal_to<>> m_RPCs;
     uint32_t m_TimeoutMs = 10000;
     SystemAddress m_InternalAddress;
     bool m_Active = false;
