@@ -185,12 +185,16 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     if (!table)
         return;
     // An entry whose component did not load is null until the consistency check drops it; other
-    // objects' checks can send messages before that.
+    // objects' checks can send messages before that. A loaded entry's recorded class comes from the
+    // file and may name another class than its object's until that check: messages go by the
+    // object's own class, so no handler is called with an object of another class.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        const int32_t classID = m_Component[i].classID;
         Component* component = m_Component[i].component;
-        if (component && table->IsSupported(classID, message.messageID))
+        if (!component)
+            continue;
+        const int32_t classID = component->GetClassID();
+        if (table->IsSupported(classID, message.messageID))
             table->GetForwarder(classID).HandleMessage(*component, message.messageID, data);
     }
 }
@@ -201,9 +205,14 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
     if (!table)
         return false;
     for (const ComponentPair& entry : m_Component)
-        if (entry.component && table->IsSupported(entry.classID, message.messageID) &&
-            table->WillHandle(*entry.component, entry.classID, message))
+    {
+        Component* component = entry.component;
+        if (!component)
+            continue;
+        const int32_t classID = component->GetClassID();
+        if (table->IsSupported(classID, message.messageID) && table->WillHandle(*component, classID, message))
             return true;
+    }
     return false;
 }
 
@@ -537,7 +546,6 @@ void GameObject::RepairComponentBackLinks()
     for (int32_t i = 0; i < GetComponentCount();)
     {
         Component* component = m_Component[size_t(i)].component;
-        m_Component[size_t(i)].classID = component->GetClassID();
         if (!component->GetGameObjectPtr())
         {
             component->SetGameObjectInternal(this);
@@ -560,9 +568,18 @@ void GameObject::RepairComponentBackLinks()
     }
 }
 
+void GameObject::TakeComponentClassesFromTheirObjects()
+{
+    for (ComponentPair& entry : m_Component)
+        if (Component* component = entry.component)
+            entry.classID = component->GetClassID();
+}
+
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
+    // Before anything below queries or messages the components by their recorded classes.
+    TakeComponentClassesFromTheirObjects();
     RemoveDuplicateComponentEntries();
     RemoveUnloadableComponentEntries();
     RepairComponentBackLinks();

@@ -131,6 +131,8 @@ private:
     void ActivateAwakeRecursively(DeactivateOperation operation);
     template <class Queue>
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, Queue& queue);
+    // A loaded entry's recorded class comes from the file: the consistency check makes it its object's.
+    void TakeComponentClassesFromTheirObjects();
     void RemoveDuplicateComponentEntries();
     void RemoveUnloadableComponentEntries();
     void RepairComponentBackLinks();

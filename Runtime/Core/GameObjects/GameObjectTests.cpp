@@ -327,6 +327,29 @@ TEST_F(GameObjectTest, AComponentListedTwiceLosesItsSecondEntry)
     EXPECT_EQ(recorder.GetGameObjectPtr(), &gameObject);
 }
 
+// A damaged file can record an entry under another class than its object's: the consistency
+// check's own messages, and queries after it, go by the object's class.
+TEST_F(GameObjectTest, AnEntryRecordedUnderAnotherClassIsMessagedAndFoundAsItsObjectsClass)
+{
+    GameObject& gameObject = MakeBare("Recorded");
+    AppendProduced<Transform>(gameObject);
+    MismatchedComponent& mismatched = *CreateObject<MismatchedComponent>(kMemBaseObject);
+    mismatched.Reset();
+    gameObject.AppendComponentEntry(&mismatched)->classID = RecordingComponent::kClassID;
+    gameObject.AppendComponentEntry(&mismatched);
+    gameObject.CheckConsistency();
+
+    EXPECT_EQ(1u, log.CountMessage("Object GameObject (named 'Recorded') has multiple entries of the same "
+                                   "MismatchedComponent component. Removing it!"));
+    // Only a recording component records the removal message: none is on this object.
+    EXPECT_TRUE(std::none_of(RecordingComponent::s_Events.begin(), RecordingComponent::s_Events.end(),
+                             [](const ComponentEvent& event) { return event.what == "OnDidRemoveComponent"; }));
+    ASSERT_EQ(gameObject.GetComponentCount(), 2);
+    EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(1), MismatchedComponent::kClassID);
+    EXPECT_EQ(gameObject.QueryComponentExact(RecordingComponent::kClassID), nullptr);
+    EXPECT_EQ(gameObject.QueryComponentExact(MismatchedComponent::kClassID), &mismatched);
+}
+
 TEST_F(GameObjectTest, AComponentMissingFromItsGameObjectIsAddedBack)
 {
     GameObject& gameObject = MakeRoot("Owner");
