@@ -144,17 +144,10 @@ void Playable::ClearInputs()
             if (!childOutputs.empty())
                 childOutputs[0].target = nullptr;
         }
-    // A smallest node would come straight back off the top of its free stack: keep it.
-    if (m_Node->sizeClass == 0)
-    {
-        m_Node->inputs.clear();
-        return;
-    }
-    PlayableNodePool& pool = GetPlayableNodePool();
-    PlayableNode* fresh = pool.Acquire(0);
-    fresh->outputs.assign(m_Node->outputs.begin(), m_Node->outputs.end());
-    pool.Release(m_Node);
-    m_Node = fresh;
+    // The node keeps its size class: a graph rebuilt every frame then finds room for its inputs
+    // where they were, instead of trading nodes with the pool twice a frame (at the growing
+    // append and here). The storage goes back to the pool when the playable is destroyed.
+    m_Node->inputs.clear();
 }
 
 void Playable::SetInputWeight(int32_t port, float weight)
