@@ -20,6 +20,15 @@ PlayableNode* AcquireNodeWithOneOutput()
     return node;
 }
 
+// Out of line, so the connection path does not carry the message formatting's frame.
+[[gnu::cold, gnu::noinline]] void LogOutputAlreadyConnected(int32_t port)
+{
+    KV_LOG_ERROR(FormatString("Cannot connect output %d, it is already connected, the tree topology will be "
+                              "invalid. Disconnect it first",
+                              port)
+                     .c_str());
+}
+
 constexpr uint64_t kVersionHashFactor = 0x106689D45497FDB5ull;
 } // namespace
 
@@ -99,10 +108,7 @@ bool Playable::SetOutput(Playable* parent, int32_t port)
     PlayableConnection& output = m_Node->outputs[size_t(port)];
     if (IsNode(output.target))
     {
-        KV_LOG_ERROR(FormatString("Cannot connect output %d, it is already connected, the tree topology will be "
-                                  "invalid. Disconnect it first",
-                                  port)
-                         .c_str());
+        LogOutputAlreadyConnected(port);
         return false;
     }
     output.target = parent;
