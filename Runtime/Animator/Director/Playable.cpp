@@ -20,6 +20,15 @@ PlayableNode* AcquireNodeWithOneOutput()
     return node;
 }
 
+// Out of line, so the connection path does not carry the message formatting's frame.
+[[gnu::cold, gnu::noinline]] void LogOutputAlreadyConnected(int32_t port)
+{
+    KV_LOG_ERROR(FormatString("Cannot connect output %d, it is already connected, the tree topology will be "
+                              "invalid. Disconnect it first",
+                              port)
+                     .c_str());
+}
+
 constexpr uint64_t kVersionHashFactor = 0x106689D45497FDB5ull;
 } // namespace
 
@@ -99,10 +108,7 @@ bool Playable::SetOutput(Playable* parent, int32_t port)
     PlayableConnection& output = m_Node->outputs[size_t(port)];
     if (IsNode(output.target))
     {
-        KV_LOG_ERROR(FormatString("Cannot connect output %d, it is already connected, the tree topology will be "
-                                  "invalid. Disconnect it first",
-                                  port)
-                         .c_str());
+        LogOutputAlreadyConnected(port);
         return false;
     }
     output.target = parent;
@@ -144,17 +150,10 @@ void Playable::ClearInputs()
             if (!childOutputs.empty())
                 childOutputs[0].target = nullptr;
         }
-    // A smallest node would come straight back off the top of its free stack: keep it.
-    if (m_Node->sizeClass == 0)
-    {
-        m_Node->inputs.clear();
-        return;
-    }
-    PlayableNodePool& pool = GetPlayableNodePool();
-    PlayableNode* fresh = pool.Acquire(0);
-    fresh->outputs.assign(m_Node->outputs.begin(), m_Node->outputs.end());
-    pool.Release(m_Node);
-    m_Node = fresh;
+    // The node keeps its size class: a graph rebuilt every frame then finds room for its inputs
+    // where they were, instead of trading nodes with the pool twice a frame (at the growing
+    // append and here). The storage goes back to the pool when the playable is destroyed.
+    m_Node->inputs.clear();
 }
 
 void Playable::SetInputWeight(int32_t port, float weight)

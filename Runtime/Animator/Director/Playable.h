@@ -73,7 +73,7 @@ public:
     // Empties an input (the entry and its weight stay), clearing the first output of the node that
     // was connected there; a port outside the inputs is logged and changes nothing.
     static void Disconnect(Playable* target, int32_t inputPort);
-    // Disconnects every input, then moves to a node of the smallest class that keeps the outputs.
+    // Disconnects every input and empties the inputs; the node keeps its size class and capacity.
     void ClearInputs();
 
     // Stored only for a weight not below 0 and an existing input.
