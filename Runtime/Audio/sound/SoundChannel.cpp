@@ -183,13 +183,21 @@ SoundChannelInstance::Levels3DResults SoundChannelInstance::Set3DLevels(float pa
                                                                         int32_t reverbRoom)
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
-    Levels3DResults results;
-    results.panLevel = Store3DPanLevel(panLevel);
-    results.spread = Store3DSpread(spread);
-    results.pan = StorePan(pan);
-    soundkit::ReverbChannelProperties reverb = m_Parameters.reverb;
-    reverb.room = reverbRoom;
-    results.reverb = StoreReverbProperties(reverb);
+    // Most frames change none of them: those are told apart here, without the setters' calls.
+    Levels3DResults results{soundkit::kOk, soundkit::kOk, soundkit::kOk, soundkit::kOk};
+    const bool kit = m_KitChannel != nullptr;
+    if (!kit || panLevel != m_Parameters.panLevel)
+        results.panLevel = Store3DPanLevel(panLevel);
+    if (!kit || spread != m_Parameters.spread)
+        results.spread = Store3DSpread(spread);
+    if (!kit || pan != m_Parameters.pan)
+        results.pan = StorePan(pan);
+    if (!kit || reverbRoom != m_Parameters.reverb.room)
+    {
+        soundkit::ReverbChannelProperties reverb = m_Parameters.reverb;
+        reverb.room = reverbRoom;
+        results.reverb = StoreReverbProperties(reverb);
+    }
     return results;
 }
 
