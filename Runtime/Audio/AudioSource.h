@@ -20,6 +20,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 
 class AudioClip;
+class AudioLowPassFilter;
 class AudioManager;
 class AudioMixerGroup;
 struct NativeEffectSpatializerData;
@@ -200,9 +201,12 @@ private:
     // there is none (warned) or the listener has it.
     SoundChannel PlayScriptFilter(AudioManager& manager);
     void UpdateChannel3D(SoundChannelInstance& channel);
+    // The low-pass filter and the rigidbody the 3D update reads every frame, looked up again only
+    // when the game object's list of components changed (a filter added or removed after play).
+    void RefreshFrameComponents(const Kolvi::GameObject& gameObject);
     void ApplyLowPassByDistance(float distance);
-    void ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance);
-    void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);
+    // Spatial blend, spread and pan, then the reverb send, handed to the channel in one call.
+    void ApplyChannelLevels3D(SoundChannelInstance& channel, float distance);
     void ResolveVelocityUpdateMode();
     float ListenerDistance(const Vector3f& position) const;
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
@@ -249,6 +253,10 @@ private:
     uint32_t m_StartSample = 0;
     int32_t m_VelocityUpdateMode = kVelocityUpdateUnresolved;
     Vector3f m_LastPosition{0, 0, 0};
+    const AudioLowPassFilter* m_FrameLowPass = nullptr;
+    const Component* m_FrameRigidbody = nullptr;
+    const Kolvi::GameObject* m_FrameComponentsOf = nullptr;
+    uint64_t m_FrameComponentsVersion = 0;
     bool m_NeedsUpgrade = false;
 };
 
