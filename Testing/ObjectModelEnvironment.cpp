@@ -68,8 +68,15 @@ void DestroyAllLiveObjects()
     std::vector<std::pair<int32_t, bool>> live;  // instance identifier, is a game object
     for (const auto& bucket : *GetInstanceIDMap())
         live.emplace_back(bucket.value->GetInstanceID(), dynamic_cast<Kolvi::GameObject*>(bucket.value) != nullptr);
-    // Game objects go last: a component's clean-up may still message its game object (a visible
-    // renderer leaving the scene does), as when a game object is destroyed with its components.
+    // Every component leaves its game object while all are still alive, last first, as the
+    // engine's own destruction of a game object does: a clean-up that queries a game object
+    // then never finds a sibling already destroyed.
+    for (const auto& [instanceID, isGameObject] : live)
+        if (isGameObject)
+            if (auto* gameObject = dynamic_cast<Kolvi::GameObject*>(GetInstanceIDMap()->Find(instanceID)))
+                while (gameObject->GetComponentCount() > 0)
+                    gameObject->RemoveComponentAtIndex(gameObject->GetComponentCount() - 1);
+    // Game objects go last, after the components that pointed at them.
     std::stable_partition(live.begin(), live.end(), [](const auto& object) { return !object.second; });
     // Each is looked up again: an object's clean-up may already have destroyed others it owns (a
     // text mesh its hidden mesh).
