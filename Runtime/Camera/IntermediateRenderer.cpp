@@ -1,8 +1,12 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 
+#include <mutex>
+#include <new>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
@@ -12,6 +16,21 @@
 
 namespace
 {
+// The blocks of every one-frame mesh draw. Never freed: a renderer may be destroyed as late as
+// the process's end.
+struct MeshRendererBlocks
+{
+    std::mutex lock;
+    MemoryPool pool{false, "MeshIntermediateRenderer", int32_t(sizeof(MeshIntermediateRenderer)), 16 * 1024,
+                    kMemRenderer, int32_t(alignof(MeshIntermediateRenderer))};
+};
+
+MeshRendererBlocks& GetMeshRendererBlocks()
+{
+    static MeshRendererBlocks* blocks = new MeshRendererBlocks;
+    return *blocks;
+}
+
 // 0 unit scale, 1 uniform, 2 non-uniform; +4 when the matrix mirrors.
 int32_t ComputeTransformType(const Matrix4x4f& m)
 {
@@ -69,6 +88,23 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB&
     RendererBecameVisible();
     m_TransformDirty = false;
     m_BoundsDirty = false;
+}
+
+void* MeshIntermediateRenderer::operator new(size_t size)
+{
+    MeshRendererBlocks& blocks = GetMeshRendererBlocks();
+    std::lock_guard<std::mutex> hold(blocks.lock);
+    void* block = blocks.pool.Allocate(uint32_t(size));
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void MeshIntermediateRenderer::operator delete(void* block)
+{
+    MeshRendererBlocks& blocks = GetMeshRendererBlocks();
+    std::lock_guard<std::mutex> hold(blocks.lock);
+    blocks.pool.Deallocate(block);
 }
 
 void MeshIntermediateRenderer::SetMesh(Mesh* mesh, int32_t subMeshIndex)
