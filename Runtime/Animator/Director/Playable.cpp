@@ -1,5 +1,7 @@
 #include "Runtime/Animator/Director/Playable.h"
 
+#include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Core/Behaviours/ScriptMessageBridge.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -30,6 +32,25 @@ PlayableNode* AcquireNodeWithOneOutput()
 }
 
 constexpr uint64_t kVersionHashFactor = 0x106689D45497FDB5ull;
+
+ScriptPlayableFrame ScriptFrameOf(const FrameData& frameData)
+{
+    return ScriptPlayableFrame{int32_t(frameData.m_FrameID), frameData.m_Time, frameData.m_PreviousTime,
+                               frameData.m_TimeScale};
+}
+
+// The node's callbacks, copied: a callback may resolve a new class and so move the table.
+bool ScriptCallbacksOf(const Playable& node, PlayableScriptCallbacks& callbacks)
+{
+    const int16_t index = node.GetScriptCallbacksIndex();
+    if (index < 1 || !node.GetScriptObject())
+        return false;
+    const PlayableScriptCallbacks* entry = GetDirectorManager().GetScriptCallbacks(index);
+    if (!entry)
+        return false;
+    callbacks = *entry;
+    return true;
+}
 } // namespace
 
 Playable* GetDirectorPlayerMarker()
@@ -51,26 +72,62 @@ Playable::~Playable()
     GetPlayableNodePool().Release(m_Node);
 }
 
+// By index, the node read again each time: a script callback further down may connect inputs here
+// and so move the ports to a larger node.
 template <class Pass>
 void Playable::PassToInputs(Pass pass)
 {
     if (m_InPass)
         return;
     m_InPass = true;
-    for (const PlayableConnection& input : m_Node->inputs)
-        if (IsNode(input.target))
-            pass(*input.target);
+    for (size_t i = 0; i < m_Node->inputs.size(); ++i)
+        if (Playable* input = m_Node->inputs[i].target; IsNode(input))
+            pass(*input);
     m_InPass = false;
+}
+
+void Playable::PrepareFrame(const FrameData& frameData)
+{
+    PlayableScriptCallbacks callbacks;
+    if (ScriptCallbacksOf(*this, callbacks) && callbacks.prepareFrame)
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->InvokePlayableFrameCallback(callbacks.prepareFrame, m_ScriptObject, ScriptFrameOf(frameData),
+                                                PlayableCallback::kPrepareFrame, nullptr);
+}
+
+void Playable::ProcessFrame(int32_t, const FrameData& frameData, DirectorPlayer*, void*)
+{
+    PlayableScriptCallbacks callbacks;
+    if (ScriptCallbacksOf(*this, callbacks) && callbacks.processFrame)
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->InvokePlayableFrameCallback(callbacks.processFrame, m_ScriptObject, ScriptFrameOf(frameData),
+                                                PlayableCallback::kProcessFrame, frameData.m_PlayerData);
 }
 
 void Playable::SetTime(double time)
 {
+    PlayableScriptCallbacks callbacks;
+    if (ScriptCallbacksOf(*this, callbacks))
+    {
+        if (!callbacks.onSetTime)
+            return;
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->InvokePlayableTimeCallback(callbacks.onSetTime, m_ScriptObject, float(time));
+    }
     PassToInputs([time](Playable& input) { input.SetTime(time); });
 }
 
 void Playable::SetPlayState(int32_t state)
 {
     m_PlayState = state;
+    PlayableScriptCallbacks callbacks;
+    if (ScriptCallbacksOf(*this, callbacks))
+    {
+        if (!callbacks.onSetPlayState)
+            return;
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->InvokePlayableStateCallback(callbacks.onSetPlayState, m_ScriptObject, state);
+    }
     PassToInputs([state](Playable& input) { input.SetPlayState(state); });
 }
 
@@ -211,8 +268,11 @@ void TraverseGraph(PlayableTraversal& traversal, FrameData* frameData, Playable*
     if (weight > 0.0f && traversal.callback)
         traversal.callback(frameData, *node, parent, player, outputIndex, userData);
     inPass = true;
-    for (const PlayableConnection& input : node->GetNode().inputs)
+    // By index over a copy of each entry: a script callback below may connect inputs here and so
+    // move the ports to a larger node.
+    for (size_t i = 0; i < node->GetNode().inputs.size(); ++i)
     {
+        const PlayableConnection input = node->GetNode().inputs[i];
         if (!IsNode(input.target))
             continue;
         if ((traversal.visitPlayingInputs && input.target->GetPlayState() == Playable::kPlayStatePlaying) ||

@@ -371,6 +371,48 @@ TEST_F(PlayableNodeTest, AWeightZeroPlayingInputIsVisitedWithThePlayingFlagButNo
     EXPECT_EQ(withFlag.topologyHash, FoldVersions({&root})) << "a paused weight-0 input is skipped";
 }
 
+// A visit that connects the added nodes to the root the first time it reaches the trigger, as a
+// script callback may.
+struct GrowingVisit
+{
+    VisitLog log;
+    Playable* trigger = nullptr;
+    Playable* root = nullptr;
+    std::vector<Playable*> added;
+};
+
+void ConnectOnVisit(FrameData*, Playable& node, Playable*, DirectorPlayer*, int32_t, void* userData)
+{
+    auto& visit = *static_cast<GrowingVisit*>(userData);
+    visit.log.called.push_back(&node);
+    if (&node != visit.trigger)
+        return;
+    visit.trigger = nullptr;
+    for (Playable* added : visit.added)
+        ASSERT_TRUE(Playable::Connect(added, visit.root, -1, -1));
+}
+
+TEST_F(PlayableNodeTest, AWalkGoesOnOverInputsACallbackConnectsThoughTheyMoveTheRootsPorts)
+{
+    Playable& root = NewNode();
+    Playable& first = NewNode();
+    Playable& second = NewNode();
+    ASSERT_TRUE(Playable::Connect(&first, &root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&second, &root, -1, -1));
+    GrowingVisit visit;
+    visit.trigger = &first;
+    visit.root = &root;
+    for (int i = 0; i < 3; ++i)
+        visit.added.push_back(&NewNode());
+    const PlayableNode* portsBefore = &root.GetNode();
+
+    PlayableTraversal traversal{&ConnectOnVisit, false};
+    TraverseGraph(traversal, nullptr, &root, nullptr, nullptr, 0, &visit, 1.0f);
+    EXPECT_NE(&root.GetNode(), portsBefore) << "the fourth input moved the ports to a larger node";
+    EXPECT_EQ(visit.log.called, (std::vector<const Playable*>{&root, &first, &second, visit.added[0], visit.added[1],
+                                                              visit.added[2]}));
+}
+
 TEST_F(PlayableNodeTest, AFiveNodeGraphsHashFoldsItsVersionsAndChangesWithAnyConnection)
 {
     Playable& root = NewNode();
