@@ -42,6 +42,7 @@ KV_REFLECT(Bet15HistoryBar, "Kolvi.Game.Bet15", "Bet15HistoryBar", GameCore::kGa
     KV_F(slots);
     KV_F(shownKinds);
     KV_F(shownValues);
+    b.Trace(&Bet15HistoryBar::m_BoundSlots);
     b.Trace(&Bet15HistoryBar::m_KindTexts);
     b.Trace(&Bet15HistoryBar::m_ValueTexts);
     b.Trace(&Bet15HistoryBar::m_Markers);
@@ -97,13 +98,25 @@ void Bet15HistoryBar::BuildLists()
     }
 }
 
+bool Bet15HistoryBar::SlotsBound() const
+{
+    if (m_BoundSlots->Count() != slots->Count())
+        return false;
+    for (int32_t i = 0; i < slots->Count(); ++i)
+        if ((*m_BoundSlots)[i].Get() != (*slots)[i].Get())
+            return false;
+    return true;
+}
+
 void Bet15HistoryBar::BindSlotChildren()
 {
+    m_BoundSlots->Clear();
     m_KindTexts->Clear();
     m_ValueTexts->Clear();
     m_Markers->Clear();
     for (const sr::Ref<KolviEngine::GameObject>& slot : *slots)
     {
+        m_BoundSlots->Add(slot);
         m_KindTexts->Add(slot ? SlotChild<KolviEngine::UI::Text>(*slot, kKindPath) : nullptr);
         m_ValueTexts->Add(slot ? SlotChild<KolviEngine::UI::Text>(*slot, kValuePath) : nullptr);
         m_Markers->Add(slot ? SlotChild<KolviEngine::GameObject>(*slot, kNewestPath) : nullptr);
@@ -113,7 +126,7 @@ void Bet15HistoryBar::BindSlotChildren()
 void Bet15HistoryBar::Refresh()
 {
     BuildLists();
-    if (m_Markers->Count() != slots->Count())
+    if (!SlotsBound())
         BindSlotChildren();
     if (slots->Count() < kSlotCount)
         GameCore::Log("the bar has " + std::to_string(slots->Count()) + " of its " + std::to_string(kSlotCount) + " slots", kHistoryTag);
