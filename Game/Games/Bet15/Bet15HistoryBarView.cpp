@@ -1,6 +1,8 @@
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -30,10 +32,22 @@ sr::Ref<T> SlotChild(KolviEngine::GameObject& slot, const char* path)
         return child->GetComponent<T>();
 }
 
-void SetSlotText(KolviEngine::UI::Text* label, const std::u16string& text)
+// A text that already reads so is left alone: the bar is refreshed with mostly the same entries.
+void SetSlotText(KolviEngine::UI::Text* label, std::u16string_view text)
 {
-    if (label)
-        label->set_text(sr::Autorelease(sr::String::New(text)));
+    if (!label)
+        return;
+    const sr::Ref<sr::String> shown = label->get_text();
+    if (shown && shown->View() == text)
+        return;
+    label->set_text(sr::Autorelease(sr::String::New(text)));
+}
+
+void AppendDecimal(std::u16string& text, int32_t value)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
 }
 } // namespace
 
@@ -71,8 +85,13 @@ void Bet15HistoryBar::HideAll()
 
 void Bet15HistoryBar::BuildLists()
 {
-    shownKinds = sr::New<sr::List<uint8_t>>();
-    shownValues = sr::New<sr::List<int32_t>>();
+    // Emptied rather than made anew: nothing outside the bar holds them.
+    if (!shownKinds)
+        shownKinds = sr::New<sr::List<uint8_t>>();
+    if (!shownValues)
+        shownValues = sr::New<sr::List<int32_t>>();
+    shownKinds->Clear();
+    shownValues->Clear();
     const Bet15State& state = Bet15State::get_Instance();
     for (size_t i = 0; i < state.historyKinds.size(); ++i)
     {
@@ -149,7 +168,11 @@ void Bet15HistoryBar::ShowSlot(KolviEngine::GameObject& slot, int32_t position)
     slot.SetActive(true);
     const Bet15State& state = Bet15State::get_Instance();
     SetSlotText((*m_KindTexts)[position].Get(), state.areaNames[(*shownKinds)[position]]);
-    SetSlotText((*m_ValueTexts)[position].Get(), sr::Utf8ToUtf16(std::to_string((*shownValues)[position]) + kValueSuffix));
+    static const std::u16string suffix = sr::Utf8ToUtf16(kValueSuffix);
+    std::u16string value;
+    AppendDecimal(value, (*shownValues)[position]);
+    value += suffix;
+    SetSlotText((*m_ValueTexts)[position].Get(), value);
     const bool newest = position == kSlotCount - 1 || (*shownKinds)[position + 1] == kEmpty;
     if (KolviEngine::GameObject* marker = (*m_Markers)[position].Get())
         marker->SetActive(newest);
