@@ -204,6 +204,7 @@ private:
     // The low-pass filter and the rigidbody the 3D update reads every frame, looked up again only
     // when the game object's list of components changed (a filter added or removed after play).
     void RefreshFrameComponents(const Kolvi::GameObject& gameObject);
+    // Reads the filter the caller's RefreshFrameComponents found.
     void ApplyLowPassByDistance(float distance);
     // Spatial blend, spread and pan, then the reverb send, handed to the channel in one call.
     void ApplyChannelLevels3D(SoundChannelInstance& channel, float distance);
@@ -257,6 +258,10 @@ private:
     const Component* m_FrameRigidbody = nullptr;
     const Kolvi::GameObject* m_FrameComponentsOf = nullptr;
     uint64_t m_FrameComponentsVersion = 0;
+    // The reverb mix level last turned into a room and that room: the logarithm is taken again
+    // only when the level moves (1 is room 0).
+    float m_RoomLevel = 1.0f;
+    int32_t m_RoomOfLevel = 0;
     bool m_NeedsUpgrade = false;
 };
 
