@@ -943,12 +943,14 @@ float AudioSource::ListenerDistance(const Vector3f& position) const
 void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (!gameObject)
+        return;
+    RefreshFrameComponents(*gameObject);
+    const Transform* transform = m_FrameTransform;
     if (!transform)
         return;
     const Vector3f position = transform->GetPosition();
     Vector3f velocity;
-    RefreshFrameComponents(*gameObject);
     const auto* rigidbody = static_cast<const Rigidbody*>(m_FrameRigidbody);
     if (IPhysics* physics = rigidbody ? GetIPhysics() : nullptr)
         velocity = physics->GetRigidbodyVelocity(*rigidbody);
@@ -986,6 +988,7 @@ void AudioSource::RefreshFrameComponents(const Kolvi::GameObject& gameObject)
         return;
     m_FrameComponentsOf = &gameObject;
     m_FrameComponentsVersion = gameObject.GetComponentSetVersion();
+    m_FrameTransform = gameObject.QueryTransform();
     m_FrameLowPass = gameObject.QueryComponent<AudioLowPassFilter>();
     m_FrameRigidbody = gameObject.QueryComponentDerivedFrom(kClassID_Rigidbody);
 }
