@@ -943,14 +943,16 @@ float AudioSource::ListenerDistance(const Vector3f& position) const
 void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (!gameObject)
+        return;
+    RefreshFrameComponents(*gameObject);
+    const Transform* transform = m_FrameTransform;
     if (!transform)
         return;
     const Vector3f position = transform->GetPosition();
     Vector3f velocity;
-    RefreshFrameComponents(*gameObject);
     const auto* rigidbody = static_cast<const Rigidbody*>(m_FrameRigidbody);
-    if (IPhysics* physics = GetIPhysics(); rigidbody && physics)
+    if (IPhysics* physics = rigidbody ? GetIPhysics() : nullptr)
         velocity = physics->GetRigidbodyVelocity(*rigidbody);
     else
     {
@@ -986,16 +988,13 @@ void AudioSource::RefreshFrameComponents(const Kolvi::GameObject& gameObject)
         return;
     m_FrameComponentsOf = &gameObject;
     m_FrameComponentsVersion = gameObject.GetComponentSetVersion();
+    m_FrameTransform = gameObject.QueryTransform();
     m_FrameLowPass = gameObject.QueryComponent<AudioLowPassFilter>();
     m_FrameRigidbody = gameObject.QueryComponentDerivedFrom(kClassID_Rigidbody);
 }
 
 void AudioSource::ApplyLowPassByDistance(float distance)
 {
-    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    if (!gameObject)
-        return;
-    RefreshFrameComponents(*gameObject);
     const AudioLowPassFilter* lowPass = m_FrameLowPass;
     if (!lowPass)
         return;
@@ -1023,9 +1022,14 @@ void AudioSource::ApplyChannelLevels3D(SoundChannelInstance& channel, float dist
             : std::clamp(EvaluateDistanceCurve(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
     // A spatializer pans the sound itself: the kit's channel stays centred and fully 3D.
     const bool spatialized = m_SpatializerDSP != nullptr;
+    // A NaN level never equals the kept one and is worked out every time, as before.
+    if (level != m_RoomLevel)
+    {
+        m_RoomLevel = level;
+        m_RoomOfLevel = ReverbRoomOfLevel(level);
+    }
     const SoundChannelInstance::Levels3DResults results = channel.Set3DLevels(
-        spatialized ? 1.0f : blend, spatialized ? 180.0f : spread * 360.0f, spatialized ? 0.0f : pan,
-        ReverbRoomOfLevel(level));
+        spatialized ? 1.0f : blend, spatialized ? 180.0f : spread * 360.0f, spatialized ? 0.0f : pan, m_RoomOfLevel);
     // Checked here so that the common case, every call answering success, costs no call.
     if (results.panLevel != soundkit::kOk)
         LogKitCallError(results.panLevel, "channel->set3DPanLevel (spatialBlendLevel)");
