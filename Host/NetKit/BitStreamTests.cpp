@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using NetKit::BitStream;
@@ -77,6 +79,45 @@ TEST(BitStream, ARefilledStreamIsTheStreamOfExactlyTheGivenBits)
         bool past = false;
         EXPECT_FALSE(reused.ReadBit(past));
     }
+}
+
+// The bytes a field writes at any offset are its bits one after another, most significant first,
+// as single bits would give them: the layout the other peers read. Bits above the width, and a
+// value's bytes in WriteBytes, go as the field's rules say.
+TEST(BitStream, FieldsAtEveryOffsetWriteTheBytesOfTheirBitsInOrder)
+{
+    for (int offset = 0; offset < 8; ++offset)
+        for (int width = 1; width <= 32; ++width)
+        {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " width " << width);
+            // Ones above the width too, which the field leaves out.
+            const uint32_t value = 0x9E3779B9u * uint32_t(width + 7 * offset) | 0x80000000u;
+            BitStream fields;
+            BitStream bits;
+            for (int i = 0; i < offset; ++i)
+            {
+                fields.WriteBit(i % 3 == 0);
+                bits.WriteBit(i % 3 == 0);
+            }
+            fields.WriteBitsRightAligned(value, width);
+            // Right-aligned: the value's bytes from the lowest, each of up to 8 bits.
+            for (int byte = 0, left = width; left > 0; ++byte, left -= 8)
+                for (int bit = std::min(left, 8) - 1; bit >= 0; --bit)
+                    bits.WriteBit(((value >> (8 * byte)) >> bit) & 1u);
+            fields.WriteUInt32(value);
+            fields.WriteUInt16(uint16_t(value));
+            const uint8_t raw[3] = {uint8_t(value), uint8_t(value >> 8), 0xC3};
+            fields.WriteBytes(raw, sizeof(raw));
+            for (int bit = 31; bit >= 0; --bit)
+                bits.WriteBit((value >> bit) & 1u);
+            for (int bit = 15; bit >= 0; --bit)
+                bits.WriteBit((value >> bit) & 1u);
+            for (const uint8_t byte : raw)
+                for (int bit = 7; bit >= 0; --bit)
+                    bits.WriteBit((byte >> bit) & 1u);
+            EXPECT_EQ(fields.GetWrittenBits(), bits.GetWrittenBits());
+            EXPECT_EQ(fields.GetData(), bits.GetData());
+        }
 }
 
 } // namespace

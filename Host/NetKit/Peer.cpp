@@ -242,6 +242,8 @@ void Peer::Shutdown(uint32_t timeoutMs)
         WakeHost();
     }
     m_Thread.WaitForExit();
+    std::lock_guard taking(m_ReceiveMutex);
+    m_Taken.clear();
     std::lock_guard lock(m_Mutex);
     close(m_WakeEvent);
     m_WakeEvent = -1;
@@ -342,11 +344,16 @@ bool Peer::Send(const void* data, size_t length, PacketPriority priority, Packet
 
 std::unique_ptr<Packet> Peer::Receive()
 {
-    std::lock_guard lock(m_Mutex);
-    if (m_Received.empty())
+    std::lock_guard taking(m_ReceiveMutex);
+    if (m_Taken.empty())
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Taken.swap(m_Received);
+    }
+    if (m_Taken.empty())
         return nullptr;
-    std::unique_ptr<Packet> packet = std::move(m_Received.front());
-    m_Received.pop_front();
+    std::unique_ptr<Packet> packet = std::move(m_Taken.front());
+    m_Taken.pop_front();
     return packet;
 }
 

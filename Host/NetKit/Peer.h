@@ -252,6 +252,10 @@ private:
     // Guarded by m_Mutex.
     std::deque<Command> m_Commands;
     std::deque<std::unique_ptr<Packet>> m_Received;
+    // What Receive took from m_Received in one go, so that a burst costs the network thread one
+    // contended lock, not one a packet. Guarded by m_ReceiveMutex, which is taken before m_Mutex.
+    std::mutex m_ReceiveMutex;
+    std::deque<std::unique_ptr<Packet>> m_Taken;
     std::map<SystemAddress, Connection> m_Connections;
     std::string m_IncomingPassword;
     // Names looked up as they lie in the packet, without a string made for them.
