@@ -793,6 +793,19 @@ Quaternionf Rigidbody::GetRotation() const
     return m_Actor ? FromKit(m_Actor->getGlobalPose().q) : Quaternionf::identity;
 }
 
+void Rigidbody::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    if (!m_Actor)
+    {
+        position = Vector3f::zero;
+        rotation = Quaternionf::identity;
+        return;
+    }
+    const physicskit::Transform pose = m_Actor->getGlobalPose();
+    position = FromKit(pose.p);
+    rotation = FromKit(pose.q);
+}
+
 void Rigidbody::SetPosition(const Vector3f& position)
 {
     PlaceOrMove(&position, nullptr, true);

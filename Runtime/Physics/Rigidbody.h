@@ -155,6 +155,8 @@ public:
     void SetRotation(const Quaternionf& rotation);
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
+    // Both, from one reading of the actor's pose.
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     // A kinematic body's target, else its pose.
     void MovePosition(const Vector3f& position);
     void MoveRotation(const Quaternionf& rotation);
