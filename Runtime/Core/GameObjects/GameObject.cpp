@@ -185,16 +185,12 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     if (!table)
         return;
     // An entry whose component did not load is null until the consistency check drops it; other
-    // objects' checks can send messages before that. A loaded entry's recorded class comes from the
-    // file and may name another class than its object's until that check: messages go by the
-    // object's own class, so no handler is called with an object of another class.
+    // objects' checks can send messages before that.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
+        const int32_t classID = m_Component[i].classID;
         Component* component = m_Component[i].component;
-        if (!component)
-            continue;
-        const int32_t classID = component->GetClassID();
-        if (table->IsSupported(classID, message.messageID))
+        if (component && table->IsSupported(classID, message.messageID))
             table->GetForwarder(classID).HandleMessage(*component, message.messageID, data);
     }
 }
@@ -205,14 +201,9 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
     if (!table)
         return false;
     for (const ComponentPair& entry : m_Component)
-    {
-        Component* component = entry.component;
-        if (!component)
-            continue;
-        const int32_t classID = component->GetClassID();
-        if (table->IsSupported(classID, message.messageID) && table->WillHandle(*component, classID, message))
+        if (entry.component && table->IsSupported(entry.classID, message.messageID) &&
+            table->WillHandle(*entry.component, entry.classID, message))
             return true;
-    }
     return false;
 }
 
