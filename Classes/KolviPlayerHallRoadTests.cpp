@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
@@ -27,7 +28,10 @@
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
+#include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Games/Baccarat/GameController.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -70,6 +74,7 @@
 #include "Host/UIKit/TextInput.h"
 #include "Host/UIKit/Window.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "ScriptAPI/Core/Services.h"
 #include "Testing/GoldenImage/GoldenImage.h"
@@ -93,6 +98,15 @@ constexpr const char* kGuestDigest = "00000000000000000000000000000000";
 constexpr int32_t kTakenChair = 1;
 constexpr int32_t kFreeChair = 0;
 const HallContent::DemoGame& RoadGame() { return HallContent::kDemoGames[0]; }
+// The table's areas the guest bets on with the first chip, in the order tapped.
+constexpr int32_t kRoadBetAreas[] = {2, 5};
+
+// The engine's current quality level and its samples.
+std::string QualityText()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality ? quality->GetCurrent().name + ", " + std::to_string(quality->GetCurrent().antiAliasing) + " samples" : "none";
+}
 
 // The road from a ready icon through the rooms and a table into the game and back.
 class Road final : public FingerRoad
@@ -109,7 +123,8 @@ private:
         [this] { return ShowTableMode(); },
         [this] { return TapTakenSeat(SeatOfFirstTable(kTakenChair)); },
         [this] { return TapFreeSeat(SeatOfFirstTable(kFreeChair)); },
-        [this] { return EnterTheGame(); },    [this] { return BackToTheLobby(); },
+        [this] { return EnterTheGame(); },    [this] { return BetOnTwoAreas(); },
+        [this] { return BackToTheLobby(); },
     };
 
     sr::Ref<RoomView> Rooms() const
@@ -217,6 +232,8 @@ private:
         if (!m_EnteringSeen && TipText() == Names::kTableEnteringTip)
         {
             m_EnteringSeen = true;
+            // Before the table's first scene fills the own player's panel.
+            NameTheGuest();
             std::fprintf(stderr, "seated: tip %s, guest at table %d chair %d\n", TipText().c_str(),
                          GameCore::CurrentUser::get_Instance()->get_UserData()->get_TableId(),
                          GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId());
@@ -248,6 +265,44 @@ private:
         return true;
     }
 
+    // Once the table's betting opens, the selected chip on two areas half a second apart (the
+    // table passes over held touches at most every 0.2 s); done when the demo's answers have
+    // taken both chips off the own gold.
+    bool BetOnTwoAreas()
+    {
+        if (!m_AtTable)
+            return true;
+        const Baccarat::BaccaratTableState& state = Baccarat::BaccaratTableState::get_Instance();
+        Baccarat::BaccaratSelfInfoPanel* self = Baccarat::BaccaratSelfInfoPanel::Current();
+        if (m_BetTaps == 0)
+        {
+            if (!self || !state.BettingOpen)
+                return NotYet(60 * 40, "no betting at the table");
+            m_GoldBeforeBets = self->get_Gold();
+        }
+        if (m_BetTaps < std::size(kRoadBetAreas))
+        {
+            const std::optional<uikit::Point> point = BaccaratAreaPoint(kRoadBetAreas[m_BetTaps]);
+            if (!point)
+                return Fail("no bet area " + std::to_string(kRoadBetAreas[m_BetTaps]) + " on the screen"), false;
+            m_Fingers->Tap(*point);
+            ++m_BetTaps;
+            m_LastBetFrame = m_Frame;
+            Pause(0.5f);
+            return false;
+        }
+        const int64_t spent = m_GoldBeforeBets - (self ? self->get_Gold() : m_GoldBeforeBets);
+        if (spent < int64_t(std::size(kRoadBetAreas)) * Baccarat::BaccaratTableView::kChipValues[0])
+        {
+            if (m_Frame > m_LastBetFrame + 600)
+                Fail("the demo did not answer both bets");
+            return false;
+        }
+        std::fprintf(stderr, "bets: areas %d and %d tapped, own gold %lld lower, quality %s\n", kRoadBetAreas[0], kRoadBetAreas[1],
+                     static_cast<long long>(spent), QualityText().c_str());
+        return true;
+    }
+
     // The game's back button restarts the hall, whose lobby comes back.
     bool BackToTheLobby()
     {
@@ -257,18 +312,36 @@ private:
             m_Scene = nullptr;
             return !Tap(scene->backButton ? scene->backButton->get_transform().Get() : nullptr, "game's back button");
         }
-        // The table has no way out of its own yet: the hall root's restart, as the stand-in's back
-        // button runs it.
+        // The table's own way out: its HUD's leave button, then the hall's question, answered yes.
         if (m_AtTable)
         {
             m_AtTable = false;
-            if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
-                root->Restart();
-            return false;
+            m_LeaveTapped = true;
+            Baccarat::BaccaratHud* hud = Baccarat::BaccaratHud::Current();
+            const sr::Ref<Transform> leave =
+                hud ? hud->get_transform()->Find(sr::String::FromUtf8(Baccarat::BaccaratHud::kLeaveButtonName).Get()) : nullptr;
+            return !Tap(leave.Get(), "table's leave button");
+        }
+        if (m_LeaveTapped)
+        {
+            const sr::Ref<MessageBox> box = MessageBox::get_instance();
+            if (!box || !box->IsShown() || !box->okButton)
+                return NotYet(600, "no question after the table's leave button");
+            // The box takes taps once it has scaled in.
+            if (!m_QuestionSeen)
+            {
+                m_QuestionSeen = true;
+                std::fprintf(stderr, "leave: the hall's question shown, quality %s\n", QualityText().c_str());
+                Pause(1);
+                return false;
+            }
+            m_LeaveTapped = false;
+            return !Tap(box->okButton->get_transform().Get(), "box's ok button");
         }
         if (!HallView::get_Instance() || AppRoot::GetState() != AppState::LobbyHome)
             return m_Frame > m_StageStart + 900 ? (Fail("no lobby after the game"), false) : false;
         std::fprintf(stderr, "back in the lobby: state %d\n", int(AppRoot::GetState()));
+        std::fprintf(stderr, "hall quality: %s\n", QualityText().c_str());
         return true;
     }
 
@@ -276,7 +349,10 @@ private:
     bool m_Stepped = false, m_EnteringSeen = false;
     int32_t m_LoaderSteps = 0;
     sr::Ref<GameStubScene> m_Scene;
-    bool m_AtTable = false;
+    bool m_AtTable = false, m_LeaveTapped = false, m_QuestionSeen = false;
+    size_t m_BetTaps = 0;
+    int64_t m_GoldBeforeBets = 0;
+    uint64_t m_LastBetFrame = 0;
 };
 
 TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableToASeatAndIntoTheGame)
@@ -304,7 +380,9 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
                     "taken chair: tip " + Names::kTableSeatTakenTip + "\n(.|\n)*"
                     "seated: tip " + Names::kTableEnteringTip + ", guest at table 0 chair 0\n(.|\n)*"
                     "game scene: Baccarat, state 6, after 2 s, loader steps 2, connection the room client\n(.|\n)*"
-                    "back in the lobby: state 2\n(.|\n)*shut down: the player quit\n(.|\n)*road: done");
+                    "bets: areas 2 and 5 tapped, own gold 2000 lower, quality Table, 8 samples\n(.|\n)*"
+                    "leave: the hall's question shown, quality Hall, 2 samples\n(.|\n)*"
+                    "back in the lobby: state 2\nhall quality: Hall, 2 samples\n(.|\n)*shut down: the player quit\n(.|\n)*road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
     // The popup and the icon each ask the hall for the game's rooms by its type and id.
     const auto lists = Received(headers, "hall", 101, 3);
@@ -324,6 +402,11 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
     const auto sits = Received(headers, "room", 102, 2);
     ASSERT_EQ(sits.size(), 1u);
     EXPECT_EQ(sits.front().payloadHex, "0000" + HexText("", 61));
+    // The table's two taps went out as two bets of the free chair with the first chip.
+    const auto bets = Received(headers, "room", GameHall::IGameConnection::kGameMainId, Baccarat::GameController::kBetSubId);
+    ASSERT_EQ(bets.size(), std::size(kRoadBetAreas));
+    for (size_t bet = 0; bet < bets.size(); ++bet)
+        EXPECT_EQ(bets[bet].payloadHex, Hex(std::string(1, char(kFreeChair))) + HexI32(0) + HexI32(uint32_t(kRoadBetAreas[bet]))) << bet;
 }
 // The account and the password a user types on the login screen, and the gold it deposits.
 constexpr const char* kTypedAccount = "player7";

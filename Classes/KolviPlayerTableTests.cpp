@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
@@ -322,31 +323,6 @@ std::string BaccaratPhase()
     if (state.BettingOpen)
         return "Betting";
     return state.CardsDealt > 0 ? "Dealing" : "Waiting";
-}
-
-// The window point over a bet area's centre, through the main camera.
-std::optional<uikit::Point> BaccaratAreaPoint(int32_t area)
-{
-    Baccarat::BaccaratTableView* table = Baccarat::BaccaratTableView::Current();
-    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
-    const sr::Ref<KolviEngine::Transform> areaObject =
-        table ? table->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(
-                    Baccarat::BaccaratTableView::kAreaPrefix + std::to_string(area))))
-              : nullptr;
-    if (!camera || !areaObject)
-        return std::nullopt;
-    const KolviEngine::Vector3 screen = camera->WorldToScreenPoint(areaObject->get_position());
-    const double width = KolviEngine::Screen::get_width(), height = KolviEngine::Screen::get_height();
-    const uikit::Size bounds = uikit::Screen::Main().Bounds().size;
-    return uikit::Point{screen.x * bounds.width / width, bounds.height - screen.y * bounds.height / height};
-}
-
-// The demo room's user records carry no nickname, and the table takes touches only from a named
-// own player: the guest is named as a hall login names it.
-void NameTheGuest()
-{
-    if (const sr::Ref<GameCore::IUserInfo> guest = GameCore::UserList::get_Instance()->GetUser(kDemoGuestUserId))
-        guest->set_NickName(sr::String::FromUtf8("Guest"));
 }
 
 // The selected chip (1000) on areas 2 and 5, half a second apart: the table passes over held

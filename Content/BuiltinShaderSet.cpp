@@ -546,6 +546,108 @@ std::string GIMetaProgram()
            "    highp float m = ceil(clamp(max(max(e.r, e.g), e.b) / 97.0, 0.0, 1.0) * 255.0) / 255.0;\n"
            "    gl_FragColor = m > 0.0 ? vec4(clamp(e / (97.0 * m), 0.0, 1.0), m) : vec4(0.0);\n  }\n}\n#endif\n";
 }
+// A terrain splat pass: four layers weighted by the control map's channels, each tiled by its
+// scale and offset over the terrain's uv; unlit, as the legacy diffuse the base map draws with.
+std::string TerrainSplatProgram()
+{
+    std::string glsl = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+                       "uniform mat4 glstate_matrix_mvp;\n";
+    for (const char* layer : {"0", "1", "2", "3"})
+        glsl += std::string("uniform vec4 _Splat") + layer + "_ST;\n";
+    glsl += "varying highp vec2 xlv_TEXCOORD0;\nvarying highp vec4 xlv_TEXCOORD1;\nvarying highp vec4 xlv_TEXCOORD2;\n"
+            "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+            "  highp vec2 uv = _glesMultiTexCoord0.xy;\n  xlv_TEXCOORD0 = uv;\n"
+            "  xlv_TEXCOORD1 = vec4(uv * _Splat0_ST.xy + _Splat0_ST.zw, uv * _Splat1_ST.xy + _Splat1_ST.zw);\n"
+            "  xlv_TEXCOORD2 = vec4(uv * _Splat2_ST.xy + _Splat2_ST.zw, uv * _Splat3_ST.xy + _Splat3_ST.zw);\n"
+            "}\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _Control;\nuniform sampler2D _Splat0;\n"
+            "uniform sampler2D _Splat1;\nuniform sampler2D _Splat2;\nuniform sampler2D _Splat3;\n"
+            "varying highp vec2 xlv_TEXCOORD0;\nvarying highp vec4 xlv_TEXCOORD1;\nvarying highp vec4 xlv_TEXCOORD2;\n"
+            "void main() {\n  lowp vec4 weights = texture2D(_Control, xlv_TEXCOORD0);\n"
+            "  lowp vec3 colour = weights.r * texture2D(_Splat0, xlv_TEXCOORD1.xy).rgb;\n"
+            "  colour += weights.g * texture2D(_Splat1, xlv_TEXCOORD1.zw).rgb;\n"
+            "  colour += weights.b * texture2D(_Splat2, xlv_TEXCOORD2.xy).rgb;\n"
+            "  colour += weights.a * texture2D(_Splat3, xlv_TEXCOORD2.zw).rgb;\n"
+            "  gl_FragColor = vec4(colour, 1.0);\n}\n#endif\n";
+    return glsl;
+}
+
+const char* const kTerrainSplatProperties =
+    "  _Control (\"Control\", 2D) = \"red\" {}\n  _Splat0 (\"Layer 0\", 2D) = \"white\" {}\n"
+    "  _Splat1 (\"Layer 1\", 2D) = \"white\" {}\n  _Splat2 (\"Layer 2\", 2D) = \"white\" {}\n"
+    "  _Splat3 (\"Layer 3\", 2D) = \"white\" {}\n  _MainTex (\"Base Map\", 2D) = \"white\" {}\n";
+
+// A terrain's first splat pass, naming its add pass and the legacy diffuse the distant base map
+// draws in as its dependencies; the add pass blends each further four layers onto it.
+BuiltinShaderSource TerrainFirstPass(const std::string& name, const std::string& addPass)
+{
+    BuiltinShaderSource source =
+        Source("", name, kTerrainSplatProperties, Pass("", TerrainSplatProgram()), "\"Queue\" = \"Geometry-100\"");
+    source.text.insert(source.text.rfind('}'), " Dependency \"AddPassShader\" = \"" + addPass +
+                                                    "\"\n Dependency \"BaseMapShader\" = \"Diffuse\"\n");
+    return source;
+}
+BuiltinShaderSource TerrainAddPass(const std::string& name)
+{
+    return Source("", name, kTerrainSplatProperties, Pass("Blend One One ZWrite Off", TerrainSplatProgram()),
+                  "\"Queue\" = \"Geometry-99\"");
+}
+
+// A detail layer's patches: texture times vertex colour (its alpha is the waving weight, not
+// coverage), gone past the detail distance (patches and the camera position are both in the
+// terrain's space); grass is cut out at "_Cutoff", and billboard grass spreads each quad's
+// corners (kept in the tangent) along the camera's right and up.
+std::string TerrainDetailProgram(bool billboard, bool cutout)
+{
+    std::string glsl = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+                       "attribute vec4 _glesMultiTexCoord0;\n";
+    if (billboard)
+        glsl += "attribute vec4 _glesTANGENT;\nuniform vec4 _CameraRight;\nuniform vec4 _CameraUp;\n";
+    glsl += "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _CameraPosition;\n"
+            "varying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\nvarying highp float xlv_TEXCOORD1;\n"
+            "void main() {\n  highp vec4 position = _glesVertex;\n";
+    if (billboard)
+        glsl += "  position.xyz += _CameraRight.xyz * _glesTANGENT.x + _CameraUp.xyz * _glesTANGENT.y;\n";
+    glsl += "  gl_Position = glstate_matrix_mvp * position;\n  xlv_COLOR = _glesColor;\n"
+            "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n"
+            "  highp vec3 offset = position.xyz - _CameraPosition.xyz;\n"
+            "  xlv_TEXCOORD1 = dot(offset, offset);\n}\n#endif\n"
+            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform highp float _maxDistanceSqr;\n"
+            "uniform lowp float _Cutoff;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+            "varying highp float xlv_TEXCOORD1;\nvoid main() {\n"
+            "  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n"
+            "  if (xlv_TEXCOORD1 > _maxDistanceSqr";
+    glsl += cutout ? " || texel.a < _Cutoff) discard;\n" : ") discard;\n";
+    glsl += "  gl_FragColor = vec4(texel.rgb * xlv_COLOR.rgb, 1.0);\n}\n#endif\n";
+    return glsl;
+}
+
+const char* const kTerrainDetailProperties =
+    "  _MainTex (\"Texture\", 2D) = \"white\" {}\n  _Cutoff (\"Cutoff\", Float) = 0.5\n";
+
+// Far trees: each billboard quad's four vertices sit at its tree's foot; the second texture
+// coordinate spreads them along the imposter camera's right and up, the first gives the atlas
+// column and (by its sign) the row. Cut out where the atlas kept its clear colour; nothing
+// beyond the tree distance (squared, in the XZ plane).
+std::string TreeBillboardProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+           "attribute vec4 _glesMultiTexCoord0;\nattribute vec4 _glesMultiTexCoord1;\n"
+           "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _TreeBillboardCameraRight;\n"
+           "uniform vec4 _TreeBillboardCameraUp;\nuniform vec4 _TreeBillboardCameraPos;\n"
+           "uniform vec4 _TreeBillboardDistances;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+           "void main() {\n  highp vec4 position = _glesVertex;\n"
+           "  highp vec2 fromCamera = position.xz - _TreeBillboardCameraPos.xz;\n"
+           "  position.xyz += _TreeBillboardCameraRight.xyz * _glesMultiTexCoord1.x +\n"
+           "                  _TreeBillboardCameraUp.xyz * _glesMultiTexCoord1.y;\n"
+           "  gl_Position = glstate_matrix_mvp * position;\n"
+           "  if (dot(fromCamera, fromCamera) > _TreeBillboardDistances.x) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);\n"
+           "  xlv_COLOR = _glesColor;\n"
+           "  xlv_TEXCOORD0 = vec2(_glesMultiTexCoord0.x, step(0.0, _glesMultiTexCoord0.y));\n}\n#endif\n"
+           "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+           "void main() {\n  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n"
+           "  if (texel.a < 0.5) discard;\n  gl_FragColor = vec4(texel.rgb * xlv_COLOR.rgb, 1.0);\n}\n#endif\n";
+}
+
 } // namespace
 
 std::string GIMetaPassText()
@@ -641,6 +743,18 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                PassOfPrograms(uiState, ProgramPairWithKeywordVariant(CanvasProgram(false, true), kAlphaClipKeyword,
                                                                      CanvasProgram(true, true))),
                kTransparentTags),
+        // The terrain's splat passes; the standard set draws as the diffuse one, as "Standard" does here.
+        TerrainFirstPass("Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"),
+        TerrainAddPass("Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"),
+        TerrainFirstPass("Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass"),
+        TerrainAddPass("Hidden/TerrainEngine/Splatmap/Standard-AddPass"),
+        Source("", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", kTerrainDetailProperties,
+               Pass("Cull Off", TerrainDetailProgram(true, true))),
+        Source("", "Hidden/TerrainEngine/Details/Vertexlit", kTerrainDetailProperties,
+               Pass("", TerrainDetailProgram(false, false))),
+        Source("", "Hidden/TerrainEngine/Details/WavingDoublePass", kTerrainDetailProperties,
+               Pass("Cull Off", TerrainDetailProgram(false, true))),
+        Source("", "Hidden/TerrainEngine/BillboardTree", kTextureOnly, Pass("Cull Off", TreeBillboardProgram())),
     };
 }
 } // namespace
@@ -711,7 +825,8 @@ std::string AddBuiltinShaderSet(PlayerDataDescription& description)
         if (identifier < 0)
             return "shader '" + source.resourceName + "' is not in the built-in resource list";
         PlayerDataObject object;
-        std::string error = MakeShaderObject(listed ? source.resourceName : source.name, source.text, identifier, object);
+        std::string error = MakeShaderObject(listed ? source.resourceName : source.name, source.text, identifier, object,
+                                             GetBuiltinShaderIdentifier);
         if (!error.empty())
             return error;
         if (source.name == kSpriteShaderName)

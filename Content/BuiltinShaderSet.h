@@ -6,7 +6,8 @@
 // the minimal "Standard" shader and the depth-normals shader; and the hidden shaders the built-in
 // resource list does not name (the deferred and pre-pass programs: screen-space shadow collection,
 // deferred shading and reflections, pre-pass lighting, depth-normals combining; the cube filters'
-// blend, copy and blur; the video picture's Y'CbCr shader; the greyable UI shader), which the
+// blend, copy and blur; the video picture's Y'CbCr shader; the greyable UI shader; the terrain's
+// diffuse and standard splat passes, its three detail shaders and its tree billboards), which the
 // resources file holds past the listed objects, found only through the script mapper. Each
 // shader's text in GetBuiltinShaderSources says what it draws; hidden shaders are appended, so
 // those before keep their identifiers.

@@ -52,9 +52,15 @@ const std::string kTwoVariants =
     SolidGlsl("vec4(0.0, 1.0, 0.0, 1.0)") + "\" } SubProgram { \"" + SolidGlsl("vec4(1.0, 0.0, 0.0, 1.0)") +
     "\" Keywords { \"MAKE_RED\" } } }\n Program \"fp\" { SubProgram { \"\" } SubProgram { \"\" Keywords { "
     "\"MAKE_RED\" } } } } } }";
+// Naming the unlit colour shader of its file, and (by the name it superseded) no shader of it.
+const std::string kDependent = "Shader \"Test/Dependent\" { SubShader { Pass {\n Program \"vp\" { SubProgram { \"" +
+                               SolidGlsl("vec4(0.0, 0.0, 1.0, 1.0)") +
+                               "\" } }\n Program \"fp\" { SubProgram { \"\" } } } }\n"
+                               " Dependency \"BaseShader\" = \"Unlit/Color\" Dependency \"NoShader\" = \"\" }";
 constexpr int64_t kUnlitColorIdentifier = 2;
 constexpr int64_t kBrokenIdentifier = 3;
 constexpr int64_t kTwoVariantsIdentifier = 4;
+constexpr int64_t kDependentIdentifier = 5;
 
 class ShaderRenderingGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
 {
@@ -71,12 +77,15 @@ protected:
 
         PlayerDataDescription description;
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
-        for (const auto& [identifier, text] : {std::pair{kUnlitColorIdentifier, kUnlitColor},
-                                               std::pair{kBrokenIdentifier, kBroken},
-                                               std::pair{kTwoVariantsIdentifier, kTwoVariants}})
+        const auto sharedShaderIdentifier = [](const std::string& name) -> int64_t {
+            return name == "Unlit/Color" ? kUnlitColorIdentifier : -1;
+        };
+        for (const auto& [identifier, text] :
+             {std::pair{kUnlitColorIdentifier, kUnlitColor}, std::pair{kBrokenIdentifier, kBroken},
+              std::pair{kTwoVariantsIdentifier, kTwoVariants}, std::pair{kDependentIdentifier, kDependent}})
         {
             PlayerDataObject object;
-            ASSERT_EQ(MakeShaderObject("test shader", text, identifier, object), "");
+            ASSERT_EQ(MakeShaderObject("test shader", text, identifier, object, sharedShaderIdentifier), "");
             description.sharedAssets.push_back(std::move(object));
         }
         const std::string folder = m_Root + "/Data/";
@@ -178,6 +187,40 @@ TEST_F(ShaderRenderingGLESTest, TheDefaultMaterialDrawsWithTheBuiltinStandardSha
         const Shader* found = GetScriptMapper()->FindShader(source.name);
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->GetName(), source.name);
+    }
+}
+
+// A loaded shader resolves its dependency pairs among the dependencies stored with it, not by
+// the script mapper, which knows none of the shared shaders.
+TEST_F(ShaderRenderingGLESTest, AWrittenShadersDependenciesResolveAfterItsLoad)
+{
+    Shader* dependent = LoadShared(kDependentIdentifier);
+    ASSERT_NE(dependent, nullptr);
+    ASSERT_TRUE(dependent->IsSupported());
+    EXPECT_EQ(dependent->GetDependencies(), std::vector<PPtr<Shader>>{PPtr<Shader>(LoadShared(kUnlitColorIdentifier))});
+    EXPECT_EQ(dependent->GetDependency("BaseShader"), LoadShared(kUnlitColorIdentifier));
+    EXPECT_EQ(dependent->GetDependency("NoShader"), nullptr);
+    EXPECT_EQ(dependent->GetDependency("Unnamed"), nullptr);
+    // None named: nothing stored.
+    EXPECT_TRUE(LoadShared(kTwoVariantsIdentifier)->GetDependencies().empty());
+
+    // The built-in terrain first passes name their add pass and, by its superseded name, the
+    // legacy diffuse their base map draws in.
+    const auto builtin = [](const char* name) {
+        return PPtr<Shader>(GetPersistentManager()->GetInstanceIDFromPathAndFileID(
+                                BuiltinResources::kResourcePath, GetBuiltinShaderIdentifier(name)))
+            .Dereference();
+    };
+    for (const auto& [firstPass, addPass] :
+         {std::pair{"Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
+          std::pair{"Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass"}})
+    {
+        SCOPED_TRACE(firstPass);
+        Shader* shader = builtin(firstPass);
+        ASSERT_NE(shader, nullptr);
+        ASSERT_NE(builtin(addPass), nullptr);
+        EXPECT_EQ(shader->GetDependency("AddPassShader"), builtin(addPass));
+        EXPECT_EQ(shader->GetDependency("BaseMapShader"), builtin("Legacy Shaders/Diffuse"));
     }
 }
 

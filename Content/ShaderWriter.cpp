@@ -1,10 +1,13 @@
 #include "Content/ShaderWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
 #include "Content/PlayerDataFolder.h"
 #include "Runtime/Files/Archive/Compressors.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderLang/BinaryProgramData.h"
@@ -132,7 +135,7 @@ std::unique_ptr<ShaderLang::ParserSubProgram> ParseSubProgramBlock(const std::st
     const std::string text =
         "Shader \"\" { SubShader { Pass { Program \"vp\" { SubProgram " + block + " } } } }";
     ShaderErrors errors;
-    std::unique_ptr<ShaderLang::ParserShader> parsed = ShaderLang::ParseShader(text.data(), text.size(), 11, errors);
+    std::unique_ptr<ShaderLang::ParserShader> parsed = ShaderLang::ParseShader(text.data(), text.size(), kGfxRendererOpenGLES3x, errors);
     if (!parsed || errors.HasErrors() || parsed->subShaders.empty() || parsed->subShaders[0]->passes.empty())
         return nullptr;
     auto& pass = static_cast<ShaderLang::ParserPass&>(*parsed->subShaders[0]->passes[0]);
@@ -208,11 +211,44 @@ std::string CompileShaderText(const std::string& source, CompiledShader& compile
     return "";
 }
 
+namespace
+{
+// The file's identifiers of the shaders the compiled text's dependency pairs name, in order, each
+// once; a pair naming no shader ("") needs none.
+std::string FindDependencyIdentifiers(const std::string& compiledText, const ShaderIdentifierInFile& identifierInFile,
+                                      std::vector<int64_t>& identifiers)
+{
+    ShaderErrors errors;
+    std::unique_ptr<ShaderLang::ParserShader> parsed =
+        ShaderLang::ParseShader(compiledText.data(), compiledText.size(), kGfxRendererOpenGLES3x, errors);
+    // A text that does not parse is stored as it is; its load reports the errors.
+    if (!parsed || errors.HasErrors())
+        return "";
+    for (const auto& [dependency, shaderName] : parsed->dependencies)
+    {
+        if (shaderName.empty())
+            continue;
+        int64_t identifier = identifierInFile ? identifierInFile(shaderName) : -1;
+        const char* superseding = LookUpSupersededShaderName(shaderName.c_str());
+        if (identifier < 0 && superseding && identifierInFile)
+            identifier = identifierInFile(superseding);
+        if (identifier < 0)
+            return "dependency '" + dependency + "' names '" + shaderName + "', which is not in the shader's file";
+        if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
+            identifiers.push_back(identifier);
+    }
+    return "";
+}
+} // namespace
+
 std::string MakeShaderObject(const std::string& assetName, const std::string& source, int64_t localIdentifier,
-                             PlayerDataObject& object)
+                             PlayerDataObject& object, const ShaderIdentifierInFile& identifierInFile)
 {
     auto compiled = std::make_shared<CompiledShader>();
     std::string error = CompileShaderText(source, *compiled);
+    std::vector<int64_t> dependencies;
+    if (error.empty())
+        error = FindDependencyIdentifiers(compiled->text, identifierInFile, dependencies);
     if (!error.empty())
         return "shader '" + assetName + "': " + error;
     object.className = "Shader";
@@ -223,5 +259,11 @@ std::string MakeShaderObject(const std::string& assetName, const std::string& so
         shader.SetScriptText(compiled->text, false);
         shader.SetCompiledProgramsForWriting(compiled->compressedPrograms, compiled->programsSize);
     };
+    if (!dependencies.empty())
+        object.link = [dependencies](Object& target, const PlayerDataObjectOfFile& objectOfFile) {
+            std::vector<PPtr<Shader>>& stored = static_cast<Shader&>(target).GetDependencies();
+            for (int64_t identifier : dependencies)
+                stored.push_back(PPtr<Shader>(dynamic_cast<Shader*>(objectOfFile(identifier))));
+        };
     return "";
 }

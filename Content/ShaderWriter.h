@@ -7,6 +7,7 @@
 //
 // Needs the shader property names and ShaderLang started (the keywords of the blocks register).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,14 @@ struct CompiledShader
 // "" on success, else what is wrong with the text (a block that does not parse, an open block).
 std::string CompileShaderText(const std::string& source, CompiledShader& compiled);
 
-// A "Shader" object of a description: the asset name, the compiled text and its programs. A text
-// that does not compile gives the error and no object.
+// The local identifier of the shader of that declared name in the file a shader is written to; -1
+// when the file holds none.
+using ShaderIdentifierInFile = std::function<int64_t(const std::string& shaderName)>;
+
+// A "Shader" object of a description: the asset name, the compiled text and its programs, and the
+// shaders its "Dependency" pairs name as its stored dependency list (each found in its own file by
+// `identifierInFile`, also under the name it superseded), which a load resolves the pairs among. A
+// text that does not compile, or a dependency naming no shader of the file, gives the error and no
+// object.
 std::string MakeShaderObject(const std::string& assetName, const std::string& source, int64_t localIdentifier,
-                             PlayerDataObject& object);
+                             PlayerDataObject& object, const ShaderIdentifierInFile& identifierInFile = nullptr);

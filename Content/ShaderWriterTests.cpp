@@ -125,6 +125,18 @@ TEST_F(ShaderWriterTest, TheBuiltinShaderSetLoadsFromTheResourcesFile)
     EXPECT_TRUE(capture.GetMessages().empty());
 }
 
+TEST_F(ShaderWriterTest, ADependencyNamingNoShaderOfTheFileIsAnError)
+{
+    const std::string text = "Shader \"Test/Dependent\" { SubShader { Pass { } } Dependency \"BaseShader\" = \"Missing\" }";
+    const auto none = [](const std::string&) -> int64_t { return -1; };
+    PlayerDataObject object;
+    EXPECT_EQ(MakeShaderObject("dependent", text, 2, object, none),
+              "shader 'dependent': dependency 'BaseShader' names 'Missing', which is not in the shader's file");
+    EXPECT_TRUE(object.className.empty());
+    EXPECT_EQ(MakeShaderObject("dependent", text, 2, object),
+              "shader 'dependent': dependency 'BaseShader' names 'Missing', which is not in the shader's file");
+}
+
 TEST_F(ShaderWriterTest, TheErrorAndClearShadersHaveTheirPasses)
 {
     struct Case

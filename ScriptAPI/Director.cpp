@@ -6,7 +6,9 @@
 // it and runs the base finaliser whatever that raises; a playable without a node counts as null,
 // two live ones are equal when they hold the same node; Connect checks a live source, a non-null
 // target and each port, -1 passing, against that playable's inputs, the source's too; Disconnect
-// and the weights check the port strictly) and DirectorPlayer.Stop.
+// and the weights check the port strictly) and DirectorPlayer.Stop. A script's playable class
+// defines any of PrepareFrame (FrameData), ProcessFrame (FrameData, object), OnSetTime (float)
+// and OnSetPlayState (PlayState); the engine calls the ones it finds.
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -17,6 +19,24 @@ namespace KolviEngine::Experimental::Director {
 KV_REFLECT(DirectorPlayer, "KolviEngine.Experimental.Director", "DirectorPlayer", kEngineAssembly)
 {
     KV_M(Stop);
+}
+
+KV_ENUM(PlayState, "KolviEngine.Experimental.Director", "PlayState", kEngineAssembly)
+{
+    e.Member("Paused", PlayState::Paused);
+    e.Member("Playing", PlayState::Playing);
+}
+
+KV_STRUCT(FrameData, "KolviEngine.Experimental.Director", "FrameData", kEngineAssembly)
+{
+    KV_F(m_FrameID).Private();
+    KV_F(m_Time).Private();
+    KV_F(m_PreviousTime).Private();
+    KV_F(m_TimeScale).Private();
+    KV_M(get_frameId);
+    KV_M(get_time);
+    KV_M(get_previousTime);
+    KV_M(get_timeScale);
 }
 
 KV_REFLECT(Playable, "KolviEngine.Experimental.Director", "Playable", kEngineAssembly)

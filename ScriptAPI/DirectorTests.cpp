@@ -1,17 +1,132 @@
 // Script playables over the engine's playable nodes: life, equality, connection checks, weights,
-// the port queries and the list fills; the director player's stop.
+// the port queries and the list fills; the director player's stop; the callbacks a script's
+// playable class defines, as a director player's graph and the time and state passes call them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/NativeHandles.h"
 #include "ScriptAPI/EngineTestFixture.h"
+
+// Script playable classes as a script would write them, each telling what reached it.
+namespace DirectorCallbackTestTypes {
+
+using KolviEngine::Experimental::Director::FrameData;
+using KolviEngine::Experimental::Director::Playable;
+using KolviEngine::Experimental::Director::PlayState;
+
+std::vector<std::string> g_Calls;
+
+std::string FrameText(const FrameData& frame)
+{
+    return std::to_string(frame.get_frameId()) + " " + std::to_string(frame.get_time()) + " " +
+           std::to_string(frame.get_previousTime()) + " " + std::to_string(frame.get_timeScale());
+}
+
+// All four callbacks.
+class RecordingPlayable : public Playable
+{
+    KV_CLASS(RecordingPlayable, Playable)
+public:
+    void PrepareFrame(FrameData frame) { g_Calls.push_back(name + " prepare " + FrameText(frame)); }
+    void ProcessFrame(FrameData frame, sr::Object* playerData)
+    {
+        g_Calls.push_back(name + " process " + FrameText(frame) + (playerData ? " data" : " none"));
+    }
+    void OnSetTime(float time) { g_Calls.push_back(name + " time " + std::to_string(time)); }
+    void OnSetPlayState(PlayState state) { g_Calls.push_back(name + " state " + std::to_string(int32_t(state))); }
+
+    std::string name;
+};
+KV_REFLECT(RecordingPlayable, "Tests", "RecordingPlayable", "DirectorCallbackTests.dll")
+{
+    KV_M(PrepareFrame);
+    KV_M(ProcessFrame);
+    KV_M(OnSetTime);
+    KV_M(OnSetPlayState);
+}
+
+// Inherits its parent's callbacks.
+class DerivedRecordingPlayable : public RecordingPlayable
+{
+    KV_CLASS(DerivedRecordingPlayable, RecordingPlayable)
+};
+KV_REFLECT(DerivedRecordingPlayable, "Tests", "DerivedRecordingPlayable", "DirectorCallbackTests.dll") {}
+
+// "OnSetPlayState" without "OnSetTime".
+class StateOnlyPlayable : public Playable
+{
+    KV_CLASS(StateOnlyPlayable, Playable)
+public:
+    void OnSetPlayState(PlayState state) { g_Calls.push_back("state only " + std::to_string(int32_t(state))); }
+};
+KV_REFLECT(StateOnlyPlayable, "Tests", "StateOnlyPlayable", "DirectorCallbackTests.dll")
+{
+    KV_M(OnSetPlayState);
+}
+
+// Methods of the callbacks' names whose parameters are not the ones the director passes.
+class WrongFormPlayable : public Playable
+{
+    KV_CLASS(WrongFormPlayable, Playable)
+public:
+    void PrepareFrame(int32_t frame) { g_Calls.push_back("wrong prepare " + std::to_string(frame)); }
+    void OnSetTime(double time) { g_Calls.push_back("wrong time " + std::to_string(time)); }
+    void OnSetPlayState() { g_Calls.push_back("wrong state"); }
+};
+KV_REFLECT(WrongFormPlayable, "Tests", "WrongFormPlayable", "DirectorCallbackTests.dll")
+{
+    KV_M(PrepareFrame);
+    KV_M(OnSetTime);
+    KV_M(OnSetPlayState);
+}
+
+// Raises in its frame callbacks.
+class ThrowingPlayable : public Playable
+{
+    KV_CLASS(ThrowingPlayable, Playable)
+public:
+    void PrepareFrame(FrameData) { sr::Throw<sr::InvalidOperationException>("prepare went wrong"); }
+    void ProcessFrame(FrameData, sr::Object*) { sr::Throw<sr::InvalidOperationException>("process went wrong"); }
+};
+KV_REFLECT(ThrowingPlayable, "Tests", "ThrowingPlayable", "DirectorCallbackTests.dll")
+{
+    KV_M(PrepareFrame);
+    KV_M(ProcessFrame);
+}
+
+// Releases its own node in the process pass, and drops the script's last reference to itself.
+class SelfReleasingPlayable : public Playable
+{
+    KV_CLASS(SelfReleasingPlayable, Playable)
+public:
+    void ProcessFrame(FrameData, sr::Object*)
+    {
+        g_Calls.push_back("releasing process");
+        Dispose();
+        if (holder)
+            *std::exchange(holder, nullptr) = nullptr;
+    }
+
+    static inline sr::Ref<SelfReleasingPlayable>* holder = nullptr;
+};
+KV_REFLECT(SelfReleasingPlayable, "Tests", "SelfReleasingPlayable", "DirectorCallbackTests.dll")
+{
+    KV_M(ProcessFrame);
+}
+
+} // namespace DirectorCallbackTestTypes
 
 namespace {
 
@@ -33,6 +148,17 @@ protected:
     ~StopCountingPlayer() override = default;
 };
 
+// A director player the tests play graphs with.
+class ScriptGraphPlayer : public DirectorPlayer
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(ScriptGraphPlayer, DirectorPlayer, 46, false)
+public:
+    ScriptGraphPlayer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+protected:
+    ~ScriptGraphPlayer() override = default;
+};
+
 class DirectorScriptTest : public ScriptApiTesting::EngineTest
 {
 protected:
@@ -42,6 +168,7 @@ protected:
         RegisterScriptingClasses(registry);
         RegisterAnimatorClasses(registry);
         RegisterClassCallbacksOf<StopCountingPlayer>(registry);
+        RegisterClassCallbacksOf<ScriptGraphPlayer>(registry);
     }
     static sr::Ref<Playable> NewPlayable() { return sr::New<Playable>(); }
     // A parent with the given children as inputs, in order (null appends an empty input).
@@ -231,6 +358,239 @@ TEST_F(DirectorScriptTest, StopReachesTheDirectorPlayer)
     EXPECT_EQ(g_StopCalls, 1);
     EXPECT_EQ(sr::RaisedClassName([] { Calls::Experimental_Director_DirectorPlayer_Stop(nullptr); }),
               "System.NullReferenceException");
+}
+
+// The graphs and script playables a callback test leaves are gone before the next test.
+class DirectorCallbackTest : public DirectorScriptTest
+{
+protected:
+    DirectorCallbackTest() { DirectorCallbackTestTypes::g_Calls.clear(); }
+    ~DirectorCallbackTest() override
+    {
+        if (m_Player)
+            m_Player->Stop();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+        GetDirectorManager().ClearScriptState();
+    }
+    template <class T>
+    static sr::Ref<T> New(const char* name = "")
+    {
+        sr::Ref<T> playable = sr::New<T>();
+        if constexpr (requires { playable->name; })
+            playable->name = name;
+        return playable;
+    }
+    static ::Playable& NodeOf(Playable* playable) { return *BlockOfHandle<::Playable>(playable); }
+    ScriptGraphPlayer& NewPlayer()
+    {
+        Kolvi::GameObject& gameObject = CreateGameObject("Player", {"Transform", "ScriptGraphPlayer"});
+        m_Player = gameObject.QueryComponent<ScriptGraphPlayer>();
+        return *m_Player;
+    }
+    static std::vector<std::string> TakeCalls() { return std::exchange(DirectorCallbackTestTypes::g_Calls, {}); }
+
+    ScriptGraphPlayer* m_Player = nullptr;
+};
+
+using namespace DirectorCallbackTestTypes;
+
+TEST_F(DirectorCallbackTest, TheGraphsNodesAreCalledParentsFirstPreparedThenProcessedWithTheFrame)
+{
+    // root <- a <- c, root <- b
+    sr::Ref<RecordingPlayable> root = New<RecordingPlayable>("root");
+    sr::Ref<RecordingPlayable> a = New<RecordingPlayable>("a");
+    sr::Ref<RecordingPlayable> b = New<RecordingPlayable>("b");
+    sr::Ref<RecordingPlayable> c = New<RecordingPlayable>("c");
+    ASSERT_TRUE(Playable::Connect(c.Get(), a.Get()));
+    ASSERT_TRUE(Playable::Connect(a.Get(), root.Get()));
+    ASSERT_TRUE(Playable::Connect(b.Get(), root.Get()));
+    EXPECT_FALSE(NodeOf(root.Get()).CanRunOnWorkerThread()) << "callbacks run on the main thread";
+
+    ScriptGraphPlayer& player = NewPlayer();
+    player.Play(&NodeOf(root.Get()));
+    const std::string bound = " prepare 0 0.000000 0.000000 0.000000";
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"root" + bound, "a" + bound, "c" + bound, "b" + bound}))
+        << "binding prepares every node once";
+    ASSERT_NE(player.GetGraph(), nullptr);
+    EXPECT_FALSE(player.GetGraph()->m_FrameData.m_CanRunOnWorker);
+
+    DirectorGraph& graph = *player.GetGraph();
+    graph.Advance(0.25f, 0.5f);
+    sr::Ref<Playable> playerData = sr::New<Playable>(false);
+    graph.m_FrameData.m_PlayerData = reinterpret_cast<ScriptingObjectPtr>(playerData.Get());
+    GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    const std::string frame = " 1 0.250000 0.000000 0.500000";
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
+                               "root prepare" + frame, "a prepare" + frame, "c prepare" + frame, "b prepare" + frame,
+                               "root process" + frame + " data", "a process" + frame + " data",
+                               "c process" + frame + " data", "b process" + frame + " data"}));
+    graph.m_FrameData.m_PlayerData = nullptr;
+
+    root->set_time(2.5);
+    root->set_state(PlayState::Paused);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"root time 2.500000", "a time 2.500000", "c time 2.500000",
+                                                     "b time 2.500000", "root state 0", "a state 0", "c state 0",
+                                                     "b state 0"}));
+}
+
+TEST_F(DirectorCallbackTest, EachClassIsResolvedOnceAndADerivedClassFindsItsParentsCallbacks)
+{
+    sr::Ref<RecordingPlayable> first = New<RecordingPlayable>("first");
+    sr::Ref<RecordingPlayable> second = New<RecordingPlayable>("second");
+    sr::Ref<DerivedRecordingPlayable> derived = New<DerivedRecordingPlayable>("derived");
+    const int16_t index = NodeOf(first.Get()).GetScriptCallbacksIndex();
+    ASSERT_GE(index, 1);
+    EXPECT_EQ(NodeOf(second.Get()).GetScriptCallbacksIndex(), index) << "one table entry for the class";
+    const int16_t derivedIndex = NodeOf(derived.Get()).GetScriptCallbacksIndex();
+    ASSERT_GE(derivedIndex, 1);
+    const PlayableScriptCallbacks* callbacks = GetDirectorManager().GetScriptCallbacks(derivedIndex);
+    ASSERT_NE(callbacks, nullptr);
+    EXPECT_NE(callbacks->prepareFrame, nullptr);
+    EXPECT_NE(callbacks->processFrame, nullptr);
+    EXPECT_NE(callbacks->onSetTime, nullptr);
+    EXPECT_NE(callbacks->onSetPlayState, nullptr);
+    derived->set_time(1.0);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"derived time 1.000000"}));
+
+    EXPECT_EQ(GetDirectorManager().GetScriptCallbacks(0), nullptr);
+    EXPECT_EQ(GetDirectorManager().GetScriptCallbacks(-1), nullptr);
+    EXPECT_EQ(GetDirectorManager().GetScriptCallbacks(int16_t(derivedIndex + 100)), nullptr);
+}
+
+TEST_F(DirectorCallbackTest, AClassWithoutSomeCallbacksStopsOnlyThePassesItLacks)
+{
+    struct Case
+    {
+        const char* what;
+        bool hasCallbacks;
+        bool timeReachesInputs;
+    };
+    sr::Ref<StateOnlyPlayable> stateOnly = New<StateOnlyPlayable>();
+    sr::Ref<Playable> plain = New<Playable>();
+    sr::Ref<WrongFormPlayable> wrongForm = New<WrongFormPlayable>();
+    const std::pair<Playable*, Case> cases[] = {
+        {stateOnly.Get(), {"OnSetPlayState but no OnSetTime", true, false}},
+        {plain.Get(), {"the base class: no callbacks", false, true}},
+        {wrongForm.Get(), {"methods of the names with other parameters", false, true}},
+    };
+    for (const auto& [parent, c] : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sr::Ref<RecordingPlayable> first = New<RecordingPlayable>("first");
+        sr::Ref<RecordingPlayable> second = New<RecordingPlayable>("second");
+        ASSERT_TRUE(Playable::Connect(first.Get(), parent));
+        ASSERT_TRUE(Playable::Connect(second.Get(), parent));
+        EXPECT_EQ(NodeOf(parent).GetScriptCallbacksIndex() >= 1, c.hasCallbacks);
+        EXPECT_EQ(NodeOf(parent).CanRunOnWorkerThread(), !c.hasCallbacks);
+        TakeCalls();
+        parent->set_time(3.0);
+        const std::vector<std::string> timeCalls =
+            c.timeReachesInputs ? std::vector<std::string>{"first time 3.000000", "second time 3.000000"}
+                                : std::vector<std::string>{};
+        EXPECT_EQ(TakeCalls(), timeCalls);
+        parent->set_state(PlayState::Paused);
+        std::vector<std::string> expected{"first state 0", "second state 0"};
+        if (c.hasCallbacks)
+            expected.insert(expected.begin(), "state only 0");
+        EXPECT_EQ(TakeCalls(), expected) << "the state reaches every input";
+        EXPECT_EQ(parent->get_state(), PlayState::Paused);
+        parent->ClearInputs();
+        parent->set_state(PlayState::Playing);
+        TakeCalls();
+    }
+}
+
+TEST_F(DirectorCallbackTest, ACallbackThatRaisesIsLoggedAndThePassGoesOn)
+{
+    sr::Ref<ThrowingPlayable> root = New<ThrowingPlayable>();
+    sr::Ref<RecordingPlayable> child = New<RecordingPlayable>("child");
+    ASSERT_TRUE(Playable::Connect(child.Get(), root.Get()));
+    ScriptGraphPlayer& player = NewPlayer();
+    player.Play(&NodeOf(root.Get()));
+    GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    const std::string frame = " 0 0.000000 0.000000 0.000000";
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"child prepare" + frame, "child prepare" + frame,
+                                                     "child process" + frame + " none"}));
+    size_t prepareErrors = 0, processErrors = 0;
+    for (const CapturedLogMessage& message : m_Log.GetMessages())
+    {
+        prepareErrors += message.message.find("prepare went wrong") != std::string::npos;
+        processErrors += message.message.find("process went wrong") != std::string::npos;
+    }
+    EXPECT_EQ(prepareErrors, 2u) << "at binding and in the phase";
+    EXPECT_EQ(processErrors, 1u);
+}
+
+TEST_F(DirectorCallbackTest, APlayableReleasedInItsOwnCallbackIsFreedAtTheNextPhase)
+{
+    sr::Ref<RecordingPlayable> root = New<RecordingPlayable>("root");
+    sr::Ref<SelfReleasingPlayable> releasing = New<SelfReleasingPlayable>();
+    sr::Ref<RecordingPlayable> child = New<RecordingPlayable>("child");
+    ASSERT_TRUE(Playable::Connect(child.Get(), releasing.Get()));
+    ASSERT_TRUE(Playable::Connect(releasing.Get(), root.Get()));
+    ::Playable* releasingNode = &NodeOf(releasing.Get());
+    DirectorManager& manager = GetDirectorManager();
+    ScriptGraphPlayer& player = NewPlayer();
+    player.Play(&NodeOf(root.Get()));
+    TakeCalls();
+
+    // The phase lists the new script playables, then its process pass reaches the releasing one,
+    // whose callback also drops the script's only reference; the call holds the object to its end.
+    SelfReleasingPlayable::holder = &releasing;
+    manager.RunPhase(kDirectorPhaseUpdate);
+    EXPECT_TRUE(releasing == nullptr);
+    const std::string frame = " 0 0.000000 0.000000 0.000000";
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"root prepare" + frame, "child prepare" + frame,
+                                                     "root process" + frame + " none", "releasing process",
+                                                     "child process" + frame + " none"}))
+        << "the pass goes on into the released node's inputs";
+    const dynamic_array<::Playable*>& listed = manager.GetScriptPlayables();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), releasingNode), listed.end()) << "freed only at the next phase";
+
+    manager.RunPhase(kDirectorPhaseUpdate);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), releasingNode), listed.end());
+    EXPECT_TRUE(root->GetInput(0) == nullptr) << "no node holds the freed one";
+    EXPECT_TRUE(child->GetOutput(0) == nullptr);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"root prepare" + frame, "root process" + frame + " none"}));
+}
+
+TEST_F(DirectorCallbackTest, AGraphWhoseRootIsReleasedIsOnlyAdvancedFromTheNextPhaseOn)
+{
+    sr::Ref<RecordingPlayable> root = New<RecordingPlayable>("root");
+    sr::Ref<RecordingPlayable> child = New<RecordingPlayable>("child");
+    ASSERT_TRUE(Playable::Connect(child.Get(), root.Get()));
+    ScriptGraphPlayer& player = NewPlayer();
+    player.Play(&NodeOf(root.Get()));
+    DirectorManager& manager = GetDirectorManager();
+    const int32_t registered = manager.GetRegisteredGraphCount();
+    root->Dispose();
+    TakeCalls();
+    manager.RunPhase(kDirectorPhaseUpdate); // frees the root
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{})) << "a released root is called no more";
+    ASSERT_NE(player.GetGraph(), nullptr);
+    EXPECT_EQ(player.GetGraph()->m_Roots[0], nullptr) << "the graph holds no freed root";
+    manager.RunPhase(kDirectorPhaseUpdate);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{}));
+    EXPECT_EQ(manager.GetRegisteredGraphCount(), registered);
+    EXPECT_TRUE(child->GetOutput(0) == nullptr);
+}
+
+TEST_F(DirectorCallbackTest, APlayableMadeOutsideAPhaseIsListedAtTheNextAndClearingDestroysEveryOne)
+{
+    DirectorManager& manager = GetDirectorManager();
+    manager.ClearScriptState();
+    sr::Ref<RecordingPlayable> playable = New<RecordingPlayable>("made");
+    ::Playable* node = &NodeOf(playable.Get());
+    EXPECT_TRUE(manager.GetScriptPlayables().empty());
+    manager.RunPhase(kDirectorPhaseUpdate);
+    ASSERT_EQ(manager.GetScriptPlayables().size(), 1u);
+    EXPECT_EQ(manager.GetScriptPlayables()[0], node);
+
+    manager.ClearScriptState();
+    EXPECT_TRUE(manager.GetScriptPlayables().empty());
+    EXPECT_TRUE(playable == nullptr) << "its script object reads as released";
+    EXPECT_EQ(playable->m_Ptr, sr::IntPtr{});
+    EXPECT_EQ(manager.GetScriptCallbacks(1), nullptr) << "the table is emptied";
 }
 
 } // namespace

@@ -3201,6 +3201,22 @@ enum class PlayState : int32_t
     Paused = 0,
     Playing = 1,
 };
+KV_ENUM_DECL(PlayState);
+
+// A graph's frame as a playable's "PrepareFrame" and "ProcessFrame" receive it.
+struct FrameData
+{
+    KV_VALUE_TYPE(FrameData)
+    int32_t m_FrameID = 0;
+    double m_Time = 0;
+    double m_PreviousTime = 0;
+    float m_TimeScale = 0;
+
+    int32_t get_frameId() const { return m_FrameID; }
+    double get_time() const { return m_Time; }
+    double get_previousTime() const { return m_PreviousTime; }
+    float get_timeScale() const { return m_TimeScale; }
+};
 
 // A node of the engine's playable graph: the engine's node in the first field (zero when none or
 // after disposal) and an identifier from the engine's counter. A playable without a node counts

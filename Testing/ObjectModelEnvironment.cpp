@@ -1,6 +1,7 @@
 #include "Testing/ObjectModelEnvironment.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/Core/ComponentRules/ComponentRuleTables.h"
@@ -66,10 +67,30 @@ void DestroyRootHierarchies()
 void DestroyAllLiveObjects()
 {
     std::vector<std::pair<int32_t, bool>> live;  // instance identifier, is a game object
+    std::unordered_set<const Kolvi::Component*> liveComponents;
     for (const auto& bucket : *GetInstanceIDMap())
+    {
         live.emplace_back(bucket.value->GetInstanceID(), dynamic_cast<Kolvi::GameObject*>(bucket.value) != nullptr);
-    // Game objects go last: a component's clean-up may still message its game object (a visible
-    // renderer leaving the scene does), as when a game object is destroyed with its components.
+        if (const auto* component = dynamic_cast<const Kolvi::Component*>(bucket.value))
+            liveComponents.insert(component);
+    }
+    // Every component leaves its game object while all are still alive, last first, as the
+    // engine's own destruction of a game object does: a clean-up that queries a game object then
+    // never finds a sibling already destroyed. A game object still listing a component a test
+    // destroyed on its own is left as it is: taking entries off tells every other entry.
+    for (const auto& [instanceID, isGameObject] : live)
+    {
+        auto* gameObject = isGameObject ? dynamic_cast<Kolvi::GameObject*>(GetInstanceIDMap()->Find(instanceID)) : nullptr;
+        if (!gameObject)
+            continue;
+        bool allAlive = true;
+        for (int32_t i = 0; i < gameObject->GetComponentCount() && allAlive; ++i)
+            allAlive = liveComponents.count(&gameObject->GetComponentAtIndex(i)) != 0;
+        if (allAlive)
+            while (gameObject->GetComponentCount() > 0)
+                gameObject->RemoveComponentAtIndex(gameObject->GetComponentCount() - 1);
+    }
+    // Game objects go last, after the components that pointed at them.
     std::stable_partition(live.begin(), live.end(), [](const auto& object) { return !object.second; });
     // Each is looked up again: an object's clean-up may already have destroyed others it owns (a
     // text mesh its hidden mesh).

@@ -1,5 +1,7 @@
 #include "Testing/ScriptMessageBridgeDouble.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 
@@ -97,6 +99,37 @@ ScriptingObjectPtr ScriptMessageBridgeDouble::NewAnimationEvent(const ScriptAnim
 {
     return nullptr;
 }
+
+ScriptingClassPtr ScriptMessageBridgeDouble::GetObjectClass(ScriptingObjectPtr)
+{
+    return nullptr;
+}
+
+bool ScriptMessageBridgeDouble::IsPlayableCallback(ScriptingMethodPtr, PlayableCallback)
+{
+    return false;
+}
+
+// Unreachable: without an object class no playable has a callback to call.
+void ScriptMessageBridgeDouble::InvokePlayableFrameCallback(ScriptingMethodPtr, ScriptingObjectPtr,
+                                                            const ScriptPlayableFrame&, PlayableCallback,
+                                                            ScriptingObjectPtr)
+{
+    ADD_FAILURE() << "a playable callback reached the bridge double";
+}
+
+void ScriptMessageBridgeDouble::InvokePlayableTimeCallback(ScriptingMethodPtr, ScriptingObjectPtr, float)
+{
+    ADD_FAILURE() << "a playable callback reached the bridge double";
+}
+
+void ScriptMessageBridgeDouble::InvokePlayableStateCallback(ScriptingMethodPtr, ScriptingObjectPtr, int32_t)
+{
+    ADD_FAILURE() << "a playable callback reached the bridge double";
+}
+
+// The double's twins hold no engine node.
+void ScriptMessageBridgeDouble::ClearPlayableEngineReference(ScriptingObjectPtr) {}
 
 ScriptingClassPtr ScriptMessageBridgeDouble::FindClass(const char*, const char* namespaceName, const char* className)
 {

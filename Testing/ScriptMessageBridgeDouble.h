@@ -100,6 +100,15 @@ public:
     void InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method,
                                         int32_t value) override;
     ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) override;
+    // No object has a script class here, so no playable resolves a callback and none is called.
+    ScriptingClassPtr GetObjectClass(ScriptingObjectPtr object) override;
+    bool IsPlayableCallback(ScriptingMethodPtr method, PlayableCallback callback) override;
+    void InvokePlayableFrameCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable,
+                                     const ScriptPlayableFrame& frame, PlayableCallback callback,
+                                     ScriptingObjectPtr playerData) override;
+    void InvokePlayableTimeCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable, float time) override;
+    void InvokePlayableStateCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable, int32_t state) override;
+    void ClearPlayableEngineReference(ScriptingObjectPtr playable) override;
     ScriptingObjectPtr NewString(const char* utf8, int32_t length) override;
     ScriptingObjectPtr BoxInt32(int32_t value) override;
     ScriptingObjectPtr BoxFloat(float value) override;

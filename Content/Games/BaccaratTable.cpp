@@ -199,7 +199,7 @@ std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool show
 
 // --- The HUD prefab's panels.
 
-void AddNoticeAndBetButton(UiSceneWriter& writer, const std::string& hud)
+void AddNoticeAndButtons(UiSceneWriter& writer, const std::string& hud)
 {
     writer.AddGameObject(Baccarat::BaccaratHud::kNoticeName, hud, kWidget, {TextOf("Place your bets", 26)},
                          Centred({0, 250, 700, 40}));
@@ -207,6 +207,11 @@ void AddNoticeAndBetButton(UiSceneWriter& writer, const std::string& hud)
                                                     {ColouredImage(0.2f, 0.4f, 0.75f), Behave<ui::Button>()},
                                                     Centred({600, -340, 180, 60}));
     writer.AddGameObject("Label", button, kWidget, {TextOf("Bet", 26)}, Centred({0, 0, 170, 50}));
+    // The way back to the hall, in the lower left corner under the own player's panel.
+    const std::string leave = writer.AddGameObject(Baccarat::BaccaratHud::kLeaveButtonName, hud, kWidget,
+                                                   {ColouredImage(0.55f, 0.2f, 0.2f), Behave<ui::Button>()},
+                                                   Centred({-600, -375, 160, 44}));
+    writer.AddGameObject("Label", leave, kWidget, {TextOf("Leave", 24)}, Centred({0, 0, 150, 40}));
 }
 
 // The round's result: the eight areas' amounts, the value won and the last result's figures.
@@ -407,7 +412,7 @@ void AddHudPrefab(UiSceneWriter& writer)
                                    view.ResultView = ReferenceToObject(writing, hud + "/ResultPanel");
                                })});
     AddTotalsBoard(writer, hud);
-    AddNoticeAndBetButton(writer, hud);
+    AddNoticeAndButtons(writer, hud);
     AddChipSelector(writer, hud);
     AddCountdown(writer, hud);
     AddTextPanel(writer, hud, "SelfInfo", Behave<Baccarat::BaccaratSelfInfoPanel>(), {-600, -260, 220, 150},

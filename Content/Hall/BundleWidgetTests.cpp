@@ -68,6 +68,7 @@
 #include "Runtime/Audio/sound/SoundHandleAPI.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Files/FileOperations.h"
@@ -278,6 +279,28 @@ TEST_F(BundleWidgetTest, TheHallsTagManagerNamesTheEightBaccaratBetAreas)
         EXPECT_EQ(tags->StringToTag(areas[area]), int32_t(TagManager::kFirstUserTag + area)) << areas[area];
     EXPECT_EQ(tags->StringToTag("BetArea8"), -1);
     Object::DestroySingle(tags);
+}
+
+// The levels the baccarat table selects by name, the hall's current, both drawn as the engine's
+// richest built-in level.
+TEST_F(BundleWidgetTest, TheHallsQualityLevelsAreTheHallsCurrentAndTheBaccaratTables)
+{
+    PlayerDataDescription description;
+    HallContent::AddHallBundleSettings(description);
+    QualitySettings* quality = CreateObject<QualitySettings>(kMemBaseObject);
+    quality->Reset();
+    description.GlobalManager("QualitySettings").configure(*quality);
+    EXPECT_EQ(quality->GetNames(), (std::vector<std::string>{Baccarat::BaccaratHud::kHallQuality, Baccarat::BaccaratHud::kTableQuality}));
+    EXPECT_EQ(quality->GetCurrentIndex(), 0);
+    const QualitySetting richest = QualitySettings::GetDefaultLevels()[QualitySettings::kFantasticLevel];
+    for (const QualitySetting& level : quality->GetLevels())
+    {
+        EXPECT_EQ(level.antiAliasing, richest.antiAliasing) << level.name;
+        EXPECT_EQ(level.pixelLightCount, richest.pixelLightCount) << level.name;
+        EXPECT_EQ(level.shadows, richest.shadows) << level.name;
+        EXPECT_EQ(level.lodBias, richest.lodBias) << level.name;
+    }
+    Object::DestroySingle(quality);
 }
 
 // Table rows of the test: what each step wrote, in order.

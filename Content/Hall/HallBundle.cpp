@@ -27,6 +27,7 @@
 #include "Game/Core/Bundles/VersionManager.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Hall/UI/GameStubScene.h"
 #include "Game/Hall/UI/HallUiNames.h"
@@ -40,6 +41,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Scripting/AssemblyManager.h"
@@ -240,6 +242,17 @@ void AddHallBundleSettings(PlayerDataDescription& description)
         for (int32_t area = 0; area < Baccarat::BaccaratTableView::kAreaCount; ++area)
             tags.push_back(Baccarat::BaccaratTableView::kBetAreaTag + std::to_string(area));
         static_cast<TagManager&>(object).RegisterUserTags(tags);
+    });
+    // The hall's two levels, the ones the baccarat table selects by name on entering and leaving:
+    // both as the engine's richest built-in level, which the hall drew with before it had its
+    // own, so the table's raised samples stay at the table and the hall is drawn as it was.
+    description.GlobalManager("QualitySettings").AddConfigureStep([](Object& object) {
+        auto& quality = static_cast<QualitySettings&>(object);
+        QualitySetting hall = QualitySettings::GetDefaultLevels()[QualitySettings::kFantasticLevel];
+        hall.name = Baccarat::BaccaratHud::kHallQuality;
+        QualitySetting table = hall;
+        table.name = Baccarat::BaccaratHud::kTableQuality;
+        quality.SetLevels({hall, table}, 0);
     });
     description.GlobalManager("BuildSettings").configure = [](Object& object) {
         auto& settings = static_cast<BuildSettings&>(object);

@@ -17,24 +17,23 @@ void BitStream::WriteBitsRightAligned(uint32_t value, int count)
 
 void BitStream::WriteBitsMostSignificantFirst(uint32_t value, int count)
 {
-    // Whole bytes while the stream is at a byte boundary.
-    while (count >= 8 && m_WriteBits % 8 == 0)
+    if (count <= 0)
+        return;
+    // The bits placed in one window that starts at the last byte's first free bit: its top byte
+    // joins that byte, the rest become new bytes (at most five bytes in all).
+    const int used = int(m_WriteBits % 8);
+    const uint64_t field = uint64_t(value) & ((uint64_t(1) << count) - 1u);
+    const uint64_t window = field << (64 - used - count);
+    int first = 0;
+    if (used != 0)
     {
-        count -= 8;
-        m_Data.push_back(uint8_t(value >> count));
-        m_WriteBits += 8;
+        m_Data.back() |= uint8_t(window >> 56);
+        first = 1;
     }
-    while (count > 0)
-    {
-        const int used = int(m_WriteBits % 8);
-        if (used == 0)
-            m_Data.push_back(0);
-        const int take = std::min(8 - used, count);
-        const uint32_t part = (value >> (count - take)) & ((1u << take) - 1u);
-        m_Data.back() |= uint8_t(part << (8 - used - take));
-        m_WriteBits += size_t(take);
-        count -= take;
-    }
+    const int bytes = (used + count + 7) / 8;
+    for (int i = first; i < bytes; ++i)
+        m_Data.push_back(uint8_t(window >> (56 - 8 * i)));
+    m_WriteBits += size_t(count);
 }
 
 void BitStream::WriteBytes(const void* data, size_t size)
@@ -99,6 +98,16 @@ uint32_t BitStream::ReadBitsMostSignificantFirst(int count)
     // The at most five bytes the bits lie in, as one window.
     const size_t first = m_ReadBits / 8;
     const int used = int(m_ReadBits % 8);
+    if (first + sizeof(uint64_t) <= m_Data.size())
+    {
+        // Eight bytes in one load, the first byte on top.
+        uint64_t window = 0;
+        std::memcpy(&window, m_Data.data() + first, sizeof(window));
+        if constexpr (std::endian::native == std::endian::little)
+            window = __builtin_bswap64(window);
+        m_ReadBits += size_t(count);
+        return uint32_t((window << used) >> (64 - count));
+    }
     const int bytes = (used + count + 7) / 8;
     uint64_t window = 0;
     for (int i = 0; i < bytes; ++i)

@@ -24,6 +24,16 @@ public:
         return stream;
     }
 
+    // Makes this the stream FromBits would make, keeping the storage it has.
+    void AssignBits(const uint8_t* data, size_t bits)
+    {
+        m_Data.assign(data, data + (bits + 7) / 8);
+        m_WriteBits = bits;
+        m_ReadBits = 0;
+        if (bits % 8 != 0)
+            m_Data.back() &= uint8_t(0xFFu << (8 - bits % 8));
+    }
+
     void WriteBit(bool bit)
     {
         if (m_WriteBits % 8 == 0)

@@ -242,6 +242,8 @@ void Peer::Shutdown(uint32_t timeoutMs)
         WakeHost();
     }
     m_Thread.WaitForExit();
+    std::lock_guard taking(m_ReceiveMutex);
+    m_Taken.clear();
     std::lock_guard lock(m_Mutex);
     close(m_WakeEvent);
     m_WakeEvent = -1;
@@ -342,18 +344,23 @@ bool Peer::Send(const void* data, size_t length, PacketPriority priority, Packet
 
 std::unique_ptr<Packet> Peer::Receive()
 {
-    std::lock_guard lock(m_Mutex);
-    if (m_Received.empty())
+    std::lock_guard taking(m_ReceiveMutex);
+    if (m_Taken.empty())
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Taken.swap(m_Received);
+    }
+    if (m_Taken.empty())
         return nullptr;
-    std::unique_ptr<Packet> packet = std::move(m_Received.front());
-    m_Received.pop_front();
+    std::unique_ptr<Packet> packet = std::move(m_Taken.front());
+    m_Taken.pop_front();
     return packet;
 }
 
 void Peer::RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction function)
 {
     std::lock_guard lock(m_Mutex);
-    m_RPCs[name] = std::move(function);
+    m_RPCs[name] = std::make_shared<const RPCFunction>(std::move(function));
 }
 
 bool Peer::RPC(const std::string& name, const uint8_t* data, uint32_t bits, PacketPriority priority,
@@ -380,21 +387,21 @@ std::string Peer::HandleRPCPacket(const uint8_t* data, size_t length, const Syst
     }
     if (length < 2 || data[0] != kIDRemoteProcedureCall || length < size_t(2) + data[1] + 4 || data[1] == 0)
         return "Malformed remote procedure call from " + from();
-    const std::string name(reinterpret_cast<const char*>(data + 2), data[1]);
+    const std::string_view name(reinterpret_cast<const char*>(data + 2), data[1]);
     const uint8_t* count = data + 2 + data[1];
     const uint32_t bits = uint32_t(count[0]) << 24 | uint32_t(count[1]) << 16 | uint32_t(count[2]) << 8 | count[3];
     const size_t available = length - (size_t(2) + data[1] + 4);
     if ((size_t(bits) + 7) / 8 != available)
-        return "Malformed remote procedure call " + name + " from " + from();
-    RPCFunction function;
+        return "Malformed remote procedure call " + std::string(name) + " from " + from();
+    std::shared_ptr<const RPCFunction> function;
     {
         std::lock_guard lock(m_Mutex);
         auto found = m_RPCs.find(name);
         if (found == m_RPCs.end())
-            return "Remote procedure call " + name + " from " + from() + " is not registered";
+            return "Remote procedure call " + std::string(name) + " from " + from() + " is not registered";
         function = found->second;
     }
-    function(RPCParameters{count + 4, bits, sender, timestamp});
+    (*function)(RPCParameters{count + 4, bits, sender, timestamp});
     return {};
 }
 

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Core/Threads/Thread.h"
@@ -250,9 +252,20 @@ private:
     // Guarded by m_Mutex.
     std::deque<Command> m_Commands;
     std::deque<std::unique_ptr<Packet>> m_Received;
+    // What Receive took from m_Received in one go, so that a burst costs the network thread one
+    // contended lock, not one a packet. Guarded by m_ReceiveMutex, which is taken before m_Mutex.
+    std::mutex m_ReceiveMutex;
+    std::deque<std::unique_ptr<Packet>> m_Taken;
     std::map<SystemAddress, Connection> m_Connections;
     std::string m_IncomingPassword;
-    std::map<std::string, RPCFunction> m_RPCs;
+    // Names looked up as they lie in the packet, without a string made for them.
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // Shared, so that a call takes its function out from under the lock without copying it.
+    std::unordered_map<std::string, std::shared_ptr<const RPCFunction>, NameHash, std::equal_to<>> m_RPCs;
     uint32_t m_TimeoutMs = 10000;
     SystemAddress m_InternalAddress;
     bool m_Active = false;

@@ -394,14 +394,20 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
 
 void Scene::forgetShape(const Shape& shape, bool removed)
 {
-    for (uint32_t index = 0; index < m_Touches.size();)
+    // The shape's pairs in the order of the table, as its touches lost have always gone out.
+    KitVector<uint32_t> indices;
+    for (uint32_t index = shape.m_FirstTouch; index != kNoTouch;)
     {
-        Touch& touch = m_Touches.at(index);
-        if (touch.shapes[0] != &shape && touch.shapes[1] != &shape)
-        {
-            ++index;
-            continue;
-        }
+        indices.push_back(index);
+        const Touch& touch = m_Touches.at(index);
+        index = touch.next[sideOf(touch, shape)];
+    }
+    std::sort(indices.begin(), indices.end());
+    for (size_t next = 0; next < indices.size();)
+    {
+        const uint32_t index = indices[next];
+        const uint32_t last = m_Touches.size() - 1;
+        const Touch& touch = m_Touches.at(index);
         // A removed shape's solid touches are not reported: their listeners go with it.
         if (touch.reported && (touch.trigger || !removed))
         {
@@ -412,8 +418,75 @@ void Scene::forgetShape(const Shape& shape, bool removed)
                 lost.flags = lost.triggerShape == &shape ? kTriggerPairRemovedTriggerShape : kTriggerPairRemovedOtherShape;
             }
         }
-        m_Touches.erase(index);
+        eraseTouch(index);
+        // The last pair took the erased one's place: one of the shape's comes next from there.
+        if (index != last && indices.back() == last)
+            indices.pop_back();
+        else
+            ++next;
     }
+}
+
+void Scene::linkTouch(uint32_t index)
+{
+    Touch& touch = m_Touches.at(index);
+    for (int side = 0; side < 2; ++side)
+    {
+        Shape& shape = *touch.shapes[side];
+        touch.previous[side] = kNoTouch;
+        touch.next[side] = shape.m_FirstTouch;
+        if (shape.m_FirstTouch != kNoTouch)
+        {
+            Touch& head = m_Touches.at(shape.m_FirstTouch);
+            head.previous[sideOf(head, shape)] = index;
+        }
+        shape.m_FirstTouch = index;
+    }
+}
+
+void Scene::eraseTouch(uint32_t index)
+{
+    const Touch& touch = m_Touches.at(index);
+    for (int side = 0; side < 2; ++side)
+    {
+        Shape& shape = *touch.shapes[side];
+        const uint32_t previous = touch.previous[side];
+        const uint32_t next = touch.next[side];
+        if (previous == kNoTouch)
+            shape.m_FirstTouch = next;
+        else
+        {
+            Touch& before = m_Touches.at(previous);
+            before.next[sideOf(before, shape)] = next;
+        }
+        if (next != kNoTouch)
+        {
+            Touch& after = m_Touches.at(next);
+            after.previous[sideOf(after, shape)] = previous;
+        }
+    }
+    const uint32_t last = m_Touches.size() - 1;
+    if (index != last)
+    {
+        const Touch& moved = m_Touches.at(last);
+        for (int side = 0; side < 2; ++side)
+        {
+            Shape& shape = *moved.shapes[side];
+            if (moved.previous[side] == kNoTouch)
+                shape.m_FirstTouch = index;
+            else
+            {
+                Touch& before = m_Touches.at(moved.previous[side]);
+                before.next[sideOf(before, shape)] = index;
+            }
+            if (moved.next[side] != kNoTouch)
+            {
+                Touch& after = m_Touches.at(moved.next[side]);
+                after.previous[sideOf(after, shape)] = index;
+            }
+        }
+    }
+    m_Touches.erase(index);
 }
 
 void Scene::applyFilter(Touch& touch) const
@@ -429,11 +502,11 @@ void Scene::applyFilter(Touch& touch) const
 
 void Scene::refilterShape(const Shape& shape)
 {
-    for (uint32_t index = 0; index < m_Touches.size(); ++index)
+    for (uint32_t index = shape.m_FirstTouch; index != kNoTouch;)
     {
         Touch& touch = m_Touches.at(index);
-        if (touch.shapes[0] == &shape || touch.shapes[1] == &shape)
-            applyFilter(touch);
+        applyFilter(touch);
+        index = touch.next[sideOf(touch, shape)];
     }
 }
 
@@ -447,7 +520,10 @@ uint32_t Scene::filteredTouch(Shape& a, Shape& b, bool trigger)
     const uint32_t index =
         m_Touches.findOrInsert(first->m_Serial, second->m_Serial, Touch{{first, second}, 0, 0, trigger, 0}, inserted);
     if (inserted)
+    {
+        linkTouch(index);
         applyFilter(m_Touches.at(index));
+    }
     return index;
 }
 
@@ -636,7 +712,7 @@ void Scene::buildReports()
         }
         if (pair.reported)
             report(pair, kPairNotifyTouchLost);
-        m_Touches.erase(index);
+        eraseTouch(index);
     }
 }
 } // namespace physicskit

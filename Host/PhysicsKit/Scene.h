@@ -167,7 +167,12 @@ private:
         bool suppressed = false;
         // Its touch found went out (and its touch lost is owed).
         bool reported = false;
+        // The neighbours among each shape's pairs (kNoTouch at the ends), so a shape's pairs are
+        // found without walking all.
+        uint32_t previous[2] = {kNoTouch, kNoTouch};
+        uint32_t next[2] = {kNoTouch, kNoTouch};
     };
+    static constexpr uint32_t kNoTouch = UINT32_MAX;
     // This step's touch of a pair: its place among the pairs and its points among m_TouchingPoints.
     struct StepTouch
     {
@@ -187,6 +192,11 @@ private:
     // The pair's place among the touches; a new pair is filtered first.
     uint32_t filteredTouch(Shape& a, Shape& b, bool trigger);
     void applyFilter(Touch& touch) const;
+    // Links a new pair into its shapes' lists. Erasing takes a pair out of them and the table; the
+    // last pair moves into its place and what led to it follows.
+    void linkTouch(uint32_t index);
+    void eraseTouch(uint32_t index);
+    static int sideOf(const Touch& touch, const Shape& shape) { return touch.shapes[0] == &shape ? 0 : 1; }
     bool refuseWhileSimulating(const char* what) const;
 
     Physics& m_Physics;

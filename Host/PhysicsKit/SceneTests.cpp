@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -29,6 +30,7 @@ public:
         {
             triggers.push_back(pairs[index].status);
             triggerShapes.push_back(pairs[index].triggerShape);
+            otherShapes.push_back(pairs[index].otherShape);
             triggerFlags.push_back(pairs[index].flags);
         }
     }
@@ -38,6 +40,7 @@ public:
     std::vector<ContactPoint> lastPoints;
     std::vector<uint32_t> triggers;
     std::vector<Shape*> triggerShapes;
+    std::vector<Shape*> otherShapes;
     std::vector<uint32_t> triggerFlags;
 };
 
@@ -216,6 +219,64 @@ TEST_F(SceneTest, AShapeLeavingWhileInsideATriggerIsLostWithItsRemovedFlagAtTheN
             gate->release();
         ball->release();
     }
+}
+
+TEST_F(SceneTest, ALeavingShapeLosesExactlyItsOwnPairsWhateverLeftTheTableBefore)
+{
+    RecordingEvents events;
+    m_Scene->setSimulationEventCallback(&events);
+    // Two gates, four balls in each, the gates' pairs found in one step and mixed in the table.
+    RigidStatic* gates[2] = {AddStaticBox(At(0, 0, 0), {2, 2, 2}, kTriggerShape | kSceneQueryShape),
+                             AddStaticBox(At(10, 0, 0), {2, 2, 2}, kTriggerShape | kSceneQueryShape)};
+    std::vector<RigidDynamic*> balls;
+    for (int gate = 0; gate < 2; ++gate)
+        for (int ball = 0; ball < 4; ++ball)
+            balls.push_back(AddDynamic(At(10.0f * float(gate) - 1.5f + float(ball), 0, 0), SphereGeometry{0.2f}));
+    Step(1);
+    ASSERT_EQ(events.triggers, std::vector<uint32_t>(8, kPairNotifyTouchFound));
+    // Each gate's balls as found, sorted.
+    std::vector<Shape*> inside[2];
+    for (size_t index = 0; index < events.otherShapes.size(); ++index)
+        inside[events.triggerShapes[index] == &FirstShape(*gates[0]) ? 0 : 1].push_back(events.otherShapes[index]);
+    for (std::vector<Shape*>& shapes : inside)
+    {
+        ASSERT_EQ(shapes.size(), 4u);
+        std::sort(shapes.begin(), shapes.end());
+    }
+    // The lost reports since the first one given, the shapes that left, sorted.
+    const auto lostSince = [&](size_t first, uint32_t flags) {
+        std::vector<Shape*> lost;
+        for (size_t index = first; index < events.triggers.size(); ++index)
+        {
+            EXPECT_EQ(events.triggers[index], kPairNotifyTouchLost);
+            EXPECT_EQ(events.triggerFlags[index], flags);
+            lost.push_back(events.otherShapes[index]);
+        }
+        std::sort(lost.begin(), lost.end());
+        return lost;
+    };
+
+    // A ball of the first gate goes: a later pair takes its pair's place in the table.
+    Shape* leaving = &FirstShape(*balls[1]);
+    size_t seen = events.triggers.size();
+    m_Scene->removeActor(*balls[1]);
+    Step(1);
+    EXPECT_EQ(lostSince(seen, kTriggerPairRemovedOtherShape), std::vector<Shape*>{leaving});
+    inside[0].erase(std::find(inside[0].begin(), inside[0].end(), leaving));
+
+    // The first gate then loses its other three and nothing of the other gate's; the other
+    // gate's four are still inside and go with it.
+    for (int gate = 0; gate < 2; ++gate)
+    {
+        SCOPED_TRACE(gate);
+        seen = events.triggers.size();
+        gates[gate]->release();
+        Step(2);
+        EXPECT_EQ(lostSince(seen, kTriggerPairRemovedTriggerShape), inside[gate]);
+    }
+    m_Scene->setSimulationEventCallback(nullptr);
+    for (RigidDynamic* ball : balls)
+        ball->release();
 }
 
 TEST_F(SceneTest, ANewGeometryOrPoseKeepsATouchAndNewFlagsLoseIt)

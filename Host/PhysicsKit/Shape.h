@@ -68,6 +68,9 @@ public:
     btCollisionShape* m_BulletShape = nullptr;
     // A trigger's or query-only shape's own object; null for a solid shape.
     btCollisionObject* m_SeparateObject = nullptr;
+    // The first of its touching pairs in its scene's table, which links each pair's shapes'
+    // pairs; none while it touches nothing.
+    uint32_t m_FirstTouch = UINT32_MAX;
 
 private:
     // Read for each contact point and report of a step: beside the serial, on the shape's first line.

@@ -3,13 +3,16 @@
 // telling the script's position setter, a throwing reader logged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/SoundKit/Sound.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioTestFixture.h"
 #include "Runtime/Audio/sound/SoundHandleInstance.h"
@@ -138,6 +141,46 @@ TEST_F(AudioClipScriptTest, AThrowingReaderIsLoggedAndLeavesSilence)
     EXPECT_TRUE(clip->GetData(frames.Get(), 0));
     for (float sample : *frames)
         ASSERT_EQ(sample, 0.0f) << "the kit's zeros, not the script's half-written block";
+}
+
+// The reader's array is kept from block to block and from clip to clip: what a reader leaves
+// unwritten, and the whole block of a clip without a reader, is silence, never an older block.
+TEST_F(AudioClipScriptTest, WhatAReaderLeavesUnwrittenIsSilenceNotTheBlockBefore)
+{
+    int32_t calls = 0;
+    sr::Ref<Script::PCMReaderCallback> reader =
+        Script::PCMReaderCallback::FromLambda([&calls](sr::Ref<sr::Array<float>> data) {
+            const uintptr_t written = calls++ == 0 ? data->Length() : data->Length() / 2;
+            for (uintptr_t i = 0; i < written; ++i)
+                (*data)[i] = 0.5f;
+        });
+    sr::Ref<Script::AudioClip> halving =
+        Script::AudioClip::Create(Text("halving"), kClipRate, 1, kClipRate, true, reader.Get(), nullptr);
+    sr::Ref<Script::AudioClip> unread =
+        Script::AudioClip::Create(Text("unread"), kClipRate, 1, kClipRate, true, nullptr, nullptr);
+    ASSERT_TRUE(halving && unread);
+    const auto read = [&](Script::AudioClip* clip) {
+        const SoundHandle::Instance* instance = EngineClip(clip).GetSoundHandle().GetInstance();
+        std::vector<float> block(ScriptAudioBuffers::kPCMArrayLength, -1.0f);
+        if (!instance || !instance->m_Sound)
+            return std::vector<float>();
+        soundkit::Sound& sound = *instance->m_Sound;
+        EXPECT_EQ(sound.GetUserCallbacks().read(sound, block.data(), uint32_t(block.size() * sizeof(float))),
+                  soundkit::kOk);
+        return block;
+    };
+    const std::vector<float> full = read(halving.Get()), half = read(halving.Get());
+    ASSERT_EQ(half.size(), size_t(ScriptAudioBuffers::kPCMArrayLength));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(std::count(full.begin(), full.end(), 0.5f), std::ptrdiff_t(full.size()));
+    EXPECT_EQ(std::count(half.begin(), half.begin() + half.size() / 2, 0.5f), std::ptrdiff_t(half.size() / 2));
+    EXPECT_EQ(std::count(half.begin() + half.size() / 2, half.end(), 0.0f), std::ptrdiff_t(half.size() / 2))
+        << "the unwritten half is silent";
+    read(halving.Get());
+    const std::vector<float> none = read(unread.Get());
+    ASSERT_EQ(none.size(), size_t(ScriptAudioBuffers::kPCMArrayLength));
+    EXPECT_EQ(std::count(none.begin(), none.end(), 0.0f), std::ptrdiff_t(none.size()))
+        << "a clip without a reader hears nothing of the other clip's block";
 }
 
 TEST_F(AudioClipScriptTest, AClipOfNoFramesEndsItsPlayAtOnceAndAnOversizedOneIsRefused)

@@ -943,13 +943,16 @@ float AudioSource::ListenerDistance(const Vector3f& position) const
 void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (!gameObject)
+        return;
+    RefreshFrameComponents(*gameObject);
+    const Transform* transform = m_FrameTransform;
     if (!transform)
         return;
     const Vector3f position = transform->GetPosition();
     Vector3f velocity;
-    const auto* rigidbody = static_cast<const Rigidbody*>(gameObject->QueryComponentDerivedFrom(kClassID_Rigidbody));
-    if (IPhysics* physics = GetIPhysics(); rigidbody && physics)
+    const auto* rigidbody = static_cast<const Rigidbody*>(m_FrameRigidbody);
+    if (IPhysics* physics = rigidbody ? GetIPhysics() : nullptr)
         velocity = physics->GetRigidbodyVelocity(*rigidbody);
     else
     {
@@ -961,8 +964,7 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
     channel.set3DAttributes(&kitPosition, &kitVelocity);
     const float distance = ListenerDistance(position);
     ApplyLowPassByDistance(distance);
-    ApplySpatialBlendSpreadPan(channel, distance);
-    ApplyReverbZoneMix(channel, distance);
+    ApplyChannelLevels3D(channel, distance);
     UpdateSpatializerMatrices();
     m_LastPosition = position;
     // The distance attenuation a spatializer leaves to the volume follows the move on every
@@ -979,32 +981,25 @@ float AudioSource::EvaluateDistanceCurve(AnimationCurve& curve, float distance, 
     return curve.GetKey(0).value;
 }
 
+void AudioSource::RefreshFrameComponents(const Kolvi::GameObject& gameObject)
+{
+    // Every change of the list takes a new number, never seen before on any object.
+    if (m_FrameComponentsOf == &gameObject && m_FrameComponentsVersion == gameObject.GetComponentSetVersion())
+        return;
+    m_FrameComponentsOf = &gameObject;
+    m_FrameComponentsVersion = gameObject.GetComponentSetVersion();
+    m_FrameTransform = gameObject.QueryTransform();
+    m_FrameLowPass = gameObject.QueryComponent<AudioLowPassFilter>();
+    m_FrameRigidbody = gameObject.QueryComponentDerivedFrom(kClassID_Rigidbody);
+}
+
 void AudioSource::ApplyLowPassByDistance(float distance)
 {
-    const AudioLowPassFilter* lowPass =
-        GetGameObjectPtr() ? GetGameObject().QueryComponent<AudioLowPassFilter>() : nullptr;
+    const AudioLowPassFilter* lowPass = m_FrameLowPass;
     if (!lowPass)
         return;
     auto& curve = const_cast<AnimationCurve&>(lowPass->GetCutoffCurve());
     lowPass->ApplyCutoff(AudioLowPassFilter::CutoffOfCurveValue(EvaluateDistanceCurve(curve, distance, m_MaxDistance)));
-}
-
-void AudioSource::ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance)
-{
-    const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
-    const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
-    const float pan = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
-    // A spatializer pans the sound itself: the kit's channel stays centred and fully 3D.
-    const bool spatialized = m_SpatializerDSP != nullptr;
-    LogKitCallError(channel.set3DPanLevel(spatialized ? 1.0f : blend), "channel->set3DPanLevel (spatialBlendLevel)");
-    LogKitCallError(channel.set3DSpread(spatialized ? 180.0f : spread * 360.0f), "channel->set3DSpread (spread * 360.0f)");
-    LogKitCallError(channel.setPan(spatialized ? 0.0f : pan), "channel->setPan (stereoPan)");
-    if (m_SpatializerData)
-    {
-        m_SpatializerData->spatialBlend = blend;
-        m_SpatializerData->spread = spread * 360.0f;
-        m_SpatializerData->stereoPan = pan;
-    }
 }
 
 int32_t AudioSource::ReverbRoomOfLevel(float level)
@@ -1016,18 +1011,41 @@ int32_t AudioSource::ReverbRoomOfLevel(float level)
     return -10000;
 }
 
-void AudioSource::ApplyReverbZoneMix(SoundChannelInstance& channel, float distance)
+void AudioSource::ApplyChannelLevels3D(SoundChannelInstance& channel, float distance)
 {
+    const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    const float pan = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
     const float level =
         m_BypassReverbZones
             ? 0.0f
             : std::clamp(EvaluateDistanceCurve(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
-    soundkit::ReverbChannelProperties properties;
-    LogKitCallError(channel.getReverbProperties(properties), "channel->getReverbProperties (&props)");
-    properties.room = ReverbRoomOfLevel(level);
-    LogKitCallError(channel.setReverbProperties(&properties), "channel->setReverbProperties(&props)");
+    // A spatializer pans the sound itself: the kit's channel stays centred and fully 3D.
+    const bool spatialized = m_SpatializerDSP != nullptr;
+    // A NaN level never equals the kept one and is worked out every time, as before.
+    if (level != m_RoomLevel)
+    {
+        m_RoomLevel = level;
+        m_RoomOfLevel = ReverbRoomOfLevel(level);
+    }
+    const SoundChannelInstance::Levels3DResults results = channel.Set3DLevels(
+        spatialized ? 1.0f : blend, spatialized ? 180.0f : spread * 360.0f, spatialized ? 0.0f : pan, m_RoomOfLevel);
+    // Checked here so that the common case, every call answering success, costs no call.
+    if (results.panLevel != soundkit::kOk)
+        LogKitCallError(results.panLevel, "channel->set3DPanLevel (spatialBlendLevel)");
+    if (results.spread != soundkit::kOk)
+        LogKitCallError(results.spread, "channel->set3DSpread (spread * 360.0f)");
+    if (results.pan != soundkit::kOk)
+        LogKitCallError(results.pan, "channel->setPan (stereoPan)");
+    if (results.reverb != soundkit::kOk)
+        LogKitCallError(results.reverb, "channel->setReverbProperties(&props)");
     if (m_SpatializerData)
+    {
+        m_SpatializerData->spatialBlend = blend;
+        m_SpatializerData->spread = spread * 360.0f;
+        m_SpatializerData->stereoPan = pan;
         m_SpatializerData->reverbZoneMix = level;
+    }
 }
 
 float AudioSource::GetRolloff(float distance)

@@ -20,6 +20,8 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 
 class AudioClip;
+class AudioLowPassFilter;
+class Transform;
 class AudioManager;
 class AudioMixerGroup;
 struct NativeEffectSpatializerData;
@@ -200,9 +202,13 @@ private:
     // there is none (warned) or the listener has it.
     SoundChannel PlayScriptFilter(AudioManager& manager);
     void UpdateChannel3D(SoundChannelInstance& channel);
+    // The transform, the low-pass filter and the rigidbody the 3D update reads every frame, looked up again only
+    // when the game object's list of components changed (a filter added or removed after play).
+    void RefreshFrameComponents(const Kolvi::GameObject& gameObject);
+    // Reads the filter the caller's RefreshFrameComponents found.
     void ApplyLowPassByDistance(float distance);
-    void ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance);
-    void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);
+    // Spatial blend, spread and pan, then the reverb send, handed to the channel in one call.
+    void ApplyChannelLevels3D(SoundChannelInstance& channel, float distance);
     void ResolveVelocityUpdateMode();
     float ListenerDistance(const Vector3f& position) const;
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
@@ -249,6 +255,15 @@ private:
     uint32_t m_StartSample = 0;
     int32_t m_VelocityUpdateMode = kVelocityUpdateUnresolved;
     Vector3f m_LastPosition{0, 0, 0};
+    const Transform* m_FrameTransform = nullptr;
+    const AudioLowPassFilter* m_FrameLowPass = nullptr;
+    const Component* m_FrameRigidbody = nullptr;
+    const Kolvi::GameObject* m_FrameComponentsOf = nullptr;
+    uint64_t m_FrameComponentsVersion = 0;
+    // The reverb mix level last turned into a room and that room: the logarithm is taken again
+    // only when the level moves (1 is room 0).
+    float m_RoomLevel = 1.0f;
+    int32_t m_RoomOfLevel = 0;
     bool m_NeedsUpgrade = false;
 };
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <string>
 #include <unistd.h>
 
 #include "Host/SoundKit/ChannelGroup.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Audio/AudioEffectFilters.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioTestFixture.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
@@ -170,6 +173,34 @@ TEST_F(AudioSourcePlaybackTest, TheReverbSendAndTheDistanceLowPassMapTheirCurveV
     source.SetBypassReverbZones(true);
     Advance(0.01);
     EXPECT_EQ(source.GetMainChannel()->GetKitChannel()->GetReverbProperties().room, -10000);
+}
+
+TEST_F(AudioSourcePlaybackTest, ALowPassFilterAddedOrRemovedAfterPlayIsFollowedByTheDistanceCutoff)
+{
+    ::AudioSource& source = MakeSource(Vector3f(0, 0, 0));
+    Kolvi::GameObject& object = source.GetGameObject();
+    source.SetAudioClip(&DCClip(kSourceRate));
+    source.Play(0);
+    Advance(0.01);
+    ASSERT_NE(source.GetMainChannel(), nullptr);
+    // Each filter added while the source plays gets the cutoff of its own curve's value.
+    const std::pair<float, float> cutoffs[] = {{0.5f, 11005.0f}, {0.25f, 5507.5f}};
+    for (const auto& [value, cutoff] : cutoffs)
+    {
+        std::string error;
+        auto* lowPass = static_cast<AudioLowPassFilter*>(
+            ProduceAndAttachComponent(object, AudioLowPassFilter::kClassID, error));
+        ASSERT_NE(lowPass, nullptr) << error;
+        const Keyframe key(0.0f, value);
+        lowPass->GetCutoffCurve().Assign(&key, &key + 1);
+        Advance(0.01);
+        EXPECT_FLOAT_EQ(KitParameter(*lowPass, 0), cutoff) << value;
+        // Gone again: the next updates must not reach it.
+        DestroyObjectChecked(lowPass);
+        ASSERT_EQ(object.QueryComponent<AudioLowPassFilter>(), nullptr);
+        Advance(0.01);
+        EXPECT_NE(source.GetMainChannel(), nullptr) << "still playing without the filter";
+    }
 }
 
 TEST_F(AudioSourcePlaybackTest, ARigidbodySourceTakesItsVelocityFromPhysicsInFixedSteps)

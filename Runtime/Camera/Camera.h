@@ -377,7 +377,7 @@ private:
     // Files the camera again when listed, so a new target or depth takes effect.
     void RefileInManager();
     // The LOD managers' selections for this camera into the results' parameters.
-    void CullLevelsOfDetail(CullResults& results) const;
+    void CullLevelsOfDetail(CullResults& results);
     // The size of what the camera renders into: the target texture, else the target display,
     // else the screen.
     Vector2f GetRenderTargetSize() const;

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraManager.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,24 @@ TEST_F(CameraManagerTest, AnIntermediateRendererClampsItsLayerAndSubMeshAndIsNoO
     EXPECT_EQ(renderer.AddAsRenderNode(queue, 2, 0, 0), -1) << "no node without its mesh";
     GetRendererScene().GetIntermediateRenderers().Clear(0);
     EXPECT_EQ(list.GetCount(), 0u);
+}
+
+TEST_F(CameraManagerTest, OneFrameMeshDrawsOfTheNextFrameTakeTheBlocksOfTheLast)
+{
+    Mesh& mesh = NewTriangleMesh(1);
+    IntermediateRenderers& list = GetRendererScene().GetIntermediateRenderers();
+    std::set<const void*> lastFrame;
+    for (int i = 0; i < 40; ++i)
+        lastFrame.insert(&CreateMeshIntermediateRenderer(Matrix4x4f::identity, &mesh, 0, 0, 0, false, 0, nullptr));
+    list.Clear(0);
+    for (int i = 0; i < 40; ++i)
+    {
+        const MeshIntermediateRenderer& renderer =
+            CreateMeshIntermediateRenderer(Matrix4x4f::identity, &mesh, 0, 0, 0, false, 0, nullptr);
+        EXPECT_EQ(lastFrame.count(&renderer), 1u) << "draw " << i << " took a block the last frame did not use";
+        EXPECT_EQ(renderer.GetMesh(), &mesh);
+    }
+    list.Clear(0);
 }
 
 TEST_F(CameraManagerTest, APropertyBlockIsCopiedOnlyWhenItsStampChangesAndNeverIntoASheetANodeHolds)

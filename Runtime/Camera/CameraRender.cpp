@@ -69,7 +69,7 @@ void Camera::Cull(CullResults& results)
     CustomCull(parameters, results);
 }
 
-void Camera::CullLevelsOfDetail(CullResults& results) const
+void Camera::CullLevelsOfDetail(CullResults& results)
 {
     const SceneCullingParameters& parameters = results.parameters;
     const CameraLODInputs inputs{parameters.isOrthographic, parameters.lodPosition, parameters.fieldOfView,
@@ -117,7 +117,6 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     results.parameters.customCullUserData = parameters.customCullUserData;
     results.parameters.renderingPath = GetRenderingPath();
     results.parameters.cullLights = true;
-    CullLevelsOfDetail(results);
 
     // The terrains queue their patches into the camera's one-frame list before it is taken.
     ITerrainManager* terrains = results.parameters.cullingMask != 0 ? GetITerrainManager() : nullptr;
@@ -140,6 +139,8 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
         trees.count = terrains->CollectTreeRenderNodes(*this, trees.nodes, trees.bounds);
     }
     results.AllocateVisibleLists();
+    // After the terrains' cull: it makes the tree renderers whose managers join the selection.
+    CullLevelsOfDetail(results);
     CullScene(results.parameters, *this, results);
     if (terrains)
         terrains->OnTreesCulled(results.visibleLists[4].indices, results.visibleLists[4].count);

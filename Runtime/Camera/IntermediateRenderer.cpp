@@ -1,14 +1,36 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 
+#include <mutex>
+#include <new>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
+// The blocks of every one-frame mesh draw. Never freed: a renderer may be destroyed as late as
+// the process's end.
+struct MeshRendererBlocks
+{
+    std::mutex lock;
+    MemoryPool pool{false, "MeshIntermediateRenderer", int32_t(sizeof(MeshIntermediateRenderer)), 16 * 1024,
+                    kMemRenderer, int32_t(alignof(MeshIntermediateRenderer))};
+};
+
+MeshRendererBlocks& GetMeshRendererBlocks()
+{
+    static MeshRendererBlocks* blocks = new MeshRendererBlocks;
+    return *blocks;
+}
+
 // 0 unit scale, 1 uniform, 2 non-uniform; +4 when the matrix mirrors.
 int32_t ComputeTransformType(const Matrix4x4f& m)
 {
@@ -68,6 +90,23 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB&
     m_BoundsDirty = false;
 }
 
+void* MeshIntermediateRenderer::operator new(size_t size)
+{
+    MeshRendererBlocks& blocks = GetMeshRendererBlocks();
+    std::lock_guard<std::mutex> hold(blocks.lock);
+    void* block = blocks.pool.Allocate(uint32_t(size));
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void MeshIntermediateRenderer::operator delete(void* block)
+{
+    MeshRendererBlocks& blocks = GetMeshRendererBlocks();
+    std::lock_guard<std::mutex> hold(blocks.lock);
+    blocks.pool.Deallocate(block);
+}
+
 void MeshIntermediateRenderer::SetMesh(Mesh* mesh, int32_t subMeshIndex)
 {
     m_Mesh = mesh;
@@ -90,8 +129,17 @@ int32_t MeshIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_
 
 void MeshIntermediateRenderer::Render(int32_t, const ChannelAssignments& channels)
 {
-    if (Mesh* mesh = GetMesh())
-        DrawMesh(channels, *mesh, m_SubMeshIndex);
+    Mesh* mesh = GetMesh();
+    if (!mesh)
+        return;
+    // The one-frame draw's own values (a terrain's detail distances, a tree's bend) as a mesh
+    // renderer's go with its draw.
+    if (const ShaderPropertySheet* properties = GetCustomProperties(); properties && IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetShaderPropertiesShared(ShaderLang::PropertySheetValues(device, properties));
+    }
+    DrawMesh(channels, *mesh, m_SubMeshIndex);
 }
 
 void IntermediateRenderers::Add(std::unique_ptr<IntermediateRenderer> renderer)

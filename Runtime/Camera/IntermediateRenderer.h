@@ -12,6 +12,7 @@
 // IntermediateRenderers owns its renderers as scene nodes (occlusion index -1, LOD mask 0, which no
 // LOD set hides) with world bounds, destroyed by Clear; the renderer scene keeps one list that
 // every camera culls (cleared at each frame's end), each camera one of its own.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -58,6 +59,11 @@ private:
 class MeshIntermediateRenderer final : public IntermediateRenderer
 {
 public:
+    // Made and destroyed by the dozen every frame, their blocks are kept for the next frame's
+    // draws instead of going back to the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
     // A sub-mesh index outside the mesh's sub-meshes becomes 0.
     void SetMesh(Mesh* mesh, int32_t subMeshIndex);
     Mesh* GetMesh() const;

@@ -122,6 +122,60 @@ TEST_F(NATPunchthroughTest, OnlyTheFacilitatorIntroducesAPeerAndADamagedIntroduc
     EXPECT_EQ(whole->bytes, (std::vector<uint8_t>{NetKit::kIDNATPunchthroughSucceeded, 1}));
 }
 
+// Punch-through results on the wire from kolvi-netpeer peers in processes of their own: a player
+// of this server is not the facilitator, so its results are ignored; the server this client
+// connected to is heard.
+TEST_F(NATPunchthroughTest, APunchThroughResultIsTakenFromTheServerButNotFromAPlayer)
+{
+    ASSERT_TRUE(m_StandInAddress.IsAssigned());
+    ASSERT_TRUE(m_Server->InitializeServer(4, 0, ""));
+    ConnectToFacilitator(*m_Server);
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPeer().IsConnected(m_StandInAddress); }));
+    NetPeerProcess player(KOLVI_NETPEER, {"client"});
+    ASSERT_EQ(player.WaitForLine("ready"), "ready");
+    player.Send("connect " + std::to_string(m_Server->GetPeer().GetInternalID().port));
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().size() == 1; }));
+    const std::string from = m_Server->GetPlayers()[0].GetSystemAddress().ToString();
+    RecordingComponent::s_Events.clear();
+    // 73 with the started-here bit, 74 started here.
+    for (const char* bytes : {"4980", "4a01"})
+    {
+        player.Send(std::string("send ") + bytes);
+        EXPECT_EQ(player.WaitForLine("send "), "send 1");
+    }
+    const auto ignored = [&](int identifier) {
+        return m_Log.CountMessage("NAT punch-through result " + std::to_string(identifier) + " from " + from +
+                                  " is ignored: the sender is not the facilitator, the server or the proxy");
+    };
+    ASSERT_TRUE(PumpUntil([&] { return ignored(73) == 1 && ignored(74) == 1; }));
+    EXPECT_EQ(CountBroadcast("OnFailedToConnect", NetKit::kIDNATPunchthroughFailed), 0u);
+    EXPECT_FALSE(m_Server->GetServerAddress().IsAssigned());
+    EXPECT_EQ(m_Log.CountMessage("Successfully performed NAT punchthrough to " + from + "\n"), 0u);
+    EXPECT_EQ(m_Server->GetPeerType(), NetworkManager::kServer);
+
+    NetPeerProcess server(KOLVI_NETPEER, {"server"});
+    const std::string line = server.WaitForLine("port ");
+    ASSERT_FALSE(line.empty());
+    const NetKit::SystemAddress serverAddress{0x7F000001u, uint16_t(std::stoi(line.substr(5)))};
+    m_Client->SetDebugLevel(1);
+    ASSERT_EQ(m_Client->Connect("127.0.0.1", serverAddress.port, ""), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_Client->GetPeerType() == NetworkManager::kClient; }));
+    const std::string guid = m_Client->GetPeer().GetGuidFromAddress(serverAddress).ToString();
+    // 73 started here, then 74 started by the other side.
+    for (const char* bytes : {"4980", "4a00"})
+    {
+        server.Send(std::string("send ") + bytes);
+        EXPECT_EQ(server.WaitForLine("send "), "send 1");
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        return m_Log.CountMessage("Successfully accepted NAT punchthrough connection from " +
+                                  serverAddress.ToString() + "\n") == 1;
+    }));
+    EXPECT_EQ(CountBroadcast("OnFailedToConnect", NetKit::kIDNATPunchthroughFailed), 1u);
+    EXPECT_EQ(m_Log.CountMessage("Initiating NAT punchthrough attempt to target " + guid + " failed\n"), 1u);
+    EXPECT_EQ(m_Client->GetServerAddress(), serverAddress);
+}
+
 TEST_F(NATPunchthroughTest, APendingConnectionIsMadeToTheServerWhosePongArrives)
 {
     NetPeerProcess server(KOLVI_NETPEER, {"server"});

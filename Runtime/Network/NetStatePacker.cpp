@@ -37,8 +37,12 @@ void NetStatePacker::AppendNew(const T& value)
 
 void NetStatePacker::AppendNewBytes(const void* data, size_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    m_NewState->insert(m_NewState->end(), bytes, bytes + size);
+    if (size == 0)
+        return;
+    // The state's storage is kept from message to message: a copy into it, not a range insert.
+    const size_t end = m_NewState->size();
+    m_NewState->resize(end + size);
+    std::memcpy(m_NewState->data() + end, data, size);
 }
 
 void NetStatePacker::AppendNewString(const std::string& value)

@@ -617,6 +617,36 @@ TEST_F(NetworkDispatchTest, NATResultsAreReportedAndTheFailuresOfThisPeerReachSc
     }
 }
 
+TEST_F(NetworkDispatchTest, NATResultsFromAStrangerAreIgnoredOnAClientAndOnAServer)
+{
+    AttachBroadcastListener();
+    ASSERT_EQ(m_Manager->GetPeer().Startup(2, 0), NetKit::kStarted);
+    m_Manager->SetFacilitatorAddress({0x7F000001u, 50005});
+    m_Manager->SetUseNAT(true);
+    const NetKit::SystemAddress stranger{0x7F000001u, 9};
+    const std::vector<std::vector<uint8_t>> results{
+        {69, 1, 2, 3, 4, 5, 6, 7, 8}, {71, 1, 2, 3, 4, 5, 6, 7, 8}, {73, 0x80}, {73}, {74, 1}, {74, 0}};
+    for (const bool server : {false, true})
+    {
+        if (server)
+            m_Manager->SetPeer(NetworkManager::kServer, 0, {});
+        for (const std::vector<uint8_t>& bytes : results)
+        {
+            SCOPED_TRACE(int(bytes[0]) * 10 + int(server));
+            m_Log.Clear();
+            RecordingComponent::s_Events.clear();
+            m_Manager->HandlePacket(From(stranger, bytes));
+            EXPECT_EQ(m_Log.CountMessage("NAT punch-through result " + std::to_string(bytes[0]) +
+                                         " from 127.0.0.1|9 is ignored: the sender is not the facilitator, the server "
+                                         "or the proxy"),
+                      1u);
+            EXPECT_EQ(m_Log.GetMessages().size(), 1u);
+            EXPECT_TRUE(RecordingComponent::s_Events.empty());
+            EXPECT_FALSE(m_Manager->GetServerAddress().IsAssigned());
+        }
+    }
+}
+
 TEST_F(NetworkDispatchTest, APongForAPendingConnectionOrAPunchThroughStartedHereConnectsToTheSender)
 {
     ASSERT_EQ(m_Manager->GetPeer().Startup(2, 0), NetKit::kStarted);
@@ -638,6 +668,8 @@ TEST_F(NetworkDispatchTest, APongForAPendingConnectionOrAPunchThroughStartedHere
         ASSERT_EQ(other.Startup(2, 0), NetKit::kStarted);
         m_Manager->SetPendingNATConnection(testCase.pending);
         m_Manager->SetUseNAT(true);
+        // A punch-through result is taken from the facilitator only (the manager has no server).
+        m_Manager->SetFacilitatorAddress(other.GetInternalID());
         m_Manager->HandlePacket(From(other.GetInternalID(), testCase.bytes));
         EXPECT_FALSE(m_Manager->IsNATConnectionPending());
         // Only the pong's connection goes through Connect, which ends the punch-through set-up.

@@ -159,7 +159,7 @@ Object* NetworkManager::InstantiateFromRecord(const NetKit::BitStream& record, c
         else
             KV_LOG_ERROR(FormatString("Failed to invoke arriving RPC method because the parameters didn't match the "
                                       "function declaration. '%s' of '%s'.",
-                                      "OnNetworkInstantiate", lookup.className.c_str())
+                                      "OnNetworkInstantiate", lookup.className)
                              .c_str());
     });
     return clone;

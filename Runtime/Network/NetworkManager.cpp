@@ -89,10 +89,15 @@ struct CheckedReader
 
 NetKit::SystemAddress NetworkPlayerRecord::GetSystemAddress() const
 {
-    NetKit::SystemAddress result;
-    result.SetAddress(address);
-    result.port = port;
-    return result;
+    if (!parsed || parsedText != address)
+    {
+        NetKit::SystemAddress fresh;
+        fresh.SetAddress(address);
+        parsedAddress = fresh.address;
+        parsedText = address;
+        parsed = true;
+    }
+    return {parsedAddress, port};
 }
 
 void NetworkViewIDAllocator::Reset(uint32_t batchSize, int32_t serverPlayer, int32_t ownPlayer)
@@ -514,6 +519,14 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     case NetKit::kIDNATConnectionToTargetLost:
     case NetKit::kIDNATPunchthroughFailed:
     case NetKit::kIDNATPunchthroughSucceeded:
+        // A result from anyone else would move this peer's connection or fail it on a stranger's word.
+        if (!MayReportNATResult(packet.systemAddress))
+        {
+            NetError("NAT punch-through result %d from %s is ignored: the sender is not the facilitator, the "
+                     "server or the proxy",
+                     identifier, sender().c_str());
+            return;
+        }
         HandleNATResult(identifier, packet);
         return;
     case NetKit::kIDNATPunchthroughIntroduction:
@@ -712,7 +725,7 @@ bool NetworkManager::InitializeServer(uint16_t connections, uint16_t port, const
 int32_t NetworkManager::GetPlayerIDFromAddress(const NetKit::SystemAddress& address) const
 {
     for (const NetworkPlayerRecord& player : m_Players)
-        if (player.GetSystemAddress() == address)
+        if (player.HasAddress(address))
             return player.playerIndex;
     return -1;
 }
@@ -974,7 +987,7 @@ void NetworkManager::RemovePlayer(const NetKit::SystemAddress& address)
             player.disconnected = true;
     BroadcastInt(kOnPlayerDisconnected, playerID);
     auto found = std::find_if(m_Players.begin(), m_Players.end(),
-                              [&](const NetworkPlayerRecord& player) { return player.GetSystemAddress() == address; });
+                              [&](const NetworkPlayerRecord& player) { return player.HasAddress(address); });
     if (found == m_Players.end())
         return;
     if (found->scopeSlot >= 0 && size_t(found->scopeSlot) < m_UsedScopeSlots.size())
@@ -1114,6 +1127,15 @@ void NetworkManager::HandleNATResult(int32_t identifier, const NetKit::Packet& p
 void NetworkManager::SetConnectionTester(std::unique_ptr<ConnectionTester> tester)
 {
     m_ConnectionTester = std::move(tester);
+}
+
+bool NetworkManager::MayReportNATResult(const NetKit::SystemAddress& sender) const
+{
+    if (IsFacilitator(m_FacilitatorAddress, sender))
+        return true;
+    if (m_PeerType == kServer)
+        return false;
+    return (m_ServerAddress.IsAssigned() && sender == m_ServerAddress) || (m_UseProxy && IsProxy(sender));
 }
 
 bool NetworkManager::IsProxy(const NetKit::SystemAddress& sender) const

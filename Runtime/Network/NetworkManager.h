@@ -22,6 +22,7 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/Ping.h"
 
@@ -83,6 +84,14 @@ struct NetworkPlayerRecord
     bool disconnected = false;
 
     NetKit::SystemAddress GetSystemAddress() const;
+    // The port first: most records differ there, and the address text is parsed only when it matches.
+    bool HasAddress(const NetKit::SystemAddress& other) const { return port == other.port && GetSystemAddress() == other; }
+
+    // The last parse of the address text: a record looked up on every arriving call parses it
+    // once. Main thread, as the records are.
+    mutable std::string parsedText{};
+    mutable uint32_t parsedAddress = 0;
+    mutable bool parsed = false;
 };
 
 // A remote call the server keeps for players that join later, in arrival order.
@@ -342,10 +351,17 @@ private:
     void RequestViewIDBatch(const NetKit::RPCParameters& call);
     void ReceiveViewIDBatch(const NetKit::RPCParameters& call);
     void ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call);
+    struct RPCScratch;
+    void ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call, RPCScratch& scratch);
+    bool InvokeRPC(Kolvi::GameObject& gameObject, const std::string& name, const NetKit::BitStream& parameters,
+                   const NetKit::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
+                   const NetworkView& view, RPCScratch& scratch);
     void NetworkInstantiateHandler(const NetKit::RPCParameters& call);
     void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
     void HandleNATResult(int32_t identifier, const NetKit::Packet& packet);
+    // Who may report a punch-through result: the facilitator, this client's server or its proxy.
+    bool MayReportNATResult(const NetKit::SystemAddress& sender) const;
     bool IsProxy(const NetKit::SystemAddress& sender) const;
     void ProxyServerInitialized(const NetKit::Packet& packet);
     bool IsServerSeenThroughProxy(int32_t playerIndex) const;
@@ -374,6 +390,16 @@ private:
     std::unique_ptr<NetKit::Peer> m_Peer;
     int32_t m_LevelPrefix = 0;
     NetKit::BitStream m_Scratch;
+    // The buffers of the remote call being received, kept from call to call so that a call
+    // allocates nothing; a call received while another runs has buffers of its own.
+    struct RPCScratch
+    {
+        NetKit::BitStream record;
+        NetKit::BitStream parameters;
+        std::vector<RPCArgument> arguments;
+    };
+    RPCScratch m_RPCScratch;
+    bool m_RPCScratchInUse = false;
     NetKit::SystemAddress m_ServerAddress;
     NetKit::SystemAddress m_FacilitatorAddress{0, kDefaultFacilitatorPort};
     NetKit::SystemAddress m_PreviousFacilitatorAddress;

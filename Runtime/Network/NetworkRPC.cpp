@@ -32,7 +32,7 @@ uint32_t GroupBit(int32_t group)
 bool NetworkManager::MayReceiveGroup(const NetKit::SystemAddress& address, int32_t group) const
 {
     for (const NetworkPlayerRecord& player : m_Players)
-        if (player.GetSystemAddress() == address)
+        if (player.HasAddress(address))
             return (player.receiveMask & GroupBit(group)) != 0;
     return false;
 }
@@ -40,7 +40,7 @@ bool NetworkManager::MayReceiveGroup(const NetKit::SystemAddress& address, int32
 bool NetworkManager::MaySendGroup(const NetKit::SystemAddress& address, int32_t group) const
 {
     for (const NetworkPlayerRecord& player : m_Players)
-        if (player.GetSystemAddress() == address)
+        if (player.HasAddress(address))
             return (player.sendMask & GroupBit(group)) != 0;
     NetLog("NetworkPlayer instance not found for address %s, probably not connected", address.ToString().c_str());
     return false;
@@ -53,7 +53,21 @@ void NetworkManager::RegisterRPCName(const std::string& name)
 
 void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call)
 {
-    NetKit::BitStream record = NetKit::BitStream::FromBits(call.input, call.numberOfBitsOfData);
+    if (m_RPCScratchInUse)
+    {
+        RPCScratch own;
+        ReceiveRPC(name, call, own);
+        return;
+    }
+    m_RPCScratchInUse = true;
+    ReceiveRPC(name, call, m_RPCScratch);
+    m_RPCScratchInUse = false;
+}
+
+void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call, RPCScratch& scratch)
+{
+    NetKit::BitStream& record = scratch.record;
+    record.AssignBits(call.input, call.numberOfBitsOfData);
     NetworkViewID viewID;
     uint32_t mode = 0;
     if (!viewID.Read(record) || !record.ReadBitsRightAligned(mode, 3))
@@ -111,7 +125,7 @@ void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParame
     RelayRPC(name, int32_t(mode), viewID, view->GetGroup(), call.timestamp, call.sender, call.input,
              call.numberOfBitsOfData);
     if (Kolvi::GameObject* gameObject = view->GetGameObjectPtr())
-        InvokeRPC(*gameObject, name, record, call.sender, viewID, call.timestamp, *view);
+        InvokeRPC(*gameObject, name, record, call.sender, viewID, call.timestamp, *view, scratch);
 }
 
 void NetworkManager::RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, int32_t group,
@@ -237,6 +251,15 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
                                const NetKit::BitStream& parameters, const NetKit::SystemAddress& sender,
                                const NetworkViewID& viewID, uint64_t timestamp, const NetworkView& view)
 {
+    RPCScratch own;
+    return InvokeRPC(gameObject, name, parameters, sender, viewID, timestamp, view, own);
+}
+
+bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string& name,
+                               const NetKit::BitStream& parameters, const NetKit::SystemAddress& sender,
+                               const NetworkViewID& viewID, uint64_t timestamp, const NetworkView& view,
+                               RPCScratch& scratch)
+{
     NetworkScriptCalls* calls = GetNetworkScriptCalls();
     const NetworkMessageInfoRecord info{double(timestamp) / 1000.0, GetPlayerIDFromAddress(sender), viewID};
     bool found = false;
@@ -259,7 +282,7 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
             KV_LOG_ERROR_OBJECT(FormatString("RPC call failed because the function '%s' in '%s' does not have the RPC "
                                              "attribute. You need to add the RPC attribute in front of the function "
                                              "declaration",
-                                             name.c_str(), lookup.className.c_str())
+                                             name.c_str(), lookup.className)
                                     .c_str(),
                                 view.GetInstanceID());
             return false;
@@ -267,14 +290,16 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
             break;
         }
         found = true;
-        NetKit::BitStream stream = parameters;
+        // Each script reads the parameters from their start; the copy keeps its storage.
+        NetKit::BitStream& stream = scratch.parameters;
+        stream = parameters;
         NetStatePacker packer(stream, true);
-        std::vector<RPCArgument> arguments;
+        std::vector<RPCArgument>& arguments = scratch.arguments;
         if (!UnpackRPCArguments(packer, stream, lookup.parameters, info, arguments))
         {
             KV_LOG_ERROR(FormatString("Failed to invoke arriving RPC method because the parameters didn't match the "
                                       "function declaration. '%s' of '%s'.",
-                                      name.c_str(), lookup.className.c_str())
+                                      name.c_str(), lookup.className)
                              .c_str());
             continue;
         }

@@ -3,7 +3,9 @@
 // component's method of a name with its parameter kinds, and its invocation with unpacked values.
 // The network layer sits below the bridge, which installs its implementation at start-up; until
 // then no component is a script and no call finds a method.
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +46,48 @@ struct RPCParameter
     RPCParameterType type = RPCParameterType::kUnsupported;
     // Arrays only.
     RPCParameterType elementType = RPCParameterType::kUnsupported;
+};
+
+// A method's parameter kinds, kept inline: a look-up on every arriving call allocates nothing.
+// More parameters than it holds read as one unsupported kind, so that no record fits.
+class RPCParameterList
+{
+public:
+    static constexpr size_t kCapacity = 16;
+
+    RPCParameterList() = default;
+    RPCParameterList(std::initializer_list<RPCParameter> parameters) { Assign(parameters); }
+    RPCParameterList(std::span<const RPCParameter> parameters) { Assign(parameters); }
+    RPCParameterList& operator=(std::span<const RPCParameter> parameters)
+    {
+        Assign(parameters);
+        return *this;
+    }
+
+    void push_back(const RPCParameter& parameter)
+    {
+        if (m_Count == kCapacity)
+        {
+            *this = {RPCParameter{}};
+            return;
+        }
+        m_Parameters[m_Count++] = parameter;
+    }
+    size_t size() const { return m_Count; }
+    const RPCParameter* begin() const { return m_Parameters.data(); }
+    const RPCParameter* end() const { return m_Parameters.data() + m_Count; }
+    operator std::span<const RPCParameter>() const { return {m_Parameters.data(), m_Count}; }
+
+private:
+    void Assign(std::span<const RPCParameter> parameters)
+    {
+        m_Count = 0;
+        for (const RPCParameter& parameter : parameters)
+            push_back(parameter);
+    }
+
+    std::array<RPCParameter, kCapacity> m_Parameters{};
+    size_t m_Count = 0;
 };
 
 // The bytes an array element takes on the wire and in a script array; 0 for a kind no array carries.
@@ -99,8 +143,9 @@ public:
     {
         LookupResult result = kNotAScript;
         const void* method = nullptr;
-        std::vector<RPCParameter> parameters;
-        std::string className;
+        RPCParameterList parameters;
+        // The script class's name, which outlives the call.
+        const char* className = "";
     };
 
     virtual ~NetworkScriptCalls() = default;

@@ -66,7 +66,12 @@ void PhysicsManager::SetRigidbodyDepth(ListNode<Rigidbody>& link, int32_t depth)
 
 PhysicsManager* GetPhysicsManager()
 {
-    return dynamic_cast<PhysicsManager*>(GetManagerAt(kPhysicsManagerSlot));
+    // Asked for each transform change a body or collider hears: the slot's own class answers
+    // without the cast's walk of the class hierarchy.
+    Object* manager = GetManagerAt(kPhysicsManagerSlot);
+    if (manager && manager->GetClassID() == PhysicsManager::kClassID)
+        return static_cast<PhysicsManager*>(manager);
+    return dynamic_cast<PhysicsManager*>(manager);
 }
 
 void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -57,7 +57,10 @@ void WriteBack(Rigidbody& body)
     Transform* transform = TransformOf(body);
     if (body.IsPoseDrivenByTransform() || !transform)
         return;
-    transform->SetPositionAndRotation(body.GetPosition(), body.GetRotation());
+    Vector3f position;
+    Quaternionf rotation;
+    body.GetPositionAndRotation(position, rotation);
+    transform->SetPositionAndRotation(position, rotation);
     Kolvi::GameObject& gameObject = body.GetGameObject();
     if (gameObject.GetSupportedMessages() & kMaskHandlesVelocityChange)
     {
@@ -145,7 +148,12 @@ void PhysicsManager::ResetInterpolatedTransforms()
     {
         const Rigidbody& body = *node->GetOwner()->body;
         if (Transform* transform = TransformOf(body); transform && IsAwake(body))
-            transform->SetPositionAndRotationWithoutNotification(body.GetPosition(), body.GetRotation());
+        {
+            Vector3f position;
+            Quaternionf rotation;
+            body.GetPositionAndRotation(position, rotation);
+            transform->SetPositionAndRotationWithoutNotification(position, rotation);
+        }
     }
 }
 

@@ -53,9 +53,10 @@ constexpr float kExplosionEpsilon = 1e-5f;
 void HandleBodyTransformChanged(Object& receiver, int32_t, MessageData& data)
 {
     // Blended poses are for the eye only: the actors keep the simulated ones.
-    if (const PhysicsManager* manager = GetPhysicsManager(); manager && manager->IsInterpolatingTransforms())
+    const PhysicsManager* manager = GetPhysicsManager();
+    if (manager && manager->IsInterpolatingTransforms())
         return;
-    static_cast<Rigidbody&>(receiver).OnTransformChanged(uint32_t(data.value.intValue));
+    static_cast<Rigidbody&>(receiver).OnTransformChanged(uint32_t(data.value.intValue), manager);
 }
 
 void HandleAnimatorMove(Object& receiver, int32_t, MessageData& data)
@@ -792,6 +793,19 @@ Quaternionf Rigidbody::GetRotation() const
     return m_Actor ? FromKit(m_Actor->getGlobalPose().q) : Quaternionf::identity;
 }
 
+void Rigidbody::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    if (!m_Actor)
+    {
+        position = Vector3f::zero;
+        rotation = Quaternionf::identity;
+        return;
+    }
+    const physicskit::Transform pose = m_Actor->getGlobalPose();
+    position = FromKit(pose.p);
+    rotation = FromKit(pose.q);
+}
+
 void Rigidbody::SetPosition(const Vector3f& position)
 {
     PlaceOrMove(&position, nullptr, true);
@@ -836,12 +850,11 @@ void Rigidbody::PlaceOrMove(const Vector3f* position, const Quaternionf* rotatio
     SetPose(position ? *position : GetPosition(), rotation ? *rotation : GetRotation());
 }
 
-void Rigidbody::OnTransformChanged(uint32_t mask)
+void Rigidbody::OnTransformChanged(uint32_t mask, const PhysicsManager* manager)
 {
     if (!m_Actor)
         return;
     const bool kinematic = m_Actor->isKinematic();
-    const PhysicsManager* manager = GetPhysicsManager();
     const bool messagesEnabled = !manager || manager->GetTransformMessagesEnabled();
     // While the step writes poses back, an awake moving body keeps the simulated pose.
     if (!kinematic && !messagesEnabled && !m_Actor->isSleeping())

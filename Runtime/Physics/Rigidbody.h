@@ -17,6 +17,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 
 class ClassRegistry;
+class PhysicsManager;
 struct RootMotionRecord;
 namespace physicskit
 {
@@ -154,10 +155,13 @@ public:
     void SetRotation(const Quaternionf& rotation);
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
+    // Both, from one reading of the actor's pose.
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     // A kinematic body's target, else its pose.
     void MovePosition(const Vector3f& position);
     void MoveRotation(const Quaternionf& rotation);
-    void OnTransformChanged(uint32_t mask);
+    // The manager in its slot, if any, as the handler found it.
+    void OnTransformChanged(uint32_t mask, const PhysicsManager* manager);
     // A kinematic body is teleported by the record; a moving one takes the animation's velocity
     // over the time manager's step, keeping its own vertical velocity by the gravity weight (the
     // rest of gravity cancelled by a force), and turns to the record's rotation. A handled record

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -825,6 +827,49 @@ TEST_F(TerrainManagerTreeLevelsTest, TheCullGetsTheLevelOfDetailTreesAndTheirMan
         m_Viewer->GetIntermediateRenderers().Clear(0);
     }
     // The tree renderer's atlas goes while the objects it made are alive.
+    terrain.SetEnabled(false);
+}
+
+// A camera's cull selects each level-of-detail tree's level through its tree renderer's manager:
+// with level 0 up to 15 m, level 1 up to 30 m and the billboard up to 60 m, the tree 10 m away
+// shows its trunk and crown, the one at 20 m its crown, the two beyond their billboards.
+TEST_F(TerrainManagerTreeLevelsTest, ACamerasCullShowsEachTreeTheLevelOfItsDistance)
+{
+    Kolvi::GameObject& prefab = Prefab();
+    LODGroup& group = *prefab.QueryComponent<LODGroup>();
+    std::vector<LODGroup::LOD> levels = group.GetLODs();
+    ASSERT_EQ(levels.size(), 3u);
+    const float factor = 2.0f * std::tan(m_Viewer->GetFov() * 3.1415927f / 360.0f);
+    const float ends[] = {15.0f, 30.0f, 60.0f};
+    for (size_t level = 0; level < levels.size(); ++level)
+        levels[level].screenRelativeHeight = group.GetSize() / (ends[level] * factor);
+    group.SetLODs(levels);
+
+    TerrainDataDescription d;
+    SetTerrainHeights(d, 0, [](int32_t, int32_t) { return int16_t(0); });
+    d.scale = {kSpacing, 1.0f, kSpacing};
+    d.treePrototypes.push_back({{prefab.GetInstanceID(), 0}, 1.0f});
+    d.treeInstances = FourTrees();
+    TerrainData& data = *LoadTerrainData(d);
+    data.GetTreeDatabase().RefreshPrototypes();
+    Terrain& terrain = *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+    terrain.SetTerrainData(&data);
+
+    CullResults results;
+    m_Viewer->Cull(results);
+    ASSERT_TRUE(results.culled);
+    const RendererList& list = results.rendererLists[4];
+    ASSERT_EQ(list.count, 12);
+    std::set<std::pair<int32_t, uint32_t>> shown;
+    const VisibleNodeList& visible = results.visibleLists[4];
+    for (int32_t i = 0; i < visible.count; ++i)
+    {
+        const SceneNode& node = list.nodes[visible.indices[i]];
+        shown.insert({static_cast<const TreeIntermediateRenderer&>(*node.renderer).GetInstanceIndex(), node.lodMask});
+    }
+    const std::set<std::pair<int32_t, uint32_t>> expected = {{0, 1u}, {0, 3u}, {1, 3u}, {2, 4u}, {3, 4u}};
+    EXPECT_EQ(shown, expected);
+    m_Viewer->GetIntermediateRenderers().Clear(0);
     terrain.SetEnabled(false);
 }
 } // namespace

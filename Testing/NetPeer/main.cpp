@@ -17,7 +17,9 @@
 // time-out of later connections), "burst <count> <bytes>" (that many reliable ordered messages of
 // 200 and a counter, padded to the size, to every player), "rpc <name> <hex bytes> <bits>" (the
 // kit's remote call of that record to the server, stamped with the kit time; prints "rpc 1" when
-// sent), "players" (prints "players <n>"),
+// sent), "send <hex bytes>" (the bytes as one reliable ordered message to every connection, as a
+// stranger or a server may make one up; prints "send <connections reached>"), "players" (prints
+// "players <n>"),
 // "quit" (disconnects, prints "bye" and ends). Every message the manager sends to scripts is
 // printed as "event <name> <value>". The peer ends too when its input closes.
 #include <enet/enet.h>
@@ -102,6 +104,18 @@ bool RunCommand(NetworkManager& manager, const std::string& line)
                                                 NetKit::kReliableOrdered, 0, manager.GetServerAddress(), false,
                                                 NetKit::GetTimeMS());
         Say(std::string("rpc ") + (sent ? "1" : "0"));
+    }
+    else if (command == "send")
+    {
+        std::string hex;
+        words >> hex;
+        std::vector<uint8_t> message;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            message.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        const bool sent = !message.empty() && manager.GetPeer().Send(message.data(), message.size(),
+                                                                     NetKit::kHighPriority, NetKit::kReliableOrdered,
+                                                                     0, {}, true);
+        Say("send " + std::to_string(sent ? manager.GetPeer().GetConnectionCount() : 0));
     }
     else if (command == "players")
         Say("players " + std::to_string(manager.GetPlayers().size()));

@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Baccarat/BaccaratChipSelector.h"
@@ -92,6 +93,7 @@ KV_REFLECT(BaccaratHud, "Kolvi.Game.Baccarat", "BaccaratHud", GameCore::kGameAss
     KV_M(ShowAuxPanel);
     KV_M(HideAuxPanel);
     KV_M(ToggleMenu);
+    KV_M(Leave);
 }
 
 template<class Visit>
@@ -108,6 +110,8 @@ void BaccaratHud::Awake()
     GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
     Notice = FindChildObjectLogged(get_transform().Get(), kNoticeName, "BaccaratHud");
     BetButton = FindChildComponentLogged<KolviEngine::UI::Button>(get_transform().Get(), kBetButtonName, "BaccaratHud");
+    BindClick<&BaccaratHud::Leave>(FindChildObjectLogged(get_transform().Get(), kLeaveButtonName, "BaccaratHud").Get(), this,
+                                   "BaccaratHud");
 }
 
 void BaccaratHud::SetBetButton(bool visible, bool interactable)
@@ -207,7 +211,13 @@ void BaccaratHud::EnterTableSettings()
         sounds->PlayMusic(music.Get());
 }
 
-void BaccaratHud::LeaveTable() { SetQualityByName(kHallQuality, false); }
+void BaccaratHud::LeaveTable()
+{
+    SetQualityByName(kHallQuality, false);
+    GameCore::GameBase::PostLeaveEvent();
+}
+
+void BaccaratHud::Leave() { LeaveTable(); }
 
 KV_REFLECT(BaccaratQualitySetter, "Kolvi.Game.Baccarat", "BaccaratQualitySetter", GameCore::kGameAssembly)
 {

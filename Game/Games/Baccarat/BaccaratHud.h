@@ -78,11 +78,16 @@ public:
     static void SetQualityByName(const std::string& name, bool antiAliasing);
     // The table's level and its music.
     static void EnterTableSettings();
-    // The hall's level; anti-aliasing stays as it is.
+    // The hall's level (anti-aliasing stays as it is), then the game's leave event: the hall root
+    // asks whether to return to the lobby and restarts the hall, which takes the player out of the
+    // table.
     static void LeaveTable();
+    // The leave button's click.
+    void Leave();
 
     static constexpr const char* kNoticeName = "Notice";
     static constexpr const char* kBetButtonName = "BetButton";
+    static constexpr const char* kLeaveButtonName = "LeaveButton";
     sr::Ref<KolviEngine::UI::Button> BetButton;
     sr::Ref<KolviEngine::GameObject> OptionsPanel;
     sr::Ref<KolviEngine::GameObject> AuxPanel;

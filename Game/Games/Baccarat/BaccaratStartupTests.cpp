@@ -1,9 +1,11 @@
 // The baccarat table's start-up pieces in the running engine without the game's bundle: asset
 // names from paths, a missing prefab, the chip selector's highlights and sound, the quality
-// switches, the start-up stopping without its HUD, and the hint's replay.
+// switches and the leave button, the start-up stopping without its HUD, and the hint's replay.
 #include <gtest/gtest.h>
 
 #include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Core/Events/EventId.h"
 #include "Game/Games/Baccarat/BaccaratChipSelector.h"
 #include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
@@ -12,6 +14,8 @@
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/Testing/BaccaratViewTest.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "UI/Controls/Button.h"
 
 namespace Baccarat
@@ -173,6 +177,41 @@ TEST_F(BaccaratButtonsTest, TheJoinAndLeaveButtonsClicksReachTheBankerButton)
         Click(panel, name);
         EXPECT_EQ(notice->get_text()->ToUtf8(), BaccaratCountdownPanel::kNoGoldNotice) << name;
     }
+}
+
+// The HUD's leave button: the hall's level (its first of the name, no samples asked for), then
+// the game's leave event, which the hall root answers.
+TEST_F(BaccaratButtonsTest, TheLeaveButtonsClickTakesTheHallsLevelAndPostsTheGamesLeave)
+{
+    static std::vector<int32_t> selected, samples;
+    selected.clear();
+    samples.clear();
+    sr::RegisterInternalCall("KolviEngine.QualitySettings::get_names", +[] {
+        const sr::Ref<sr::Array<sr::Ref<sr::String>>> names = sr::Array<sr::Ref<sr::String>>::New(3);
+        (*names)[0] = sr::String::FromUtf8(BaccaratHud::kTableQuality);
+        (*names)[1] = sr::String::FromUtf8(BaccaratHud::kHallQuality);
+        (*names)[2] = sr::String::FromUtf8(BaccaratHud::kHallQuality);
+        return sr::Autorelease(names);
+    });
+    sr::RegisterInternalCall("KolviEngine.QualitySettings::SetQualityLevel", +[](int32_t level, bool) { selected.push_back(level); });
+    sr::RegisterInternalCall("KolviEngine.QualitySettings::set_antiAliasing", +[](int32_t count) { samples.push_back(count); });
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
+    int leaves = 0;
+    const sr::Ref<GameCore::EventCallback> count =
+        GameCore::EventCallback::FromLambda([&leaves](sr::Ref<GameCore::GameEvent>) { ++leaves; });
+    bus->AddPersistentListener(GameCore::EventKey(GameCore::EventId::LeaveGame).Get(), count.Get());
+
+    KolviEngine::GameObject* hudObject = NewRectObject("Hud");
+    NewButton(BaccaratHud::kLeaveButtonName, hudObject);
+    BaccaratHud::Install(hudObject->AddComponent<BaccaratHud>().Get());
+    Click(hudObject, BaccaratHud::kLeaveButtonName);
+    while (bus->QueuedCount() > 0)
+        bus->Update();
+    EXPECT_EQ(selected, std::vector<int32_t>{1});
+    EXPECT_TRUE(samples.empty()) << "leaving never changes anti-aliasing";
+    EXPECT_EQ(leaves, 1);
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
 }
 
 TEST_F(BaccaratStartupTest, QualityByNameTakesTheFirstLevelOfTheNameAndTwoSamplesWhenAsked)

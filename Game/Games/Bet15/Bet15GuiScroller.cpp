@@ -37,13 +37,15 @@ void Bet15GuiScroller::OnGUI()
     if (KolviEngine::GUI::Button(lowerRect, Caption(kLowerCaption)))
     {
         targetValue -= kStep;
-        if (value < kLowest)
+        // The target itself is held in bounds: checked on the shown value alone, quick presses
+        // would carry it, and then the value, past the bound.
+        if (value < kLowest || targetValue < kLowest)
             targetValue = kLowest;
     }
     if (KolviEngine::GUI::Button(raiseRect, Caption(kRaiseCaption)))
     {
         targetValue += kStep;
-        if (value > kHighest)
+        if (value > kHighest || targetValue > kHighest)
             targetValue = kHighest;
     }
     value = KolviEngine::Mathf::Lerp(value, targetValue, kFollow);

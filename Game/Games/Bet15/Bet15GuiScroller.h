@@ -1,8 +1,8 @@
 #pragma once
 // A scroll widget drawn in the immediate-mode GUI pass: two buttons step the target down or up by
 // 0.1, the shown value closes 5 % of its gap to the target each pass, and a vertical scrollbar is
-// drawn from the shown value. The bounds [-1, 0] are checked on the shown value, so quick presses
-// may push the target past a bound until the value itself has crossed it. Main thread.
+// drawn from the shown value. A step never takes the target past [-1, 0], however quick the
+// presses; a shown value already past a bound (set in the scene) pins the target at it. Main thread.
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/ScriptTypes.h"
 

@@ -1,6 +1,5 @@
 // The scroll widget in real GUI passes: presses of its two buttons through queued mouse events,
-// the shown value following the target by 5 % of the gap a pass, and the upper bound checked on
-// the shown value.
+// the shown value following the target by 5 % of the gap a pass, and the target held in [-1, 0].
 #include "Game/Games/Bet15/Bet15GuiScroller.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +92,34 @@ TEST_F(Bet15GuiScrollerTest, ARaiseWhileTheValueIsAboveZeroPinsTheTargetAtZero)
     EXPECT_NEAR(scroller->targetValue, 0.3f, 1e-6f);
     Press(scroller->raiseRect);
     EXPECT_EQ(scroller->targetValue, 0.0f);
+}
+TEST_F(Bet15GuiScrollerTest, QuickPressesNeverTakeTheTargetPastItsBounds)
+{
+    struct Case
+    {
+        const char* name;
+        bool lower;
+        int presses;
+        float target;
+    };
+    const Case cases[] = {
+        {"eleven lower presses before the value has moved far", true, 11, -1.0f},
+        {"a raise press at the top", false, 1, 0.0f},
+    };
+    m_Frames.RunFrame(); // Start
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scroller->value = 0.0f;
+        scroller->targetValue = 0.0f;
+        for (int press = 0; press < c.presses; ++press)
+            Press(c.lower ? scroller->lowerRect : scroller->raiseRect);
+        EXPECT_NEAR(scroller->targetValue, c.target, 1e-6f);
+        for (int repaint = 0; repaint < 400; ++repaint)
+            Pass();
+        EXPECT_GE(scroller->value, -1.0f);
+        EXPECT_LE(scroller->value, 0.0f);
+    }
 }
 } // namespace
 } // namespace Bet15

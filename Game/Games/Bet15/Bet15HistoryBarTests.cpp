@@ -25,19 +25,21 @@ protected:
     {
         const sr::Ref<KolviEngine::GameObject> object = NewObject("History");
         for (int32_t i = 0; i < Scene::Bet15HistoryBar::kSlotCount; ++i)
-        {
-            const sr::Ref<KolviEngine::GameObject> slot = NewChild(object.Get(), ("Slot" + std::to_string(i)).c_str());
-            NewChild(slot.Get(), Scene::Bet15HistoryBar::kKindPath)->AddComponent(sr::TypeOf<KolviEngine::UI::Text>());
-            NewChild(slot.Get(), Scene::Bet15HistoryBar::kValuePath)->AddComponent(sr::TypeOf<KolviEngine::UI::Text>());
-            NewChild(slot.Get(), Scene::Bet15HistoryBar::kNewestPath);
-            slots.push_back(slot);
-        }
+            slots.push_back(NewSlot(object.Get(), "Slot" + std::to_string(i)));
         bar = sr::Cast<Scene::Bet15HistoryBar>(object->AddComponent(sr::TypeOf<Scene::Bet15HistoryBar>()));
         for (const sr::Ref<KolviEngine::GameObject>& slot : slots)
             bar->slots->Add(slot);
     }
     ~Bet15HistoryBarTest() override { Bet15State::ReleaseInstance(); }
 
+    sr::Ref<KolviEngine::GameObject> NewSlot(KolviEngine::GameObject* parent, const std::string& name)
+    {
+        const sr::Ref<KolviEngine::GameObject> slot = NewChild(parent, name.c_str());
+        NewChild(slot.Get(), Scene::Bet15HistoryBar::kKindPath)->AddComponent(sr::TypeOf<KolviEngine::UI::Text>());
+        NewChild(slot.Get(), Scene::Bet15HistoryBar::kValuePath)->AddComponent(sr::TypeOf<KolviEngine::UI::Text>());
+        NewChild(slot.Get(), Scene::Bet15HistoryBar::kNewestPath);
+        return slot;
+    }
     static void SetHistory(const Kinds& kinds, const Values& values)
     {
         Bet15State::get_Instance().historyKinds = kinds;
@@ -133,6 +135,24 @@ TEST_F(Bet15HistoryBarTest, AKindOutsideTheAreasIsOneLineAndLeftOut)
 
     bar->UpdateLastResultKind();
     EXPECT_EQ(Bet15State::get_Instance().lastResultKind, 9) << "the last entry in the areas";
+}
+
+TEST_F(Bet15HistoryBarTest, ASlotSwappedForAnotherObjectIsFilledAfresh)
+{
+    SetHistory({3, 7, E, E, E, E, E, E, E, E}, {10, 20});
+    bar->Refresh();
+    const sr::Ref<KolviEngine::GameObject> earlier = slots[1];
+    slots[1] = NewSlot(bar->get_gameObject().Get(), "Replacement");
+    (*bar->slots)[1] = slots[1];
+
+    SetHistory({3, 8, E, E, E, E, E, E, E, E}, {10, 30});
+    bar->Refresh();
+    std::vector<std::string> expected(slots.size(), "-");
+    expected[0] = Name(3) + " " + Value(10);
+    expected[1] = Name(8) + " " + Value(30) + " *";
+    EXPECT_EQ(Shown(), expected);
+    const sr::Ref<KolviEngine::Transform> kind = earlier->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(Scene::Bet15HistoryBar::kKindPath)));
+    EXPECT_EQ(GameCore::Utf8(kind->GetComponent<KolviEngine::UI::Text>()->get_text().Get()), Name(7)) << "the slot taken out keeps what it showed";
 }
 
 TEST_F(Bet15HistoryBarTest, TheBarIsTheTablesHistoryBarWhileItLives)

@@ -1,6 +1,8 @@
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -30,10 +32,22 @@ sr::Ref<T> SlotChild(KolviEngine::GameObject& slot, const char* path)
         return child->GetComponent<T>();
 }
 
-void SetSlotText(KolviEngine::UI::Text* label, const std::u16string& text)
+// A text that already reads so is left alone: the bar is refreshed with mostly the same entries.
+void SetSlotText(KolviEngine::UI::Text* label, std::u16string_view text)
 {
-    if (label)
-        label->set_text(sr::Autorelease(sr::String::New(text)));
+    if (!label)
+        return;
+    const sr::Ref<sr::String> shown = label->get_text();
+    if (shown && shown->View() == text)
+        return;
+    label->set_text(sr::Autorelease(sr::String::New(text)));
+}
+
+void AppendDecimal(std::u16string& text, int32_t value)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
 }
 } // namespace
 
@@ -42,6 +56,7 @@ KV_REFLECT(Bet15HistoryBar, "Kolvi.Game.Bet15", "Bet15HistoryBar", GameCore::kGa
     KV_F(slots);
     KV_F(shownKinds);
     KV_F(shownValues);
+    b.Trace(&Bet15HistoryBar::m_BoundSlots);
     b.Trace(&Bet15HistoryBar::m_KindTexts);
     b.Trace(&Bet15HistoryBar::m_ValueTexts);
     b.Trace(&Bet15HistoryBar::m_Markers);
@@ -70,8 +85,13 @@ void Bet15HistoryBar::HideAll()
 
 void Bet15HistoryBar::BuildLists()
 {
-    shownKinds = sr::New<sr::List<uint8_t>>();
-    shownValues = sr::New<sr::List<int32_t>>();
+    // Emptied rather than made anew: nothing outside the bar holds them.
+    if (!shownKinds)
+        shownKinds = sr::New<sr::List<uint8_t>>();
+    if (!shownValues)
+        shownValues = sr::New<sr::List<int32_t>>();
+    shownKinds->Clear();
+    shownValues->Clear();
     const Bet15State& state = Bet15State::get_Instance();
     for (size_t i = 0; i < state.historyKinds.size(); ++i)
     {
@@ -97,13 +117,25 @@ void Bet15HistoryBar::BuildLists()
     }
 }
 
+bool Bet15HistoryBar::SlotsBound() const
+{
+    if (m_BoundSlots->Count() != slots->Count())
+        return false;
+    for (int32_t i = 0; i < slots->Count(); ++i)
+        if ((*m_BoundSlots)[i].Get() != (*slots)[i].Get())
+            return false;
+    return true;
+}
+
 void Bet15HistoryBar::BindSlotChildren()
 {
+    m_BoundSlots->Clear();
     m_KindTexts->Clear();
     m_ValueTexts->Clear();
     m_Markers->Clear();
     for (const sr::Ref<KolviEngine::GameObject>& slot : *slots)
     {
+        m_BoundSlots->Add(slot);
         m_KindTexts->Add(slot ? SlotChild<KolviEngine::UI::Text>(*slot, kKindPath) : nullptr);
         m_ValueTexts->Add(slot ? SlotChild<KolviEngine::UI::Text>(*slot, kValuePath) : nullptr);
         m_Markers->Add(slot ? SlotChild<KolviEngine::GameObject>(*slot, kNewestPath) : nullptr);
@@ -113,7 +145,7 @@ void Bet15HistoryBar::BindSlotChildren()
 void Bet15HistoryBar::Refresh()
 {
     BuildLists();
-    if (m_Markers->Count() != slots->Count())
+    if (!SlotsBound())
         BindSlotChildren();
     if (slots->Count() < kSlotCount)
         GameCore::Log("the bar has " + std::to_string(slots->Count()) + " of its " + std::to_string(kSlotCount) + " slots", kHistoryTag);
@@ -136,7 +168,11 @@ void Bet15HistoryBar::ShowSlot(KolviEngine::GameObject& slot, int32_t position)
     slot.SetActive(true);
     const Bet15State& state = Bet15State::get_Instance();
     SetSlotText((*m_KindTexts)[position].Get(), state.areaNames[(*shownKinds)[position]]);
-    SetSlotText((*m_ValueTexts)[position].Get(), sr::Utf8ToUtf16(std::to_string((*shownValues)[position]) + kValueSuffix));
+    static const std::u16string suffix = sr::Utf8ToUtf16(kValueSuffix);
+    std::u16string value;
+    AppendDecimal(value, (*shownValues)[position]);
+    value += suffix;
+    SetSlotText((*m_ValueTexts)[position].Get(), value);
     const bool newest = position == kSlotCount - 1 || (*shownKinds)[position + 1] == kEmpty;
     if (KolviEngine::GameObject* marker = (*m_Markers)[position].Get())
         marker->SetActive(newest);

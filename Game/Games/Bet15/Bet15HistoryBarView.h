@@ -38,9 +38,12 @@ public:
 private:
     friend class sr::ClassBuilder<Bet15HistoryBar>;
     void ShowSlot(KolviEngine::GameObject& slot, int32_t position);
-    // Each slot's children, looked up once per set of slots rather than on every refresh.
+    // Each slot's children, looked up once per set of slots rather than on every refresh; a slot
+    // the scene swaps for another object is bound afresh.
+    bool SlotsBound() const;
     void BindSlotChildren();
 
+    sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>> m_BoundSlots = sr::New<sr::List<sr::Ref<KolviEngine::GameObject>>>();
     sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Text>>> m_KindTexts = sr::New<sr::List<sr::Ref<KolviEngine::UI::Text>>>();
     sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Text>>> m_ValueTexts = sr::New<sr::List<sr::Ref<KolviEngine::UI::Text>>>();
     sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>> m_Markers = sr::New<sr::List<sr::Ref<KolviEngine::GameObject>>>();

@@ -110,6 +110,19 @@ TEST_F(Bet15SoundBankTest, AnAreaOutsideTheFifteenIsOneLineAndStopsNothing)
     EXPECT_EQ(log.CountContaining("no clip for area -1"), 1u);
 }
 
+TEST_F(Bet15SoundBankTest, AnAreaPlaysTheClipKeptForItAtTheWake)
+{
+    // The bundle is not loaded here, so a clip looked up again at play time would be missing:
+    // only the clip kept in the area's entry plays.
+    for (int32_t area = 0; area < Bank::kAreaClipCount; ++area)
+        (*bank->areaClips)[area] = area == 14 ? clip : sr::Ref<KolviEngine::AudioClip>();
+    bank->PlayAreaClip(14);
+    EXPECT_EQ(Count(TakenCalls(), "Play(0)"), 1);
+    bank->PlayAreaClip(13);
+    EXPECT_EQ(Count(TakenCalls(), "Play(0)"), 0) << "area 13's entry holds no clip";
+    EXPECT_EQ(log.CountContaining("an effect without a clip plays nothing"), 1u);
+}
+
 TEST_F(Bet15SoundBankTest, TheMusicGoesToTheMusicSourceAndLeavesTheEffects)
 {
     sounds->PlayEffect(clip.Get(), true, 0.0f);

@@ -6,6 +6,8 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadIdentity.h"
+#include "Runtime/Core/Behaviours/ScriptMessages.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
@@ -45,15 +47,16 @@ void RemoveGraph(dynamic_array<DirectorGraph*>& graphs, const DirectorGraph& gra
         }
 }
 
-void PushRequest(AtomicStack& stack, DirectorGraph& graph)
+template <class T>
+void PushRequest(AtomicStack& stack, T& subject)
 {
     AtomicNode* request = AllocateAtomicNode(kMemDirector);
-    request->SetData(0, &graph);
+    request->SetData(0, &subject);
     stack.Push(request);
 }
 
 // The requests in the order they were made (the stack gives the newest first).
-template <class Apply>
+template <class T = DirectorGraph, class Apply>
 void ApplyRequests(AtomicStack& stack, Apply apply)
 {
     std::vector<AtomicNode*> requests;
@@ -61,9 +64,32 @@ void ApplyRequests(AtomicStack& stack, Apply apply)
         requests.push_back(request);
     for (auto request = requests.rbegin(); request != requests.rend(); ++request)
     {
-        apply(*static_cast<DirectorGraph*>((*request)->GetData(0)));
+        apply(*static_cast<T*>((*request)->GetData(0)));
         FreeAtomicNode(*request, kMemDirector);
     }
+}
+
+// The script side's base class of playables: the class walk stops there, and what it defines
+// itself is no callback.
+ScriptingClassPtr ScriptPlayableBaseClass(ScriptMessageBridge& bridge)
+{
+    return bridge.FindClass("KolviEngine", "KolviEngine.Experimental.Director", "Playable");
+}
+
+struct ScriptCallbackForm
+{
+    const char* name;
+    int32_t parameterCount;
+};
+constexpr ScriptCallbackForm kScriptCallbackForms[int32_t(PlayableCallback::kCount)] = {
+    {"PrepareFrame", 1}, {"ProcessFrame", 2}, {"OnSetTime", 1}, {"OnSetPlayState", 1}};
+
+// The table's index is 16 bits wide.
+constexpr size_t kMaxScriptCallbackEntries = 32767;
+
+void ClearScriptStateAfterSceneUnload(int32_t)
+{
+    GetDirectorManager().ClearScriptState();
 }
 
 void AdvanceGraphs(dynamic_array<DirectorGraph*>& graphs, float scaledDelta, float unscaledDelta, float timeScale)
@@ -86,6 +112,9 @@ void RunPhaseHook()
 
 void InstallDirectorHooks(void*)
 {
+    CallbackArray<void(int32_t)>& sceneUnloaded = GlobalCallbacks::Get().sceneUnloaded;
+    if (!sceneUnloaded.IsRegistered(&ClearScriptStateAfterSceneUnload))
+        sceneUnloaded.Register(&ClearScriptStateAfterSceneUnload);
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.AnimatorBeginFixedSteps = [] { GetDirectorManager().AdvanceFrameClocks(); };
     hooks.AnimatorFixedStepBegin = [] { GetDirectorManager().AdvanceFixedClocks(); };
@@ -101,6 +130,7 @@ void InstallDirectorHooks(void*)
 void UninstallDirectorHooks(void*)
 {
     GetDirectorManager().OnEngineShutdown();
+    GlobalCallbacks::Get().sceneUnloaded.Unregister(&ClearScriptStateAfterSceneUnload);
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     for (PlayerLoopHook PlayerLoopHooks::*hook :
          {&PlayerLoopHooks::AnimatorBeginFixedSteps, &PlayerLoopHooks::AnimatorFixedStepBegin,
@@ -180,6 +210,12 @@ Playable* DirectorManager::CreatePlayable(ScriptingObjectPtr scriptObject)
 {
     Playable* playable = KV_NEW(Playable, kMemDirector, scriptObject);
     m_Playables.push_back(playable);
+    if (scriptObject)
+    {
+        ScriptMessageBridge* bridge = GetScriptMessageBridge();
+        playable->SetScriptCallbacksIndex(ResolveScriptCallbacks(bridge ? bridge->GetObjectClass(scriptObject) : nullptr));
+        PushRequest(m_CreatedPlayables, *playable);
+    }
     return playable;
 }
 
@@ -190,7 +226,121 @@ void DirectorManager::ReleasePlayable(Playable* playable)
     std::erase(m_Playables, playable);
     for (Playable* other : m_Playables)
         other->ForgetNode(playable);
+    ForgetRoot(*playable);
     KV_DELETE(playable, kMemDirector);
+}
+
+void DirectorManager::RequestDestroy(Playable* playable)
+{
+    if (!playable)
+        return;
+    if (ScriptingObjectPtr twin = playable->GetScriptObject())
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->ClearPlayableEngineReference(twin);
+    // The twin may be on its way out (a finaliser releases it): nothing calls it from now on.
+    playable->ForgetScriptObject();
+    PushRequest(m_DestroyedPlayables, *playable);
+}
+
+void DirectorManager::ForgetRoot(const Playable& root)
+{
+    auto forget = [&root](dynamic_array<DirectorBinding>& bindings) {
+        for (DirectorBinding& binding : bindings)
+            if (binding.root == &root)
+                binding.root = nullptr;
+    };
+    for (int32_t phase = 0; phase < kDirectorPhaseCount; ++phase)
+    {
+        forget(m_WorkerPrepare[phase]);
+        forget(m_MainPrepare[phase]);
+        for (CallbackGroup& group : m_Groups[phase])
+            forget(group.bindings);
+    }
+    for (dynamic_array<DirectorGraph*>* graphs : {&m_FrameGraphs, &m_FixedGraphs})
+        for (DirectorGraph* graph : *graphs)
+            for (Playable*& graphRoot : graph->m_Roots)
+                if (graphRoot == &root)
+                    graphRoot = nullptr;
+}
+
+void DirectorManager::ApplyPlayableRequests()
+{
+    ApplyRequests<Playable>(m_CreatedPlayables, [this](Playable& playable) { m_ScriptPlayables.push_back(&playable); });
+    ApplyRequests<Playable>(m_DestroyedPlayables, [this](Playable& playable) {
+        for (size_t i = 0; i < m_ScriptPlayables.size(); ++i)
+            if (m_ScriptPlayables[i] == &playable)
+            {
+                m_ScriptPlayables[i] = m_ScriptPlayables[m_ScriptPlayables.size() - 1];
+                m_ScriptPlayables.resize_uninitialized(m_ScriptPlayables.size() - 1);
+                break;
+            }
+        ReleasePlayable(&playable);
+    });
+}
+
+ScriptingMethodPtr DirectorManager::FindScriptCallback(ScriptingClassPtr keyClass, ScriptingClassPtr baseClass,
+                                                       PlayableCallback callback) const
+{
+    ScriptMessageBridge& bridge = *GetScriptMessageBridge();
+    const ScriptCallbackForm& form = kScriptCallbackForms[int32_t(callback)];
+    for (ScriptingClassPtr c = keyClass; c && c != baseClass; c = bridge.GetParentClass(c))
+        if (ScriptingMethodPtr method = bridge.FindMethodInClass(c, form.name, form.parameterCount, kSearchAnyMethod))
+            if (bridge.IsPlayableCallback(method, callback))
+                return method;
+    return nullptr;
+}
+
+int16_t DirectorManager::ResolveScriptCallbacks(ScriptingClassPtr scriptClass)
+{
+    ScriptMessageBridge* bridge = GetScriptMessageBridge();
+    if (!bridge || !scriptClass)
+        return -1;
+    if (m_ScriptBridgeGeneration != GetScriptMessageBridgeGeneration())
+    {
+        m_ScriptClassMap.clear();
+        m_ScriptCallbacks.clear();
+        m_ScriptBridgeGeneration = GetScriptMessageBridgeGeneration();
+    }
+    if (auto found = m_ScriptClassMap.find(scriptClass); found != m_ScriptClassMap.end())
+        return found->second;
+    const ScriptingClassPtr baseClass = ScriptPlayableBaseClass(*bridge);
+    const ScriptingClassPtr keyClass = SkipClassesWhile(scriptClass, baseClass);
+    if (!keyClass)
+        return -1;
+    if (auto found = m_ScriptClassMap.find(keyClass); found != m_ScriptClassMap.end())
+        return found->second;
+    PlayableScriptCallbacks callbacks;
+    callbacks.prepareFrame = FindScriptCallback(keyClass, baseClass, PlayableCallback::kPrepareFrame);
+    callbacks.processFrame = FindScriptCallback(keyClass, baseClass, PlayableCallback::kProcessFrame);
+    callbacks.onSetTime = FindScriptCallback(keyClass, baseClass, PlayableCallback::kOnSetTime);
+    callbacks.onSetPlayState = FindScriptCallback(keyClass, baseClass, PlayableCallback::kOnSetPlayState);
+    if (!callbacks.prepareFrame && !callbacks.processFrame && !callbacks.onSetTime && !callbacks.onSetPlayState)
+        return m_ScriptClassMap[keyClass] = -1;
+    if (m_ScriptCallbacks.size() >= kMaxScriptCallbackEntries)
+    {
+        KV_LOG_ERROR("Too many script playable classes with callbacks: their callbacks are not called.");
+        return m_ScriptClassMap[keyClass] = -1;
+    }
+    m_ScriptCallbacks.push_back(callbacks);
+    return m_ScriptClassMap[keyClass] = int16_t(m_ScriptCallbacks.size());
+}
+
+const PlayableScriptCallbacks* DirectorManager::GetScriptCallbacks(int16_t index) const
+{
+    if (index < 1 || size_t(index) > m_ScriptCallbacks.size() ||
+        m_ScriptBridgeGeneration != GetScriptMessageBridgeGeneration())
+        return nullptr;
+    return &m_ScriptCallbacks[size_t(index) - 1];
+}
+
+void DirectorManager::ClearScriptState()
+{
+    m_ScriptClassMap.clear();
+    m_ScriptCallbacks.clear();
+    ApplyPlayableRequests();
+    for (Playable* playable : m_ScriptPlayables)
+        RequestDestroy(playable);
+    ApplyPlayableRequests();
 }
 
 void DirectorManager::RequestRegister(DirectorGraph& graph)
@@ -255,6 +405,9 @@ void DirectorManager::ApplyGraphRequests()
 
 void DirectorManager::PrepareBinding(DirectorBinding& binding)
 {
+    // A root freed while its graph plays leaves a graph that is only advanced.
+    if (!binding.root)
+        return;
     FrameData& frameData = binding.graph->m_FrameData;
     PlayableTraversal traversal{&PreparePlayableFrame, true};
     TraverseGraph(traversal, &frameData, binding.root, nullptr, binding.player, int32_t(binding.outputIndex), nullptr,
@@ -277,6 +430,7 @@ void DirectorManager::RunPhase(int32_t phase)
     if (phase < 0 || phase >= kDirectorPhaseCount)
         return;
     ApplyGraphRequests();
+    ApplyPlayableRequests();
     m_Running = true;
     m_RunningPhase = phase;
     dynamic_array<DirectorBinding>& workerBindings = m_WorkerPrepare[phase];
@@ -340,6 +494,7 @@ void DirectorManager::OnEngineShutdown()
         for (DirectorGraph* graph : *graphs)
             for (DirectorPlayer* player : graph->m_Players)
                 player->OnDirectorShutdown();
+    ClearScriptState();
 }
 
 DirectorManager& GetDirectorManager()

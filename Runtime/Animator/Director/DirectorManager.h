@@ -1,17 +1,21 @@
 #pragma once
-// The process's director manager: the unique identifiers of script playables, the release of
-// nodes that script objects made, and the registered graphs: it advances their clocks at the
+// The process's director manager: the unique identifiers of script playables, the nodes that
+// script objects made (their classes' callback table, their list, their release), and the
+// registered graphs: it advances their clocks at the
 // frame start and each fixed step, and in each of the seven phases of the frame runs the prepare
 // pass of that phase's graphs (on a worker for graphs without script callbacks) and then the
 // players' phase callbacks. Registering while a phase runs, and every unregistering, is queued
 // on lock-free stacks (any thread) and applied at the start of the next phase, so no list changes
-// while a phase walks it. Everything else runs on the main thread.
+// while a phase walks it; so are the script playables made and released, so no node a pass walks
+// is freed under it. Everything else runs on the main thread.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "Runtime/Animator/Director/DirectorGraph.h"
 #include "Runtime/Animator/Director/Playable.h"
+#include "Runtime/Core/Behaviours/ScriptMessageBridge.h"
 #include "Runtime/Core/Threads/AtomicStack.h"
 
 // One binding of a graph as a phase's list holds it.
@@ -23,6 +27,15 @@ struct DirectorBinding
     Playable* root = nullptr;
     // The hash at the last prepare pass (prepare lists only).
     uint64_t topologyHash = 0;
+};
+
+// The callbacks a script playable's class defines (null where it defines none).
+struct PlayableScriptCallbacks
+{
+    ScriptingMethodPtr prepareFrame = nullptr;
+    ScriptingMethodPtr processFrame = nullptr;
+    ScriptingMethodPtr onSetTime = nullptr;
+    ScriptingMethodPtr onSetPlayState = nullptr;
 };
 
 using DirectorPhaseFunction = void (*)(dynamic_array<DirectorBinding>& bindings);
@@ -41,11 +54,29 @@ public:
 
     // The counter plus one, atomically; the first value is 1.
     int32_t NextUniqueId() { return m_UniqueIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1; }
-    // A new node bound to the script object, under the director label.
+    // A new node bound to the script object, under the director label. With an object its class's
+    // callbacks are resolved, and it is listed among the script playables at the next phase.
     Playable* CreatePlayable(ScriptingObjectPtr scriptObject);
-    // Frees the node after emptying every port of every live node that holds it (a connection
-    // whose second step was refused leaves one side holding it alone); null does nothing.
+    // Frees the node at once after emptying every port of every live node that holds it (a
+    // connection whose second step was refused leaves one side holding it alone) and every graph
+    // binding rooted at it; null does nothing. Not while a pass may reach the node: script
+    // releases go through RequestDestroy.
     void ReleasePlayable(Playable* playable);
+    // The script object lets go of the node: it reads as released and is never called back from
+    // now on, and the node is freed at the next phase, so a pass that is walking it (a callback
+    // that releases its own playable) ends safely. Any thread; null does nothing.
+    void RequestDestroy(Playable* playable);
+
+    // The callback table's index for a script class: -1 when the class (or the class it stands
+    // for) defines none of the four callbacks, else n >= 1. Main thread.
+    int16_t ResolveScriptCallbacks(ScriptingClassPtr scriptClass);
+    // Entry n >= 1 of the table; null for any other index.
+    const PlayableScriptCallbacks* GetScriptCallbacks(int16_t index) const;
+    // After a scene unload and at shutdown: the class map and table emptied, every script
+    // playable destroyed at once.
+    void ClearScriptState();
+    // Playables made with a script object and not yet destroyed, as of the last phase.
+    const dynamic_array<Playable*>& GetScriptPlayables() const { return m_ScriptPlayables; }
 
     // At once on the main thread while no phase runs, else at the next phase.
     void RequestRegister(DirectorGraph& graph);
@@ -79,6 +110,10 @@ private:
     };
 
     void ApplyGraphRequests();
+    void ApplyPlayableRequests();
+    void ForgetRoot(const Playable& root);
+    ScriptingMethodPtr FindScriptCallback(ScriptingClassPtr keyClass, ScriptingClassPtr baseClass,
+                                          PlayableCallback callback) const;
     void PrepareBinding(DirectorBinding& binding);
     static void PrepareWorkerBinding(void* manager, unsigned index);
 
@@ -94,6 +129,14 @@ private:
     int32_t m_RunningPhase = 0;
     AtomicStack m_RegisterRequests;
     AtomicStack m_UnregisterRequests;
+
+    std::map<ScriptingClassPtr, int16_t> m_ScriptClassMap;
+    dynamic_array<PlayableScriptCallbacks> m_ScriptCallbacks{kMemDirector};
+    // The bridge the table was resolved through: methods of another one are stale.
+    uint32_t m_ScriptBridgeGeneration = 0;
+    dynamic_array<Playable*> m_ScriptPlayables{kMemDirector};
+    AtomicStack m_CreatedPlayables;
+    AtomicStack m_DestroyedPlayables;
 };
 
 DirectorManager& GetDirectorManager();

@@ -1,5 +1,7 @@
 #include "Runtime/Animator/Director/Playable.h"
 
+#include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Core/Behaviours/ScriptMessageBridge.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -20,7 +22,35 @@ PlayableNode* AcquireNodeWithOneOutput()
     return node;
 }
 
+// Out of line, so the connection path does not carry the message formatting's frame.
+[[gnu::cold, gnu::noinline]] void LogOutputAlreadyConnected(int32_t port)
+{
+    KV_LOG_ERROR(FormatString("Cannot connect output %d, it is already connected, the tree topology will be "
+                              "invalid. Disconnect it first",
+                              port)
+                     .c_str());
+}
+
 constexpr uint64_t kVersionHashFactor = 0x106689D45497FDB5ull;
+
+ScriptPlayableFrame ScriptFrameOf(const FrameData& frameData)
+{
+    return ScriptPlayableFrame{int32_t(frameData.m_FrameID), frameData.m_Time, frameData.m_PreviousTime,
+                               frameData.m_TimeScale};
+}
+
+// The node's callbacks, copied: a callback may resolve a new class and so move the table.
+bool ScriptCallbacksOf(const Playable& node, PlayableScriptCallbacks& callbacks)
+{
+    const int16_t index = node.GetScriptCallbacksIndex();
+    if (index < 1 || !node.GetScriptObject())
+        return false;
+    const PlayableScriptCallbacks* entry = GetDirectorManager().GetScriptCallbacks(index);
+    if (!entry)
+        return false;
+    callbacks = *entry;
+    return true;
+}
 } // namespace
 
 Playable* GetDirectorPlayerMarker()
@@ -42,26 +72,62 @@ Playable::~Playable()
     GetPlayableNodePool().Release(m_Node);
 }
 
+// By index, the node read again each time: a script callback further down may connect inputs here
+// and so move the ports to a larger node.
 template <class Pass>
 void Playable::PassToInputs(Pass pass)
 {
     if (m_InPass)
         return;
     m_InPass = true;
-    for (const PlayableConnection& input : m_Node->inputs)
-        if (IsNode(input.target))
-            pass(*input.target);
+    for (size_t i = 0; i < m_Node->inputs.size(); ++i)
+        if (Playable* input = m_Node->inputs[i].target; IsNode(input))
+            pass(*input);
     m_InPass = false;
+}
+
+void Playable::PrepareFrame(const FrameData& frameData)
+{
+    PlayableScriptCallbacks callbacks;
+    if (ScriptCallbacksOf(*this, callbacks) && callbacks.prepareFrame)
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->InvokePlayableFrameCallback(callbacks.prepareFrame, m_ScriptObject, ScriptFrameOf(frameData),
+                                                PlayableCallback::kPrepareFrame, nullptr);
+}
+
+void Playable::ProcessFrame(int32_t, const FrameData& frameData, DirectorPlayer*, void*)
+{
+    PlayableScriptCallbacks callbacks;
+    if (ScriptCallbacksOf(*this, callbacks) && callbacks.processFrame)
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->InvokePlayableFrameCallback(callbacks.processFrame, m_ScriptObject, ScriptFrameOf(frameData),
+                                                PlayableCallback::kProcessFrame, frameData.m_PlayerData);
 }
 
 void Playable::SetTime(double time)
 {
+    PlayableScriptCallbacks callbacks;
+    if (ScriptCallbacksOf(*this, callbacks))
+    {
+        if (!callbacks.onSetTime)
+            return;
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->InvokePlayableTimeCallback(callbacks.onSetTime, m_ScriptObject, float(time));
+    }
     PassToInputs([time](Playable& input) { input.SetTime(time); });
 }
 
 void Playable::SetPlayState(int32_t state)
 {
     m_PlayState = state;
+    PlayableScriptCallbacks callbacks;
+    if (ScriptCallbacksOf(*this, callbacks))
+    {
+        if (!callbacks.onSetPlayState)
+            return;
+        if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+            bridge->InvokePlayableStateCallback(callbacks.onSetPlayState, m_ScriptObject, state);
+    }
     PassToInputs([state](Playable& input) { input.SetPlayState(state); });
 }
 
@@ -99,10 +165,7 @@ bool Playable::SetOutput(Playable* parent, int32_t port)
     PlayableConnection& output = m_Node->outputs[size_t(port)];
     if (IsNode(output.target))
     {
-        KV_LOG_ERROR(FormatString("Cannot connect output %d, it is already connected, the tree topology will be "
-                                  "invalid. Disconnect it first",
-                                  port)
-                         .c_str());
+        LogOutputAlreadyConnected(port);
         return false;
     }
     output.target = parent;
@@ -144,17 +207,10 @@ void Playable::ClearInputs()
             if (!childOutputs.empty())
                 childOutputs[0].target = nullptr;
         }
-    // A smallest node would come straight back off the top of its free stack: keep it.
-    if (m_Node->sizeClass == 0)
-    {
-        m_Node->inputs.clear();
-        return;
-    }
-    PlayableNodePool& pool = GetPlayableNodePool();
-    PlayableNode* fresh = pool.Acquire(0);
-    fresh->outputs.assign(m_Node->outputs.begin(), m_Node->outputs.end());
-    pool.Release(m_Node);
-    m_Node = fresh;
+    // The node keeps its size class: a graph rebuilt every frame then finds room for its inputs
+    // where they were, instead of trading nodes with the pool twice a frame (at the growing
+    // append and here). The storage goes back to the pool when the playable is destroyed.
+    m_Node->inputs.clear();
 }
 
 void Playable::SetInputWeight(int32_t port, float weight)
@@ -212,8 +268,11 @@ void TraverseGraph(PlayableTraversal& traversal, FrameData* frameData, Playable*
     if (weight > 0.0f && traversal.callback)
         traversal.callback(frameData, *node, parent, player, outputIndex, userData);
     inPass = true;
-    for (const PlayableConnection& input : node->GetNode().inputs)
+    // By index over a copy of each entry: a script callback below may connect inputs here and so
+    // move the ports to a larger node.
+    for (size_t i = 0; i < node->GetNode().inputs.size(); ++i)
     {
+        const PlayableConnection input = node->GetNode().inputs[i];
         if (!IsNode(input.target))
             continue;
         if ((traversal.visitPlayingInputs && input.target->GetPlayState() == Playable::kPlayStatePlaying) ||

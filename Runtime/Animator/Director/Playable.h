@@ -44,17 +44,20 @@ public:
     Playable(const Playable&) = delete;
     Playable& operator=(const Playable&) = delete;
 
-    // Whether passes over this node's graph may run on a worker thread.
-    virtual bool CanRunOnWorkerThread() const { return true; }
-    // The director's prepare and process passes; a node without script callbacks has nothing to do
-    // in them, the animation kinds do their work here.
-    virtual void PrepareFrame(const FrameData&) {}
-    virtual void ProcessFrame(int32_t /*outputIndex*/, const FrameData&, DirectorPlayer*, void* /*userData*/) {}
-    // Passes the time on to every connected input. A node the pass has reached already is not
-    // entered again, so a graph with a cycle ends.
+    // Whether passes over this node's graph may run on a worker thread: only when its script class
+    // has no callbacks, as those run on the main thread.
+    virtual bool CanRunOnWorkerThread() const { return m_ScriptCallbacksIndex == -1; }
+    // The director's prepare and process passes: a script playable's "PrepareFrame" and
+    // "ProcessFrame" (the latter with the graph's player data); the animation kinds do their work
+    // here instead.
+    virtual void PrepareFrame(const FrameData& frameData);
+    virtual void ProcessFrame(int32_t outputIndex, const FrameData& frameData, DirectorPlayer* player, void* userData);
+    // A script class with callbacks that lacks "OnSetTime" keeps the time from its inputs;
+    // otherwise its callback runs first, then every connected input gets the time. A node the pass
+    // has reached already is not entered again, so a graph with a cycle ends.
     virtual void SetTime(double time);
     virtual double GetTime() const { return 0.0; }
-    // Stores the state and passes it on to every connected input.
+    // Stores the state, then as SetTime with "OnSetPlayState".
     virtual void SetPlayState(int32_t state);
     virtual int32_t GetPlayState() const { return m_PlayState; }
     // Port -1 appends an input of weight 1 (moving to a larger node first when the append would
@@ -73,7 +76,7 @@ public:
     // Empties an input (the entry and its weight stay), clearing the first output of the node that
     // was connected there; a port outside the inputs is logged and changes nothing.
     static void Disconnect(Playable* target, int32_t inputPort);
-    // Disconnects every input, then moves to a node of the smallest class that keeps the outputs.
+    // Disconnects every input and empties the inputs; the node keeps its size class and capacity.
     void ClearInputs();
 
     // Stored only for a weight not below 0 and an existing input.
@@ -90,6 +93,15 @@ public:
     uint64_t GetVersion() const { return m_Version; }
 
     ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject; }
+    // -1: no script callbacks; n >= 1: entry n of the director manager's callback table.
+    int16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }
+    void SetScriptCallbacksIndex(int16_t index) { m_ScriptCallbacksIndex = index; }
+    // The script object let go of the node (or is going): nothing calls it again.
+    void ForgetScriptObject()
+    {
+        m_ScriptObject = nullptr;
+        m_ScriptCallbacksIndex = -1;
+    }
     // Empties every port that holds the node.
     void ForgetNode(const Playable* node);
 
@@ -100,6 +112,7 @@ private:
 
     ScriptingObjectPtr m_ScriptObject;
     int32_t m_PlayState = kPlayStatePlaying;
+    int16_t m_ScriptCallbacksIndex = -1;
     PlayableNode* m_Node;
     uint64_t m_Version = 1;
     bool m_InPass = false;

@@ -182,9 +182,17 @@ TEST_F(PlayableNodeTest, AFourthInputMovesTheNodeToTheNextClassWithItsEntries)
     EXPECT_EQ(parent.GetInputWeight(2), 0.5f);
     EXPECT_EQ(parent.GetOutput(0), &above);
 
+    const PlayableNode* grown = &parent.GetNode();
     parent.ClearInputs();
-    EXPECT_EQ(parent.GetNode().sizeClass, 0);
+    EXPECT_EQ(&parent.GetNode(), grown) << "a cleared node keeps its room for the next build";
+    EXPECT_EQ(parent.GetNode().sizeClass, 1);
+    EXPECT_EQ(pool.GetInUseCount(0), classZeroInUse - 1);
+    EXPECT_EQ(pool.GetInUseCount(1), classOneInUse + 1);
+    EXPECT_EQ(parent.GetInputCount(), 0);
     EXPECT_EQ(parent.GetOutput(0), &above);
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_TRUE(parent.SetInput(&child, -1));
+    EXPECT_EQ(&parent.GetNode(), grown) << "four inputs fit again without growing";
 }
 
 TEST(PlayableNodePool, AClassThatRanDryDoublesOncePerFrame)
@@ -214,6 +222,82 @@ TEST(PlayableNodePool, TheTopClassGrowsInPlace)
     EXPECT_EQ(pool.Grow(node), node);
     EXPECT_EQ(node->inputs.capacity(), 128u);
     pool.Release(node);
+}
+
+// Graphs of one root over fanOut parents of fanOut children each, built and cleared as a director
+// script does every frame: from the second frame on the nodes keep their port storage (no node
+// taken from the pool or given back), after the second frame's replenishing of the classes the
+// first one drained the pool makes none, and destroying the graph gives every node back.
+TEST(PlayableGraphRebuiltEveryFrame, ReusesItsNodesAndGivesThemAllBackWhenDestroyed)
+{
+    struct Case
+    {
+        int32_t fanOut;
+        int32_t parentClass; // of a parent with fanOut inputs
+    };
+    const Case cases[] = {{3, 0}, {8, 2}, {20, 3}, {70, 4}};
+    PlayableNodePool& pool = GetPlayableNodePool();
+    DirectorManager& manager = GetDirectorManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fanOut);
+        int32_t createdBefore[PlayableNodePool::kSizeClassCount];
+        int32_t inUseBefore[PlayableNodePool::kSizeClassCount];
+        for (int32_t k = 0; k < PlayableNodePool::kSizeClassCount; ++k)
+        {
+            createdBefore[k] = pool.GetCreatedCount(k);
+            inUseBefore[k] = pool.GetInUseCount(k);
+        }
+        std::vector<Playable*> nodes;
+        const int32_t count = 1 + c.fanOut + c.fanOut * c.fanOut;
+        for (int32_t i = 0; i < count; ++i)
+            nodes.push_back(manager.CreatePlayable(nullptr));
+        auto frame = [&] {
+            pool.Replenish();
+            for (int32_t i = 1; i < count; ++i)
+                ASSERT_TRUE(Playable::Connect(nodes[size_t(i)], nodes[size_t((i - 1) / c.fanOut)], -1, -1));
+            for (Playable* node : nodes)
+                node->ClearInputs();
+        };
+        frame();
+        ASSERT_EQ(nodes[1]->GetNode().sizeClass, c.parentClass);
+        std::vector<const PlayableNode*> storage;
+        std::vector<size_t> capacity;
+        for (const Playable* node : nodes)
+        {
+            storage.push_back(&node->GetNode());
+            capacity.push_back(node->GetNode().inputs.capacity());
+        }
+        frame();
+        int32_t created[PlayableNodePool::kSizeClassCount];
+        int32_t inUse[PlayableNodePool::kSizeClassCount];
+        for (int32_t k = 0; k < PlayableNodePool::kSizeClassCount; ++k)
+        {
+            created[k] = pool.GetCreatedCount(k);
+            inUse[k] = pool.GetInUseCount(k);
+        }
+        for (int32_t f = 0; f < 3; ++f)
+            frame();
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            EXPECT_EQ(&nodes[i]->GetNode(), storage[i]) << "node " << i << " changed its storage";
+            EXPECT_EQ(nodes[i]->GetNode().inputs.capacity(), capacity[i]) << "node " << i << " reallocated";
+            EXPECT_EQ(nodes[i]->GetInputCount(), 0);
+            EXPECT_EQ(nodes[i]->GetOutput(0), nullptr);
+        }
+        for (int32_t k = 0; k < PlayableNodePool::kSizeClassCount; ++k)
+        {
+            EXPECT_EQ(pool.GetCreatedCount(k), created[k]) << "class " << k << " made nodes after frame 2";
+            EXPECT_EQ(pool.GetInUseCount(k), inUse[k]) << "class " << k;
+        }
+        for (Playable* node : nodes)
+            manager.ReleasePlayable(node);
+        for (int32_t k = 0; k < PlayableNodePool::kSizeClassCount; ++k)
+        {
+            EXPECT_EQ(pool.GetInUseCount(k), inUseBefore[k]) << "class " << k << " kept a node of the graph";
+            EXPECT_GE(pool.GetCreatedCount(k), createdBefore[k]);
+        }
+    }
 }
 
 TEST_F(PlayableNodeTest, EverySetInputAndSetOutputRaisesTheVersionEvenWhenRefused)
@@ -285,6 +369,48 @@ TEST_F(PlayableNodeTest, AWeightZeroPlayingInputIsVisitedWithThePlayingFlagButNo
     log.called.clear();
     TraverseGraph(withFlag, nullptr, &root, nullptr, nullptr, 0, &log, 1.0f);
     EXPECT_EQ(withFlag.topologyHash, FoldVersions({&root})) << "a paused weight-0 input is skipped";
+}
+
+// A visit that connects the added nodes to the root the first time it reaches the trigger, as a
+// script callback may.
+struct GrowingVisit
+{
+    VisitLog log;
+    Playable* trigger = nullptr;
+    Playable* root = nullptr;
+    std::vector<Playable*> added;
+};
+
+void ConnectOnVisit(FrameData*, Playable& node, Playable*, DirectorPlayer*, int32_t, void* userData)
+{
+    auto& visit = *static_cast<GrowingVisit*>(userData);
+    visit.log.called.push_back(&node);
+    if (&node != visit.trigger)
+        return;
+    visit.trigger = nullptr;
+    for (Playable* added : visit.added)
+        ASSERT_TRUE(Playable::Connect(added, visit.root, -1, -1));
+}
+
+TEST_F(PlayableNodeTest, AWalkGoesOnOverInputsACallbackConnectsThoughTheyMoveTheRootsPorts)
+{
+    Playable& root = NewNode();
+    Playable& first = NewNode();
+    Playable& second = NewNode();
+    ASSERT_TRUE(Playable::Connect(&first, &root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&second, &root, -1, -1));
+    GrowingVisit visit;
+    visit.trigger = &first;
+    visit.root = &root;
+    for (int i = 0; i < 3; ++i)
+        visit.added.push_back(&NewNode());
+    const PlayableNode* portsBefore = &root.GetNode();
+
+    PlayableTraversal traversal{&ConnectOnVisit, false};
+    TraverseGraph(traversal, nullptr, &root, nullptr, nullptr, 0, &visit, 1.0f);
+    EXPECT_NE(&root.GetNode(), portsBefore) << "the fourth input moved the ports to a larger node";
+    EXPECT_EQ(visit.log.called, (std::vector<const Playable*>{&root, &first, &second, visit.added[0], visit.added[1],
+                                                              visit.added[2]}));
 }
 
 TEST_F(PlayableNodeTest, AFiveNodeGraphsHashFoldsItsVersionsAndChangesWithAnyConnection)

@@ -6,10 +6,8 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
-void AssertMainThread(const char* signature)
+void AbortOffMainThread(const char* signature)
 {
-    if (CurrentThreadIsMainThread())
-        return;
     KV_LOG_ERROR(FormatString("Function %s may only be called from main thread!", signature));
     std::abort();
 }

@@ -91,8 +91,7 @@ SoundChannelInstance::~SoundChannelInstance()
 }
 
 // Each setter keeps the value; without a kit channel it waits, with one the kit gets it now.
-#define KV_BUFFERED_SETTER(bits, store, call)                                                                       \
-    KV_AUDIO_MAIN_THREAD_ONLY();                                                                                    \
+#define KV_BUFFERED_STORE(bits, store, call)                                                                        \
     store;                                                                                                          \
     if (!m_KitChannel)                                                                                              \
     {                                                                                                               \
@@ -102,10 +101,13 @@ SoundChannelInstance::~SoundChannelInstance()
     m_Parameters.Clear(bits);                                                                                       \
     return KV_KIT_CHECK(call)
 
+#define KV_BUFFERED_SETTER(bits, store, call)                                                                       \
+    KV_AUDIO_MAIN_THREAD_ONLY();                                                                                    \
+    KV_BUFFERED_STORE(bits, store, call)
+
 // The 3D update sends these every frame: a value the kit channel already has (the instance is its
 // only writer) is not sent again, which spares the mixer lock.
 #define KV_UNCHANGED_SKIPPED(field, value)                                                                          \
-    KV_AUDIO_MAIN_THREAD_ONLY();                                                                                    \
     if (m_KitChannel && (field) == (value))                                                                         \
     return soundkit::kOk
 
@@ -153,16 +155,50 @@ Result SoundChannelInstance::set3DMinMaxDistance(float minDistance, float maxDis
 
 Result SoundChannelInstance::set3DPanLevel(float level)
 {
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    return Store3DPanLevel(level);
+}
+
+Result SoundChannelInstance::Store3DPanLevel(float level)
+{
     KV_UNCHANGED_SKIPPED(m_Parameters.panLevel, level);
-    KV_BUFFERED_SETTER(ParameterBuffer::kPendingPanLevel, m_Parameters.panLevel = level,
-                       m_KitChannel->Set3DPanLevel(std::clamp(level, 0.0f, 1.0f)));
+    KV_BUFFERED_STORE(ParameterBuffer::kPendingPanLevel, m_Parameters.panLevel = level,
+                      m_KitChannel->Set3DPanLevel(std::clamp(level, 0.0f, 1.0f)));
 }
 
 Result SoundChannelInstance::set3DSpread(float degrees)
 {
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    return Store3DSpread(degrees);
+}
+
+Result SoundChannelInstance::Store3DSpread(float degrees)
+{
     KV_UNCHANGED_SKIPPED(m_Parameters.spread, degrees);
-    KV_BUFFERED_SETTER(ParameterBuffer::kPendingSpread, m_Parameters.spread = degrees,
-                       m_KitChannel->Set3DSpread(std::clamp(degrees, 0.0f, 360.0f)));
+    KV_BUFFERED_STORE(ParameterBuffer::kPendingSpread, m_Parameters.spread = degrees,
+                      m_KitChannel->Set3DSpread(std::clamp(degrees, 0.0f, 360.0f)));
+}
+
+SoundChannelInstance::Levels3DResults SoundChannelInstance::Set3DLevels(float panLevel, float spread, float pan,
+                                                                        int32_t reverbRoom)
+{
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    // Most frames change none of them: those are told apart here, without the setters' calls.
+    Levels3DResults results{soundkit::kOk, soundkit::kOk, soundkit::kOk, soundkit::kOk};
+    const bool kit = m_KitChannel != nullptr;
+    if (!kit || panLevel != m_Parameters.panLevel)
+        results.panLevel = Store3DPanLevel(panLevel);
+    if (!kit || spread != m_Parameters.spread)
+        results.spread = Store3DSpread(spread);
+    if (!kit || pan != m_Parameters.pan)
+        results.pan = StorePan(pan);
+    if (!kit || reverbRoom != m_Parameters.reverb.room)
+    {
+        soundkit::ReverbChannelProperties reverb = m_Parameters.reverb;
+        reverb.room = reverbRoom;
+        results.reverb = StoreReverbProperties(reverb);
+    }
+    return results;
 }
 
 Result SoundChannelInstance::setChannelGroup(soundkit::ChannelGroup* group)
@@ -186,8 +222,14 @@ Result SoundChannelInstance::setMute(bool mute)
 
 Result SoundChannelInstance::setPan(float pan)
 {
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    return StorePan(pan);
+}
+
+Result SoundChannelInstance::StorePan(float pan)
+{
     KV_UNCHANGED_SKIPPED(m_Parameters.pan, pan);
-    KV_BUFFERED_SETTER(ParameterBuffer::kPendingPan, m_Parameters.pan = pan, m_KitChannel->SetPan(pan));
+    KV_BUFFERED_STORE(ParameterBuffer::kPendingPan, m_Parameters.pan = pan, m_KitChannel->SetPan(pan));
 }
 
 Result SoundChannelInstance::setPriority(int32_t priority)
@@ -198,13 +240,19 @@ Result SoundChannelInstance::setPriority(int32_t priority)
 
 Result SoundChannelInstance::setReverbProperties(const soundkit::ReverbChannelProperties* properties)
 {
+    KV_AUDIO_MAIN_THREAD_ONLY();
     if (!properties)
         return soundkit::kOk;
+    return StoreReverbProperties(*properties);
+}
+
+Result SoundChannelInstance::StoreReverbProperties(const soundkit::ReverbChannelProperties& properties)
+{
     KV_UNCHANGED_SKIPPED(std::tie(m_Parameters.reverb.direct, m_Parameters.reverb.room, m_Parameters.reverb.flags,
                                   m_Parameters.reverb.instance),
-                         std::tie(properties->direct, properties->room, properties->flags, properties->instance));
-    KV_BUFFERED_SETTER(ParameterBuffer::kPendingReverb, m_Parameters.reverb = *properties,
-                       m_KitChannel->SetReverbProperties(*properties));
+                         std::tie(properties.direct, properties.room, properties.flags, properties.instance));
+    KV_BUFFERED_STORE(ParameterBuffer::kPendingReverb, m_Parameters.reverb = properties,
+                      m_KitChannel->SetReverbProperties(properties));
 }
 
 Result SoundChannelInstance::SetLoop(bool loop)
@@ -214,6 +262,8 @@ Result SoundChannelInstance::SetLoop(bool loop)
 }
 
 #undef KV_BUFFERED_SETTER
+#undef KV_BUFFERED_STORE
+#undef KV_UNCHANGED_SKIPPED
 
 Result SoundChannelInstance::SetPositionPCM(uint32_t position)
 {

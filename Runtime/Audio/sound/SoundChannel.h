@@ -104,6 +104,13 @@ public:
     soundkit::Result setPan(float pan);
     soundkit::Result setPriority(int32_t priority);
     soundkit::Result setReverbProperties(const soundkit::ReverbChannelProperties* properties);
+    // The 3D update's levels in one call under one thread check: as set3DPanLevel, set3DSpread,
+    // setPan, then setReverbProperties with the buffered properties' room replaced, in this order.
+    struct Levels3DResults
+    {
+        soundkit::Result panLevel, spread, pan, reverb;
+    };
+    Levels3DResults Set3DLevels(float panLevel, float spread, float pan, int32_t reverbRoom);
     // A kit channel not ready for it keeps the position pending, retried by Update; answers 0.
     soundkit::Result SetPositionPCM(uint32_t position);
     soundkit::Result SetLoop(bool loop);
@@ -153,6 +160,11 @@ public:
 
 private:
     void RetryPosition();
+    // The setters' bodies, the thread already checked.
+    soundkit::Result Store3DPanLevel(float level);
+    soundkit::Result Store3DSpread(float degrees);
+    soundkit::Result StorePan(float pan);
+    soundkit::Result StoreReverbProperties(const soundkit::ReverbChannelProperties& properties);
 
     ParameterBuffer m_Parameters;
 

@@ -498,6 +498,40 @@ TEST_F(SoundManagerTest, SettingsMadeWhileTheSoundLoadsReachTheKitChannelInTheir
     EXPECT_EQ(kit->GetPan(), 0.25f);
 }
 
+TEST_F(SoundManagerTest, TheThreeDLevelsGoInOneCallAndOnlyChangedOnesReachTheKit)
+{
+    SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, 0, nullptr, false);
+    SoundChannel channel = handle.CreateChannel(true);
+    ASSERT_FALSE(channel.IsNull());
+    const soundkit::ReverbChannelProperties reverb{-100, -200, 0, 0};
+    channel->setReverbProperties(&reverb);
+    soundkit::Channel* kit = channel->GetKitChannel();
+    ASSERT_NE(kit, nullptr);
+
+    m_Calls.ClearCalls();
+    SoundChannelInstance::Levels3DResults results = channel->Set3DLevels(0.5f, 90.0f, -0.5f, -602);
+    EXPECT_EQ(m_Calls.Calls(), (std::vector<std::string>{"Channel::Set3DPanLevel", "Channel::Set3DSpread",
+                                                         "Channel::SetPan", "Channel::SetReverbProperties"}));
+    EXPECT_EQ(kit->GetPan(), -0.5f);
+    EXPECT_EQ(kit->GetReverbProperties().room, -602);
+    EXPECT_EQ(kit->GetReverbProperties().direct, -100) << "only the room is replaced";
+    soundkit::ReverbChannelProperties read;
+    channel->getReverbProperties(read);
+    EXPECT_EQ(read.room, -602);
+
+    // The same levels again cost the kit nothing; a failure is answered for its own call.
+    m_Calls.ClearCalls();
+    channel->Set3DLevels(0.5f, 90.0f, -0.5f, -602);
+    EXPECT_TRUE(m_Calls.Calls().empty());
+    m_Calls.Answer("Channel::SetPan", soundkit::kErrInvalidParam);
+    results = channel->Set3DLevels(0.5f, 90.0f, 0.25f, -602);
+    EXPECT_EQ(m_Calls.Calls(), std::vector<std::string>{"Channel::SetPan"});
+    EXPECT_EQ(results.pan, soundkit::kErrInvalidParam);
+    EXPECT_EQ(results.panLevel, soundkit::kOk);
+    EXPECT_EQ(results.reverb, soundkit::kOk);
+    m_Calls.Answer("Channel::SetPan", soundkit::kOk);
+}
+
 TEST_F(SoundManagerTest, APositionTheKitIsNotReadyForIsRetriedAtEachUpdate)
 {
     SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, 0, nullptr, false);

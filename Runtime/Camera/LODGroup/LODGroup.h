@@ -11,7 +11,7 @@
 // links the renderers of its first 8 levels, a renderer listed by a second group staying with the
 // first ("Renderer '%s' is registered with more than one LODGroup ('%s' and '%s')."). Removing a
 // record moves the last into its place and re-indexes its renderers' nodes. ComputeLODs selects per
-// camera, at most once per millisecond of real time: distances are world size / screen height,
+// camera, at most once per millisecond of real time (a camera's first call always): distances are world size / screen height,
 // scaled by 2 tan(fov / 2) / bias; fade codes give width bands, tree-wind positions or half-second
 // animated cross-fades (not with 8 levels: "Animated Cross-fading is disabled for LODGroups with %d
 // LODs."). A camera's cull takes every manager's selection (ComputeCameraLODSets) into its culling

@@ -61,8 +61,6 @@ TEST_F(LODGroupGLESTest, RedGreenAndBlueCubesAsThreeLevelsShowByDistanceAndNoneB
         {10.0f, {0, 0, 255, 255}},
         {20.0f, {64, 128, 191, 255}},
     };
-    // Real time starts at its first reading, and a camera's selection waits a millisecond from it.
-    GetTimeSinceStartup();
     for (const Case& c : cases)
     {
         m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -c.distance));

@@ -81,7 +81,7 @@ protected:
     {
         CreateRendererScene();
         CreateLODManager();
-        // Real time starts at the first reading; camera states start as updated at 0.
+        // Real time starts at the first reading.
         GetTimeSinceStartup();
         m_FakeClock.Advance(1.0);
     }
@@ -377,6 +377,27 @@ TEST_F(LODGroupTest, ACameraSelectsOncePerMillisecondAndIsForgottenAfterHalfASec
     EXPECT_EQ(StateAt(group, 5.0f, kCrossFadeStep), 2);
     GetLODManager().RemoveCamera(m_Camera);
     EXPECT_EQ(GetLODManager().GetCameraStateCount(), 0u);
+}
+
+// A camera's first cull can come within a millisecond of the clock's first reading (the first frame
+// of a player or a test): each camera's first call selects all the same, later ones keep the window.
+TEST_F(LODGroupTest, ACamerasFirstSelectionWithinTheFirstMillisecondShowsItsLevels)
+{
+    LODGroup& group = NewGroup("Lamp", {0.6f, 0.3f});
+    const Camera* other = reinterpret_cast<const Camera*>(&m_FakeClock);
+    CameraLODInputs inputs;
+    inputs.position = Vector3f(0.0f, 0.0f, -1.0f);
+    // Installing the clock again forgets the start: the next reading is time 0.
+    SetMachineClock(&m_Clock);
+    const int32_t record = group.GetLODGroupIndex();
+    EXPECT_EQ(GetLODManager().ComputeLODs(inputs, m_Camera, 0.0f).stateMasks[record], 1);
+    EXPECT_LT(GetTimeSinceStartup(), 0.001);
+    m_FakeClock.Advance(0.0005);
+    inputs.position = Vector3f(0.0f, 0.0f, -5.0f);
+    EXPECT_EQ(GetLODManager().ComputeLODs(inputs, other, 0.0f).stateMasks[record], 2) << "another camera's first";
+    EXPECT_EQ(GetLODManager().ComputeLODs(inputs, m_Camera, 0.0f).stateMasks[record], 1) << "within the window";
+    m_FakeClock.Advance(0.001);
+    EXPECT_EQ(GetLODManager().ComputeLODs(inputs, m_Camera, 0.0f).stateMasks[record], 2);
 }
 
 TEST_F(LODGroupTest, ScaleChangesRecomputeTheDistancesAndMovesOnlyThePoint)

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 
 namespace
@@ -305,7 +306,8 @@ LODResults LODManager::ComputeLODs(const CameraLODInputs& inputs, const Camera* 
     for (CameraLODState* candidate : m_CameraStates)
         if (candidate->camera == camera)
             state = candidate;
-    if (state == nullptr)
+    const bool created = state == nullptr;
+    if (created)
     {
         state = KV_NEW(CameraLODState, kMemRenderer);
         state->camera = camera;
@@ -314,7 +316,9 @@ LODResults LODManager::ComputeLODs(const CameraLODInputs& inputs, const Camera* 
         m_CameraStates.push_back(state);
     }
     const double now = GetTimeSinceStartup();
-    if (now - state->lastUpdateTime > kRepeatedRenderWindow)
+    // A new state has never selected: within the first millisecond of real time its stamp of 0
+    // would otherwise hide every group from the camera's first cull.
+    if (created || now - state->lastUpdateTime > kRepeatedRenderWindow)
     {
         state->lastUpdateTime = now;
         SelectLODs(inputs, *state, deltaTime / m_CrossFadeDuration);
@@ -427,38 +431,47 @@ void DestroyLODManager()
     g_LODManager = nullptr;
 }
 
-int32_t CollectLODManagers(LODManager** managers, int32_t capacity)
+int32_t CollectLODManagers(Camera* camera, LODManager** managers, int32_t capacity)
 {
-    // The terrain system adds its own managers after the global one when it comes.
-    if (g_LODManager == nullptr || capacity < 1)
-        return 0;
-    managers[0] = g_LODManager;
-    return 1;
-}
-
-int32_t ComputeCameraLODSets(const CameraLODInputs& inputs, const Camera* camera, float deltaTime,
-                             CullingLODSet* sets, int32_t capacity)
-{
-    LODManager* managers[kMaxCameraLODManagers];
-    const int32_t count = CollectLODManagers(managers, std::min(capacity, kMaxCameraLODManagers));
-    int32_t setCount = 0;
-    for (int32_t k = 0; k < count; ++k)
+    std::fill(managers, managers + std::max(capacity, 0), nullptr);
+    if (g_LODManager != nullptr)
     {
-        const int32_t index = managers[k]->GetManagerIndex();
-        if (index < 0 || index >= capacity)
-            continue;
-        const LODResults results = managers[k]->ComputeLODs(inputs, camera, deltaTime);
-        sets[index] = CullingLODSet{results.stateMasks, results.recordCount, results.fadeValues};
-        setCount = std::max(setCount, index + 1);
-        managers[k]->RemoveStaleCameras();
+        const int32_t index = g_LODManager->GetManagerIndex();
+        if (index >= 0 && index < capacity)
+            managers[index] = g_LODManager;
     }
-    return setCount;
+    // The tree managers exist only once the terrains' cull made this camera's tree renderers.
+    if (camera != nullptr)
+        if (ITerrainManager* terrains = GetITerrainManager())
+            terrains->CollectTreeLODGroups(*camera, managers, capacity);
+    int32_t count = std::max(capacity, 0);
+    while (count > 0 && managers[count - 1] == nullptr)
+        --count;
+    return count;
 }
 
-void RemoveCameraFromLODManagers(const Camera* camera)
+int32_t ComputeCameraLODSets(const CameraLODInputs& inputs, Camera* camera, float deltaTime, CullingLODSet* sets,
+                             int32_t capacity)
 {
     LODManager* managers[kMaxCameraLODManagers];
-    const int32_t count = CollectLODManagers(managers, kMaxCameraLODManagers);
-    for (int32_t k = 0; k < count; ++k)
-        managers[k]->RemoveCamera(camera);
+    const int32_t count = CollectLODManagers(camera, managers, std::min(capacity, kMaxCameraLODManagers));
+    for (int32_t index = 0; index < count; ++index)
+    {
+        sets[index] = CullingLODSet{};
+        if (managers[index] == nullptr)
+            continue;
+        const LODResults results = managers[index]->ComputeLODs(inputs, camera, deltaTime);
+        sets[index] = CullingLODSet{results.stateMasks, results.recordCount, results.fadeValues};
+        managers[index]->RemoveStaleCameras();
+    }
+    return count;
+}
+
+void RemoveCameraFromLODManagers(Camera* camera)
+{
+    LODManager* managers[kMaxCameraLODManagers];
+    const int32_t count = CollectLODManagers(camera, managers, kMaxCameraLODManagers);
+    for (int32_t index = 0; index < count; ++index)
+        if (managers[index] != nullptr)
+            managers[index]->RemoveCamera(camera);
 }

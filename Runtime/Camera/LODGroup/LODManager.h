@@ -80,7 +80,8 @@ public:
     void SetWorldReferencePoint(int32_t index, const Vector3f& point) { m_Records[size_t(index)].worldReferencePoint = point; }
     void SetForcedMask(int32_t index, int32_t mask) { m_Records[size_t(index)].forcedMask = mask; }
 
-    // At most once per millisecond of real time per camera; a repeated call answers the last result.
+    // At most once per millisecond of real time per camera (a camera's first call always selects); a
+    // repeated call answers the last result.
     LODResults ComputeLODs(const CameraLODInputs& inputs, const Camera* camera, float deltaTime);
     void RemoveCamera(const Camera* camera);
     // Drops the states of cameras not updated within the cross-fade duration.
@@ -124,16 +125,19 @@ LODManager* GetLODManagerPtr();
 void CreateLODManager();
 void DestroyLODManager();
 
-// The managers a camera selects levels for, indexed by their manager index: the global one first.
-// Fills at most capacity entries and answers the count.
-int32_t CollectLODManagers(LODManager** managers, int32_t capacity);
+// The managers a camera selects levels for, each at its manager index: the global one, then, with
+// a camera, the terrains' tree managers for it. Entries no manager takes are null; indices at or
+// past capacity are left out. Answers one past the highest index filled.
+int32_t CollectLODManagers(Camera* camera, LODManager** managers, int32_t capacity);
 
 struct CullingLODSet;
-constexpr int32_t kMaxCameraLODManagers = 8;
+// One global manager and a tree manager per terrain and camera.
+constexpr int32_t kMaxCameraLODManagers = 32;
 
 // The camera's part of a cull: every collected manager's selection for the camera into sets
-// (indexed by manager index), then the stale cameras dropped. Answers the number of sets.
-int32_t ComputeCameraLODSets(const CameraLODInputs& inputs, const Camera* camera, float deltaTime,
-                             CullingLODSet* sets, int32_t capacity);
+// (indexed by manager index, empty where no manager is), then the stale cameras dropped. Answers
+// the number of sets.
+int32_t ComputeCameraLODSets(const CameraLODInputs& inputs, Camera* camera, float deltaTime, CullingLODSet* sets,
+                             int32_t capacity);
 // A camera going away leaves every manager.
-void RemoveCameraFromLODManagers(const Camera* camera);
+void RemoveCameraFromLODManagers(Camera* camera);

@@ -68,6 +68,26 @@ struct ScriptAnimationEventRecord
     uint8_t animatorClipInfo[kAnimatorClipInfoSize] = {};
 };
 
+// The script view of a playable graph's frame, as the playables' frame callbacks take it.
+struct ScriptPlayableFrame
+{
+    int32_t frameID = 0;
+    double time = 0;
+    double previousTime = 0;
+    float timeScale = 0;
+};
+
+// The callbacks a script playable's class may define, each with the one parameter list the
+// director passes: (frame), (frame, player data object), (time as a float), (play state).
+enum class PlayableCallback : int32_t
+{
+    kPrepareFrame,
+    kProcessFrame,
+    kOnSetTime,
+    kOnSetPlayState,
+    kCount,
+};
+
 // Bits of the method search: 8 keeps the search in the class itself.
 enum ScriptingMethodSearchFlags : int32_t
 {
@@ -124,6 +144,22 @@ public:
     virtual ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) = 0;
     // The runtime's per-class test that SkipClassesWhile walks up on.
     virtual bool ClassPassesSkipTest(ScriptingClassPtr scriptClass) = 0;
+
+    // Script playables. The object's class (null for null).
+    virtual ScriptingClassPtr GetObjectClass(ScriptingObjectPtr object) = 0;
+    // Whether the instance method takes the parameter list the director passes to that callback;
+    // a method of the name with another list is never called with it.
+    virtual bool IsPlayableCallback(ScriptingMethodPtr method, PlayableCallback callback) = 0;
+    // Calls a callback on the playable's script object; a script exception stays in the bridge,
+    // which logs it. playerData goes only to kProcessFrame.
+    virtual void InvokePlayableFrameCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable,
+                                             const ScriptPlayableFrame& frame, PlayableCallback callback,
+                                             ScriptingObjectPtr playerData) = 0;
+    virtual void InvokePlayableTimeCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable, float time) = 0;
+    virtual void InvokePlayableStateCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable,
+                                             int32_t state) = 0;
+    // Clears the engine node the playable's script object holds, so it reads as released.
+    virtual void ClearPlayableEngineReference(ScriptingObjectPtr playable) = 0;
 
     // New script values. Each comes with one reference that the caller owns and gives back with
     // ReleaseObject (ScriptingObjectReference below does it); null when the runtime cannot make

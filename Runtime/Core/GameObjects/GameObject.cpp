@@ -561,9 +561,16 @@ void GameObject::RepairComponentBackLinks()
 
 void GameObject::TakeComponentClassesFromTheirObjects()
 {
+    bool changed = false;
     for (ComponentPair& entry : m_Component)
-        if (Component* component = entry.component)
+        if (Component* component = entry.component; component && entry.classID != component->GetClassID())
+        {
             entry.classID = component->GetClassID();
+            changed = true;
+        }
+    // Look-ups cached on the component set go by the recorded classes.
+    if (changed)
+        ComponentSetChanged();
 }
 
 void GameObject::CheckConsistency()

@@ -350,6 +350,21 @@ TEST_F(GameObjectTest, AnEntryRecordedUnderAnotherClassIsMessagedAndFoundAsItsOb
     EXPECT_EQ(gameObject.QueryComponentExact(MismatchedComponent::kClassID), &mismatched);
 }
 
+TEST_F(GameObjectTest, AClassTakenFromItsObjectMovesTheComponentSetVersionAndAConsistentListDoesNot)
+{
+    GameObject& gameObject = MakeBare("Recorded");
+    AppendProduced<Transform>(gameObject);
+    MismatchedComponent& mismatched = *CreateObject<MismatchedComponent>(kMemBaseObject);
+    mismatched.Reset();
+    gameObject.AppendComponentEntry(&mismatched)->classID = RecordingComponent::kClassID;
+    const uint64_t recorded = gameObject.GetComponentSetVersion();
+    gameObject.CheckConsistency();
+    const uint64_t retaken = gameObject.GetComponentSetVersion();
+    EXPECT_NE(retaken, recorded) << "a look-up cached on the version would keep the recorded class";
+    gameObject.CheckConsistency();
+    EXPECT_EQ(gameObject.GetComponentSetVersion(), retaken);
+}
+
 TEST_F(GameObjectTest, AComponentMissingFromItsGameObjectIsAddedBack)
 {
     GameObject& gameObject = MakeRoot("Owner");

@@ -9,6 +9,7 @@
 #include "Runtime/Files/Downloads/DownloadHandlerBuffer.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
 #include "Runtime/Files/Downloads/UploadHandlerRaw.h"
+#include "Runtime/Files/Downloads/WebTransport.h"
 
 namespace
 {
@@ -289,5 +290,41 @@ TEST(WebRequestTransfer, WithoutAConnectionLayerTheRequestFailsAndStillCompletes
     EXPECT_EQ(transfer.GetErrorText(), kNoConnectionLayerError);
     EXPECT_EQ(download->completions, 1);
     download->Release();
+}
+
+// The name runs up to the first colon, blanks and all; the value starts after the blanks that
+// follow it, so a colon followed only by blanks gives an empty value; a line without a colon is
+// no header.
+TEST(WebResponseHeaders, TheNameEndsAtTheFirstColonAndTheValueAfterItsBlanks)
+{
+    struct HeaderCase
+    {
+        const char* line;
+        const char* name; // null: no entry
+        const char* value;
+    };
+    const HeaderCase cases[] = {
+        {"X-Empty:   ", "X-Empty", ""},
+        {"X-Tab:\t \tv", "X-Tab", "v"},
+        {"X-Name :value", "X-Name ", "value"},
+        {" X-Lead: v", " X-Lead", "v"},
+        {"X-Time: 10:30", "X-Time", "10:30"},
+        {"no colon here", nullptr, nullptr},
+        {"", nullptr, nullptr},
+    };
+    for (const HeaderCase& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ResponseHeaderMap headers;
+        ParseResponseHeaders(c.line, headers);
+        if (!c.name)
+        {
+            EXPECT_TRUE(headers.empty());
+            continue;
+        }
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(headers.begin()->first, c.name);
+        EXPECT_EQ(headers.begin()->second, c.value);
+    }
 }
 } // namespace

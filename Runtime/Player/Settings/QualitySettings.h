@@ -99,6 +99,13 @@ public:
 
     const std::vector<QualitySetting>& GetLevels() const { return m_QualitySettings; }
     void SetLevels(std::vector<QualitySetting> levels) { m_QualitySettings = std::move(levels); }
+    // The list and its current level (clamped into it), with no preference saved and nothing
+    // applied: a project's levels as its content writes them.
+    void SetLevels(std::vector<QualitySetting> levels, int32_t current)
+    {
+        m_QualitySettings = std::move(levels);
+        m_CurrentQuality = ClampIndex(current);
+    }
     int32_t GetStrippedMaximumLODLevel() const { return m_StrippedMaximumLODLevel; }
     void SetStrippedMaximumLODLevel(int32_t level) { m_StrippedMaximumLODLevel = level; }
 

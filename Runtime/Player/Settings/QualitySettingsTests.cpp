@@ -269,6 +269,29 @@ TEST_F(QualitySettingsTest, SelectingALevelClampsTheIndexSavesItAndAppliesIt)
     EXPECT_EQ(gPushed.textureLimits.size(), 1u);
 }
 
+TEST_F(QualitySettingsTest, WrittenLevelsTakeTheirCurrentClampedWithNothingSavedOrApplied)
+{
+    struct Case
+    {
+        int32_t requested;
+        int32_t selected;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{5, 1}, Case{-3, 0}})
+    {
+        m_Preferences.Get().RemoveAll();
+        gPushed = PushedValues{};
+        std::vector<QualitySetting> levels(2, QualitySettings::GetDefaultLevels()[QualitySettings::kFantasticLevel]);
+        levels[0].name = "First";
+        levels[1].name = "Second";
+        m_Quality->SetLevels(levels, c.requested);
+        EXPECT_EQ(m_Quality->GetCurrentIndex(), c.selected) << c.requested;
+        EXPECT_EQ(m_Quality->GetNames(), (std::vector<std::string>{"First", "Second"}));
+        EXPECT_EQ(PlayerPrefsGetInt("KolviGraphicsQuality", -1), -1);
+        EXPECT_TRUE(gPushed.textureLimits.empty());
+        EXPECT_EQ(gPushed.resolutionRequests, 0);
+    }
+}
+
 TEST_F(QualitySettingsTest, ExpensiveChangesFollowAntiAliasingAndVerticalSyncDifferences)
 {
     m_Quality->SetCurrentIndex(3, false);

@@ -102,6 +102,19 @@ bool VRDevice::WantsSplashScreen()
     return settings && settings->m_VirtualRealitySplashScreen.instanceID != 0;
 }
 
+void VRDevice::ShowVRSplashScreen()
+{
+    if (!m_SplashScreen)
+        m_SplashScreen = std::make_unique<VRSplashScreen>(*this, true, Vector3f(0.0f, 0.0f, 0.0f),
+                                                          kVRSplashDurationSeconds, 1.0f);
+}
+
+void VRDevice::UpdateSplashScreen()
+{
+    if (m_SplashScreen && !m_SplashScreen->Update())
+        m_SplashScreen.reset();
+}
+
 void VRDevice::IdleSleep()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

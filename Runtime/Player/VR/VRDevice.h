@@ -16,9 +16,11 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Player/VR/VRSplashScreen.h"
 
 class Camera;
 class RenderTexture;
+class Texture;
 class Transform;
 struct RenderSurfaceBase;
 
@@ -126,7 +128,8 @@ public:
     void PostLateUpdateEnd() override {}
     void EndOfFrame() override {}
     void SetPaused(bool) override {}
-    void ShowVRSplashScreen() override {}
+    // Creates the splash once: the first scene loads behind it.
+    void ShowVRSplashScreen() override;
     bool IsDevicePresent() const override { return m_Present; }
     // True when the player settings give a VR splash image.
     bool WantsSplashScreen() override;
@@ -195,6 +198,16 @@ public:
     void ResetTracking();
     // The tracker of a device that has one (none of this build's devices creates one).
     void SetInputTracker(std::unique_ptr<VRInput> tracker) { m_InputTracker = std::move(tracker); }
+
+    // The splash asks first: true when the device shows the image itself (at the position, with
+    // the rotation and the quad's size), so the splash camera draws nothing.
+    virtual bool PlaceSplashScreen(Texture&, const Vector3f&, const Quaternionf&, const Vector3f&) { return false; }
+    // The splash has ended.
+    virtual void SplashScreenFinished() {}
+    // The splash shown, null before ShowVRSplashScreen and after the splash ends.
+    VRSplashScreen* GetSplashScreen() const { return m_SplashScreen.get(); }
+    // One frame of the splash; it is freed once it has ended.
+    void UpdateSplashScreen();
     void SetPausedByDevice(bool paused) { m_PausedByDevice = paused; }
 
     // Stores the camera's view, then recomputes the eyes' matrices.
@@ -218,6 +231,7 @@ protected:
     bool m_Present = true;
     bool m_PausedByDevice = false;
     bool m_Active = false;
+    std::unique_ptr<VRSplashScreen> m_SplashScreen;
 };
 
 class VRDeviceNull final : public VRDevice

@@ -331,10 +331,18 @@ TEST_F(VRTrackingTest, AResetPutsTheSavedTransformsBackAndThePosesAtTheOrigin)
 
 TEST(VRDeviceTypeNames, NumbersAboveFiveAreUnknown)
 {
+    struct NameCase
+    {
+        int32_t type;
+        const char* name;
+    };
+    const NameCase cases[] = {{0, "none"},     {1, "stereo"},   {2, "split"},    {3, "oculus"},
+                              {4, "morpheus"}, {5, "hololens"}, {6, "unknown"},  {1000, "unknown"},
+                              {-1, "unknown"}};
+    for (const NameCase& c : cases)
+        EXPECT_STREQ(GetVRDeviceTypeName(c.type), c.name) << c.type;
     EXPECT_STREQ(GetVRDeviceTypeName(kVRDeviceSplit), "split");
     EXPECT_STREQ(GetVRDeviceTypeName(kVRDeviceHoloLens), "hololens");
-    EXPECT_STREQ(GetVRDeviceTypeName(6), "unknown");
-    EXPECT_STREQ(GetVRDeviceTypeName(-1), "unknown");
 }
 
 TEST(VRDeviceStereoEyes, EachEyeMovesHalfTheSeparation)

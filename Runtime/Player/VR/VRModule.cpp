@@ -234,6 +234,8 @@ void VRFrameHook()
     if (state.reloadRequested && PlayerRuns())
         if (VRDevice* device = CurrentDevice(); device && device->ProcessRefresh())
             state.reloadRequested = false;
+    if (VRDevice* device = CurrentDevice())
+        device->UpdateSplashScreen();
 }
 
 void VRSceneLoaded(int32_t loadMode)

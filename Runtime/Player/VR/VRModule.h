@@ -20,7 +20,8 @@ void CreateCurrentVRDevice(int32_t type);
 // Waits until the renderer no longer uses the current device, then destroys it.
 void DestroyVRDevice();
 
-// Once a frame, before the graphics device is asked whether a frame can begin.
+// Once a frame, before the graphics device is asked whether a frame can begin: the device's own
+// pause, a pending switch, a pending refresh, then the device's splash.
 void VRFrameHook();
 void RequestVRDeviceChange(int32_t type);
 void RequestVRDeviceReload();

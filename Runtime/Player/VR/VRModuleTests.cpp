@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Null/GfxDeviceNull.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
@@ -109,6 +111,47 @@ TEST_F(VRModuleTest, TheSplitDeviceIsCreatedAndAnnouncedAndCleanupDestroysIt)
     CleanupVRModule();
     EXPECT_EQ(GetIVRDevice(), nullptr);
     EXPECT_EQ(GetPlayerLoopHooks().VRFrameStart, nullptr);
+}
+
+// A graphics device that notes whether a VR device was still installed when the renderer was
+// fenced and waited for.
+struct FenceRecord
+{
+    uint32_t fences = 0;
+    uint32_t waitedFence = 0;
+    bool deviceInstalledAtFence = true;
+};
+
+class FenceRecordingGfxDevice final : public GfxDeviceNull
+{
+public:
+    explicit FenceRecordingGfxDevice(FenceRecord& record) : m_Record(record) {}
+    uint32_t InsertCPUFence() override
+    {
+        m_Record.deviceInstalledAtFence = GetIVRDevice() != nullptr;
+        return ++m_Record.fences;
+    }
+    void WaitOnCPUFence(uint32_t fence) override { m_Record.waitedFence = fence; }
+
+private:
+    FenceRecord& m_Record;
+};
+
+TEST_F(VRModuleTest, DestroyingUninstallsTheDeviceThenWaitsForTheRenderer)
+{
+    FenceRecord record;
+    SetGfxDevice(new FenceRecordingGfxDevice(record)); // owned by the registry
+    CreateCurrentVRDevice(kVRDeviceSplit);
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    DestroyVRDevice();
+    EXPECT_EQ(GetIVRDevice(), nullptr);
+    EXPECT_EQ(record.fences, 1u);
+    EXPECT_EQ(record.waitedFence, 1u) << "the wait is on the fence just inserted";
+    EXPECT_FALSE(record.deviceInstalledAtFence) << "the cameras stopped asking the device first";
+    // Nothing to destroy: no fence.
+    DestroyVRDevice();
+    EXPECT_EQ(record.fences, 1u);
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(VRModuleTest, TypesWithoutADeviceOfTheirOwnGetTheNullDevice)

@@ -164,6 +164,79 @@ public:
         return Owned(std::move(event));
     }
 
+    ScriptingClassPtr GetObjectClass(ScriptingObjectPtr object) override
+    {
+        return object ? HandleOf(ScriptObjectOf(object)->GetClass()) : nullptr;
+    }
+
+    bool IsPlayableCallback(ScriptingMethodPtr method, PlayableCallback callback) override
+    {
+        using namespace KolviEngine::Experimental::Director;
+        const sr::MethodInfo* info = MethodOf(method);
+        if (!info || info->IsStatic())
+            return false;
+        auto takes = [info](std::initializer_list<sr::TypeRef> parameters) {
+            if (info->params.size() != parameters.size())
+                return false;
+            size_t i = 0;
+            for (const sr::TypeRef& expected : parameters)
+            {
+                const sr::TypeRef& actual = info->params[i++];
+                if (actual.cls != expected.cls || actual.kind != expected.kind || actual.byRef)
+                    return false;
+            }
+            return true;
+        };
+        switch (callback)
+        {
+        case PlayableCallback::kPrepareFrame:
+            return takes({sr::TypeRefOf<FrameData>()});
+        case PlayableCallback::kProcessFrame:
+            return takes({sr::TypeRefOf<FrameData>(), sr::TypeRefOf<sr::Object*>()});
+        case PlayableCallback::kOnSetTime:
+            return takes({sr::TypeRefOf<float>()});
+        case PlayableCallback::kOnSetPlayState:
+            return takes({sr::TypeRefOf<PlayState>()});
+        case PlayableCallback::kCount:
+            break;
+        }
+        return false;
+    }
+
+    void InvokePlayableFrameCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable,
+                                     const ScriptPlayableFrame& frame, PlayableCallback callback,
+                                     ScriptingObjectPtr playerData) override
+    {
+        KolviEngine::Experimental::Director::FrameData value;
+        value.m_FrameID = frame.frameID;
+        value.m_Time = frame.time;
+        value.m_PreviousTime = frame.previousTime;
+        value.m_TimeScale = frame.timeScale;
+        InvokePlayableCallback(method, playable, [&](ScriptingArgumentList& arguments) {
+            arguments.AddStruct(&value);
+            if (callback == PlayableCallback::kProcessFrame)
+                arguments.AddObject(ScriptObjectOf(playerData));
+        });
+    }
+
+    void InvokePlayableTimeCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable, float time) override
+    {
+        InvokePlayableCallback(method, playable, [time](ScriptingArgumentList& arguments) { arguments.AddFloat(time); });
+    }
+
+    void InvokePlayableStateCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable, int32_t state) override
+    {
+        InvokePlayableCallback(method, playable, [state](ScriptingArgumentList& arguments) { arguments.AddEnum(state); });
+    }
+
+    void ClearPlayableEngineReference(ScriptingObjectPtr playable) override
+    {
+        using KolviEngine::Experimental::Director::Playable;
+        sr::Object* object = ScriptObjectOf(playable);
+        if (object && sr::IsSubclassOf(object->GetClass(), &Playable::Class()))
+            static_cast<Playable*>(object)->m_Ptr = sr::IntPtr{};
+    }
+
     ScriptingClassPtr FindClass(const char*, const char* namespaceName, const char* className) override
     {
         if (const AssemblyManager* manager = FindAssemblyManager())
@@ -253,6 +326,22 @@ public:
     }
 
 private:
+    // The playable's object is held for the call, so a callback that lets go of its own playable
+    // still runs to its end; an exception is logged by the invocation.
+    template <class AddArguments>
+    static void InvokePlayableCallback(ScriptingMethodPtr method, ScriptingObjectPtr playable,
+                                       AddArguments addArguments)
+    {
+        if (!method || !playable)
+            return;
+        const sr::Ref<sr::Object> held(ScriptObjectOf(playable));
+        sr::PoolScope pool;
+        ScriptingInvocation invocation(MethodOf(method));
+        invocation.object = held.Get();
+        addArguments(invocation.arguments);
+        invocation.InvokeIgnoreResult();
+    }
+
     // The invocation logs a script exception itself; true when it raised none.
     static bool InvokeChecked(ScriptingInvocationNoArgs& invocation)
     {

@@ -139,11 +139,14 @@ NetworkScriptCalls::Lookup LookUpScriptMethod(Kolvi::Component& component, bool 
     }
     lookup.result = NetworkScriptCalls::kFound;
     lookup.method = method;
-    for (const sr::TypeRef& type : method->params)
-        lookup.parameters.push_back(ParameterOf(type));
     // More parameters than an invocation carries: no record fits.
     if (method->ParameterCount() > ScriptingArgumentList::kMaxArguments)
-        lookup.parameters.assign(1, RPCParameter{});
+    {
+        lookup.parameters = {RPCParameter{}};
+        return lookup;
+    }
+    for (const sr::TypeRef& type : method->params)
+        lookup.parameters.push_back(ParameterOf(type));
     return lookup;
 }
 
@@ -270,6 +273,8 @@ public:
         return true;
     }
 };
+
+static_assert(ScriptingArgumentList::kMaxArguments <= RPCParameterList::kCapacity);
 
 RuntimeNetworkScriptCalls g_RuntimeNetworkScriptCalls;
 

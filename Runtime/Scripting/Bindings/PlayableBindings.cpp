@@ -86,7 +86,8 @@ void ICALL_Experimental_Director_Playable_ReleaseEnginePlayable(ScriptPlayable* 
     if (!playable)
         return;
     self->m_Ptr = sr::IntPtr{};
-    GetDirectorManager().ReleasePlayable(playable);
+    // Freed at the next phase: a pass may be walking it (a callback that releases its own playable).
+    GetDirectorManager().RequestDestroy(playable);
 }
 
 sr::IntPtr ICALL_Experimental_Director_Playable_GetUniqueIDInternal(ScriptPlayable* self)
