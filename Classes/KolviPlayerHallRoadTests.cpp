@@ -27,7 +27,9 @@
 #include "Content/Hall/DemoGames.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserList.h"
+#include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratRoadBoard.h"
 #include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
@@ -124,6 +126,7 @@ private:
         [this] { return TapTakenSeat(SeatOfFirstTable(kTakenChair)); },
         [this] { return TapFreeSeat(SeatOfFirstTable(kFreeChair)); },
         [this] { return EnterTheGame(); },    [this] { return BetOnTwoAreas(); },
+        [this] { return PageTheRoadAndJoinTheBank(); },
         [this] { return BackToTheLobby(); },
     };
 
@@ -303,6 +306,57 @@ private:
         return true;
     }
 
+    // A count of the button's clicks, beside the table's own listener.
+    static bool CountClicks(Transform* button, int32_t& clicks)
+    {
+        const sr::Ref<KolviEngine::UI::Button> control = button ? button->GetComponent<KolviEngine::UI::Button>() : nullptr;
+        if (!control)
+            return false;
+        control->get_onClick()->AddListener(KolviEngine::EngineAction<>::FromLambda([&clicks] { ++clicks; }));
+        return true;
+    }
+
+    // The road board's back and forward buttons, then the countdown's button that joins the
+    // banker queue (the own chair is not queued, so it may queue), each by a finger half a second
+    // apart; done when every tap reached its button.
+    bool PageTheRoadAndJoinTheBank()
+    {
+        if (!m_AtTable)
+            return true;
+        Baccarat::BaccaratHud* hud = Baccarat::BaccaratHud::Current();
+        Baccarat::BaccaratCountdownPanel* countdown = Baccarat::BaccaratCountdownPanel::Current();
+        const sr::Ref<Baccarat::BaccaratRoadBoard> road = KolviEngine::Object::FindObjectOfType<Baccarat::BaccaratRoadBoard>();
+        if (!hud || !countdown || !road)
+            return Fail("no road board or countdown at the table"), false;
+        const auto child = [](KolviEngine::Component* parent, const char* name) {
+            return parent->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(name)));
+        };
+        const sr::Ref<Transform> taps[] = {child(road.Get(), Baccarat::BaccaratRoadBoard::kBackButtonName),
+                                           child(road.Get(), Baccarat::BaccaratRoadBoard::kForwardButtonName),
+                                           child(countdown, "JoinButton")};
+        if (m_BoardTaps == 0)
+        {
+            for (size_t i = 0; i < std::size(taps); ++i)
+                if (!CountClicks(taps[i].Get(), m_BoardClicks[i]))
+                    return Fail("a road page button or the join button has no button"), false;
+            m_NewestRound = road->Newest;
+            m_MayQueue = countdown->MayQueue;
+        }
+        if (m_BoardTaps < std::size(taps))
+        {
+            if (!Tap(taps[m_BoardTaps].Get(), m_BoardTaps < 2 ? "road page button" : "join button"))
+                return false;
+            ++m_BoardTaps;
+            Pause(0.5f);
+            return false;
+        }
+        std::fprintf(stderr, "road board: back %d and forward %d clicked, entry %d shown of newest %d; bank: join %d clicked, "
+                             "may queue %s\n",
+                     m_BoardClicks[0], m_BoardClicks[1], road->ShownIndex, m_NewestRound, m_BoardClicks[2],
+                     m_MayQueue ? "yes" : "no");
+        return true;
+    }
+
     // The game's back button restarts the hall, whose lobby comes back.
     bool BackToTheLobby()
     {
@@ -350,7 +404,10 @@ private:
     int32_t m_LoaderSteps = 0;
     sr::Ref<GameStubScene> m_Scene;
     bool m_AtTable = false, m_LeaveTapped = false, m_QuestionSeen = false;
-    size_t m_BetTaps = 0;
+    size_t m_BetTaps = 0, m_BoardTaps = 0;
+    int32_t m_BoardClicks[3] = {};
+    int32_t m_NewestRound = -1;
+    bool m_MayQueue = false;
     int64_t m_GoldBeforeBets = 0;
     uint64_t m_LastBetFrame = 0;
 };
@@ -381,6 +438,7 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
                     "seated: tip " + Names::kTableEnteringTip + ", guest at table 0 chair 0\n(.|\n)*"
                     "game scene: Baccarat, state 6, after 2 s, loader steps 2, connection the room client\n(.|\n)*"
                     "bets: areas 2 and 5 tapped, own gold 2000 lower, quality Table, 8 samples\n(.|\n)*"
+                    "road board: back 1 and forward 1 clicked, entry 0 shown of newest 0; bank: join 1 clicked, may queue yes\n(.|\n)*"
                     "leave: the hall's question shown, quality Hall, 2 samples\n(.|\n)*"
                     "back in the lobby: state 2\nhall quality: Hall, 2 samples\n(.|\n)*shut down: the player quit\n(.|\n)*road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
@@ -407,6 +465,10 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
     ASSERT_EQ(bets.size(), std::size(kRoadBetAreas));
     for (size_t bet = 0; bet < bets.size(); ++bet)
         EXPECT_EQ(bets[bet].payloadHex, Hex(std::string(1, char(kFreeChair))) + HexI32(0) + HexI32(uint32_t(kRoadBetAreas[bet]))) << bet;
+    // The join button asked once to join the banker queue.
+    const auto banker = Received(headers, "room", GameHall::IGameConnection::kGameMainId, Baccarat::GameController::kBankerSubId);
+    ASSERT_EQ(banker.size(), 1u);
+    EXPECT_EQ(banker.front().payloadHex, "01");
 }
 // The account and the password a user types on the login screen, and the gold it deposits.
 constexpr const char* kTypedAccount = "player7";

@@ -1,8 +1,9 @@
 // The real player's -replay-round: recordings it cannot play are refused with one line and status
-// 1, before or after the run starts; the wheel's round, recorded live from the seat on against the
-// demo's room server (test_peer.py's demo, its rounds on the client's clock) by the recorder the
-// player's -record-round uses, replays in the player to its checks, every time, and a copy whose
-// result names another ring slot fails at the first check after that message.
+// 1, before or after the run starts; the wheel's and the baccarat table's rounds, recorded live
+// from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
+// clock) by the recorder the player's -record-round uses, replay in the player to their checks,
+// every time, and a copy of the wheel's whose result names another ring slot fails at the first
+// check after that message.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/TableBundleTestSupport.h"
+#include "Content/Games/BaccaratTable.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Data/HallRecords.h"
@@ -136,20 +139,36 @@ TEST_F(KolviPlayerRoundReplayTest, AGameWhoseBundlesTheSandboxLacksEndsTheRunWit
 }
 
 // The wheel's round from the seat on: 20 s of betting (its first second lasts two), the result, the
-// spin and the winner shown.
+// spin and the winner shown. The baccarat table's: the other players' bets, the cards dealt, the
+// winning areas, the result paid and the next round's betting.
 constexpr int64_t kWheelRoundFrames = 60 * 40;
+constexpr int64_t kBaccaratRoundFrames = 60 * 40;
+// The chair the guest takes: the wheel's first, the baccarat table's beside the demo's other player.
 constexpr int32_t kWheelChair = 0;
+constexpr int32_t kBaccaratChair = 0;
 
-std::string WheelBundleName() { return GameCore::BundlePaths::GetBundleName(GamesContent::kWheelGameId, 0); }
+// A table the rounds are recorded at.
+struct RoundTable
+{
+    int32_t gameId;
+    int32_t chair;
+    int64_t frames;
+    // What the hall's login would do for the seated guest before the table's first scene, if any.
+    void (*beforeEntry)();
+};
+constexpr RoundTable kWheelTable{GamesContent::kWheelGameId, kWheelChair, kWheelRoundFrames, nullptr};
+constexpr RoundTable kBaccaratTable{GamesContent::kBaccaratGameId, kBaccaratChair, kBaccaratRoundFrames, &NameTheGuest};
 
-// A visit to the demo's wheel room in this process, as the hall makes it: the user logs in to the
-// room, sits down at chair 0 and the table's entry scene is loaded with the room client as the
-// game's connection; the player's recorder notes the round from the seat on.
-class LiveWheelRound
+std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
+
+// A visit to the demo's room of the table in this process, as the hall makes it: the user logs in
+// to the room, sits down at the table's chair and the table's entry scene is loaded with the room
+// client as the game's connection; the player's recorder notes the round from the seat on.
+class LiveTableRound
 {
 public:
-    LiveWheelRound(int32_t roomPort, const std::string& recording)
-        : m_Port(roomPort), m_Recorder(recording, 720, 405, 1, std::nullopt)
+    LiveTableRound(const RoundTable& table, int32_t roomPort, const std::string& recording)
+        : m_Table(table), m_Port(roomPort), m_Recorder(recording, 720, 405, 1, std::nullopt)
     {
     }
 
@@ -160,7 +179,7 @@ public:
             FixRoundClockAndGenerator(kRoundSeed);
             Connect();
         }
-        if (frame > kWheelRoundFrames + 60 * 60)
+        if (frame > m_Table.frames + 60 * 60)
             return Fail("the round was not recorded within a minute of frames");
         const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
         if (room->get_IsLoggedIn())
@@ -168,13 +187,16 @@ public:
         if (room->get_IsLoggedIn() && !m_SatDown)
         {
             m_SatDown = true;
-            room->SitDown(0, uint8_t(kWheelChair));
+            room->SitDown(0, uint8_t(m_Table.chair));
         }
-        const bool seated = GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == kWheelChair;
-        const sr::Ref<GameCore::LoadedBundleEntry> art = GameCore::BundleLoader::get_Instance().GetLoadedBundle(WheelBundleName());
+        const bool seated = GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == m_Table.chair;
+        const sr::Ref<GameCore::LoadedBundleEntry> art =
+            GameCore::BundleLoader::get_Instance().GetLoadedBundle(TableBundleName(m_Table.gameId));
         if (seated && art && art->Bundle && !m_Entered)
         {
             m_Entered = true;
+            if (m_Table.beforeEntry)
+                m_Table.beforeEntry();
             GameHall::GameSession::get_Instance()->set_Connection(room);
         }
         const EAGLPresentedImage image = PresentedImage();
@@ -184,10 +206,10 @@ public:
         {
             m_Loaded = true;
             m_EnteredAt = frame;
-            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kWheelGameId))));
+            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(m_Table.gameId))));
         }
         GameHall::PumpHallClients();
-        if (m_Loaded && frame - m_EnteredAt >= kWheelRoundFrames)
+        if (m_Loaded && frame - m_EnteredAt >= m_Table.frames)
             uikit::RunLoop::Main().Stop();
     }
 
@@ -211,23 +233,25 @@ private:
 
     void Connect()
     {
-        if (const std::string error = ConnectToDemoRoom(GamesContent::kWheelGameId, m_Port); !error.empty())
+        if (const std::string error = ConnectToDemoRoom(m_Table.gameId, m_Port); !error.empty())
             Fail(error);
     }
 
+    RoundTable m_Table;
     int32_t m_Port;
     RoundRecorder m_Recorder;
     bool m_SatDown = false, m_Entered = false, m_Loaded = false;
     int64_t m_EnteredAt = 0;
 };
 
-// Records the wheel's round live into `recording`, the game's bundles stored in the sandbox: 0 when
+// Records the table's round live into `recording`, the game's bundles stored in the sandbox: 0 when
 // it was written.
-int RecordWheelRound(const std::string& bundle, const std::string& sandbox, const std::string& recording, int32_t roomPort)
+int RecordTableRound(const RoundTable& table, const std::string& bundle, const std::string& sandbox,
+                     const std::string& recording, int32_t roomPort)
 {
     SetSandboxRoot(sandbox);
     uikit::Screen::SetMain({720, 405}, 1);
-    LiveWheelRound round(roomPort, recording);
+    LiveTableRound round(table, roomPort, recording);
     int64_t drawn = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (report.drawn)
@@ -243,7 +267,7 @@ int RecordWheelRound(const std::string& bundle, const std::string& sandbox, cons
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
-int StoreWheelBundles(const std::string& bundle, const std::string& sandbox)
+int StoreTableBundles(int32_t gameId, const std::string& bundle, const std::string& sandbox)
 {
     SetSandboxRoot(sandbox);
     std::string error = "not run";
@@ -251,7 +275,7 @@ int StoreWheelBundles(const std::string& bundle, const std::string& sandbox)
         if (!report.drawn)
             return;
         error.clear();
-        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), WheelBundleName()})
+        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), TableBundleName(gameId)})
             if (error.empty())
                 error = StoreDownloadedBundle(name);
         uikit::RunLoop::Main().Stop();
@@ -313,7 +337,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsRoundRecordedLiveReplaysToItsChecksE
     ASSERT_EQ(WriteTableBundle<GamesContent::kWheelGameId>(bundle), "");
     const std::string sandbox = (m_Folder / "sandbox").string();
     const std::string live = (m_Folder / "live.round").string();
-    EXPECT_EXIT(std::_Exit(RecordWheelRound(bundle, sandbox, live, demo.Port("room"))), testing::ExitedWithCode(0),
+    EXPECT_EXIT(std::_Exit(RecordTableRound(kWheelTable, bundle, sandbox, live, demo.Port("room"))), testing::ExitedWithCode(0),
                 "live round: recorded");
     const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(live);
     ASSERT_EQ(recorded.error, "");
@@ -350,7 +374,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsCheckedInRoundReplaysAndAnotherResul
     const std::string bundle = (m_Folder / "Bundle").string();
     ASSERT_EQ(WriteTableBundle<GamesContent::kWheelGameId>(bundle), "");
     const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreWheelBundles(bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kWheelGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
     const std::string checkedIn = KOLVI_WHEEL_ROUND_PATH;
     const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(checkedIn);
     ASSERT_EQ(recorded.error, "");
@@ -372,5 +396,73 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsCheckedInRoundReplaysAndAnotherResul
     EXPECT_TRUE(std::ranges::any_of(changed.checks, [&](const auto& check) { return check.frame == *differing; }))
         << "the frame named is a check's";
     EXPECT_LT(*differing, changed.checks.back().frame) << "the other slots show within the round";
+}
+// The baccarat table's round recorded live carries the room's users of the table (the guest and
+// the demo's other player) with the names and gold its panels show; without them a replay's
+// panels would differ from the first scene on. It replays to its checks twice and records again
+// to the same users, messages and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheBaccaratRoundRecordedLiveWithItsUsersReplaysToItsChecksEveryTime)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
+    ASSERT_NE(demo.Port("room"), 0);
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kBaccaratGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    const std::string live = (m_Folder / "live.round").string();
+    EXPECT_EXIT(std::_Exit(RecordTableRound(kBaccaratTable, bundle, sandbox, live, demo.Port("room"))),
+                testing::ExitedWithCode(0), "live round: recorded");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(live);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.gameId, GamesContent::kBaccaratGameId);
+    EXPECT_EQ(recorded.recording.chair, kBaccaratChair);
+    const auto firstUser = [&](int32_t chair) {
+        return std::ranges::find_if(recorded.recording.users, [chair](const GameTables::RoundRecording::User& user) {
+            return user.frame == 0 && !user.gone && user.chair == chair;
+        });
+    };
+    const auto guest = firstUser(kBaccaratChair);
+    ASSERT_NE(guest, recorded.recording.users.end()) << "the guest was at the table when the game entered";
+    EXPECT_EQ(guest->userId, kDemoGuestUserId);
+    EXPECT_EQ(guest->name, "Guest");
+    EXPECT_NE(firstUser(1), recorded.recording.users.end()) << "the demo's other player sits at chair 1";
+    ASSERT_GT(recorded.recording.checks.size(), size_t(kBaccaratRoundFrames / kRoundCheckEvery / 2));
+
+    const std::string matched = "round replay: " + std::to_string(recorded.recording.checks.size()) + " checks match";
+    for (int run = 0; run < 2; ++run)
+    {
+        const ReplayRun replay = ReplayInPlayer(bundle, sandbox, live);
+        EXPECT_EQ(replay.status, 0) << replay.output;
+        EXPECT_NE(replay.output.find(matched), std::string::npos) << replay.output;
+    }
+    const std::string again = (m_Folder / "again.round").string();
+    const ReplayRun rerecord = ReplayInPlayer(bundle, sandbox, live, {"-record-round", again});
+    EXPECT_EQ(rerecord.status, 0) << rerecord.output;
+    const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
+    ASSERT_EQ(reread.error, "");
+    EXPECT_EQ(reread.recording.users, recorded.recording.users);
+    EXPECT_EQ(reread.recording.messages, recorded.recording.messages);
+    EXPECT_EQ(reread.recording.checks, recorded.recording.checks);
+}
+
+// The baccarat table's checked-in round (taken live as above) replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheBaccaratCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kBaccaratGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBaccaratGameId, bundle, sandbox)), testing::ExitedWithCode(0),
+                "stored");
+    const std::string checkedIn = KOLVI_BACCARAT_ROUND_PATH;
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(checkedIn);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_FALSE(recorded.recording.users.empty());
+    for (int run = 0; run < 2; ++run)
+    {
+        const ReplayRun replay = ReplayInPlayer(bundle, sandbox, checkedIn);
+        EXPECT_EQ(replay.status, 0) << replay.output;
+        EXPECT_NE(replay.output.find("round replay: " + std::to_string(recorded.recording.checks.size()) + " checks match"),
+                  std::string::npos)
+            << replay.output;
+    }
 }
 } // namespace

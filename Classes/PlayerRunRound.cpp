@@ -1,6 +1,8 @@
 #include "Classes/PlayerRunRound.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -8,11 +10,13 @@
 #include "Game/Core/Data/HallRecords.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserData.h"
+#include "Game/Core/Data/UserList.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
+#include "Runtime/Player/Time/FrameStep.h"
 #include "ScriptAPI/Application.h"
 
 namespace
@@ -45,6 +49,9 @@ sr::Ref<GameHall::IGameConnection> SessionConnection() { return GameHall::GameSe
 void FixRoundClockAndGenerator(uint32_t seed)
 {
     sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &RoundFrameSeconds);
+    // Coroutines' waits and delayed calls go by the engine's frame clock: it steps as the
+    // scripts' does.
+    SetFixedFrameStep(kRoundFrameSeconds);
     GetProcessRandom().SetSeed(seed);
 }
 
@@ -92,9 +99,22 @@ std::string RoundReplayRun::Enter()
     for (const std::string& bundle : GameBundles(recording.gameId))
         if (!std::filesystem::is_regular_file(GameCore::BundlePaths::GetLocalPath(bundle)))
             return "the game's bundle " + bundle + " is not in the sandbox (a visit to the game downloads it)";
+    // The room's users as the game found them; the own record, the hall's and not the room
+    // list's, names the user in the recorded chair (table 0 when none was recorded).
     sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
     me->set_TableId(0);
     me->set_ChairId(uint8_t(recording.chair));
+    for (const GameTables::RoundRecording::User& user : recording.users)
+        if (user.frame == 0)
+        {
+            GameTables::ApplyRoundUser(user);
+            if (!user.gone && user.chair == recording.chair)
+            {
+                me->set_UserId(user.userId);
+                me->set_TableId(uint8_t(user.table));
+            }
+        }
+    const int32_t table = me->get_TableId();
     GameCore::CurrentUser::get_Instance()->set_UserData(me);
     // The bundles' reads end on the main thread through the dispatcher, which its host pumps.
     GamePlatform::MainThreadDispatcher::Shared().EnsureHost();
@@ -103,9 +123,12 @@ std::string RoundReplayRun::Enter()
     GameCore::ResourceLoader::LoadBundle(GameCore::BundlePaths::GetBundleName(recording.gameId, 0), nullptr);
     GameCore::RoomRecord room{};
     room.gameId = recording.gameId;
-    room.tableCount = 1;
+    room.tableCount = table + 1;
     room.chairCount = recording.chair + 1;
-    m_Connection = sr::New<GameTables::ReplayingConnection>(GameCore::RoomInfo::FromRecord(room), recording.messages);
+    std::vector<GameTables::RoundRecording::User> later;
+    std::ranges::copy_if(recording.users, std::back_inserter(later), [](const auto& user) { return user.frame > 0; });
+    m_Connection =
+        sr::New<GameTables::ReplayingConnection>(GameCore::RoomInfo::FromRecord(room), recording.messages, std::move(later));
     return {};
 }
 
@@ -185,6 +208,12 @@ RoundRecorder::RoundRecorder(std::string path, int32_t screenWidth, int32_t scre
     m_Recording.screenScale = screenScale;
 }
 
+RoundRecorder::~RoundRecorder()
+{
+    if (m_Connection)
+        m_Connection->StopUsers();
+}
+
 void RoundRecorder::Frame(int64_t frame, const DrawnRoundFrame& drawn)
 {
     if (!m_Connection)
@@ -206,7 +235,10 @@ void RoundRecorder::Frame(int64_t frame, const DrawnRoundFrame& drawn)
         GetProcessRandom().SetSeed(m_Recording.seed);
         const sr::Ref<GameCore::IRoomInfo> room = m_Connection->GetRoomInfo();
         m_Recording.gameId = room ? room->get_GameId() : 0;
-        m_Recording.chair = GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId();
+        const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();
+        m_Recording.chair = me->get_ChairId();
+        // The names and gold the table shows are the room's users': a replay has no room to ask.
+        m_Connection->StartUsers(me->get_TableId());
     }
     const int64_t at = RoundFrameIndex(*m_Origin, frame);
     // What the game is handed in the next frame a replay hands over after this one.
@@ -219,6 +251,8 @@ std::string RoundRecorder::Finish()
 {
     if (!m_Origin)
         return "no game took a seat's connection; nothing recorded";
+    m_Connection->StopUsers();
+    m_Recording.users = m_Connection->Users();
     m_Recording.messages = m_Connection->Messages();
     m_Recording.checks = m_Connection->Checks();
     if (m_Recording.checks.empty())

@@ -1,15 +1,17 @@
 #pragma once
 // The player's round recordings (Game/Games/Testing/RoundRecording.h):
 //   -record-round <file>  notes, from the frame the user's seat hands the game its connection on,
-//                         every game message, the touch script's gestures and a check of each
-//                         drawn frame, and writes them when the run ends;
+//                         every game message, the room's users of the table and their changes,
+//                         the touch script's gestures and a check of each drawn frame, and
+//                         writes them when the run ends;
 //   -replay-round <file>  enters the recorded game without servers: the game's bundles as the
 //                         hall's downloads left them in the sandbox, the user in the recorded
-//                         chair, a replaying connection handing each message over on its frame,
+//                         chair, the recorded users in the room's list, a replaying connection
+//                         handing each user and message over on its frame,
 //                         the gestures through the touch driver; it runs to the last check.
-// Both step the scripts' clock 1/60 s a drawn frame and seed the engine's generator, so a round
-// draws the same frames each time. Given both, a replay is recorded again (the game's views
-// changed: the new checks). Main thread only.
+// Both step the scripts' clock and the engine's frame clock 1/60 s a drawn frame and seed the
+// engine's generator, so a round draws the same frames each time. Given both, a replay is
+// recorded again (the game's views changed: the new checks). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,8 +46,8 @@ struct DrawnRoundFrame
     std::span<const uint8_t> rgba;
 };
 
-// The scripts' clock steps 1/60 s, the generator starts from `seed`: before the first frame a
-// recording or a replay counts.
+// The scripts' clock and the engine's frame clock step 1/60 s a frame, the generator starts from
+// `seed`: before the first frame a recording or a replay counts.
 void FixRoundClockAndGenerator(uint32_t seed);
 
 class RoundReplayRun
@@ -90,6 +92,7 @@ public:
     // kept, counted from the recording's first frame.
     RoundRecorder(std::string path, int32_t screenWidth, int32_t screenHeight, int32_t screenScale,
                   std::optional<TouchScript> gestures);
+    ~RoundRecorder();
 
     // The drawn frame `frame` (from 1): once the user sits in a chair with the game's connection
     // set, the connection is wrapped; the round counts from the first frame drawn after the game

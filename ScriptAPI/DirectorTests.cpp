@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/GCHandle.h"
+#include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -27,6 +30,7 @@ using KolviEngine::Experimental::Director::Playable;
 using KolviEngine::Experimental::Director::PlayState;
 
 std::vector<std::string> g_Calls;
+std::vector<sr::Object*> g_ProcessedPlayerData;
 
 std::string FrameText(const FrameData& frame)
 {
@@ -43,6 +47,7 @@ public:
     void ProcessFrame(FrameData frame, sr::Object* playerData)
     {
         g_Calls.push_back(name + " process " + FrameText(frame) + (playerData ? " data" : " none"));
+        g_ProcessedPlayerData.push_back(playerData);
     }
     void OnSetTime(float time) { g_Calls.push_back(name + " time " + std::to_string(time)); }
     void OnSetPlayState(PlayState state) { g_Calls.push_back(name + " state " + std::to_string(int32_t(state))); }
@@ -364,7 +369,11 @@ TEST_F(DirectorScriptTest, StopReachesTheDirectorPlayer)
 class DirectorCallbackTest : public DirectorScriptTest
 {
 protected:
-    DirectorCallbackTest() { DirectorCallbackTestTypes::g_Calls.clear(); }
+    DirectorCallbackTest()
+    {
+        DirectorCallbackTestTypes::g_Calls.clear();
+        DirectorCallbackTestTypes::g_ProcessedPlayerData.clear();
+    }
     ~DirectorCallbackTest() override
     {
         if (m_Player)
@@ -431,6 +440,80 @@ TEST_F(DirectorCallbackTest, TheGraphsNodesAreCalledParentsFirstPreparedThenProc
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"root time 2.500000", "a time 2.500000", "c time 2.500000",
                                                      "b time 2.500000", "root state 0", "a state 0", "c state 0",
                                                      "b state 0"}));
+}
+
+TEST_F(DirectorCallbackTest, ProcessFrameReceivesThePlayerDataGivenToPlayAndStopLetsItGo)
+{
+    struct Case
+    {
+        const char* name;
+        bool withData;
+    };
+    for (const Case& c : {Case{"with data", true}, Case{"without data", false}})
+    {
+        SCOPED_TRACE(c.name);
+        g_ProcessedPlayerData.clear();
+        sr::Ref<RecordingPlayable> root = New<RecordingPlayable>("root");
+        sr::Ref<RecordingPlayable> child = New<RecordingPlayable>("child");
+        ASSERT_TRUE(Playable::Connect(child.Get(), root.Get()));
+        sr::Ref<Playable> data = c.withData ? sr::New<Playable>(false) : sr::Ref<Playable>();
+        sr::Object* const expected = data.Get();
+        // Names the data without keeping it, so it shows when the graph's hold ends.
+        const sr::GCHandle watch = c.withData ? sr::NewGCHandle(expected, sr::GCHandleKind::Weak) : 0;
+        const size_t handlesBefore = sr::LiveGCHandleCount();
+
+        ScriptGraphPlayer& player = m_Player ? *m_Player : NewPlayer();
+        player.Play(&NodeOf(root.Get()), reinterpret_cast<ScriptingObjectPtr>(expected));
+        ASSERT_NE(player.GetGraph(), nullptr);
+        EXPECT_EQ(player.GetGraph()->m_PlayerDataHandle != 0, c.withData);
+        EXPECT_EQ(sr::LiveGCHandleCount(), handlesBefore + (c.withData ? 1 : 0));
+        data = nullptr; // from here only the graph keeps it
+        if (c.withData)
+        {
+            sr::RunPendingFinalizers();
+            EXPECT_EQ(sr::GetGCHandleTarget(watch).Get(), expected) << "the graph keeps the data alive";
+        }
+
+        player.GetGraph()->Advance(0.1f, 1.0f);
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+        EXPECT_EQ(g_ProcessedPlayerData, (std::vector<sr::Object*>{expected, expected}));
+
+        DirectorGraph& graph = *player.GetGraph();
+        player.Stop();
+        EXPECT_EQ(graph.m_PlayerDataHandle, 0u);
+        EXPECT_EQ(graph.m_FrameData.m_PlayerData, nullptr);
+        EXPECT_EQ(sr::LiveGCHandleCount(), handlesBefore);
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate); // frees the graph
+        if (c.withData)
+        {
+            sr::RunPendingFinalizers(); // a playable is finalised before it is gone
+            EXPECT_EQ(sr::GetGCHandleTarget(watch).Get(), nullptr) << "nothing holds the data after Stop";
+            sr::FreeGCHandle(watch);
+        }
+        TakeCalls();
+    }
+}
+
+TEST_F(DirectorCallbackTest, PlayingAgainFreesTheFirstGraphsPlayerDataAndPassesTheSecond)
+{
+    sr::Ref<RecordingPlayable> root = New<RecordingPlayable>("root");
+    sr::Ref<Playable> first = sr::New<Playable>(false);
+    sr::Ref<Playable> second = sr::New<Playable>(false);
+    const size_t handlesBefore = sr::LiveGCHandleCount();
+
+    ScriptGraphPlayer& player = NewPlayer();
+    player.Play(&NodeOf(root.Get()), reinterpret_cast<ScriptingObjectPtr>(first.Get()));
+    player.Play(&NodeOf(root.Get()), reinterpret_cast<ScriptingObjectPtr>(second.Get()));
+    EXPECT_EQ(sr::LiveGCHandleCount(), handlesBefore + 1) << "the stopped graph let its data go";
+    player.GetGraph()->Advance(0.1f, 1.0f);
+    GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    EXPECT_EQ(g_ProcessedPlayerData, (std::vector<sr::Object*>{second.Get()}));
+
+    // Destroying the player releases its graph as Stop does.
+    DestroyObjectChecked(&player.GetGameObject());
+    m_Player = nullptr;
+    EXPECT_EQ(sr::LiveGCHandleCount(), handlesBefore);
+    TakeCalls();
 }
 
 TEST_F(DirectorCallbackTest, EachClassIsResolvedOnceAndADerivedClassFindsItsParentsCallbacks)

@@ -31,6 +31,12 @@ void ScriptingTwinDouble::FreeGCHandle(ScriptingGCHandle handle)
     ++m_FreedHandles;
 }
 
+ScriptingObjectPtr ScriptingTwinDouble::GetGCHandleTarget(ScriptingGCHandle handle)
+{
+    const auto found = m_LiveHandles.find(handle);
+    return found == m_LiveHandles.end() ? nullptr : found->second;
+}
+
 void ScriptingTwinDouble::SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID)
 {
     Get(object).instanceID = instanceID;

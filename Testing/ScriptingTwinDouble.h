@@ -33,6 +33,7 @@ public:
 
     ScriptingGCHandle NewGCHandle(ScriptingObjectPtr object) override;
     void FreeGCHandle(ScriptingGCHandle handle) override;
+    ScriptingObjectPtr GetGCHandleTarget(ScriptingGCHandle handle) override;
     void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID) override;
     void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer) override;
     bool IsHeldByScripts(ScriptingObjectPtr object) const override { return GetTwin(object).heldByScripts; }

@@ -1,7 +1,9 @@
 #include "Content/Games/BaccaratTable.h"
 
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
@@ -269,7 +271,7 @@ void AddCountdown(UiSceneWriter& writer, const std::string& hud)
     {
         const std::string button = writer.AddGameObject(buttons[i].first, panel, kWidget,
                                                         {ColouredImage(0.5f, 0.3f, 0.1f), Behave<ui::Button>()},
-                                                        CentredShown({520, 300, 180, 50}, i == 0));
+                                                        CentredShown({382, -173, 180, 50}, i == 0));
         writer.AddGameObject("Label", button, kWidget, {TextOf(buttons[i].second, 22)}, Centred({0, 0, 170, 44}));
     }
     const std::pair<const char*, const char*> notices[] = {{"JoinNotice", "You joined the bank queue"},
@@ -355,6 +357,14 @@ void AddRoadBoard(UiSceneWriter& writer, const std::string& hud)
     const std::pair<const char*, float> effects[] = {{"BackEffect", -250.0f}, {"ForwardEffect", 250.0f}};
     for (const auto& [effect, x] : effects)
         writer.AddGameObject(effect, board, kWidget, {ColouredImage(1, 1, 0.6f)}, CentredShown({x, -60, 20, 20}, false));
+    const std::tuple<const char*, const char*, float> pages[] = {{Board::kBackButtonName, "<", -230.0f},
+                                                                 {Board::kForwardButtonName, ">", 230.0f}};
+    for (const auto& [name, label, x] : pages)
+    {
+        const std::string button =
+            writer.AddGameObject(name, board, kWidget, {ColouredImage(0.3f, 0.3f, 0.35f), Behave<ui::Button>()}, Centred({x, -57, 36, 14}));
+        writer.AddGameObject("Label", button, kWidget, {TextOf(label, 14)}, Centred({0, 0, 34, 14}));
+    }
 }
 
 void AddPhaseIndicator(UiSceneWriter& writer, const std::string& hud)

@@ -17,6 +17,14 @@ public:
         return sr::NewGCHandle(reinterpret_cast<sr::Object*>(object));
     }
     void FreeGCHandle(ScriptingGCHandle handle) override { sr::FreeGCHandle(sr::GCHandle(handle)); }
+    // Handles above 32 bits were never made here, so they name nothing. The handle keeps its
+    // target alive, so the pointer outlives the temporary reference.
+    ScriptingObjectPtr GetGCHandleTarget(ScriptingGCHandle handle) override
+    {
+        if (handle > UINT32_MAX)
+            return nullptr;
+        return reinterpret_cast<ScriptingObjectPtr>(sr::GetGCHandleTarget(sr::GCHandle(handle)).Get());
+    }
     void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID) override
     {
         scripting::SetScriptingObjectInstanceID(reinterpret_cast<sr::Object*>(object), instanceID);

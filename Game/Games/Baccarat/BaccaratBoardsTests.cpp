@@ -208,6 +208,8 @@ protected:
             counts.push_back(NewGraphic<KolviEngine::UI::Text>(name, object).Get());
         Child(object, "BackEffect");
         Child(object, "ForwardEffect");
+        for (const char* name : {BaccaratRoadBoard::kBackButtonName, BaccaratRoadBoard::kForwardButtonName})
+            Child(object, name)->AddComponent<KolviEngine::UI::Button>();
         road = Add<BaccaratRoadBoard>(object);
         for (sr::List<sr::Ref<KolviEngine::GameObject>>* row : {road->RowAMarkers.Get(), road->RowBMarkers.Get(), road->RowCMarkers.Get()})
             for (int32_t column = 0; column < 12; ++column)
@@ -239,6 +241,10 @@ protected:
     {
         road->pageClip = clip;
         road->limitClip = nullptr;
+    }
+    void Click(const char* button) const
+    {
+        road->get_transform()->Find(Text(button))->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
     }
     bool EffectActive(const char* name) const
     {
@@ -335,6 +341,22 @@ TEST_F(BaccaratRoadBoardTest, PagingBackReachesTheOldestPageAndForwardReturnsToT
     EXPECT_EQ(road->ShownIndex, 49);
     EXPECT_EQ(Columns(), "201201201201");
     EXPECT_EQ(Counts(), (std::vector<std::string>{"17", "17", "16"}));
+}
+
+TEST_F(BaccaratRoadBoardTest, ThePageButtonsClicksMoveTheWindowAsThePageCallsDo)
+{
+    History history{};
+    FillHistory(history, 20);
+    road->ShowLatest(history);
+    OnlyThePageSounds();
+    Click(BaccaratRoadBoard::kBackButtonName);
+    Click(BaccaratRoadBoard::kBackButtonName);
+    EXPECT_EQ(road->ShownIndex, 17);
+    EXPECT_EQ(Columns(), "012012012012") << "entries 6..17";
+    Click(BaccaratRoadBoard::kForwardButtonName);
+    EXPECT_EQ(road->ShownIndex, 18);
+    EXPECT_EQ(Plays(), 3u);
+    EXPECT_EQ(ErrorCount("BaccaratRoadBoard"), 0u);
 }
 
 TEST_F(BaccaratRoadBoardTest, ASceneWhilePagedBackJumpsToTheNewestRound)

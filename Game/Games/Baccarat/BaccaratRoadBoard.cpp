@@ -73,6 +73,8 @@ void BaccaratRoadBoard::Awake()
     CountTextC = FindChildComponentLogged<KolviEngine::UI::Text>(board, "CountC", kRoadOwner);
     BackEffect = FindChildObjectLogged(board, "BackEffect", kRoadOwner);
     ForwardEffect = FindChildObjectLogged(board, "ForwardEffect", kRoadOwner);
+    BindClick<&BaccaratRoadBoard::PreviousPage>(FindChildObjectLogged(board, kBackButtonName, kRoadOwner).Get(), this, kRoadOwner);
+    BindClick<&BaccaratRoadBoard::NextPage>(FindChildObjectLogged(board, kForwardButtonName, kRoadOwner).Get(), this, kRoadOwner);
     GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
 }
 

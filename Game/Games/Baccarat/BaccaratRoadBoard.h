@@ -2,7 +2,8 @@
 // The road: the latest rounds' results as markers in three rows of twelve columns, one column a
 // round (column 11 the newest), and how many of the fifty rounds gave each result. Row A shows
 // result 1, row B result 0, row C result 2; cell "RowA<c>" and so on holds its "Marker". Every
-// scene and round end jumps to the newest round; the page buttons move the window one round.
+// scene and round end jumps to the newest round; the page buttons ("BackButton", "ForwardButton")
+// move the window one round.
 // Main thread.
 #include <cstdint>
 
@@ -24,6 +25,8 @@ class BaccaratRoadBoard final : public KolviEngine::UserBehaviour
 public:
     static constexpr int32_t kColumnCount = 12;
     static constexpr const char* kMarkerName = "Marker";
+    static constexpr const char* kBackButtonName = "BackButton";
+    static constexpr const char* kForwardButtonName = "ForwardButton";
     static constexpr float kSoundVolume = 0.8f;
     using History = BaccaratHistoryEntry[kHistoryLength];
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,32 @@ std::string ReadEntry(std::string_view line, const std::vector<std::string_view>
         return "frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame);
     lastFrame = frame;
     const std::string_view kind = words[2];
+    if (kind == "user" || kind == "gone")
+    {
+        RoundRecording::User user;
+        user.frame = frame;
+        user.gone = kind == "gone";
+        if (user.gone)
+        {
+            if (words.size() != 4 || !ReadNumber(words[3], int32_t(0), INT32_MAX, user.userId))
+                return "not \"at <frame> gone <user id>\"";
+            recording.users.push_back(std::move(user));
+            return "";
+        }
+        if (words.size() != 8 || !ReadNumber(words[3], int32_t(0), INT32_MAX, user.userId) ||
+            !ReadNumber(words[4], int32_t(0), int32_t(255), user.table) ||
+            !ReadNumber(words[5], int32_t(0), int32_t(255), user.chair) ||
+            !ReadNumber(words[6], INT64_MIN, INT64_MAX, user.gold))
+            return "not \"at <frame> user <user id> <table 0-255> <chair 0-255> <gold> <name hex>\"";
+        if (words[7] != "-" && words[7].size() / 2 > kMaxRoundUserNameBytes)
+            return "a user name over " + std::to_string(kMaxRoundUserNameBytes) + " bytes";
+        std::vector<uint8_t> name;
+        if (std::string reason = ReadPayload(words[7], name); !reason.empty())
+            return reason;
+        user.name.assign(name.begin(), name.end());
+        recording.users.push_back(std::move(user));
+        return "";
+    }
     if (kind == "message")
     {
         RoundRecording::Message message;
@@ -147,13 +174,23 @@ std::string RoundRecording::ToText() const
     std::ostringstream out;
     out << "round game " << gameId << " chair " << chair << " seed " << seed << " screen " << screenWidth << ' '
         << screenHeight << ' ' << screenScale << '\n';
-    // The three kinds merged by frame; within a frame messages come first, then gestures, then
-    // the check of the frame they made.
-    size_t m = 0, g = 0, c = 0;
+    // The four kinds merged by frame; within a frame the users come first (a replay hands them
+    // over before that frame's messages), then messages, then gestures, then the check of the
+    // frame they made.
+    size_t u = 0, m = 0, g = 0, c = 0;
     const auto frameOf = [](const auto& list, size_t at) { return at < list.size() ? list[at].frame : INT64_MAX; };
-    while (m < messages.size() || g < gestures.size() || c < checks.size())
+    while (u < users.size() || m < messages.size() || g < gestures.size() || c < checks.size())
     {
-        const int64_t frame = std::min({frameOf(messages, m), frameOf(gestures, g), frameOf(checks, c)});
+        const int64_t frame = std::min({frameOf(users, u), frameOf(messages, m), frameOf(gestures, g), frameOf(checks, c)});
+        for (; u < users.size() && users[u].frame == frame; ++u)
+        {
+            const User& user = users[u];
+            if (user.gone)
+                out << "at " << frame << " gone " << user.userId << '\n';
+            else
+                out << "at " << frame << " user " << user.userId << ' ' << user.table << ' ' << user.chair << ' ' << user.gold
+                    << ' ' << HexText(std::vector<uint8_t>(user.name.begin(), user.name.end())) << '\n';
+        }
         for (; m < messages.size() && messages[m].frame == frame; ++m)
             out << "at " << frame << " message " << messages[m].main << ' ' << messages[m].sub << ' '
                 << HexText(messages[m].payload) << '\n';

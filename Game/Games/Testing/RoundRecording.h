@@ -2,12 +2,18 @@
 // A round recording: what a table saw from its seat on, so that the player can play the round
 // again without servers and find the first drawn frame that came out different. Its text:
 //   round game <id> chair <chair> seed <seed> screen <width> <height> <scale>
+//   at <frame> user <user id> <table> <chair> <gold> <name's UTF-8 in hex, "-" for none>
+//   at <frame> gone <user id>
 //   at <frame> message <main> <sub> <payload hex, "-" for none>
 //   at <frame> tap|drag ...         (a touch script's gesture line, kept as it stands)
 //   at <frame> check <crc32 of the drawn frame, 8 hex digits>
-// Blank lines and lines starting with '#' are skipped; frames never go back. Every number is
-// bounded (frames to 10^9, a payload to 64 KiB, the screen to 8192 points at scale 1 to 4) and the
-// whole text to 16 MiB; the first bad line is named and nothing of the recording is used then.
+// The user lines are the room's users of the seat's table: frame 0 holds them as the game found
+// them, later ones each change the room's list made (a user added or changed, one gone), so that
+// the names and gold the table shows come back in a replay. Blank lines and lines starting with
+// '#' are skipped; frames never go back. Every number is bounded (frames to 10^9, a payload to
+// 64 KiB, a name to 64 bytes, tables and chairs to 255, the screen to 8192 points at scale 1 to
+// 4) and the whole text to 16 MiB; the first bad line is named and nothing of the recording is
+// used then.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +26,7 @@ namespace GameTables
 constexpr size_t kMaxRoundRecordingBytes = size_t(16) << 20;
 constexpr int64_t kMaxRoundRecordingFrame = 1000000000;
 constexpr size_t kMaxRoundMessageBytes = size_t(64) << 10;
+constexpr size_t kMaxRoundUserNameBytes = 64;
 
 struct RoundRecording
 {
@@ -30,6 +37,26 @@ struct RoundRecording
         int32_t sub = 0;
         std::vector<uint8_t> payload;
         bool operator==(const Message&) const = default;
+    };
+    // A room user as the table saw him, or (`gone`) his leaving the room's list.
+    struct User
+    {
+        int64_t frame = 0;
+        bool gone = false;
+        int32_t userId = 0;
+        int32_t table = 0;
+        int32_t chair = 0;
+        int64_t gold = 0;
+        std::string name;
+        bool operator==(const User&) const = default;
+        static User Gone(int64_t frame, int32_t userId)
+        {
+            User user;
+            user.frame = frame;
+            user.gone = true;
+            user.userId = userId;
+            return user;
+        }
     };
     struct Gesture
     {
@@ -51,6 +78,7 @@ struct RoundRecording
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     int32_t screenScale = 1;
+    std::vector<User> users;
     std::vector<Message> messages;
     std::vector<Gesture> gestures;
     std::vector<Check> checks;

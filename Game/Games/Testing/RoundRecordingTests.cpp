@@ -22,6 +22,9 @@ RoundRecording SampleRecording()
     recording.screenWidth = 1440;
     recording.screenHeight = 810;
     recording.screenScale = 2;
+    recording.users = {{0, false, 10001, 0, 3, 50000000, "Guest"},
+                       {0, false, 7, 0, 1, -5, ""},
+                       RoundRecording::User::Gone(12, 7)};
     recording.messages = {{0, 180, 1, {21}}, {0, 180, 2, {0x00, 0xff, 0x10}}, {12, 180, 55, {}}};
     recording.gestures = {{12, "at 12 tap 700 400 120"}, {40, "at 40 drag 10 20 30 40 5"}};
     recording.checks = {{12, 0xdeadbeefu}, {40, 0x00000001u}};
@@ -38,8 +41,11 @@ TEST(RoundRecordingTest, TheWrittenTextReadsBackToTheSameRecording)
     const RoundRecording recording = SampleRecording();
     const std::string text = recording.ToText();
     EXPECT_EQ(text, "round game 105 chair 3 seed 4000000000 screen 1440 810 2\n"
+                    "at 0 user 10001 0 3 50000000 4775657374\n"
+                    "at 0 user 7 0 1 -5 -\n"
                     "at 0 message 180 1 15\n"
                     "at 0 message 180 2 00ff10\n"
+                    "at 12 gone 7\n"
                     "at 12 message 180 55 -\n"
                     "at 12 tap 700 400 120\n"
                     "at 12 check deadbeef\n"
@@ -51,6 +57,7 @@ TEST(RoundRecordingTest, TheWrittenTextReadsBackToTheSameRecording)
     EXPECT_EQ(read.recording.chair, 3);
     EXPECT_EQ(read.recording.seed, 4000000000u);
     EXPECT_EQ(read.recording.screenScale, 2);
+    EXPECT_EQ(read.recording.users, recording.users);
     EXPECT_EQ(read.recording.messages, recording.messages);
     EXPECT_EQ(read.recording.gestures, recording.gestures);
     EXPECT_EQ(read.recording.checks, recording.checks);
@@ -62,6 +69,7 @@ TEST(RoundRecordingTest, TheWrittenTextReadsBackToTheSameRecording)
     const RoundRecordingRead file = ReadRoundRecording(path);
     std::filesystem::remove(path);
     ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.recording.users, recording.users);
     EXPECT_EQ(file.recording.messages, recording.messages);
     EXPECT_EQ(file.recording.checks, recording.checks);
 }
@@ -102,13 +110,23 @@ TEST(RoundRecordingTest, ABadLineIsNamedAndNothingIsKept)
         {header + "at 1 check 0000000g\n", "line 2: not \"at <frame> check"},
         {header + "at 1 check 00000000\nat 1 check 00000001\n", "line 3: a second check of frame 1"},
         {header + "at 1 swipe 1 2\n", "line 2: an entry of unknown kind \"swipe\""},
+        {header + "at 0 user 5 0 1 100\n", "line 2: not \"at <frame> user"},
+        {header + "at 0 user 5 256 1 100 -\n", "line 2: not \"at <frame> user"},
+        {header + "at 0 user 5 0 300 100 -\n", "line 2: not \"at <frame> user"},
+        {header + "at 0 user -5 0 1 100 -\n", "line 2: not \"at <frame> user"},
+        {header + "at 0 user 5 0 1 99999999999999999999 -\n", "line 2: not \"at <frame> user"},
+        {header + "at 0 user 5 0 1 100 4g\n", "line 2: a payload that is not hex"},
+        {header + "at 0 user 5 0 1 100 " + std::string(2 * kMaxRoundUserNameBytes + 2, 'a') + "\n", "line 2: a user name over 64"},
+        {header + "at 0 gone\n", "line 2: not \"at <frame> gone"},
+        {header + "at 0 gone x\n", "line 2: not \"at <frame> gone"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text.substr(0, 80));
         const RoundRecordingRead read = ParseRoundRecording(c.text);
         EXPECT_EQ(read.error.substr(0, c.error.size()), c.error) << read.error;
-        EXPECT_TRUE(read.recording.messages.empty() && read.recording.checks.empty() && read.recording.gameId == 0);
+        EXPECT_TRUE(read.recording.messages.empty() && read.recording.checks.empty() && read.recording.users.empty() &&
+                    read.recording.gameId == 0);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "Game/Games/Testing/RoundReplay.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/UserData.h"
 #include "Game/Platform/Network/NetMessage.h"
 #include "Runtime/Core/Hashing/CRC32.h"
 
@@ -78,6 +80,85 @@ RecordingConnection::~RecordingConnection()
         m_Relay->recorder = nullptr;
 }
 
+namespace
+{
+RoundRecording::User UserLine(int64_t frame, GameCore::IUserInfo& user)
+{
+    const sr::Ref<sr::String> name = user.get_NickName();
+    std::string text = name ? name->ToUtf8() : std::string();
+    // A longer name could not be read back; its start is what a table shows anyway.
+    if (text.size() > kMaxRoundUserNameBytes)
+        text.resize(kMaxRoundUserNameBytes);
+    return {frame, false, user.get_UserId(), user.get_TableId(), user.get_ChairId(), user.get_Balance(), std::move(text)};
+}
+} // namespace
+
+void RecordingConnection::StartUsers(int32_t table)
+{
+    StopUsers();
+    m_Table = table;
+    const sr::Ref<GameCore::UserArray> users = GameCore::UserList::get_Instance()->GetUsersOfTable(table);
+    for (const sr::Ref<GameCore::IUserInfo>& user : *users)
+    {
+        m_Users.push_back(UserLine(0, *user));
+        m_KnownUsers.push_back(user->get_UserId());
+    }
+    m_UsersListener = GameCore::UserChangeCallback::Bind<&RecordingConnection::OnUsersChanged>(this);
+    GameCore::UserList::get_Instance()->AddChangeListener(m_UsersListener.Get());
+}
+
+void RecordingConnection::StopUsers()
+{
+    // The listener holds this connection: the list lets go of it here.
+    if (m_UsersListener)
+        GameCore::UserList::get_Instance()->RemoveChangeListener(m_UsersListener.Get());
+    m_UsersListener = nullptr;
+}
+
+void RecordingConnection::OnUsersChanged(GameCore::UserChangeKind kind, sr::Ref<GameCore::IUserInfo> user)
+{
+    const auto known = [this](int32_t id) { return std::ranges::find(m_KnownUsers, id) != m_KnownUsers.end(); };
+    if (kind == GameCore::UserChangeKind::Cleared)
+    {
+        for (const int32_t id : m_KnownUsers)
+            m_Users.push_back(RoundRecording::User::Gone(m_Frame, id));
+        m_KnownUsers.clear();
+        return;
+    }
+    if (!user)
+        return;
+    const int32_t id = user->get_UserId();
+    if (kind == GameCore::UserChangeKind::Removed)
+    {
+        if (known(id))
+        {
+            m_Users.push_back(RoundRecording::User::Gone(m_Frame, id));
+            std::erase(m_KnownUsers, id);
+        }
+        return;
+    }
+    if (user->get_TableId() != m_Table && !known(id))
+        return;
+    m_Users.push_back(UserLine(m_Frame, *user));
+    if (!known(id))
+        m_KnownUsers.push_back(id);
+}
+
+void ApplyRoundUser(const RoundRecording::User& user)
+{
+    GameCore::UserList* list = GameCore::UserList::get_Instance();
+    if (user.gone)
+        return list->RemoveById(user.userId);
+    const sr::Ref<GameCore::UserData> data = sr::New<GameCore::UserData>();
+    data->set_UserId(user.userId);
+    data->set_TableId(uint8_t(user.table));
+    data->set_ChairId(uint8_t(user.chair));
+    data->set_Balance(user.gold);
+    if (!user.name.empty())
+        data->set_NickName(sr::String::FromUtf8(user.name));
+    list->AddOrUpdate(data);
+}
+
 void RecordingConnection::Note(const GamePlatform::NetMessage& message)
 {
     const std::span<const uint8_t> payload = message.Payload();
@@ -110,15 +191,19 @@ KV_REFLECT(RecordingConnection, "Kolvi.Game.Tables", "RecordingConnection", Game
 {
     b.Trace(&RecordingConnection::m_Connection);
     b.Trace(&RecordingConnection::m_Relay);
+    b.Trace(&RecordingConnection::m_UsersListener);
 }
 
-ReplayingConnection::ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages)
-    : m_Room(std::move(room)), m_Messages(std::move(messages))
+ReplayingConnection::ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages,
+                                         std::vector<RoundRecording::User> users)
+    : m_Room(std::move(room)), m_Messages(std::move(messages)), m_Users(std::move(users))
 {
 }
 
 void ReplayingConnection::HandOver(int64_t frame)
 {
+    while (m_NextUser < m_Users.size() && m_Users[m_NextUser].frame <= frame)
+        ApplyRoundUser(m_Users[m_NextUser++]);
     while (m_Game && m_Next < m_Messages.size() && m_Messages[m_Next].frame <= frame)
     {
         const RoundRecording::Message& recorded = m_Messages[m_Next++];

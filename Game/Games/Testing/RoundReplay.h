@@ -1,8 +1,10 @@
 #pragma once
 // A round recorded and played again (RoundRecording.h). Recording: a room connection over the real
-// one that notes each game message the game is handed with its frame, and the drawn frames' CRCs.
-// Replaying, without servers: a room connection that hands the attached game each recorded
-// message on its frame, and the drawn frames' checks compared with the recorded ones. Main thread.
+// one that notes each game message the game is handed with its frame, the room's users of the
+// seat's table and their changes, and the drawn frames' CRCs. Replaying, without servers: a room
+// connection that puts each recorded user in the room's user list and hands the attached game
+// each recorded message on its frame, and the drawn frames' checks compared with the recorded
+// ones. Main thread.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Data/RoomList.h"
+#include "Game/Core/Data/UserList.h"
 #include "Game/Games/Testing/RoundRecording.h"
 #include "Game/Hall/Services/GameSession.h"
 
@@ -37,8 +40,14 @@ public:
     void Drawn(std::span<const uint8_t> pixels) { m_Checks.push_back({m_Frame, DrawnFrameCrc(pixels)}); }
     const std::vector<RoundRecording::Message>& Messages() const { return m_Messages; }
     const std::vector<RoundRecording::Check>& Checks() const { return m_Checks; }
+    const std::vector<RoundRecording::User>& Users() const { return m_Users; }
     // Notes a game message the game was handed (the relay's call).
     void Note(const GamePlatform::NetMessage& message);
+    // Notes the room's users of the table as frame 0's and, until `StopUsers`, each change of the
+    // room's user list that concerns the table on the frame last set.
+    void StartUsers(int32_t table);
+    void StopUsers();
+    void OnUsersChanged(GameCore::UserChangeKind kind, sr::Ref<GameCore::IUserInfo> user);
 
     bool IsConnected() override { return m_Connection->IsConnected(); }
     sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return m_Connection->GetRoomInfo(); }
@@ -74,7 +83,15 @@ private:
     int64_t m_Frame = 0;
     std::vector<RoundRecording::Message> m_Messages;
     std::vector<RoundRecording::Check> m_Checks;
+    std::vector<RoundRecording::User> m_Users;
+    int32_t m_Table = -1;
+    // The users noted so far: their later changes are noted wherever they sit.
+    std::vector<int32_t> m_KnownUsers;
+    sr::Ref<GameCore::UserChangeCallback> m_UsersListener;
 };
+
+// The room's user list after a recorded user line: the user added or replaced, or removed.
+void ApplyRoundUser(const RoundRecording::User& user);
 
 // The room connection of a replay. What the game sends is counted and dropped: the recorded
 // messages already hold the answers it got.
@@ -82,11 +99,13 @@ class ReplayingConnection final : public GameHall::IGameConnection
 {
     KV_CLASS(ReplayingConnection, GameHall::IGameConnection)
 public:
-    // The room the game is told it sits in and the recorded messages, in frame order.
-    ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages);
+    // The room the game is told it sits in, the recorded users and messages, in frame order.
+    ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages,
+                        std::vector<RoundRecording::User> users = {});
 
-    // Hands the attached game every message recorded up to `frame`, in order, as the room client
-    // hands them over (sub ids 1 and 2 as frame messages). Without a game they wait for one.
+    // Puts every user recorded up to `frame` in the room's user list, then hands the attached game
+    // every message recorded up to it, in order, as the room client hands them over (sub ids 1
+    // and 2 as frame messages). Without a game the messages wait for one; the users do not.
     void HandOver(int64_t frame);
     // Messages not handed over yet.
     size_t Pending() const { return m_Messages.size() - m_Next; }
@@ -121,6 +140,8 @@ private:
     sr::Ref<GameCore::IRoomInfo> m_Room;
     std::vector<RoundRecording::Message> m_Messages;
     size_t m_Next = 0;
+    std::vector<RoundRecording::User> m_Users;
+    size_t m_NextUser = 0;
     size_t m_Sent = 0;
     sr::Ref<GameCore::IGameHandler> m_Game;
 };

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Game/Core/Data/UserData.h"
+#include "Game/Core/Data/UserList.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
 
@@ -18,6 +20,34 @@ namespace GameTables
 namespace
 {
 using GameHall::Testing::RecordingGame;
+
+sr::Ref<GameCore::UserData> RoomUser(int32_t id, int32_t table, int32_t chair, int64_t gold, const std::string& name)
+{
+    const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
+    user->set_UserId(id);
+    user->set_TableId(uint8_t(table));
+    user->set_ChairId(uint8_t(chair));
+    user->set_Balance(gold);
+    if (!name.empty())
+        user->set_NickName(sr::String::FromUtf8(name));
+    return user;
+}
+
+// The room list's users as "id table chair gold name" lines, in list order.
+std::vector<std::string> ListedUsers()
+{
+    std::vector<std::string> lines;
+    GameCore::UserList* list = GameCore::UserList::get_Instance();
+    for (int32_t at = 0; at < list->get_Count(); ++at)
+    {
+        const sr::Ref<GameCore::IUserInfo> user = list->GetAt(at);
+        const sr::Ref<sr::String> name = user->get_NickName();
+        lines.push_back(std::to_string(user->get_UserId()) + " " + std::to_string(user->get_TableId()) + " " +
+                        std::to_string(user->get_ChairId()) + " " + std::to_string(user->get_Balance()) + " " +
+                        (name ? name->ToUtf8() : std::string()));
+    }
+    return lines;
+}
 
 std::vector<RoundRecording::Message> RoundMessages()
 {
@@ -163,6 +193,48 @@ TEST(RoundReplayChecksTest, TheFrameCrcIsTheStandardCrc32OfThePixels)
 {
     const std::string text = "123456789";
     EXPECT_EQ(DrawnFrameCrc({reinterpret_cast<const uint8_t*>(text.data()), text.size()}), 0xcbf43926u);
+}
+
+// The room's users of the seat's table are noted as they were at the start and as the list
+// changed them on their frames (another table's user only once he is known), and a replay puts the
+// same users in the list on the same frames, before that frame's messages and with no game yet.
+TEST(RecordingConnectionTest, TheTablesUsersAndTheirChangesReplayIntoTheRoomsUserList)
+{
+    GameCore::UserList* list = GameCore::UserList::get_Instance();
+    list->Clear();
+    list->Add(RoomUser(10001, 2, 0, 50000, "Guest"));
+    list->Add(RoomUser(7, 2, 1, 900, ""));
+    list->Add(RoomUser(8, 3, 0, 100, "Elsewhere"));
+    const sr::Ref<ReplayingConnection> live = sr::New<ReplayingConnection>(nullptr, RoundMessages());
+    const sr::Ref<RecordingConnection> recorder = sr::New<RecordingConnection>(live);
+    recorder->StartUsers(2);
+    recorder->SetFrame(4);
+    list->AddOrUpdate(RoomUser(7, 2, 1, 1200, "Seven"));
+    list->AddOrUpdate(RoomUser(8, 3, 1, 100, "Elsewhere"));
+    recorder->SetFrame(6);
+    list->AddOrUpdate(RoomUser(9, 2, 4, 30, std::string(80, 'n')));
+    list->RemoveById(7);
+    list->RemoveById(8);
+    recorder->StopUsers();
+    list->AddOrUpdate(RoomUser(10, 2, 5, 1, "After"));
+    const std::string longName(kMaxRoundUserNameBytes, 'n');
+    const std::vector<RoundRecording::User> expected = {{0, false, 10001, 2, 0, 50000, "Guest"},
+                                                        {0, false, 7, 2, 1, 900, ""},
+                                                        {4, false, 7, 2, 1, 1200, "Seven"},
+                                                        {6, false, 9, 2, 4, 30, longName},
+                                                        RoundRecording::User::Gone(6, 7)};
+    EXPECT_EQ(recorder->Users(), expected);
+    EXPECT_EQ(ListedUsers().size(), 3u) << "live: the guest, user 9 and the later user 10";
+
+    list->Clear();
+    const sr::Ref<ReplayingConnection> replay = sr::New<ReplayingConnection>(nullptr, RoundMessages(), recorder->Users());
+    replay->HandOver(0);
+    EXPECT_EQ(ListedUsers(), (std::vector<std::string>{"10001 2 0 50000 Guest", "7 2 1 900 "})) << "no game attached";
+    replay->HandOver(5);
+    EXPECT_EQ(ListedUsers(), (std::vector<std::string>{"10001 2 0 50000 Guest", "7 2 1 1200 Seven"}));
+    replay->HandOver(6);
+    EXPECT_EQ(ListedUsers(), (std::vector<std::string>{"10001 2 0 50000 Guest", "9 2 4 30 " + longName}));
+    list->Clear();
 }
 } // namespace
 } // namespace GameTables

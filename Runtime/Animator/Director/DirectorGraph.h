@@ -7,6 +7,7 @@
 
 #include "Runtime/Animator/Director/Playable.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Objects/ScriptingTwin.h"
 
 class DirectorPlayer;
 
@@ -42,13 +43,17 @@ struct DirectorGraph
     int32_t m_UpdatePhase = kDirectorPhaseUpdate;
     bool m_Started = false;
     bool m_ReleaseRequested = false;
+    // Keeps the player data alive while the graph plays; 0 when none.
+    ScriptingGCHandle m_PlayerDataHandle = 0;
 
-    // Binds the root to the player and prepares every node it reaches once; a null root or player
-    // is logged and binds nothing.
-    void Bind(Playable* root, DirectorPlayer* player, int32_t outputIndex);
-    // Registers the graph (unless manual) the first time.
+    // Binds the root to the player, holds the player data (may be null) and prepares every node
+    // the root reaches once; a null root or player is logged and binds nothing.
+    void Bind(Playable* root, DirectorPlayer* player, int32_t outputIndex, ScriptingObjectPtr playerData);
+    // The first time: hands the held player data to the passes and registers the graph (unless
+    // manual).
     void Start();
-    // The manager frees the graph when it next applies the unregistration.
+    // Lets go of the player data; the manager frees the graph when it next applies the
+    // unregistration.
     void Release();
     void Advance(float delta, float timeScale);
 };

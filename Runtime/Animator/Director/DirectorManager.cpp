@@ -150,7 +150,7 @@ void PreparePlayableFrame(FrameData* frameData, Playable& node, Playable*, Direc
     node.PrepareFrame(*frameData);
 }
 
-void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int32_t outputIndex)
+void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int32_t outputIndex, ScriptingObjectPtr playerData)
 {
     if (!root)
     {
@@ -167,6 +167,10 @@ void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int32_t outputI
     m_OutputIndices.push_back(outputIndex < 0 ? root->GetOutputCount() - 1 : outputIndex);
     m_Roots.push_back(root);
     m_FrameData.m_FrameID = 0;
+    // A second bind replaces the data, so the first handle must not leak.
+    if (m_PlayerDataHandle != 0)
+        FreeGCHandle(m_PlayerDataHandle);
+    m_PlayerDataHandle = playerData ? NewGCHandle(playerData) : 0;
     PlayableTraversal traversal{&PreparePlayableFrame, true};
     TraverseGraph(traversal, &m_FrameData, root, nullptr, player, m_OutputIndices.back(), nullptr, 1.0f);
     m_FrameData.m_CanRunOnWorker = traversal.canRunOnWorker;
@@ -177,6 +181,7 @@ void DirectorGraph::Start()
 {
     if (m_Started)
         return;
+    m_FrameData.m_PlayerData = GetGCHandleTarget(m_PlayerDataHandle);
     if (m_TimeUpdateMode != kGraphTimeManual)
         GetDirectorManager().RequestRegister(*this);
     m_Started = true;
@@ -185,6 +190,11 @@ void DirectorGraph::Start()
 void DirectorGraph::Release()
 {
     m_ReleaseRequested = true;
+    if (m_PlayerDataHandle != 0)
+        FreeGCHandle(m_PlayerDataHandle);
+    m_PlayerDataHandle = 0;
+    // Nothing may read the object once the handle no longer keeps it.
+    m_FrameData.m_PlayerData = nullptr;
     if (m_Started)
     {
         GetDirectorManager().RequestUnregister(*this);

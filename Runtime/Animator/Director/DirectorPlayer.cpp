@@ -27,13 +27,13 @@ double DirectorPlayer::GetTime() const
     return m_Graph ? m_Graph->m_FrameData.m_Time : 0.0;
 }
 
-void DirectorPlayer::Play(Playable* root)
+void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr playerData)
 {
     Stop();
     m_Graph = KV_NEW(DirectorGraph, kMemDirector);
     m_Graph->m_TimeUpdateMode = GetTimeUpdateMode();
     ApplyUpdatePhase();
-    m_Graph->Bind(root, this, -1);
+    m_Graph->Bind(root, this, -1, playerData);
     m_Graph->Start();
 }
 

@@ -22,8 +22,9 @@ public:
     void SetTime(double time);
     // 0 without a graph.
     double GetTime() const;
-    // Stops what plays, then binds the root in a new graph and starts it.
-    virtual void Play(Playable* root);
+    // Stops what plays, then binds the root in a new graph and starts it; the graph keeps the
+    // player data (may be null) alive and hands it to every process pass.
+    virtual void Play(Playable* root, ScriptingObjectPtr playerData = nullptr);
     // Lets go of the graph (freed at the next phase); nothing when none plays.
     virtual void Stop();
     // The engine is shutting down while the graph is registered.

@@ -26,6 +26,11 @@ void FreeGCHandle(ScriptingGCHandle handle)
         g_TwinBridge->FreeGCHandle(handle);
 }
 
+ScriptingObjectPtr GetGCHandleTarget(ScriptingGCHandle handle)
+{
+    return handle != 0 && g_TwinBridge ? g_TwinBridge->GetGCHandleTarget(handle) : nullptr;
+}
+
 void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID)
 {
     if (g_TwinBridge)

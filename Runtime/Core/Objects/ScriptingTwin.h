@@ -16,6 +16,8 @@ public:
     virtual ~ScriptingTwinBridge() = default;
     virtual ScriptingGCHandle NewGCHandle(ScriptingObjectPtr object) = 0;
     virtual void FreeGCHandle(ScriptingGCHandle handle) = 0;
+    // The object a live strong handle keeps; null for 0 or a freed handle.
+    virtual ScriptingObjectPtr GetGCHandleTarget(ScriptingGCHandle handle) = 0;
     // A twin whose identifier is 0 compares equal to null in the script layer.
     virtual void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID) = 0;
     virtual void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer) = 0;
@@ -30,6 +32,7 @@ ScriptingTwinBridge* GetScriptingTwinBridge();
 
 ScriptingGCHandle NewGCHandle(ScriptingObjectPtr object);
 void FreeGCHandle(ScriptingGCHandle handle);
+ScriptingObjectPtr GetGCHandleTarget(ScriptingGCHandle handle);
 void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID);
 void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer);
 bool IsScriptingObjectHeldByScripts(ScriptingObjectPtr object);

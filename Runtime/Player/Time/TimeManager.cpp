@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Threads/MachineClock.h"
+#include "Runtime/Player/Time/FrameStep.h"
 
 namespace
 {
@@ -14,7 +15,18 @@ constexpr double kMinimumFrameStep = 0.00001;
 constexpr float kMinimumInvertibleDelta = 0.00001f;
 constexpr double kUnitScaleTolerance = 0.000001;
 constexpr float kSmoothingRate = 0.2f;
+// The longest fixed frame step taken: a larger one would skip what a frame should see.
+constexpr double kMaximumFixedFrameStep = 1.0;
+
+double s_FixedFrameStep = 0;
 } // namespace
+
+void SetFixedFrameStep(double seconds)
+{
+    s_FixedFrameStep = seconds > 0 && seconds <= kMaximumFixedFrameStep ? seconds : 0;
+}
+
+double GetFixedFrameStep() { return s_FixedFrameStep; }
 
 TimeManager::TimeManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
@@ -113,7 +125,9 @@ void TimeManager::Update()
 
     const double previous = m_FrameTime.time;
     double next;
-    if (m_Interrupted)
+    if (s_FixedFrameStep > 0)
+        next = previous + double(m_TimeScale) * s_FixedFrameStep;
+    else if (m_Interrupted)
         next = previous + double(m_TimeScale * kInterruptedTimestep);
     else
     {

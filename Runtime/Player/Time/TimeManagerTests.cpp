@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Player/Time/FrameStep.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
 #include "Testing/FakeMachineClock.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -72,6 +73,31 @@ TEST_F(TimeManagerTest, FirstUpdateKeepsTheClocksAndTheSecondAdvancesByTheNomina
     EXPECT_DOUBLE_EQ(m_Time->GetCurTime(), double(2.0f * 0.02f));
     EXPECT_EQ(m_Time->GetFrameCount(), 2);
     EXPECT_EQ(m_Time->GetRenderFrameCount(), 2);
+}
+
+TEST_F(TimeManagerTest, AFixedFrameStepMovesTheFrameClockByItWhateverTheRealGapAndOnlyWhileSet)
+{
+    Frame(0.01);
+    Frame(0.01);
+    SetFixedFrameStep(1.0 / 60.0);
+    const double origin = m_Time->GetCurTime();
+    m_Time->SetTimeScale(2.0f);
+    Frame(0.5);
+    EXPECT_DOUBLE_EQ(m_Time->GetCurTime(), origin + 2.0 / 60.0) << "a slow frame, at scale 2";
+    m_Time->SetTimeScale(1.0f);
+    Frame(0.001);
+    EXPECT_DOUBLE_EQ(m_Time->GetCurTime(), origin + 3.0 / 60.0);
+    EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), float(1.0 / 60.0));
+    EXPECT_DOUBLE_EQ(m_Time->GetUnscaledDeltaTime(), 0.001) << "the unscaled clock follows the machine's";
+    // Steps of 0, below it or over a second set none.
+    for (const double bad : {0.0, -1.0, 1.5})
+    {
+        SetFixedFrameStep(bad);
+        EXPECT_EQ(GetFixedFrameStep(), 0.0) << bad;
+    }
+    const double before = m_Time->GetCurTime();
+    Frame(0.2);
+    EXPECT_GT(m_Time->GetCurTime(), before + 0.1) << "the real gap again";
 }
 
 TEST_F(TimeManagerTest, NormalFramesAtUnitScaleFollowTheRealElapsedTimeExactly)
