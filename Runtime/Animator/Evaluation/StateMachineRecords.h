@@ -11,6 +11,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/ValueArray.h"
 
+class AnimationClip;
 class Playable;
 
 namespace pelvaro::animation
@@ -49,6 +50,10 @@ struct StateMachineInput
     float m_Speed = 1;
     const ValueArrayConstant* m_ParameterConstant = nullptr;
     ValueArray* m_Parameters = nullptr;
+    // The controller's clips by m_ClipID (entries may be null), with their constants.
+    AnimationClip* const* m_Clips = nullptr;
+    const ClipMuscleConstant* const* m_ClipConstants = nullptr;
+    uint32_t m_ClipCount = 0;
     // One a motion set: 1 for the machine's own layer, a synced layer's weight when its timing
     // counts, else 0.
     const float* m_MotionSetTimingWeights = nullptr;
