@@ -353,3 +353,41 @@ TEST(StateMachineEvaluation, AStateWithoutClipsKeepsThePoseUnlessItWritesDefault
     }
 }
 } // namespace
+
+namespace
+{
+TEST(StateMachineEvaluation, AGotoRequestStartsADynamicTransitionAtItsOffset)
+{
+    Machine machine(IdleAndWalk(0.25f));
+    machine.Frame();
+    machine.request = {202, 0.25f, 0.5f, 0, 0, true};
+    machine.memory->m_ActiveGotoState = true;
+    machine.Frame();
+    const StateMachineMemory& memory = *machine.memory;
+    ASSERT_TRUE(memory.m_InDynamicTransition);
+    EXPECT_FALSE(memory.m_ActiveGotoState);
+    EXPECT_EQ(memory.m_NextStateIndex, 1);
+    EXPECT_EQ(memory.m_TransitionIndex, -1);
+    EXPECT_EQ(memory.m_TransitionSourceStateIndex, -1);
+    EXPECT_NEAR(memory.m_TransitionStartTime, kFrame, 1e-6f) << "the current state's time before the frame";
+    EXPECT_EQ(memory.m_TransitionTime, 0.0f) << "no step in the frame it starts";
+    EXPECT_NEAR(memory.m_NextStatePreviousTime, 0.25f, 1e-6f);
+    EXPECT_EQ(machine.output->m_NextStateMessage, kStateMessageEntering);
+
+    // Fixed duration: the transition runs 0.5 s whatever the state's length.
+    int frames = 0;
+    while (machine.memory->m_InTransition && frames < 100)
+    {
+        machine.Frame();
+        ++frames;
+        if (frames == 10)
+        {
+            EXPECT_NEAR(memory.m_TransitionTime, 10 * kFrame / 0.5f, 1e-4f);
+            EXPECT_NEAR(memory.m_NextStatePreviousTime, 0.25f + 10 * kFrame / kClipLengths[1], 1e-4f);
+        }
+    }
+    EXPECT_NEAR(frames, 30, 1);
+    EXPECT_EQ(memory.m_CurrentStateIndex, 1);
+    EXPECT_FALSE(memory.m_InDynamicTransition);
+}
+} // namespace
