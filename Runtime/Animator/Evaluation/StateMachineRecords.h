@@ -50,7 +50,8 @@ struct StateMachineInput
     float m_Speed = 1;
     const ValueArrayConstant* m_ParameterConstant = nullptr;
     ValueArray* m_Parameters = nullptr;
-    // The controller's clips by m_ClipID (entries may be null), with their constants.
+    // The controller's clips by m_ClipID with their constants, any override already in place
+    // (resolved on the main thread by the controller playable); entries may be null.
     AnimationClip* const* m_Clips = nullptr;
     const ClipMuscleConstant* const* m_ClipConstants = nullptr;
     uint32_t m_ClipCount = 0;

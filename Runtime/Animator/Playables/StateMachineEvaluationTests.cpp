@@ -391,3 +391,52 @@ TEST(StateMachineEvaluation, AGotoRequestStartsADynamicTransitionAtItsOffset)
     EXPECT_FALSE(memory.m_InDynamicTransition);
 }
 } // namespace
+
+namespace
+{
+// Tells the sink's owner gone as soon as a message is queued, as a behaviour that removes the
+// controller would.
+struct ClosingSink final : IStateMachineMessageSink
+{
+    bool IsValid() const override { return valid; }
+    bool HasBehaviours() const override { return true; }
+    void QueueStateMachineMessage(uint32_t fullPathID, int32_t, uint32_t message) override
+    {
+        queued.push_back({fullPathID, message});
+        valid = false;
+    }
+    bool valid = true;
+    std::vector<std::pair<uint32_t, uint32_t>> queued;
+};
+
+TEST(StateMachineEvaluation, TheEvaluationStopsOnceTheSinkIsGone)
+{
+    auto idle = State(201, {0});
+    idle.transitions = {To(30000, {{kConditionGreater, kSpeed, 0.5f}}, 0.25f)};
+    Machine machine({idle, State(202, {1})});
+    SelectorStateConstant* entry = machine.constants.Construct<SelectorStateConstant>();
+    entry->m_IsEntry = true;
+    entry->m_FullPathID = 900;
+    auto* toWalk = machine.constants.ConstructArray<OffsetPtr<SelectorTransitionConstant>>(1);
+    toWalk[0].Set(machine.constants.Construct<SelectorTransitionConstant>());
+    toWalk[0]->m_Destination = 1;
+    entry->m_TransitionConstantCount = 1;
+    entry->m_TransitionConstantArray.Set(toWalk);
+    auto* selectors = machine.constants.ConstructArray<OffsetPtr<SelectorStateConstant>>(1);
+    selectors[0].Set(entry);
+    machine.machine->m_SelectorStateConstantCount = 1;
+    machine.machine->m_SelectorStateConstantArray.Set(selectors);
+
+    ClosingSink sink;
+    machine.input.m_MessageSink = &sink;
+    machine.Frame();
+    EXPECT_FALSE(IsGraphInvalid(machine.input));
+    machine.SetFloat(kSpeed, 1);
+    machine.Frame();
+    EXPECT_EQ(sink.queued, (std::vector<std::pair<uint32_t, uint32_t>>{{900, kStateMachineMessageEnter}}));
+    EXPECT_TRUE(IsGraphInvalid(machine.input));
+    EXPECT_FALSE(machine.memory->m_InTransition) << "nothing started";
+    EXPECT_EQ(machine.Slot(1), nullptr) << "no next state built";
+    EXPECT_EQ(machine.output->m_NextStateMessage, kStateMessageNone);
+}
+} // namespace
