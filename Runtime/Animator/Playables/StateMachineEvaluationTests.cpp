@@ -53,10 +53,12 @@ animationwriter::TransitionDescription To(uint32_t destination, std::vector<anim
 // 4 seconds (each leaf plays its clip at its own length).
 struct Machine
 {
-    explicit Machine(const std::vector<animationwriter::StateDescription>& states)
+    explicit Machine(const std::vector<animationwriter::StateDescription>& states, uint32_t motionSets = 1)
     {
         animationwriter::ControllerDescription description;
-        description.layers.resize(1);
+        description.layers.resize(motionSets);
+        for (uint32_t m = 0; m < motionSets; ++m)
+            description.layers[m].motionSet = m;
         description.stateMachines = {states};
         description.parameters = {{kSpeed, kFloatType, 0}, {kJump, kTriggerType, 0}, {kFlagA, kBoolType, 0},
                                   {kFlagB, kBoolType, 0}, {kFlagC, kBoolType, 0}};
@@ -82,22 +84,24 @@ struct Machine
         output = CreateStateMachineOutput(*machine, heap);
         workspace->m_TriggerConsumed = consumed;
         workspace->m_ParameterConstant = constant->m_Values.Get();
-        stateMixer = CreateAnimationPlayable<AnimationMixerPlayable>(heap);
-        output->m_StateMixers[0] = stateMixer;
+        for (uint32_t m = 0; m < output->m_MotionSetCount; ++m)
+            output->m_StateMixers[m] = CreateAnimationPlayable<AnimationMixerPlayable>(heap);
+        stateMixer = static_cast<AnimationMixerPlayable*>(output->m_StateMixers[0]);
         input.m_DeltaTime = kFrame;
         input.m_ParameterConstant = constant->m_Values.Get();
         input.m_Parameters = parameters;
         input.m_ClipConstants = clips;
         input.m_ClipCount = 3;
-        input.m_MotionSetTimingWeights = &timing;
-        input.m_MotionSetTimingWeightCount = 1;
+        input.m_MotionSetTimingWeights = timing;
+        input.m_MotionSetTimingWeightCount = motionSets;
         input.m_GotoRequest = &request;
         input.m_MessageSink = &sink;
         input.m_Allocator = &heap;
     }
     ~Machine()
     {
-        DestroyTree(stateMixer, heap);
+        for (uint32_t m = 0; m < output->m_MotionSetCount; ++m)
+            DestroyTree(static_cast<AnimationPlayable*>(output->m_StateMixers[m]), heap);
         DestroyStateMachineOutput(output, heap);
         DestroyStateMachineWorkspace(workspace, heap);
         DestroyStateMachineMemory(memory, heap);
@@ -142,7 +146,7 @@ struct Machine
     StateMachineOutput* output = nullptr;
     AnimationMixerPlayable* stateMixer = nullptr;
     uint8_t consumed[4] = {};
-    float timing = 1;
+    float timing[2] = {1, 1};
     StateGotoRequest request;
     QuietSink sink;
     StateMachineInput input;
@@ -438,5 +442,36 @@ TEST(StateMachineEvaluation, TheEvaluationStopsOnceTheSinkIsGone)
     EXPECT_FALSE(machine.memory->m_InTransition) << "nothing started";
     EXPECT_EQ(machine.Slot(1), nullptr) << "no next state built";
     EXPECT_EQ(machine.output->m_NextStateMessage, kStateMessageNone);
+}
+} // namespace
+
+namespace
+{
+TEST(StateMachineEvaluation, ALaterSyncedLayerOverridesTheTimingByItsWeight)
+{
+    struct Case
+    {
+        float ownWeight, syncedWeight;
+        bool syncedHasTree;
+        float duration;
+    };
+    // Walk's clip lasts 2 s: duration = 2 × (own × (1 - synced) + synced) with both trees.
+    const Case cases[] = {
+        {1, 0, true, 2}, {1, 1, true, 2}, {0.5f, 0.5f, true, 1.5f}, {1, 0.25f, true, 2}, {0.5f, 0.5f, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.ownWeight << " " << c.syncedWeight << " " << c.syncedHasTree);
+        Machine machine({State(202, {1})}, 2);
+        machine.timing[0] = c.ownWeight;
+        machine.timing[1] = c.syncedWeight;
+        if (!c.syncedHasTree)
+            machine.StateAt(0).m_BlendTreeConstantIndexArray[1] = -1;
+        machine.Frame();
+        EXPECT_NEAR(machine.memory->m_CurrentStateDuration, c.duration, 1e-5f);
+        EXPECT_NEAR(machine.memory->m_CurrentStatePreviousTime, kFrame / c.duration, 1e-5f);
+        for (uint32_t m = 0; m < 2; ++m)
+            EXPECT_EQ(machine.memory->m_MotionSetAutoWeightArray[m], m == 0 || c.syncedHasTree ? 1.0f : 0.0f) << m;
+    }
 }
 } // namespace
