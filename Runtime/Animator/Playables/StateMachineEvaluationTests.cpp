@@ -475,3 +475,24 @@ TEST(StateMachineEvaluation, ALaterSyncedLayerOverridesTheTimingByItsWeight)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(StateMachineEvaluation, ARequestATransitionMadeIsTakenUpByTheStatesTime)
+{
+    // State 0 marks a request a transition made: the state's time restarts at its offsets, and a
+    // state without identifiers is not taken for a go-to target.
+    Machine machine({State(0, {0}), State(202, {1})});
+    machine.Frame();
+    machine.Frame();
+    machine.memory->m_ActiveGotoState = true;
+    machine.request = {0, 0.5f, 0, 0, 0.25f, false};
+    machine.Frame();
+    EXPECT_FALSE(machine.memory->m_InTransition);
+    EXPECT_FALSE(machine.memory->m_InDynamicTransition);
+    EXPECT_FALSE(machine.memory->m_ActiveGotoState);
+    EXPECT_NEAR(machine.memory->m_CurrentStatePreviousTime, 0.5f + 0.25f / kClipLengths[0], 1e-6f);
+    EXPECT_EQ(machine.request.m_FixedTimeOffset, 0.0f) << "used once";
+    EXPECT_EQ(machine.Slot(1), nullptr);
+}
+} // namespace
