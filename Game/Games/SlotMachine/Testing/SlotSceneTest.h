@@ -21,6 +21,19 @@
 
 namespace SlotMachine::Testing
 {
+// The states asked of the animators, by name, in order (the animators are bare script objects).
+inline std::vector<std::string> g_AnimatorPlays;
+inline std::vector<std::string> g_AnimatorHashed;
+inline int32_t HashState(sr::String* name)
+{
+    g_AnimatorHashed.push_back(name->ToUtf8());
+    return int32_t(g_AnimatorHashed.size() - 1);
+}
+inline void PlayState(KolviEngine::Animator*, int32_t hash, int32_t, float)
+{
+    g_AnimatorPlays.push_back(g_AnimatorHashed.at(size_t(hash)));
+}
+
 class SlotSceneTest : public GameCore::EffectTest
 {
 protected:
@@ -28,6 +41,10 @@ protected:
     {
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
         sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
+        g_AnimatorPlays.clear();
+        g_AnimatorHashed.clear();
+        sr::RegisterInternalCall("KolviEngine.Animator::StringToHash", &HashState);
+        sr::RegisterInternalCall("KolviEngine.Animator::Play", &PlayState);
         AudioTesting::InstallRecordingAudio();
         AudioTesting::g_Calls.clear();
         SlotData::ResetRound();
