@@ -5,9 +5,7 @@
 #include "Game/Games/SlotMachine/BetPanel.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/SlotEvents.h"
-#include "Game/Games/SlotMachine/Testing/SlotSceneTest.h"
-#include "Game/Games/Testing/GameTableFixture.h"
-#include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Game/Games/SlotMachine/Testing/SlotTableSceneTest.h"
 #include "UI/Controls/Button.h"
 
 namespace SlotMachine
@@ -18,18 +16,11 @@ using namespace GameTables::Testing;
 
 constexpr int32_t kBetPanelChair = 3;
 
-// The hall's stores and clients, fresh before and gone after, beside the engine's fixture.
-struct BetPanelHallScope final : HallFixture
-{
-    void TestBody() override {}
-};
-
-class BetPanelTableTest : public Testing::SlotSceneTest
+class BetPanelTableTest : public Testing::SlotTableSceneTest
 {
 protected:
     BetPanelTableTest()
     {
-        session.RecordGameEvents<SlotEventId>(kSlotEventCount);
         KolviEngine::GameObject* buttonsObject = NewObject("Buttons");
         buttons = Add<ButtonPanel>(buttonsObject);
         buttons->Awake();
@@ -52,35 +43,7 @@ protected:
         panel->AutoOnView = Child(panelObject, "AutoOn");
         panelObject->SetActive(true);
     }
-    ~BetPanelTableTest() override
-    {
-        GameController::get_Instance()->Exit();
-        buttons->OnDestroy();
-    }
-    // One frame of the table: the room's messages, the main thread's queue, the bus, the engine.
-    void RunTableFrame()
-    {
-        GameHall::PumpHallClients();
-        GamePlatform::MainThreadDispatcher::Shared().Pump();
-        TableSession::Bus()->Update();
-        RunFrames(1);
-    }
-    bool RunUntil(const std::function<bool()>& done, int limit = 3000)
-    {
-        for (int frame = 0; frame < limit; ++frame)
-        {
-            RunTableFrame();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-    size_t Delivered(int32_t key) const
-    {
-        const std::vector<int32_t> keys = session.DeliveredKeys();
-        return size_t(std::count(keys.begin(), keys.end(), key));
-    }
+    ~BetPanelTableTest() override { buttons->OnDestroy(); }
     std::string Controls() const
     {
         std::string layout;
@@ -89,8 +52,6 @@ protected:
         return layout;
     }
 
-    BetPanelHallScope hall;
-    TableSession session;
     sr::Ref<ButtonPanel> buttons;
     sr::Ref<BetPanel> panel;
 };
