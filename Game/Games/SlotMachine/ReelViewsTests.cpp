@@ -2,6 +2,8 @@
 // bound to no cell, the resting board 0.9 s after cell 15 with the phase it leaves, and auto-spin;
 // then the line evaluation's runs from both ends with the wild, and the win display's phases, its
 // banner and the banner's end; a spin result with a symbol outside 0 to 8.
+#include "Game/Games/SlotMachine/BetPanel.h"
+#include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/SlotEvents.h"
 #include "Game/Games/SlotMachine/Testing/ReelRig.h"
 
@@ -135,6 +137,48 @@ TEST_F(ReelViewsTest, ASymbolOutsideTheSymbolsRefusesTheWholeSpin)
     }
     DeliverSpin(0, MiddleRow({1, 2, 3, 4, 5}));
     EXPECT_EQ(Data().State, 3) << "the machine stays playable";
+}
+
+TEST_F(ReelViewsTest, AutoSpinStartedWhileTheReelsRunWaitsForThemAndCollectsEachWin)
+{
+    const sr::Ref<BetPanel> bets = Add<BetPanel>(NewObject("Bets"));
+    DeliverSpin(0, MiddleRow({7, 7, 2, 7, 7}));
+    const size_t sends = log.CountContaining(kNothingSent);
+    bets->StartAuto();
+    EXPECT_EQ(log.CountContaining(kNothingSent), sends) << "no spin while the reels run";
+    EXPECT_TRUE(Data().AutoSpin);
+    EXPECT_EQ(Data().State, 1);
+    RunUntilParked();
+    RunFrames(56);
+    EXPECT_EQ(Data().State, 6) << "the stopping reels set the phase";
+    EXPECT_EQ(log.CountContaining(kNothingSent), sends + 1) << "the next spin";
+
+    DeliverSpin(30, MiddleRow({7, 7, 2, 7, 7}));
+    RunUntilParked();
+    RunFrames(56);
+    EXPECT_EQ(Data().State, 4);
+    const size_t beforeCollect = log.CountContaining(kNothingSent);
+    RunFrames(60 * 4 + 2);
+    EXPECT_EQ(Data().State, 5);
+    EXPECT_EQ(log.CountContaining(kNothingSent), beforeCollect + 1) << "auto-spin collects the win";
+    bets->OnDestroy();
+}
+
+TEST_F(ReelViewsTest, AnAnnouncedBonusStartsAfterTheWinDisplayAndEndsAutoSpin)
+{
+    const sr::Ref<BonusRing> ring = Add<BonusRing>(NewObject("Bonus"));
+    ring->RoundsLeft = 2;
+    Data().BonusState = 0;
+    Data().AutoSpin = true;
+    DeliverSpin(30, MiddleRow({7, 7, 2, 7, 7}));
+    RunUntilParked();
+    const size_t sends = log.CountContaining(kNothingSent);
+    RunFrames(56 + 60 * 4 + 3);
+    EXPECT_EQ(Data().State, 5);
+    EXPECT_EQ(Data().BonusState, 1);
+    EXPECT_FALSE(Data().AutoSpin);
+    EXPECT_EQ(log.CountContaining(kNothingSent), sends + 1) << "the first bonus round is asked for";
+    ring->OnDestroy();
 }
 
 struct LineCase
