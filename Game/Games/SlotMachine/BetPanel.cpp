@@ -1,6 +1,7 @@
 #include "Game/Games/SlotMachine/BetPanel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -89,7 +90,11 @@ void BetPanel::UpdateBetTexts()
 {
     SlotData& data = SlotData::get_Instance();
     Baccarat::ShowText(BetText.Get(), std::to_string(data.BetPerLine));
-    data.TotalBet = data.LineCount * data.BetPerLine;
+    // Both factors are the server's: a product beyond int32 is held at its bound.
+    const int64_t total = int64_t(data.LineCount) * int64_t(data.BetPerLine);
+    data.TotalBet = int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+    if (total != data.TotalBet)
+        GameCore::Log("Slot total bet " + std::to_string(total) + " beyond int32: shown as " + std::to_string(data.TotalBet), "BetPanel");
     Baccarat::ShowText(TotalBetText.Get(), std::to_string(data.TotalBet));
 }
 

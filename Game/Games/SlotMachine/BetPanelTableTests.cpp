@@ -147,5 +147,21 @@ TEST_F(BetPanelTableTest, CreditsBetsCollectsAndDoublesUpAgainstTheScriptedServe
         {80, "01"}, {81, "00010000000000000000"}, {85, "0000000000"}, {85, "0000000000"}, {85, "0000000000"}, {84, "00"}, {80, "00"}};
     EXPECT_EQ(GameRequests(headers), sent) << "auto-spin while the reels run sends nothing";
 }
+TEST_F(BetPanelTableTest, TheTotalBetIsLinesTimesBetPerLineHeldAtTheInt32Bounds)
+{
+    const struct
+    {
+        int32_t lines, bet, total;
+    } cases[] = {{9, 10, 90}, {0, 50, 0}, {100000, 100000, INT32_MAX}, {-100000, 100000, INT32_MIN}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.lines) + " x " + std::to_string(c.bet));
+        Data().LineCount = c.lines;
+        Data().BetPerLine = c.bet;
+        panel->UpdateBetTexts();
+        EXPECT_EQ(Data().TotalBet, c.total);
+        EXPECT_EQ(TextOf(panel->TotalBetText.Get()), std::to_string(c.total));
+    }
+}
 } // namespace
 } // namespace SlotMachine

@@ -466,7 +466,10 @@ void WinBanner::ShowWin()
     RefreshWin();
     if (Root)
         Root->SetActive(true);
-    Invoke(sr::Autorelease(sr::String::FromUtf8("Hide")), kHideSeconds);
+    // A later win counts its own 15 s.
+    const sr::Ref<sr::String> hide = sr::String::FromUtf8("Hide");
+    CancelInvoke(hide.Get());
+    Invoke(hide.Get(), kHideSeconds);
 }
 
 void WinBanner::Hide() { Baccarat::SetActiveIfDifferent(Root.Get(), false); }
