@@ -26,17 +26,22 @@ inline std::array<int32_t, kCellCount> MiddleRow(const std::array<int32_t, kReel
     return cells;
 }
 
-class ReelRigTest : public SlotSceneTest
+template<class Base>
+class ReelRigOn : public Base
 {
 protected:
     static constexpr float kBottom = -300.0f;
+    using Base::Child;
+    using Base::NewClip;
+    using Base::NewObject;
+    using Base::RunFrames;
 
-    ReelRigTest()
+    ReelRigOn()
     {
         KolviEngine::GameObject* root = NewObject("Machine");
-        reels = Add<ReelController>(root);
+        reels = this->template Add<ReelController>(root);
         reels->Awake();
-        board = Add<ReelBoard>(root);
+        board = this->template Add<ReelBoard>(root);
         board->Awake();
         reels->IdleView = Child(root, "Idle");
         reels->SpinView = Child(root, "Spin");
@@ -53,16 +58,16 @@ protected:
         {
             const int32_t reel = cell / 3, row = cell % 3;
             reels->CellSlots->Add(At(Child(root, "Slot"), 100.0f * float(reel), -100.0f * float(row) - 50.0f));
-            const sr::Ref<KolviEngine::UI::Image> result = NewGraphic<KolviEngine::UI::Image>("Result", root);
+            const sr::Ref<KolviEngine::UI::Image> result = this->template NewGraphic<KolviEngine::UI::Image>("Result", root);
             reels->ResultCells->Add(At(result->get_gameObject().Get(), 100.0f * float(reel), 0.0f));
             board->CellImages->Add(result);
-            reels->BoardCells->Add(NewGraphic<KolviEngine::UI::Image>("Board", root));
+            reels->BoardCells->Add(this->template NewGraphic<KolviEngine::UI::Image>("Board", root));
             reels->BoardAnimators->Add(sr::New<KolviEngine::Animator>());
 
-            const sr::Ref<KolviEngine::UI::Image> symbol = NewGraphic<KolviEngine::UI::Image>("Roller", root);
+            const sr::Ref<KolviEngine::UI::Image> symbol = this->template NewGraphic<KolviEngine::UI::Image>("Roller", root);
             KolviEngine::GameObject* object = symbol->get_gameObject().Get();
             At(object, 100.0f * float(reel), -100.0f * float(2 - row));
-            const sr::Ref<ReelRoller> roller = Add<ReelRoller>(object);
+            const sr::Ref<ReelRoller> roller = this->template Add<ReelRoller>(object);
             roller->Awake();
             roller->ReelIndex = reel;
             roller->TargetCell = cell + 1;
@@ -73,17 +78,17 @@ protected:
             rollers.push_back(roller);
         }
         KolviEngine::GameObject* bannerObject = NewObject("Banner");
-        banner = Add<WinBanner>(bannerObject);
+        banner = this->template Add<WinBanner>(bannerObject);
         banner->Awake();
         banner->Root = Child(bannerObject, "Root");
         banner->Root->SetActive(false);
-        banner->WinText = NewGraphic<KolviEngine::UI::Text>("Win", bannerObject);
-        sounds = Add<SlotSoundBoard>(NewObject("SlotSounds"));
+        banner->WinText = this->template NewGraphic<KolviEngine::UI::Text>("Win", bannerObject);
+        sounds = this->template Add<SlotSoundBoard>(NewObject("SlotSounds"));
         for (sr::Ref<KolviEngine::AudioClip>* clip : {&sounds->TotalWinClip, &sounds->ReelClip, &sounds->LineWinClip})
             *clip = NewClip(clip == &sounds->TotalWinClip ? "total" : clip == &sounds->ReelClip ? "reel" : "line");
         reels->OnEnable();
     }
-    ~ReelRigTest() override
+    ~ReelRigOn() override
     {
         reels->OnDisable();
         reels->OnDestroy();
@@ -129,4 +134,5 @@ protected:
     sr::Ref<SlotSoundBoard> sounds;
     sr::Vector<sr::Ref<ReelRoller>> rollers;
 };
+using ReelRigTest = ReelRigOn<SlotSceneTest>;
 } // namespace SlotMachine::Testing
