@@ -1,0 +1,276 @@
+// The gem table's view, bet panel, auto-play switch and mark table in the engine: the stake in
+// whole steps between the limits (a step of 0 counting as 1), the count's five slots, the marks'
+// dimensions, and, against the scripted game server, what the server's events deal, play and
+// request: the bonus stage and a bad stage type deal nothing, auto-play plays at once (or, short
+// of gold, shows the tip and asks to stop), and a stage's end waits for the board before the next
+// play.
+#include "Game/Games/GemBoard/GemEvents.h"
+#include "Game/Games/GemBoard/GemTableView.h"
+#include "Game/Games/GemBoard/Testing/GemSceneTest.h"
+#include "UI/Controls/Slider.h"
+
+namespace GemBoard
+{
+namespace
+{
+using namespace Testing;
+
+class GemTableViewTest : public GemSceneTest
+{
+protected:
+    GemTableViewTest()
+    {
+        KolviEngine::GameObject* root = NewObject("Table");
+        view = Add<GemTableView>(root);
+        KolviEngine::GameObject* panelObject = Child(root, "BetPanel");
+        panel = Add<BetPanel>(panelObject);
+        for (int32_t i = 0; i < BetPanel::kSlotCount; ++i)
+        {
+            KolviEngine::GameObject* slotObject = Child(panelObject, ("Slot" + std::to_string(i)).c_str());
+            const sr::Ref<BetSlot> slot = Add<BetSlot>(slotObject);
+            slot->stakeText = NewGraphic<KolviEngine::UI::Text>("Stake", slotObject);
+            slot->litObject = sr::Ref<KolviEngine::GameObject>(Child(slotObject, "Lit"));
+            slot->unlitObject = sr::Ref<KolviEngine::GameObject>(Child(slotObject, "Unlit"));
+            panel->slots->Add(slot);
+        }
+        panel->countUpButton = Add<KolviEngine::UI::Button>(Child(panelObject, "CountUp"));
+        panel->countDownButton = Add<KolviEngine::UI::Button>(Child(panelObject, "CountDown"));
+        panel->stakeUpButton = Add<KolviEngine::UI::Button>(Child(panelObject, "StakeUp"));
+        panel->stakeDownButton = Add<KolviEngine::UI::Button>(Child(panelObject, "StakeDown"));
+        panel->countText = NewGraphic<KolviEngine::UI::Text>("Count", panelObject);
+        panel->stakeText = NewGraphic<KolviEngine::UI::Text>("StakeText", panelObject);
+        panel->stakeSlider = Add<KolviEngine::UI::Slider>(Child(panelObject, "Slider"));
+        panel->stakeSlider->set_maxValue(1000.0f);
+
+        KolviEngine::GameObject* switchObject = Child(root, "AutoPlay");
+        autoPlay = Add<AutoPlaySwitch>(switchObject);
+        autoPlay->startControl = Add<KolviEngine::UI::Button>(Child(switchObject, "Start"));
+        autoPlay->companionControl = Add<KolviEngine::UI::Button>(Child(switchObject, "Companion"));
+        autoPlay->stopControl = Add<KolviEngine::UI::Button>(Child(switchObject, "Stop"));
+
+        KolviEngine::GameObject* marksObject = Child(root, "Marks");
+        marks = Add<MarkTableView>(marksObject);
+        for (int32_t i = 0; i < MarkTableView::kRowCount; ++i)
+        {
+            KolviEngine::GameObject* rowObject = Child(marksObject, ("Row" + std::to_string(i)).c_str());
+            const sr::Ref<MarkRowView> row = Add<MarkRowView>(rowObject);
+            for (int32_t j = 0; j < MarkRowView::kLength; ++j)
+                row->indicators->Add(sr::Ref<KolviEngine::GameObject>(Child(rowObject, ("Mark" + std::to_string(j)).c_str())));
+            marks->rows->Add(row);
+        }
+        view->betPanel = panel;
+        view->autoPlay = autoPlay;
+        view->markTable = marks;
+        view->grid = NewGrid();
+        view->stageTitle = NewGraphic<KolviEngine::UI::Text>("Title", root);
+        view->goldText = NewGraphic<KolviEngine::UI::Text>("Gold", root);
+        view->counterText = NewGraphic<KolviEngine::UI::Text>("Counter", root);
+    }
+    void Deliver(const sr::Ref<GameCore::GameEvent>& event)
+    {
+        bus->Post(event);
+        bus->DispatchOne();
+    }
+    static std::string Shown(KolviEngine::UI::Text* text) { return GameCore::Utf8(text->get_text().Get()); }
+    bool Lit(int32_t slot) const { return (*panel->slots)[slot]->litObject->get_activeSelf(); }
+    bool Marked(int32_t row, int32_t column) const { return (*(*marks->rows)[row]->indicators)[column]->get_activeSelf(); }
+    void Seat(PeerProcess& peer) { ASSERT_TRUE(session.Seat(peer, 8, kGemChair)); }
+    // The view starts (and enters the game) on the next frame.
+    void StartView() { RunTableFrames(2); }
+    sr::Ref<BoardDealEvent> Deal(int32_t stageType)
+    {
+        BoardDeal deal;
+        deal.stageType = stageType;
+        deal.kinds[5][0] = 2;
+        deal.counterValue = 7;
+        deal.gold = 900;
+        return sr::New<BoardDealEvent>(deal);
+    }
+
+    sr::Ref<GemTableView> view;
+    sr::Ref<BetPanel> panel;
+    sr::Ref<AutoPlaySwitch> autoPlay;
+    sr::Ref<MarkTableView> marks;
+};
+
+TEST_F(GemTableViewTest, TheStakeIsAWholeNumberOfStepsWithinTheLimits)
+{
+    const struct
+    {
+        int32_t step, value, stake;
+    } cases[] = {{10, 25, 20}, {10, 5, 10}, {10, 200, 200}, {10, -40, 10}, {0, 37, 37}, {-5, 37, 37}, {0, 0, 1}};
+    for (const auto& c : cases)
+    {
+        panel->SetStep(c.step);
+        panel->SetStake(c.value);
+        EXPECT_EQ(panel->stake, c.stake) << c.step << " " << c.value;
+        EXPECT_EQ(Shown(panel->stakeText.Get()), std::to_string(c.stake));
+        EXPECT_EQ(Shown((*panel->slots)[4]->stakeText.Get()), std::to_string(c.stake));
+        EXPECT_EQ(panel->stakeSlider->get_value(), float(c.stake));
+    }
+    panel->SetLimits(10, 200);
+    panel->SetStep(10);
+    panel->SetStake(200);
+    panel->StakeUp();
+    EXPECT_EQ(panel->stake, 200) << "at the maximum";
+    panel->SetStake(10);
+    panel->StakeDown();
+    EXPECT_EQ(panel->stake, 10) << "at the minimum";
+    panel->StakeUp();
+    EXPECT_EQ(panel->stake, 20);
+    panel->OnSliderChanged(3.0f);
+    EXPECT_EQ(panel->stake, 10) << "the slider below the minimum";
+}
+
+TEST_F(GemTableViewTest, TheCountLightsItsSlotsAndSixOrMoreIsOneLine)
+{
+    panel->SetCount(0);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_FALSE(Lit(i)) << i;
+    panel->SetCount(3);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(Lit(i), i < 3) << i;
+    EXPECT_EQ(Shown(panel->countText.Get()), "3");
+    panel->SetCount(5);
+    panel->CountUp();
+    EXPECT_EQ(panel->betCount, 5);
+    panel->SetCount(6);
+    EXPECT_EQ(panel->betCount, 5);
+    EXPECT_EQ(log.CountContaining("No bet count 6"), 1u);
+    panel->SetCount(0);
+    panel->CountDown();
+    EXPECT_EQ(panel->betCount, 0);
+    panel->CountUp();
+    EXPECT_EQ(panel->betCount, 1);
+}
+
+TEST_F(GemTableViewTest, MarksOfOtherDimensionsAreOneLineAndKeepTheOldOnes)
+{
+    uint8_t table[3 * 15] = {};
+    table[0] = 1;
+    table[15 + 7] = 1;
+    table[2 * 15 + 14] = 2;
+    marks->SetMarks(table, 3, 15);
+    EXPECT_TRUE(Marked(0, 0));
+    EXPECT_TRUE(Marked(1, 7));
+    EXPECT_FALSE(Marked(2, 14)) << "only 1 shows";
+    EXPECT_FALSE(Marked(0, 1));
+    const uint8_t other[4 * 15] = {};
+    marks->SetMarks(other, 4, 15);
+    marks->SetMarks(other, 3, 14);
+    EXPECT_EQ(log.CountContaining("Marks of"), 2u);
+    EXPECT_TRUE(Marked(0, 0));
+    (*marks->rows)[0]->SetRow(other, 14);
+    EXPECT_EQ(log.CountContaining("A mark row of 14"), 1u);
+    EXPECT_TRUE(Marked(0, 0));
+}
+
+TEST_F(GemTableViewTest, TheBonusStagesBoardAndABadStageTypeDealNothing)
+{
+    PeerProcess peer(GemScript({}));
+    Seat(peer);
+    StartView();
+    Deliver(Deal(4));
+    EXPECT_EQ(Spawned(), 0u);
+    EXPECT_FALSE(view->grid->get_gameObject()->get_activeSelf()) << "the board gives way to the bonus";
+    EXPECT_TRUE(panel->countUpButton->get_interactable()) << "the controls are kept";
+    EXPECT_EQ(view->gold, 900);
+    view->grid->get_gameObject()->SetActive(true);
+    Deliver(Deal(9));
+    EXPECT_EQ(log.CountContaining("stage type 9"), 1u);
+    EXPECT_EQ(Spawned(), 0u);
+    EXPECT_EQ(view->stageType, 0);
+    RunSeconds(4.0);
+    EXPECT_EQ(Count(Requests(peer), 90), 0u);
+}
+
+TEST_F(GemTableViewTest, ADealDisablesTheControlsUntilTheStagesEnd)
+{
+    PeerProcess peer(GemScript({}));
+    Seat(peer);
+    StartView();
+    Deliver(Deal(2));
+    EXPECT_EQ(view->stageType, 2);
+    EXPECT_EQ(Shown(view->goldText.Get()), "900");
+    EXPECT_FALSE(panel->countUpButton->get_interactable());
+    EXPECT_FALSE(autoPlay->stopControl->get_interactable());
+    RunSeconds(4.0);
+    EXPECT_EQ(Spawned(), 1u);
+    StageEnd end;
+    end.stageType = 3;
+    end.gold = 950;
+    Deliver(sr::New<StageEndEvent>(end));
+    EXPECT_TRUE(view->grid->busy) << "the pieces fly";
+    RunSeconds(1.9);
+    EXPECT_EQ(view->stageType, 2);
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 1200 && view->transitions > 0; ++i)
+            RunTableFrames(1);
+        return view->transitions == 0;
+    }());
+    EXPECT_FALSE(view->grid->busy);
+    EXPECT_EQ(view->stageType, 3);
+    EXPECT_EQ(view->gold, 950);
+    EXPECT_TRUE(panel->countUpButton->get_interactable());
+    EXPECT_EQ(Count(Requests(peer), 90), 1u) << "the deal's";
+}
+
+TEST_F(GemTableViewTest, AStageEndWaitsItsTwoSecondsAndThenForTheBoard)
+{
+    StartView();
+    view->grid->busy = true;
+    StageEnd end;
+    end.stageType = 1;
+    Deliver(sr::New<StageEndEvent>(end));
+    view->grid->busy = true; // pieces still flying
+    RunSeconds(3.0);
+    EXPECT_EQ(view->stageType, 0);
+    view->grid->busy = false;
+    RunSeconds(0.2);
+    EXPECT_EQ(view->stageType, 1);
+}
+
+TEST_F(GemTableViewTest, AutoPlayOnPlaysAtOnceAndAgainTwoSecondsAfterAStage)
+{
+    PeerProcess peer(GemScript({}));
+    Seat(peer);
+    StartView();
+    view->SetFigures(0, 1000);
+    panel->SetStake(50);
+    panel->SetCount(2);
+    Deliver(sr::New<AutoPlayEvent>(AutoPlay{true}));
+    EXPECT_TRUE(autoPlay->isOn);
+    EXPECT_FALSE(autoPlay->startControl->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(autoPlay->stopControl->get_gameObject()->get_activeSelf());
+    StageEnd end;
+    end.stageType = 2;
+    end.gold = 1000;
+    Deliver(sr::New<StageEndEvent>(end));
+    RunSeconds(3.9);
+    RunSeconds(0.3);
+    Deliver(sr::New<AutoPlayEvent>(AutoPlay{false}));
+    EXPECT_FALSE(autoPlay->isOn);
+    EXPECT_TRUE(autoPlay->startControl->get_gameObject()->get_activeSelf());
+    Deliver(sr::New<StageEndEvent>(end));
+    RunSeconds(5.0);
+    const std::string play = "010102" "32000000";
+    EXPECT_EQ(Requests(peer), (std::vector<std::pair<int32_t, std::string>>{{80, play}, {80, play}}))
+        << "at once and 2 s after the first stage, not after the second";
+}
+
+TEST_F(GemTableViewTest, AutoPlayShortOfGoldShowsTheTipAndAsksToStop)
+{
+    PeerProcess peer(GemScript({}));
+    Seat(peer);
+    StartView();
+    view->SetFigures(0, 99);
+    panel->SetStake(50);
+    panel->SetCount(2);
+    const int32_t tips = GameHall::TipPanel::ShownCount();
+    Deliver(sr::New<AutoPlayEvent>(AutoPlay{true}));
+    EXPECT_EQ(GameHall::TipPanel::ShownCount(), tips + 1);
+    EXPECT_TRUE(autoPlay->isOn) << "until the server answers";
+    EXPECT_EQ(Requests(peer), (std::vector<std::pair<int32_t, std::string>>{{83, "00"}}));
+}
+} // namespace
+} // namespace GemBoard
