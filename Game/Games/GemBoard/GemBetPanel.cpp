@@ -5,7 +5,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/GemBoard/GemAssets.h"
 #include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/GemBoard/GemViewUtil.h"
 
@@ -14,7 +14,6 @@ namespace GemBoard
 namespace
 {
 constexpr const char* kBetTag = "GemBetPanel";
-constexpr const char* kClickClip = "gem_click";
 
 void SetShown(KolviEngine::GameObject* object, bool on)
 {
@@ -23,8 +22,6 @@ void SetShown(KolviEngine::GameObject* object, bool on)
 }
 
 } // namespace
-
-void PlayClick() { GameCore::GameSoundManager::PlayEffectByName(kClickClip); }
 
 KV_REFLECT(BetSlot, "Kolvi.Game.GemBoard", "BetSlot", GameCore::kGameAssembly)
 {
@@ -140,27 +137,27 @@ void BetPanel::SetCount(int32_t value)
 
 void BetPanel::CountUp()
 {
-    PlayClick();
+    GemAssets::PlayClick();
     if (betCount + 1 <= kSlotCount)
         SetCount(betCount + 1);
 }
 
 void BetPanel::CountDown()
 {
-    PlayClick();
+    GemAssets::PlayClick();
     if (betCount > 0)
         SetCount(betCount - 1);
 }
 
 void BetPanel::StakeUp()
 {
-    PlayClick();
+    GemAssets::PlayClick();
     SetStake(std::min(maxStake, stake + Step()));
 }
 
 void BetPanel::StakeDown()
 {
-    PlayClick();
+    GemAssets::PlayClick();
     SetStake(std::max(minStake, stake - Step()));
 }
 
@@ -187,13 +184,13 @@ void AutoPlaySwitch::Start()
 void AutoPlaySwitch::TurnOn()
 {
     GameController::get_Instance()->SendAutoPlay(true);
-    PlayClick();
+    GemAssets::PlayClick();
 }
 
 void AutoPlaySwitch::TurnOff()
 {
     GameController::get_Instance()->SendAutoPlay(false);
-    PlayClick();
+    GemAssets::PlayClick();
 }
 
 void AutoPlaySwitch::ShowOn()

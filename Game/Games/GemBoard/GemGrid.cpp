@@ -6,8 +6,8 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/GemBoard/GameController.h"
-#include "Game/Platform/Runtime/BehaviourSingleton.h"
-#include "Game/Platform/Sound/PoolHost.h"
+#include "Game/Games/GemBoard/GemEffects.h"
+#include "Game/Games/GemBoard/GemViewUtil.h"
 #include "Host/ScriptRuntime/Core/Coroutine.h"
 
 namespace GemBoard
@@ -102,21 +102,14 @@ GemPiece* GemGrid::SpawnPiece(int32_t kind, int32_t column, int32_t targetRow, b
         GameCore::Log("No container for column " + std::to_string(column), kGridTag);
         return nullptr;
     }
-    if (!GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::Exists())
-    {
-        GameCore::Log("No pool for the gems", kGridTag);
-        return nullptr;
-    }
     KolviEngine::Transform* container = (*columns)[column].Get();
-    const sr::Ref<GamePlatform::SpawnPool> pool = GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::get_Instance()->get_Pool();
-    const sr::Ref<KolviEngine::Transform> copy = pool->Spawn((*prefabs)[kind - 1]->get_transform().Get(), container->get_position(),
-                                                             KolviEngine::Quaternion::get_identity(), container);
+    const sr::Ref<KolviEngine::Transform> copy = SpawnFromPool((*prefabs)[kind - 1].Get(), container, kGridTag);
     const sr::Ref<GemPiece> piece = copy ? copy->GetComponent<GemPiece>() : nullptr;
     if (!piece)
     {
         GameCore::Log("The gem prefab of kind " + std::to_string(kind) + " gave no piece", kGridTag);
         if (copy)
-            pool->Despawn(copy.Get());
+            DespawnToPool(copy.Get(), kGridTag);
         return nullptr;
     }
     piece->Init(container);
@@ -398,8 +391,11 @@ void GemGrid::ReportDone() { GameController::get_Instance()->SendAnimationDone()
 
 void GemGrid::ShowSummary(const MatchSummary& summary)
 {
-    GameCore::Log("Match of kind " + std::to_string(int32_t(summary.kind)) + ": " + std::to_string(summary.cellCount) +
-                      " gems win " + std::to_string(summary.win),
-                  kGridTag);
+    if (EffectSpawner* spawner = EffectSpawner::Instance())
+    {
+        spawner->ShowScore(summary);
+        return;
+    }
+    GameCore::Log("No effect spawner for the match of kind " + std::to_string(int32_t(summary.kind)), kGridTag);
 }
 } // namespace GemBoard

@@ -4,9 +4,8 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Core/Sound/GameSoundManager.h"
-#include "Game/Platform/Runtime/BehaviourSingleton.h"
-#include "Game/Platform/Sound/PoolHost.h"
+#include "Game/Games/GemBoard/GemAssets.h"
+#include "Game/Games/GemBoard/GemViewUtil.h"
 #include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/Core/Services.h"
@@ -118,7 +117,7 @@ void GemPiece::Drop(int32_t rowIndex, bool slow)
 void GemPiece::OnLanded()
 {
     dropping = false;
-    GameCore::GameSoundManager::PlayEffectByName(kLandClip);
+    GemAssets::PlayEffect(kLandClip);
 }
 
 void GemPiece::Explode()
@@ -126,7 +125,7 @@ void GemPiece::Explode()
     kind = 0;
     if (idleAnimation)
         idleAnimation->get_gameObject()->SetActive(false);
-    GameCore::GameSoundManager::PlayEffectByName(kExplodeClip);
+    GemAssets::PlayEffect(kExplodeClip);
     if (!explosionAnimation)
     {
         // Nothing to wait for: the piece is cleared at once.
@@ -165,7 +164,7 @@ void GemPiece::FlyAway()
 
 void GemPiece::FlyWith(const KolviEngine::Vector3& velocity)
 {
-    GameCore::GameSoundManager::PlayEffectByName(kFlyClip);
+    GemAssets::PlayEffect(kFlyClip);
     flying = true;
     StartCoroutine(FlyAwayRoutine(velocity));
 }
@@ -208,15 +207,7 @@ void GemPiece::Despawn()
     get_gameObject()->set_name(PieceText(kFreeName));
     row = column = -1;
     dropping = false;
-    if (!GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::Exists())
-    {
-        GameCore::Log("No pool to return the gem to", kPieceTag);
-        get_gameObject()->SetActive(false);
-        return;
-    }
-    // A copy the pool does not hold out (given back already) is left alone: never twice.
-    const sr::Ref<GamePlatform::SpawnPool> pool = GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::get_Instance()->get_Pool();
-    if (!pool->Despawn(get_transform().Get()))
-        GameCore::Log("The gem was not out of the pool", kPieceTag);
+    // Never twice: a copy the pool holds already is left alone.
+    DespawnToPool(get_transform().Get(), kPieceTag);
 }
 } // namespace GemBoard

@@ -6,8 +6,9 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/GemBoard/GemAssets.h"
 #include "Game/Games/GemBoard/GameController.h"
+#include "Game/Games/GemBoard/GemEffects.h"
 #include "Game/Games/GemBoard/GemEvents.h"
 #include "Game/Games/GemBoard/GemViewUtil.h"
 #include "Game/Games/GemBoard/PlayerListData.h"
@@ -73,11 +74,7 @@ void GemTableView::Start()
     AddListeners();
     if (adminButton)
         adminButton->SetActive(false);
-    if (GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayMusic(
-            GameCore::GameSoundManager::LoadClip(kMusicClip).Get());
-    else
-        GameCore::Log("No sound manager for the table's music", kViewTag);
+    GemAssets::PlayMusic(kMusicClip);
     GameController::get_Instance()->Enter();
     Invoke(sr::Autorelease(sr::String::New(u"ShowAdminButton")), kAdminButtonSeconds);
 }
@@ -122,6 +119,10 @@ void GemTableView::SetStage(int32_t type)
     stageType = type;
     if (stageTitle)
         stageTitle->set_text(sr::Autorelease(sr::String::FromUtf8(kStageTitles[type - 1])));
+    if (EffectSpawner* spawner = EffectSpawner::Instance())
+        spawner->ShowBanner(type);
+    else
+        GameCore::Log("No effect spawner for the stage banner", kViewTag);
 }
 
 void GemTableView::SetFigures(int64_t counter, int64_t goldValue)
@@ -158,7 +159,7 @@ void GemTableView::Play()
         GameHall::TipPanel::ShowFor(sr::Autorelease(sr::String::FromUtf8(kShortTip)), kTipSeconds);
         return;
     }
-    GameCore::GameSoundManager::PlayEffectByName(kPlayClip);
+    GemAssets::PlayEffect(kPlayClip);
     GameController::get_Instance()->SendPlay(betPanel->betCount, betPanel->stake);
 }
 
@@ -209,7 +210,7 @@ void GemTableView::OnBoardDeal(sr::Ref<GameCore::GameEvent> event)
         grid->SetFill(board.fill);
         grid->StartDeal();
     }
-    GameCore::GameSoundManager::PlayEffectByName(kDealClip);
+    GemAssets::PlayEffect(kDealClip);
     SetControlsEnabled(false);
 }
 

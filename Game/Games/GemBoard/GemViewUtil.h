@@ -32,7 +32,9 @@ void BindButton(KolviEngine::UI::Button* button, View* view)
     button->get_onClick()->RemoveAllListeners();
     button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(view));
 }
-
-// The table's click sound.
-void PlayClick();
+// A copy of the prefab from the pool, under the parent at its origin; null (one line naming the
+// owner) without a prefab or a pool host.
+sr::Ref<KolviEngine::Transform> SpawnFromPool(KolviEngine::GameObject* prefab, KolviEngine::Transform* parent, const char* owner);
+// Gives the copy back to the pool once: false (one line) when the pool does not hold it out.
+bool DespawnToPool(KolviEngine::Transform* copy, const char* owner);
 } // namespace GemBoard
