@@ -41,6 +41,7 @@ KV_REFLECT(GemTableView, "Kolvi.Game.GemBoard", "GemTableView", GameCore::kGameA
     KV_F(autoPlay);
     KV_F(grid);
     KV_F(markTable);
+    KV_F(bonusPanel);
     KV_F(menuControls);
     KV_F(adminButton);
     KV_F(stageType);
@@ -67,6 +68,8 @@ void GemTableView::ForEachListener(Visit visit)
     visit(GemEventId::BetCount, EventCallback::Bind<&GemTableView::OnBetCount>(this));
     visit(GemEventId::BetStake, EventCallback::Bind<&GemTableView::OnBetStake>(this));
     visit(GemEventId::AutoPlay, EventCallback::Bind<&GemTableView::OnAutoPlay>(this));
+    visit(GemEventId::BonusResult, EventCallback::Bind<&GemTableView::OnBonusResult>(this));
+    visit(GemEventId::BonusPayout, EventCallback::Bind<&GemTableView::OnBonusPayout>(this));
 }
 
 void GemTableView::Start()
@@ -198,8 +201,7 @@ void GemTableView::OnBoardDeal(sr::Ref<GameCore::GameEvent> event)
     }
     if (board.stageType == kBonusStage)
     {
-        SetFigures(board.counterValue, board.gold);
-        OpenBonus();
+        OpenBonus(board.counterValue, board.gold);
         return;
     }
     SetStage(board.stageType);
@@ -301,11 +303,44 @@ void GemTableView::OnAutoPlay(sr::Ref<GameCore::GameEvent> event)
     Play();
 }
 
-void GemTableView::OpenBonus()
+void GemTableView::OnBonusResult(sr::Ref<GameCore::GameEvent> event)
+{
+    const auto* result = sr::As<BonusResultEvent>(event.Get());
+    if (!result)
+        return;
+    ShowBonusPanel();
+    if (bonusPanel)
+        bonusPanel->StartRun(result->Value.path, result->Value.prize);
+}
+
+void GemTableView::OnBonusPayout(sr::Ref<GameCore::GameEvent> event)
+{
+    const auto* payout = sr::As<BonusPayoutEvent>(event.Get());
+    if (!payout)
+        return;
+    if (bonusPanel)
+        bonusPanel->ShowPayout(payout->Value.amount, payout->Value.total);
+    else
+        GameCore::Log("No bonus panel for the payout", kViewTag);
+}
+
+void GemTableView::ShowBonusPanel()
 {
     if (grid)
         grid->get_gameObject()->SetActive(false);
-    GameCore::Log("The bonus stage opens", kViewTag);
+    if (bonusPanel)
+        bonusPanel->get_gameObject()->SetActive(true);
+    else
+        GameCore::Log("No bonus panel for the bonus stage", kViewTag);
+}
+
+void GemTableView::OpenBonus(int64_t counter, int64_t goldValue)
+{
+    ShowBonusPanel();
+    if (!bonusPanel)
+        return;
+    bonusPanel->ShowPath(path);
+    bonusPanel->SetFigures(counter, goldValue);
 }
 
 sr::Enumerator GemTableView::StageTransition(int32_t type, int64_t counter, int64_t goldValue)
@@ -319,7 +354,7 @@ sr::Enumerator GemTableView::StageTransition(int32_t type, int64_t counter, int6
     SetControlsEnabled(true);
     if (stageType == kBonusStage)
     {
-        OpenBonus();
+        OpenBonus(counterValue, gold);
         --transitions;
         co_return;
     }

@@ -1,12 +1,13 @@
 #pragma once
 // The root of the gem table's screen: one listener per gem event it handles, each turning the
 // server's message into calls on the board, the bet panel, the auto-play switch and the mark
-// table, and the play request. Between stages it waits for the pieces to fly off, opens the
+// table, the bonus panel, and the play request. Between stages it waits for the pieces to fly off, opens the
 // next stage and, with auto-play on, plays again 2 s later. Main thread.
 #include <cstdint>
 
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Games/GemBoard/GemBetPanel.h"
+#include "Game/Games/GemBoard/GemBonus.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -43,6 +44,7 @@ public:
     sr::Ref<AutoPlaySwitch> autoPlay;
     sr::Ref<GemGrid> grid;
     sr::Ref<MarkTableView> markTable;
+    sr::Ref<BonusPanel> bonusPanel;
     sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Selectable>>> menuControls = sr::New<sr::List<sr::Ref<KolviEngine::UI::Selectable>>>();
     sr::Ref<KolviEngine::GameObject> adminButton;
     int32_t path[kBonusPathSteps] = {};
@@ -67,7 +69,11 @@ private:
     void OnBetCount(sr::Ref<GameCore::GameEvent> event);
     void OnBetStake(sr::Ref<GameCore::GameEvent> event);
     void OnAutoPlay(sr::Ref<GameCore::GameEvent> event);
-    void OpenBonus();
+    void OnBonusResult(sr::Ref<GameCore::GameEvent> event);
+    void OnBonusPayout(sr::Ref<GameCore::GameEvent> event);
+    // The bonus panel in the board's place, with the stage's path and the figures.
+    void OpenBonus(int64_t counter, int64_t goldValue);
+    void ShowBonusPanel();
     sr::Enumerator StageTransition(int32_t type, int64_t counter, int64_t goldValue);
 
     bool m_Listening = false;

@@ -62,6 +62,11 @@ protected:
         view->autoPlay = autoPlay;
         view->markTable = marks;
         view->grid = NewGrid();
+        KolviEngine::GameObject* bonusObject = Child(root, "Bonus");
+        bonus = Add<BonusPanel>(bonusObject);
+        bonus->firstText = NewGraphic<KolviEngine::UI::Text>("First", bonusObject);
+        bonusObject->SetActive(false);
+        view->bonusPanel = bonus;
         view->stageTitle = NewGraphic<KolviEngine::UI::Text>("Title", root);
         view->goldText = NewGraphic<KolviEngine::UI::Text>("Gold", root);
         view->counterText = NewGraphic<KolviEngine::UI::Text>("Counter", root);
@@ -91,6 +96,7 @@ protected:
     sr::Ref<BetPanel> panel;
     sr::Ref<AutoPlaySwitch> autoPlay;
     sr::Ref<MarkTableView> marks;
+    sr::Ref<BonusPanel> bonus;
 };
 
 TEST_F(GemTableViewTest, TheStakeIsAWholeNumberOfStepsWithinTheLimits)
@@ -174,7 +180,9 @@ TEST_F(GemTableViewTest, TheBonusStagesBoardAndABadStageTypeDealNothing)
     EXPECT_EQ(Spawned(), 0u);
     EXPECT_FALSE(view->grid->get_gameObject()->get_activeSelf()) << "the board gives way to the bonus";
     EXPECT_TRUE(panel->countUpButton->get_interactable()) << "the controls are kept";
-    EXPECT_EQ(view->gold, 900);
+    EXPECT_TRUE(bonus->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(bonus->firstValue, 7);
+    EXPECT_EQ(bonus->secondValue, 900);
     view->grid->get_gameObject()->SetActive(true);
     Deliver(Deal(9));
     EXPECT_EQ(log.CountContaining("stage type 9"), 1u);
