@@ -5,7 +5,6 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Core/Data/GameBase.h"
 #include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/GemBoard/GemViewUtil.h"
 #include "ScriptAPI/Core/Services.h"
@@ -134,8 +133,7 @@ void PayoutPanel::Show(int64_t total, int64_t amount)
 void PayoutPanel::Close()
 {
     get_gameObject()->SetActive(false);
-    GameController::get_Instance()->Exit();
-    GameCore::GameBase::PostLeaveEvent();
+    LeaveTable();
 }
 
 std::array<int32_t, kBonusPathSteps> BonusPanel::RoutePegs(const int32_t (&values)[kBonusPathSteps])

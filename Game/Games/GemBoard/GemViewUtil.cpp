@@ -1,6 +1,8 @@
 #include "Game/Games/GemBoard/GemViewUtil.h"
 
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/GameBase.h"
+#include "Game/Games/GemBoard/GameController.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Sound/PoolHost.h"
 
@@ -38,5 +40,11 @@ bool DespawnToPool(KolviEngine::Transform* copy, const char* owner)
         return true;
     GameCore::Log("Not out of the pool: " + GameCore::Utf8(copy->get_gameObject()->get_name().Get()), owner);
     return false;
+}
+
+void LeaveTable()
+{
+    GameController::get_Instance()->Exit();
+    GameCore::GameBase::PostLeaveEvent();
 }
 } // namespace GemBoard

@@ -37,4 +37,6 @@ void BindButton(KolviEngine::UI::Button* button, View* view)
 sr::Ref<KolviEngine::Transform> SpawnFromPool(KolviEngine::GameObject* prefab, KolviEngine::Transform* parent, const char* owner);
 // Gives the copy back to the pool once: false (one line) when the pool does not hold it out.
 bool DespawnToPool(KolviEngine::Transform* copy, const char* owner);
+// Leaves the table: the game is exited and the hall is told to take the player back.
+void LeaveTable();
 } // namespace GemBoard

@@ -18,6 +18,7 @@
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "ScriptAPI/Audio/AudioTestSupport.h"
 
 namespace GemBoard::Testing
 {
@@ -31,8 +32,9 @@ struct GemHallScope final : HallFixture
 class GemSceneTest : public GameCore::EffectTest
 {
 protected:
-    GemSceneTest() : EffectTest({GamePlatform::kPlatformAssembly})
+    GemSceneTest() : EffectTest({GamePlatform::kPlatformAssembly}, &RegisterWithAudio)
     {
+        AudioTesting::InstallRecordingAudio();
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
         GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::Install(Add<GamePlatform::PoolHost>(NewObject("Pools")));
@@ -48,6 +50,12 @@ protected:
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
     }
 
+    // Sound components play on recording audio calls.
+    static void RegisterWithAudio(ClassRegistry& registry)
+    {
+        RegisterClasses(registry);
+        AudioTesting::RegisterAudioStandIns(registry);
+    }
     // A piece prefab of the kind with its two animations.
     KolviEngine::GameObject* NewPiecePrefab(int32_t kind)
     {
