@@ -4,6 +4,10 @@
 // request: the bonus stage and a bad stage type deal nothing, auto-play plays at once (or, short
 // of gold, shows the tip and asks to stop), and a stage's end waits for the board before the next
 // play.
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "Game/Games/GemBoard/GemEvents.h"
 #include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Games/GemBoard/Testing/GemSceneTest.h"
@@ -65,6 +69,16 @@ protected:
         KolviEngine::GameObject* bonusObject = Child(root, "Bonus");
         bonus = Add<BonusPanel>(bonusObject);
         bonus->firstText = NewGraphic<KolviEngine::UI::Text>("First", bonusObject);
+        for (int32_t peg = 0; peg < BonusPanel::kPegCount; ++peg)
+            bonus->pegs->Add(Child(bonusObject, ("Peg" + std::to_string(peg)).c_str())->get_transform());
+        KolviEngine::GameObject* ballObject = Child(bonusObject, "Ball");
+        bonus->ball = Add<BonusBall>(ballObject);
+        bonus->ball->animation = Add<GameCore::FrameAnimation>(ballObject);
+        bonus->startButton = Add<KolviEngine::UI::Button>(Child(bonusObject, "Start"));
+        KolviEngine::GameObject* payoutObject = Child(bonusObject, "Payout");
+        bonus->payoutPanel = Add<PayoutPanel>(payoutObject);
+        bonus->payoutPanel->totalText = NewGraphic<KolviEngine::UI::Text>("Total", payoutObject);
+        payoutObject->SetActive(false);
         bonusObject->SetActive(false);
         view->bonusPanel = bonus;
         view->stageTitle = NewGraphic<KolviEngine::UI::Text>("Title", root);
@@ -279,6 +293,79 @@ TEST_F(GemTableViewTest, AutoPlayShortOfGoldShowsTheTipAndAsksToStop)
     EXPECT_EQ(GameHall::TipPanel::ShownCount(), tips + 1);
     EXPECT_TRUE(autoPlay->isOn) << "until the server answers";
     EXPECT_EQ(Requests(peer), (std::vector<std::pair<int32_t, std::string>>{{83, "00"}}));
+}
+TEST_F(GemTableViewTest, APlayRunsLockStepAgainstTheScriptedServerThroughItsBonus)
+{
+    // Rows 0 and 1 of columns 0 to 2; cells 0 and 6 (column 0) clear; the waiting 7 and a new 8
+    // refill them.
+    std::string fillList = "[";
+    for (int32_t i = 0; i < 42; ++i)
+        fillList += std::string(i ? "," : "") + (i == 36 ? "7" : "0");
+    fillList += "]";
+    std::string refillList = "[";
+    for (int32_t i = 0; i < 42; ++i)
+        refillList += std::string(i ? "," : "") + (i == 30 ? "8" : "0");
+    refillList += "]";
+    PeerProcess peer(GemScript({
+        ExpectRecord(80, "PlayRequestRecord", JsonObject({{"first", "1"}, {"second", "1"}, {"betCount", "2"}, {"stake", "50"}})),
+        SendRecord(51, "BoardRecord", JsonObject({{"stageType", "1"}, {"kinds", "[2,3,4,0,0,0,5,6,9]"}, {"fill", fillList}, {"gold", "900"}})),
+        ExpectEmpty(90),
+        SendRecord(53, "MatchGroupRecord", JsonObject({{"kind", "2"}, {"win", "30"}, {"cellCount", "2"}, {"cells", "[0,6]"}})),
+        SendRecord(52, "MarkTableRecord", JsonObject({{"cell", "6"}, {"marks", "[1]"}})),
+        SendRecord(54, "FlagRecord", JsonObject({{"flag", "1"}})),
+        ExpectEmpty(90),
+        SendRecord(55, "FillRecord", JsonObject({{"fill", refillList}})),
+        ExpectEmpty(90),
+        SendRecord(56, "StageEndRecord", JsonObject({{"stageType", "4"}, {"gold", "930"}, {"path", "[1,1,2,2,3]"}})),
+        ExpectRecord(84, "BonusRecord", JsonObject({{"flag", "1"}})),
+        SendRecord(64, "BonusRecord", JsonObject({{"path", "[1,1,2,2,3]"}, {"prize", "500"}})),
+        ExpectEmpty(100),
+        SendRecord(100, "BonusPayoutRecord", JsonObject({{"total", "1430"}, {"amount", "500"}})),
+    }));
+    Seat(peer);
+    StartView();
+    view->SetFigures(0, 1000);
+    panel->SetStake(50);
+    panel->SetCount(2);
+    view->Play();
+    // The deal, the clear and the refill, each acknowledged only when the board shows it.
+    // Frames until done, a millisecond of wall time apart for the server's answers (a generous
+    // bound of wall time, never a timing).
+    const auto runUntil = [&](const std::function<bool()>& done, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000.0));
+        while (!done() && std::chrono::steady_clock::now() < end)
+        {
+            RunTableFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return view->stageType == 1 && view->grid->busy; }, 10.0));
+    ASSERT_TRUE(runUntil([&] { return !view->grid->busy; }, 10.0));
+    EXPECT_EQ(Spawned(), 7u) << "six cells and a waiting piece";
+    ASSERT_TRUE(runUntil([&] { return view->grid->GetCell(0, 0) == nullptr && view->grid->GetCell(1, 0) == nullptr; }, 10.0))
+        << "the clear comes once the deal was acknowledged";
+    ASSERT_TRUE(runUntil([&] { return view->grid->GetCell(0, 0) != nullptr && !view->grid->busy; }, 10.0))
+        << "the refill comes once the clear was acknowledged";
+    EXPECT_EQ(view->grid->GetCell(1, 0)->kind, 7);
+    EXPECT_EQ(view->grid->GetCell(0, 0)->kind, 8);
+    EXPECT_TRUE(Marked(0, 0));
+    // The stage ends into the bonus: the board flies off and the bonus panel opens.
+    ASSERT_TRUE(runUntil([&] { return bonus->get_gameObject()->get_activeSelf(); }, 20.0));
+    EXPECT_EQ(view->stageType, 4);
+    EXPECT_EQ(Spawned(), 0u);
+    EXPECT_EQ(bonus->secondValue, 930);
+    bonus->startButton->get_onClick()->Invoke();
+    ASSERT_TRUE(runUntil([&] { return bonus->running; }, 10.0));
+    EXPECT_EQ(bonus->route[4].Get(), (*bonus->pegs)[12].Get());
+    ASSERT_TRUE(runUntil([&] { return bonus->payoutPanel->get_gameObject()->get_activeSelf(); }, 20.0));
+    EXPECT_EQ(GameCore::Utf8(bonus->payoutPanel->totalText->get_text().Get()), "1430");
+
+    const std::vector<std::pair<int32_t, std::string>> requests = Requests(peer);
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    const std::string zeros20(40, '0');
+    EXPECT_EQ(requests, (std::vector<std::pair<int32_t, std::string>>{
+                            {80, "010102" "32000000"}, {90, "-"}, {90, "-"}, {90, "-"}, {84, "01" + zeros20 + "00000000"}, {100, "-"}}));
 }
 } // namespace
 } // namespace GemBoard

@@ -100,6 +100,7 @@ protected:
         {
             GameHall::PumpHallClients();
             GamePlatform::MainThreadDispatcher::Shared().Pump();
+            bus->Update();
             RunFrames(1);
         }
     }
