@@ -165,6 +165,9 @@ void GemPiece::FlyAway()
 void GemPiece::FlyWith(const KolviEngine::Vector3& velocity)
 {
     GemAssets::PlayEffect(kFlyClip);
+    // A fall still running would pull against the flight.
+    Tweening::DOKill(get_transform().Get());
+    dropping = false;
     flying = true;
     StartCoroutine(FlyAwayRoutine(velocity));
 }
