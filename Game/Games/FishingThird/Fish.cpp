@@ -5,7 +5,9 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
+#include "Game/Games/FishingThird/GameController.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "ScriptAPI/Rendering/Settings.h"
 
@@ -357,6 +359,19 @@ void Fish::UpdateOnScreen()
     const Vector3 at = panel->Camera->WorldToScreenPoint(get_transform()->get_position());
     onScreen = 0 < at.x && at.x < float(KolviEngine::Screen::get_width()) && 0 < at.y &&
                at.y < float(KolviEngine::Screen::get_height());
+}
+
+void Fish::OnBulletHit(Bullet& bullet)
+{
+    Cannon* cannon = bullet.owner.Get();
+    FishSeatView* seat = cannon ? cannon->seat.Get() : nullptr;
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (!seat || !game)
+    {
+        GameCore::LogWithStack("A bullet without a seat hit fish " + std::to_string(id) + ": not reported", kThirdFishTag);
+        return;
+    }
+    game->SendHit(FishRecord18{int16_t(seat->chair), id, bullet.kind, bullet.id, seat->multiple});
 }
 
 KV_REFLECT(Fish, "Kolvi.Game.Fishing3", "Fish", GameCore::kGameAssembly)

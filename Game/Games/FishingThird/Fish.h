@@ -13,6 +13,8 @@
 
 namespace FishingThird
 {
+class Bullet;
+
 class Fish : public KolviEngine::UserBehaviour
 {
     KV_CLASS(Fish, KolviEngine::UserBehaviour)
@@ -81,6 +83,8 @@ public:
     // Where bullets and cannons aim: the aim point, or the fish itself without one.
     KolviEngine::Vector3 AimPosition();
     void UpdateOnScreen();
+    // Tells the server the bullet hit this fish, with the shooting seat's chair and multiple.
+    void OnBulletHit(Bullet& bullet);
     // A group fish is drawn red and shows the group's catch effect.
     void MarkGroupKind();
     bool IsLive() const { return KolviEngine::Object::IsTruthy(this) && !dead; }

@@ -6,7 +6,15 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Core/Common/ServerAmounts.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/FishingThird/Bullet.h"
+#include "Game/Games/FishingThird/FishScreenMath.h"
 #include "Game/Games/FishingThird/GameController.h"
+#include "Game/Hall/Services/HallServices.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "ScriptAPI/Rendering/Settings.h"
 
 namespace FishingThird
 {
@@ -39,6 +47,7 @@ void FishGameData::ResetPlay()
     LastFireKind = 0;
     LiveLabelCount = 0;
     AutoFire = false;
+    FireInterval = 0.3f;
 }
 
 void FishSeatView::Start()
@@ -304,6 +313,509 @@ void FishManager::RushAll()
             fish->RushOut();
 }
 
+void FishSeatView::ShowLockIcon(int32_t fishKind, int32_t fishSubKind)
+{
+    if (!KolviEngine::Object::IsTruthy(lockIcon.Get()))
+    {
+        GameCore::LogWithStack("The seat view has no lock icon", kThirdFishTag);
+        return;
+    }
+    const sr::Ref<KolviEngine::Transform> holder = lockIcon->Find(ThirdFishName(kIconHolderName));
+    if (!holder)
+    {
+        GameCore::LogWithStack("The lock icon has no icon holder", kThirdFishTag);
+        return;
+    }
+    for (int32_t i = holder->get_childCount() - 1; i >= 0; --i)
+        KolviEngine::Object::Destroy(holder->GetChild(i)->get_gameObject().Get());
+    const sr::Ref<Fish> icon = Fish::Create(0, fishKind, fishSubKind, holder.Get(), lockIcon->get_position());
+    if (!icon)
+        return;
+    const sr::Ref<KolviEngine::Transform> transform = icon->get_transform();
+    if (fishKind == Fish::kGroupKind)
+        if (const sr::Ref<KolviEngine::Transform> child = transform->Find(ThirdFishName(kGroupChildName)))
+            if (const sr::Ref<KolviEngine::SpriteRenderer> sprite = child->GetComponent<KolviEngine::SpriteRenderer>())
+                sprite->set_color(KolviEngine::Color::get_red());
+    transform->set_localPosition({0, 0, 0});
+    transform->set_localScale({1, float(icon->size), float(icon->size)});
+    transform->set_localEulerAngles({0, 0, 0});
+    lockIcon->get_gameObject()->SetActive(true);
+    const sr::Ref<sr::List<sr::Ref<KolviEngine::Renderer>>> renderers = sr::New<sr::List<sr::Ref<KolviEngine::Renderer>>>();
+    icon->get_gameObject()->GetComponentsInChildren<KolviEngine::Renderer>(true, renderers.Get());
+    for (int32_t i = 0; i < renderers->Count(); ++i)
+        (*renderers)[i]->set_sortingOrder((*renderers)[i]->get_sortingOrder() + 8);
+    CancelInvoke(ThirdFishName(kCheckLockMethod));
+    InvokeRepeating(ThirdFishName(kCheckLockMethod), 0.1f, 0.1f);
+}
+
+void FishSeatView::CheckLockIcon()
+{
+    if (cannon.Get() && cannon->lockTarget.Get() && KolviEngine::Object::IsTruthy(cannon->lockTarget.Get()))
+        return;
+    if (KolviEngine::Object::IsTruthy(lockIcon.Get()))
+        lockIcon->get_gameObject()->SetActive(false);
+    CancelInvoke(ThirdFishName(kCheckLockMethod));
+}
+
+sr::Ref<Cannon> Cannon::Create(int32_t prefabNumber, FishSeatView* seatView)
+{
+    if (!seatView)
+        return nullptr;
+    const std::string name = kPrefabPrefix + std::to_string(prefabNumber);
+    const sr::Ref<KolviEngine::GameObject> object = Fishing::PrefabFactory::Instance().Instantiate(name, seatView->get_transform().Get());
+    if (!object)
+        return nullptr;
+    object->set_name(ThirdFishName(name));
+    object->SetActive(true);
+    const sr::Ref<Cannon> made = object->GetComponent<Cannon>();
+    if (!made)
+    {
+        GameCore::LogWithStack("The prefab " + name + " carries no cannon", kThirdFishTag);
+        KolviEngine::Object::Destroy(object.Get());
+        return nullptr;
+    }
+    made->seat = seatView;
+    if (const sr::Ref<KolviEngine::Transform> barrelChild = made->get_transform()->Find(ThirdFishName(kBarrelName)))
+    {
+        made->barrel = barrelChild->get_gameObject();
+        made->animator = barrelChild->GetComponent<KolviEngine::Animator>();
+    }
+    made->isOwn = false;
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (game && seatView->chair == game->get_MyChair())
+    {
+        if (FishTableView* view = FishTableView::Instance)
+            view->OwnCannon = made;
+        made->isOwn = true;
+        made->InvokeRepeating(ThirdFishName(kFollowMethod), 1.0f, 0.1f);
+    }
+    made->get_transform()->set_localEulerAngles(made->IsFarSeat() ? KolviEngine::Vector3(0, 0, 180) : KolviEngine::Vector3(0, 0, 0));
+    return made;
+}
+
+bool Cannon::IsFarSeat() const { return seat.Get() && IsFarSide(seat->chair); }
+
+namespace
+{
+void PlayCannonSound(Cannon& cannon)
+{
+    if (GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists() && cannon.fireSound.Get())
+        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(cannon.fireSound.Get(), false,
+                                                                                                 Cannon::kFireVolume);
+}
+
+bool IsLiveFish(Fish* fish) { return fish && KolviEngine::Object::IsTruthy(fish); }
+} // namespace
+
+void Cannon::Fire(const FishRecord33* shot, const KolviEngine::Vector3& towards)
+{
+    using KolviEngine::Vector3;
+    if (shot && shot->Mirrored)
+    {
+        FireMirrored(*shot, towards);
+        return;
+    }
+    const bool far = IsFarSeat();
+    aim = towards.get_normalized();
+    float angle = FishScreenMath::SignedAngle(aim, {0, 1, 0}, {1, 0, 0});
+    const Vector3 at = get_transform()->get_position();
+    FishManager& manager = FishManager::Instance();
+    if (shot)
+    {
+        lockTarget = manager.GetFish(shot->LockedFishId);
+        if (IsLiveFish(lockTarget.Get()))
+        {
+            if (seat.Get())
+                seat->ShowLockIcon(lockTarget->kind, lockTarget->subKind);
+            const Vector3 fishAt = lockTarget->get_transform()->get_position();
+            const Vector3 direction = (Vector3(fishAt.x, fishAt.y, at.z) - at).get_normalized();
+            angle = far ? FishScreenMath::SignedAngle(direction, {0, -1, 0}, {-1, 0, 0})
+                        : FishScreenMath::SignedAngle(direction, {0, 1, 0}, {1, 0, 0});
+        }
+        else
+            angle = shot->Angle * kWireAngleDivisor;
+        const int32_t newStyle = FishSeatView::IsLargestMultiple(shot->Multiple) ? 1 : 0;
+        if (seat.Get())
+            seat->SetMultiple(shot->Multiple);
+        ShowStyle(newStyle);
+        SetStyle(newStyle);
+        PlayFireAnimation();
+        PlayCannonSound(*this);
+        Bullet::Create(this, kind, shot->BulletId, kind, angle);
+    }
+    else if (manager.lockEnabled)
+    {
+        if (!IsLiveFish(lockTarget.Get()))
+            return;
+        const Vector3 point = lockTarget->AimPosition();
+        angle = FishScreenMath::SignedAngle((Vector3(point.x, point.y, at.z) - at).get_normalized(), {0, 1, 0}, {1, 0, 0});
+    }
+    get_transform()->set_localEulerAngles(TurnAngles(far, angle));
+    if (!isOwn || shot)
+        return;
+    // The own cannon's seat is the own chair's (`Create`).
+    FishGameData& data = FishGameData::get_Instance();
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const int32_t ownChair = seat.Get() ? seat->chair : -1;
+    if (!FishGameData::IsSeat(ownChair, "Own shot") || !game)
+        return;
+    const int64_t gold = data.SeatGold[size_t(ownChair)];
+    if (gold < seat->multiple)
+    {
+        if (FishTablePanel* panel = FishTablePanel::Instance)
+            panel->ShowShotTip();
+        else
+            GameCore::LogWithStack("The own gold does not cover the shot", kThirdFishTag);
+        return;
+    }
+    PlayFireAnimation();
+    PlayCannonSound(*this);
+    ++data.RunningBulletId;
+    Bullet::Create(this, kind, data.RunningBulletId, kind, angle);
+    data.LastFireMultiple = seat->multiple;
+    data.LastFireKind = kind;
+    const FishRecord21 request{kind, DegreesToWireAngle(angle), seat->multiple,
+                               IsLiveFish(lockTarget.Get()) ? lockTarget->id : 0, data.RunningBulletId, 0};
+    game->SendFire(request);
+}
+
+void Cannon::FireMirrored(const FishRecord33& shot, const KolviEngine::Vector3& towards)
+{
+    aim = towards.get_normalized();
+    const float a = shot.Angle * kWireAngleDivisor;
+    const int32_t newStyle = FishSeatView::IsLargestMultiple(shot.Multiple) ? 1 : 0;
+    ShowStyle(newStyle);
+    SetStyle(newStyle);
+    PlayFireAnimation();
+    PlayCannonSound(*this);
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const int32_t half = FishGameData::get_Instance().HalfChairCount;
+    const int32_t seatChair = seat.Get() ? seat->chair : shot.Chair;
+    int32_t r = seatChair;
+    float bulletAngle = a;
+    if (game && game->IsMyChairInFirstHalf())
+    {
+        r = game->RotateChair(seatChair);
+        bulletAngle = r < half ? a : a + 180;
+        get_transform()->set_localEulerAngles({180, 0, -a});
+    }
+    else
+    {
+        bulletAngle = r < half ? a + 180 : a;
+        get_transform()->set_localEulerAngles({0, 0, a});
+    }
+    Bullet::Create(this, kind, shot.BulletId, shot.ReportValue, bulletAngle);
+    FishTablePanel* panel = FishTablePanel::Instance;
+    if (panel && r >= 0 && r < kFishSeatCount && panel->SeatViews[size_t(r)].Get())
+        panel->SeatViews[size_t(r)]->SetMultiple(shot.Multiple);
+}
+
+void Cannon::FollowLockTarget()
+{
+    using KolviEngine::Vector3;
+    const bool locked = isOwn && IsLiveFish(lockTarget.Get());
+    if (locked)
+    {
+        const Vector3 at = get_transform()->get_position();
+        Vector3 point = lockTarget->AimPosition();
+        point.z = at.z;
+        const float angle = FishScreenMath::SignedAngle((point - at).get_normalized(), {0, 1, 0}, {1, 0, 0});
+        get_transform()->set_localEulerAngles({0, 0, angle});
+        if (KolviEngine::Object::IsTruthy(lockLine.Get()))
+        {
+            const float dx = point.x - at.x, dy = point.y - at.y;
+            lockLine->get_gameObject()->SetActive(true);
+            lockLine->set_fillAmount(std::sqrt(dx * dx + dy * dy) / kLockLineLength);
+        }
+    }
+    else if (KolviEngine::Object::IsTruthy(lockLine.Get()))
+        lockLine->get_gameObject()->SetActive(false);
+}
+
+FishSeatView* FishTablePanel::SeatViewOfChair(int32_t chair)
+{
+    FishTablePanel* panel = Instance;
+    if (!panel || !FishGameData::IsSeat(chair, "Seat view"))
+        return nullptr;
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const int32_t index = game && game->IsMyChairInFirstHalf() ? game->RotateChair(chair) : chair;
+    if (index < 0 || index >= kFishSeatCount)
+        return nullptr;
+    return panel->SeatViews[size_t(index)].Get();
+}
+
+namespace
+{
+sr::Enumerator DelayedWin(sr::Ref<FishSeatView> seatView, int64_t score)
+{
+    co_yield sr::New<KolviEngine::WaitForSeconds>(FishTablePanel::kCoinDelay + FishTablePanel::kGoldDelay);
+    if (KolviEngine::Object::IsTruthy(seatView.Get()))
+        seatView->AddWin(int32_t(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX)));
+}
+} // namespace
+
+void FishTablePanel::ShowCatch(FishSeatView* seatView, int64_t score, int32_t chair, const KolviEngine::Vector3& at)
+{
+    (void)chair;
+    (void)at;
+    if (!seatView || !KolviEngine::Object::IsTruthy(seatView))
+    {
+        GameCore::LogWithStack("No seat view for the catch: its gold comes with the next shot", kThirdFishTag);
+        return;
+    }
+    seatView->StartCoroutine(DelayedWin(seatView, score));
+}
+
+void FishTablePanel::ShowShotTip()
+{
+    const FishGameData& data = FishGameData::get_Instance();
+    if (tipThrottle.ShouldShow(data.AutoFire, data.FireInterval))
+        GameHall::TipPanel::Show(ThirdFishName(kShotTip), false, true, true, kTipSeconds);
+}
+
+bool FishManager::IsOnScreen(KolviEngine::Transform* transform)
+{
+    FishTablePanel* panel = FishTablePanel::Instance;
+    if (!transform || !panel || !KolviEngine::Object::IsTruthy(panel->Camera.Get()))
+        return false;
+    const KolviEngine::Vector3 at = panel->Camera->WorldToScreenPoint(transform->get_position());
+    const float width = float(KolviEngine::Screen::get_width()), height = float(KolviEngine::Screen::get_height());
+    return !(at.x < -kOnScreenMargin || at.y < -kOnScreenMargin || at.x > width + kOnScreenMargin ||
+             at.y > height + kOnScreenMargin);
+}
+
+bool FishManager::HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf)
+{
+    const KolviEngine::Vector3 centre = fish.AimPosition();
+    if (fish.kind >= 26 && fish.kind <= 29)
+    {
+        const float dx = centre.x - point.x, dy = centre.y - point.y, dz = centre.z - point.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz) < kRoundHitRadius;
+    }
+    if (!fish.body)
+        return false;
+    const sr::Ref<KolviEngine::SpriteRenderer> renderer = fish.body->GetComponent<KolviEngine::SpriteRenderer>();
+    const sr::Ref<KolviEngine::Sprite> sprite = renderer ? renderer->get_sprite() : nullptr;
+    if (!sprite)
+        return false;
+    const KolviEngine::Vector4 border = sprite->get_border();
+    const KolviEngine::Vector3 size = sprite->get_bounds().get_size();
+    float halfWidth = std::max((size.x - (border.x + border.z) / 100.0f) * 0.5f, minimumHalf) + 0.06f;
+    const float halfHeight = std::max((size.y - (border.y + border.w) / 100.0f) * 0.5f, minimumHalf) + 0.08f;
+    const auto inBox = [&](const KolviEngine::Vector3& c) {
+        return std::abs(c.x - point.x) <= halfWidth && std::abs(c.y - point.y) <= halfHeight;
+    };
+    if ((fish.kind >= 16 && fish.kind <= 21) || fish.kind == 25)
+    {
+        halfWidth /= 3.0f;
+        if (inBox(centre))
+            return true;
+        for (const char* name : kLongHitNames)
+            if (const sr::Ref<KolviEngine::Transform> part = fish.get_transform()->Find(ThirdFishName(name)))
+                if (inBox(part->get_position()))
+                    return true;
+        return false;
+    }
+    return inBox(centre);
+}
+
+bool FishManager::HitTestBullet(Bullet& bullet)
+{
+    FishManager& manager = Instance();
+    Fish* target = bullet.target.Get();
+    if (IsLiveFish(target) && !target->dead)
+        return manager.BulletHit(target, bullet);
+    // A copy: a hit changes nothing in the list, but a report may.
+    const sr::Vector<sr::Ref<Fish>> fish = manager.m_Fish;
+    for (const sr::Ref<Fish>& one : fish)
+        if (manager.BulletHit(one.Get(), bullet))
+            return true;
+    return false;
+}
+
+bool FishManager::BulletHit(Fish* fish, Bullet& bullet)
+{
+    if (!IsLiveFish(fish) || fish->dead || !KolviEngine::Object::IsTruthy(&bullet))
+        return false;
+    const KolviEngine::Vector3 at = bullet.get_transform()->get_position();
+    if (!HitTest(*fish, at, kBulletHalfSize))
+        return false;
+    KolviEngine::Object::Destroy(bullet.get_gameObject().Get());
+    bullet.alive = false;
+    fish->OnBulletHit(bullet);
+    return true;
+}
+
+void FishManager::SetLockTarget(Fish* fish)
+{
+    FishTableView* view = FishTableView::Instance;
+    if (!view || !view->OwnCannon.Get())
+    {
+        GameCore::LogWithStack("No own cannon: no lock target", kThirdFishTag);
+        return;
+    }
+    view->OwnCannon->lockTarget = fish;
+}
+
+Fish* FishManager::NearestFish(std::vector<Fish*>& fish)
+{
+    for (size_t i = 0; i < fish.size(); ++i)
+        for (size_t j = i + 1; j < fish.size(); ++j)
+            if (fish[i]->get_transform()->get_position().z > fish[j]->get_transform()->get_position().z)
+                std::swap(fish[i], fish[j]);
+    return fish.empty() ? nullptr : fish[0];
+}
+
+bool FishManager::LockOnAt(FishSeatView* seatView, float x, float y)
+{
+    if (!lockEnabled)
+        return false;
+    FishStage* stage = FishStage::Instance;
+    const float z = stage && KolviEngine::Object::IsTruthy(stage->fishLayer.Get()) ? stage->fishLayer->get_position().z : 0.0f;
+    std::vector<Fish*> under;
+    for (const sr::Ref<Fish>& fish : m_Fish)
+        if (IsLiveFish(fish.Get()) && HitTest(*fish, {x, y, z}, kBulletHalfSize))
+            under.push_back(fish.Get());
+    Fish* nearest = NearestFish(under);
+    if (!nearest)
+        return false;
+    SetLockTarget(nearest);
+    if (seatView)
+        seatView->ShowLockIcon(nearest->kind, nearest->subKind);
+    return true;
+}
+
+std::vector<int32_t> FishManager::OnScreenIds(int32_t kindFilter) const
+{
+    std::vector<int32_t> ids;
+    for (const sr::Ref<Fish>& fish : m_Fish)
+    {
+        if (!IsLiveFish(fish.Get()))
+            continue;
+        KolviEngine::Transform* seen = fish->body ? fish->body.Get() : fish->get_transform().Get();
+        if (IsOnScreen(seen) && (kindFilter == -1 || fish->kind == kindFilter))
+            ids.push_back(fish->id);
+    }
+    return ids;
+}
+
+void FishManager::OnBurst(const FishGroup250& burst)
+{
+    int32_t count = burst.Count;
+    GameCore::Log("Burst of " + std::to_string(count), kThirdFishTag);
+    if (count > kBurstLimit || count < 0)
+    {
+        GameCore::LogWithStack("Burst count " + std::to_string(count) + " is cut to the record's " + std::to_string(kBurstLimit), kThirdFishTag);
+        count = std::clamp(count, 0, kBurstLimit);
+    }
+    if (!KolviEngine::Object::IsTruthy(burstRoot.Get()))
+        burstRoot = KolviEngine::GameObject::Create(ThirdFishName("FishBurstRoot"));
+    const sr::Ref<KolviEngine::Transform> root = burstRoot->get_transform();
+    root->set_position({bombPosition.x, bombPosition.y, 0});
+    root->set_localRotation(KolviEngine::Quaternion::get_identity());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        root->Rotate(KolviEngine::Vector3(0, 0, 1), 360.0f / float(count), KolviEngine::Space::Self);
+        const sr::Ref<Fish> fish = Fish::CreateWithHeading(burst.FishIds[i], burst.Kinds[i], burst.SubKinds[0], 8,
+                                                           {bombPosition.x, bombPosition.y, 0}, root->get_up());
+        AddFish(fish.Get());
+    }
+}
+
+void FishManager::OnCatch(const FishRecord27& record)
+{
+    if (!FishGameData::IsSeat(record.Chair, "Fish catch"))
+        return;
+    if (record.Value > 15)
+        GameCore::Log("Catch value " + std::to_string(record.Value), kThirdFishTag);
+    const sr::Ref<Fish> fish = GetFish(record.FishId);
+    if (record.Flag == 1)
+    {
+        FishTableView* view = FishTableView::Instance;
+        if (view && view->OwnCannon.Get())
+            view->OwnCannon->EnterPowerMode();
+        else
+            GameCore::LogWithStack("No own cannon: no power mode", kThirdFishTag);
+    }
+    CatchFish(fish.Get(), record.Chair, record.Score, record.Total);
+}
+
+void FishManager::OnMultiCatch(const FishPairList200& record)
+{
+    if (!FishGameData::IsSeat(record.Chair, "Fish multi catch"))
+        return;
+    int32_t count = record.Count;
+    if (count > kMultiCatchLimit || count < 0)
+    {
+        GameCore::LogWithStack("Multi-catch count " + std::to_string(count) + " is cut to the record's " +
+                                   std::to_string(kMultiCatchLimit),
+                               kThirdFishTag);
+        count = std::clamp(count, 0, kMultiCatchLimit);
+    }
+    GameCore::Log("Multi catch of " + std::to_string(count), kThirdFishTag);
+    CatchFish(GetFish(record.MainFishId).Get(), record.Chair, record.MainScore, record.Total);
+    for (int32_t i = 0; i < count; ++i)
+        CatchFish(GetFish(record.FishIds[i]).Get(), record.Chair, record.Scores[i], record.Total);
+}
+
+void FishManager::OnBombCaught(const FishRecord15& record)
+{
+    if (!FishGameData::IsSeat(record.Chair, "Fish bomb"))
+        return;
+    const sr::Ref<Fish> bomb = GetFish(record.FishId);
+    if (!IsLiveFish(bomb.Get()))
+        return;
+    GameCore::Log("Bomb fish kind " + std::to_string(bomb->kind), kThirdFishTag);
+    bombPosition = bomb->get_transform()->get_position();
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (!game || record.Chair != game->get_MyChair())
+    {
+        GameCore::Log("Another seat's bomb: its owner names the fish", kThirdFishTag);
+        return;
+    }
+    int32_t filter = bomb->kind;
+    if (bomb->kind == Fish::kGroupKind)
+        filter = bomb->subKind;
+    else if (bomb->kind == 31)
+    {
+        filter = bomb->subKind;
+        bombFishId = bomb->id;
+    }
+    else if (bomb->kind == 23)
+        filter = -1;
+    const std::vector<int32_t> ids = OnScreenIds(filter);
+    GameCore::Log("Bomb names " + std::to_string(ids.size()) + " fish", kThirdFishTag);
+    FishIdList300 request{};
+    request.Chair = int16_t(game->get_MyChair());
+    request.BombFishId = bombFishId;
+    request.Count = int32_t(ids.size());
+    // More than the record holds: the count still tells the server how many there were.
+    if (ids.size() <= std::size(request.FishIds))
+        std::copy(ids.begin(), ids.end(), request.FishIds);
+    game->SendBombTargets(request);
+}
+
+void FishManager::CatchFish(Fish* fish, int32_t chair, int64_t score, int64_t seatTotal)
+{
+    if (!IsLiveFish(fish) || !FishGameData::IsSeat(chair, "Fish catch"))
+        return;
+    fish->dead = true;
+    FishGameData& data = FishGameData::get_Instance();
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (game && chair == game->get_MyChair())
+    {
+        runningWin = GameCore::AddAmounts<int64_t>(runningWin, score, "running win");
+        ++catchCounts[size_t(fish->kind)];
+    }
+    ++data.PendingWins[size_t(chair)];
+    data.SeatGold[size_t(chair)] = seatTotal;
+    if (FishTablePanel* panel = FishTablePanel::Instance)
+        panel->ShowCatch(FishTablePanel::SeatViewOfChair(chair), score, chair, fish->get_transform()->get_position());
+    if (fish->kind == 18)
+        FreezeAll();
+    fish->Die();
+}
+
 KV_REFLECT(FishStage, "Kolvi.Game.Fishing3", "FishStage", GameCore::kGameAssembly)
 {
     KV_F(fishLayer);
@@ -328,6 +840,7 @@ KV_REFLECT(FishSeatView, "Kolvi.Game.Fishing3", "FishSeatView", GameCore::kGameA
     KV_M(OnDestroy);
     KV_M(MultipleUp);
     KV_M(MultipleDown);
+    KV_M(CheckLockIcon);
 }
 
 KV_REFLECT(Cannon, "Kolvi.Game.Fishing3", "Cannon", GameCore::kGameAssembly)
@@ -344,5 +857,6 @@ KV_REFLECT(Cannon, "Kolvi.Game.Fishing3", "Cannon", GameCore::kGameAssembly)
     KV_F(PowerMode);
     KV_F(kind);
     KV_F(lockTarget);
+    KV_M(FollowLockTarget);
 }
 } // namespace FishingThird

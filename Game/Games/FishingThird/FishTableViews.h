@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Games/FishingThird/Fish.h"
+#include "Game/Games/FishingThird/FishCatchFeedback.h"
 #include "Game/Games/FishingThird/FishRecords.h"
 #include "Game/Platform/Runtime/Singleton.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -36,6 +37,8 @@ public:
     int32_t LastFireKind = 0;
     int32_t LiveLabelCount = 0;
     bool AutoFire = false;
+    // Seconds between held or automatic shots: 0.3, or 0.15 with fast fire.
+    float FireInterval = 0.3f;
 
     // Whether the chair indexes the per-seat entries; one error line naming the source otherwise.
     static bool IsSeat(int32_t chair, std::string_view what);
@@ -48,6 +51,7 @@ private:
 };
 
 class Cannon;
+class Bullet;
 
 class FishSeatView : public KolviEngine::UserBehaviour
 {
@@ -61,11 +65,18 @@ public:
     static inline FishSeatView* LastStarted = nullptr;
     static constexpr const char* kLockIconName = "LockIcon";
     static constexpr const char* kOwnSeatMarkName = "OwnSeat";
+    static constexpr const char* kIconHolderName = "IconHolder";
+    static constexpr const char* kGroupChildName = "Body";
+    static constexpr const char* kCheckLockMethod = "CheckLockIcon";
+    static constexpr const char* kCoinTargetName = "CoinTarget";
 
     void Start();
     void OnDestroy();
     int32_t Multiple() const { return multiple; }
     void SetMultiple(int32_t value);
+    // The locked fish's look in the lock icon until the cannon's lock is gone.
+    void ShowLockIcon(int32_t fishKind, int32_t fishSubKind);
+    void CheckLockIcon();
     void RefreshMultiple() { SetMultiple(MultipleStep); }
     void SetScore(int64_t gold);
     void SetName(int32_t seatChair);
@@ -116,6 +127,24 @@ public:
     // The local Euler angles of an object turned `angle` degrees about z, for a near or far seat.
     static KolviEngine::Vector3 TurnAngles(bool far, float angle);
 
+    static constexpr const char* kFollowMethod = "FollowLockTarget";
+    static constexpr const char* kPrefabPrefix = "cannon";
+    static constexpr float kFireVolume = 0.3f;
+    // A lock line of this flat length is full.
+    static constexpr float kLockLineLength = 15;
+
+    // The cannon of the prefab number on the seat; the own cannon when the seat is the own
+    // player's. None without its prefab (one line).
+    static sr::Ref<Cannon> Create(int32_t prefabNumber, FishSeatView* seatView);
+    // Whether this cannon's seat is drawn turned.
+    bool IsFarSeat() const;
+    // A local shot (no record) towards the direction, or another seat's shot as the server
+    // broadcast it. The own cannon fires only when the own gold covers the seat's multiple.
+    void Fire(const FishRecord33* shot, const KolviEngine::Vector3& towards);
+    // A broadcast shot with its mirrored flag: drawn from the other side of the table.
+    void FireMirrored(const FishRecord33& shot, const KolviEngine::Vector3& towards);
+    // The own cannon keeps turned to its locked fish and shows the line to it.
+    void FollowLockTarget();
     void SetStyle(int32_t value);
     void SetKind(int32_t value) { kind = OddKind(value, kind); }
     void ShowStyle(int32_t value);
@@ -167,7 +196,44 @@ public:
     static inline std::array<int32_t, kFishKindCount> SpeedTable{};
     static inline std::array<int32_t, kFishKindCount> OddsTable{};
 
+    static constexpr float kBulletHalfSize = 0.3f;
+    static constexpr float kRoundHitRadius = 2;
+    static constexpr float kOnScreenMargin = 50;
+    static constexpr const char* kLongHitNames[2] = {"HitFront", "HitBack"};
+    static constexpr int32_t kBurstLimit = 250;
+    static constexpr int32_t kMultiCatchLimit = 200;
+
     static FishManager& Instance();
+    // Within 50 pixels of the screen through the panel camera, the bounds included.
+    static bool IsOnScreen(KolviEngine::Transform* transform);
+    // Whether the point is on the fish: round kinds 26 to 29 within 2 of the aim point, long kinds
+    // 16 to 21 and 25 in any of three boxes a third as wide, the others in the body sprite's box.
+    static bool HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf);
+    // The bullet's locked fish when it is live, else the first fish of the list it hits: the
+    // bullet is gone and the hit reported.
+    static bool HitTestBullet(Bullet& bullet);
+    bool BulletHit(Fish* fish, Bullet& bullet);
+    void SetLockTarget(Fish* fish);
+    // The fish of the smallest world z; the earlier one among equals.
+    static Fish* NearestFish(std::vector<Fish*>& fish);
+    // The fish under a touch becomes the own cannon's lock; false with lock-on off or no fish there.
+    bool LockOnAt(FishSeatView* seatView, float x, float y);
+    // The ids of the on-screen fish of the kind (-1: every kind), in list order.
+    std::vector<int32_t> OnScreenIds(int32_t kindFilter) const;
+    // The server's messages; bad chairs, kinds and counts are bounded with one line each.
+    void OnBurst(const FishGroup250& burst);
+    void OnCatch(const FishRecord27& record);
+    void OnMultiCatch(const FishPairList200& record);
+    void OnBombCaught(const FishRecord15& record);
+    // A catch's gold, counters and the fish's death; a null fish does nothing.
+    void CatchFish(Fish* fish, int32_t chair, int64_t score, int64_t seatTotal);
+
+    bool lockEnabled = false;
+    KolviEngine::Vector3 bombPosition{};
+    int32_t bombFishId = 0;
+    sr::Ref<KolviEngine::GameObject> burstRoot;
+    std::array<int32_t, kFishKindCount> catchCounts{};
+    int64_t runningWin = 0;
     // Every live fish in the order they came; a null fish is not added.
     void AddFish(Fish* fish);
     // Also the own cannon's lock when it was on the fish.
@@ -189,6 +255,20 @@ class FishTablePanel
 {
 public:
     static inline FishTablePanel* Instance = nullptr;
+    static constexpr float kCoinDelay = 2;
+    static constexpr float kGoldDelay = 1;
     sr::Ref<KolviEngine::Camera> Camera;
+    // By view index.
+    std::array<sr::Ref<FishSeatView>, kFishSeatCount> SeatViews;
+
+    // The seat view of a server chair: turned when the own chair is in the first half.
+    static FishSeatView* SeatViewOfChair(int32_t chair);
+    static constexpr const char* kShotTip = "Not enough gold for this shot";
+    static constexpr float kTipSeconds = 3;
+    // The gold tip of a local shot the own gold does not cover, throttled under automatic fire.
+    void ShowShotTip();
+    ShotTipThrottle tipThrottle;
+    // The catch display; for now its delayed gold: 3 s after the catch the seat adds the score.
+    void ShowCatch(FishSeatView* seatView, int64_t score, int32_t chair, const KolviEngine::Vector3& at);
 };
 } // namespace FishingThird

@@ -11,12 +11,6 @@ namespace
 {
 using KolviEngine::Vector3;
 
-void ExpectNear(const Vector3& actual, const Vector3& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
 
 class ThirdFishTest : public Testing::ThirdFishSceneTest
 {
@@ -27,9 +21,9 @@ protected:
 TEST_F(ThirdFishTest, TheCurveBendsThroughTheOriginAndAStraightSwimIsPulledTowardsIt)
 {
     // Control points (5,5,0), (15,5,0), the origin, (25,5,0): half way (5 + 45 + 0 + 25) / 8 and (5 + 15 + 0 + 5) / 8.
-    ExpectNear(Fish::PathPoint({5, 5, 0}, {15, 5, 0}, {25, 5, 0}, 0.5f), {9.375f, 3.125f, 0});
-    ExpectNear(Fish::PathPoint({5, 5, 0}, {15, 5, 0}, {25, 5, 0}, 0), {5, 5, 0});
-    ExpectNear(Fish::PathPoint({5, 5, 0}, {15, 5, 0}, {25, 5, 0}, 1), {25, 5, 0});
+    Testing::ExpectNearPoint(Fish::PathPoint({5, 5, 0}, {15, 5, 0}, {25, 5, 0}, 0.5f), {9.375f, 3.125f, 0});
+    Testing::ExpectNearPoint(Fish::PathPoint({5, 5, 0}, {15, 5, 0}, {25, 5, 0}, 0), {5, 5, 0});
+    Testing::ExpectNearPoint(Fish::PathPoint({5, 5, 0}, {15, 5, 0}, {25, 5, 0}, 1), {25, 5, 0});
 
     AddFishPrefab(3);
     const sr::Ref<Fish> fish = Fish::Create(1, 3, 0, nullptr, {0, 0, 0});
@@ -38,8 +32,8 @@ TEST_F(ThirdFishTest, TheCurveBendsThroughTheOriginAndAStraightSwimIsPulledTowar
     EXPECT_FALSE(fish->pathTween.Get()) << "the swim starts a frame later";
     RunFrames(1);
     ASSERT_TRUE(fish->pathTween.Get());
-    ExpectNear(fish->path[0], {5, 5, 0});
-    ExpectNear(fish->path[50], {9.375f, 3.125f, 0});
+    Testing::ExpectNearPoint(fish->path[0], {5, 5, 0});
+    Testing::ExpectNearPoint(fish->path[50], {9.375f, 3.125f, 0});
     EXPECT_FLOAT_EQ(fish->pathTween->Duration(), 20.0f) << "distances 10 + 10 at speed 10";
 }
 

@@ -9,6 +9,7 @@
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
@@ -21,11 +22,19 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "ScriptAPI/Rendering/Settings.h"
+#include "UI/Testing/TestSprites.h"
 
 namespace FishingThird::Testing
 {
 inline int32_t ThirdTableScreenWidth() { return 1400; }
 inline int32_t ThirdTableScreenHeight() { return 900; }
+
+inline void ExpectNearPoint(const KolviEngine::Vector3& actual, const KolviEngine::Vector3& expected, float tolerance = 1e-3f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
 
 class ThirdFishSceneTest : public GameCore::EffectTest
 {
@@ -65,6 +74,10 @@ protected:
     ~ThirdFishSceneTest() override
     {
         FishManager::Instance().ClearAll();
+        FishManager::Instance().lockEnabled = false;
+        FishManager::Instance().bombPosition = {};
+        FishGameData::get_Instance().ResetPlay();
+        FishGameData::get_Instance().HalfChairCount = 0;
         FishManager::SpeedTable = {};
         Tweening::TweenManager::KillAll();
         GameCore::ResourceLoader::get_Instance().ClearCaches();
@@ -96,6 +109,54 @@ protected:
                 ->set_localPosition({float(anchor), 0, 0});
         prefab->AddComponent<Fish>()->effectKind = effectKind;
         return AddPrefab(prefab);
+    }
+    // The bullet prefabs "bullet<kind>" of the four kinds a cannon fires.
+    void AddBulletPrefabs()
+    {
+        for (const int32_t kind : {1, 3, 5, 7})
+        {
+            KolviEngine::GameObject* prefab = NewObject((Bullet::kPrefabPrefix + std::to_string(kind)).c_str());
+            prefab->SetActive(false);
+            prefab->AddComponent<Bullet>();
+            AddPrefab(prefab);
+        }
+    }
+    // A seat view of the server chair at the world point with a bare cannon (its muzzle on it).
+    sr::Ref<FishSeatView> AddSeat(int32_t chair, const KolviEngine::Vector3& at, int32_t viewIndex = -1)
+    {
+        KolviEngine::GameObject* object = NewObject(("seat" + std::to_string(chair)).c_str());
+        object->get_transform()->set_position(at);
+        const sr::Ref<FishSeatView> seat = object->AddComponent<FishSeatView>();
+        seat->chair = chair;
+        KolviEngine::GameObject* cannonObject = NewObject("cannon", object);
+        const sr::Ref<Cannon> cannon = cannonObject->AddComponent<Cannon>();
+        cannon->seat = seat;
+        cannon->muzzle = cannonObject->get_transform();
+        seat->cannon = cannon;
+        panel.SeatViews[size_t(viewIndex < 0 ? chair : viewIndex)] = seat;
+        return seat;
+    }
+    // The body sprite: width and height in pixels at 100 a unit.
+    void SetBodySprite(Fish& fish, int32_t width, int32_t height)
+    {
+        const sr::Ref<KolviEngine::Sprite> sprite = KolviEngine::UI::Testing::NewSprite(width, height, 100);
+        EngineOf<::SpriteRenderer>(fish.body->GetComponent<KolviEngine::SpriteRenderer>().Get())
+            .SetSprite(PPtr<::Sprite>(sprite->GetInstanceID()));
+    }
+    // The world point of a screen pixel on this table.
+    static KolviEngine::Vector3 WorldOfPixel(float x, float y, float z = 0)
+    {
+        return {(x - 700) / kPixelsPerUnit, (y - 450) / kPixelsPerUnit, z};
+    }
+    // The bullets flying under the effect layer.
+    std::vector<Bullet*> Bullets()
+    {
+        std::vector<Bullet*> bullets;
+        const sr::Ref<KolviEngine::Transform> layer = stage->effectLayer;
+        for (int32_t i = 0; i < layer->get_childCount(); ++i)
+            if (const sr::Ref<Bullet> bullet = layer->GetChild(i)->GetComponent<Bullet>(); bullet && bullet->alive)
+                bullets.push_back(bullet.Get());
+        return bullets;
     }
     sr::Ref<KolviEngine::GameObject> AddPrefab(KolviEngine::GameObject* prefab)
     {
