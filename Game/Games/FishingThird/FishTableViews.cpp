@@ -699,6 +699,28 @@ std::vector<int32_t> FishManager::OnScreenIds(int32_t kindFilter) const
     return ids;
 }
 
+void FishManager::OnSpawnList(const std::vector<FishSpawnRecord>& records)
+{
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const bool mirrored = game && game->IsMyChairInFirstHalf();
+    FishStage* stage = FishStage::Instance;
+    const float z = stage && KolviEngine::Object::IsTruthy(stage->fishLayer.Get()) ? stage->fishLayer->get_position().z : 0.0f;
+    const FishScreenMath& math = FishScreenMath::Instance();
+    for (const FishSpawnRecord& record : records)
+    {
+        KolviEngine::Vector3 points[3];
+        for (size_t i = 0; i < 3; ++i)
+        {
+            auto [x, y] = std::pair<float, float>{record.Points[i].X, record.Points[i].Y};
+            if (mirrored)
+                std::tie(x, y) = MirrorPoint(x, y);
+            points[i] = math.DesignToWorld(x, y);
+            points[i].z = z;
+        }
+        AddFish(Fish::CreateOnPath(record, points[0], points[1], points[2]).Get());
+    }
+}
+
 void FishManager::OnBurst(const FishGroup250& burst)
 {
     int32_t count = burst.Count;

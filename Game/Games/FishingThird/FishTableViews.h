@@ -220,7 +220,10 @@ public:
     bool LockOnAt(FishSeatView* seatView, float x, float y);
     // The ids of the on-screen fish of the kind (-1: every kind), in list order.
     std::vector<int32_t> OnScreenIds(int32_t kindFilter) const;
+    // The design point seen from the other side of the table.
+    static std::pair<float, float> MirrorPoint(float x, float y) { return {1400 - x, 900 - y}; }
     // The server's messages; bad chairs, kinds and counts are bounded with one line each.
+    void OnSpawnList(const std::vector<FishSpawnRecord>& records);
     void OnBurst(const FishGroup250& burst);
     void OnCatch(const FishRecord27& record);
     void OnMultiCatch(const FishPairList200& record);
