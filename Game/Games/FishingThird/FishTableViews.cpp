@@ -247,10 +247,70 @@ void Cannon::ExitPowerMode()
     kind = kind == 5 ? 1 : kind == 7 ? 3 : OddKind(kind, kind);
 }
 
+void FishStage::Awake()
+{
+    Instance = this;
+    InvokeRepeating(ThirdFishName(kPollMethod), 0.1f, 0.1f);
+}
+
 void FishStage::OnDestroy()
 {
     if (Instance == this)
         Instance = nullptr;
+}
+
+void FishStage::PollScene()
+{
+    ++tickCount;
+    if (tickCount > kPollLimit)
+    {
+        tickCount = 0;
+        CancelInvoke(ThirdFishName(kPollMethod));
+        GameCore::LogWithStack("No table scene within five seconds: the first background", kThirdFishTag);
+        CurrentScene = 0;
+    }
+    if (CurrentScene == -1)
+        return;
+    CancelInvoke(ThirdFishName(kPollMethod));
+    if (const sr::Ref<KolviEngine::Transform> screen = get_transform()->Find(ThirdFishName(kBackgroundPrefix)))
+    {
+        const float aspect = float(KolviEngine::Screen::get_width()) / float(KolviEngine::Screen::get_height());
+        screen->set_localScale({aspect * 1.03f, 1.03f, 1.1f});
+    }
+    currentBackground = LoadBackground(CurrentScene);
+    PlaySceneMusic(CurrentScene);
+}
+
+sr::Ref<KolviEngine::Transform> FishStage::LoadBackground(int32_t index)
+{
+    Fishing::PrefabFactory& prefabs = Fishing::PrefabFactory::Instance();
+    sr::Ref<KolviEngine::GameObject> object;
+    if (index >= 0 && index < 1000)
+        object = prefabs.Instantiate(kBackgroundPrefix + std::to_string(index + 1), backgroundParent.Get());
+    if (!object)
+    {
+        GameCore::LogWithStack("No background for scene " + std::to_string(index) + ": the first one", kThirdFishTag);
+        index = 0;
+        CurrentScene = 0;
+        object = prefabs.Instantiate(std::string(kBackgroundPrefix) + "1", backgroundParent.Get());
+        if (!object)
+            return nullptr;
+    }
+    object->set_name(ThirdFishName(std::to_string(index)));
+    object->SetActive(true);
+    return object->get_transform();
+}
+
+void FishStage::PlaySceneMusic(int32_t index)
+{
+    musicScene = index;
+    if (index < 0 || size_t(index) >= sceneMusic.size() || !sceneMusic[size_t(index)].Get())
+    {
+        GameCore::Log("Scene " + std::to_string(index) + " has no music", kThirdFishTag);
+        return;
+    }
+    if (GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
+        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayMusic(sceneMusic[size_t(index)].Get());
 }
 
 FishManager& FishManager::Instance()
@@ -843,8 +903,11 @@ KV_REFLECT(FishStage, "Kolvi.Game.Fishing3", "FishStage", GameCore::kGameAssembl
     KV_F(fishLayer);
     KV_F(effectLayer);
     KV_F(backgroundParent);
+    KV_F(tickCount);
+    KV_F(currentBackground);
     KV_M(Awake);
     KV_M(OnDestroy);
+    KV_M(PollScene);
 }
 
 KV_REFLECT(FishSeatView, "Kolvi.Game.Fishing3", "FishSeatView", GameCore::kGameAssembly)

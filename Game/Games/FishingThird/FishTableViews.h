@@ -180,14 +180,33 @@ class FishStage : public KolviEngine::UserBehaviour
     KV_CLASS(FishStage, KolviEngine::UserBehaviour)
 public:
     static inline FishStage* Instance = nullptr;
-    static inline int32_t CurrentScene = 0;
+    // -1 until the table scene (or a tide) names it.
+    static inline int32_t CurrentScene = -1;
+    static constexpr const char* kBackgroundPrefix = "background";
+    static constexpr const char* kPollMethod = "PollScene";
+    // Polls, a tenth of a second apart, before the first background is taken.
+    static constexpr int32_t kPollLimit = 50;
 
-    void Awake() { Instance = this; }
+    // Starts the wait for the table scene's background.
+    void Awake();
     void OnDestroy();
+    // One wait step: at the known scene index (or 0 after 50 steps) the background comes in.
+    void PollScene();
+    // The background of the index under the background parent: its prefab numbered index + 1,
+    // the first one when the table has none of that number (one line).
+    sr::Ref<KolviEngine::Transform> LoadBackground(int32_t index);
 
     sr::Ref<KolviEngine::Transform> fishLayer;
     sr::Ref<KolviEngine::Transform> effectLayer;
     sr::Ref<KolviEngine::Transform> backgroundParent;
+    sr::Vector<sr::Ref<KolviEngine::AudioClip>> sceneMusic;
+    int32_t tickCount = 0;
+    sr::Ref<KolviEngine::Transform> currentBackground;
+    // The scene whose music was started last; -1 before any.
+    int32_t musicScene = -1;
+
+private:
+    void PlaySceneMusic(int32_t index);
 };
 
 class FishManager

@@ -84,6 +84,7 @@ protected:
         GameCore::BundleLoader::Install(nullptr);
         FishTablePanel::Instance = nullptr;
         FishStage::Instance = nullptr;
+        FishStage::CurrentScene = -1;
         FishTableView::Instance = nullptr;
         GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
     }
