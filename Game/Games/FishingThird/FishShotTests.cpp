@@ -196,3 +196,49 @@ TEST_F(ThirdFishShotTest, TheLockFollowStartsAfterOneSecondAndTheLineAtSevenAndA
 }
 } // namespace
 } // namespace FishingThird
+
+namespace FishingThird
+{
+namespace
+{
+class ThirdFishTableViewTest : public Testing::ThirdFishSceneTest
+{
+protected:
+    ~ThirdFishTableViewTest() override { FishTableView::Instance = nullptr; }
+    FishTableView view;
+};
+
+TEST_F(ThirdFishTableViewTest, AShotOfAChairOutsideTheSixSeatsIsDroppedWithOneLine)
+{
+    FishRecord33 shot{};
+    for (const int32_t chair : {6, -1})
+    {
+        shot.Chair = int16_t(chair);
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        view.Fire(chair, &shot);
+        EXPECT_EQ(errors.Lines().size(), 1u) << chair;
+        EXPECT_EQ(errors.CountContaining("is no seat of the table"), 1u) << chair;
+    }
+}
+
+TEST_F(ThirdFishTableViewTest, AutomaticFireCountsOnlyWhileFishSwimAndFiresPastTheInterval)
+{
+    FishGameData& data = FishGameData::get_Instance();
+    view.AutoFireStep(1.0f);
+    EXPECT_EQ(view.AutoFireTimer, 0) << "automatic fire off";
+    data.AutoFire = true;
+    view.AutoFireStep(1.0f);
+    EXPECT_EQ(view.AutoFireTimer, 0) << "no fish: automatic fire stops";
+    AddFishPrefab(3);
+    FishManager::Instance().AddFish(Fish::Create(1, 3, 0, nullptr, {0, 0, 0}).Get());
+    view.AutoFireStep(0.2f);
+    EXPECT_FLOAT_EQ(view.AutoFireTimer, 0.2f);
+    view.AutoFireStep(0.1f);
+    EXPECT_FLOAT_EQ(view.AutoFireTimer, 0.3f) << "0.3 is not past the interval";
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    view.AutoFireStep(0.05f);
+    EXPECT_EQ(view.AutoFireTimer, 0) << "past it: a shot, then the timer starts over";
+    EXPECT_EQ(errors.Lines().size(), 1u) << "outside a table the shot finds no own chair";
+}
+} // namespace
+} // namespace FishingThird

@@ -14,6 +14,8 @@
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "ScriptAPI/Collisions.h"
+#include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Rendering/Settings.h"
 
 namespace FishingThird
@@ -590,6 +592,69 @@ void Cannon::FollowLockTarget()
     }
     else if (KolviEngine::Object::IsTruthy(lockLine.Get()))
         lockLine->get_gameObject()->SetActive(false);
+}
+
+void FishTableView::Fire(int32_t chair, const FishRecord33* shot)
+{
+    using KolviEngine::Vector3;
+    if (!FishGameData::IsSeat(chair, "Fish shot"))
+        return;
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (!game || !game->GetMyPlayer())
+    {
+        GameCore::LogWithStack("No own player: the shot is dropped", kThirdFishTag);
+        return;
+    }
+    FishSeatView* seatView = FishTablePanel::SeatViewOfChair(chair);
+    if (!seatView)
+    {
+        GameCore::LogWithStack("No seat view for chair " + std::to_string(chair) + ": the shot is dropped", kThirdFishTag);
+        return;
+    }
+    Vector3 direction(0, 0, 0);
+    if (shot)
+    {
+        FishGameData::get_Instance().SeatGold[size_t(chair)] = shot->Gold;
+        seatView->SpendShot(shot->Multiple);
+        // The own shot was fired when it was made.
+        if (shot->Chair == game->get_MyChair())
+            return;
+    }
+    else
+    {
+        FishTablePanel* panel = FishTablePanel::Instance;
+        if (!panel || !KolviEngine::Object::IsTruthy(panel->Camera.Get()) || !seatView->cannon.Get())
+        {
+            GameCore::LogWithStack("No panel camera or no cannon: the local shot is dropped", kThirdFishTag);
+            return;
+        }
+        KolviEngine::RaycastHit hit{};
+        if (!KolviEngine::Physics::Raycast(panel->Camera->ScreenPointToRay(KolviEngine::Input::get_mousePosition()), hit))
+            return;
+        const Vector3 point = hit.get_point();
+        const Vector3 at = seatView->cannon->get_transform()->get_position();
+        direction = (Vector3(point.x, point.y, at.z) - at).get_normalized();
+        if (!FishGameData::get_Instance().AutoFire)
+            FishManager::Instance().LockOnAt(seatView, point.x, point.y);
+    }
+    if (!seatView->cannon.Get())
+    {
+        GameCore::LogWithStack("The seat of chair " + std::to_string(chair) + " has no cannon: the shot is dropped", kThirdFishTag);
+        return;
+    }
+    seatView->cannon->Fire(shot, direction);
+}
+
+void FishTableView::AutoFireStep(float seconds)
+{
+    if (!FishGameData::get_Instance().AutoFire || !FishManager::Instance().HasFish())
+        return;
+    AutoFireTimer += seconds;
+    if (AutoFireTimer <= FishGameData::get_Instance().FireInterval)
+        return;
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    Fire(game ? game->get_MyChair() : -1, nullptr);
+    AutoFireTimer = 0;
 }
 
 FishSeatView* FishTablePanel::SeatViewOfChair(int32_t chair)

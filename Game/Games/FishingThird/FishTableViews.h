@@ -173,6 +173,15 @@ public:
     static inline FishTableView* Instance = nullptr;
     int32_t Mode = 0;
     sr::Ref<Cannon> OwnCannon;
+    // Seconds since the last automatic shot.
+    float AutoFireTimer = 0;
+
+    // A seat's shot: the server's broadcast (its gold and cost; the own one fires no second
+    // bullet), or without a record a local shot at the pointer. A chair outside the six seats
+    // is dropped with one line.
+    void Fire(int32_t chair, const FishRecord33* shot);
+    // The automatic fire of a frame: only while it is on and fish swim.
+    void AutoFireStep(float seconds);
 };
 
 class FishStage : public KolviEngine::UserBehaviour
