@@ -9,6 +9,7 @@
 #include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/FishingThird/Bullet.h"
+#include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishScreenMath.h"
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
@@ -671,9 +672,19 @@ FishSeatView* FishTablePanel::SeatViewOfChair(int32_t chair)
 
 namespace
 {
-sr::Enumerator DelayedWin(sr::Ref<FishSeatView> seatView, int64_t score)
+sr::Enumerator CatchRoutine(sr::Ref<FishSeatView> seatView, int64_t score, int32_t chair)
 {
-    co_yield sr::New<KolviEngine::WaitForSeconds>(FishTablePanel::kCoinDelay + FishTablePanel::kGoldDelay);
+    co_yield sr::New<KolviEngine::WaitForSeconds>(FishTablePanel::kCoinDelay);
+    if (FishTablePanel* panel = FishTablePanel::Instance)
+    {
+        const int32_t tier = FishCatchFeedback::ScoreTier(score, FishGameData::get_Instance().LastFireMultiple);
+        if (tier != -1 && FishGameData::get_Instance().LiveLabelCount <= FishTablePanel::kMostLiveLabels && panel->labelReady)
+        {
+            panel->labelReady = false;
+            CatchScoreLabel::Create(1, seatView.Get(), float(FishCatchFeedback::LabelKind(tier)), score, chair);
+        }
+    }
+    co_yield sr::New<KolviEngine::WaitForSeconds>(FishTablePanel::kGoldDelay);
     if (KolviEngine::Object::IsTruthy(seatView.Get()))
         seatView->AddWin(int32_t(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX)));
 }
@@ -681,14 +692,23 @@ sr::Enumerator DelayedWin(sr::Ref<FishSeatView> seatView, int64_t score)
 
 void FishTablePanel::ShowCatch(FishSeatView* seatView, int64_t score, int32_t chair, const KolviEngine::Vector3& at)
 {
-    (void)chair;
     (void)at;
     if (!seatView || !KolviEngine::Object::IsTruthy(seatView))
     {
         GameCore::LogWithStack("No seat view for the catch: its gold comes with the next shot", kThirdFishTag);
         return;
     }
-    seatView->StartCoroutine(DelayedWin(seatView, score));
+    seatView->StartCoroutine(CatchRoutine(seatView, score, chair));
+}
+
+void FishTablePanel::CooldownStep(float seconds)
+{
+    cooldownTimer += seconds;
+    if (!labelReady && cooldownTimer > kLabelCooldown)
+    {
+        labelReady = true;
+        cooldownTimer = 0;
+    }
 }
 
 void FishTablePanel::ShowShotTip()

@@ -299,7 +299,14 @@ public:
     // The gold tip of a local shot the own gold does not cover, throttled under automatic fire.
     void ShowShotTip();
     ShotTipThrottle tipThrottle;
-    // The catch display; for now its delayed gold: 3 s after the catch the seat adds the score.
+    // The catch display on the seat view: 2 s after the catch its label (at most one each 3 s and
+    // three at once), 1 s later the seat adds the score.
     void ShowCatch(FishSeatView* seatView, int64_t score, int32_t chair, const KolviEngine::Vector3& at);
+    // A frame of the label cooldown.
+    void CooldownStep(float seconds);
+    static constexpr float kLabelCooldown = 3;
+    static constexpr int32_t kMostLiveLabels = 2;
+    bool labelReady = false;
+    float cooldownTimer = 0;
 };
 } // namespace FishingThird
