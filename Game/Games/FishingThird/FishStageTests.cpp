@@ -1,7 +1,9 @@
 // The third table's stage in the engine: the wait for the table scene's background, its prefab
-// and music by the scene index, the first background when none comes or the index has none, and
-// the backdrop scaled to the screen.
+// and music by the scene index, the first background when none comes or the index has none, the
+// backdrop scaled to the screen, and the tide's scene change.
 #include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
+
+#include "Game/Games/FishingThird/TideDirector.h"
 
 namespace FishingThird
 {
@@ -103,6 +105,44 @@ TEST_F(ThirdFishStageTest, TheBackdropIsScaledToTheScreensAspect)
     EXPECT_FLOAT_EQ(scale.z, 1.1f);
     sr::RegisterInternalCall("KolviEngine.Screen::get_width", &Testing::ThirdTableScreenWidth);
     sr::RegisterInternalCall("KolviEngine.Screen::get_height", &Testing::ThirdTableScreenHeight);
+}
+} // namespace
+} // namespace FishingThird
+
+namespace FishingThird
+{
+namespace
+{
+TEST_F(ThirdFishStageTest, ATideRushesTheFishBringsItsBackgroundInClearsTheFishAndBuildsNoFormationYet)
+{
+    const sr::Ref<FishStage> own = NewStage();
+    FishStage::CurrentScene = 0;
+    RunFrames(7);
+    ASSERT_EQ(BackgroundName(), "0");
+    const sr::Ref<KolviEngine::Transform> first = own->currentBackground;
+    AddFishPrefab(3);
+    const sr::Ref<Fish> fish = Fish::Create(1, 3, 0, nullptr, {0, 0, 0});
+    fish->SwimPath({-5, 0, 0}, {0, 3, 0}, {5, 0, 0});
+    FishManager::Instance().AddFish(fish.Get());
+
+    const std::unique_ptr<FishGroup245> tide = std::make_unique<FishGroup245>();
+    *tide = {};
+    tide->Formation = 2;
+    tide->SceneIndex = 2;
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    TideDirector::Instance().OnTide(*tide);
+    EXPECT_EQ(TideDirector::Instance().Record().Formation, 2);
+    EXPECT_EQ(FishStage::CurrentScene, 2);
+    // Without a blink on the test's background the change finishes at once.
+    RunFrames(2);
+    EXPECT_FALSE(FishManager::Instance().HasFish()) << "the old fish are cleared";
+    EXPECT_EQ(own->musicScene, 2);
+    EXPECT_EQ(GameCore::Utf8(own->currentBackground->get_name().Get()), "2");
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(first.Get())) << "the old background is gone";
+    EXPECT_FALSE(TideDirector::Instance().Formation()) << "no formation class yet";
+    EXPECT_EQ(errors.CountContaining("has no class: nothing is built"), 1u);
+    TideDirector::Instance().OnTideEnd();
+    EXPECT_FALSE(TideDirector::Instance().Formation());
 }
 } // namespace
 } // namespace FishingThird

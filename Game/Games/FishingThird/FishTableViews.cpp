@@ -7,6 +7,7 @@
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
@@ -302,6 +303,48 @@ sr::Ref<KolviEngine::Transform> FishStage::LoadBackground(int32_t index)
     object->set_name(ThirdFishName(std::to_string(index)));
     object->SetActive(true);
     return object->get_transform();
+}
+
+void FishStage::ShowTideScene(int32_t index, std::function<void()> done)
+{
+    CurrentScene = index;
+    incomingBackground = LoadBackground(index);
+    m_PendingDone = std::move(done);
+    if (KolviEngine::Object::IsTruthy(currentBackground.Get()))
+        currentBackground->set_localPosition({0, -0.1f, 0});
+    const sr::Ref<KolviEngine::Transform> change =
+        incomingBackground ? incomingBackground->Find(ThirdFishName(kChangeChildName)) : nullptr;
+    const sr::Ref<GameCore::BlinkEffect> blink =
+        incomingBackground ? incomingBackground->GetComponent<GameCore::BlinkEffect>() : nullptr;
+    if (!change || !blink)
+    {
+        GameCore::LogWithStack("The tide's background has no change child or blink: changed at once", kThirdFishTag);
+        OnSceneChangeDone();
+        return;
+    }
+    change->get_gameObject()->SetActive(true);
+    blink->endCallback = GameCore::SimpleCallback::FromLambda([this] { OnSceneChangeDone(); });
+    blink->Begin();
+    blink->set_enabled(true);
+}
+
+void FishStage::OnSceneChangeDone()
+{
+    if (incomingBackground)
+    {
+        if (KolviEngine::Object::IsTruthy(currentBackground.Get()))
+            incomingBackground->set_localPosition(currentBackground->get_localPosition());
+        if (const sr::Ref<KolviEngine::Transform> change = incomingBackground->Find(ThirdFishName(kChangeChildName)))
+            change->get_gameObject()->SetActive(false);
+    }
+    if (KolviEngine::Object::IsTruthy(currentBackground.Get()) && currentBackground.Get() != incomingBackground.Get())
+        KolviEngine::Object::Destroy(currentBackground->get_gameObject().Get());
+    currentBackground = incomingBackground;
+    incomingBackground = nullptr;
+    PlaySceneMusic(CurrentScene);
+    FishManager::Instance().ClearAll();
+    if (const std::function<void()> done = std::exchange(m_PendingDone, nullptr))
+        done();
 }
 
 void FishStage::PlaySceneMusic(int32_t index)

@@ -6,6 +6,7 @@
 // table panel (its camera). Main thread only.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -204,6 +205,11 @@ public:
     // The background of the index under the background parent: its prefab numbered index + 1,
     // the first one when the table has none of that number (one line).
     sr::Ref<KolviEngine::Transform> LoadBackground(int32_t index);
+    static constexpr const char* kChangeChildName = "Change";
+    // The tide's scene change: the index's background comes in over a blink, then the old one
+    // goes, every fish is cleared and `done` runs.
+    void ShowTideScene(int32_t index, std::function<void()> done);
+    void OnSceneChangeDone();
 
     sr::Ref<KolviEngine::Transform> fishLayer;
     sr::Ref<KolviEngine::Transform> effectLayer;
@@ -213,8 +219,10 @@ public:
     sr::Ref<KolviEngine::Transform> currentBackground;
     // The scene whose music was started last; -1 before any.
     int32_t musicScene = -1;
+    sr::Ref<KolviEngine::Transform> incomingBackground;
 
 private:
+    std::function<void()> m_PendingDone;
     void PlaySceneMusic(int32_t index);
 };
 
