@@ -16,17 +16,17 @@ namespace FishingThird
 {
 sr::Ref<FishFireInput> FishFireInput::Instance()
 {
-    if (KolviEngine::Object::IsTruthy(s_Instance))
-        return sr::Ref<FishFireInput>(s_Instance);
+    if (KolviEngine::Object::IsTruthy(s_Instance.Get()))
+        return s_Instance;
     const sr::Ref<KolviEngine::GameObject> object = KolviEngine::GameObject::Create(ThirdFishName(kObjectName));
     const sr::Ref<FishFireInput> input = object->AddComponent<FishFireInput>();
-    s_Instance = input.Get();
+    s_Instance = input;
     return input;
 }
 
 void FishFireInput::OnDestroy()
 {
-    if (s_Instance == this)
+    if (s_Instance.Get() == this)
         s_Instance = nullptr;
 }
 

@@ -34,6 +34,7 @@ public:
     float lastFireTime = 0;
 
 private:
-    static inline FishFireInput* s_Instance = nullptr;
+    // Held, so a destroyed input reads as gone rather than as freed memory.
+    static inline sr::Ref<FishFireInput> s_Instance;
 };
 } // namespace FishingThird

@@ -84,7 +84,7 @@ TEST_F(ThirdFishFireInputTest, UnderAutomaticFireAHeldFrameSkipsF1AndOtherwiseF1
     g_ThirdHeld = false;
     ASSERT_TRUE(KolviEngine::Input::GetKeyUp(KolviEngine::KeyCode(FishFireInput::kF1)));
     ASSERT_FALSE(KolviEngine::Input::GetMouseButton(0));
-    input->Update();
+    RunFrames(1);
     EXPECT_EQ(fish->pathTween->TimeScale(), 20) << "F1 released with no touch held";
 }
 } // namespace
