@@ -75,7 +75,9 @@ TEST_F(GemEffectsTest, ThreePopupsInOneFrameStartTwoSecondsApartAndGoBackToThePo
         RunSeconds(0.2);
         EXPECT_GT(Y(popups[size_t(i)]), 0.0f) << i;
         if (i < 2)
+        {
             EXPECT_EQ(Y(popups[size_t(i) + 1]), 0.0f) << i;
+        }
     }
     // The last starts at 6 s and lives 6.1 s more.
     RunSeconds(5.0);

@@ -39,7 +39,9 @@ TEST_F(ReelViewsTest, ARollingSymbolPassesTheBottomNineTimesWithTheDefaultLimit)
         RunFrames(1);
         ++frames;
         if (roller.Passes == 8)
+        {
             EXPECT_EQ(roller.Wraps, 8) << "eight wraps counted";
+        }
     }
     EXPECT_EQ(roller.Passes, 9) << "the ninth stops it";
     EXPECT_EQ(roller.Wraps, 1);

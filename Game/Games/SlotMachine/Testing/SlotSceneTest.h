@@ -13,6 +13,7 @@
 #include "Game/Games/SlotMachine/SlotData.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Sound/PoolHost.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PreferencesDouble.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
