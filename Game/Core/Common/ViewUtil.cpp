@@ -1,10 +1,10 @@
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Core/Logging.h"
 
-namespace Baccarat
+namespace GameCore
 {
 sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
                                                 std::string_view owner)
@@ -50,7 +50,7 @@ void Replay(KolviEngine::GameObject* object)
 
 void PlayEffect(KolviEngine::AudioClip* clip, float volume)
 {
-    if (const sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance())
+    if (const sr::Ref<GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameSoundManager>::get_Instance())
         sounds->PlayEffect(clip, false, volume);
 }
-} // namespace Baccarat
+} // namespace GameCore
