@@ -3,6 +3,10 @@
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Core/Logging.h"
+#include "ScriptAPI/Core/Services.h"
+#include "UI/Events/EventData.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Events/Raycasters.h"
 
 namespace GameCore
 {
@@ -52,5 +56,18 @@ void PlayEffect(KolviEngine::AudioClip* clip, float volume)
 {
     if (const sr::Ref<GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameSoundManager>::get_Instance())
         sounds->PlayEffect(clip, false, volume);
+}
+
+bool IsPointerOverUi()
+{
+    const sr::Ref<KolviEngine::UI::EventSystem> events = KolviEngine::UI::EventSystem::get_current();
+    if (!events)
+        return false;
+    const sr::Ref<KolviEngine::UI::PointerEventData> pointer = sr::New<KolviEngine::UI::PointerEventData>(events);
+    const KolviEngine::Vector3 position = KolviEngine::Input::get_mousePosition();
+    pointer->set_position({position.x, position.y});
+    const sr::Ref<sr::List<KolviEngine::UI::RaycastResult>> results = sr::New<sr::List<KolviEngine::UI::RaycastResult>>();
+    events->RaycastAll(pointer.Get(), results.Get());
+    return results->Count() > 0;
 }
 } // namespace GameCore

@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers the table views share: children by name with one error line when missing, the
 // views' rule of changing an object's active state only when it differs, replaying an object,
-// effects on the sound manager and binding a button's clicks. Main thread.
+// effects on the sound manager, binding a button's clicks, whether the pointer is over the UI and
+// reading a whole number from a text. Main thread.
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +40,8 @@ void ShowText(KolviEngine::UI::Text* text, const std::string& wording);
 void Replay(KolviEngine::GameObject* object);
 // Once at the scale of the effect volume; without a sound manager nothing plays.
 void PlayEffect(KolviEngine::AudioClip* clip, float volume);
+// Whether a UI raycast at the mouse position finds anything; without an event system, no.
+bool IsPointerOverUi();
 // Makes each click of the object's button run `Action` on the view, in place of any earlier
 // listener. No object, nothing (its line was written where it was looked up); an object without a
 // button is one line.
@@ -50,5 +55,23 @@ void BindClick(KolviEngine::GameObject* object, View* view, std::string_view own
         return LogMissingComponent(object->get_name()->ToUtf8(), owner);
     button->get_onClick()->RemoveAllListeners();
     button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(view));
+}
+
+// A whole decimal of the type's range (ASCII digits, an optional leading minus), none otherwise.
+template<class T>
+std::optional<T> ParseWhole(std::u16string_view text)
+{
+    std::string ascii;
+    for (const char16_t c : text)
+    {
+        if (c > 0x7f)
+            return std::nullopt;
+        ascii.push_back(static_cast<char>(c));
+    }
+    T value{};
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size())
+        return std::nullopt;
+    return value;
 }
 } // namespace GameCore

@@ -6,6 +6,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/BankerAreas/GameController.h"
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/Tween/Tween.h"
@@ -74,7 +75,7 @@ KV_REFLECT(SlidePanel, "Kolvi.Game.BankerAreas", "SlidePanel", GameCore::kGameAs
 {
     KV_F(panel);
     KV_F(shown);
-    KV_M(Start);
+    KV_M(Awake);
 }
 KV_REFLECT(SidePanelA, "Kolvi.Game.BankerAreas", "SidePanelA", GameCore::kGameAssembly) {}
 KV_REFLECT(SidePanelB, "Kolvi.Game.BankerAreas", "SidePanelB", GameCore::kGameAssembly)
@@ -88,6 +89,17 @@ sr::Ref<KolviEngine::AudioClip> ClipLoader::Load(const std::string& path) const
 {
     const size_t cut = path.rfind(kSeparator);
     return GameCore::ResourceLoader::get_Instance().LoadAudioClip(cut == std::string::npos ? path : path.substr(cut + 1), 0);
+}
+
+int32_t OwnChair()
+{
+    const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();
+    return me ? int32_t(me->get_ChairId()) : kNoChair;
+}
+
+sr::Ref<GameCore::IUserInfo> PlayerOn(int32_t chair)
+{
+    return chair < 0 ? nullptr : GameController::get_Instance()->GetPlayer(chair);
 }
 
 void PlayTableEffect(KolviEngine::AudioClip* clip)
@@ -247,7 +259,7 @@ void TogglePanel::Start() { panel = GameCore::FindChildObjectLogged(get_transfor
 void TogglePanel::Show() { GameCore::SetActiveIfDifferent(panel.Get(), true); }
 void TogglePanel::Hide() { GameCore::SetActiveIfDifferent(panel.Get(), false); }
 
-void SlidePanel::Start() { panel = get_transform(); }
+void SlidePanel::Awake() { panel = get_transform(); }
 
 void SlidePanel::Show()
 {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Game/Core/Common/PathAnimator.h"
+#include "Game/Core/Data/UserData.h"
 #include "Game/Platform/Runtime/Singleton.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -26,6 +27,10 @@ public:
     static constexpr char kSeparator = '/';
     sr::Ref<KolviEngine::AudioClip> Load(const std::string& path) const;
 };
+
+// The own chair from the signed-in user, -1 without one; the player seated on a chair, or null.
+int32_t OwnChair();
+sr::Ref<GameCore::IUserInfo> PlayerOn(int32_t chair);
 
 // Plays the clip once at the table's volume; without a clip or a sound manager, nothing plays.
 void PlayTableEffect(KolviEngine::AudioClip* clip);
@@ -159,7 +164,7 @@ public:
     static constexpr float kHiddenX = 287.0f;
     static constexpr float kSeconds = 0.5f;
 
-    void Start();
+    void Awake();
     void Show();
     void Hide();
     void Toggle();

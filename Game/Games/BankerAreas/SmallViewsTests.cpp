@@ -147,7 +147,6 @@ TEST_F(BankerSmallViewsTest, ADealStartStoresItsHandAndTheArrowTurnsToIt)
 TEST_F(BankerSmallViewsTest, ASlidePanelShownTwiceTweensOnceAndHidesBack)
 {
     const sr::Ref<SlidePanel> panel = Add<SlidePanel>(NewObject("Slide"));
-    panel->Start();
     panel->get_transform()->set_localPosition({287, 5, 0});
     panel->Show();
     panel->Show();

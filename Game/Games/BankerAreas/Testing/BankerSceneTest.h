@@ -7,6 +7,9 @@
 
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Data/UserData.h"
+#include "Game/Core/Data/UserList.h"
+#include "Game/Games/BankerAreas/GameController.h"
+#include "Game/Games/Testing/RoomWithoutLink.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/BankerAreas/SmallViews.h"
@@ -14,6 +17,7 @@
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PreferencesDouble.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
 #include "Host/Tween/Tween.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "ScriptAPI/Audio/AudioTestSupport.h"
@@ -25,6 +29,7 @@ class BankerSceneTest : public GameCore::EffectTest
 {
 protected:
     static constexpr int32_t kOwnChair = 5;
+    static constexpr int32_t kOwnUserId = 77;
 
     BankerSceneTest() : EffectTest({GamePlatform::kPlatformAssembly}, &RegisterWithAudio)
     {
@@ -48,9 +53,38 @@ protected:
     ~BankerSceneTest() override
     {
         Tweening::TweenManager::KillAll();
+        if (seated)
+        {
+            GameCore::UserList::get_Instance()->Clear();
+            GameController::get_Instance()->Exit();
+            GameHall::GameSession::get_Instance()->set_Connection(nullptr);
+        }
         GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
         GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Install(nullptr);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    }
+    // The own player (with this gold in hand) and the named others seated at table 1, and the
+    // table entered without a server.
+    void SeatPlayers(int64_t ownGold, std::initializer_list<std::pair<uint8_t, const char*>> others = {})
+    {
+        GameTables::Testing::SeatInRoomWithoutLink(kOwnUserId, uint8_t(kOwnChair));
+        me = sr::Cast<GameCore::UserData>(GameCore::CurrentUser::get_Instance()->get_UserData());
+        me->set_NickName(sr::String::FromUtf8("player01"));
+        me->set_Balance(ownGold);
+        GameCore::UserList::get_Instance()->Add(me);
+        int32_t userId = kOwnUserId;
+        for (const auto& [chair, name] : others)
+        {
+            const sr::Ref<GameCore::UserData> player = sr::New<GameCore::UserData>();
+            player->set_UserId(++userId);
+            player->set_TableId(1);
+            player->set_ChairId(chair);
+            player->set_NickName(sr::String::FromUtf8(name));
+            player->set_Balance(1000 * chair);
+            GameCore::UserList::get_Instance()->Add(player);
+        }
+        GameController::get_Instance()->Enter();
+        seated = true;
     }
     static void RegisterWithAudio(ClassRegistry& registry)
     {
@@ -85,5 +119,6 @@ protected:
     sr::Ref<GameCore::GameSoundManager> sounds;
     sr::Ref<GameCore::UserData> me;
     KolviEngine::AudioClip* clip = nullptr;
+    bool seated = false;
 };
 } // namespace BankerAreas::Testing
