@@ -18,12 +18,6 @@ namespace BankerAreas
 {
 namespace
 {
-template<class T>
-sr::Ref<T> View()
-{
-    return GamePlatform::SimpleBehaviourSingleton<T>::get_Instance();
-}
-
 // Shows a positive value on the text and its parent; empties and hides them otherwise.
 void ShowAmount(KolviEngine::UI::Text* text, int64_t value)
 {
@@ -75,7 +69,7 @@ void ChipSelector::Select(int32_t index)
         return;
     }
     TableData::get_Instance().chipIndex = index;
-    if (const sr::Ref<ChipHighlight> view = View<ChipHighlight>())
+    if (const sr::Ref<ChipHighlight> view = TableView<ChipHighlight>())
         view->ShowOnly(index);
 }
 
@@ -152,12 +146,12 @@ void BetDisplayModel::OnPlaceBet(const PlaceBetRecord& record)
                     (data.areaRowToggle ? offsetof(PlaceBetRecord, areaValuesB) : offsetof(PlaceBetRecord, areaValuesA)),
                 sizeof(shownRow));
     const bool isOwn = int32_t(record.chair) == OwnChair();
-    if (const sr::Ref<AreaBetTexts> texts = View<AreaBetTexts>())
+    if (const sr::Ref<AreaBetTexts> texts = TableView<AreaBetTexts>())
         texts->Update(sums, shownRow, isOwn);
     if (isOwn)
     {
         data.ownBetSum = sums[kAreaCount];
-        if (const sr::Ref<OwnInfoPanel> panel = View<OwnInfoPanel>())
+        if (const sr::Ref<OwnInfoPanel> panel = TableView<OwnInfoPanel>())
             panel->ChangeGold(record.chipAmount, false);
     }
     AddChip(record.chipAmount, record.area, record.chair);
@@ -171,7 +165,7 @@ void BetDisplayModel::AddChip(int32_t amount, int32_t area, int32_t chair)
     lastKind = kind;
     lastArea = area;
     ++chipCounts[area][kind];
-    if (const sr::Ref<ChipLayer> layer = View<ChipLayer>())
+    if (const sr::Ref<ChipLayer> layer = TableView<ChipLayer>())
         layer->Fly(kind, area, chair);
 }
 

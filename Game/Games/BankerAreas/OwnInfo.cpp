@@ -12,13 +12,8 @@ namespace BankerAreas
 {
 namespace
 {
-sr::Ref<OwnInfoPanel> Panel() { return GamePlatform::SimpleBehaviourSingleton<OwnInfoPanel>::get_Instance(); }
+sr::Ref<OwnInfoPanel> OwnPanel() { return TableView<OwnInfoPanel>(); }
 
-std::u16string NameOf(GameCore::IUserInfo& player)
-{
-    const sr::Ref<sr::String> name = player.get_NickName();
-    return name ? std::u16string(name->View()) : std::u16string();
-}
 } // namespace
 
 KV_REFLECT(OwnInfoPanel, "Kolvi.Game.BankerAreas", "OwnInfoPanel", GameCore::kGameAssembly)
@@ -43,7 +38,7 @@ void OwnInfoData::LoadOwn()
     const sr::Ref<GameCore::IUserInfo> player = PlayerOn(OwnChair());
     if (!player)
         return;
-    nickname = NameOf(*player);
+    nickname = PlayerName(*player);
     gold = player->get_Balance();
     score = 0;
     Refresh();
@@ -54,14 +49,14 @@ void OwnInfoData::SetGold(int64_t value)
     const sr::Ref<GameCore::IUserInfo> player = PlayerOn(OwnChair());
     if (!player)
         return;
-    nickname = NameOf(*player);
+    nickname = PlayerName(*player);
     gold = value;
     Refresh();
 }
 
 void OwnInfoData::Refresh()
 {
-    if (const sr::Ref<OwnInfoPanel> panel = Panel())
+    if (const sr::Ref<OwnInfoPanel> panel = OwnPanel())
     {
         panel->SetName(nickname);
         panel->SetScore(score);
@@ -135,13 +130,13 @@ void SettlementData::Show()
 void SettlementData::AddToOwnGold()
 {
     TableData::get_Instance().ownBetSum = 0;
-    if (const sr::Ref<OwnInfoPanel> panel = Panel())
+    if (const sr::Ref<OwnInfoPanel> panel = OwnPanel())
         panel->ChangeGold(GameCore::AddAmounts<int64_t>(ownWin, stakeToReturn, "banker settlement"), true);
 }
 
 void SettlementData::AddToScore()
 {
-    if (const sr::Ref<OwnInfoPanel> panel = Panel())
+    if (const sr::Ref<OwnInfoPanel> panel = OwnPanel())
         panel->AddScore(ownWin);
 }
 

@@ -16,12 +16,6 @@ namespace BankerAreas
 {
 namespace
 {
-template<class T>
-sr::Ref<T> View()
-{
-    return GamePlatform::SimpleBehaviourSingleton<T>::get_Instance();
-}
-
 void SetDigit(KolviEngine::UI::Image* image, sr::List<sr::Ref<KolviEngine::Sprite>>* sprites, int32_t digit)
 {
     if (image && sprites && digit < sprites->Count())
@@ -102,6 +96,12 @@ sr::Ref<GameCore::IUserInfo> PlayerOn(int32_t chair)
     return chair < 0 ? nullptr : GameController::get_Instance()->GetPlayer(chair);
 }
 
+std::u16string PlayerName(GameCore::IUserInfo& player)
+{
+    const sr::Ref<sr::String> name = player.get_NickName();
+    return name ? std::u16string(name->View()) : std::u16string();
+}
+
 void PlayTableEffect(KolviEngine::AudioClip* clip)
 {
     if (clip)
@@ -111,7 +111,7 @@ void PlayTableEffect(KolviEngine::AudioClip* clip)
 void CountdownModel::SetSeconds(int32_t value)
 {
     seconds = value;
-    if (const sr::Ref<CountdownView> view = View<CountdownView>())
+    if (const sr::Ref<CountdownView> view = TableView<CountdownView>())
     {
         view->SetRemaining(value);
         view->Show(value);
@@ -146,7 +146,7 @@ void CountdownView::SetRemaining(int32_t seconds) { remaining = seconds; }
 void CountdownView::Show(int32_t seconds)
 {
     const int32_t shown = std::clamp(seconds, 0, kLargestShown);
-    const sr::Ref<TableResources> resources = View<TableResources>();
+    const sr::Ref<TableResources> resources = TableView<TableResources>();
     sr::List<sr::Ref<KolviEngine::Sprite>>* digits = resources ? resources->digitSprites.Get() : nullptr;
     sr::List<sr::Ref<KolviEngine::Sprite>>* alerts = resources ? resources->alertSprites.Get() : nullptr;
     if (shown >= 10)
@@ -168,7 +168,7 @@ void PairCounterModel::Set(int32_t a, int32_t b)
 {
     counterA = a;
     counterB = b;
-    if (const sr::Ref<PairCounterView> view = View<PairCounterView>())
+    if (const sr::Ref<PairCounterView> view = TableView<PairCounterView>())
         view->SetTexts(a, b);
 }
 
@@ -189,13 +189,13 @@ void DealStartArrow::OnDealStart(int32_t value)
 {
     const int32_t first = HandOf(value);
     TableData::get_Instance().dealStartHand = first;
-    if (const sr::Ref<DealStartArrow> view = View<DealStartArrow>())
+    if (const sr::Ref<DealStartArrow> view = TableView<DealStartArrow>())
         view->Point(first + 1);
 }
 
 void DealStartArrow::Turn()
 {
-    const sr::Ref<DealStartArrow> view = View<DealStartArrow>();
+    const sr::Ref<DealStartArrow> view = TableView<DealStartArrow>();
     if (!view || !view->arrow)
         return;
     static constexpr KolviEngine::Vector3 kAngles[] = {{0, 0, 0}, {0, 0, 90}, {-90, 0, 0}, {0, 0, 180}, {0, 0, 270}};
@@ -236,7 +236,7 @@ void AnimationSwitch::Play(int32_t index)
 
 void MessageView::Say(const std::u16string& text)
 {
-    if (const sr::Ref<MessageView> view = View<MessageView>())
+    if (const sr::Ref<MessageView> view = TableView<MessageView>())
         view->Show(text);
     else
         GameCore::Log("Banker table: no message view for " + sr::Utf16ToUtf8(text), kBankerLogTag);
@@ -319,8 +319,8 @@ void SidePanel::Set(bool open)
 void SidePanel::Apply()
 {
     TableData& data = TableData::get_Instance();
-    const sr::Ref<SidePanelA> whole = View<SidePanelA>();
-    const sr::Ref<SidePanelB> parts = View<SidePanelB>();
+    const sr::Ref<SidePanelA> whole = TableView<SidePanelA>();
+    const sr::Ref<SidePanelB> parts = TableView<SidePanelB>();
     if (data.sidePanelOpen)
     {
         SlideOut(whole.Get());

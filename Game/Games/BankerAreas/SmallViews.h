@@ -9,6 +9,7 @@
 
 #include "Game/Core/Common/PathAnimator.h"
 #include "Game/Core/Data/UserData.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Runtime/Singleton.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -31,6 +32,15 @@ public:
 // The own chair from the signed-in user, -1 without one; the player seated on a chair, or null.
 int32_t OwnChair();
 sr::Ref<GameCore::IUserInfo> PlayerOn(int32_t chair);
+
+// The player's nickname, empty without one.
+std::u16string PlayerName(GameCore::IUserInfo& player);
+// A view of the table: the one in the scene, else a new object carrying it.
+template<class T>
+sr::Ref<T> TableView()
+{
+    return GamePlatform::SimpleBehaviourSingleton<T>::get_Instance();
+}
 
 // Plays the clip once at the table's volume; without a clip or a sound manager, nothing plays.
 void PlayTableEffect(KolviEngine::AudioClip* clip);
