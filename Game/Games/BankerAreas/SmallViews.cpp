@@ -27,6 +27,7 @@ KV_REFLECT(TableResources, "Kolvi.Game.BankerAreas", "TableResources", GameCore:
 {
     KV_F(digitSprites);
     KV_F(alertSprites);
+    KV_F(historySprites);
 }
 KV_REFLECT(CountdownView, "Kolvi.Game.BankerAreas", "CountdownView", GameCore::kGameAssembly)
 {

@@ -45,13 +45,15 @@ sr::Ref<T> TableView()
 // Plays the clip once at the table's volume; without a clip or a sound manager, nothing plays.
 void PlayTableEffect(KolviEngine::AudioClip* clip);
 
-// The table's digit pictures, filled in the scene: ten normal ones and ten for the last seconds.
+// The table's pictures, filled in the scene: ten normal digits, ten for the last seconds, and the
+// history's win and loss.
 class TableResources final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(TableResources, KolviEngine::UserBehaviour)
 public:
     sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> digitSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
     sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> alertSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
+    sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> historySprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
 };
 
 class CountdownModel final : public GamePlatform::SimpleSingleton<CountdownModel>

@@ -10,6 +10,7 @@
 #include "Game/Games/BankerAreas/BankerSeat.h"
 #include "Game/Games/BankerAreas/BetViews.h"
 #include "Game/Games/BankerAreas/GameController.h"
+#include "Game/Games/BankerAreas/History.h"
 #include "Game/Games/BankerAreas/OwnInfo.h"
 #include "Game/Games/BankerAreas/SmallViews.h"
 #include "Game/Games/BankerAreas/TableData.h"
@@ -114,6 +115,7 @@ void TableEventHandlers::TakeScene(const SceneFreeRecord& scene, const int64_t* 
     TablePhase::get_Instance().SetStatus(scene.status);
     BankerInfoModel::get_Instance().Set(scene.bankerChair, scene.bankerScore, scene.bankerRounds, 0);
     PairCounterModel::get_Instance().Set(scene.counterA, scene.counterB);
+    HistoryData::get_Instance().SetRows(scene.history);
     BankerQueueModel::get_Instance().SetQueue(data.bankerQueue);
     if (const sr::Ref<AnimationSwitch> paths = TableView<AnimationSwitch>())
         paths->Play(pathIndex);
@@ -246,6 +248,7 @@ sr::Enumerator TableEventHandlers::SettleAfterDelay(GameEndRecord record)
     co_yield sr::New<KolviEngine::WaitForSeconds>(kSettleDelaySeconds);
     TableData& data = TableData::get_Instance();
     SettlementData::get_Instance().Set(record.ownWin, data.ownBetSum, record.settleFigure);
+    HistoryData::get_Instance().SetRows(record.bytesB);
     BankerInfoModel::get_Instance().SetPlayer(data.bankerChair, record.bankerScore);
     PlaySound(kSettleClip);
 }
