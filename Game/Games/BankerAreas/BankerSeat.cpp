@@ -10,6 +10,7 @@
 #include "Game/Games/BankerAreas/OwnInfo.h"
 #include "Game/Games/BankerAreas/SmallViews.h"
 #include "Game/Games/BankerAreas/TableData.h"
+#include "Game/Games/BankerAreas/TablePanels.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/Tween/Tween.h"
 
@@ -232,9 +233,12 @@ void BankerQueueModel::Refresh()
             list->AddRow(PlayerName(*player), std::to_string(gold));
         ++rows;
     }
-    if (rows > 0)
-        if (const sr::Ref<BankerQueuePanel> panel = TableView<BankerQueuePanel>())
-            panel->Show();
+    if (rows == 0)
+        return;
+    if (const sr::Ref<BankerQueuePanel> panel = TableView<BankerQueuePanel>())
+        panel->Show();
+    if (const sr::Ref<BankerListHint> hint = TableView<BankerListHint>())
+        hint->PlayOnce();
 }
 
 void BankerQueueList::Start()

@@ -1,5 +1,6 @@
 // The banker table's buttons against the scripted game server through the real room client: the
-// area touch sending the selected chip (135 bytes of 130) only with gold enough, the banker apply
+// area touch sending the selected chip (135 bytes of 130) only with gold enough, the repeat bets of
+// pairs 0 and 2 (121), the banker apply
 // at exactly the least gold and the banker's cancel (131), a withdrawal of exactly the bank's
 // balance with the password's digest (107/9) and a deposit above the gold in hand (107/11).
 #include <string>
@@ -9,6 +10,7 @@
 #include "Game/Games/BankerAreas/BetViews.h"
 #include "Game/Games/BankerAreas/GameController.h"
 #include "Game/Games/BankerAreas/OwnInfo.h"
+#include "Game/Games/BankerAreas/TablePanels.h"
 #include "Game/Games/BankerAreas/Testing/BankerSceneTest.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Hall/Services/HallServices.h"
@@ -52,6 +54,14 @@ protected:
         Add<KolviEngine::UI::Toggle>(Child(root, "Mode"));
         bank = Add<BankPanel>(bankObject);
         bank->Start();
+
+        KolviEngine::GameObject* repeatObject = NewObject("Repeat");
+        KolviEngine::GameObject* repeatRoot = Child(repeatObject, "Root");
+        for (size_t area = 0; area < kAreaCount; ++area)
+            for (const char* side : {"A", "B"})
+                Add<KolviEngine::UI::Toggle>(Child(repeatRoot, ("Pair" + std::to_string(area) + side).c_str()));
+        repeat = Add<RepeatBetsPanel>(repeatObject);
+        repeat->Start();
     }
     ~BankerViewsTableTest() override { GameController::get_Instance()->Exit(); }
     void RunTableFrames(int count)
@@ -72,6 +82,7 @@ protected:
     sr::Ref<OwnInfoPanel> own;
     sr::Ref<MessageView> messages;
     sr::Ref<BankPanel> bank;
+    sr::Ref<RepeatBetsPanel> repeat;
 };
 
 TEST_F(BankerViewsTableTest, TheButtonsSendTheirBytesOnlyWhenTheyPassTheirChecks)
@@ -81,6 +92,7 @@ TEST_F(BankerViewsTableTest, TheButtonsSendTheirBytesOnlyWhenTheyPassTheirChecks
     const int32_t bankMain = GameCore::GameBase::kBankMainId;
     const std::string script = Steps({
         ExpectRecord(130, "PlaceBetRecord", JsonObject({{"chair", chair}, {"area", "2"}, {"chipIndex", "3"}})),
+        ExpectRecord(121, "RepeatBetsRecord", JsonObject({{"chair", chair}, {"areaBets", "[1,0,1,0]"}})),
         ExpectRecord(131, "BankerRequestRecord", JsonObject({{"apply", "1"}})),
         ExpectRecord(131, "BankerRequestRecord", JsonObject({{"apply", "0"}})),
         ExpectRecord(9, "BankWithdrawRecord", JsonObject({{"amount", "500"}, {"userId", user}}), "", bankMain),
@@ -99,6 +111,10 @@ TEST_F(BankerViewsTableTest, TheButtonsSendTheirBytesOnlyWhenTheyPassTheirChecks
     EXPECT_EQ(Message(), sr::Utf16ToUtf8(AreaBetButton::kNotEnoughGold)) << "one short of the chip";
     data.myGold = 100000;
     button->OnTouch();
+
+    repeat->pairs[0]->set_isOn(true);
+    repeat->pairs[4]->set_isOn(true);
+    TableButtons::ConfirmRepeatBets();
 
     data.phase = 0;
     data.bankerMinGold = 2000;
@@ -130,6 +146,7 @@ TEST_F(BankerViewsTableTest, TheButtonsSendTheirBytesOnlyWhenTheyPassTheirChecks
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     EXPECT_EQ(GameRequests(headers),
               (std::vector<std::pair<int32_t, std::string>>{{130, HexOfRecord(MakeBetRequest(uint8_t(kOwnChair), 2, 3))},
+                                                            {121, HexOfRecord(MakeRepeatBetsRequest(uint8_t(kOwnChair), {1, 0, 1, 0}))},
                                                             {131, HexOfRecord(MakeBankerRequest(true))},
                                                             {131, HexOfRecord(MakeBankerRequest(false))}}));
     std::vector<std::pair<int32_t, std::string>> bankRequests;

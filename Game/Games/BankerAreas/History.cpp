@@ -7,6 +7,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/BankerAreas/SmallViews.h"
+#include "Game/Games/BankerAreas/TablePanels.h"
 
 namespace BankerAreas
 {
@@ -39,7 +40,7 @@ void HistoryData::CountRows()
 void HistoryData::Show()
 {
     if (shownRow < 0 || shownRow >= kRows)
-        return MessageView::Say(kNoRounds + sr::Utf8ToUtf16(" " + std::to_string(shownRow)));
+        return TableTip::Show(std::string(kNoRounds) + " " + std::to_string(shownRow));
     int32_t row = shownRow;
     for (int32_t column = kColumns - 1; column >= 0 && row >= 0; --column, --row)
         for (int32_t area = 0; area < int32_t(kAreaCount); ++area)

@@ -19,11 +19,11 @@ class HistoryData final : public GamePlatform::SimpleSingleton<HistoryData>
 public:
     static constexpr int32_t kRows = int32_t(kHistoryLength / kAreaCount);
     static constexpr int32_t kColumns = 10;
-    static constexpr const char16_t* kNoRounds = u"暂无历史记录";
+    static constexpr const char* kNoRounds = "Banker history: no round at row";
 
     void SetRows(const int8_t* bytes);
     void CountRows();
-    // The window ending at the shown row; a shown row outside the history is a notice and draws nothing.
+    // The window ending at the shown row; a shown row outside the history is a tip and draws nothing.
     void Show();
     void Scroll(int32_t direction);
     void ShowCell(int32_t area, int32_t column, int8_t value);

@@ -1,6 +1,6 @@
 // The area history in the running engine: the rows counted up to the first empty round, the ten
 // newest on the right, scrolling between the oldest and the newest window, the win and loss
-// pictures and the hidden cell, and an empty history that leaves the grid as it was.
+// pictures and the hidden cell, and an empty history reported as a tip that leaves the grid.
 #include <gtest/gtest.h>
 
 #include "Game/Games/BankerAreas/History.h"
@@ -95,7 +95,7 @@ TEST_F(BankerHistoryTest, AnEmptyHistoryIsANoticeAndKeepsTheGrid)
     data.SetRows(empty.data());
     EXPECT_EQ(data.lastRow, -1);
     EXPECT_EQ(AreaZero(), before);
-    EXPECT_EQ(TextOf(messages->messageText.Get()), sr::Utf16ToUtf8(HistoryData::kNoRounds) + " -1");
+    EXPECT_EQ(ErrorCount((std::string(HistoryData::kNoRounds) + " -1").c_str()), 1u) << "the row reported as a tip";
 }
 } // namespace
 } // namespace BankerAreas

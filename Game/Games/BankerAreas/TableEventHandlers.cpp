@@ -14,6 +14,7 @@
 #include "Game/Games/BankerAreas/OwnInfo.h"
 #include "Game/Games/BankerAreas/SmallViews.h"
 #include "Game/Games/BankerAreas/TableData.h"
+#include "Game/Games/BankerAreas/TablePanels.h"
 #include "Game/Games/BankerAreas/TablePhase.h"
 
 namespace BankerAreas
@@ -50,7 +51,9 @@ KV_REFLECT(TableEventHandlers, "Kolvi.Game.BankerAreas", "TableEventHandlers", G
     KV_M(OnPlayerAmountNotice);
     KV_M(OnBankerRequest);
     KV_M(OnPlaceBet);
+    KV_M(OnRepeatBetsResult);
     KV_M(OnGameFree);
+    KV_M(OnOpenRateTable);
     KV_M(OnGameEnd);
     KV_M(OnSendCards);
     KV_M(OnGameStart);
@@ -70,7 +73,9 @@ void TableEventHandlers::ForEachListener(Visit visit)
     visit(BankerEventId::PlayerAmountNotice, EventCallback::Bind<&TableEventHandlers::OnPlayerAmountNotice>(this));
     visit(BankerEventId::BankerRequest, EventCallback::Bind<&TableEventHandlers::OnBankerRequest>(this));
     visit(BankerEventId::PlaceBet, EventCallback::Bind<&TableEventHandlers::OnPlaceBet>(this));
+    visit(BankerEventId::RepeatBetsResult, EventCallback::Bind<&TableEventHandlers::OnRepeatBetsResult>(this));
     visit(BankerEventId::GameFree, EventCallback::Bind<&TableEventHandlers::OnGameFree>(this));
+    visit(BankerEventId::OpenRateTable, EventCallback::Bind<&TableEventHandlers::OnOpenRateTable>(this));
     visit(BankerEventId::GameEnd, EventCallback::Bind<&TableEventHandlers::OnGameEnd>(this));
     visit(BankerEventId::SendCards, EventCallback::Bind<&TableEventHandlers::OnSendCards>(this));
     visit(BankerEventId::GameStart, EventCallback::Bind<&TableEventHandlers::OnGameStart>(this));
@@ -98,6 +103,8 @@ void TableEventHandlers::TakeScene(const SceneFreeRecord& scene, const int64_t* 
     std::array<uint8_t, kRateTableLength> rates;
     CopyOut(rates, scene.rateTable);
     data.rateTable = rates;
+    if (const sr::Ref<RateTableView> rateTable = TableView<RateTableView>())
+        rateTable->Refresh();
     data.freeSeconds = scene.freeSeconds;
     data.dealSeconds = scene.dealSeconds;
     data.betSeconds = scene.betSeconds;
@@ -203,6 +210,36 @@ void TableEventHandlers::OnPlaceBet(sr::Ref<GameCore::GameEvent> event)
 {
     if (const PlaceBetEvent* bet = sr::As<PlaceBetEvent>(event.Get()))
         BetDisplayModel::get_Instance().TakeAnswer(bet->Value);
+}
+
+void TableEventHandlers::OnRepeatBetsResult(sr::Ref<GameCore::GameEvent> event)
+{
+    const RepeatBetsResultEvent* result = sr::As<RepeatBetsResultEvent>(event.Get());
+    if (!result)
+        return;
+    const TableData& data = TableData::get_Instance();
+    if (const sr::Ref<RepeatBetsPanel> panel = TableView<RepeatBetsPanel>())
+        panel->SetText(result->Value.success != 0 ? data.textRepeatOk : data.textRepeatFailed);
+}
+
+void TableEventHandlers::OnOpenRateTable(sr::Ref<GameCore::GameEvent> event)
+{
+    const OpenRateTableEvent* open = sr::As<OpenRateTableEvent>(event.Get());
+    if (!open)
+        return;
+    const int32_t chair = open->Value.chair;
+    const int32_t chairs = GameController::get_Instance()->get_ChairCount();
+    if (chair >= chairs)
+    {
+        GameCore::Log("Banker table: a rate table for chair " + std::to_string(chair) + " beyond the table's " +
+                          std::to_string(chairs),
+                      kBankerLogTag);
+        return;
+    }
+    if (chair != OwnChair() || open->Value.flag == 0)
+        return;
+    if (const sr::Ref<RateTableView> rateTable = TableView<RateTableView>())
+        rateTable->Show();
 }
 
 void TableEventHandlers::OnGameFree(sr::Ref<GameCore::GameEvent> event)

@@ -38,7 +38,9 @@ public:
     void OnPlayerAmountNotice(sr::Ref<GameCore::GameEvent> event);
     void OnBankerRequest(sr::Ref<GameCore::GameEvent> event);
     void OnPlaceBet(sr::Ref<GameCore::GameEvent> event);
+    void OnRepeatBetsResult(sr::Ref<GameCore::GameEvent> event);
     void OnGameFree(sr::Ref<GameCore::GameEvent> event);
+    void OnOpenRateTable(sr::Ref<GameCore::GameEvent> event);
     void OnGameEnd(sr::Ref<GameCore::GameEvent> event);
     void OnSendCards(sr::Ref<GameCore::GameEvent> event);
     void OnGameStart(sr::Ref<GameCore::GameEvent> event);
