@@ -28,6 +28,8 @@ KV_REFLECT(TableResources, "Kolvi.Game.BankerAreas", "TableResources", GameCore:
     KV_F(digitSprites);
     KV_F(alertSprites);
     KV_F(historySprites);
+    KV_F(rankSprites);
+    KV_F(rankVoices);
 }
 KV_REFLECT(CountdownView, "Kolvi.Game.BankerAreas", "CountdownView", GameCore::kGameAssembly)
 {

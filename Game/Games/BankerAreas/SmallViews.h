@@ -45,8 +45,8 @@ sr::Ref<T> TableView()
 // Plays the clip once at the table's volume; without a clip or a sound manager, nothing plays.
 void PlayTableEffect(KolviEngine::AudioClip* clip);
 
-// The table's pictures, filled in the scene: ten normal digits, ten for the last seconds, and the
-// history's win and loss.
+// The table's pictures and voices, filled in the scene: ten normal digits, ten for the last
+// seconds, the history's win and loss, and the eleven hand-rank labels and their voices.
 class TableResources final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(TableResources, KolviEngine::UserBehaviour)
@@ -54,6 +54,8 @@ public:
     sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> digitSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
     sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> alertSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
     sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> historySprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
+    sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> rankSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
+    sr::Ref<sr::List<sr::Ref<KolviEngine::AudioClip>>> rankVoices = sr::New<sr::List<sr::Ref<KolviEngine::AudioClip>>>();
 };
 
 class CountdownModel final : public GamePlatform::SimpleSingleton<CountdownModel>

@@ -10,6 +10,7 @@
 #include "Game/Games/BankerAreas/BankerSeat.h"
 #include "Game/Games/BankerAreas/BetViews.h"
 #include "Game/Games/BankerAreas/GameController.h"
+#include "Game/Games/BankerAreas/HandRanks.h"
 #include "Game/Games/BankerAreas/History.h"
 #include "Game/Games/BankerAreas/OwnInfo.h"
 #include "Game/Games/BankerAreas/SmallViews.h"
@@ -272,7 +273,10 @@ void TableEventHandlers::OnGameEnd(sr::Ref<GameCore::GameEvent> event)
     data.roundValue = 0;
     if (const sr::Ref<AreaBetTexts> texts = TableView<AreaBetTexts>())
         texts->Clear();
-    data.fifthCards.clear();
+    if (const sr::Ref<HandRankView> ranks = TableView<HandRankView>())
+        ranks->HideAll();
+    else
+        data.fifthCards.clear();
     if (const sr::Ref<AnimationSwitch> paths = TableView<AnimationSwitch>())
         paths->Play(1);
     TablePhase::get_Instance().SetStatus(23);
@@ -292,10 +296,13 @@ sr::Enumerator TableEventHandlers::SettleAfterDelay(GameEndRecord record)
 
 void TableEventHandlers::OnSendCards(sr::Ref<GameCore::GameEvent> event)
 {
-    if (!sr::As<SendCardsEvent>(event.Get()))
+    const SendCardsEvent* cards = sr::As<SendCardsEvent>(event.Get());
+    if (!cards)
         return;
     TablePhase::get_Instance().SetStatus(22);
     CountdownModel::get_Instance().SetSeconds(TableData::get_Instance().dealSeconds);
+    RoundResult::get_Instance().Set(cards->Value);
+    RoundResult::get_Instance().ShowRanks();
     if (const sr::Ref<DealStartArrow> arrow = TableView<DealStartArrow>())
         arrow->HideLater();
 }
