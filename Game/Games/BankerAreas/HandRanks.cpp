@@ -25,6 +25,29 @@ KV_REFLECT(AreaWinMarks, "Kolvi.Game.BankerAreas", "AreaWinMarks", GameCore::kGa
     b.Trace(&AreaWinMarks::marks);
 }
 
+std::array<DealtCardPlan, kHandCount * 5> RoundResult::DealPlan(const std::array<uint8_t, kHandCount * 5>& cards, int32_t startHand)
+{
+    std::array<DealtCardPlan, kHandCount * 5> plan{};
+    int32_t hand = DealStartArrow::HandOf(startHand);
+    int32_t order = 0;
+    for (int32_t slot = 0; slot < 5; ++slot)
+        for (size_t turn = 0; turn < kHandCount; ++turn, ++order)
+        {
+            const float delay = slot == 4 ? float(order - kFifthOrderShift) * kFifthStep : float(order) * kCardStep;
+            plan[size_t(order)] = {slot, hand, cards[size_t(hand) * 5 + size_t(slot)], order, delay};
+            hand = hand + 1 > 4 ? 0 : hand + 1;
+        }
+    return plan;
+}
+
+std::array<int32_t, kHandCount> RoundResult::RevealOrder(int32_t startHand)
+{
+    std::array<int32_t, kHandCount> order{};
+    for (size_t i = 0; i < kHandCount; ++i)
+        order[i] = int32_t((size_t(DealStartArrow::HandOf(startHand)) + i) % kHandCount);
+    return order;
+}
+
 void RoundResult::Set(const SendCardsRecord& record)
 {
     // The record is packed: its arrays are copied out byte for byte.

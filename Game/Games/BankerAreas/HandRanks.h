@@ -15,9 +15,31 @@
 
 namespace BankerAreas
 {
+// One card of the deal: its slot (0-4) in its hand, the card byte, its deal order (0-24) and the
+// seconds after the deal's start at which its animation begins.
+struct DealtCardPlan
+{
+    int32_t slot;
+    int32_t hand;
+    uint8_t card;
+    int32_t order;
+    float delay;
+    bool operator==(const DealtCardPlan&) const = default;
+};
+
 class RoundResult final : public GamePlatform::SimpleSingleton<RoundResult>
 {
 public:
+    static constexpr float kCardStep = 0.15f;
+    static constexpr float kFifthStep = 0.5f;
+    static constexpr int32_t kFifthOrderShift = 13;
+
+    // The deal round-robin from the start hand (0-4), slot by slot: the first four slots of every
+    // hand start 0.15 s apart, the fifth cards at (order - 13) * 0.5 s.
+    static std::array<DealtCardPlan, kHandCount * 5> DealPlan(const std::array<uint8_t, kHandCount * 5>& cards, int32_t startHand);
+    // The hands in the order their fifth cards turn: from the start hand on, after 4 comes 0.
+    static std::array<int32_t, kHandCount> RevealOrder(int32_t startHand);
+
     void Set(const SendCardsRecord& record);
     // The hand-rank codes to the labels.
     void ShowRanks() const;

@@ -1,6 +1,7 @@
-// The round's outcome views in the running engine: the rank label of each code (the top rank with
-// its special mark, a code below 1000 one line and no label), the rank voice, the win marks only
-// for won areas, and everything hidden again with the fifth cards forgotten.
+// The deal's plan, and the round's outcome views in the running engine: the rank label of each
+// code (the top rank with its special mark, a code below 1000 one line and no label), the rank
+// voice, the win marks only for won areas, and everything hidden again with the fifth cards
+// forgotten.
 #include <gtest/gtest.h>
 
 #include "Game/Games/BankerAreas/BankerEvents.h"
@@ -101,6 +102,37 @@ TEST_F(BankerHandRanksTest, EachCodeShowsItsLabelAndTheTopRankItsMark)
     EXPECT_FALSE(ranks->labels[0]->get_activeSelf());
     EXPECT_FALSE(ranks->specials[1]->get_activeSelf());
     EXPECT_TRUE(TableData::get_Instance().fifthCards.empty());
+}
+
+TEST(BankerDealPlanTest, FromHandThreeTheSlotsGoRoundRobinAndTheFifthCardsComeLater)
+{
+    std::array<uint8_t, kHandCount * 5> cards{};
+    for (size_t index = 0; index < cards.size(); ++index)
+        cards[index] = uint8_t(index + 1);
+    const std::array<DealtCardPlan, kHandCount * 5> plan = RoundResult::DealPlan(cards, 3);
+    std::vector<int32_t> firstSlot;
+    for (size_t i = 0; i < kHandCount; ++i)
+    {
+        EXPECT_EQ(plan[i].slot, 0);
+        firstSlot.push_back(plan[i].hand);
+    }
+    EXPECT_EQ(firstSlot, (std::vector<int32_t>{3, 4, 0, 1, 2}));
+    for (const DealtCardPlan& card : plan)
+    {
+        EXPECT_EQ(card.card, cards[size_t(card.hand) * 5 + size_t(card.slot)]);
+        EXPECT_EQ(&card - plan.data(), card.order);
+    }
+    EXPECT_FLOAT_EQ(plan[19].delay, 2.85f);
+    std::vector<std::pair<int32_t, float>> fifths;
+    for (size_t i = 20; i < plan.size(); ++i)
+    {
+        EXPECT_EQ(plan[i].slot, 4);
+        fifths.emplace_back(plan[i].hand, plan[i].delay);
+    }
+    EXPECT_EQ(fifths, (std::vector<std::pair<int32_t, float>>{{3, 3.5f}, {4, 4.0f}, {0, 4.5f}, {1, 5.0f}, {2, 5.5f}}));
+    EXPECT_EQ(RoundResult::RevealOrder(3), (std::array<int32_t, kHandCount>{3, 4, 0, 1, 2}));
+    EXPECT_EQ(RoundResult::RevealOrder(0), (std::array<int32_t, kHandCount>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(RoundResult::DealPlan(cards, -2)[0].hand, 3) << "a negative start is taken as the deal start's hand";
 }
 
 TEST_F(BankerHandRanksTest, OnlyWonAreasShowTheirMark)
