@@ -2,7 +2,9 @@
 
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Core/Logging.h"
+#include "ScriptAPI/Rendering/Settings.h"
 #include "ScriptAPI/Core/Services.h"
 #include "UI/Events/EventData.h"
 #include "UI/Events/EventSystem.h"
@@ -69,5 +71,28 @@ bool IsPointerOverUi()
     const sr::Ref<sr::List<KolviEngine::UI::RaycastResult>> results = sr::New<sr::List<KolviEngine::UI::RaycastResult>>();
     events->RaycastAll(pointer.Get(), results.Get());
     return results->Count() > 0;
+}
+
+bool SelectQualityNamed(const std::string& name)
+{
+    const sr::Ref<sr::Array<sr::Ref<sr::String>>> names = KolviEngine::QualitySettings::get_names();
+    if (!names)
+        return false;
+    const sr::Ref<sr::String> wanted = sr::String::FromUtf8(name);
+    for (int32_t level = 0; level < int32_t(names->Length()); ++level)
+        if ((*names)[level] && (*names)[level]->Equals(wanted.Get()))
+        {
+            KolviEngine::QualitySettings::SetQualityLevel(level, true);
+            return true;
+        }
+    return false;
+}
+
+void SetQualityByName(const std::string& name, bool antiAliasing)
+{
+    constexpr int32_t kIPhonePlatform = 8;
+    constexpr int32_t kSamples = 2;
+    if (SelectQualityNamed(name) && antiAliasing && KolviEngine::Application::get_platform() == kIPhonePlatform)
+        KolviEngine::QualitySettings::set_antiAliasing(kSamples);
 }
 } // namespace GameCore

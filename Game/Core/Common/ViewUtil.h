@@ -2,7 +2,7 @@
 // Small helpers the table views share: children by name with one error line when missing, the
 // views' rule of changing an object's active state only when it differs, replaying an object,
 // effects on the sound manager, binding a button's clicks, whether the pointer is over the UI and
-// reading a whole number from a text. Main thread.
+// reading a whole number from a text, and the quality level by name. Main thread.
 #include <charconv>
 #include <optional>
 #include <string>
@@ -42,6 +42,10 @@ void Replay(KolviEngine::GameObject* object);
 void PlayEffect(KolviEngine::AudioClip* clip, float volume);
 // Whether a UI raycast at the mouse position finds anything; without an event system, no.
 bool IsPointerOverUi();
+// Selects the first quality level of the name, applying expensive changes; false when none has it.
+bool SelectQualityNamed(const std::string& name);
+// The level of the name; then, on the iPhone player and when asked, two anti-aliasing samples.
+void SetQualityByName(const std::string& name, bool antiAliasing);
 // Makes each click of the object's button run `Action` on the view, in place of any earlier
 // listener. No object, nothing (its line was written where it was looked up); an object without a
 // button is one line.

@@ -6,6 +6,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/BankerAreas/GameController.h"
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -312,6 +313,16 @@ sr::Enumerator SidePanelB::MoveInLater()
     GameCore::SetActiveIfDifferent(movingPart.Get(), true);
     Tweening::DOLocalMoveX(movingPart->get_transform().Get(), kOpenX, kMoveSeconds);
 }
+
+void TableStart::Run()
+{
+    SetQuality(kTableLevel, true);
+    const sr::Ref<KolviEngine::AudioClip> music = ClipLoader::get_Instance().Load(kMusicClip);
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance())
+        sounds->PlayMusic(music.Get());
+}
+
+void TableStart::SetQuality(const std::string& level, bool antiAliasing) { GameCore::SetQualityByName(level, antiAliasing); }
 
 void SidePanel::Set(bool open)
 {

@@ -211,6 +211,18 @@ private:
     sr::Enumerator MoveInLater();
 };
 
+// The table's opening: its quality level and music; leaving takes the hall's level back.
+class TableStart
+{
+public:
+    static constexpr const char* kTableLevel = "Table";
+    static constexpr const char* kHallLevel = "Hall";
+    static constexpr const char* kMusicClip = "Sound/table_music";
+
+    static void Run();
+    static void SetQuality(const std::string& level, bool antiAliasing);
+};
+
 class SidePanel
 {
 public:

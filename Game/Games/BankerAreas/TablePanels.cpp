@@ -194,6 +194,12 @@ void PanelButtons::OpenBank()
     }
 }
 
+void PanelButtons::LeaveTable()
+{
+    TableStart::SetQuality(TableStart::kHallLevel, false);
+    GameCore::GameBase::PostLeaveEvent();
+}
+
 void PanelButtons::ApplyBanker() { BankerApplyLogic::Apply(); }
 void PanelButtons::CancelBanker() { BankerApplyLogic::Cancel(); }
 

@@ -93,5 +93,7 @@ public:
     static void CancelBanker();
     static void OpenRepeatBets();
     static void ToggleBankerList();
+    // The hall's quality level, then the game's leave, which the hall root answers.
+    static void LeaveTable();
 };
 } // namespace BankerAreas

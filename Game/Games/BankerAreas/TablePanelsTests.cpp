@@ -1,7 +1,8 @@
 // The banker table's panels and buttons in the running engine: the rate table's eleven numbers,
 // the repeat bets refused outside betting and their choices, the bank opened on the stored
 // balances, the banker-list hint one pass at a time, the rate table opened only for the own chair
-// with its flag, and a quick amount that is no number.
+// with its flag, a quick amount that is no number, and the table's quality level on opening and
+// leaving.
 #include <gtest/gtest.h>
 
 #include "Game/Games/BankerAreas/BankerEvents.h"
@@ -139,6 +140,37 @@ TEST_F(BankerPanelsTest, TheRateTableOpensOnlyForTheOwnChairWithItsFlag)
     EXPECT_FALSE(deliver(200, 1));
     EXPECT_EQ(lines.CountContaining("beyond the table"), 1u);
     EXPECT_TRUE(deliver(kOwnChair, 1));
+}
+TEST_F(BankerPanelsTest, TheTableTakesItsLevelAndMusicAndLeavingTheHallsLevelAndTheLeave)
+{
+    static std::vector<int32_t> selected, samples;
+    selected.clear();
+    samples.clear();
+    sr::RegisterInternalCall("KolviEngine.QualitySettings::get_names", +[] {
+        const sr::Ref<sr::Array<sr::Ref<sr::String>>> names = sr::Array<sr::Ref<sr::String>>::New(3);
+        (*names)[0] = sr::String::FromUtf8(TableStart::kHallLevel);
+        (*names)[1] = sr::String::FromUtf8(TableStart::kTableLevel);
+        (*names)[2] = sr::String::FromUtf8(TableStart::kTableLevel);
+        return sr::Autorelease(names);
+    });
+    sr::RegisterInternalCall("KolviEngine.QualitySettings::SetQualityLevel", +[](int32_t level, bool) { selected.push_back(level); });
+    sr::RegisterInternalCall("KolviEngine.QualitySettings::set_antiAliasing", +[](int32_t count) { samples.push_back(count); });
+    int leaves = 0;
+    const sr::Ref<GameCore::EventCallback> count =
+        GameCore::EventCallback::FromLambda([&leaves](sr::Ref<GameCore::GameEvent>) { ++leaves; });
+    bus->AddPersistentListener(GameCore::EventKey(GameCore::EventId::LeaveGame).Get(), count.Get());
+
+    TableStart::Run();
+    EXPECT_EQ(selected, std::vector<int32_t>{1}) << "the first level of the name";
+    EXPECT_EQ(samples, std::vector<int32_t>{2}) << "two samples on the phone player, which this build reports";
+    TableStart::SetQuality("none", true);
+    EXPECT_EQ(selected.size(), 1u) << "no level of the name: nothing changes";
+    PanelButtons::LeaveTable();
+    while (bus->QueuedCount() > 0)
+        bus->Update();
+    EXPECT_EQ(selected, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(samples.size(), 1u) << "leaving asks for no samples";
+    EXPECT_EQ(leaves, 1);
 }
 } // namespace
 } // namespace BankerAreas
