@@ -59,6 +59,12 @@ KV_REFLECT(AnimationSwitch, "Kolvi.Game.BankerAreas", "AnimationSwitch", GameCor
     KV_F(animations);
     KV_F(current);
 }
+KV_REFLECT(StateTrigger, "Kolvi.Game.BankerAreas", "StateTrigger", GameCore::kGameAssembly)
+{
+    KV_F(animator);
+    KV_M(Start);
+    KV_M(Fire);
+}
 KV_REFLECT(MessageView, "Kolvi.Game.BankerAreas", "MessageView", GameCore::kGameAssembly)
 {
     KV_F(messageText);
@@ -236,6 +242,18 @@ void AnimationSwitch::Play(int32_t index)
         current->Stop();
     current = (*animations)[index];
     current->Play();
+}
+
+void StateTrigger::Start()
+{
+    animator = GameCore::FindChildComponentLogged<KolviEngine::Animator>(get_transform().Get(), "Dealer", "StateTrigger");
+}
+
+void StateTrigger::Fire()
+{
+    // Null only when it was never found; a destroyed one is the engine's to report.
+    if (animator.Get())
+        animator->Play(sr::Autorelease(sr::String::FromUtf8(kState)));
 }
 
 void MessageView::Say(const std::u16string& text)

@@ -144,6 +144,17 @@ public:
     sr::Ref<GameCore::PathAnimator> current;
 };
 
+// Plays the dealer's state on the animator of its child "Dealer".
+class StateTrigger final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(StateTrigger, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kState = "Deal";
+    void Start();
+    void Fire();
+    sr::Ref<KolviEngine::Animator> animator;
+};
+
 // The message line ("Message"): each text restarts its appear animation.
 class MessageView final : public KolviEngine::UserBehaviour
 {

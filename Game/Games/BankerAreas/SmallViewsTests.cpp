@@ -202,5 +202,28 @@ TEST_F(BankerSmallViewsTest, TheSidePanelEndsOppositeToWhatWasSetAndAMissingChil
     RunFrames(35);
     EXPECT_NEAR(whole->get_transform()->get_localPosition().x, -250, 0.01f);
 }
+std::vector<std::string> g_Played;
+
+TEST_F(BankerSmallViewsTest, TheStateTriggerPlaysTheDealersState)
+{
+    g_Played.clear();
+    sr::RegisterInternalCall("KolviEngine.Animator::Play", +[](KolviEngine::Animator*, int32_t hash, int32_t, float) {
+        g_Played.push_back(std::to_string(hash));
+    });
+    sr::RegisterInternalCall("KolviEngine.Animator::StringToHash", +[](sr::String* name) {
+        g_Played.push_back(name->ToUtf8());
+        return int32_t(5);
+    });
+    KolviEngine::GameObject* object = NewObject("Trigger");
+    Child(object, "Dealer");
+    const sr::Ref<StateTrigger> trigger = Add<StateTrigger>(object);
+    trigger->Start();
+    EXPECT_EQ(ErrorCount("StateTrigger: no component on Dealer"), 1u);
+    trigger->Fire();
+    EXPECT_TRUE(g_Played.empty()) << "no animator: nothing plays";
+    trigger->animator = sr::New<KolviEngine::Animator>();
+    trigger->Fire();
+    EXPECT_EQ(g_Played, (std::vector<std::string>{StateTrigger::kState, "5"}));
+}
 } // namespace
 } // namespace BankerAreas

@@ -124,6 +124,24 @@ void BankerListHint::OnArrived()
 
 void TableTip::Show(const std::string& text) { KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(text))); }
 
+void TableButtons::Leave()
+{
+    CloseLeavePanel();
+    PanelButtons::LeaveTable();
+}
+
+void TableButtons::CloseLeavePanel()
+{
+    if (const sr::Ref<TogglePanel> panel = TableView<TogglePanel>())
+        panel->Hide();
+}
+
+void PanelButtons::OpenLeavePanel()
+{
+    if (const sr::Ref<TogglePanel> panel = TableView<TogglePanel>())
+        panel->Show();
+}
+
 void TableButtons::ConfirmRepeatBets()
 {
     const sr::Ref<RepeatBetsPanel> panel = TableView<RepeatBetsPanel>();

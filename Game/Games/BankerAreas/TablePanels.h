@@ -74,6 +74,9 @@ public:
 class TableButtons
 {
 public:
+    // Closes the leave panel and leaves the table.
+    static void Leave();
+    static void CloseLeavePanel();
     static constexpr const char16_t* kBadQuickAmount = u"快捷金额无效";
     static void ConfirmRepeatBets();
     static void CloseRepeatBets();
@@ -89,6 +92,7 @@ class PanelButtons
 {
 public:
     static void OpenBank();
+    static void OpenLeavePanel();
     static void ApplyBanker();
     static void CancelBanker();
     static void OpenRepeatBets();

@@ -2,7 +2,7 @@
 // the repeat bets refused outside betting and their choices, the bank opened on the stored
 // balances, the banker-list hint one pass at a time, the rate table opened only for the own chair
 // with its flag, a quick amount that is no number, and the table's quality level on opening and
-// leaving.
+// leaving through the leave panel.
 #include <gtest/gtest.h>
 
 #include "Game/Games/BankerAreas/BankerEvents.h"
@@ -165,7 +165,14 @@ TEST_F(BankerPanelsTest, TheTableTakesItsLevelAndMusicAndLeavingTheHallsLevelAnd
     EXPECT_EQ(samples, std::vector<int32_t>{2}) << "two samples on the phone player, which this build reports";
     TableStart::SetQuality("none", true);
     EXPECT_EQ(selected.size(), 1u) << "no level of the name: nothing changes";
-    PanelButtons::LeaveTable();
+    KolviEngine::GameObject* leaveObject = NewObject("LeavePanel");
+    KolviEngine::GameObject* leavePanel = Child(leaveObject, "Panel");
+    leavePanel->SetActive(false);
+    Add<TogglePanel>(leaveObject)->Start();
+    PanelButtons::OpenLeavePanel();
+    EXPECT_TRUE(leavePanel->get_activeSelf());
+    TableButtons::Leave();
+    EXPECT_FALSE(leavePanel->get_activeSelf());
     while (bus->QueuedCount() > 0)
         bus->Update();
     EXPECT_EQ(selected, (std::vector<int32_t>{1, 0}));
