@@ -1,6 +1,7 @@
 #include "Game/Games/Roulette/ChipBreakdown.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "Game/Core/Common/GameLog.h"
@@ -19,6 +20,9 @@ struct Search
     // The gcd of the positive denominations from each index on: a remainder it does not divide
     // cannot be paid by them.
     std::array<int64_t, kChipCount + 1> divisor{};
+    // The most the denominations from each index on can pay with their counts: fewer of this
+    // chip than would leave more than that cannot complete.
+    std::array<int64_t, kChipCount + 1> capacity{};
     std::array<int64_t, kChipCount> n{};
     bool preferLarge = true;
     int64_t budget = kSearchBudget;
@@ -48,8 +52,10 @@ struct Search
             n[i] = rest / d[i];
             return true;
         }
+        const int64_t over = rest - capacity[i + 1];
+        const int64_t least = over > 0 ? (over + d[i] - 1) / d[i] : 0;
         const int64_t step = preferLarge ? -1 : 1;
-        for (int64_t count = preferLarge ? most : 0; count >= 0 && count <= most; count += step)
+        for (int64_t count = preferLarge ? most : least; count >= least && count <= most; count += step)
         {
             if (--budget < 0)
                 return false;
@@ -93,7 +99,14 @@ std::vector<int32_t> SplitAmount(int64_t amount, bool preferLarge, int32_t cap, 
         search.m[i] = m;
     }
     for (size_t i = kChipCount; i-- > 0;)
+    {
+        const bool pays = search.d[i] > 0 && search.m[i] > 0;
         search.divisor[i] = search.d[i] > 0 ? std::gcd(search.divisor[i + 1], search.d[i]) : search.divisor[i + 1];
+        // Each term is at most the amount; the sum saturates.
+        const int64_t term = pays ? search.d[i] * search.m[i] : 0;
+        const int64_t rest = search.capacity[i + 1];
+        search.capacity[i] = rest > std::numeric_limits<int64_t>::max() - term ? std::numeric_limits<int64_t>::max() : rest + term;
+    }
     if (!search.Complete(0, amount))
     {
         if (search.budget < 0)
