@@ -11,7 +11,7 @@ namespace Roulette::ChipBreakdown
 {
 namespace
 {
-constexpr const char* kTag = "ChipBreakdown";
+constexpr const char* kBreakdownTag = "ChipBreakdown";
 
 struct Search
 {
@@ -79,7 +79,7 @@ int32_t ChipIdOf(int64_t value, const ChipValueList& values)
     const auto found = std::find(values.begin(), values.end(), value);
     if (found == values.end())
     {
-        GameCore::LogWithStack("no chip of value " + std::to_string(value), kTag);
+        GameCore::LogWithStack("no chip of value " + std::to_string(value), kBreakdownTag);
         return 0;
     }
     return int32_t(found - values.begin()) + 1;
@@ -110,7 +110,7 @@ std::vector<int32_t> SplitAmount(int64_t amount, bool preferLarge, int32_t cap, 
     if (!search.Complete(0, amount))
     {
         if (search.budget < 0)
-            GameCore::LogWithStack("splitting " + std::to_string(amount) + " gave up", kTag);
+            GameCore::LogWithStack("splitting " + std::to_string(amount) + " gave up", kBreakdownTag);
         return {};
     }
     std::vector<int32_t> ids;

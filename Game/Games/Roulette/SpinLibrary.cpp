@@ -11,7 +11,7 @@ namespace Roulette
 {
 namespace
 {
-constexpr const char* kTag = "SpinLibrary";
+constexpr const char* kLibraryTag = "SpinLibrary";
 // The smallest path: no header, a flag, the pocket, two empty counts and the end speed.
 constexpr size_t kSmallestPathBytes = 1 + 4 + 4 + 4 + 4;
 
@@ -44,7 +44,7 @@ void SpinBank::Load(const Source& source)
     if (!bytes)
     {
         paths.clear();
-        GameCore::LogWithStack("spin bank " + name + " is missing", kTag);
+        GameCore::LogWithStack("spin bank " + name + " is missing", kLibraryTag);
         return;
     }
     Read(*bytes);
@@ -58,12 +58,12 @@ void SpinBank::Read(std::span<const uint8_t> bytes)
     if (!reader.Float(origin.x) || !reader.Float(origin.y) || !reader.Float(origin.z) || !reader.Float(wheelSpeed) ||
         !reader.Int32(count))
     {
-        GameCore::LogWithStack("spin bank cut in its header", kTag);
+        GameCore::LogWithStack("spin bank cut in its header", kLibraryTag);
         return;
     }
     if (count < 0 || size_t(count) > reader.Left() / kSmallestPathBytes)
     {
-        GameCore::LogWithStack("spin bank path count " + std::to_string(count) + " beyond its bytes", kTag);
+        GameCore::LogWithStack("spin bank path count " + std::to_string(count) + " beyond its bytes", kLibraryTag);
         return;
     }
     for (int32_t i = 0; i < count; ++i)
@@ -73,12 +73,12 @@ void SpinBank::Read(std::span<const uint8_t> bytes)
         if (!path->Read(reader, error))
         {
             // The bytes after a faulty path cannot be told apart from it: the rest is not read.
-            GameCore::LogWithStack("spin bank path " + std::to_string(i) + " skipped: " + error, kTag);
+            GameCore::LogWithStack("spin bank path " + std::to_string(i) + " skipped: " + error, kLibraryTag);
             break;
         }
         paths.push_back(std::move(path));
     }
-    GameCore::Log("spin bank " + AssetName(ballModel, bank) + ": " + std::to_string(paths.size()) + " paths", kTag);
+    GameCore::Log("spin bank " + AssetName(ballModel, bank) + ": " + std::to_string(paths.size()) + " paths", kLibraryTag);
 }
 
 std::vector<uint8_t> SpinBank::Write() const
@@ -97,7 +97,7 @@ std::vector<uint8_t> SpinBank::Write() const
 SpinLibrary::SpinLibrary()
 {
     if (!InstalledSource())
-        GameCore::LogWithStack("no spin bank source installed", kTag);
+        GameCore::LogWithStack("no spin bank source installed", kLibraryTag);
     Load(InstalledSource());
 }
 
@@ -133,7 +133,7 @@ SpinRecording* SpinLibrary::PickForSlot(int32_t slot, float spinSeconds)
     }
     if (candidates.empty())
     {
-        GameCore::Log("no recording ends in slot " + std::to_string(slot), kTag);
+        GameCore::Log("no recording ends in slot " + std::to_string(slot), kLibraryTag);
         return nullptr;
     }
     return candidates[size_t(KolviEngine::Random::Range(0, int32_t(candidates.size())))];
@@ -168,7 +168,7 @@ SpinRecording* SpinLibrary::PickByDuration(int32_t seed, int32_t minMs, int32_t 
             return &recording;
         }
     }
-    GameCore::Log("no recording of " + std::to_string(min) + " to " + std::to_string(max) + " s for seed " + std::to_string(seed), kTag);
+    GameCore::Log("no recording of " + std::to_string(min) + " to " + std::to_string(max) + " s for seed " + std::to_string(seed), kLibraryTag);
     if (count == 0)
         return nullptr;
     SpinRecording& recording = recordings[size_t(Modulo(seed, count))];
@@ -182,6 +182,6 @@ void SpinLibrary::SortByEndPocket()
                      [](const SpinRecording& a, const SpinRecording& b) { return a.path->endPocket < b.path->endPocket; });
     if (GameCore::IsLogWanted())
         for (const SpinRecording& recording : recordings)
-            GameCore::Log(recording.ToString(), kTag);
+            GameCore::Log(recording.ToString(), kLibraryTag);
 }
 } // namespace Roulette
