@@ -6,6 +6,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Roulette/ChipBreakdown.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/TableVoice.h"
 
 namespace Roulette
 {
@@ -125,6 +126,8 @@ void RouletteTable::ChooseForAllNumbers()
     for (const int32_t number : RouletteWheelOrder::GetLayout(0))
         ChooseRecording(number);
 }
+
+void RouletteTable::AnnounceNumber() { TableVoice::AnnounceNumber(winningNumber); }
 
 void RouletteTable::SetBallModel(int32_t model)
 {

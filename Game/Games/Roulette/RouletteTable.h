@@ -41,6 +41,8 @@ public:
     // A development aid: a recording of a duration between the bounds.
     void ChooseRecordingByDuration(int32_t value, int32_t model, int32_t seed, int32_t minMs, int32_t maxMs);
     void ChooseForAllNumbers();
+    // The croupier's voice of `winningNumber`.
+    void AnnounceNumber();
     void SetBallModel(int32_t model);
     void SetWheelLayout(int32_t layout);
 

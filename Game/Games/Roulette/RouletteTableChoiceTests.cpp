@@ -136,6 +136,14 @@ TEST_F(RouletteTableChoiceTest, ShowResultClearsTheMirrorAndChoosingByDurationSe
     EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), 1u);
 }
 
+TEST_F(RouletteTableChoiceTest, TheAnnouncementIsOfTheWinningNumber)
+{
+    GamePlatform::LogRecorder log;
+    table->winningNumber = 60;
+    table->AnnounceNumber();
+    EXPECT_EQ(log.CountContaining("no announcement for number 60"), 1u);
+}
+
 TEST_F(RouletteTableChoiceTest, ChipValuesComeFromTheController)
 {
     const sr::Ref<GameController> game = GameController::get_Instance();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "ScriptAPI/Core/Services.h"
 
@@ -17,9 +19,29 @@ constexpr size_t kSmallestPathBytes = 1 + 4 + 4 + 4 + 4;
 
 SpinBank::Source& InstalledSource()
 {
-    static SpinBank::Source source;
+    static SpinBank::Source source = &SpinLibrary::BundleBank;
     return source;
 }
+} // namespace
+
+std::optional<std::vector<uint8_t>> SpinLibrary::BundleBank(const std::string& name)
+{
+    GameCore::BundleLoader* loader = GameCore::BundleLoader::Existing();
+    if (!loader)
+        return std::nullopt;
+    const sr::Ref<GameCore::LoadedBundleEntry> entry = loader->GetLoadedBundle(GameCore::ResourceLoader::get_Instance().GetGameBundleName(0));
+    if (!entry || !entry->Bundle)
+        return std::nullopt;
+    const sr::Ref<KolviEngine::TextAsset> asset = entry->Bundle->LoadAsset<KolviEngine::TextAsset>(sr::String::FromUtf8(name).Get());
+    const sr::Ref<sr::Array<uint8_t>> bytes = asset ? asset->get_bytes() : nullptr;
+    if (!bytes)
+        return std::nullopt;
+    const auto* data = static_cast<const uint8_t*>(bytes->Data());
+    return std::vector<uint8_t>(data, data + bytes->Length());
+}
+
+namespace
+{
 
 int32_t Modulo(int32_t value, int32_t by) { return (value % by + by) % by; }
 } // namespace
@@ -96,8 +118,6 @@ std::vector<uint8_t> SpinBank::Write() const
 
 SpinLibrary::SpinLibrary()
 {
-    if (!InstalledSource())
-        GameCore::LogWithStack("no spin bank source installed", kLibraryTag);
     Load(InstalledSource());
 }
 

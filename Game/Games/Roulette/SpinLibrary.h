@@ -48,14 +48,17 @@ public:
     std::vector<std::shared_ptr<BallPath>> paths;
 };
 
-// Made on first use, loading the banks through the installed source (none installed is one line).
+// Made on first use, loading the banks through the installed source: by default the text assets
+// of the game's loaded bundle.
 class SpinLibrary : public GamePlatform::Singleton<SpinLibrary>
 {
     friend class GamePlatform::Singleton<SpinLibrary>;
 
 public:
-    // Where the next library reads its banks from.
+    // Where the next library reads its banks from (none: every bank is missing).
     static void SetBankSource(SpinBank::Source source);
+    // The named text asset's bytes from the game's loaded bundle; nothing without one.
+    static std::optional<std::vector<uint8_t>> BundleBank(const std::string& name);
 
     // Loads both banks of ball model 0, then of ball model 1, in that order.
     void Load(const SpinBank::Source& source);

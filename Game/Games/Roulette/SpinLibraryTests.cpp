@@ -310,6 +310,20 @@ TEST(SpinBankTest, AMissingAssetLeavesTheBankEmpty)
     EXPECT_EQ(log.CountContaining(SpinBank::AssetName(1, 0)), 1u);
 }
 
+TEST(SpinBankTest, WithoutALoadedBundleEveryBankIsMissing)
+{
+    SpinLibrary& library = SpinLibrary::get_Instance();
+    const std::vector<SpinRecording> saved = library.recordings;
+    LogRecorder log;
+    library.Load(&SpinLibrary::BundleBank);
+    EXPECT_TRUE(library.recordings.empty());
+    EXPECT_EQ(log.CountAt(LogLevel::Error), 4u);
+    for (int32_t model = 0; model < 2; ++model)
+        for (int32_t bank = 0; bank < 2; ++bank)
+            EXPECT_EQ(log.CountContaining(SpinBank::AssetName(model, bank)), 1u);
+    library.recordings = saved;
+}
+
 TEST(SpinBankTest, TheLibraryTakesTheFourBanksInOrder)
 {
     std::map<std::string, std::vector<uint8_t>> assets;
