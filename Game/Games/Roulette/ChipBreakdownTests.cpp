@@ -12,7 +12,7 @@ namespace
 {
 using namespace ChipBreakdown;
 
-constexpr ChipValueList kValues{10, 50, 100, 500, 1000};
+constexpr ChipValueList kSplitValues{10, 50, 100, 500, 1000};
 
 TEST(ChipBreakdownTest, SplitsAnAmountExactly)
 {
@@ -34,7 +34,7 @@ TEST(ChipBreakdownTest, SplitsAnAmountExactly)
         {60, false, -1, {1, 1, 1, 1, 1, 1}},  // smallest counts of the large chips first
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SplitAmount(c.amount, c.preferLarge, c.cap, kValues), c.ids) << c.amount << " " << c.preferLarge << " " << c.cap;
+        EXPECT_EQ(SplitAmount(c.amount, c.preferLarge, c.cap, kSplitValues), c.ids) << c.amount << " " << c.preferLarge << " " << c.cap;
 }
 
 TEST(ChipBreakdownTest, BacksOffTheLargestChipWhenTheRestCannotBePaid)
@@ -59,7 +59,7 @@ TEST(ChipBreakdownTest, TheTablesValuesAreTheControllers)
 {
     const sr::Ref<GameController> game = GameController::get_Instance();
     const ChipValueList saved = game->ChipValues;
-    game->ChipValues = kValues;
+    game->ChipValues = kSplitValues;
     EXPECT_EQ(SplitAmount(1650, true, -1), (std::vector<int32_t>{5, 4, 3, 2}));
     game->ChipValues = saved;
 }
@@ -67,33 +67,33 @@ TEST(ChipBreakdownTest, TheTablesValuesAreTheControllers)
 TEST(ChipBreakdownTest, SumsCountsAndPiles)
 {
     const std::vector<int32_t> ids{1, 2, 2, 5, 9};
-    EXPECT_EQ(SumChips(ids, kValues), 10 + 50 + 50 + 1000);
+    EXPECT_EQ(SumChips(ids, kSplitValues), 10 + 50 + 50 + 1000);
     EXPECT_EQ(CountByKind(ids), (std::map<int32_t, int32_t>{{1, 1}, {2, 2}, {5, 1}, {9, 1}}));
-    EXPECT_EQ(ResplitChips(ids, true, -1, kValues), (std::vector<int32_t>{5, 3, 1}));
+    EXPECT_EQ(ResplitChips(ids, true, -1, kSplitValues), (std::vector<int32_t>{5, 3, 1}));
     EXPECT_EQ(PilesNeeded(std::vector<int32_t>(41, 1), -1), 3);
     EXPECT_EQ(PilesNeeded(std::vector<int32_t>(40, 1), -1), 2);
     EXPECT_EQ(PilesNeeded(std::vector<int32_t>(7, 1), 3), 3);
     EXPECT_EQ(PilesNeeded({}, -1), 0);
     GamePlatform::LogRecorder log;
-    EXPECT_EQ(ChipIdOf(500, kValues), 4);
-    EXPECT_EQ(ChipIdOf(7, kValues), 0);
+    EXPECT_EQ(ChipIdOf(500, kSplitValues), 4);
+    EXPECT_EQ(ChipIdOf(7, kSplitValues), 0);
     EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), 1u);
-    EXPECT_EQ(ChipValueOf(0, kValues), 0);
-    EXPECT_EQ(ChipValueOf(6, kValues), 0);
+    EXPECT_EQ(ChipValueOf(0, kSplitValues), 0);
+    EXPECT_EQ(ChipValueOf(6, kSplitValues), 0);
 }
 
 TEST(ChipBreakdownTest, CompactsChipsIntoFewerPiles)
 {
     // Forty-five 10s need three piles of 20; the top ten become one 100.
     std::vector<int32_t> ids(45, 1);
-    const std::vector<int32_t> compacted = CompactChips(ids, 2, -1, kValues);
+    const std::vector<int32_t> compacted = CompactChips(ids, 2, -1, kSplitValues);
     EXPECT_LE(PilesNeeded(compacted, -1), 2);
-    EXPECT_EQ(SumChips(compacted, kValues), 450);
+    EXPECT_EQ(SumChips(compacted, kSplitValues), 450);
     EXPECT_EQ(compacted.size(), 36u);
     EXPECT_EQ(compacted.back(), 3);
     // Already within the piles, or no pile limit: unchanged.
-    EXPECT_EQ(CompactChips(ids, 3, -1, kValues), ids);
-    EXPECT_EQ(CompactChips(ids, 0, -1, kValues), ids);
+    EXPECT_EQ(CompactChips(ids, 3, -1, kSplitValues), ids);
+    EXPECT_EQ(CompactChips(ids, 0, -1, kSplitValues), ids);
 }
 } // namespace
 } // namespace Roulette
