@@ -1,7 +1,8 @@
 // The roulette's breakdowns and banks: 100,000 amounts split into chips (largest counts first
 // without a cap, and smallest first with a cap of 5) against a plain greedy loop over the same
-// five values; four banks of 38 recordings of 10 s at 60 entries a second loaded from their
-// files and resampled against reading the same bytes with fread into the same arrays.
+// five values; the four written banks (76 recordings of 2 to 12 s each, at 60 entries a second)
+// loaded from their files and resampled against reading the same bytes with fread into the same
+// arrays.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include "Game/Games/Roulette/ChipBreakdown.h"
+#include "Game/Games/Roulette/SpinBankWriter.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 
@@ -19,8 +21,7 @@ namespace
 constexpr int kAmounts = 100'000;
 constexpr ChipValueList kValues{10, 50, 100, 500, 1000};
 constexpr int kBanks = 4;
-constexpr int kPathsPerBank = 38;
-constexpr int kEntries = 600;
+constexpr int kPathsPerBank = 2 * 38;
 
 int64_t AmountAt(int i) { return int64_t(i * 37 % 500 + 1) * 10; }
 
@@ -65,22 +66,7 @@ void WriteBanks()
 {
     for (int b = 0; b < kBanks; ++b)
     {
-        SpinBank bank(b / 2, b % 2);
-        for (int p = 0; p < kPathsPerBank; ++p)
-        {
-            auto path = std::make_shared<BallPath>();
-            path->endPocket = p;
-            path->resampled = true;
-            for (int i = 0; i < kEntries; ++i)
-            {
-                const float t = float(i) / 60;
-                path->samples.push_back({t, KolviEngine::Vector3(std::cos(t), 0.1f, std::sin(t)), i % 4, 0.5f});
-                path->wheelKeys.emplace_back(t, std::fmod(30.0f * t, 360.0f));
-            }
-            path->range = {0, kEntries - 1};
-            bank.paths.push_back(std::move(path));
-        }
-        const std::vector<uint8_t> bytes = bank.Write();
+        const std::vector<uint8_t> bytes = SpinBankWriter::WriteBank(b / 2, b % 2);
         FILE* file = std::fopen(BankFile(b).c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);

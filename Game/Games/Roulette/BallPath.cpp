@@ -12,18 +12,6 @@ using KolviEngine::Mathf;
 using KolviEngine::Vector2;
 using KolviEngine::Vector3;
 
-bool ByteReader::Take(void* out, size_t size)
-{
-    if (Left() < size)
-        return false;
-    std::memcpy(out, m_Bytes.data() + m_Position, size);
-    m_Position += size;
-    return true;
-}
-
-bool ByteReader::Int32(int32_t& value) { return Take(&value, sizeof value); }
-bool ByteReader::Float(float& value) { return Take(&value, sizeof value); }
-
 bool ByteReader::Bool(bool& value)
 {
     uint8_t byte = 0;
@@ -87,14 +75,16 @@ bool BallPath::Read(ByteReader& reader, std::string& error)
     if (count < 0 || size_t(count) > reader.Left() / kSampleBytes)
         return error = "sample count " + std::to_string(count) + " beyond the bytes left", false;
     std::vector<BallPathSample> readSamples(static_cast<size_t>(count));
+    const uint8_t* block = reader.Block(readSamples.size() * kSampleBytes);
     for (BallPathSample& s : readSamples)
     {
-        reader.Float(s.time);
-        reader.Float(s.position.x);
-        reader.Float(s.position.y);
-        reader.Float(s.position.z);
-        reader.Int32(s.soundKind);
-        reader.Float(s.volume);
+        std::memcpy(&s.time, block, 4);
+        std::memcpy(&s.position.x, block + 4, 4);
+        std::memcpy(&s.position.y, block + 8, 4);
+        std::memcpy(&s.position.z, block + 12, 4);
+        std::memcpy(&s.soundKind, block + 16, 4);
+        std::memcpy(&s.volume, block + 20, 4);
+        block += kSampleBytes;
         if (!IsTime(s.time))
             return error = "a sample time out of range", false;
     }
@@ -103,10 +93,12 @@ bool BallPath::Read(ByteReader& reader, std::string& error)
     if (count < 0 || size_t(count) > reader.Left() / kKeyBytes)
         return error = "wheel key count " + std::to_string(count) + " beyond the bytes left", false;
     std::vector<Vector2> readKeys(static_cast<size_t>(count));
+    block = reader.Block(readKeys.size() * kKeyBytes);
     for (Vector2& key : readKeys)
     {
-        reader.Float(key.x);
-        reader.Float(key.y);
+        std::memcpy(&key.x, block, 4);
+        std::memcpy(&key.y, block + 4, 4);
+        block += kKeyBytes;
         if (!IsTime(key.x) || !std::isfinite(key.y))
             return error = "a wheel key out of range", false;
     }

@@ -6,6 +6,7 @@
 // lookups index instead of scanning. Main thread.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,16 +35,31 @@ class ByteReader
 {
 public:
     explicit ByteReader(std::span<const uint8_t> bytes) : m_Bytes(bytes) {}
-    bool Int32(int32_t& value);
-    bool Float(float& value);
+    bool Int32(int32_t& value) { return Take(&value, sizeof value); }
+    bool Float(float& value) { return Take(&value, sizeof value); }
     bool Bool(bool& value);
     bool PeekInt32(int32_t& value) const;
+    // The next `size` bytes, consumed; null when fewer are left.
+    const uint8_t* Block(size_t size)
+    {
+        if (Left() < size)
+            return nullptr;
+        const uint8_t* block = m_Bytes.data() + m_Position;
+        m_Position += size;
+        return block;
+    }
     size_t Left() const { return m_Bytes.size() - m_Position; }
     size_t Position() const { return m_Position; }
     void Seek(size_t position) { m_Position = position < m_Bytes.size() ? position : m_Bytes.size(); }
 
 private:
-    bool Take(void* out, size_t size);
+    bool Take(void* out, size_t size)
+    {
+        const uint8_t* block = Block(size);
+        if (block)
+            std::memcpy(out, block, size);
+        return block != nullptr;
+    }
     std::span<const uint8_t> m_Bytes;
     size_t m_Position = 0;
 };

@@ -18,6 +18,15 @@ void LogRefusal(BetError error, int32_t area)
 }
 } // namespace
 
+bool SeatViewMode::Tick(float time, bool keepBettingView)
+{
+    now = time;
+    if (now - lastActionTime <= kIdleSeconds || mode != kBetting || keepBettingView)
+        return false;
+    mode = kWheel;
+    return true;
+}
+
 BetLimits BetLimits::FromController()
 {
     const sr::Ref<GameController> game = GameController::get_Instance();

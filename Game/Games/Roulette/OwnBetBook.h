@@ -32,6 +32,24 @@ struct BetLimits
     static BetLimits FromController();
 };
 
+// The own seat's view: 2 the wheel, 3 betting with a chip armed, 0 betting entered at the round's
+// start. Betting falls back to the wheel after five idle seconds unless the table keeps it.
+struct SeatViewMode
+{
+    static constexpr int32_t kWheel = 2;
+    static constexpr int32_t kBetting = 3;
+    static constexpr float kIdleSeconds = 5;
+
+    // Any player action.
+    void Act() { lastActionTime = now; }
+    // True when this tick returned the view to the wheel.
+    bool Tick(float time, bool keepBettingView);
+
+    int32_t mode = kWheel;
+    float lastActionTime = 0;
+    float now = 0;
+};
+
 class OwnBetBook
 {
 public:

@@ -94,6 +94,32 @@ TEST(OwnBetBookTest, UndoCancelAndRepeat)
     EXPECT_TRUE(book.Repeat(kLimits).empty());
 }
 
+TEST(SeatViewModeTest, FiveIdleSecondsInTheBettingViewReturnToTheWheel)
+{
+    const struct
+    {
+        int32_t mode;
+        bool keep;
+        float idle;
+        bool back;
+    } cases[] = {{3, false, 5.1f, true}, {3, false, 5.0f, false}, {3, true, 9.0f, false}, {0, false, 9.0f, false}, {2, false, 9.0f, false}};
+    for (const auto& c : cases)
+    {
+        SeatViewMode view;
+        view.mode = c.mode;
+        view.now = 10;
+        view.Act();
+        EXPECT_EQ(view.Tick(10 + c.idle, c.keep), c.back) << c.mode << " " << c.keep << " " << c.idle;
+        EXPECT_EQ(view.mode, c.back ? SeatViewMode::kWheel : c.mode);
+    }
+    SeatViewMode view;
+    view.mode = SeatViewMode::kBetting;
+    view.Tick(4, false);
+    view.Act(); // an action at 4 s restarts the idle time
+    EXPECT_FALSE(view.Tick(8, false));
+    EXPECT_TRUE(view.Tick(9.5f, false));
+}
+
 class OwnBetBookTableTest : public GameTables::Testing::GameTableFixture
 {
 protected:
