@@ -120,6 +120,25 @@ TEST(SeatViewModeTest, FiveIdleSecondsInTheBettingViewReturnToTheWheel)
     EXPECT_TRUE(view.Tick(9.5f, false));
 }
 
+TEST(OwnBetBookTest, TheLimitsAreTheControllers)
+{
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const int64_t saved[] = {game->MinAreaBet, game->MaxAreaBet, game->MaxPlayerBet, game->MaxTableBet};
+    game->MinAreaBet = 7;
+    game->MaxAreaBet = 70;
+    game->MaxPlayerBet = 700;
+    game->MaxTableBet = 7000;
+    const BetLimits limits = BetLimits::FromController();
+    EXPECT_EQ(limits.minArea, 7);
+    EXPECT_EQ(limits.maxArea, 70);
+    EXPECT_EQ(limits.maxPlayer, 700);
+    EXPECT_EQ(limits.maxTable, 7000);
+    game->MinAreaBet = saved[0];
+    game->MaxAreaBet = saved[1];
+    game->MaxPlayerBet = saved[2];
+    game->MaxTableBet = saved[3];
+}
+
 class OwnBetBookTableTest : public GameTables::Testing::GameTableFixture
 {
 protected:

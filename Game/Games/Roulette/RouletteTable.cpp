@@ -56,6 +56,17 @@ int32_t RouletteTable::LongestChipText()
     return int32_t(longest);
 }
 
+int32_t RouletteTable::FreeDisplaySlot(int32_t viewIndex, std::span<const int32_t> slotsInUse)
+{
+    if (viewIndex == 0)
+        return kOwnDisplaySlot;
+    for (int32_t slot = 0; slot < kOtherDisplaySlots; ++slot)
+        if (std::find(slotsInUse.begin(), slotsInUse.end(), slot) == slotsInUse.end())
+            return slot;
+    GameCore::LogWithStack("no display slot for seat " + std::to_string(viewIndex), kTableTag);
+    return -1;
+}
+
 KolviEngine::Vector2 RouletteTable::PocketAngle() const
 {
     return {360.0f / float(RouletteWheelOrder::GetLayout(wheelLayout).size()), 360.0f};

@@ -4,6 +4,7 @@
 // the turn that brings the recording's end slot under the number, and the chip values' lookups.
 // The round's states, seats, chips and bet areas join it in the next shares. Main thread.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Game/Games/Roulette/SpinLibrary.h"
@@ -28,6 +29,12 @@ public:
     static int64_t ChipValueOf(int32_t chipId);
     static int32_t ChipIdOf(int64_t value);
     static int32_t LongestChipText();
+
+    static constexpr int32_t kOwnDisplaySlot = 5;
+    static constexpr int32_t kOtherDisplaySlots = 5;
+    // The display slot of a seat: 5 for the own seat (view 0), else the smallest of 0-4 that no
+    // occupied seat shows; -1 and a line when all five are taken.
+    static int32_t FreeDisplaySlot(int32_t viewIndex, std::span<const int32_t> slotsInUse);
 
     bool IsBetting() const { return phase == kBettingPhase; }
     // Degrees per pocket and per turn.

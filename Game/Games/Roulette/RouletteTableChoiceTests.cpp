@@ -144,6 +144,22 @@ TEST_F(RouletteTableChoiceTest, TheAnnouncementIsOfTheWinningNumber)
     EXPECT_EQ(log.CountContaining("no announcement for number 60"), 1u);
 }
 
+TEST_F(RouletteTableChoiceTest, SeatsTakeTheSmallestFreeDisplaySlot)
+{
+    const struct
+    {
+        int32_t viewIndex;
+        std::vector<int32_t> inUse;
+        int32_t slot;
+    } cases[] = {{0, {0, 1, 2, 3, 4}, 5}, {3, {}, 0}, {3, {0, 2}, 1}, {2, {1, 0, 3, 2}, 4}, {4, {-1, 5, 0}, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RouletteTable::FreeDisplaySlot(c.viewIndex, c.inUse), c.slot) << c.viewIndex;
+    GamePlatform::LogRecorder log;
+    const int32_t full[] = {4, 3, 2, 1, 0};
+    EXPECT_EQ(RouletteTable::FreeDisplaySlot(6, full), -1) << "a sixth other seat";
+    EXPECT_EQ(log.CountContaining("no display slot for seat 6"), 1u);
+}
+
 TEST_F(RouletteTableChoiceTest, ChipValuesComeFromTheController)
 {
     const sr::Ref<GameController> game = GameController::get_Instance();
