@@ -178,4 +178,22 @@ std::vector<int32_t> CompactChips(std::vector<int32_t> ids, int32_t maxPiles, in
     }
     return ids;
 }
+CollectSchedule CollectDelays(const std::array<int32_t, kChipCount>& counts, const std::array<bool, kChipCount>& rackHasChips)
+{
+    CollectSchedule schedule;
+    float running = 0;
+    for (size_t i = 0; i < kChipCount; ++i)
+    {
+        if (!rackHasChips[i])
+            continue;
+        for (int32_t j = 0; j < counts[i]; ++j)
+        {
+            const float delay = float(j) * 0.05f + running * 0.5f;
+            schedule.delays[i].push_back(delay);
+            running = delay + kCollectSeconds;
+        }
+        schedule.longest = std::max(schedule.longest, running);
+    }
+    return schedule;
+}
 } // namespace Roulette::ChipBreakdown

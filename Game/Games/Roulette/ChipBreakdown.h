@@ -37,5 +37,15 @@ std::map<int32_t, int32_t> CountByKind(std::span<const int32_t> ids);
 int32_t PilesNeeded(std::span<const int32_t> ids, int32_t perPile);
 // Replaces the top ids by fewer larger ones until the ids fit in maxPiles piles.
 std::vector<int32_t> CompactChips(std::vector<int32_t> ids, int32_t maxPiles, int32_t perPile, const ChipValueList& values);
+// The start delays of the chips flying from the collection columns to the rack, per chip id in
+// order 1-5 (a column of `counts[id - 1]` chips, an id whose rack column is empty flies none),
+// and the longest delay of all.
+struct CollectSchedule
+{
+    std::array<std::vector<float>, kChipCount> delays;
+    float longest = 0;
+};
+constexpr float kCollectSeconds = 0.1f;
+CollectSchedule CollectDelays(const std::array<int32_t, kChipCount>& counts, const std::array<bool, kChipCount>& rackHasChips);
 } // namespace ChipBreakdown
 } // namespace Roulette

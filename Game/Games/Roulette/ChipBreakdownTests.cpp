@@ -82,6 +82,25 @@ TEST(ChipBreakdownTest, SumsCountsAndPiles)
     EXPECT_EQ(ChipValueOf(6, kSplitValues), 0);
 }
 
+TEST(ChipBreakdownTest, CollectingToTheRackStaggersTheChips)
+{
+    const CollectSchedule schedule = CollectDelays({3, 2, 0, 0, 0}, {true, true, true, true, true});
+    ASSERT_EQ(schedule.delays[0].size(), 3u);
+    EXPECT_FLOAT_EQ(schedule.delays[0][0], 0.0f);
+    EXPECT_FLOAT_EQ(schedule.delays[0][1], 0.1f);
+    EXPECT_FLOAT_EQ(schedule.delays[0][2], 0.2f);
+    ASSERT_EQ(schedule.delays[1].size(), 2u);
+    EXPECT_FLOAT_EQ(schedule.delays[1][0], 0.15f);
+    EXPECT_FLOAT_EQ(schedule.delays[1][1], 0.175f);
+    EXPECT_FLOAT_EQ(schedule.longest, 0.3f);
+    // An id whose rack column is empty moves nothing: the next id starts from 0.
+    const CollectSchedule skipped = CollectDelays({3, 2, 0, 0, 0}, {false, true, true, true, true});
+    EXPECT_TRUE(skipped.delays[0].empty());
+    EXPECT_FLOAT_EQ(skipped.delays[1][1], 0.1f);
+    EXPECT_FLOAT_EQ(skipped.longest, 0.2f);
+    EXPECT_FLOAT_EQ(CollectDelays({}, {}).longest, 0.0f);
+}
+
 TEST(ChipBreakdownTest, CompactsChipsIntoFewerPiles)
 {
     // Forty-five 10s need three piles of 20; the top ten become one 100.
