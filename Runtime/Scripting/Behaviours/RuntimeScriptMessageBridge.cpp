@@ -11,6 +11,7 @@
 #include "Runtime/Network/CloudWebServices.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Scripting/Behaviours/ScriptNetworkCalls.h"
+#include "Runtime/Scripting/Behaviours/StateMachineBehaviourMethods.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -373,6 +374,7 @@ void ForwardSceneUnloadedToScripts(int32_t sceneHandle)
 void InstallScriptMessageBridge()
 {
     SetScriptMessageBridge(&g_RuntimeScriptMessageBridge);
+    RegisterStateMachineBehaviourMethods();
     SetNetworkScriptCalls(&GetRuntimeNetworkScriptCalls());
     CloudService::SetCloudScriptCalls(&GetRuntimeCloudScriptCalls());
     SetScriptFullNameHook(&ScriptFullNameOf);
