@@ -1,6 +1,7 @@
 #include "Runtime/Animator/Playables/StateMachineBehaviourPlayer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -127,5 +128,29 @@ bool StateMachineBehaviourPlayer::FireMessage(const StateKey& key, StateMachineM
         if (m_Calls->InvokeMethod(*behaviour, slot, call))
             handled = true;
     }
+    return handled;
+}
+
+void StateMachineMessageQueue::QueueStateMachineMessage(uint32_t fullPathID, int32_t layerIndex, uint32_t message)
+{
+    m_Entries.push_back({fullPathID, layerIndex, message});
+}
+
+bool StateMachineMessageQueue::Send(StateMachineBehaviourPlayer& player)
+{
+    bool handled = false;
+    // Only what the step queued: a callback that evaluates again queues for the next send.
+    const size_t count = m_Entries.size();
+    size_t sent = 0;
+    for (; sent < count && player.IsValid(); ++sent)
+    {
+        const Entry entry = m_Entries[sent];
+        if (player.SendStateMachineMessage(entry.fullPathID, entry.layerIndex, entry.message))
+            handled = true;
+    }
+    if (!player.IsValid())
+        m_Entries.clear();
+    else
+        m_Entries.erase(m_Entries.begin(), m_Entries.begin() + std::ptrdiff_t(sent));
     return handled;
 }

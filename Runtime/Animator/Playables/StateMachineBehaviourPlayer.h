@@ -3,9 +3,11 @@
 // enter and exit of a state machine) into calls of the matching script method on every behaviour
 // the controller attaches to that state or state machine. Main thread only: script methods run.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/AnimatorInfo.h"
+#include "Runtime/Animator/Evaluation/StateMachineRecords.h"
 #include "Runtime/Core/Objects/ScriptingTwin.h"
 
 // The built-in script method slot of each message bit; -1 for anything but one of the seven bits.
@@ -84,4 +86,32 @@ private:
     ScriptingObjectPtr m_ControllerPlayable = nullptr;
     const StateMachineBehaviourVectorDescription* m_CheckedDescription = nullptr;
     bool m_RangesSorted = false;
+};
+
+// The state machine events one controller's evaluation reports on its job, kept until the main
+// thread sends them after the step: evaluation calls no script.
+class StateMachineMessageQueue final : public pelvaro::animation::IStateMachineMessageSink
+{
+public:
+    explicit StateMachineMessageQueue(IStateMachineBehaviourSender& sender) : m_Sender(sender) {}
+
+    bool IsValid() const override { return m_Sender.HasController(); }
+    bool HasBehaviours() const override { return m_Sender.HasStateMachineBehaviours(); }
+    void QueueStateMachineMessage(uint32_t fullPathID, int32_t layerIndex, uint32_t message) override;
+
+    size_t GetCount() const { return m_Entries.size(); }
+    // Main thread: sends the queued messages in the order reported and removes them (the storage
+    // stays for the next frame). Once a behaviour removes the controller the rest are dropped.
+    // True when a behaviour handled any.
+    bool Send(StateMachineBehaviourPlayer& player);
+
+private:
+    struct Entry
+    {
+        uint32_t fullPathID;
+        int32_t layerIndex;
+        uint32_t message;
+    };
+    IStateMachineBehaviourSender& m_Sender;
+    std::vector<Entry> m_Entries;
 };

@@ -334,4 +334,53 @@ TEST(StateMachineBehaviourPlayer, WithoutAControllerNothingIsSent)
     EXPECT_TRUE(f.controller.calls.empty());
     EXPECT_EQ(f.player.GetBehaviourRange({10, 0}).m_Count, 0u);
 }
+TEST(StateMachineMessageQueue, KeepsWhatTheStepReportsAndSendsItInOrderAfterwards)
+{
+    PlayerFixture f(2);
+    f.controller.description.m_StateMachineBehaviourRanges.entries = {Entry(500, 0, 0, 1), Entry(600, 1, 1, 1)};
+    f.controller.Indices({0, 1});
+    StateMachineMessageQueue queue(f.controller);
+    EXPECT_TRUE(queue.IsValid());
+    EXPECT_TRUE(queue.HasBehaviours());
+    queue.QueueStateMachineMessage(500, 0, pelvaro::animation::kStateMachineMessageExit);
+    queue.QueueStateMachineMessage(600, 1, pelvaro::animation::kStateMachineMessageEnter);
+    queue.QueueStateMachineMessage(700, 0, pelvaro::animation::kStateMachineMessageEnter);
+    EXPECT_TRUE(f.controller.calls.empty()) << "nothing runs while the step reports";
+    EXPECT_EQ(queue.GetCount(), 3u);
+    EXPECT_TRUE(queue.Send(f.player));
+    ASSERT_EQ(f.controller.calls.size(), 2u);
+    EXPECT_EQ(f.controller.calls[0].behaviour, 0);
+    EXPECT_EQ(f.controller.calls[0].slot, 27);
+    EXPECT_EQ(f.controller.calls[0].arguments.pathHash, 500);
+    EXPECT_EQ(f.controller.calls[1].behaviour, 1);
+    EXPECT_EQ(f.controller.calls[1].slot, 26);
+    EXPECT_EQ(queue.GetCount(), 0u);
+    f.controller.calls.clear();
+    EXPECT_FALSE(queue.Send(f.player)) << "an empty queue sends nothing";
+    EXPECT_TRUE(f.controller.calls.empty());
+}
+
+TEST(StateMachineMessageQueue, ABehaviourRemovingTheControllerDropsTheRest)
+{
+    PlayerFixture f(2);
+    f.controller.behaviours[0].removesController = true;
+    f.controller.description.m_StateMachineBehaviourRanges.entries = {Entry(500, 0, 0, 1), Entry(600, 0, 1, 1)};
+    f.controller.Indices({0, 1});
+    StateMachineMessageQueue queue(f.controller);
+    queue.QueueStateMachineMessage(500, 0, pelvaro::animation::kStateMachineMessageEnter);
+    queue.QueueStateMachineMessage(600, 0, pelvaro::animation::kStateMachineMessageEnter);
+    EXPECT_TRUE(queue.Send(f.player));
+    EXPECT_EQ(f.controller.calls.size(), 1u);
+    EXPECT_EQ(queue.GetCount(), 0u);
+    EXPECT_FALSE(queue.IsValid()) << "the evaluation stops on it";
+}
+
+TEST(StateMachineMessageQueue, WithoutBehavioursTheSinkSaysSo)
+{
+    PlayerFixture f(0);
+    StateMachineMessageQueue queue(f.controller);
+    EXPECT_FALSE(queue.HasBehaviours());
+    EXPECT_TRUE(queue.IsValid());
+}
+
 } // namespace
