@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animator/Playables/StateMachineBehaviourPlayer.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Scripting/Behaviours/StateMachineBehaviourMethods.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/UserScriptCache.h"
 #include "ScriptAPI/EngineTestFixture.h"
@@ -78,6 +81,8 @@ KV_REFLECT(LeverBehaviour, "Tests", "LeverBehaviour", "StateMachineTests.dll")
 namespace {
 
 using namespace StateMachineTestTypes;
+// The script value, not the engine record of the same name.
+using StateMachineTestTypes::AnimatorStateInfo;
 using KolviEngine::Experimental::Director::AnimatorControllerPlayable;
 
 class StateMachineBehaviourTest : public ScriptApiTesting::EngineTest
@@ -226,6 +231,49 @@ TEST_F(StateMachineBehaviourTest, TheSevenSlotsHoldCallbacksOfEitherFormAndRejec
     door->Release();
     gate->Release();
     lever->Release();
+}
+
+// One state of layer 2 with the door's behaviour attached.
+struct DoorController : IStateMachineBehaviourSender
+{
+    bool HasController() const override { return true; }
+    bool HasStateMachineBehaviours() const override { return true; }
+    const dynamic_array<BehaviourReference>* GetStateMachineBehaviours() const override { return &references; }
+    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourDescription() const override
+    {
+        return &description;
+    }
+    dynamic_array<BehaviourReference> references{kMemDynamicArray};
+    StateMachineBehaviourVectorDescription description;
+};
+
+TEST_F(StateMachineBehaviourTest, TheAnimatorsMessageReachesTheScriptsOverrideThroughItsSlot)
+{
+    RegisterStateMachineBehaviourMethods();
+    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+    behaviour.Reset();
+    behaviour.SetClass(&DoorBehaviour::Class());
+    behaviour.SetEnabled(true);
+    auto* door = static_cast<DoorBehaviour*>(static_cast<sr::Object*>(behaviour.GetInstance()));
+    ASSERT_NE(door, nullptr);
+    const sr::Ref<Animator> animator = sr::New<Animator>();
+
+    DoorController controller;
+    controller.references.push_back({behaviour.GetInstanceID()});
+    controller.description.m_StateMachineBehaviourRanges.entries = {{{77, 2}, {0, 1}}};
+    controller.description.m_StateMachineBehaviourIndices.push_back(0);
+    StateMachineBehaviourPlayer player(controller);
+    player.SetCalls(&GetScriptStateMachineBehaviourCalls());
+    player.Bind(reinterpret_cast<ScriptingObjectPtr>(animator.Get()), 0, nullptr);
+    ::AnimatorStateInfo state;
+    state.m_FullPath = 77;
+    EXPECT_TRUE(player.SendStateMessage(state, 2, 1));
+    EXPECT_EQ(door->calls, (std::vector<std::string>{"enter 77 2 animator"}));
+    // Disabled, it hears nothing.
+    behaviour.SetEnabled(false);
+    EXPECT_FALSE(player.SendStateMessage(state, 2, 1));
+    EXPECT_EQ(door->calls.size(), 1u);
+    DestroyObjectChecked(&behaviour);
 }
 
 } // namespace

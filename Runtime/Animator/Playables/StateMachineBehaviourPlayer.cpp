@@ -10,7 +10,18 @@ namespace
 {
 // The scripting side's slot of OnStateEnter; the other six follow it.
 constexpr int32_t kOnStateEnterSlot = 21;
+IStateMachineBehaviourCalls* g_StateMachineBehaviourCalls = nullptr;
 } // namespace
+
+void SetStateMachineBehaviourCalls(IStateMachineBehaviourCalls* calls)
+{
+    g_StateMachineBehaviourCalls = calls;
+}
+
+IStateMachineBehaviourCalls* GetStateMachineBehaviourCalls()
+{
+    return g_StateMachineBehaviourCalls;
+}
 
 int32_t GetStateMachineMessageMethodSlot(uint32_t messageID)
 {
@@ -93,7 +104,9 @@ bool StateMachineBehaviourPlayer::FireMessage(const StateKey& key, StateMachineM
 {
     const dynamic_array<BehaviourReference>* behaviours = m_Sender.GetStateMachineBehaviours();
     const StateMachineBehaviourVectorDescription* description = m_Sender.GetStateMachineBehaviourDescription();
-    if (behaviours == nullptr || description == nullptr || m_Calls == nullptr)
+    IStateMachineBehaviourCalls* calls = m_Calls ? m_Calls : g_StateMachineBehaviourCalls;
+    // No script side installed: no behaviour can hear it.
+    if (behaviours == nullptr || description == nullptr || calls == nullptr)
         return false;
     const StateRange range = GetBehaviourRange(key);
     const auto& indices = description->m_StateMachineBehaviourIndices;
@@ -109,7 +122,7 @@ bool StateMachineBehaviourPlayer::FireMessage(const StateKey& key, StateMachineM
         const uint32_t behaviourIndex = indices[size_t(i)];
         if (behaviourIndex >= behaviours->size())
             continue;
-        Object* behaviour = m_Calls->ResolveEnabledBehaviour((*behaviours)[behaviourIndex]);
+        Object* behaviour = calls->ResolveEnabledBehaviour((*behaviours)[behaviourIndex]);
         if (behaviour == nullptr)
             continue;
         if (slot < 0)
@@ -119,13 +132,13 @@ bool StateMachineBehaviourPlayer::FireMessage(const StateKey& key, StateMachineM
             LogMessage(text, 0, "", 63, kLogModeWarning, m_AnimatorInstanceID, 0, 0);
             continue;
         }
-        const int32_t parameterCount = m_Calls->GetMethodParameterCount(*behaviour, slot);
+        const int32_t parameterCount = calls->GetMethodParameterCount(*behaviour, slot);
         if (parameterCount < 0)
             continue;
         StateMachineMessageArguments call = arguments;
         call.appendControllerPlayable = parameterCount == argumentCount + 1;
         call.controllerPlayable = call.appendControllerPlayable ? m_ControllerPlayable : nullptr;
-        if (m_Calls->InvokeMethod(*behaviour, slot, call))
+        if (calls->InvokeMethod(*behaviour, slot, call))
             handled = true;
     }
     return handled;

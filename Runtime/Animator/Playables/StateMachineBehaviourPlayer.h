@@ -58,6 +58,10 @@ public:
     virtual bool InvokeMethod(Object& behaviour, int32_t slot, const StateMachineMessageArguments& arguments) = 0;
 };
 
+// The script side's calls, installed with its message bridge (null uninstalls; main thread).
+void SetStateMachineBehaviourCalls(IStateMachineBehaviourCalls* calls);
+IStateMachineBehaviourCalls* GetStateMachineBehaviourCalls();
+
 class StateMachineBehaviourPlayer
 {
 public:
@@ -66,6 +70,7 @@ public:
     // The owner animator (its script object and instance identifier) and the playable's script
     // object; both null until bound.
     void Bind(ScriptingObjectPtr animator, int32_t animatorInstanceID, ScriptingObjectPtr controllerPlayable);
+    // Replaces the installed script calls for this player (tests); null goes back to them.
     void SetCalls(IStateMachineBehaviourCalls* calls) { m_Calls = calls; }
     // The controller was replaced or reloaded: its ranges are checked for order again.
     void OnControllerChanged() { m_CheckedDescription = nullptr; }

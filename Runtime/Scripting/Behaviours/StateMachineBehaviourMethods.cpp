@@ -1,6 +1,13 @@
 #include "Runtime/Scripting/Behaviours/StateMachineBehaviourMethods.h"
 
+#include <cstring>
+
+#include "Runtime/Animator/Playables/StateMachineBehaviourPlayer.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/UserScriptCache.h"
 #include "ScriptAPI/StateMachineBehaviour.h"
@@ -36,7 +43,63 @@ const sr::MethodInfo* CheckStateMachineCallback(const sr::MethodInfo* method, co
 {
     return CheckCallback(method, cls, script, false);
 }
+// The engine's record goes to the script as the script's own value type, field for field.
+static_assert(sizeof(AnimatorStateInfo) == sizeof(KolviEngine::AnimatorStateInfo));
+
+class ScriptStateMachineBehaviourCalls final : public IStateMachineBehaviourCalls
+{
+public:
+    Object* ResolveEnabledBehaviour(const BehaviourReference& reference) override
+    {
+        Object* object = LookUpLiveObject(reference.instanceID);
+        const int32_t classID = object ? object->GetClassID() : 0;
+        if (!object || (classID != kClassID_UserBehaviour && !IsDerivedFrom(classID, kClassID_UserBehaviour)))
+            return nullptr;
+        auto& behaviour = static_cast<UserBehaviour&>(*object);
+        return behaviour.GetInstance() && behaviour.GetEnabled() ? object : nullptr;
+    }
+
+    int32_t GetMethodParameterCount(Object& behaviour, int32_t slot) override
+    {
+        const sr::MethodInfo* method = static_cast<UserBehaviour&>(behaviour).GetSlotMethod(slot);
+        return method ? method->ParameterCount() : -1;
+    }
+
+    bool InvokeMethod(Object& object, int32_t slot, const StateMachineMessageArguments& arguments) override
+    {
+        auto& behaviour = static_cast<UserBehaviour&>(object);
+        const sr::MethodInfo* method = behaviour.GetSlotMethod(slot);
+        sr::Object* instance = behaviour.GetInstance();
+        const int32_t count = (arguments.isStateMessage ? 3 : 2) + (arguments.appendControllerPlayable ? 1 : 0);
+        if (!method || !instance || method->ParameterCount() != count)
+            return false;
+        KolviEngine::AnimatorStateInfo state;
+        std::memcpy(static_cast<void*>(&state), &arguments.stateInfo, sizeof(state));
+        ScriptingInvocation invocation(method);
+        invocation.object = instance;
+        invocation.contextInstanceID = object.GetInstanceID();
+        invocation.arguments.AddObject(reinterpret_cast<sr::Object*>(arguments.animator));
+        if (arguments.isStateMessage)
+        {
+            invocation.arguments.AddStruct(&state);
+            invocation.arguments.AddInt(arguments.layerIndex);
+        }
+        else
+            invocation.arguments.AddInt(arguments.pathHash);
+        if (arguments.appendControllerPlayable)
+            invocation.arguments.AddObject(reinterpret_cast<sr::Object*>(arguments.controllerPlayable));
+        sr::Object* exception = nullptr;
+        invocation.Invoke(&exception);
+        return exception == nullptr;
+    }
+};
 } // namespace
+
+IStateMachineBehaviourCalls& GetScriptStateMachineBehaviourCalls()
+{
+    static ScriptStateMachineBehaviourCalls calls;
+    return calls;
+}
 
 void RegisterStateMachineBehaviourMethods()
 {

@@ -4,3 +4,9 @@
 // for a state, (Animator, int) for a state machine, either optionally followed by the
 // controller playable. Registered when the script message bridge is installed; again is harmless.
 void RegisterStateMachineBehaviourMethods();
+
+class IStateMachineBehaviourCalls;
+// The animator's calls of behaviour scripts: a reference resolves to a live, enabled script
+// behaviour with a script object; its slot method is invoked with the message's arguments, an
+// exception logged with the behaviour. Installed with the script message bridge.
+IStateMachineBehaviourCalls& GetScriptStateMachineBehaviourCalls();
