@@ -9,10 +9,16 @@
 #include <cmath>
 #include <set>
 
+#include "Content/BundleWriter.h"
+#include "Content/Demo/DemoScriptScene.h"
+#include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/BannerFlight.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/WheelResourcesView.h"
+#include "Game/Games/SlotMachine/ReelViews.h"
+#include "Runtime/Player/Initialization/EngineClasses.h"
+#include "Testing/ObjectModelEnvironment.h"
 
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -204,6 +210,42 @@ TEST(PlaceholderArtTest, TheWheelsBundleHasAToneForEveryClipItsViewsPlay)
                                Wheel::BannerFlight::kDropSound, Wheel::BannerFlight::kFlySound})
         EXPECT_NE(std::find(clips.begin(), clips.end(), played), clips.end()) << played;
     EXPECT_EQ(std::set<std::string>(clips.begin(), clips.end()).size(), clips.size()) << "each clip once";
+}
+// The slot machine's bundle lists, by name, both pictures of each of the nine symbols and a tone
+// for every clip of its sound board (the eleven dice sums among them), each once, each clip
+// preloading only itself.
+TEST(PlaceholderArtTest, TheSlotBundleListsEverySymbolsPicturesAndEveryClipOnce)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    BundleDescription bundle;
+    bundle.bundleName = "games/103/extra";
+    ASSERT_EQ(AddSlotBundle(bundle), "");
+    std::set<std::string> sprites, clips;
+    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
+    {
+        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
+        if (stem.ends_with(".png"))
+            EXPECT_TRUE(sprites.insert(stem.substr(0, stem.size() - 4)).second) << stem;
+        else if (stem.ends_with(".wav"))
+        {
+            EXPECT_TRUE(asset.alone) << stem;
+            EXPECT_TRUE(clips.insert(stem.substr(0, stem.size() - 4)).second) << stem;
+        }
+        else
+            ADD_FAILURE() << "unexpected asset " << asset.path;
+    }
+    for (int32_t symbol = 0; symbol < SlotMachine::kSymbolCount; ++symbol)
+    {
+        EXPECT_TRUE(sprites.contains(SlotSymbolSprite(symbol))) << symbol;
+        EXPECT_TRUE(sprites.contains(SlotBoardSprite(symbol))) << symbol;
+    }
+    EXPECT_EQ(sprites.size(), size_t(2 * SlotMachine::kSymbolCount));
+    for (int32_t sum = 2; sum <= 12; ++sum)
+        EXPECT_TRUE(clips.contains("dice_" + std::to_string(sum))) << sum;
+    EXPECT_EQ(clips, std::set<std::string>(SlotClipNames().begin(), SlotClipNames().end()));
+    EXPECT_EQ(clips.size(), SlotClipNames().size()) << "each clip once";
+    EXPECT_FALSE(bundle.soundData.empty()) << "the tones are stored in the bundle";
 }
 } // namespace
 } // namespace GamesContent
