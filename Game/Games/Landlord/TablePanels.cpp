@@ -1,11 +1,18 @@
 #include "Game/Games/Landlord/TablePanels.h"
 
+#include <algorithm>
+
 #include "Game/Core/Common/GameAssembly.h"
 #include "ScriptAPI/Attributes.h"
 
 namespace Landlord
 {
 KV_REFLECT(PanelBase, "Kolvi.Game.Landlord", "PanelBase", GameCore::kGameAssembly) {}
+
+bool PanelBase::Listens(std::string_view name) const
+{
+    return std::find(NameList.begin(), NameList.end(), name) != NameList.end();
+}
 
 KV_REFLECT(LandlordTableController, "Kolvi.Game.Landlord", "LandlordTableController", GameCore::kGameAssembly)
 {

@@ -1,0 +1,42 @@
+#pragma once
+// Test support of the landlord table's panels in the running engine: the game's classes, frames
+// on a fake clock, a private event bus, and a hub and card state cleared after each test.
+#include <string>
+#include <vector>
+
+#include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/NotifyCenter.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+
+namespace Landlord::Testing
+{
+class LandlordSceneTest : public GameCore::EffectTest
+{
+protected:
+    LandlordSceneTest() : EffectTest({GamePlatform::kPlatformAssembly})
+    {
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
+        sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+        NotifyCenter::Clear();
+    }
+    ~LandlordSceneTest() override
+    {
+        NotifyCenter::Clear();
+        CardLogic::StoreInstance(std::make_unique<CardLogic>());
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    }
+    void Deliver(sr::Ref<GameCore::GameEvent> event)
+    {
+        bus->Post(event);
+        bus->DispatchOne();
+    }
+
+    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+};
+} // namespace Landlord::Testing
