@@ -5,31 +5,19 @@
 
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
+#include "Game/Games/Landlord/Testing/ProbePanel.h"
 
 namespace Landlord
 {
+namespace Testing
+{
+KV_REFLECT(ProbePanel, "Kolvi.Game.Landlord.Tests", "ProbePanel", GameCore::kGameAssembly) {}
+} // namespace Testing
+
 namespace
 {
-std::vector<std::string> g_Heard;
-
-class ProbePanel final : public PanelBase
-{
-    KV_CLASS(ProbePanel, PanelBase)
-public:
-    std::string Name;
-    std::vector<std::string> Wanted;
-    std::string Inner; // posted from inside the first notification it hears
-    std::string GetPanelName() override { return Name; }
-    void GetNotificationNames() override { NameList.insert(NameList.end(), Wanted.begin(), Wanted.end()); }
-    void OnNotification(std::string_view name, sr::Object* argument) override
-    {
-        const std::optional<int32_t> value = UnboxArgument<int32_t>(argument);
-        g_Heard.push_back(Name + ":" + std::string(name) + (value ? "=" + std::to_string(*value) : ""));
-        if (!Inner.empty())
-            NotifyCenter::Post(std::exchange(Inner, std::string()));
-    }
-};
-KV_REFLECT(ProbePanel, "Kolvi.Game.Landlord.Tests", "ProbePanel", GameCore::kGameAssembly) {}
+using Testing::g_Heard;
+using Testing::ProbePanel;
 
 class ProbeCommand final : public TableCommand
 {
@@ -46,14 +34,9 @@ KV_REFLECT(ProbeCommand, "Kolvi.Game.Landlord.Tests", "ProbeCommand", GameCore::
 class NotifyCenterTest : public Testing::LandlordSceneTest
 {
 protected:
-    NotifyCenterTest() { g_Heard.clear(); }
     sr::Ref<ProbePanel> NewPanel(const char* objectName, const std::string& panelName, std::vector<std::string> wanted)
     {
-        const sr::Ref<ProbePanel> panel = Add<ProbePanel>(NewObject(objectName));
-        panel->Name = panelName;
-        panel->Wanted = std::move(wanted);
-        NotifyCenter::RegisterPanel(panel.Get());
-        return panel;
+        return NewProbe(objectName, panelName, std::move(wanted));
     }
 };
 

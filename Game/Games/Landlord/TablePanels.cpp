@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Games/Landlord/CardLogic.h"
 #include "ScriptAPI/Attributes.h"
 
 namespace Landlord
@@ -17,5 +18,17 @@ bool PanelBase::Listens(std::string_view name) const
 KV_REFLECT(LandlordTableController, "Kolvi.Game.Landlord", "LandlordTableController", GameCore::kGameAssembly)
 {
     b.Attr<KolviEngine::RequiredComponentsAttribute>(sr::TypeOf<KolviEngine::RectTransform>());
+    KV_M(Start);
+    KV_M(OnDestroy);
+}
+
+void LandlordTableController::Start()
+{
+    CardLogic::get_Instance().Init();
+}
+
+void LandlordTableController::OnDestroy()
+{
+    CardLogic::get_Instance().RemoveListeners();
 }
 } // namespace Landlord

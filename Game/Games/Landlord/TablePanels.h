@@ -35,6 +35,9 @@ class LandlordTableController final : public PanelBase
     KV_CLASS(LandlordTableController, PanelBase)
 public:
     std::string GetPanelName() override { return "LandlordTableController"; }
+    // The table's relay runs from the controller's start to its end.
+    void Start();
+    void OnDestroy();
     // The controller takes its messages from the other panels' handlers, not from the hub.
     void GetNotificationNames() override {}
     void OnNotification(std::string_view, sr::Object*) override {}

@@ -8,6 +8,7 @@
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
+#include "Game/Games/Landlord/Testing/ProbePanel.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
@@ -24,12 +25,22 @@ protected:
         sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
         NotifyCenter::Clear();
+        g_Heard.clear();
     }
     ~LandlordSceneTest() override
     {
         NotifyCenter::Clear();
         CardLogic::StoreInstance(std::make_unique<CardLogic>());
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    }
+    // A registered probe panel listening to the names.
+    sr::Ref<ProbePanel> NewProbe(const char* objectName, const std::string& panelName, std::vector<std::string> wanted)
+    {
+        const sr::Ref<ProbePanel> panel = Add<ProbePanel>(NewObject(objectName));
+        panel->Name = panelName;
+        panel->Wanted = std::move(wanted);
+        NotifyCenter::RegisterPanel(panel.Get());
+        return panel;
     }
     void Deliver(sr::Ref<GameCore::GameEvent> event)
     {
