@@ -115,6 +115,8 @@ public:
     void RemoveListeners();
     bool HasListeners() const;
     static void PostNotification(std::string_view name, sr::Object* argument = nullptr);
+    // The seven commands of the table's direct notifications.
+    static void RegisterDirectHandlers();
 
     void ResetMultiplier(int32_t base);
     void ResetHand();

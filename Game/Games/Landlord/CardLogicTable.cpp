@@ -7,6 +7,7 @@
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
+#include "Game/Games/Landlord/TableCommands.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/TableRelay.h"
 
@@ -71,6 +72,17 @@ bool CardLogic::HasListeners() const
 void CardLogic::PostNotification(std::string_view name, sr::Object* argument)
 {
     NotifyCenter::Post(name, argument);
+}
+
+void CardLogic::RegisterDirectHandlers()
+{
+    NotifyCenter::SetHandler<TableSetupCommand>(Notice::RoomOptionsDirect);
+    NotifyCenter::SetHandler<SideSetupCommand>(Notice::SecondSetupDirect);
+    NotifyCenter::SetHandler<TableStartCommand>(Notice::TableDirectNotice);
+    NotifyCenter::SetHandler<IdleSceneCommand>(Notice::IdleSceneRestored);
+    NotifyCenter::SetHandler<HandStartCommand>(Notice::HandStartDirect);
+    NotifyCenter::SetHandler<DealCommand>(Notice::DealDirect);
+    NotifyCenter::SetHandler<AllHandsCommand>(Notice::AllHandsDirect);
 }
 
 void CardLogic::ResetMultiplier(int32_t base)

@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/TableCommands.h"
 #include "ScriptAPI/Attributes.h"
 
 namespace Landlord
@@ -25,6 +26,7 @@ KV_REFLECT(LandlordTableController, "Kolvi.Game.Landlord", "LandlordTableControl
 void LandlordTableController::Start()
 {
     CardLogic::get_Instance().Init();
+    sr::New<TableStartCommand>()->Execute(nullptr);
 }
 
 void LandlordTableController::OnDestroy()
