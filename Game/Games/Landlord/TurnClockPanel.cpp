@@ -1,0 +1,87 @@
+#include "Game/Games/Landlord/TurnClockPanel.h"
+
+#include <string>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Games/Landlord/NotifyCenter.h"
+
+namespace Landlord
+{
+namespace
+{
+constexpr const char* kOwner = "Turn clock";
+constexpr int32_t kGameBundle = 0;
+} // namespace
+
+KV_REFLECT(TurnClockPanel, "Kolvi.Game.Landlord", "TurnClockPanel", GameCore::kGameAssembly)
+{
+    KV_F(Label);
+    KV_F(Fill);
+    KV_F(TensDigit);
+    KV_F(UnitsDigit);
+    KV_M(Awake);
+}
+
+void TurnClockPanel::BindChildren()
+{
+    KolviEngine::Transform* root = get_transform().Get();
+    Label = Baccarat::FindChildComponentLogged<KolviEngine::UI::Text>(root, kLabelChild, kOwner);
+    Fill = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kFillChild, kOwner);
+    TensDigit = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kTensChild, kOwner);
+    UnitsDigit = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kUnitsChild, kOwner);
+}
+
+void TurnClockPanel::Show(int32_t seconds, int32_t chair)
+{
+    get_gameObject()->SetActive(true);
+    Chair = chair;
+    StartCoroutine(Countdown(seconds));
+}
+
+void TurnClockPanel::SetDigit(KolviEngine::UI::Image* image, int32_t digit)
+{
+    if (!image)
+        return;
+    image->set_sprite(GameCore::ResourceLoader::get_Instance().LoadSprite(std::to_string(digit), kGameBundle).Get());
+    image->get_gameObject()->SetActive(true);
+}
+
+void TurnClockPanel::ShowDigits(int32_t n)
+{
+    if (n > 9)
+    {
+        ShownTens = n / 10 % 10;
+        SetDigit(TensDigit.Get(), ShownTens);
+    }
+    else
+    {
+        ShownTens = -1;
+        if (TensDigit)
+            TensDigit->get_gameObject()->SetActive(false);
+    }
+    ShownUnits = n % 10;
+    SetDigit(UnitsDigit.Get(), ShownUnits);
+}
+
+void TurnClockPanel::Expire()
+{
+    NotifyCenter::Post(kTimeout, BoxArgument<int32_t>(Chair).Get());
+    get_gameObject()->SetActive(false);
+}
+
+sr::Enumerator TurnClockPanel::Countdown(int32_t seconds)
+{
+    for (int32_t left = seconds; left > 0; --left)
+    {
+        ShowDigits(left);
+        if (left == 15 || left == 7 || left == 3)
+            NotifyCenter::Post(kWarning, RecordNotice::Of(ClockWarningInfo{Chair, left}).Get());
+        if (Fill)
+            Fill->set_fillAmount(float(left) / float(seconds));
+        co_yield sr::New<KolviEngine::WaitForSeconds>(1.0f);
+    }
+    Expire();
+}
+} // namespace Landlord
