@@ -23,7 +23,6 @@ class TableCommandsTest : public Testing::LandlordSceneTest
 {
 protected:
     TableCommandsTest() { CardLogic::RegisterDirectHandlers(); }
-    ~TableCommandsTest() override { GameController::Instance()->Exit(); }
     static DealInfo Dealt(std::array<uint8_t, 3> counts)
     {
         DealInfo deal{};

@@ -44,16 +44,6 @@ protected:
     ~TableStateTest() override
     {
         logic.RemoveListeners();
-        GameController::Instance()->Exit();
-        GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
-    }
-    // The signed-in user at the chair; the controller finds him with no player list.
-    static void SeatOwn(int32_t chair)
-    {
-        const sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
-        me->set_UserId(7);
-        me->set_ChairId(uint8_t(chair));
-        GameCore::CurrentUser::get_Instance()->set_UserData(me);
     }
     std::vector<uint8_t> Hand(size_t chair) const
     {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Core/Data/UserData.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/Testing/ProbePanel.h"
@@ -30,8 +32,18 @@ protected:
     ~LandlordSceneTest() override
     {
         NotifyCenter::Clear();
+        GameController::Instance()->Exit();
+        GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
         CardLogic::StoreInstance(std::make_unique<CardLogic>());
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    }
+    // The signed-in user at the chair; the controller finds him with no player list.
+    static void SeatOwn(int32_t chair)
+    {
+        const sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
+        me->set_UserId(7);
+        me->set_ChairId(uint8_t(chair));
+        GameCore::CurrentUser::get_Instance()->set_UserData(me);
     }
     // A registered probe panel listening to the names.
     sr::Ref<ProbePanel> NewProbe(const char* objectName, const std::string& panelName, std::vector<std::string> wanted)
