@@ -17,9 +17,9 @@ namespace Landlord
 {
 namespace
 {
-constexpr const char* kOwner = "Card area";
+constexpr const char* kCardAreaOwner = "Card area";
 
-enum Case
+enum CardAreaCase
 {
     DealHandCase,
     RevealAllHandsCase,
@@ -35,9 +35,9 @@ enum Case
     RedrawHandCase,
 };
 
-const std::vector<std::pair<std::string_view, Case>>& Cases()
+const std::vector<std::pair<std::string_view, CardAreaCase>>& CardAreaCases()
 {
-    static const std::vector<std::pair<std::string_view, Case>> cases = {
+    static const std::vector<std::pair<std::string_view, CardAreaCase>> cases = {
         {CardAreaPanel::kDealHand, DealHandCase},
         {Notice::RevealAllHands, RevealAllHandsCase},
         {Notice::ClearHands, ClearHandsCase},
@@ -110,18 +110,18 @@ KV_REFLECT(CardAreaPanel, "Kolvi.Game.Landlord", "CardAreaPanel", GameCore::kGam
 void CardAreaPanel::BindChildren()
 {
     KolviEngine::Transform* root = get_transform().Get();
-    HandTemplate = Baccarat::FindChildLogged(root, kHandTemplate, kOwner);
-    PlayedOwn = Baccarat::FindChildLogged(root, kPlayedTemplates[0], kOwner);
-    PlayedNext = Baccarat::FindChildLogged(root, kPlayedTemplates[1], kOwner);
-    PlayedPrevious = Baccarat::FindChildLogged(root, kPlayedTemplates[2], kOwner);
-    OpenNext = Baccarat::FindChildLogged(root, kOpenTemplates[0], kOwner);
-    OpenPrevious = Baccarat::FindChildLogged(root, kOpenTemplates[1], kOwner);
-    DealEffect = Baccarat::FindChildLogged(root, kDealEffect, kOwner);
+    HandTemplate = Baccarat::FindChildLogged(root, kHandTemplate, kCardAreaOwner);
+    PlayedOwn = Baccarat::FindChildLogged(root, kPlayedTemplates[0], kCardAreaOwner);
+    PlayedNext = Baccarat::FindChildLogged(root, kPlayedTemplates[1], kCardAreaOwner);
+    PlayedPrevious = Baccarat::FindChildLogged(root, kPlayedTemplates[2], kCardAreaOwner);
+    OpenNext = Baccarat::FindChildLogged(root, kOpenTemplates[0], kCardAreaOwner);
+    OpenPrevious = Baccarat::FindChildLogged(root, kOpenTemplates[1], kCardAreaOwner);
+    DealEffect = Baccarat::FindChildLogged(root, kDealEffect, kCardAreaOwner);
 }
 
 void CardAreaPanel::GetNotificationNames()
 {
-    for (const auto& [name, _] : Cases())
+    for (const auto& [name, _] : CardAreaCases())
         NameList.emplace_back(name);
 }
 
@@ -153,7 +153,7 @@ bool CardAreaPanel::FacesKnown(std::span<const uint8_t> cards)
     for (const uint8_t card : cards)
         if (card >= known)
         {
-            GameCore::LogWithStack("Card " + std::to_string(card) + " has no face; the cards are not drawn", kOwner);
+            GameCore::LogWithStack("Card " + std::to_string(card) + " has no face; the cards are not drawn", kCardAreaOwner);
             return false;
         }
     return true;
@@ -161,8 +161,8 @@ bool CardAreaPanel::FacesKnown(std::span<const uint8_t> cards)
 
 void CardAreaPanel::OnNotification(std::string_view name, sr::Object* argument)
 {
-    const auto found = std::find_if(Cases().begin(), Cases().end(), [name](const auto& entry) { return entry.first == name; });
-    if (found == Cases().end())
+    const auto found = std::find_if(CardAreaCases().begin(), CardAreaCases().end(), [name](const auto& entry) { return entry.first == name; });
+    if (found == CardAreaCases().end())
         return;
     CardLogic& logic = CardLogic::get_Instance();
     switch (found->second)

@@ -11,8 +11,8 @@ namespace Landlord
 {
 namespace
 {
-constexpr const char* kOwner = "Turn clock";
-constexpr int32_t kGameBundle = 0;
+constexpr const char* kClockOwner = "Turn clock";
+constexpr int32_t kClockBundle = 0;
 } // namespace
 
 KV_REFLECT(TurnClockPanel, "Kolvi.Game.Landlord", "TurnClockPanel", GameCore::kGameAssembly)
@@ -27,10 +27,10 @@ KV_REFLECT(TurnClockPanel, "Kolvi.Game.Landlord", "TurnClockPanel", GameCore::kG
 void TurnClockPanel::BindChildren()
 {
     KolviEngine::Transform* root = get_transform().Get();
-    Label = Baccarat::FindChildComponentLogged<KolviEngine::UI::Text>(root, kLabelChild, kOwner);
-    Fill = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kFillChild, kOwner);
-    TensDigit = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kTensChild, kOwner);
-    UnitsDigit = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kUnitsChild, kOwner);
+    Label = Baccarat::FindChildComponentLogged<KolviEngine::UI::Text>(root, kLabelChild, kClockOwner);
+    Fill = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kFillChild, kClockOwner);
+    TensDigit = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kTensChild, kClockOwner);
+    UnitsDigit = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kUnitsChild, kClockOwner);
 }
 
 void TurnClockPanel::Show(int32_t seconds, int32_t chair)
@@ -44,7 +44,7 @@ void TurnClockPanel::SetDigit(KolviEngine::UI::Image* image, int32_t digit)
 {
     if (!image)
         return;
-    image->set_sprite(GameCore::ResourceLoader::get_Instance().LoadSprite(std::to_string(digit), kGameBundle).Get());
+    image->set_sprite(GameCore::ResourceLoader::get_Instance().LoadSprite(std::to_string(digit), kClockBundle).Get());
     image->get_gameObject()->SetActive(true);
 }
 
