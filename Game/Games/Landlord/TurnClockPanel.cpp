@@ -40,29 +40,34 @@ void TurnClockPanel::Show(int32_t seconds, int32_t chair)
     StartCoroutine(Countdown(seconds));
 }
 
-void TurnClockPanel::SetDigit(KolviEngine::UI::Image* image, int32_t digit)
+namespace
+{
+void SetDigit(KolviEngine::UI::Image* image, int32_t digit)
 {
     if (!image)
         return;
     image->set_sprite(GameCore::ResourceLoader::get_Instance().LoadSprite(std::to_string(digit), kClockBundle).Get());
     image->get_gameObject()->SetActive(true);
 }
+} // namespace
+
+std::pair<int32_t, int32_t> ShowClockDigits(KolviEngine::UI::Image* tens, KolviEngine::UI::Image* units, int32_t n)
+{
+    int32_t shownTens = -1;
+    if (n > 9)
+    {
+        shownTens = n / 10 % 10;
+        SetDigit(tens, shownTens);
+    }
+    else if (tens)
+        tens->get_gameObject()->SetActive(false);
+    SetDigit(units, n % 10);
+    return {shownTens, n % 10};
+}
 
 void TurnClockPanel::ShowDigits(int32_t n)
 {
-    if (n > 9)
-    {
-        ShownTens = n / 10 % 10;
-        SetDigit(TensDigit.Get(), ShownTens);
-    }
-    else
-    {
-        ShownTens = -1;
-        if (TensDigit)
-            TensDigit->get_gameObject()->SetActive(false);
-    }
-    ShownUnits = n % 10;
-    SetDigit(UnitsDigit.Get(), ShownUnits);
+    std::tie(ShownTens, ShownUnits) = ShowClockDigits(TensDigit.Get(), UnitsDigit.Get(), n);
 }
 
 void TurnClockPanel::Expire()

@@ -3,6 +3,7 @@
 // empties with the time; it warns at 15, 7 and 3 seconds left and reports the timeout with its
 // chair. One per seat inside the play controls, which start it with the turn's length.
 #include <cstdint>
+#include <utility>
 
 #include "Game/Games/Landlord/TablePanels.h"
 #include "Host/ScriptRuntime/Core/Coroutine.h"
@@ -11,6 +12,10 @@
 
 namespace Landlord
 {
+// Two digit images of n seconds, the tens hidden below 10; gives the tens shown (-1 hidden) and
+// the units. Shared by the table's countdowns.
+std::pair<int32_t, int32_t> ShowClockDigits(KolviEngine::UI::Image* tens, KolviEngine::UI::Image* units, int32_t n);
+
 // The argument of `TurnClockWarning`.
 struct ClockWarningInfo
 {
@@ -49,8 +54,5 @@ public:
     void ShowDigits(int32_t n);
     void Expire();
     sr::Enumerator Countdown(int32_t seconds);
-
-private:
-    void SetDigit(KolviEngine::UI::Image* image, int32_t digit);
 };
 } // namespace Landlord

@@ -14,6 +14,7 @@ class SentRequests final : public GameHall::IGameConnection
     KV_CLASS(SentRequests, GameHall::IGameConnection)
 public:
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> Sent;
+    bool RoomFlagA = false;
 
     bool IsConnected() override { return true; }
     sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return nullptr; }
@@ -34,7 +35,7 @@ public:
     void SendChat(sr::String*, int32_t, int32_t, bool) override {}
     void Request5(int32_t, int32_t) override {}
     void Request6() override {}
-    bool HasRoomFlagA() override { return false; }
+    bool HasRoomFlagA() override { return RoomFlagA; }
     bool HasRoomFlagB() override { return false; }
     void Close() override {}
 };
