@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Core/Data/RoomList.h"
 #include "Game/Hall/Services/GameSession.h"
 
 namespace Landlord::Testing
@@ -15,9 +16,10 @@ class SentRequests final : public GameHall::IGameConnection
 public:
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> Sent;
     bool RoomFlagA = false;
+    sr::Ref<GameCore::IRoomInfo> Room;
 
     bool IsConnected() override { return true; }
-    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return nullptr; }
+    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return Room; }
     void AttachGame(GameCore::IGameHandler*) override {}
     bool CanCloseAtOnce() override { return true; }
     void DetachGame() override {}
