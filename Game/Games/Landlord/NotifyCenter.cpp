@@ -12,15 +12,11 @@ namespace
 {
 constexpr const char* kHubTag = "Landlord notices";
 
-struct NamedPanel
+// Lookups by a view of the name, without making a string.
+struct NameHash
 {
-    std::string Name;
-    sr::Ref<PanelBase> Panel;
-};
-struct NamedObject
-{
-    std::string Name;
-    sr::Ref<sr::Object> Object;
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
 };
 } // namespace
 
@@ -35,9 +31,13 @@ public:
     std::vector<std::string> PanelNames;
     sr::Vector<sr::Ref<sr::Object>> Objects;
     std::vector<std::string> ObjectNames;
-    std::unordered_map<std::string, const sr::ClassInfo*> Commands;
+    std::unordered_map<std::string, const sr::ClassInfo*, NameHash, std::equal_to<>> Commands;
     // Per name, the positions in `Panels` of the panels listening to it.
-    std::unordered_map<std::string, std::vector<uint32_t>> Listeners;
+    std::unordered_map<std::string, std::vector<uint32_t>, NameHash, std::equal_to<>> Listeners;
+    // While a post runs, panels dropped from the table are kept here, so the post's list of
+    // plain pointers stays good; the outermost post lets them go.
+    int32_t PostDepth = 0;
+    sr::Vector<sr::Ref<PanelBase>> Dropped;
 
     static NotifyTables& Get()
     {
@@ -47,8 +47,8 @@ public:
         return *tables;
     }
     void PanelsChanged() { Listeners.clear(); }
-    // The listeners of the name, copied.
-    sr::Vector<sr::Ref<PanelBase>> ListenersOf(const std::string& name)
+    // The positions of the name's listeners.
+    const std::vector<uint32_t>& ListenersOf(std::string_view name)
     {
         auto found = Listeners.find(name);
         if (found == Listeners.end())
@@ -57,13 +57,14 @@ public:
             for (size_t i = 0; i < Panels.size(); ++i)
                 if (Panels[i]->Listens(name))
                     at.push_back(uint32_t(i));
-            found = Listeners.emplace(name, std::move(at)).first;
+            found = Listeners.emplace(std::string(name), std::move(at)).first;
         }
-        sr::Vector<sr::Ref<PanelBase>> list;
-        list.reserve(found->second.size());
-        for (const uint32_t i : found->second)
-            list.push_back(Panels[i]);
-        return list;
+        return found->second;
+    }
+    void Keep(sr::Ref<PanelBase> panel)
+    {
+        if (PostDepth > 0)
+            Dropped.push_back(std::move(panel));
     }
     void DropPanel(PanelBase* panel)
     {
@@ -71,6 +72,7 @@ public:
         if (at == Panels.end())
             return;
         PanelNames.erase(PanelNames.begin() + (at - Panels.begin()));
+        Keep(*at);
         Panels.erase(at);
         PanelsChanged();
     }
@@ -79,6 +81,7 @@ public:
         const auto at = std::find(PanelNames.begin(), PanelNames.end(), name);
         if (at == PanelNames.end())
             return;
+        Keep(Panels[size_t(at - PanelNames.begin())]);
         Panels.erase(Panels.begin() + (at - PanelNames.begin()));
         PanelNames.erase(at);
         PanelsChanged();
@@ -89,6 +92,7 @@ KV_REFLECT(NotifyTables, "Kolvi.Game.Landlord", "NotifyTables", GameCore::kGameA
 {
     b.Trace(&NotifyTables::Panels);
     b.Trace(&NotifyTables::Objects);
+    b.Trace(&NotifyTables::Dropped);
 }
 KV_REFLECT(TableCommand, "Kolvi.Game.Landlord", "TableCommand", GameCore::kGameAssembly) {}
 KV_REFLECT(RecordNotice, "Kolvi.Game.Landlord", "RecordNotice", GameCore::kGameAssembly) {}
@@ -106,26 +110,42 @@ void TableCommand::RegisterPanel(PanelBase* panel)
 void NotifyCenter::Post(std::string_view name, sr::Object* argument)
 {
     NotifyTables& tables = NotifyTables::Get();
-    const std::string key(name);
-    if (const auto command = tables.Commands.find(key); command != tables.Commands.end())
+    if (const auto command = tables.Commands.find(name); command != tables.Commands.end())
     {
         const sr::Ref<sr::Object> instance = sr::NewObject(*command->second);
         if (TableCommand* run = sr::As<TableCommand>(instance.Get()))
             run->Execute(argument);
         else
-            GameCore::LogWithStack("The handler of " + key + " is not a table command", kHubTag);
+            GameCore::LogWithStack("The handler of " + std::string(name) + " is not a table command", kHubTag);
     }
-    // A copy: the panels may change the tables meanwhile.
-    const sr::Vector<sr::Ref<PanelBase>> listeners = tables.ListenersOf(key);
-    for (const sr::Ref<PanelBase>& panel : listeners)
+    // A copy of the listeners as they are now: the panels may change the tables meanwhile, and
+    // what they drop is kept until the outermost post ends.
+    const std::vector<uint32_t>& at = tables.ListenersOf(name);
+    constexpr size_t kInline = 32;
+    PanelBase* inlineList[kInline];
+    std::vector<PanelBase*> longList;
+    PanelBase** listeners = inlineList;
+    if (at.size() > kInline)
     {
+        longList.resize(at.size());
+        listeners = longList.data();
+    }
+    const size_t count = at.size();
+    for (size_t i = 0; i < count; ++i)
+        listeners[i] = tables.Panels[at[i]].Get();
+    ++tables.PostDepth;
+    for (size_t i = 0; i < count; ++i)
+    {
+        PanelBase* panel = listeners[i];
         if (!panel->IsAlive())
         {
-            tables.DropPanel(panel.Get()); // its object was destroyed
+            tables.DropPanel(panel); // its object was destroyed
             continue;
         }
         panel->OnNotification(name, argument);
     }
+    if (--tables.PostDepth == 0)
+        tables.Dropped.clear();
 }
 
 void NotifyCenter::RegisterPanel(PanelBase* panel)
@@ -170,7 +190,7 @@ sr::Ref<sr::Object> NotifyCenter::FindObject(std::string_view name)
 
 void NotifyCenter::SetHandler(std::string_view name, const sr::ClassInfo& commandClass)
 {
-    NotifyTables::Get().Commands[std::string(name)] = &commandClass;
+    NotifyTables::Get().Commands.insert_or_assign(std::string(name), &commandClass);
 }
 
 sr::Ref<PanelBase> NotifyCenter::FindPanel(std::string_view name)
@@ -188,6 +208,8 @@ size_t NotifyCenter::PanelCount()
 void NotifyCenter::Clear()
 {
     NotifyTables& tables = NotifyTables::Get();
+    for (sr::Ref<PanelBase>& panel : tables.Panels)
+        tables.Keep(std::move(panel));
     tables.Panels.clear();
     tables.PanelNames.clear();
     tables.Objects.clear();

@@ -96,6 +96,21 @@ TEST_F(NotifyCenterTest, APanelMayPostAndRegisterInsideANotification)
     EXPECT_EQ(g_Heard, (std::vector<std::string>{"First:Outer", "Second:Inner", "Second:Outer"}));
 }
 
+TEST_F(NotifyCenterTest, APanelReplacedInsideANotificationIsNotLostMidWalk)
+{
+    const sr::Ref<ProbePanel> first = NewPanel("First", "First", {"Turn"});
+    const sr::Ref<ProbePanel> second = NewPanel("Second", "Second", {"Turn"});
+    sr::Ref<ProbePanel> replacement;
+    first->Then = [&] { replacement = NewPanel("Second", "Second", {"Turn"}); };
+    second->Name = "Old";
+    NotifyCenter::Post("Turn");
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"First:Turn", "Old:Turn"})) << "the walk keeps its copy";
+    EXPECT_EQ(NotifyCenter::PanelCount(), 2u);
+    g_Heard.clear();
+    NotifyCenter::Post("Turn");
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"First:Turn", "Second:Turn"}));
+}
+
 TEST_F(NotifyCenterTest, AHandlerClassThatIsNoCommandWritesOneLine)
 {
     NewPanel("A", "A", {"Odd"});

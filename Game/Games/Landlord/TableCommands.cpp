@@ -10,7 +10,6 @@
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableNotices.h"
-#include "Game/Hall/UI/UiRoot.h"
 #include "Game/Games/Baccarat/BaccaratSpawner.h"
 #include "ScriptAPI/Core/Logging.h"
 
@@ -165,7 +164,6 @@ void TableSetupCommand::Execute(sr::Object*)
 {
     CardLogic& logic = CardLogic::get_Instance();
     logic.SetUpFlag = 0;
-    GameHall::UI::UiRoot::EnsureCreated();
     logic.TableRoot = LoadRoot(kTablePrefab, "Table set-up");
     if (!logic.TableRoot)
         return;
@@ -188,7 +186,6 @@ const std::array<const char*, 3>& SideSetupCommand::Panels()
 void SideSetupCommand::Execute(sr::Object*)
 {
     CardLogic& logic = CardLogic::get_Instance();
-    GameHall::UI::UiRoot::EnsureCreated();
     logic.SideRoot = LoadRoot(kSidePrefab, "Side set-up");
     if (!logic.SideRoot)
         return;

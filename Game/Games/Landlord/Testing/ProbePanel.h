@@ -1,6 +1,7 @@
 #pragma once
 // A panel that writes what it hears into `g_Heard` as "name:notification", with "=n" for a boxed
 // 32-bit argument; it may post one more name from inside its first notification.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ public:
     std::string Name;
     std::vector<std::string> Wanted;
     std::string Inner;
+    std::function<void()> Then; // run once, after the first notification it hears
     std::string GetPanelName() override { return Name; }
     void GetNotificationNames() override { NameList.insert(NameList.end(), Wanted.begin(), Wanted.end()); }
     void OnNotification(std::string_view name, sr::Object* argument) override
@@ -27,6 +29,8 @@ public:
         Arguments.push_back(sr::Ref<sr::Object>(argument));
         if (!Inner.empty())
             NotifyCenter::Post(std::exchange(Inner, std::string()));
+        if (Then)
+            std::exchange(Then, nullptr)();
     }
     sr::Vector<sr::Ref<sr::Object>> Arguments;
 };
