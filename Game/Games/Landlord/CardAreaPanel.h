@@ -29,7 +29,7 @@ public:
     static constexpr const char* kDealHand = "DealHand";
     static constexpr const char* kBottomCardsTaken = "BottomCardsTaken";
     static constexpr const char* kSelectCards = "SelectCards";
-    static constexpr const char* kSelectionChanged = "SelectionChanged";
+    static constexpr const char* kSelectionChanged = CardView::kSelectionChanged;
 
     sr::Ref<KolviEngine::Transform> HandTemplate;
     // The played templates of view seats 2, 0 and 1; the open-hand templates of view seats 0 and 1.

@@ -197,3 +197,35 @@ TEST_F(CardAreaPanelTest, TheRevealNeedsEveryHandShownAndAFacelessCardAbandonsIt
 }
 } // namespace
 } // namespace Landlord
+
+namespace Landlord
+{
+namespace
+{
+TEST_F(CardAreaPanelTest, TwoTapsRaiseTwoCardsAndASlideTogglesWhatItCrosses)
+{
+    NewProbe("Controls", "Controls", {CardAreaPanel::kSelectionChanged});
+    GiveOwnHand({0x03, 0x04, 0x05, 0x06});
+    CardView* views[4];
+    for (int32_t i = 0; i < 4; ++i)
+        views[i] = (*panel->HandViews)[i].Get();
+    // Drawn high to low: 6, 5, 4, 3.
+    views[0]->OnPointerDown(nullptr);
+    views[0]->OnPointerUp(nullptr);
+    views[2]->OnPointerDown(nullptr);
+    views[2]->OnPointerUp(nullptr);
+    EXPECT_EQ(Raised(), (std::vector<uint8_t>{0x04, 0x06}));
+    EXPECT_EQ(Selected(), (std::vector<uint8_t>{0x04, 0x06}));
+    EXPECT_EQ(Testing::g_Heard.size(), 2u) << "each toggle tells the controls";
+
+    // A slide from the 5 over the 4 lowers the 4 again; entering the 3 after the release does nothing.
+    views[1]->OnPointerDown(nullptr);
+    views[2]->OnPointerEnter(nullptr);
+    views[2]->OnPointerUp(nullptr);
+    views[3]->OnPointerEnter(nullptr);
+    EXPECT_EQ(Raised(), (std::vector<uint8_t>{0x05, 0x06}));
+    EXPECT_EQ(Selected(), (std::vector<uint8_t>{0x05, 0x06}));
+    EXPECT_FALSE(CardView::IsSliding());
+}
+} // namespace
+} // namespace Landlord

@@ -5,6 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/NotifyCenter.h"
 
 namespace Landlord
 {
@@ -22,6 +23,12 @@ KV_REFLECT(CardView, "Kolvi.Game.Landlord", "CardView", GameCore::kGameAssembly)
     KV_F(FaceImage);
     KV_F(RaiseDistance);
     KV_F(Data);
+    KV_M(OnPointerDown);
+    KV_M(OnPointerEnter);
+    KV_M(OnPointerUp);
+    b.Implements<KolviEngine::UI::IPointerDownHandler>();
+    b.Implements<KolviEngine::UI::IPointerEnterHandler>();
+    b.Implements<KolviEngine::UI::IPointerUpHandler>();
 }
 
 void CardSpriteTable::OnDestroy()
@@ -99,5 +106,31 @@ void CardView::Toggle()
         AddToSelection(card);
     else
         RemoveFromSelection(card);
+}
+} // namespace Landlord
+
+namespace Landlord
+{
+void CardView::ToggleByTouch()
+{
+    Toggle();
+    NotifyCenter::Post(kSelectionChanged);
+}
+
+void CardView::OnPointerDown(KolviEngine::UI::PointerEventData*)
+{
+    s_Sliding = true;
+    ToggleByTouch();
+}
+
+void CardView::OnPointerEnter(KolviEngine::UI::PointerEventData*)
+{
+    if (s_Sliding)
+        ToggleByTouch();
+}
+
+void CardView::OnPointerUp(KolviEngine::UI::PointerEventData*)
+{
+    s_Sliding = false;
 }
 } // namespace Landlord

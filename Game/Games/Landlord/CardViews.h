@@ -6,6 +6,7 @@
 #include "Game/Games/Landlord/LandlordRecords.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Events/EventInterfaces.h"
 #include "UI/Graphics/Image.h"
 
 namespace Landlord
@@ -40,10 +41,16 @@ private:
     static inline CardSpriteTable* s_Current = nullptr;
 };
 
-class CardView final : public KolviEngine::UserBehaviour
+// A press toggles the card; while the finger stays down, every card it slides onto toggles too,
+// until the release. Each toggle posts `SelectionChanged`.
+class CardView final : public KolviEngine::UserBehaviour,
+                       public KolviEngine::UI::IPointerDownHandler,
+                       public KolviEngine::UI::IPointerEnterHandler,
+                       public KolviEngine::UI::IPointerUpHandler
 {
     KV_CLASS(CardView, KolviEngine::UserBehaviour)
 public:
+    static constexpr const char* kSelectionChanged = "SelectionChanged";
     static constexpr float kSelectedShade = 0.56f;
     static constexpr const char* kFaceChild = "Face";
 
@@ -59,10 +66,16 @@ public:
     // The card into the first free slot of `CardLogic::SelectedCards`; out of it again (re-sorted).
     static void AddToSelection(uint8_t card);
     static void RemoveFromSelection(uint8_t card);
-    // A press and release toggles the card and its slot.
+    // Raises or lowers the card and takes it into or out of the selection.
     void Toggle();
+    void OnPointerDown(KolviEngine::UI::PointerEventData*) override;
+    void OnPointerEnter(KolviEngine::UI::PointerEventData*) override;
+    void OnPointerUp(KolviEngine::UI::PointerEventData*) override;
+    static bool IsSliding() { return s_Sliding; }
 
 private:
+    void ToggleByTouch();
     bool m_Selected = false;
+    static inline bool s_Sliding = false;
 };
 } // namespace Landlord
