@@ -172,3 +172,24 @@ TEST_F(TableCommandsTest, WithoutItsPrefabTheSetUpWritesOneLineAndStops)
 }
 } // namespace
 } // namespace Landlord
+
+namespace Landlord
+{
+namespace
+{
+TEST_F(TableCommandsTest, TheControllersStartRunsTheRelayAndTheTableStartUntilItsEnd)
+{
+    NewProbe("Started", "Started", {std::string(Notice::TableStarted)});
+    KolviEngine::GameObject* canvas = NewObject("Canvas");
+    canvas->AddComponent<LandlordTableController>();
+    RunFrames(1);
+    EXPECT_TRUE(logic.HasListeners());
+    EXPECT_EQ(ErrorCount((std::string(TableAssetLoader::kMissingPrefabPrefix) + "LandlordTable").c_str()), 1u);
+    EXPECT_EQ(ErrorCount((std::string(TableAssetLoader::kMissingPrefabPrefix) + "LandlordSide").c_str()), 1u);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"Started:TableStarted"}));
+    EXPECT_TRUE(std::all_of(logic.SelectedCards.begin(), logic.SelectedCards.end(), [](uint8_t c) { return c == CardLogic::kFreeSlot; }));
+    KolviEngine::Object::DestroyImmediate(canvas);
+    EXPECT_FALSE(logic.HasListeners());
+}
+} // namespace
+} // namespace Landlord
