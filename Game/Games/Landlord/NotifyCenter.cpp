@@ -31,9 +31,15 @@ public:
     std::vector<std::string> PanelNames;
     sr::Vector<sr::Ref<sr::Object>> Objects;
     std::vector<std::string> ObjectNames;
-    std::unordered_map<std::string, const sr::ClassInfo*, NameHash, std::equal_to<>> Commands;
-    // Per name, the positions in `Panels` of the panels listening to it.
-    std::unordered_map<std::string, std::vector<uint32_t>, NameHash, std::equal_to<>> Listeners;
+    // Per name, its command class and the positions in `Panels` of the panels listening to it
+    // (worked out again on the name's first post after the panels changed): one look-up a post.
+    struct NameEntry
+    {
+        const sr::ClassInfo* Command = nullptr;
+        std::vector<uint32_t> Listeners;
+        bool ListenersKnown = false;
+    };
+    std::unordered_map<std::string, NameEntry, NameHash, std::equal_to<>> Names;
     // While a post runs, panels dropped from the table are kept here, so the post's list of
     // plain pointers stays good; the outermost post lets them go.
     int32_t PostDepth = 0;
@@ -46,20 +52,30 @@ public:
             tables = sr::New<NotifyTables>();
         return *tables;
     }
-    void PanelsChanged() { Listeners.clear(); }
-    // The positions of the name's listeners.
-    const std::vector<uint32_t>& ListenersOf(std::string_view name)
+    void PanelsChanged()
     {
-        auto found = Listeners.find(name);
-        if (found == Listeners.end())
+        for (auto& [name, entry] : Names)
+            entry.ListenersKnown = false;
+    }
+    NameEntry& EntryOf(std::string_view name)
+    {
+        auto found = Names.find(name);
+        if (found == Names.end())
+            found = Names.emplace(std::string(name), NameEntry{}).first;
+        return found->second;
+    }
+    // The positions of the entry's listeners.
+    const std::vector<uint32_t>& ListenersOf(std::string_view name, NameEntry& entry)
+    {
+        if (!entry.ListenersKnown)
         {
-            std::vector<uint32_t> at;
+            entry.Listeners.clear();
             for (size_t i = 0; i < Panels.size(); ++i)
                 if (Panels[i]->Listens(name))
-                    at.push_back(uint32_t(i));
-            found = Listeners.emplace(std::string(name), std::move(at)).first;
+                    entry.Listeners.push_back(uint32_t(i));
+            entry.ListenersKnown = true;
         }
-        return found->second;
+        return entry.Listeners;
     }
     void Keep(sr::Ref<PanelBase> panel)
     {
@@ -110,17 +126,19 @@ void TableCommand::RegisterPanel(PanelBase* panel)
 void NotifyCenter::Post(std::string_view name, sr::Object* argument)
 {
     NotifyTables& tables = NotifyTables::Get();
-    if (const auto command = tables.Commands.find(name); command != tables.Commands.end())
+    NotifyTables::NameEntry* entry = &tables.EntryOf(name);
+    if (const sr::ClassInfo* command = entry->Command)
     {
-        const sr::Ref<sr::Object> instance = sr::NewObject(*command->second);
+        const sr::Ref<sr::Object> instance = sr::NewObject(*command);
         if (TableCommand* run = sr::As<TableCommand>(instance.Get()))
             run->Execute(argument);
         else
             GameCore::LogWithStack("The handler of " + std::string(name) + " is not a table command", kHubTag);
+        entry = &tables.EntryOf(name); // the command may have cleared the tables
     }
     // A copy of the listeners as they are now: the panels may change the tables meanwhile, and
     // what they drop is kept until the outermost post ends.
-    const std::vector<uint32_t>& at = tables.ListenersOf(name);
+    const std::vector<uint32_t>& at = tables.ListenersOf(name, *entry);
     constexpr size_t kInline = 32;
     PanelBase* inlineList[kInline];
     std::vector<PanelBase*> longList;
@@ -190,7 +208,7 @@ sr::Ref<sr::Object> NotifyCenter::FindObject(std::string_view name)
 
 void NotifyCenter::SetHandler(std::string_view name, const sr::ClassInfo& commandClass)
 {
-    NotifyTables::Get().Commands.insert_or_assign(std::string(name), &commandClass);
+    NotifyTables::Get().EntryOf(name).Command = &commandClass;
 }
 
 sr::Ref<PanelBase> NotifyCenter::FindPanel(std::string_view name)
@@ -214,7 +232,6 @@ void NotifyCenter::Clear()
     tables.PanelNames.clear();
     tables.Objects.clear();
     tables.ObjectNames.clear();
-    tables.Commands.clear();
-    tables.PanelsChanged();
+    tables.Names.clear();
 }
 } // namespace Landlord
