@@ -11,7 +11,7 @@ namespace Landlord
 {
 namespace
 {
-constexpr int32_t kOwn = 1;
+constexpr int32_t kCardAreaOwnChair = 1;
 constexpr int32_t kFaces = 0x50; // every byte up to the big joker
 
 class CardAreaPanelTest : public Testing::LandlordSceneTest
@@ -19,7 +19,7 @@ class CardAreaPanelTest : public Testing::LandlordSceneTest
 protected:
     CardAreaPanelTest()
     {
-        SeatOwn(kOwn);
+        SeatOwn(kCardAreaOwnChair);
         KolviEngine::GameObject* sprites = NewObject("Sprites");
         table = Add<CardSpriteTable>(sprites);
         const sr::Ref<KolviEngine::Sprite> face = KolviEngine::UI::Testing::NewSprite(4, 4, 100);
@@ -69,7 +69,7 @@ protected:
     }
     void GiveOwnHand(std::vector<uint8_t> cards)
     {
-        logic.FillHand(kOwn, cards, int32_t(cards.size()), "test");
+        logic.FillHand(kCardAreaOwnChair, cards, int32_t(cards.size()), "test");
         NotifyCenter::Post(Notice::RedrawHand);
     }
 
@@ -86,7 +86,7 @@ TEST_F(CardAreaPanelTest, TheDealAddsACardEveryStepAndRestartsTheEffectAfterTheL
         cards.push_back(face);
     for (uint8_t face = 1; face <= 4; ++face)
         cards.push_back(uint8_t(0x10 | face));
-    logic.FillHand(kOwn, cards, 17, "test");
+    logic.FillHand(kCardAreaOwnChair, cards, 17, "test");
     effect->SetActive(false);
     NotifyCenter::Post(CardAreaPanel::kDealHand);
     EXPECT_EQ(panel->HandViews->Count(), 1) << "the first card at once";
@@ -97,18 +97,18 @@ TEST_F(CardAreaPanelTest, TheDealAddsACardEveryStepAndRestartsTheEffectAfterTheL
     EXPECT_FALSE(effect->get_activeSelf());
     RunFrames(13, 0.02); // 4.10 s
     EXPECT_TRUE(effect->get_activeSelf());
-    EXPECT_EQ(panel->HandCards(), std::vector<uint8_t>(logic.Hands[kOwn].begin(), logic.Hands[kOwn].begin() + 17))
+    EXPECT_EQ(panel->HandCards(), std::vector<uint8_t>(logic.Hands[kCardAreaOwnChair].begin(), logic.Hands[kCardAreaOwnChair].begin() + 17))
         << "drawn in the hand's sorted order";
-    EXPECT_EQ(logic.DealtCounts[kOwn], 17);
+    EXPECT_EQ(logic.DealtCounts[kCardAreaOwnChair], 17);
 }
 
 TEST_F(CardAreaPanelTest, TakingTheBottomCardsRaisesExactlyThem)
 {
     std::vector<uint8_t> cards = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x11, 0x12, 0x13, 0x14,
                                   0x4E, 0x25, 0x36};
-    logic.FillHand(kOwn, cards, 20, "test");
+    logic.FillHand(kCardAreaOwnChair, cards, 20, "test");
     logic.BottomCards = {0x4E, 0x25, 0x36};
-    NotifyCenter::Post(CardAreaPanel::kBottomCardsTaken, BoxArgument<uint8_t>(uint8_t(kOwn)).Get());
+    NotifyCenter::Post(CardAreaPanel::kBottomCardsTaken, BoxArgument<uint8_t>(uint8_t(kCardAreaOwnChair)).Get());
     EXPECT_EQ(panel->HandViews->Count(), 20);
     EXPECT_EQ(Raised(), (std::vector<uint8_t>{0x25, 0x36, 0x4E}));
     EXPECT_EQ(Selected(), (std::vector<uint8_t>{0x25, 0x36, 0x4E}));
@@ -132,7 +132,7 @@ TEST_F(CardAreaPanelTest, AnOwnPassLowersTheRaisedCardsAndDrawsNothing)
     (*panel->HandViews)[0]->Toggle();
     ASSERT_EQ(Raised().size(), 1u);
     PlayInfo pass{};
-    pass.Chair = kOwn;
+    pass.Chair = kCardAreaOwnChair;
     NotifyCenter::Post(Notice::ShowPlayedCards, RecordNotice::Of(pass).Get());
     RunFrames(2);
     EXPECT_TRUE(Raised().empty());
@@ -145,7 +145,7 @@ TEST_F(CardAreaPanelTest, AnOwnPlayLeavesTheHandAndShowsInTheNextFrame)
 {
     GiveOwnHand({0x03, 0x04, 0x05, 0x15});
     PlayInfo play{};
-    play.Chair = kOwn;
+    play.Chair = kCardAreaOwnChair;
     play.Count = 2;
     play.Cards[0] = 0x05;
     play.Cards[1] = 0x15;
@@ -159,7 +159,7 @@ TEST_F(CardAreaPanelTest, AnOwnPlayLeavesTheHandAndShowsInTheNextFrame)
 TEST_F(CardAreaPanelTest, AHiddenChairsPlayChangesOnlyItsHandAndPlayedArea)
 {
     GiveOwnHand({0x03, 0x04});
-    const int32_t other = (kOwn + 1) % 3; // view seat 0
+    const int32_t other = (kCardAreaOwnChair + 1) % 3; // view seat 0
     logic.FillHand(size_t(other), std::vector<uint8_t>{0x07, 0x08, 0x09}, 3, "test");
     PlayInfo play{};
     play.Chair = uint8_t(other);

@@ -19,14 +19,14 @@ KV_REFLECT(SentRequests, "Kolvi.Game.Landlord.Tests", "SentRequests", GameCore::
 
 namespace
 {
-constexpr int32_t kOwn = 0;
+constexpr int32_t kPlayControlOwnChair = 0;
 
 class PlayControlPanelTest : public Testing::LandlordSceneTest
 {
 protected:
     PlayControlPanelTest()
     {
-        SeatOwn(kOwn);
+        SeatOwn(kPlayControlOwnChair);
         GameHall::GameSession::get_Instance()->set_Connection(connection);
         GameController::Instance()->Attach();
         logic.CardTypeMask = CardLogic::kAllRules;
@@ -57,13 +57,13 @@ protected:
         selections = NewProbe("Cards", "Cards", {CardAreaPanel::kSelectCards});
     }
     ~PlayControlPanelTest() override { GameHall::GameSession::get_Instance()->set_Connection(nullptr); }
-    void Hand(std::vector<uint8_t> cards) { logic.FillHand(kOwn, cards, int32_t(cards.size()), "test"); }
+    void Hand(std::vector<uint8_t> cards) { logic.FillHand(kPlayControlOwnChair, cards, int32_t(cards.size()), "test"); }
     void Select(std::vector<uint8_t> cards)
     {
         logic.ClearSelection();
         std::copy(cards.begin(), cards.end(), logic.SelectedCards.begin());
     }
-    void OwnTurn() { NotifyCenter::Post(Notice::Msg76Relay, RecordNotice::Of(LandlordMsg76{uint8_t(kOwn)}).Get()); }
+    void OwnTurn() { NotifyCenter::Post(Notice::Msg76Relay, RecordNotice::Of(LandlordMsg76{uint8_t(kPlayControlOwnChair)}).Get()); }
     // The requests sent since the last look.
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> Requests() { return std::exchange(connection->Sent, {}); }
     static std::vector<uint8_t> Bytes(const PlayCardsRequest& request)
@@ -137,14 +137,14 @@ TEST_F(PlayControlPanelTest, AHintWithNothingToBeatPassesAndAnotherBeatsTheSelec
 
 TEST_F(PlayControlPanelTest, TheThirdTimeoutAlsoAsksForAutoPlayAndWithItOnEveryOneDoes)
 {
-    const std::vector<uint8_t> autoOn = {uint8_t(kOwn), 1};
+    const std::vector<uint8_t> autoOn = {uint8_t(kPlayControlOwnChair), 1};
     for (int32_t timeout = 1; timeout <= 3; ++timeout)
     {
         Hand({0x03, 0x04});
         logic.LastPlayCount = 0;
-        logic.TurnChair = uint8_t(kOwn);
+        logic.TurnChair = uint8_t(kPlayControlOwnChair);
         OwnTurn();
-        NotifyCenter::Post(TurnClockPanel::kTimeout, BoxArgument<int32_t>(kOwn).Get());
+        NotifyCenter::Post(TurnClockPanel::kTimeout, BoxArgument<int32_t>(kPlayControlOwnChair).Get());
         RunFrames(3);
         const auto sent = Requests();
         ASSERT_FALSE(sent.empty()) << timeout;
@@ -156,9 +156,9 @@ TEST_F(PlayControlPanelTest, TheThirdTimeoutAlsoAsksForAutoPlayAndWithItOnEveryO
     logic.MyAutoPlay = true;
     logic.TimeoutCount = 0;
     Hand({0x03, 0x04});
-    logic.TurnChair = uint8_t(kOwn);
+    logic.TurnChair = uint8_t(kPlayControlOwnChair);
     OwnTurn();
-    NotifyCenter::Post(TurnClockPanel::kTimeout, BoxArgument<int32_t>(kOwn).Get());
+    NotifyCenter::Post(TurnClockPanel::kTimeout, BoxArgument<int32_t>(kPlayControlOwnChair).Get());
     RunFrames(3);
     const auto sent = Requests();
     ASSERT_EQ(sent.size(), 2u);
@@ -168,14 +168,14 @@ TEST_F(PlayControlPanelTest, TheThirdTimeoutAlsoAsksForAutoPlayAndWithItOnEveryO
 
 TEST_F(PlayControlPanelTest, AManualActionDuringAutoPlaySwitchesItOff)
 {
-    logic.AutoPlayFlags[kOwn] = 1;
+    logic.AutoPlayFlags[kPlayControlOwnChair] = 1;
     Hand({0x03, 0x04});
     OwnTurn();
     panel->OnPass();
     const auto sent = Requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].second, Bytes(MakePlayRequest({})));
-    EXPECT_EQ(sent[1], (std::pair<int32_t, std::vector<uint8_t>>{91, {uint8_t(kOwn), 0}}));
+    EXPECT_EQ(sent[1], (std::pair<int32_t, std::vector<uint8_t>>{91, {uint8_t(kPlayControlOwnChair), 0}}));
     EXPECT_TRUE(Active(panel->PassedOwn.Get()));
 }
 
