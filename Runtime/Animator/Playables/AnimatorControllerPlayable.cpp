@@ -1,8 +1,13 @@
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animator/Evaluation/TransitionRules.h"
+#include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
+#include "Runtime/Animator/Playables/StateMachineEvaluation.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -15,7 +20,11 @@ bool IsIntKind(uint32_t type) { return type == kIntType; }
 bool IsBoolKind(uint32_t type) { return type == kBoolType || type == kTriggerType; }
 } // namespace
 
-AnimatorControllerPlayable::~AnimatorControllerPlayable() { FreeControllerData(); }
+AnimatorControllerPlayable::~AnimatorControllerPlayable()
+{
+    DestroyGraphBelow();
+    FreeControllerData();
+}
 
 void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* controller)
 {
@@ -34,11 +43,16 @@ void AnimatorControllerPlayable::FreeControllerData()
     m_Memory = nullptr;
     m_Workspace = nullptr;
     m_Constant = nullptr;
+    m_StateMixers.clear();
+    m_Clips.clear();
+    m_ClipConstants.clear();
 }
 
 void AnimatorControllerPlayable::SetupController()
 {
     FreeControllerData();
+    m_Player.OnControllerChanged();
+    RebuildGraph();
     if (!m_Controller)
         return;
     // The asset answers null for a constant that fails its check (logged once by the asset), so
@@ -51,8 +65,187 @@ void AnimatorControllerPlayable::SetupController()
     m_Memory = CreateControllerMemory(*constant, m_Allocator);
     m_Workspace = CreateControllerWorkspace(*constant, m_Allocator);
     if (!m_Input || !m_Memory || !m_Workspace)
+    {
         FreeControllerData();
+        return;
+    }
+    for (const PPtr<AnimationClip>& reference : m_Controller->GetAnimationClips())
+    {
+        AnimationClip* clip = reference;
+        m_Clips.push_back(clip);
+        m_ClipConstants.push_back(clip ? clip->GetMuscleClip() : nullptr);
+    }
+    RebuildGraph();
 }
+
+void AnimatorControllerPlayable::DestroyGraphBelow()
+{
+    for (int32_t port = GetInputCount() - 1; port >= 0; --port)
+    {
+        AnimationPlayable* below = GetAnimationInput(port);
+        if (!below)
+            continue;
+        Playable::Disconnect(this, port);
+        m_NeedsRebinding = false;
+        UnbindGraph(*below);
+        DestroyTree(below, m_Allocator);
+    }
+    m_StateMixers.clear();
+}
+
+void AnimatorControllerPlayable::RebuildGraph()
+{
+    DestroyGraphBelow();
+    if (!m_Constant)
+        return;
+    auto* layers = CreateAnimationPlayable<AnimationLayerMixerPlayable>(m_Allocator);
+    if (!layers)
+        return;
+    Playable::Connect(layers, this, -1, GetInputCount() == 0 ? -1 : 0);
+    m_NeedsRebinding = false;
+    m_StateMixers.assign(m_Constant->m_StateMachineCount, {});
+    for (uint32_t k = 0; k < m_Constant->m_StateMachineCount; ++k)
+        m_StateMixers[k].assign(m_Constant->m_StateMachineArray[k]->m_MotionSetCount, nullptr);
+    for (uint32_t j = 0; j < m_Constant->m_LayerCount; ++j)
+    {
+        const LayerConstant& layer = *m_Constant->m_LayerArray[j];
+        // Every layer keeps its port so port j stays layer j.
+        auto* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(m_Allocator);
+        if (!mixer)
+            return;
+        Playable::Connect(mixer, layers, -1, -1);
+        mixer->SetInput(nullptr, -1);
+        mixer->SetInput(nullptr, -1);
+        if (layer.m_StateMachineIndex < m_StateMixers.size() &&
+            layer.m_StateMachineMotionSetIndex < m_StateMixers[layer.m_StateMachineIndex].size())
+            m_StateMixers[layer.m_StateMachineIndex][layer.m_StateMachineMotionSetIndex] = mixer;
+    }
+}
+
+AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
+{
+    return m_Constant && GetInputCount() > 0 ? static_cast<AnimationLayerMixerPlayable*>(GetAnimationInput(0)) : nullptr;
+}
+
+AnimationPlayable* AnimatorControllerPlayable::GetStateMixer(uint32_t stateMachine, uint32_t motionSet) const
+{
+    if (stateMachine >= m_StateMixers.size() || motionSet >= m_StateMixers[stateMachine].size())
+        return nullptr;
+    return static_cast<AnimationPlayable*>(m_StateMixers[stateMachine][motionSet]);
+}
+
+bool AnimatorControllerPlayable::HasStateMachineBehaviours() const
+{
+    const dynamic_array<BehaviourReference>* behaviours = GetStateMachineBehaviours();
+    return behaviours && !behaviours->empty();
+}
+
+const dynamic_array<BehaviourReference>* AnimatorControllerPlayable::GetStateMachineBehaviours() const
+{
+    return m_Controller && m_Memory ? m_Controller->GetBehaviours() : nullptr;
+}
+
+const StateMachineBehaviourVectorDescription* AnimatorControllerPlayable::GetStateMachineBehaviourDescription() const
+{
+    return m_Controller && m_Memory ? m_Controller->GetStateMachineBehaviourVectorDescription() : nullptr;
+}
+
+void AnimatorControllerPlayable::PrepareFrame(const FrameData& frameData)
+{
+    if (!m_Controller || !GetLayerMixer() || !m_Memory)
+        return;
+    CheckControllerChange();
+    if (!m_Memory || m_Memory->m_InPlayback)
+        return;
+    const float delta = float(frameData.m_Time - frameData.m_PreviousTime);
+    if (m_Memory->m_FirstEval == 0 && delta != 0)
+        m_Memory->m_FirstEval = 1;
+    EvaluateController(delta);
+}
+
+void AnimatorControllerPlayable::EvaluateController(float deltaTime)
+{
+    if (!m_Memory || !m_Controller || m_Controller->GetControllerConstant() != m_Constant)
+        return;
+    // A frame time from outside: a step that is not a finite forward one moves nothing.
+    if (!std::isfinite(deltaTime))
+        deltaTime = 0;
+    ControllerWorkspace& workspace = *m_Workspace;
+    std::fill_n(workspace.m_TriggerConsumed, workspace.m_TriggerConsumedCount, uint8_t(0));
+    workspace.m_OutputFlags = 0;
+    for (uint32_t i = 0; i < m_Constant->m_StateMachineCount; ++i)
+    {
+        const StateMachineConstant& machine = *m_Constant->m_StateMachineArray[i];
+        StateMachineInput input;
+        input.m_DeltaTime = deltaTime;
+        input.m_Speed = m_Input->m_Speed;
+        input.m_ParameterConstant = m_Constant->m_Values.Get();
+        input.m_Parameters = m_Memory->m_Values.Get();
+        input.m_Clips = m_Clips.data();
+        input.m_ClipConstants = m_ClipConstants.data();
+        input.m_ClipCount = uint32_t(m_ClipConstants.size());
+        m_TimingWeights.assign(machine.m_MotionSetCount, 0.0f);
+        for (uint32_t l = 0; l < m_Constant->m_LayerCount; ++l)
+        {
+            const LayerConstant& layer = *m_Constant->m_LayerArray[l];
+            if (layer.m_StateMachineIndex != i || layer.m_StateMachineMotionSetIndex >= machine.m_MotionSetCount)
+                continue;
+            if (layer.m_StateMachineMotionSetIndex == 0)
+            {
+                m_TimingWeights[0] = 1.0f;
+                input.m_LayerIndex = int32_t(l);
+                input.m_GotoRequest = l < m_Input->m_GotoRequestCount ? &m_Input->m_GotoRequests[l] : nullptr;
+            }
+            else if (layer.m_SyncedLayerAffectsTiming)
+                m_TimingWeights[layer.m_StateMachineMotionSetIndex] = m_Memory->m_LayerWeights[l];
+        }
+        input.m_MotionSetTimingWeights = m_TimingWeights.data();
+        input.m_MotionSetTimingWeightCount = machine.m_MotionSetCount;
+        input.m_FirstEval = m_Memory->m_FirstEval;
+        input.m_MessageSink = &m_Messages;
+        input.m_Allocator = &m_Allocator;
+
+        StateMachineOutput& output = *workspace.m_StateMachineOutputs[i];
+        StateMachineWorkspace& machineWorkspace = *workspace.m_StateMachineWorkspaces[i];
+        machineWorkspace.m_ParameterConstant = m_Constant->m_Values.Get();
+        machineWorkspace.m_TriggerConsumed = workspace.m_TriggerConsumed;
+        for (uint32_t m = 0; m < output.m_MotionSetCount && m < m_StateMixers[i].size(); ++m)
+            output.m_StateMixers[m] = m_StateMixers[i][m];
+        EvaluateStateMachine(machine, input, output, *m_Memory->m_StateMachineMemory[i], machineWorkspace);
+        if (IsGraphInvalid(input))
+            return;
+    }
+
+    // Triggers a transition consumed read false after the frame.
+    const ValueArrayConstant& parameters = *m_Constant->m_Values;
+    for (uint32_t p = 0; p < parameters.m_Count; ++p)
+    {
+        const ValueConstant& entry = parameters.m_ValueArray[p];
+        if ((entry.m_Type == kBoolType || entry.m_Type == kTriggerType) &&
+            entry.m_Index < workspace.m_TriggerConsumedCount && workspace.m_TriggerConsumed[entry.m_Index])
+            m_Memory->m_Values->m_BoolValues[entry.m_Index] = 0;
+    }
+
+    AnimationLayerMixerPlayable* layers = GetLayerMixer();
+    for (uint32_t l = 0; layers && l < m_Constant->m_LayerCount; ++l)
+    {
+        const LayerConstant& layer = *m_Constant->m_LayerArray[l];
+        float weight = 1.0f;
+        if (l > 0)
+        {
+            const StateMachineMemory* machine = GetStateMachineMemory(int32_t(l));
+            const float automatic = machine && layer.m_StateMachineMotionSetIndex < machine->m_MotionSetCount
+                                        ? machine->m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex]
+                                        : 0.0f;
+            weight = m_Memory->m_LayerWeights[l] * automatic;
+        }
+        layers->SetInputWeight(int32_t(l), weight);
+        if (AnimationLayerSettings* settings = layers->GetLayerSettings(int32_t(l)))
+            settings->m_Additive = layer.m_LayerBlendingMode == kLayerBlendAdditive;
+    }
+}
+
+bool AnimatorControllerPlayable::SendQueuedMessages() { return m_Messages.Send(m_Player); }
 
 void AnimatorControllerPlayable::CheckControllerChange()
 {

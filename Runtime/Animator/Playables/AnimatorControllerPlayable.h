@@ -5,11 +5,15 @@
 // never kept, so a damaged controller is not played and its parameter calls answer
 // kParameterNoMemory. Main thread, except Evaluate on the animator's job.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/StateMachineRecords.h"
 #include "Runtime/Animator/Playables/AnimationPlayable.h"
+#include "Runtime/Animator/Playables/StateMachineBehaviourPlayer.h"
+
+class AnimationLayerMixerPlayable;
 
 // Result codes of the parameter operations.
 enum AnimatorParameterResult : int32_t
@@ -21,7 +25,7 @@ enum AnimatorParameterResult : int32_t
     kParameterDrivenByCurve = 16,
 };
 
-class AnimatorControllerPlayable : public AnimationPlayable
+class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
 {
 public:
     AnimatorControllerPlayable() = default;
@@ -69,8 +73,29 @@ public:
     const pelvaro::animation::ControllerMemory* GetControllerMemory() const { return m_Memory; }
 
     void Evaluate(const Context& context, const Input& input, Output& output) override;
+    // The director's pass: the state machines step by the frame's time (nothing while a
+    // recording plays back).
+    void PrepareFrame(const FrameData& frameData) override;
+    // One step of every state machine, then the layer weights; messages are only queued.
+    void EvaluateController(float deltaTime);
+    // Main thread, after the step: the queued behaviour messages go out in the order reported.
+    bool SendQueuedMessages();
+    StateMachineBehaviourPlayer& GetBehaviourPlayer() { return m_Player; }
+    size_t GetQueuedMessageCount() const { return m_Messages.GetCount(); }
+
+    // The layer mixer under input 0 and layer j's state mixer; null before a setup with a constant.
+    AnimationLayerMixerPlayable* GetLayerMixer() const;
+    AnimationPlayable* GetStateMixer(uint32_t stateMachine, uint32_t motionSet) const;
+
+    bool HasController() const override { return m_Memory != nullptr; }
+    bool HasStateMachineBehaviours() const override;
+    const dynamic_array<BehaviourReference>* GetStateMachineBehaviours() const override;
+    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourDescription() const override;
 
 private:
+    void RebuildGraph();
+    void DestroyGraphBelow();
+
     enum class Access
     {
         kRead,
@@ -88,4 +113,12 @@ private:
     pelvaro::animation::ControllerWorkspace* m_Workspace = nullptr;
     const int32_t* m_BoundParameters = nullptr;
     uint32_t m_BoundParameterCount = 0;
+    // Per state machine, its motion sets' state mixers (owned by the graph below).
+    std::vector<std::vector<Playable*>> m_StateMixers;
+    // The controller's clips by clip index, resolved at setup.
+    std::vector<AnimationClip*> m_Clips;
+    std::vector<const pelvaro::animation::ClipMuscleConstant*> m_ClipConstants;
+    std::vector<float> m_TimingWeights;
+    StateMachineBehaviourPlayer m_Player{*this};
+    StateMachineMessageQueue m_Messages{*this};
 };

@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -218,5 +219,132 @@ TEST_F(ControllerPlayableTest, ChangedConstantIsSetUpAgain)
     EXPECT_EQ(playable.GetLayerCount(), 1u);
     EXPECT_EQ(playable.GetFloat(kSpeed, speed), kParameterDone);
     EXPECT_EQ(speed, 0.75f);
+}
+// Idle -> Walk on Speed > 0.5 over 0.25, Walk -> Idle at once on the trigger Jump; a second
+// layer over its own one-state machine at weight 0.5. Stepped by the director's frame clock.
+struct ControllerFrameTest : ::testing::Test
+{
+    ControllerFrameTest()
+    {
+        clip = &fixtures::CreateAnimatorFloatClip({0, 1});
+        controller = CreateObject<AnimatorController>(kMemAnimation);
+        animationwriter::ControllerDescription description;
+        description.layers.resize(2);
+        description.layers[1].stateMachine = 1;
+        description.layers[1].defaultWeight = 0.5f;
+        animationwriter::StateDescription idle, walk, run;
+        idle.nameID = idle.pathID = kIdle;
+        walk.nameID = walk.pathID = kWalk;
+        run.nameID = run.pathID = kRun;
+        idle.clips = walk.clips = run.clips = {0};
+        animationwriter::TransitionDescription toWalk;
+        toWalk.destinationState = 1;
+        toWalk.duration = 0.25f;
+        toWalk.conditions = {{kConditionGreater, kSpeed, 0.5f}};
+        idle.transitions = {toWalk};
+        animationwriter::TransitionDescription toIdle;
+        toIdle.destinationState = 0;
+        toIdle.conditions = {{kConditionIf, kJump, 0}};
+        walk.transitions = {toIdle};
+        description.stateMachines = {{idle, walk}, {run}};
+        description.parameters = {{kSpeed, kFloatType, 0}, {kJump, kTriggerType, 0}};
+        controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+        playable.SetController(controller);
+    }
+    ~ControllerFrameTest() override
+    {
+        playable.SetController(nullptr);
+        Object::DestroySingle(controller);
+        Object::DestroySingle(clip);
+    }
+    // One 60 Hz frame.
+    void Frame()
+    {
+        FrameData frame;
+        frame.m_PreviousTime = double(frames) / 60;
+        frame.m_Time = double(++frames) / 60;
+        playable.PrepareFrame(frame);
+        playable.SendQueuedMessages();
+    }
+    int32_t CurrentState() const { return playable.GetStateMachineMemory(0)->m_CurrentStateIndex; }
+
+    ObjectModelEnvironment environment{&RegisterAnimatorClasses};
+    AnimationClip* clip = nullptr;
+    AnimatorController* controller = nullptr;
+    AnimatorControllerPlayable playable;
+    int32_t frames = 0;
+};
+
+TEST_F(ControllerFrameTest, GraphHasALayerMixerWithAStateMixerPerLayer)
+{
+    AnimationLayerMixerPlayable* layers = playable.GetLayerMixer();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(playable.GetInputCount(), 1);
+    ASSERT_EQ(layers->GetInputCount(), 2);
+    for (uint32_t machine = 0; machine < 2; ++machine)
+    {
+        AnimationPlayable* mixer = playable.GetStateMixer(machine, 0);
+        ASSERT_NE(mixer, nullptr) << machine;
+        EXPECT_EQ(layers->GetInput(int32_t(machine)), mixer) << machine;
+        EXPECT_EQ(mixer->GetInputCount(), 2) << machine;
+    }
+    playable.SetController(nullptr);
+    EXPECT_EQ(playable.GetLayerMixer(), nullptr);
+    EXPECT_EQ(playable.GetInputCount() > 0 ? playable.GetInput(0) : nullptr, nullptr);
+}
+
+TEST_F(ControllerFrameTest, TransitionRunsItsDurationAndTriggerIsConsumed)
+{
+    for (int32_t i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(CurrentState(), 0);
+    EXPECT_FALSE(playable.IsInTransition(0));
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    Frame();
+    EXPECT_TRUE(playable.IsInTransition(0));
+    // 0.25 of Idle's 1 s at 60 Hz: done within 16 frames.
+    for (int32_t i = 0; i < 16; ++i)
+        Frame();
+    EXPECT_FALSE(playable.IsInTransition(0));
+    EXPECT_EQ(CurrentState(), 1);
+
+    ASSERT_EQ(playable.SetFloat(kSpeed, 0), kParameterDone);
+    ASSERT_EQ(playable.SetTrigger(kJump), kParameterDone);
+    Frame();
+    uint8_t jump = 1;
+    EXPECT_EQ(playable.GetBool(kJump, jump), kParameterDone);
+    EXPECT_EQ(jump, 0) << "consumed by the transition";
+    Frame();
+    EXPECT_EQ(CurrentState(), 0);
+}
+
+TEST_F(ControllerFrameTest, LayerWeightsTakeTheMotionSetAutoWeight)
+{
+    Frame();
+    AnimationLayerMixerPlayable& layers = *playable.GetLayerMixer();
+    const StateMachineMemory& second = *playable.GetStateMachineMemory(1);
+    EXPECT_EQ(layers.GetInputWeight(0), 1.0f);
+    EXPECT_FLOAT_EQ(layers.GetInputWeight(1), 0.5f * second.m_MotionSetAutoWeightArray[0]);
+    playable.SetLayerWeight(1, 0.25f);
+    Frame();
+    EXPECT_FLOAT_EQ(layers.GetInputWeight(1), 0.25f * second.m_MotionSetAutoWeightArray[0]);
+}
+
+TEST_F(ControllerFrameTest, PlaybackAndAZeroStepMoveNothing)
+{
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    auto* memory = const_cast<ControllerMemory*>(playable.GetControllerMemory());
+    memory->m_InPlayback = true;
+    Frame();
+    EXPECT_FALSE(playable.IsInTransition(0));
+    EXPECT_EQ(memory->m_FirstEval, 0);
+    // A step of no time still evaluates, but is no first evaluation.
+    memory->m_InPlayback = false;
+    FrameData still;
+    playable.PrepareFrame(still);
+    EXPECT_EQ(memory->m_FirstEval, 0);
+    Frame();
+    EXPECT_EQ(memory->m_FirstEval, 1);
 }
 } // namespace controller_playable_tests
