@@ -6,7 +6,14 @@
 #include <limits>
 
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
+#include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Testing/FakeMachineClock.h"
 #include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -346,5 +353,73 @@ TEST_F(ControllerFrameTest, PlaybackAndAZeroStepMoveNothing)
     EXPECT_EQ(memory->m_FirstEval, 0);
     Frame();
     EXPECT_EQ(memory->m_FirstEval, 1);
+}
+// A player of the update phase on scaled time.
+class ControllerTestPlayer : public DirectorPlayer
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(ControllerTestPlayer, DirectorPlayer, 40, false)
+public:
+    ControllerTestPlayer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+protected:
+    ~ControllerTestPlayer() override = default;
+};
+
+void RegisterControllerPlayerClasses(ClassRegistry& registry)
+{
+    RegisterAnimatorClasses(registry);
+    RegisterClassCallbacksOf<ControllerTestPlayer>(registry);
+    RegisterClassCallbacksOf<TimeManager>(registry);
+}
+
+// The same controller played by a director player at 60 Hz through the engine's clock, and a
+// second playable stepped by hand with the frame's delta: the states match every frame.
+TEST(ControllerPlayableDirector, PlayedAt60HzMatchesTheSteppedModel)
+{
+    ObjectModelEnvironment environment{&RegisterControllerPlayerClasses};
+    FakeClock clock{10.0};
+    FakeMachineClock machineClock{clock};
+    TimeManager* time = CreateObject<TimeManager>(kMemManager);
+    SetManagerAt(kTimeManagerSlot, time);
+    time->ResetTime(true);
+    time->Update();
+    {
+        AnimationClip& clip = fixtures::CreateAnimatorFloatClip({0, 1});
+        AnimatorController& controller = fixtures::CreateControllerPlaying({PPtr<AnimationClip>(&clip)});
+        AnimatorControllerPlayable played, model;
+        played.SetController(&controller);
+        model.SetController(&controller);
+        Kolvi::GameObject& holder = CreateGameObject("Director", {"Transform", "ControllerTestPlayer"});
+        ControllerTestPlayer& player = *holder.QueryComponent<ControllerTestPlayer>();
+        DirectorManager& manager = GetDirectorManager();
+        player.Play(&played);
+        for (int32_t frame = 0; frame < 90; ++frame)
+        {
+            clock.Advance(1.0 / 60);
+            time->Update();
+            manager.AdvanceFrameClocks();
+            manager.RunPhase(kDirectorPhaseUpdate);
+            played.SendQueuedMessages();
+            const FrameData& frameData = player.GetGraph()->m_FrameData;
+            const float delta = float(frameData.m_Time - frameData.m_PreviousTime);
+            if (frame > 0)
+                EXPECT_NEAR(delta, 1.0f / 60, 1e-4f) << frame;
+            model.EvaluateController(delta);
+            const StateMachineMemory& a = *played.GetStateMachineMemory(0);
+            const StateMachineMemory& b = *model.GetStateMachineMemory(0);
+            EXPECT_EQ(a.m_CurrentStateIndex, b.m_CurrentStateIndex) << frame;
+            EXPECT_FLOAT_EQ(a.m_CurrentStatePreviousTime, b.m_CurrentStatePreviousTime) << frame;
+        }
+        EXPECT_GT(played.GetStateMachineMemory(0)->m_CurrentStatePreviousTime, 1.0f) << "a second and a half played";
+        player.Stop();
+        manager.RunPhase(kDirectorPhaseUpdate);
+        DestroyGameObjectHierarchy(holder);
+        played.SetController(nullptr);
+        model.SetController(nullptr);
+        Object::DestroySingle(&controller);
+        Object::DestroySingle(&clip);
+    }
+    SetManagerAt(kTimeManagerSlot, nullptr);
+    Object::DestroySingle(time);
 }
 } // namespace controller_playable_tests
