@@ -403,7 +403,9 @@ TEST(ControllerPlayableDirector, PlayedAt60HzMatchesTheSteppedModel)
             const FrameData& frameData = player.GetGraph()->m_FrameData;
             const float delta = float(frameData.m_Time - frameData.m_PreviousTime);
             if (frame > 0)
+            {
                 EXPECT_NEAR(delta, 1.0f / 60, 1e-4f) << frame;
+            }
             model.EvaluateController(delta);
             const StateMachineMemory& a = *played.GetStateMachineMemory(0);
             const StateMachineMemory& b = *model.GetStateMachineMemory(0);
