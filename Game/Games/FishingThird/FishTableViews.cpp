@@ -11,6 +11,7 @@
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
+#include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Games/FishingThird/FishScreenMath.h"
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
@@ -363,6 +364,45 @@ FishManager& FishManager::Instance()
 {
     static FishManager manager;
     return manager;
+}
+
+template<class Visit>
+void FishManager::ForEachListener(Visit visit)
+{
+    using GameCore::EventCallback;
+    using GameCore::ExpectEvent;
+    using GameCore::GameEvent;
+    if (!m_Listeners[0])
+        m_Listeners = {
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnSpawnList(ExpectEvent<FishSpawnEvent>(event).Records); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnCatch(ExpectEvent<FishCatchEvent>(event).Value); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnBombCaught(ExpectEvent<FishBombEvent>(event).Value); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnMultiCatch(ExpectEvent<FishMultiCatchEvent>(event).Value); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnBurst(ExpectEvent<FishBurstEvent>(event).Value); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent>) { UnfreezeAll(); }),
+        };
+    const FishEventKind keys[] = {FishEventKind::SpawnList, FishEventKind::Catch,   FishEventKind::Bomb,
+                                  FishEventKind::MultiCatch, FishEventKind::Burst, FishEventKind::Unfreeze};
+    for (size_t i = 0; i < std::size(keys); ++i)
+        visit(keys[i], m_Listeners[i]);
+}
+
+void FishManager::AddListeners()
+{
+    GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void FishManager::RemoveListeners()
+{
+    GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void FishManager::Reset()
+{
+    ClearAll();
+    runningWin = 0;
+    RemoveListeners();
+    catchCounts.fill(0);
 }
 
 void FishManager::AddFish(Fish* fish)

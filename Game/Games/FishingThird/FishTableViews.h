@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
 #include "Game/Games/FishingThird/FishRecords.h"
@@ -240,6 +241,12 @@ public:
     static constexpr int32_t kMultiCatchLimit = 200;
 
     static FishManager& Instance();
+    // The six table events the manager acts on (spawn list, catch, bomb, multi catch, burst,
+    // unfreeze), as scene listeners of the bus; removing them without a bus does nothing.
+    void AddListeners();
+    void RemoveListeners();
+    // The table's teardown: no fish, no running win, no listeners, no catch counts.
+    void Reset();
     // Within 50 pixels of the screen through the panel camera, the bounds included.
     static bool IsOnScreen(KolviEngine::Transform* transform);
     // Whether the point is on the fish: round kinds 26 to 29 within 2 of the aim point, long kinds
@@ -287,7 +294,11 @@ public:
     void RushAll();
 
 private:
+    template<class Visit>
+    void ForEachListener(Visit visit);
     sr::Vector<sr::Ref<Fish>> m_Fish;
+    // Made once, so the bus removes the very callbacks it was given.
+    std::array<sr::Ref<GameCore::EventCallback>, 6> m_Listeners;
 };
 
 class FishTablePanel
