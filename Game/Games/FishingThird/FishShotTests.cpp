@@ -2,6 +2,10 @@
 // bullet, the gold check of the own shot, bullets mirrored at the screen edges, homing and its
 // end, the lock line, and the gold tip's throttle.
 #include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Games/FishingThird/FishEvents.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Core/Events/CoreEvents.h"
 
 #include <cmath>
 
@@ -239,6 +243,67 @@ TEST_F(ThirdFishTableViewTest, AutomaticFireCountsOnlyWhileFishSwimAndFiresPastT
     view.AutoFireStep(0.05f);
     EXPECT_EQ(view.AutoFireTimer, 0) << "past it: a shot, then the timer starts over";
     EXPECT_EQ(errors.Lines().size(), 1u) << "outside a table the shot finds no own chair";
+}
+TEST_F(ThirdFishTableViewTest, TheBusBringsTheSeatsShotsUntilTheListenersAreRemoved)
+{
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    FishRecord33 shot{};
+    shot.Chair = 6;
+    const auto deliverShot = [&] {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(sr::New<FishShotEvent>(shot));
+        bus->DispatchOne();
+        return errors.CountContaining("is no seat of the table");
+    };
+    view.AddListeners();
+    EXPECT_EQ(deliverShot(), 1u) << "key 1 reaches the view's fire";
+    {
+        // Outside a table no user is known: no seat comes up, none goes.
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        const sr::Ref<GameCore::UserSatEvent> sat = sr::New<GameCore::UserSatEvent>();
+        sat->Set(7, 1, 2, 0);
+        bus->Post(sat);
+        bus->DispatchOne();
+        const sr::Ref<GameCore::UserStoodEvent> stood = sr::New<GameCore::UserStoodEvent>();
+        stood->Set(7, 1, 2, 0);
+        bus->Post(stood);
+        bus->DispatchOne();
+        EXPECT_TRUE(errors.Lines().empty());
+    }
+    view.RemoveListeners();
+    EXPECT_EQ(deliverShot(), 0u) << "removed";
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
+TEST_F(ThirdFishTableViewTest, HidingASeatTakesItsCannonAndLosingTheOwnCannonLeavesTheTable)
+{
+    FishTableView::Instance = &view;
+    const sr::Ref<FishSeatView> other = AddSeat(1, {0, 3, 0});
+    const sr::Ref<FishSeatView> own = AddSeat(0, {0, -3, 0});
+    const sr::Ref<KolviEngine::GameObject> otherCannon = other->cannon->get_gameObject();
+    view.OwnCannon = own->cannon;
+    AddFishPrefab(3);
+    FishManager& manager = FishManager::Instance();
+    manager.AddFish(Fish::Create(1, 3, 0, nullptr, {0, 0, 0}).Get());
+    manager.runningWin = 40;
+
+    view.HideSeat(1);
+    EXPECT_FALSE(other->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(other->cannon.Get());
+    RunFrames(1);
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(otherCannon.Get())) << "the cannon's object is destroyed";
+    EXPECT_TRUE(manager.HasFish()) << "another seat's leaving keeps the table";
+
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    view.HideSeat(0);
+    EXPECT_EQ(errors.CountContaining("own cannon is gone"), 1u);
+    EXPECT_FALSE(view.OwnCannon.Get());
+    EXPECT_FALSE(manager.HasFish()) << "leaving resets the manager";
+    EXPECT_EQ(manager.runningWin, 0);
+
+    view.HideSeat(6);
+    EXPECT_EQ(errors.CountContaining("No seat view 6"), 1u);
 }
 } // namespace
 } // namespace FishingThird

@@ -184,6 +184,26 @@ public:
     void Fire(int32_t chair, const FishRecord33* shot);
     // The automatic fire of a frame: only while it is on and fish swim.
     void AutoFireStep(float seconds);
+
+    // A user sitting down or standing up at the own table, and the seats' broadcast shots.
+    void AddListeners();
+    void RemoveListeners();
+    void OnUserSat(int32_t userId, int32_t tableId, int32_t chair);
+    void OnUserLeft(int32_t tableId, int32_t chair);
+    // The chair's seat view comes up with the player's gold, name and a new cannon; a shown seat
+    // or an empty chair stays as it is.
+    void ShowSeat(int32_t chair);
+    // The seat view goes with its cannon; losing the own cannon leaves the table.
+    void HideSeat(int32_t viewIndex);
+    // No listeners and no fish, then away from the table.
+    void Teardown();
+    void Leave();
+
+private:
+    template<class Visit>
+    void ForEachListener(Visit visit);
+    // Made once, so the bus removes the very callbacks it was given.
+    std::array<sr::Ref<GameCore::EventCallback>, 3> m_Listeners;
 };
 
 class FishStage : public KolviEngine::UserBehaviour
