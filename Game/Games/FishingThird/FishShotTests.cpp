@@ -305,5 +305,61 @@ TEST_F(ThirdFishTableViewTest, HidingASeatTakesItsCannonAndLosingTheOwnCannonLea
     view.HideSeat(6);
     EXPECT_EQ(errors.CountContaining("No seat view 6"), 1u);
 }
+TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNineShowsTheSwitch)
+{
+    FishTableView::Instance = &view;
+    const sr::Ref<FishSeatView> own = AddSeat(0, {0, -3, 0});
+    view.OwnCannon = own->cannon;
+    AddFishPrefab(3);
+    const sr::Ref<Fish> fish = Fish::Create(1, 3, 0, nullptr, {0, 0, 0});
+    for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+        for (sr::Ref<KolviEngine::GameObject>& mark : *marks)
+            mark = NewObject("mark");
+    panel.lockHint = NewObject("hint");
+    FishGameData& data = FishGameData::get_Instance();
+
+    panel.ToggleLock();
+    EXPECT_TRUE(FishManager::Instance().lockEnabled);
+    EXPECT_TRUE(panel.lockMarks[1]->get_activeSelf());
+    view.OwnCannon->lockTarget = fish;
+    panel.ToggleLock();
+    EXPECT_FALSE(FishManager::Instance().lockEnabled);
+    EXPECT_FALSE(panel.lockMarks[0]->get_activeSelf());
+    EXPECT_FALSE(panel.lockHint->get_activeSelf());
+    EXPECT_FALSE(view.OwnCannon->lockTarget.Get()) << "off drops the own lock";
+
+    data.BulletSpeed = 4;
+    panel.ToggleFastFire();
+    EXPECT_FLOAT_EQ(data.FireInterval, 0.15f);
+    EXPECT_EQ(data.BulletSpeed, 10);
+    EXPECT_TRUE(panel.fastFireMarks[0]->get_activeSelf());
+    panel.ToggleFastFire();
+    EXPECT_FLOAT_EQ(data.FireInterval, 0.3f);
+    EXPECT_FALSE(panel.fastFireMarks[1]->get_activeSelf());
+
+    panel.ToggleAutoFire();
+    EXPECT_TRUE(data.AutoFire);
+    EXPECT_TRUE(panel.autoFireMarks[0]->get_activeSelf());
+    panel.ToggleAutoFire();
+    EXPECT_FALSE(data.AutoFire);
+
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    panel.switchObject = NewObject("switch");
+    panel.AddListeners();
+    for (const auto& [value, shown] : {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}})
+    {
+        panel.switchObject->SetActive(!shown);
+        bus->Post(sr::New<FishPanelSwitchEvent>(value));
+        bus->DispatchOne();
+        EXPECT_EQ(panel.switchObject->get_activeSelf(), shown) << value;
+    }
+    panel.RemoveListeners();
+    bus->Post(sr::New<FishPanelSwitchEvent>(1));
+    bus->DispatchOne();
+    EXPECT_FALSE(panel.switchObject->get_activeSelf()) << "removed";
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    FishManager::Instance().lockEnabled = false;
+}
 } // namespace
 } // namespace FishingThird

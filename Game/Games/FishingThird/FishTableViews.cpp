@@ -870,6 +870,72 @@ void FishTableView::AutoFireStep(float seconds)
     AutoFireTimer = 0;
 }
 
+namespace
+{
+void ShowAll(const std::array<sr::Ref<KolviEngine::GameObject>, 2>& marks, bool on)
+{
+    for (const sr::Ref<KolviEngine::GameObject>& mark : marks)
+        if (KolviEngine::Object::IsTruthy(mark.Get()))
+            mark->SetActive(on);
+}
+} // namespace
+
+void FishTablePanel::AddListeners()
+{
+    if (!m_OnSwitch)
+        m_OnSwitch = GameCore::EventCallback::FromLambda(
+            [this](sr::Ref<GameCore::GameEvent> event) { OnSwitch(GameCore::ExpectEvent<FishPanelSwitchEvent>(event).Value); });
+    GameCore::AddSceneListeners([this](auto visit) { visit(FishEventKind::PanelSwitch, m_OnSwitch); });
+}
+
+void FishTablePanel::RemoveListeners()
+{
+    if (m_OnSwitch)
+        GameCore::RemoveSceneListeners([this](auto visit) { visit(FishEventKind::PanelSwitch, m_OnSwitch); });
+}
+
+void FishTablePanel::OnSwitch(int32_t value)
+{
+    if (KolviEngine::Object::IsTruthy(switchObject.Get()))
+        switchObject->SetActive(value == 1);
+    else
+        GameCore::LogWithStack("The panel has no switch object", kThirdFishTag);
+}
+
+void FishTablePanel::HideLockHint()
+{
+    if (KolviEngine::Object::IsTruthy(lockHint.Get()))
+        lockHint->SetActive(false);
+}
+
+void FishTablePanel::ToggleLock()
+{
+    lockOn = !lockOn;
+    FishManager::Instance().lockEnabled = lockOn;
+    ShowAll(lockMarks, lockOn);
+    if (lockOn)
+        return;
+    HideLockHint();
+    if (FishTableView* view = FishTableView::Instance; view && view->OwnCannon.Get())
+        view->OwnCannon->lockTarget = nullptr;
+}
+
+void FishTablePanel::ToggleFastFire()
+{
+    fastFire = !fastFire;
+    ShowAll(fastFireMarks, fastFire);
+    FishGameData& data = FishGameData::get_Instance();
+    data.FireInterval = fastFire ? 0.15f : 0.3f;
+    data.BulletSpeed = 10;
+}
+
+void FishTablePanel::ToggleAutoFire()
+{
+    autoFire = !autoFire;
+    ShowAll(autoFireMarks, autoFire);
+    FishGameData::get_Instance().AutoFire = autoFire;
+}
+
 FishSeatView* FishTablePanel::SeatViewOfChair(int32_t chair)
 {
     FishTablePanel* panel = Instance;

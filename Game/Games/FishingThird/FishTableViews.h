@@ -347,5 +347,27 @@ public:
     static constexpr int32_t kMostLiveLabels = 2;
     bool labelReady = false;
     float cooldownTimer = 0;
+
+    // Key 9: the switch object shows at 1 and hides otherwise.
+    void AddListeners();
+    void RemoveListeners();
+    void OnSwitch(int32_t value);
+    // The player's toggles, each with its two marks: lock-on (off also drops the own lock and the
+    // hint), fast fire (0.15 s between shots, else 0.3 s) and automatic fire.
+    void ToggleLock();
+    void ToggleFastFire();
+    void ToggleAutoFire();
+    void HideLockHint();
+    sr::Ref<KolviEngine::GameObject> switchObject;
+    sr::Ref<KolviEngine::GameObject> lockHint;
+    std::array<sr::Ref<KolviEngine::GameObject>, 2> lockMarks;
+    std::array<sr::Ref<KolviEngine::GameObject>, 2> fastFireMarks;
+    std::array<sr::Ref<KolviEngine::GameObject>, 2> autoFireMarks;
+    bool lockOn = false;
+    bool fastFire = false;
+    bool autoFire = false;
+
+private:
+    sr::Ref<GameCore::EventCallback> m_OnSwitch;
 };
 } // namespace FishingThird
