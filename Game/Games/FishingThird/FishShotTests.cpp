@@ -361,5 +361,15 @@ TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNin
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
     FishManager::Instance().lockEnabled = false;
 }
+TEST(ThirdFishPanelVolumeTest, TheSlidersValuesAreKeptWithinZeroToOne)
+{
+    const struct
+    {
+        float value;
+        float volume;
+    } cases[] = {{0.4f, 0.4f}, {0, 0}, {1, 1}, {1.5f, 1}, {-0.2f, 0}, {std::nanf(""), 0}};
+    for (const auto& [value, volume] : cases)
+        EXPECT_FLOAT_EQ(FishTablePanel::SliderVolume(value), volume) << value;
+}
 } // namespace
 } // namespace FishingThird

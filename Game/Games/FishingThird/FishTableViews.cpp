@@ -1,5 +1,6 @@
 #include "Game/Games/FishingThird/FishTableViews.h"
 
+#include <cmath>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -906,6 +907,21 @@ void FishTablePanel::HideLockHint()
 {
     if (KolviEngine::Object::IsTruthy(lockHint.Get()))
         lockHint->SetActive(false);
+}
+
+float FishTablePanel::SliderVolume(float value)
+{
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+
+void FishTablePanel::SetEffectVolume(float value)
+{
+    GameCore::GameSoundManager::SetInstanceEffectVolume(SliderVolume(value));
+}
+
+void FishTablePanel::SetMusicVolume(float value)
+{
+    GameCore::GameSoundManager::SetInstanceMusicVolume(SliderVolume(value));
 }
 
 void FishTablePanel::ToggleLock()

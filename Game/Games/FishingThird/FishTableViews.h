@@ -358,6 +358,10 @@ public:
     void ToggleFastFire();
     void ToggleAutoFire();
     void HideLockHint();
+    // The sliders' values, kept within 0 to 1 (not a number: 0).
+    static float SliderVolume(float value);
+    void SetEffectVolume(float value);
+    void SetMusicVolume(float value);
     sr::Ref<KolviEngine::GameObject> switchObject;
     sr::Ref<KolviEngine::GameObject> lockHint;
     std::array<sr::Ref<KolviEngine::GameObject>, 2> lockMarks;
