@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/FishingThird/FishEvents.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+
 namespace FishingThird
 {
 namespace
@@ -241,6 +245,62 @@ TEST_F(ThirdFishManagerTest, BadServerValuesGiveOneLineEachAndTheTableGoesOn)
         EXPECT_EQ(errors.Lines().size(), 1u) << "the count is cut";
         EXPECT_EQ(manager.AllFish().size(), 50u) << "the 200 listed fish caught, the rest swim on";
     }
+}
+TEST_F(ThirdFishManagerTest, TheBusReachesTheManagerWhileItListensOnceAndNotAfterItsReset)
+{
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    AddFishPrefab(4);
+    AddSeat(2, {0, -3, 0});
+    const auto deliver = [&bus](sr::Ref<GameCore::GameEvent> event) {
+        bus->Post(event);
+        bus->DispatchOne();
+    };
+    const auto burstOf = [](int32_t id) {
+        FishGroup250 burst{};
+        burst.Count = 1;
+        burst.Kinds[0] = 4;
+        burst.FishIds[0] = id;
+        return sr::New<FishBurstEvent>(burst);
+    };
+    // Added twice, heard once.
+    manager.AddListeners();
+    manager.AddListeners();
+    deliver(burstOf(70));
+    ASSERT_EQ(manager.AllFish().size(), 1u);
+    const sr::Ref<Fish> fish = manager.GetFish(70);
+    ASSERT_TRUE(fish.Get());
+
+    RunFrames(1);
+    ASSERT_TRUE(fish->pathTween.Get());
+    fish->Freeze();
+    RunFrames(1);
+    ASSERT_EQ(fish->pathTween->TimeScale(), 0);
+    deliver(sr::New<FishUnfreezeEvent>());
+    EXPECT_EQ(fish->pathTween->TimeScale(), 1) << "key 8 unfreezes";
+
+    FishRecord27 catchRecord{};
+    catchRecord.Chair = 2;
+    catchRecord.FishId = 70;
+    catchRecord.Score = 30;
+    catchRecord.Total = 130;
+    deliver(sr::New<FishCatchEvent>(catchRecord));
+    EXPECT_TRUE(fish->dead);
+    EXPECT_FALSE(manager.HasFish());
+    EXPECT_EQ(FishGameData::get_Instance().SeatGold[2], 130);
+
+    manager.runningWin = 500;
+    manager.catchCounts[4] = 3;
+    deliver(burstOf(71));
+    manager.Reset();
+    EXPECT_FALSE(manager.HasFish());
+    EXPECT_EQ(manager.runningWin, 0);
+    EXPECT_EQ(manager.catchCounts[4], 0);
+    deliver(burstOf(72));
+    EXPECT_FALSE(manager.HasFish()) << "no listener after the reset";
+
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    manager.RemoveListeners();
 }
 } // namespace
 } // namespace FishingThird

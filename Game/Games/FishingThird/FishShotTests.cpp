@@ -2,6 +2,10 @@
 // bullet, the gold check of the own shot, bullets mirrored at the screen edges, homing and its
 // end, the lock line, and the gold tip's throttle.
 #include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Games/FishingThird/FishEvents.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Core/Events/CoreEvents.h"
 
 #include <cmath>
 
@@ -239,6 +243,133 @@ TEST_F(ThirdFishTableViewTest, AutomaticFireCountsOnlyWhileFishSwimAndFiresPastT
     view.AutoFireStep(0.05f);
     EXPECT_EQ(view.AutoFireTimer, 0) << "past it: a shot, then the timer starts over";
     EXPECT_EQ(errors.Lines().size(), 1u) << "outside a table the shot finds no own chair";
+}
+TEST_F(ThirdFishTableViewTest, TheBusBringsTheSeatsShotsUntilTheListenersAreRemoved)
+{
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    FishRecord33 shot{};
+    shot.Chair = 6;
+    const auto deliverShot = [&] {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(sr::New<FishShotEvent>(shot));
+        bus->DispatchOne();
+        return errors.CountContaining("is no seat of the table");
+    };
+    view.AddListeners();
+    EXPECT_EQ(deliverShot(), 1u) << "key 1 reaches the view's fire";
+    {
+        // Outside a table no user is known: no seat comes up, none goes.
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        const sr::Ref<GameCore::UserSatEvent> sat = sr::New<GameCore::UserSatEvent>();
+        sat->Set(7, 1, 2, 0);
+        bus->Post(sat);
+        bus->DispatchOne();
+        const sr::Ref<GameCore::UserStoodEvent> stood = sr::New<GameCore::UserStoodEvent>();
+        stood->Set(7, 1, 2, 0);
+        bus->Post(stood);
+        bus->DispatchOne();
+        EXPECT_TRUE(errors.Lines().empty());
+    }
+    view.RemoveListeners();
+    EXPECT_EQ(deliverShot(), 0u) << "removed";
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
+TEST_F(ThirdFishTableViewTest, HidingASeatTakesItsCannonAndLosingTheOwnCannonLeavesTheTable)
+{
+    FishTableView::Instance = &view;
+    const sr::Ref<FishSeatView> other = AddSeat(1, {0, 3, 0});
+    const sr::Ref<FishSeatView> own = AddSeat(0, {0, -3, 0});
+    const sr::Ref<KolviEngine::GameObject> otherCannon = other->cannon->get_gameObject();
+    view.OwnCannon = own->cannon;
+    AddFishPrefab(3);
+    FishManager& manager = FishManager::Instance();
+    manager.AddFish(Fish::Create(1, 3, 0, nullptr, {0, 0, 0}).Get());
+    manager.runningWin = 40;
+
+    view.HideSeat(1);
+    EXPECT_FALSE(other->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(other->cannon.Get());
+    RunFrames(1);
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(otherCannon.Get())) << "the cannon's object is destroyed";
+    EXPECT_TRUE(manager.HasFish()) << "another seat's leaving keeps the table";
+
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    view.HideSeat(0);
+    EXPECT_EQ(errors.CountContaining("own cannon is gone"), 1u);
+    EXPECT_FALSE(view.OwnCannon.Get());
+    EXPECT_FALSE(manager.HasFish()) << "leaving resets the manager";
+    EXPECT_EQ(manager.runningWin, 0);
+
+    view.HideSeat(6);
+    EXPECT_EQ(errors.CountContaining("No seat view 6"), 1u);
+}
+TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNineShowsTheSwitch)
+{
+    FishTableView::Instance = &view;
+    const sr::Ref<FishSeatView> own = AddSeat(0, {0, -3, 0});
+    view.OwnCannon = own->cannon;
+    AddFishPrefab(3);
+    const sr::Ref<Fish> fish = Fish::Create(1, 3, 0, nullptr, {0, 0, 0});
+    for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+        for (sr::Ref<KolviEngine::GameObject>& mark : *marks)
+            mark = NewObject("mark");
+    panel.lockHint = NewObject("hint");
+    FishGameData& data = FishGameData::get_Instance();
+
+    panel.ToggleLock();
+    EXPECT_TRUE(FishManager::Instance().lockEnabled);
+    EXPECT_TRUE(panel.lockMarks[1]->get_activeSelf());
+    view.OwnCannon->lockTarget = fish;
+    panel.ToggleLock();
+    EXPECT_FALSE(FishManager::Instance().lockEnabled);
+    EXPECT_FALSE(panel.lockMarks[0]->get_activeSelf());
+    EXPECT_FALSE(panel.lockHint->get_activeSelf());
+    EXPECT_FALSE(view.OwnCannon->lockTarget.Get()) << "off drops the own lock";
+
+    data.BulletSpeed = 4;
+    panel.ToggleFastFire();
+    EXPECT_FLOAT_EQ(data.FireInterval, 0.15f);
+    EXPECT_EQ(data.BulletSpeed, 10);
+    EXPECT_TRUE(panel.fastFireMarks[0]->get_activeSelf());
+    panel.ToggleFastFire();
+    EXPECT_FLOAT_EQ(data.FireInterval, 0.3f);
+    EXPECT_FALSE(panel.fastFireMarks[1]->get_activeSelf());
+
+    panel.ToggleAutoFire();
+    EXPECT_TRUE(data.AutoFire);
+    EXPECT_TRUE(panel.autoFireMarks[0]->get_activeSelf());
+    panel.ToggleAutoFire();
+    EXPECT_FALSE(data.AutoFire);
+
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    panel.switchObject = NewObject("switch");
+    panel.AddListeners();
+    for (const auto& [value, shown] : {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}})
+    {
+        panel.switchObject->SetActive(!shown);
+        bus->Post(sr::New<FishPanelSwitchEvent>(value));
+        bus->DispatchOne();
+        EXPECT_EQ(panel.switchObject->get_activeSelf(), shown) << value;
+    }
+    panel.RemoveListeners();
+    bus->Post(sr::New<FishPanelSwitchEvent>(1));
+    bus->DispatchOne();
+    EXPECT_FALSE(panel.switchObject->get_activeSelf()) << "removed";
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    FishManager::Instance().lockEnabled = false;
+}
+TEST(ThirdFishPanelVolumeTest, TheSlidersValuesAreKeptWithinZeroToOne)
+{
+    const struct
+    {
+        float value;
+        float volume;
+    } cases[] = {{0.4f, 0.4f}, {0, 0}, {1, 1}, {1.5f, 1}, {-0.2f, 0}, {std::nanf(""), 0}};
+    for (const auto& [value, volume] : cases)
+        EXPECT_FLOAT_EQ(FishTablePanel::SliderVolume(value), volume) << value;
 }
 } // namespace
 } // namespace FishingThird

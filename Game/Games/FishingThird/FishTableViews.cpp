@@ -1,9 +1,11 @@
 #include "Game/Games/FishingThird/FishTableViews.h"
 
+#include <cmath>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Events/CoreEvents.h"
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
@@ -11,6 +13,7 @@
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
+#include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Games/FishingThird/FishScreenMath.h"
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
@@ -365,6 +368,45 @@ FishManager& FishManager::Instance()
     return manager;
 }
 
+template<class Visit>
+void FishManager::ForEachListener(Visit visit)
+{
+    using GameCore::EventCallback;
+    using GameCore::ExpectEvent;
+    using GameCore::GameEvent;
+    if (!m_Listeners[0])
+        m_Listeners = {
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnSpawnList(ExpectEvent<FishSpawnEvent>(event).Records); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnCatch(ExpectEvent<FishCatchEvent>(event).Value); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnBombCaught(ExpectEvent<FishBombEvent>(event).Value); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnMultiCatch(ExpectEvent<FishMultiCatchEvent>(event).Value); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) { OnBurst(ExpectEvent<FishBurstEvent>(event).Value); }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent>) { UnfreezeAll(); }),
+        };
+    const FishEventKind keys[] = {FishEventKind::SpawnList, FishEventKind::Catch,   FishEventKind::Bomb,
+                                  FishEventKind::MultiCatch, FishEventKind::Burst, FishEventKind::Unfreeze};
+    for (size_t i = 0; i < std::size(keys); ++i)
+        visit(keys[i], m_Listeners[i]);
+}
+
+void FishManager::AddListeners()
+{
+    GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void FishManager::RemoveListeners()
+{
+    GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void FishManager::Reset()
+{
+    ClearAll();
+    runningWin = 0;
+    RemoveListeners();
+    catchCounts.fill(0);
+}
+
 void FishManager::AddFish(Fish* fish)
 {
     if (fish)
@@ -638,6 +680,134 @@ void Cannon::FollowLockTarget()
         lockLine->get_gameObject()->SetActive(false);
 }
 
+template<class Visit>
+void FishTableView::ForEachListener(Visit visit)
+{
+    using GameCore::EventCallback;
+    using GameCore::ExpectEvent;
+    using GameCore::GameEvent;
+    if (!m_Listeners[0])
+        m_Listeners = {
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) {
+                const GameCore::UserSatEvent& sat = ExpectEvent<GameCore::UserSatEvent>(event);
+                OnUserSat(sat.UserId, sat.TableId, sat.Chair);
+            }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) {
+                const GameCore::UserStoodEvent& stood = ExpectEvent<GameCore::UserStoodEvent>(event);
+                OnUserLeft(stood.TableId, stood.Chair);
+            }),
+            EventCallback::FromLambda([this](sr::Ref<GameEvent> event) {
+                const FishRecord33& shot = ExpectEvent<FishShotEvent>(event).Value;
+                Fire(shot.Chair, &shot);
+            }),
+        };
+    visit(GameCore::EventId::UserSat, m_Listeners[0]);
+    visit(GameCore::EventId::UserStood, m_Listeners[1]);
+    visit(FishEventKind::Shot, m_Listeners[2]);
+}
+
+void FishTableView::AddListeners()
+{
+    GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void FishTableView::RemoveListeners()
+{
+    GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void FishTableView::OnUserSat(int32_t userId, int32_t tableId, int32_t chair)
+{
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (!game || !game->GetPlayerByUserId(userId))
+        return;
+    const sr::Ref<GameCore::IUserInfo> me = game->GetMyPlayer();
+    if (!me || tableId != int32_t(me->get_TableId()))
+        return;
+    GameCore::Log("User " + std::to_string(userId) + " sat at chair " + std::to_string(chair), kThirdFishTag);
+    ShowSeat(chair);
+}
+
+void FishTableView::OnUserLeft(int32_t tableId, int32_t chair)
+{
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const sr::Ref<GameCore::IUserInfo> me = game ? game->GetMyPlayer() : nullptr;
+    if (!me || tableId != int32_t(me->get_TableId()) || !FishGameData::IsSeat(chair, "User left"))
+        return;
+    FishGameData::get_Instance().PendingWins[size_t(chair)] = 0;
+    const int32_t index = game->IsMyChairInFirstHalf() ? game->RotateChair(chair) : chair;
+    HideSeat(index);
+    GameCore::Log("Chair " + std::to_string(chair) + " left, seat view " + std::to_string(index), kThirdFishTag);
+}
+
+void FishTableView::ShowSeat(int32_t chair)
+{
+    FishSeatView* seatView = FishTablePanel::SeatViewOfChair(chair);
+    if (!KolviEngine::Object::IsTruthy(seatView))
+    {
+        GameCore::LogWithStack("No seat view for chair " + std::to_string(chair), kThirdFishTag);
+        return;
+    }
+    if (seatView->get_gameObject()->get_activeSelf())
+    {
+        GameCore::Log("The seat of chair " + std::to_string(chair) + " is already shown", kThirdFishTag);
+        return;
+    }
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const sr::Ref<GameCore::IUserInfo> player = game ? game->GetPlayer(chair) : nullptr;
+    if (!player)
+        return;
+    if (chair == game->get_MyChair())
+        seatView->ShowSeatChild();
+    seatView->chair = chair;
+    seatView->get_gameObject()->SetActive(true);
+    FishGameData& data = FishGameData::get_Instance();
+    data.SeatGold[size_t(chair)] = player->get_Balance();
+    data.PendingWins[size_t(chair)] = 0;
+    seatView->SetScore(player->get_Balance());
+    seatView->SetName(chair);
+    seatView->cannon = Cannon::Create(3, seatView);
+}
+
+void FishTableView::HideSeat(int32_t viewIndex)
+{
+    FishTablePanel* panel = FishTablePanel::Instance;
+    if (!panel || viewIndex < 0 || viewIndex >= kFishSeatCount)
+    {
+        GameCore::LogWithStack("No seat view " + std::to_string(viewIndex) + " to hide", kThirdFishTag);
+        return;
+    }
+    FishSeatView* seatView = panel->SeatViews[size_t(viewIndex)].Get();
+    if (!KolviEngine::Object::IsTruthy(seatView))
+        return;
+    const sr::Ref<Cannon> cannon = seatView->cannon;
+    seatView->cannon = nullptr;
+    seatView->get_gameObject()->SetActive(false);
+    if (KolviEngine::Object::IsTruthy(cannon.Get()))
+    {
+        KolviEngine::Object::Destroy(cannon->get_gameObject().Get());
+        if (cannon.Get() == OwnCannon.Get())
+        {
+            OwnCannon = nullptr;
+            GameCore::LogWithStack("The own cannon is gone: leaving the table", kThirdFishTag);
+            Leave();
+        }
+    }
+}
+
+void FishTableView::Teardown()
+{
+    RemoveListeners();
+    FishManager::Instance().Reset();
+}
+
+void FishTableView::Leave()
+{
+    Teardown();
+    if (const sr::Ref<GameController> game = GameController::get_Instance())
+        game->Exit();
+}
+
 void FishTableView::Fire(int32_t chair, const FishRecord33* shot)
 {
     using KolviEngine::Vector3;
@@ -699,6 +869,87 @@ void FishTableView::AutoFireStep(float seconds)
     const sr::Ref<GameController> game = GameController::get_Instance();
     Fire(game ? game->get_MyChair() : -1, nullptr);
     AutoFireTimer = 0;
+}
+
+namespace
+{
+void ShowAll(const std::array<sr::Ref<KolviEngine::GameObject>, 2>& marks, bool on)
+{
+    for (const sr::Ref<KolviEngine::GameObject>& mark : marks)
+        if (KolviEngine::Object::IsTruthy(mark.Get()))
+            mark->SetActive(on);
+}
+} // namespace
+
+void FishTablePanel::AddListeners()
+{
+    if (!m_OnSwitch)
+        m_OnSwitch = GameCore::EventCallback::FromLambda(
+            [this](sr::Ref<GameCore::GameEvent> event) { OnSwitch(GameCore::ExpectEvent<FishPanelSwitchEvent>(event).Value); });
+    GameCore::AddSceneListeners([this](auto visit) { visit(FishEventKind::PanelSwitch, m_OnSwitch); });
+}
+
+void FishTablePanel::RemoveListeners()
+{
+    if (m_OnSwitch)
+        GameCore::RemoveSceneListeners([this](auto visit) { visit(FishEventKind::PanelSwitch, m_OnSwitch); });
+}
+
+void FishTablePanel::OnSwitch(int32_t value)
+{
+    if (KolviEngine::Object::IsTruthy(switchObject.Get()))
+        switchObject->SetActive(value == 1);
+    else
+        GameCore::LogWithStack("The panel has no switch object", kThirdFishTag);
+}
+
+void FishTablePanel::HideLockHint()
+{
+    if (KolviEngine::Object::IsTruthy(lockHint.Get()))
+        lockHint->SetActive(false);
+}
+
+float FishTablePanel::SliderVolume(float value)
+{
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+
+void FishTablePanel::SetEffectVolume(float value)
+{
+    GameCore::GameSoundManager::SetInstanceEffectVolume(SliderVolume(value));
+}
+
+void FishTablePanel::SetMusicVolume(float value)
+{
+    GameCore::GameSoundManager::SetInstanceMusicVolume(SliderVolume(value));
+}
+
+void FishTablePanel::ToggleLock()
+{
+    lockOn = !lockOn;
+    FishManager::Instance().lockEnabled = lockOn;
+    ShowAll(lockMarks, lockOn);
+    if (lockOn)
+        return;
+    HideLockHint();
+    if (FishTableView* view = FishTableView::Instance; view && view->OwnCannon.Get())
+        view->OwnCannon->lockTarget = nullptr;
+}
+
+void FishTablePanel::ToggleFastFire()
+{
+    fastFire = !fastFire;
+    ShowAll(fastFireMarks, fastFire);
+    FishGameData& data = FishGameData::get_Instance();
+    data.FireInterval = fastFire ? 0.15f : 0.3f;
+    data.BulletSpeed = 10;
+}
+
+void FishTablePanel::ToggleAutoFire()
+{
+    autoFire = !autoFire;
+    ShowAll(autoFireMarks, autoFire);
+    FishGameData::get_Instance().AutoFire = autoFire;
 }
 
 FishSeatView* FishTablePanel::SeatViewOfChair(int32_t chair)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
 #include "Game/Games/FishingThird/FishRecords.h"
@@ -183,6 +184,26 @@ public:
     void Fire(int32_t chair, const FishRecord33* shot);
     // The automatic fire of a frame: only while it is on and fish swim.
     void AutoFireStep(float seconds);
+
+    // A user sitting down or standing up at the own table, and the seats' broadcast shots.
+    void AddListeners();
+    void RemoveListeners();
+    void OnUserSat(int32_t userId, int32_t tableId, int32_t chair);
+    void OnUserLeft(int32_t tableId, int32_t chair);
+    // The chair's seat view comes up with the player's gold, name and a new cannon; a shown seat
+    // or an empty chair stays as it is.
+    void ShowSeat(int32_t chair);
+    // The seat view goes with its cannon; losing the own cannon leaves the table.
+    void HideSeat(int32_t viewIndex);
+    // No listeners and no fish, then away from the table.
+    void Teardown();
+    void Leave();
+
+private:
+    template<class Visit>
+    void ForEachListener(Visit visit);
+    // Made once, so the bus removes the very callbacks it was given.
+    std::array<sr::Ref<GameCore::EventCallback>, 3> m_Listeners;
 };
 
 class FishStage : public KolviEngine::UserBehaviour
@@ -240,6 +261,12 @@ public:
     static constexpr int32_t kMultiCatchLimit = 200;
 
     static FishManager& Instance();
+    // The six table events the manager acts on (spawn list, catch, bomb, multi catch, burst,
+    // unfreeze), as scene listeners of the bus; removing them without a bus does nothing.
+    void AddListeners();
+    void RemoveListeners();
+    // The table's teardown: no fish, no running win, no listeners, no catch counts.
+    void Reset();
     // Within 50 pixels of the screen through the panel camera, the bounds included.
     static bool IsOnScreen(KolviEngine::Transform* transform);
     // Whether the point is on the fish: round kinds 26 to 29 within 2 of the aim point, long kinds
@@ -287,7 +314,11 @@ public:
     void RushAll();
 
 private:
+    template<class Visit>
+    void ForEachListener(Visit visit);
     sr::Vector<sr::Ref<Fish>> m_Fish;
+    // Made once, so the bus removes the very callbacks it was given.
+    std::array<sr::Ref<GameCore::EventCallback>, 6> m_Listeners;
 };
 
 class FishTablePanel
@@ -316,5 +347,31 @@ public:
     static constexpr int32_t kMostLiveLabels = 2;
     bool labelReady = false;
     float cooldownTimer = 0;
+
+    // Key 9: the switch object shows at 1 and hides otherwise.
+    void AddListeners();
+    void RemoveListeners();
+    void OnSwitch(int32_t value);
+    // The player's toggles, each with its two marks: lock-on (off also drops the own lock and the
+    // hint), fast fire (0.15 s between shots, else 0.3 s) and automatic fire.
+    void ToggleLock();
+    void ToggleFastFire();
+    void ToggleAutoFire();
+    void HideLockHint();
+    // The sliders' values, kept within 0 to 1 (not a number: 0).
+    static float SliderVolume(float value);
+    void SetEffectVolume(float value);
+    void SetMusicVolume(float value);
+    sr::Ref<KolviEngine::GameObject> switchObject;
+    sr::Ref<KolviEngine::GameObject> lockHint;
+    std::array<sr::Ref<KolviEngine::GameObject>, 2> lockMarks;
+    std::array<sr::Ref<KolviEngine::GameObject>, 2> fastFireMarks;
+    std::array<sr::Ref<KolviEngine::GameObject>, 2> autoFireMarks;
+    bool lockOn = false;
+    bool fastFire = false;
+    bool autoFire = false;
+
+private:
+    sr::Ref<GameCore::EventCallback> m_OnSwitch;
 };
 } // namespace FishingThird
