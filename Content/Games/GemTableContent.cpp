@@ -8,12 +8,14 @@
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Games/GemBoard/GemAssets.h"
+#include "Game/Games/GemBoard/GemBetPanel.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemPiece.h"
 #include "Game/Games/GemBoard/GemTableView.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "UI/Controls/Button.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
@@ -107,6 +109,73 @@ void AddGrid(UiSceneWriter& writer, const std::string& root)
         AddPiecePrefab(writer, holder, kind);
 }
 
+std::string AddButton(UiSceneWriter& writer, const std::string& parent, const char* name, const char* label, CentredRect rect)
+{
+    const std::string button =
+        writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.25f, 0.3f, 0.6f), Behave<ui::Button>()}, Centred(rect));
+    writer.AddGameObject("Label", button, kWidget, {TextOf(label, 22)}, Centred({0, 0, rect.width - 8, rect.height - 6}));
+    return button;
+}
+
+// The bet panel on the right: five count slots (lit with the stake, or unlit), the count and
+// stake with their buttons; the stake is set in steps by the buttons (no slider here).
+void AddBetPanel(UiSceneWriter& writer, const std::string& root)
+{
+    using GemBoard::BetPanel;
+    const std::string panel = root + "/BetPanel";
+    writer.AddGameObject("BetPanel", root, kWidget,
+                         {ColouredImage(0.06f, 0.08f, 0.16f), Behave<BetPanel>(nullptr, [panel](BetPanel& bets, UiWriting& writing) {
+                              for (int32_t slot = 0; slot < BetPanel::kSlotCount; ++slot)
+                              {
+                                  const sr::Ref<sr::Object> shown = writing.BehaviourOf<GemBoard::BetSlot>(panel + "/Slot" + std::to_string(slot));
+                                  bets.slots->Add(sr::Ref<GemBoard::BetSlot>(static_cast<GemBoard::BetSlot*>(shown.Get())));
+                              }
+                              UiWriting::StoreReference(bets, "countUpButton", writing.BehaviourOf<ui::Button>(panel + "/CountUp"));
+                              UiWriting::StoreReference(bets, "countDownButton", writing.BehaviourOf<ui::Button>(panel + "/CountDown"));
+                              UiWriting::StoreReference(bets, "stakeUpButton", writing.BehaviourOf<ui::Button>(panel + "/StakeUp"));
+                              UiWriting::StoreReference(bets, "stakeDownButton", writing.BehaviourOf<ui::Button>(panel + "/StakeDown"));
+                              UiWriting::StoreReference(bets, "countText", writing.BehaviourOf<ui::Text>(panel + "/Count"));
+                              UiWriting::StoreReference(bets, "stakeText", writing.BehaviourOf<ui::Text>(panel + "/Stake"));
+                          })},
+                         Centred({520, -60, 360, 560}));
+    for (int32_t slot = 0; slot < BetPanel::kSlotCount; ++slot)
+    {
+        const std::string name = "Slot" + std::to_string(slot);
+        const std::string path = panel + "/" + name;
+        writer.AddGameObject(name, panel, kRect, {Behave<GemBoard::BetSlot>(nullptr, [path](GemBoard::BetSlot& shown, UiWriting& writing) {
+                                 UiWriting::StoreReference(shown, "stakeText", writing.BehaviourOf<ui::Text>(path + "/Lit/Stake"));
+                                 UiWriting::StoreReference(shown, "litObject", ReferenceToObject(writing, path + "/Lit"));
+                                 UiWriting::StoreReference(shown, "unlitObject", ReferenceToObject(writing, path + "/Unlit"));
+                             })},
+                             Centred({0, 220.0f - 56.0f * float(slot), 320, 48}));
+        const std::string lit = writer.AddGameObject("Lit", path, kWidget, {ColouredImage(0.85f, 0.6f, 0.15f)}, Centred({0, 0, 320, 48}));
+        writer.AddGameObject("Stake", lit, kWidget, {TextOf("0", 24, ScriptColor(0.1f, 0.05f, 0.1f))}, Centred({0, 0, 300, 40}));
+        writer.AddGameObject("Unlit", path, kWidget, {ColouredImage(0.2f, 0.2f, 0.25f)}, CentredShown({0, 0, 320, 48}, false));
+    }
+    writer.AddGameObject("Count", panel, kWidget, {TextOf("5", 28)}, Centred({0, -80, 120, 44}));
+    AddButton(writer, panel, "CountDown", "-", {-120, -80, 60, 44});
+    AddButton(writer, panel, "CountUp", "+", {120, -80, 60, 44});
+    writer.AddGameObject("Stake", panel, kWidget, {TextOf("10", 28)}, Centred({0, -140, 120, 44}));
+    AddButton(writer, panel, "StakeDown", "-", {-120, -140, 60, 44});
+    AddButton(writer, panel, "StakeUp", "+", {120, -140, 60, 44});
+}
+
+// Auto-play under the bet panel: start, its companion and stop.
+void AddAutoPlay(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string path = root + "/AutoPlay";
+    writer.AddGameObject("AutoPlay", root, kRect,
+                         {Behave<GemBoard::AutoPlaySwitch>(nullptr, [path](GemBoard::AutoPlaySwitch& shown, UiWriting& writing) {
+                             UiWriting::StoreReference(shown, "startControl", writing.BehaviourOf<ui::Button>(path + "/Start"));
+                             UiWriting::StoreReference(shown, "companionControl", writing.BehaviourOf<ui::Button>(path + "/Companion"));
+                             UiWriting::StoreReference(shown, "stopControl", writing.BehaviourOf<ui::Button>(path + "/Stop"));
+                         })},
+                         Centred({520, -300, 360, 60}));
+    AddButton(writer, path, "Start", "Auto", {-110, 0, 120, 50});
+    AddButton(writer, path, "Companion", "Auto", {-110, 0, 120, 50});
+    AddButton(writer, path, "Stop", "Stop", {110, 0, 120, 50});
+}
+
 void AddRootPrefab(UiSceneWriter& writer)
 {
     const std::string root = GemBoard::GemAssets::kRootName;
@@ -115,12 +184,16 @@ void AddRootPrefab(UiSceneWriter& writer)
                                    UiWriting::StoreReference(view, "stageTitle", writing.BehaviourOf<ui::Text>(root + "/StageTitle"));
                                    UiWriting::StoreReference(view, "goldText", writing.BehaviourOf<ui::Text>(root + "/Gold"));
                                    UiWriting::StoreReference(view, "counterText", writing.BehaviourOf<ui::Text>(root + "/Counter"));
+                                   UiWriting::StoreReference(view, "betPanel", writing.BehaviourOf<GemBoard::BetPanel>(root + "/BetPanel"));
+                                   UiWriting::StoreReference(view, "autoPlay", writing.BehaviourOf<GemBoard::AutoPlaySwitch>(root + "/AutoPlay"));
                                })});
     writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.12f, 0.1f, 0.22f)}, Centred({0, 0, 1600, 900}));
     writer.AddGameObject("StageTitle", root, kWidget, {TextOf("Stage 1", 34, ScriptColor(1, 0.85f, 0.3f))}, Centred({-120, 380, 600, 48}));
-    writer.AddGameObject("Gold", root, kWidget, {TextOf("0", 26)}, Centred({520, 300, 300, 40}));
-    writer.AddGameObject("Counter", root, kWidget, {TextOf("0", 26)}, Centred({520, 250, 300, 40}));
+    writer.AddGameObject("Gold", root, kWidget, {TextOf("0", 26)}, Centred({520, 340, 300, 40}));
+    writer.AddGameObject("Counter", root, kWidget, {TextOf("0", 26)}, Centred({520, 300, 300, 40}));
     AddGrid(writer, root);
+    AddBetPanel(writer, root);
+    AddAutoPlay(writer, root);
 }
 } // namespace
 
@@ -139,7 +212,8 @@ std::string AddBundle(BundleDescription& bundle)
     UiSceneWriter writer(bundle);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(), &ui::Text::Class(),
                        &GameCore::FrameAnimation::Class(), &GemBoard::GemPiece::Class(), &GemBoard::GemGrid::Class(),
-                       &GemBoard::GemTableView::Class()});
+                       &GemBoard::GemTableView::Class(),
+                       &ui::Button::Class(), &GemBoard::BetSlot::Class(), &GemBoard::BetPanel::Class(), &GemBoard::AutoPlaySwitch::Class()});
     std::vector<std::string> sprites;
     for (int32_t kind = 1; kind <= GemBoard::kLastKind; ++kind)
     {

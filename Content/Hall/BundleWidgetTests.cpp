@@ -46,6 +46,7 @@
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Games/GemBoard/GemAssets.h"
+#include "Game/Games/GemBoard/GemBetPanel.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemPiece.h"
 #include "Game/Games/GemBoard/GemTableView.h"
@@ -1066,6 +1067,16 @@ TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKi
     GemBoard::GemTableView* view = BehaviourOn<GemBoard::GemTableView>(*root);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->grid && view->stageTitle && view->goldText && view->counterText);
+    ASSERT_TRUE(view->betPanel && view->autoPlay);
+    ASSERT_EQ(view->betPanel->slots->Count(), GemBoard::BetPanel::kSlotCount);
+    for (int32_t slot = 0; slot < GemBoard::BetPanel::kSlotCount; ++slot)
+    {
+        const sr::Ref<GemBoard::BetSlot> shown = (*view->betPanel->slots)[slot];
+        EXPECT_TRUE(shown->stakeText && shown->litObject && shown->unlitObject) << slot;
+    }
+    EXPECT_TRUE(view->betPanel->countUpButton && view->betPanel->countDownButton && view->betPanel->stakeUpButton &&
+                view->betPanel->stakeDownButton && view->betPanel->countText && view->betPanel->stakeText);
+    EXPECT_TRUE(view->autoPlay->startControl && view->autoPlay->companionControl && view->autoPlay->stopControl);
     Transform* gridObject = root->QueryTransform()->Find("Grid");
     ASSERT_NE(gridObject, nullptr);
     GemBoard::GemGrid* grid = BehaviourOn<GemBoard::GemGrid>(gridObject->GetGameObject());
