@@ -176,6 +176,36 @@ void AddAutoPlay(UiSceneWriter& writer, const std::string& root)
     AddButton(writer, path, "Stop", "Stop", {110, 0, 120, 50});
 }
 
+// The mark table over the board: its rows of marks, each shown for a 1 from the server.
+void AddMarkTable(UiSceneWriter& writer, const std::string& root)
+{
+    using GemBoard::MarkRowView;
+    using GemBoard::MarkTableView;
+    const std::string table = root + "/MarkTable";
+    writer.AddGameObject("MarkTable", root, kWidget,
+                         {ColouredImage(0.06f, 0.05f, 0.12f), Behave<MarkTableView>(nullptr, [table](MarkTableView& marks, UiWriting& writing) {
+                              for (int32_t row = 0; row < MarkTableView::kRowCount; ++row)
+                              {
+                                  const sr::Ref<sr::Object> shown = writing.BehaviourOf<MarkRowView>(table + "/Row" + std::to_string(row));
+                                  marks.rows->Add(sr::Ref<MarkRowView>(static_cast<MarkRowView*>(shown.Get())));
+                              }
+                          })},
+                         Centred({-120, 330, 620, 70}));
+    for (int32_t row = 0; row < MarkTableView::kRowCount; ++row)
+    {
+        const std::string name = "Row" + std::to_string(row);
+        const std::string path = table + "/" + name;
+        writer.AddGameObject(name, table, kRect, {Behave<MarkRowView>(nullptr, [path](MarkRowView& shown, UiWriting& writing) {
+                                 for (int32_t mark = 0; mark < MarkRowView::kLength; ++mark)
+                                     shown.indicators->Add(ReferenceToObject(writing, path + "/Mark" + std::to_string(mark)));
+                             })},
+                             Centred({0, 20.0f - 20.0f * float(row), 600, 18}));
+        for (int32_t mark = 0; mark < MarkRowView::kLength; ++mark)
+            writer.AddGameObject("Mark" + std::to_string(mark), path, kWidget, {ColouredImage(1, 0.8f, 0.25f)},
+                                 CentredShown({-280.0f + 40.0f * float(mark), 0, 32, 14}, false));
+    }
+}
+
 void AddRootPrefab(UiSceneWriter& writer)
 {
     const std::string root = GemBoard::GemAssets::kRootName;
@@ -184,6 +214,7 @@ void AddRootPrefab(UiSceneWriter& writer)
                                    UiWriting::StoreReference(view, "stageTitle", writing.BehaviourOf<ui::Text>(root + "/StageTitle"));
                                    UiWriting::StoreReference(view, "goldText", writing.BehaviourOf<ui::Text>(root + "/Gold"));
                                    UiWriting::StoreReference(view, "counterText", writing.BehaviourOf<ui::Text>(root + "/Counter"));
+                                   UiWriting::StoreReference(view, "markTable", writing.BehaviourOf<GemBoard::MarkTableView>(root + "/MarkTable"));
                                    UiWriting::StoreReference(view, "betPanel", writing.BehaviourOf<GemBoard::BetPanel>(root + "/BetPanel"));
                                    UiWriting::StoreReference(view, "autoPlay", writing.BehaviourOf<GemBoard::AutoPlaySwitch>(root + "/AutoPlay"));
                                })});
@@ -194,6 +225,7 @@ void AddRootPrefab(UiSceneWriter& writer)
     AddGrid(writer, root);
     AddBetPanel(writer, root);
     AddAutoPlay(writer, root);
+    AddMarkTable(writer, root);
 }
 } // namespace
 
@@ -213,7 +245,8 @@ std::string AddBundle(BundleDescription& bundle)
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(), &ui::Text::Class(),
                        &GameCore::FrameAnimation::Class(), &GemBoard::GemPiece::Class(), &GemBoard::GemGrid::Class(),
                        &GemBoard::GemTableView::Class(),
-                       &ui::Button::Class(), &GemBoard::BetSlot::Class(), &GemBoard::BetPanel::Class(), &GemBoard::AutoPlaySwitch::Class()});
+                       &ui::Button::Class(), &GemBoard::BetSlot::Class(), &GemBoard::BetPanel::Class(), &GemBoard::AutoPlaySwitch::Class(),
+                       &GemBoard::MarkRowView::Class(), &GemBoard::MarkTableView::Class()});
     std::vector<std::string> sprites;
     for (int32_t kind = 1; kind <= GemBoard::kLastKind; ++kind)
     {

@@ -1077,6 +1077,10 @@ TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKi
     EXPECT_TRUE(view->betPanel->countUpButton && view->betPanel->countDownButton && view->betPanel->stakeUpButton &&
                 view->betPanel->stakeDownButton && view->betPanel->countText && view->betPanel->stakeText);
     EXPECT_TRUE(view->autoPlay->startControl && view->autoPlay->companionControl && view->autoPlay->stopControl);
+    ASSERT_TRUE(view->markTable);
+    ASSERT_EQ(view->markTable->rows->Count(), GemBoard::MarkTableView::kRowCount);
+    for (int32_t row = 0; row < GemBoard::MarkTableView::kRowCount; ++row)
+        EXPECT_EQ((*view->markTable->rows)[row]->indicators->Count(), GemBoard::MarkRowView::kLength) << row;
     Transform* gridObject = root->QueryTransform()->Find("Grid");
     ASSERT_NE(gridObject, nullptr);
     GemBoard::GemGrid* grid = BehaviourOn<GemBoard::GemGrid>(gridObject->GetGameObject());
