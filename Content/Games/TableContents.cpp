@@ -1,6 +1,7 @@
 #include "Content/Games/TableContents.h"
 
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/GemTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
 
@@ -12,6 +13,7 @@ const std::vector<TableContent>& TableContents()
         {kWheelGameId, AnimalWheel::Scene::WheelSceneLoader::kWheelScene, &AddWheelBundle, &AddWheelMeshes,
          &AddWheelLoaderScene, &AddWheelTableScene},
         {kBaccaratGameId, nullptr, &AddBaccaratBundle, &AddBaccaratMeshes, &AddBaccaratScene, nullptr},
+        {kGemGameId, nullptr, &AddGemBundle, nullptr, &AddGemScene, nullptr},
     };
     return tables;
 }

@@ -19,6 +19,7 @@
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/GemTableContent.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/AccountPrefabs.h"
@@ -43,6 +44,12 @@
 #include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Core/Common/FrameAnimation.h"
+#include "Game/Games/GemBoard/GemAssets.h"
+#include "Game/Games/GemBoard/GemBetPanel.h"
+#include "Game/Games/GemBoard/GemGrid.h"
+#include "Game/Games/GemBoard/GemPiece.h"
+#include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/ExchangePanel.h"
 #include "Game/Games/AnimalWheel/HistoryBoardView.h"
@@ -1041,6 +1048,68 @@ TEST_F(BundleWidgetTest, TheBaccaratExtraBundleHoldsItsCardsTableAndHud)
     Baccarat::BaccaratBankerQueuePanel* queue = BehaviourOn<Baccarat::BaccaratBankerQueuePanel>(panels->Find("Queue")->GetGameObject());
     ASSERT_NE(queue, nullptr);
     EXPECT_TRUE(queue->RowTemplate);
+}
+
+TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKind)
+{
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path = PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kGemGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    for (const std::string& name : GamesContent::GemClipNames())
+    {
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, name, AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GT(clip->GetSampleCount(), 0u) << name;
+    }
+    auto* root = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, GemBoard::GemAssets::kRootName, Kolvi::GameObject::kClassID));
+    ASSERT_NE(root, nullptr);
+    GemBoard::GemTableView* view = BehaviourOn<GemBoard::GemTableView>(*root);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->grid && view->stageTitle && view->goldText && view->counterText);
+    ASSERT_TRUE(view->betPanel && view->autoPlay);
+    ASSERT_EQ(view->betPanel->slots->Count(), GemBoard::BetPanel::kSlotCount);
+    for (int32_t slot = 0; slot < GemBoard::BetPanel::kSlotCount; ++slot)
+    {
+        const sr::Ref<GemBoard::BetSlot> shown = (*view->betPanel->slots)[slot];
+        EXPECT_TRUE(shown->stakeText && shown->litObject && shown->unlitObject) << slot;
+    }
+    EXPECT_TRUE(view->betPanel->countUpButton && view->betPanel->countDownButton && view->betPanel->stakeUpButton &&
+                view->betPanel->stakeDownButton && view->betPanel->countText && view->betPanel->stakeText);
+    EXPECT_TRUE(view->autoPlay->startControl && view->autoPlay->companionControl && view->autoPlay->stopControl);
+    ASSERT_TRUE(view->markTable);
+    ASSERT_EQ(view->markTable->rows->Count(), GemBoard::MarkTableView::kRowCount);
+    for (int32_t row = 0; row < GemBoard::MarkTableView::kRowCount; ++row)
+        EXPECT_EQ((*view->markTable->rows)[row]->indicators->Count(), GemBoard::MarkRowView::kLength) << row;
+    Transform* gridObject = root->QueryTransform()->Find("Grid");
+    ASSERT_NE(gridObject, nullptr);
+    GemBoard::GemGrid* grid = BehaviourOn<GemBoard::GemGrid>(gridObject->GetGameObject());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->columns->Count(), GemBoard::kColumns);
+    for (int32_t column = 0; column < GemBoard::kColumns; ++column)
+        EXPECT_EQ((*grid->columns)[column]->get_name()->ToUtf8(), "Column" + std::to_string(column));
+    // Element kind - 1 is the prefab of that kind, with both animations the piece looks up.
+    ASSERT_EQ(grid->prefabs->Count(), GemBoard::kLastKind);
+    for (int32_t kind = 1; kind <= GemBoard::kLastKind; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        Transform* piece = gridObject->Find("Pieces/Gem" + std::to_string(kind));
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ((*grid->prefabs)[kind - 1]->get_name()->ToUtf8(), "Gem" + std::to_string(kind));
+        EXPECT_NE(BehaviourOn<GemBoard::GemPiece>(piece->GetGameObject()), nullptr);
+        for (const char* part : {GemBoard::GemPiece::kIdleName, GemBoard::GemPiece::kExplosionName})
+        {
+            Transform* animationObject = piece->Find(part);
+            ASSERT_NE(animationObject, nullptr) << part;
+            GameCore::FrameAnimation* animation = BehaviourOn<GameCore::FrameAnimation>(animationObject->GetGameObject());
+            ASSERT_NE(animation, nullptr) << part;
+            ASSERT_TRUE(animation->frames) << part;
+            EXPECT_EQ(animation->frames->Length(), 1u) << part;
+        }
+        auto* sprite = dynamic_cast<Sprite*>(LoadAssetSync(*bundle, GamesContent::GemSprite(kind), Sprite::kClassID));
+        EXPECT_NE(sprite, nullptr) << "the kind's own picture";
+    }
+    EXPECT_FALSE(gridObject->Find("Pieces")->GetGameObject().IsSelfActive()) << "the prefabs are only copied";
 }
 } // namespace
 } // namespace HallContent

@@ -823,6 +823,7 @@ DEMO_ROOM_LOGIN_SIZE = 66
 DEMO_GAMES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Games")
 DEMO_ROUND_FILES = {105: os.path.join(DEMO_GAMES_FOLDER, "AnimalWheel", "Testing", "demo_round.json")}
 DEMO_ROUND_FILES[101] = os.path.join(DEMO_GAMES_FOLDER, "Baccarat", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[107] = os.path.join(DEMO_GAMES_FOLDER, "GemBoard", "Testing", "demo_round.json")
 DEMO_SEAT_PARAM = 50
 # In a public room the entering game asks for no table (no 181/2), and the room client hands a game
 # nothing before the game has attached, which the hall does some seconds after the seat (its
