@@ -2,15 +2,13 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/Core/Services.h"
-#include "UI/Events/EventData.h"
-#include "UI/Events/EventSystem.h"
-#include "UI/Events/Raycasters.h"
 
 namespace FishingThird
 {
@@ -55,26 +53,13 @@ void FishFireInput::WaitForOwnSeat()
     }
 }
 
-bool FishFireInput::IsPointerOverUi()
-{
-    const sr::Ref<KolviEngine::UI::EventSystem> events = KolviEngine::UI::EventSystem::get_current();
-    if (!events)
-        return false;
-    const sr::Ref<KolviEngine::UI::PointerEventData> pointer = sr::New<KolviEngine::UI::PointerEventData>(events);
-    const KolviEngine::Vector3 position = KolviEngine::Input::get_mousePosition();
-    pointer->set_position({position.x, position.y});
-    const sr::Ref<sr::List<KolviEngine::UI::RaycastResult>> results = sr::New<sr::List<KolviEngine::UI::RaycastResult>>();
-    events->RaycastAll(pointer.Get(), results.Get());
-    return results->Count() > 0;
-}
-
 void FishFireInput::Update()
 {
     FishManager& manager = FishManager::Instance();
     FishGameData& data = FishGameData::get_Instance();
     if (KolviEngine::Input::GetMouseButton(0))
     {
-        if (IsPointerOverUi())
+        if (GameCore::IsPointerOverUi())
             return;
         if (!manager.HasFish())
         {

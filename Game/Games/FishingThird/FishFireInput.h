@@ -25,7 +25,6 @@ public:
     void StartWaiting();
     void WaitForOwnSeat();
     void Update();
-    static bool IsPointerOverUi();
     void OnDestroy();
 
     int32_t ownChair = 0;
