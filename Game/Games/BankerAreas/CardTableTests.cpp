@@ -7,8 +7,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "Game/Games/BankerAreas/BankerEvents.h"
+#include "Game/Games/BankerAreas/BankerSeat.h"
 #include "Game/Games/BankerAreas/CardTable.h"
 #include "Game/Games/BankerAreas/HandRanks.h"
+#include "Game/Games/BankerAreas/History.h"
+#include "Game/Games/BankerAreas/OwnInfo.h"
+#include "Game/Games/BankerAreas/TableEventHandlers.h"
+#include "Game/Games/BankerAreas/TablePhase.h"
 #include "Game/Games/BankerAreas/Testing/BankerSceneTest.h"
 
 namespace BankerAreas
@@ -75,15 +81,20 @@ protected:
         RunFrames(frames, kStep);
         elapsed += frames * kStep;
     }
-    void Deal(int32_t startHand, const std::array<uint8_t, kHandCount * 5>& cards, const std::array<int32_t, kHandCount>& codes,
-              const std::array<int32_t, kAreaCount>& areas)
+    static SendCardsRecord Record(const std::array<uint8_t, kHandCount * 5>& cards, const std::array<int32_t, kHandCount>& codes,
+                                  const std::array<int32_t, kAreaCount>& areas)
     {
         SendCardsRecord record{};
         std::memcpy(record.cards, cards.data(), cards.size());
         std::memcpy(reinterpret_cast<uint8_t*>(&record) + offsetof(SendCardsRecord, handValuesA), codes.data(), sizeof(codes));
         std::memcpy(reinterpret_cast<uint8_t*>(&record) + offsetof(SendCardsRecord, areaNumbers), areas.data(), sizeof(areas));
+        return record;
+    }
+    void Deal(int32_t startHand, const std::array<uint8_t, kHandCount * 5>& cards, const std::array<int32_t, kHandCount>& codes,
+              const std::array<int32_t, kAreaCount>& areas)
+    {
         TableData::get_Instance().dealStartHand = startHand;
-        RoundResult::get_Instance().Set(record);
+        RoundResult::get_Instance().Set(Record(cards, codes, areas));
         RoundResult::get_Instance().DealAll();
         RoundResult::get_Instance().ShowRanks();
         elapsed = 0;
@@ -276,6 +287,43 @@ TEST_F(CardTableTest, AMissingPrefabIsOneLineAndNoCard)
     EXPECT_EQ(ErrorCount((std::string(ClipLoader::kMissingPrefab) + "none").c_str()), 1u);
     EXPECT_FALSE(table->DealCard(0, 7, 13, 0)) << "no hand 7";
     EXPECT_EQ(ErrorCount("CardTable: no anchor for hand 7"), 1u);
+}
+// The listeners deal on the cards event (a record with bytes of no card too) and clear the hands
+// with the settlement, 3 s after the end.
+TEST_F(CardTableTest, TheCardsEventDealsAndTheSettlementClearsTheHands)
+{
+    TablePhase::StoreInstance(std::make_unique<TablePhase>());
+    SettlementData::StoreInstance(std::make_unique<SettlementData>());
+    HistoryData::StoreInstance(std::make_unique<HistoryData>());
+    BankerInfoModel::StoreInstance(std::make_unique<BankerInfoModel>());
+    BankerQueueModel::StoreInstance(std::make_unique<BankerQueueModel>());
+    OwnInfoData::StoreInstance(std::make_unique<OwnInfoData>());
+    const sr::Ref<TableEventHandlers> handlers = Add<TableEventHandlers>(NewObject("Handlers"));
+    handlers->Start();
+    std::array<uint8_t, kHandCount * 5> cards = GoodCards();
+    cards[7] = 80;
+    TableData::get_Instance().dealStartHand = 2;
+    bus->Post(sr::New<SendCardsEvent>(Record(cards, {1001, 1002, 1003, 1004, 1005}, {1, -1, 1, -1})));
+    while (bus->QueuedCount() > 0)
+        bus->DispatchOne();
+    EXPECT_EQ(TableData::get_Instance().phase, 22);
+    ASSERT_EQ(spawned.size(), 25u);
+    EXPECT_EQ(spawned[0], std::string(CardTable::kCardPrefix) + std::to_string(cards[2 * 5])) << "from hand 2";
+    EXPECT_EQ(lines.CountContaining("card byte 80 is no card"), 1u);
+    RunUntil(5.6 + 21);
+    EXPECT_TRUE(marks->marks[0]->get_activeSelf());
+    EXPECT_FALSE(marks->marks[1]->get_activeSelf());
+    EXPECT_TRUE(Turned(CardAt(1, 2))) << "byte 80 stays face down";
+
+    bus->Post(sr::New<GameEndEvent>(GameEndRecord{}));
+    while (bus->QueuedCount() > 0)
+        bus->DispatchOne();
+    EXPECT_TRUE(TableData::get_Instance().fifthCards.empty());
+    RunUntil(elapsed + 2.9);
+    EXPECT_EQ(table->anchors[0]->get_parent()->get_childCount(), 10);
+    RunUntil(elapsed + 0.2);
+    for (size_t row = 0; row < kHandCount; ++row)
+        EXPECT_EQ(table->anchors[row * 5]->get_parent()->get_childCount(), 5) << row;
 }
 } // namespace
 } // namespace BankerAreas
