@@ -6,6 +6,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
+#include "Game/Games/BankerAreas/CardTable.h"
 #include "Game/Games/BankerAreas/SmallViews.h"
 #include "Game/Games/BankerAreas/TableData.h"
 
@@ -33,8 +34,7 @@ std::array<DealtCardPlan, kHandCount * 5> RoundResult::DealPlan(const std::array
     for (int32_t slot = 0; slot < 5; ++slot)
         for (size_t turn = 0; turn < kHandCount; ++turn, ++order)
         {
-            const float delay = slot == 4 ? float(order - kFifthOrderShift) * kFifthStep : float(order) * kCardStep;
-            plan[size_t(order)] = {slot, hand, cards[size_t(hand) * 5 + size_t(slot)], order, delay};
+            plan[size_t(order)] = {slot, hand, cards[size_t(hand) * 5 + size_t(slot)], order, DelayOf(order, slot)};
             hand = hand + 1 > 4 ? 0 : hand + 1;
         }
     return plan;
@@ -46,6 +46,25 @@ std::array<int32_t, kHandCount> RoundResult::RevealOrder(int32_t startHand)
     for (size_t i = 0; i < kHandCount; ++i)
         order[i] = int32_t((size_t(DealStartArrow::HandOf(startHand)) + i) % kHandCount);
     return order;
+}
+
+float RoundResult::DelayOf(int32_t order, int32_t slot)
+{
+    return slot == 4 ? float(order - kFifthOrderShift) * kFifthStep : float(order) * kCardStep;
+}
+
+void RoundResult::DealAll()
+{
+    TableData& data = TableData::get_Instance();
+    dealCounter = 0;
+    data.fifthCards.clear();
+    const sr::Ref<CardTable> table = TableView<CardTable>();
+    for (const DealtCardPlan& card : DealPlan(cards, data.dealStartHand))
+    {
+        if (table)
+            table->DealCard(card.slot, card.hand, card.card, card.order);
+        ++dealCounter;
+    }
 }
 
 void RoundResult::Set(const SendCardsRecord& record)

@@ -39,8 +39,12 @@ public:
     static std::array<DealtCardPlan, kHandCount * 5> DealPlan(const std::array<uint8_t, kHandCount * 5>& cards, int32_t startHand);
     // The hands in the order their fifth cards turn: from the start hand on, after 4 comes 0.
     static std::array<int32_t, kHandCount> RevealOrder(int32_t startHand);
+    // Seconds from the deal's start to a card's animation.
+    static float DelayOf(int32_t order, int32_t slot);
 
     void Set(const SendCardsRecord& record);
+    // The 25 cards to the card table by the plan, the fifth cards forgotten first.
+    void DealAll();
     // The hand-rank codes to the labels.
     void ShowRanks() const;
 

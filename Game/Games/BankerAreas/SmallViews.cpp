@@ -11,6 +11,7 @@
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/Tween/Tween.h"
+#include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/Core/Services.h"
 
 namespace BankerAreas
@@ -93,6 +94,28 @@ sr::Ref<KolviEngine::AudioClip> ClipLoader::Load(const std::string& path) const
 {
     const size_t cut = path.rfind(kSeparator);
     return GameCore::ResourceLoader::get_Instance().LoadAudioClip(cut == std::string::npos ? path : path.substr(cut + 1), 0);
+}
+
+sr::Ref<KolviEngine::GameObject> ClipLoader::SpawnPrefab(const std::string& path, KolviEngine::Transform* parent) const
+{
+    const size_t cut = path.rfind(kSeparator);
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    const sr::Ref<KolviEngine::GameObject> prefab = GameCore::ResourceLoader::get_Instance().LoadPrefab(name, 0);
+    if (!prefab)
+    {
+        KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(kMissingPrefab + name)));
+        return nullptr;
+    }
+    const sr::Ref<KolviEngine::GameObject> made = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(prefab.Get());
+    made->set_name(sr::Autorelease(sr::String::FromUtf8(name)));
+    const sr::Ref<KolviEngine::Transform> transform = made->get_transform();
+    transform->set_parent(parent);
+    if (parent)
+    {
+        transform->set_localPosition({0, 0, 0});
+        transform->set_localScale({1, 1, 1});
+    }
+    return made;
 }
 
 int32_t OwnChair()

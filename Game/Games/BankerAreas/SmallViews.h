@@ -26,7 +26,11 @@ class ClipLoader final : public GamePlatform::SimpleSingleton<ClipLoader>
 {
 public:
     static constexpr char kSeparator = '/';
+    static constexpr const char* kMissingPrefab = "Banker table: no prefab ";
     sr::Ref<KolviEngine::AudioClip> Load(const std::string& path) const;
+    // A copy of the named prefab, named by the short name, under the parent (with one: at local
+    // zero with unit scale); a missing prefab is one error line and null.
+    sr::Ref<KolviEngine::GameObject> SpawnPrefab(const std::string& path, KolviEngine::Transform* parent) const;
 };
 
 // The own chair from the signed-in user, -1 without one; the player seated on a chair, or null.

@@ -9,6 +9,7 @@
 #include "Game/Games/BankerAreas/BankerEvents.h"
 #include "Game/Games/BankerAreas/BankerSeat.h"
 #include "Game/Games/BankerAreas/BetViews.h"
+#include "Game/Games/BankerAreas/CardTable.h"
 #include "Game/Games/BankerAreas/GameController.h"
 #include "Game/Games/BankerAreas/HandRanks.h"
 #include "Game/Games/BankerAreas/History.h"
@@ -291,6 +292,8 @@ sr::Enumerator TableEventHandlers::SettleAfterDelay(GameEndRecord record)
     SettlementData::get_Instance().Set(record.ownWin, data.ownBetSum, record.settleFigure);
     HistoryData::get_Instance().SetRows(record.bytesB);
     BankerInfoModel::get_Instance().SetPlayer(data.bankerChair, record.bankerScore);
+    if (const sr::Ref<CardTable> table = TableView<CardTable>())
+        table->ClearHands();
     PlaySound(kSettleClip);
 }
 
@@ -302,6 +305,7 @@ void TableEventHandlers::OnSendCards(sr::Ref<GameCore::GameEvent> event)
     TablePhase::get_Instance().SetStatus(22);
     CountdownModel::get_Instance().SetSeconds(TableData::get_Instance().dealSeconds);
     RoundResult::get_Instance().Set(cards->Value);
+    RoundResult::get_Instance().DealAll();
     RoundResult::get_Instance().ShowRanks();
     if (const sr::Ref<DealStartArrow> arrow = TableView<DealStartArrow>())
         arrow->HideLater();
