@@ -1,6 +1,7 @@
 #include "Content/Games/TableContents.h"
 
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/FishingTable.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
 
@@ -12,6 +13,8 @@ const std::vector<TableContent>& TableContents()
         {kWheelGameId, AnimalWheel::Scene::WheelSceneLoader::kWheelScene, &AddWheelBundle, &AddWheelMeshes,
          &AddWheelLoaderScene, &AddWheelTableScene},
         {kBaccaratGameId, nullptr, &AddBaccaratBundle, &AddBaccaratMeshes, &AddBaccaratScene, nullptr},
+        {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
+        {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
     };
     return tables;
 }
