@@ -336,10 +336,12 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
                              Posed(Vector3f(x, top ? kSeatY : -kSeatY, kSeatDepth), Vector3f(0, 0, top ? 180.0f : 0.0f),
                                    Vector3f(kSeatScale, kSeatScale, 1), false)(object);
                          });
-    // The mount undoes the canvas's scale: a cannon is as large as its art.
-    writer.AddGameObject("Mount", path, kRect, {}, [](Kolvi::GameObject& object) {
+    // The mount undoes the canvas's scale and turn: a cannon is as large as its art and turns
+    // itself toward the middle on a mirrored seat.
+    writer.AddGameObject("Mount", path, kRect, {}, [top](Kolvi::GameObject& object) {
         PlaceCentred(object, {0, -20, 10, 10});
         object.QueryTransform()->SetLocalScale(Vector3f(kPixelsPerUnit, kPixelsPerUnit, 1));
+        object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, 0, top ? 180.0f : 0.0f));
     });
     writer.AddGameObject("Coins", path, kWidget, {TextOf("0", 24, ScriptColor(1, 0.9f, 0.4f))}, Centred({-125, -25, 110, 34}));
     writer.AddGameObject("Name", path, kWidget, {TextOf("", 20)}, Centred({125, -25, 110, 30}));

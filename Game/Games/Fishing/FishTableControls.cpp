@@ -26,6 +26,8 @@ void FishTableControlsOf<Variant>::Awake()
         const sr::Ref<KolviEngine::GameObject> object = (*seats)[chair];
         view->seats[size_t(chair)] =
             KolviEngine::Object::IsTruthy(object.Get()) ? object->template GetComponent<SeatClassOf<Variant>>() : nullptr;
+        if (!view->seats[size_t(chair)])
+            GameCore::LogWithStack("View chair " + std::to_string(chair) + " has no seat", Variant::kName);
     }
     FishTableViewOf<Variant>::Current = view.Get();
 }
