@@ -333,8 +333,9 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
                              canvas.SetRenderMode(::Canvas::kRenderModeWorldSpace);
                              auto& rect = static_cast<UI::RectTransform&>(*object.QueryTransform());
                              rect.SetSizeDelta(Vector2f(360, 110));
+                             // Shown: the controls' binder takes the seat and hides it until its player sits.
                              Posed(Vector3f(x, top ? kSeatY : -kSeatY, kSeatDepth), Vector3f(0, 0, top ? 180.0f : 0.0f),
-                                   Vector3f(kSeatScale, kSeatScale, 1), false)(object);
+                                   Vector3f(kSeatScale, kSeatScale, 1))(object);
                          });
     // The mount undoes the canvas's scale and turn: a cannon is as large as its art and turns
     // itself toward the middle on a mirrored seat.
@@ -409,8 +410,14 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                               view.lockHint = ReferenceToObject(writing, hud + "/LockHint");
                               view.fastObject1 = ReferenceToObject(writing, hud + "/Fast/On");
                               view.autoObject1 = ReferenceToObject(writing, hud + "/Auto/On");
-                          }),
-         Behave<ControlsType>(nullptr, [](ControlsType& controls, UiWriting& writing) {
+                          })});
+    for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
+        AddSeat<Variant>(writer, chair);
+    AddHud(writer);
+    // After the seats and the controls: a scene's behaviours come to be in the order written, so
+    // the binder's start-up finds them all.
+    writer.AddGameObject("FishTableControls", "", kBare,
+        {Behave<ControlsType>(nullptr, [](ControlsType& controls, UiWriting& writing) {
              UiWriting::StoreReference(controls, "view", writing.BehaviourOf<ViewType>("FishTableView"));
              for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
                  controls.seats->Add(ReferenceToObject(writing, SeatPath(chair)));
@@ -419,9 +426,6 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                  UiWriting::StoreReference(controls, fields[i],
                                            writing.BehaviourOf<ui::Button>(std::string(kHud) + "/" + kButtons[i][0]));
          })});
-    for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
-        AddSeat<Variant>(writer, chair);
-    AddHud(writer);
     writer.AddGameObject("FishPlayerController", "", kBare, {Behave<Fishing::PlayerControllerClassOf<Variant>>()});
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
 
 namespace Fishing
 {
@@ -23,11 +24,21 @@ void FishTableControlsOf<Variant>::Awake()
         GameCore::LogWithStack("The table has " + std::to_string(count) + " seats: the first six are used", Variant::kName);
     for (int32_t chair = 0; chair < count && chair < int32_t(ViewType::kSeats); ++chair)
     {
-        const sr::Ref<KolviEngine::GameObject> object = (*seats)[chair];
+        sr::Ref<KolviEngine::GameObject> object = (*seats)[chair];
+        // Else the view's child of the seat's name, "Seat<view chair>".
+        if (!KolviEngine::Object::IsTruthy(object.Get()))
+            if (const sr::Ref<KolviEngine::Transform> child = view->get_transform()->Find(NameText(kSeatPrefix + std::to_string(chair))))
+                object = child->get_gameObject();
         view->seats[size_t(chair)] =
             KolviEngine::Object::IsTruthy(object.Get()) ? object->template GetComponent<SeatClassOf<Variant>>() : nullptr;
         if (!view->seats[size_t(chair)])
+        {
             GameCore::LogWithStack("View chair " + std::to_string(chair) + " has no seat", Variant::kName);
+            continue;
+        }
+        // The scene holds the seats shown, so their behaviours are there to bind; a seat stays
+        // hidden until its player sits.
+        object->SetActive(false);
     }
     FishTableViewOf<Variant>::Current = view.Get();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Binds the table scene's controls to the table: it hands the view its six seats (by view chair)
-// and makes it current before any behaviour starts, then wires the lock, fast-fire, auto-fire,
-// level and leave buttons. Main thread only.
+// Binds the table scene's controls to the table: it hands the view its six seats (by view chair,
+// written shown, hidden here until their players sit) and makes it current before any behaviour
+// starts, then wires the lock, fast-fire, auto-fire, level and leave buttons. Main thread only.
 #include <type_traits>
 
 #include "Game/Games/Fishing/FishTableView.h"
@@ -22,6 +22,7 @@ class FishTableControlsOf : public KolviEngine::UserBehaviour
 {
 public:
     using ViewType = TableViewClassOf<Variant>;
+    static constexpr const char* kSeatPrefix = "Seat";
 
     void Awake();
     void Start();
