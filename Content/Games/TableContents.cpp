@@ -1,6 +1,7 @@
 #include "Content/Games/TableContents.h"
 
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
@@ -14,6 +15,8 @@ const std::vector<TableContent>& TableContents()
          &AddWheelLoaderScene, &AddWheelTableScene},
         {kBaccaratGameId, nullptr, &AddBaccaratBundle, &AddBaccaratMeshes, &AddBaccaratScene, nullptr},
         {kGemGameId, nullptr, &AddGemBundle, nullptr, &AddGemScene, nullptr},
+        {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
+        {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
     };
     return tables;
 }
