@@ -253,7 +253,7 @@ TYPED_TEST(FishingTableTest, TheDemoPlaysItsRoundFileEchoesShotsAndPaysEveryThir
     EXPECT_EQ(catches[0].FishId, 3);
     EXPECT_EQ(catches[0].Won, 5 * kLevel);
     EXPECT_EQ(catches[0].Coins, kDemoGold - kLevel + 5 * kLevel);
-    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     game->Exit();
 }
