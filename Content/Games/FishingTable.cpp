@@ -66,6 +66,7 @@ constexpr int16_t kCannonOrder = 30;
 constexpr float kWaterDepth = 5;
 constexpr float kColliderDepth = 2;
 constexpr float kSeatDepth = -1;
+constexpr float kCameraNear = -1;
 // Seats: canvas pixels at 100 a unit, on the lower and upper edge.
 constexpr float kSeatScale = 1 / kPixelsPerUnit;
 constexpr float kSeatY = 3.75f;
@@ -140,6 +141,9 @@ constexpr int32_t KindCount()
 
 // --- The bundle's prefabs.
 
+// A point along a fish's body, from its centre toward its head.
+Vector3f Along(float distance) { return Vector3f(0, 0, distance); }
+
 template<class Variant>
 void AddFishPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
 {
@@ -158,23 +162,27 @@ void AddFishPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
                                  SetSprites(writing, {{name + "/" + FishType::kBodyName, FishSprite(kind)}});
                              })},
                          Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
-    writer.AddGameObject(FishType::kBodyName, name, kDrawnSprite, {}, SpritePart(material, kFishOrder, Vector3f(0, 0, 0)));
+    // A fish swims along its own z axis (its path turns that toward the way ahead): the picture,
+    // its head at +x, is laid along it, and the markers stand on it.
+    writer.AddGameObject(FishType::kBodyName, name, kDrawnSprite, {}, [material](Kolvi::GameObject& object) {
+        SpritePart(material, kFishOrder, Vector3f(0, 0, 0))(object);
+        object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, -90, 0));
+    });
     writer.AddGameObject(FishType::kCentreMarker, name, kBare, {});
-    writer.AddGameObject(FishType::kFrontMarker, name, kBare, {}, Posed(Vector3f(halfWidth, 0, 0)));
+    writer.AddGameObject(FishType::kFrontMarker, name, kBare, {}, Posed(Along(halfWidth)));
     const int32_t slots = FishingSlotCount(kind);
     for (int32_t slot = 1; slot <= slots; ++slot)
     {
         // Along the body from its tail to its head, in front of it.
-        const float x = -halfWidth + 2 * halfWidth * float(slot) / float(slots + 1);
-        writer.AddGameObject(FishType::kSlotPrefix + std::to_string(slot), name, kBare, {},
-                             Posed(Vector3f(x, 0, FishType::kSlotDepth)));
+        const float along = -halfWidth + 2 * halfWidth * float(slot) / float(slots + 1);
+        writer.AddGameObject(FishType::kSlotPrefix + std::to_string(slot), name, kBare, {}, Posed(Along(along)));
     }
     // The second variant's freezing fish is hit near its front and back as well.
     if constexpr (std::is_same_v<Variant, SecondVariant>)
         if (kind == Manager::kFreezeKind)
             for (int32_t side = 0; side < 2; ++side)
                 writer.AddGameObject(Manager::kHitMarkers[side], name, kBare, {},
-                                     Posed(Vector3f((side == 0 ? 1.0f : -1.0f) * halfWidth * 0.6f, 0, 0)));
+                                     Posed(Along((side == 0 ? 1.0f : -1.0f) * halfWidth * 0.6f)));
 }
 
 template<class Variant>
@@ -192,7 +200,8 @@ void AddScenePrefab(UiSceneWriter& writer, int32_t material, int32_t number)
                                                                                  {name + "/Water", WaterSprite(number)},
                                                                                  {name + "/" + Background::kWipeChild, kWipeSprite}});
                                                         })},
-                         SpritePart(material, kWaterOrder, Vector3f(0, 0, 0), Vector3f(1, 1, 1), false));
+                         // Active: the background places a scene and shows it as made.
+                         SpritePart(material, kWaterOrder, Vector3f(0, 0, 0)));
     writer.AddGameObject("Water", name, kDrawnSprite, {}, SpritePart(material, kWaterOrder, Vector3f(0, 0, 0), Vector3f(scale, scale, 1)));
     writer.AddGameObject(Background::kWipeChild, name, kDrawnSprite, {},
                          SpritePart(material, kWipeOrder, Vector3f(0, 0, -0.1f), Vector3f(scale, scale, 1), false));
@@ -378,7 +387,9 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
         camera.SetBackgroundColor(ColorRGBAf(0.02f, 0.1f, 0.2f, 1.0f));
         camera.SetOrthographic(true);
         camera.SetOrthographicSize(kScreenHeight / kPixelsPerUnit / 2);
-        camera.SetNear(0.3f);
+        // The game puts the server's points on the camera's own plane (screen points at no depth):
+        // the near plane lies behind it, or every fish would be clipped.
+        camera.SetNear(kCameraNear);
         camera.SetFar(100);
     });
     // The background: its frame the scenes are made in, the fish and the effects above it.

@@ -1151,7 +1151,11 @@ void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
         EXPECT_NE(root->Find(FishType::kCentreMarker), nullptr);
         Transform* front = root->Find(FishType::kFrontMarker);
         ASSERT_NE(front, nullptr);
-        EXPECT_GT(front->GetLocalPosition().x, 0.0f) << "fish face +x";
+        // A fish's path turns its z axis toward the way ahead: its front and its picture's head lie on it.
+        EXPECT_GT(front->GetLocalPosition().z, 0.0f) << "fish face +z";
+        EXPECT_EQ(front->GetLocalPosition().x, 0.0f);
+        const Vector3f head = RotateVectorByQuat(body->GetLocalRotation(), Vector3f(1, 0, 0));
+        EXPECT_NEAR(head.z, 1.0f, 1e-4f) << "the picture's head (+x) is turned to +z";
         const int32_t slots = GamesContent::FishingSlotCount(kind);
         for (int32_t slot = 1; slot <= slots; ++slot)
             EXPECT_NE(root->Find(FishType::kSlotPrefix + std::to_string(slot)), nullptr) << slot;
