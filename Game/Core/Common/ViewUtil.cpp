@@ -60,6 +60,12 @@ void PlayEffect(KolviEngine::AudioClip* clip, float volume)
         sounds->PlayEffect(clip, false, volume);
 }
 
+std::string AssetNameOf(std::string_view path)
+{
+    const size_t separator = path.rfind('/');
+    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
 bool IsPointerOverUi()
 {
     const sr::Ref<KolviEngine::UI::EventSystem> events = KolviEngine::UI::EventSystem::get_current();

@@ -42,6 +42,9 @@ void Replay(KolviEngine::GameObject* object);
 void PlayEffect(KolviEngine::AudioClip* clip, float volume);
 // Whether a UI raycast at the mouse position finds anything; without an event system, no.
 bool IsPointerOverUi();
+// The asset a bundle path names: its last component ("a/b/c" is "c"); a path ending in the
+// separator names the empty asset.
+std::string AssetNameOf(std::string_view path);
 // Selects the first quality level of the name, applying expensive changes; false when none has it.
 bool SelectQualityNamed(const std::string& name);
 // The level of the name; then, on the iPhone player and when asked, two anti-aliasing samples.

@@ -92,14 +92,12 @@ KV_REFLECT(SidePanelB, "Kolvi.Game.BankerAreas", "SidePanelB", GameCore::kGameAs
 
 sr::Ref<KolviEngine::AudioClip> ClipLoader::Load(const std::string& path) const
 {
-    const size_t cut = path.rfind(kSeparator);
-    return GameCore::ResourceLoader::get_Instance().LoadAudioClip(cut == std::string::npos ? path : path.substr(cut + 1), 0);
+    return GameCore::ResourceLoader::get_Instance().LoadAudioClip(GameCore::AssetNameOf(path), 0);
 }
 
 sr::Ref<KolviEngine::GameObject> ClipLoader::SpawnPrefab(const std::string& path, KolviEngine::Transform* parent) const
 {
-    const size_t cut = path.rfind(kSeparator);
-    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    const std::string name = GameCore::AssetNameOf(path);
     const sr::Ref<KolviEngine::GameObject> prefab = GameCore::ResourceLoader::get_Instance().LoadPrefab(name, 0);
     if (!prefab)
     {

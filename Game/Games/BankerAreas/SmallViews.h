@@ -25,7 +25,6 @@ inline constexpr float kTableSoundVolume = 0.8f;
 class ClipLoader final : public GamePlatform::SimpleSingleton<ClipLoader>
 {
 public:
-    static constexpr char kSeparator = '/';
     static constexpr const char* kMissingPrefab = "Banker table: no prefab ";
     sr::Ref<KolviEngine::AudioClip> Load(const std::string& path) const;
     // A copy of the named prefab, named by the short name, under the parent (with one: at local

@@ -6,7 +6,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Sound/GameSoundManager.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
@@ -110,13 +110,13 @@ KV_REFLECT(CardAreaPanel, "Kolvi.Game.Landlord", "CardAreaPanel", GameCore::kGam
 void CardAreaPanel::BindChildren()
 {
     KolviEngine::Transform* root = get_transform().Get();
-    HandTemplate = Baccarat::FindChildLogged(root, kHandTemplate, kCardAreaOwner);
-    PlayedOwn = Baccarat::FindChildLogged(root, kPlayedTemplates[0], kCardAreaOwner);
-    PlayedNext = Baccarat::FindChildLogged(root, kPlayedTemplates[1], kCardAreaOwner);
-    PlayedPrevious = Baccarat::FindChildLogged(root, kPlayedTemplates[2], kCardAreaOwner);
-    OpenNext = Baccarat::FindChildLogged(root, kOpenTemplates[0], kCardAreaOwner);
-    OpenPrevious = Baccarat::FindChildLogged(root, kOpenTemplates[1], kCardAreaOwner);
-    DealEffect = Baccarat::FindChildLogged(root, kDealEffect, kCardAreaOwner);
+    HandTemplate = GameCore::FindChildLogged(root, kHandTemplate, kCardAreaOwner);
+    PlayedOwn = GameCore::FindChildLogged(root, kPlayedTemplates[0], kCardAreaOwner);
+    PlayedNext = GameCore::FindChildLogged(root, kPlayedTemplates[1], kCardAreaOwner);
+    PlayedPrevious = GameCore::FindChildLogged(root, kPlayedTemplates[2], kCardAreaOwner);
+    OpenNext = GameCore::FindChildLogged(root, kOpenTemplates[0], kCardAreaOwner);
+    OpenPrevious = GameCore::FindChildLogged(root, kOpenTemplates[1], kCardAreaOwner);
+    DealEffect = GameCore::FindChildLogged(root, kDealEffect, kCardAreaOwner);
 }
 
 void CardAreaPanel::GetNotificationNames()

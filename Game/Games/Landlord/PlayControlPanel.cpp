@@ -4,7 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
@@ -85,27 +85,27 @@ KV_REFLECT(PlayControlPanel, "Kolvi.Game.Landlord", "PlayControlPanel", GameCore
 void PlayControlPanel::BindChildren()
 {
     KolviEngine::Transform* root = get_transform().Get();
-    OwnArea = Baccarat::FindChildLogged(root, kOwnArea, kControlsOwner);
-    NextArea = Baccarat::FindChildLogged(root, kNextArea, kControlsOwner);
-    PreviousArea = Baccarat::FindChildLogged(root, kPreviousArea, kControlsOwner);
+    OwnArea = GameCore::FindChildLogged(root, kOwnArea, kControlsOwner);
+    NextArea = GameCore::FindChildLogged(root, kNextArea, kControlsOwner);
+    PreviousArea = GameCore::FindChildLogged(root, kPreviousArea, kControlsOwner);
     if (OwnArea)
-        OwnClock = Baccarat::FindChildComponentLogged<TurnClockPanel>(OwnArea.Get(), kClock, kControlsOwner);
+        OwnClock = GameCore::FindChildComponentLogged<TurnClockPanel>(OwnArea.Get(), kClock, kControlsOwner);
     if (NextArea)
-        NextClock = Baccarat::FindChildComponentLogged<TurnClockPanel>(NextArea.Get(), kClock, kControlsOwner);
+        NextClock = GameCore::FindChildComponentLogged<TurnClockPanel>(NextArea.Get(), kClock, kControlsOwner);
     if (PreviousArea)
-        PreviousClock = Baccarat::FindChildComponentLogged<TurnClockPanel>(PreviousArea.Get(), kClock, kControlsOwner);
+        PreviousClock = GameCore::FindChildComponentLogged<TurnClockPanel>(PreviousArea.Get(), kClock, kControlsOwner);
     KolviEngine::Transform* own = OwnArea.Get();
-    HintButton = Baccarat::FindChildObjectLogged(own, kHint, kControlsOwner);
-    PassButton = Baccarat::FindChildObjectLogged(own, kPass, kControlsOwner);
-    PlayButton = Baccarat::FindChildObjectLogged(own, kPlay, kControlsOwner);
-    Baccarat::BindClick<&PlayControlPanel::OnHintClick>(HintButton.Get(), this, kControlsOwner);
-    Baccarat::BindClick<&PlayControlPanel::OnPass>(PassButton.Get(), this, kControlsOwner);
-    Baccarat::BindClick<&PlayControlPanel::OnPlayClick>(PlayButton.Get(), this, kControlsOwner);
-    PassedOwn = Baccarat::FindChildObjectLogged(root, kPassLabels[0], kControlsOwner);
-    PassedNext = Baccarat::FindChildObjectLogged(root, kPassLabels[1], kControlsOwner);
-    PassedPrevious = Baccarat::FindChildObjectLogged(root, kPassLabels[2], kControlsOwner);
-    PassButtonOff = Baccarat::FindChildObjectLogged(own, kPassOff, kControlsOwner);
-    PlayButtonOff = Baccarat::FindChildObjectLogged(own, kPlayOff, kControlsOwner);
+    HintButton = GameCore::FindChildObjectLogged(own, kHint, kControlsOwner);
+    PassButton = GameCore::FindChildObjectLogged(own, kPass, kControlsOwner);
+    PlayButton = GameCore::FindChildObjectLogged(own, kPlay, kControlsOwner);
+    GameCore::BindClick<&PlayControlPanel::OnHintClick>(HintButton.Get(), this, kControlsOwner);
+    GameCore::BindClick<&PlayControlPanel::OnPass>(PassButton.Get(), this, kControlsOwner);
+    GameCore::BindClick<&PlayControlPanel::OnPlayClick>(PlayButton.Get(), this, kControlsOwner);
+    PassedOwn = GameCore::FindChildObjectLogged(root, kPassLabels[0], kControlsOwner);
+    PassedNext = GameCore::FindChildObjectLogged(root, kPassLabels[1], kControlsOwner);
+    PassedPrevious = GameCore::FindChildObjectLogged(root, kPassLabels[2], kControlsOwner);
+    PassButtonOff = GameCore::FindChildObjectLogged(own, kPassOff, kControlsOwner);
+    PlayButtonOff = GameCore::FindChildObjectLogged(own, kPlayOff, kControlsOwner);
 }
 
 void PlayControlPanel::GetNotificationNames()

@@ -5,7 +5,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Sound/GameSoundManager.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
@@ -62,8 +62,8 @@ KV_REFLECT(ResultPanel, "Kolvi.Game.Landlord", "ResultPanel", GameCore::kGameAss
 void ResultPanel::BindChildren()
 {
     KolviEngine::Transform* root = get_transform().Get();
-    using Baccarat::FindChildComponentLogged;
-    using Baccarat::FindChildObjectLogged;
+    using GameCore::FindChildComponentLogged;
+    using GameCore::FindChildObjectLogged;
     Row* rows[] = {&Own, &Seat0, &Seat1};
     for (size_t i = 0; i < kRows.size(); ++i)
     {
@@ -85,7 +85,7 @@ void ResultPanel::BindChildren()
         FactorTexts->Add(FindChildComponentLogged<KolviEngine::UI::Text>(root, "Factor" + std::to_string(i), kResultOwner));
     // Every button of the window closes it; what follows the close is the other panels' business.
     for (const char* button : kButtons)
-        Baccarat::BindClick<&ResultPanel::Close>(FindChildObjectLogged(root, button, kResultOwner).Get(), this, kResultOwner);
+        GameCore::BindClick<&ResultPanel::Close>(FindChildObjectLogged(root, button, kResultOwner).Get(), this, kResultOwner);
     CountdownFill = FindChildComponentLogged<KolviEngine::UI::Image>(root, "CountdownFill", kResultOwner);
     CountdownTens = FindChildComponentLogged<KolviEngine::UI::Image>(root, "CountdownTens", kResultOwner);
     CountdownUnits = FindChildComponentLogged<KolviEngine::UI::Image>(root, "CountdownUnits", kResultOwner);
@@ -146,12 +146,12 @@ void ResultPanel::ShowResult(const HandResultInfo& result)
         if (name.empty())
             continue; // an empty chair keeps its row
         Row& row = RowOf(chair);
-        Baccarat::ShowText(row.Name.Get(), name);
+        GameCore::ShowText(row.Name.Get(), name);
         const bool shown = logic.Multiplier.ShownFlags[chair] != 0;
         ShowMark(row.ShownMark.Get(), shown);
         ShowMark(row.PlainMark.Get(), !shown);
         const int64_t score = result.ChairResults[chair];
-        Baccarat::ShowText(row.Score.Get(), std::to_string(score));
+        GameCore::ShowText(row.Score.Get(), std::to_string(score));
         const bool lost = score < 1;
         if (chair == own)
         {
@@ -169,8 +169,8 @@ void ResultPanel::ShowResult(const HandResultInfo& result)
                                   std::to_string(terms.Exponent), std::to_string(terms.Factor),
                                   PercentText(terms.Percent)};
     for (int32_t i = 0; i < std::min(FactorTexts->Count(), 7); ++i)
-        Baccarat::ShowText((*FactorTexts)[i].Get(), kFactorPrefix + values[i]);
-    Baccarat::ShowText(TotalText.Get(), std::to_string(logic.TotalMultiplier()));
+        GameCore::ShowText((*FactorTexts)[i].Get(), kFactorPrefix + values[i]);
+    GameCore::ShowText(TotalText.Get(), std::to_string(logic.TotalMultiplier()));
 }
 
 void ResultPanel::Show()

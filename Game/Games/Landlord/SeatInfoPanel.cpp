@@ -6,7 +6,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Resources/ResourceLoader.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
@@ -107,8 +107,8 @@ KV_REFLECT(SeatInfoPanel, "Kolvi.Game.Landlord", "SeatInfoPanel", GameCore::kGam
 void SeatInfoPanel::BindChildren()
 {
     KolviEngine::Transform* root = get_transform().Get();
-    using Baccarat::FindChildComponentLogged;
-    using Baccarat::FindChildObjectLogged;
+    using GameCore::FindChildComponentLogged;
+    using GameCore::FindChildObjectLogged;
     using KolviEngine::UI::Image;
     using KolviEngine::UI::Text;
     OwnName = FindChildComponentLogged<Text>(root, "OwnName", kSeatOwner);
@@ -222,8 +222,8 @@ void SeatInfoPanel::SetSeat(int32_t chair, GameCore::IUserInfo* player)
     };
     if (seat == 2)
     {
-        Baccarat::ShowText(OwnGold.Get(), player ? std::to_string(player->get_Balance()) : std::string());
-        Baccarat::ShowText(OwnName.Get(), player ? NameOf(*player) : std::string());
+        GameCore::ShowText(OwnGold.Get(), player ? std::to_string(player->get_Balance()) : std::string());
+        GameCore::ShowText(OwnName.Get(), player ? NameOf(*player) : std::string());
         portrait(OwnPortrait.Get(), kOwnPortraitSuffix);
         return;
     }
@@ -234,13 +234,13 @@ void SeatInfoPanel::SetSeat(int32_t chair, GameCore::IUserInfo* player)
     if (player && !GameController::Instance()->IsAnonymousRoom())
     {
         Show(hidden, false);
-        Baccarat::ShowText(gold, std::to_string(player->get_Balance()));
-        Baccarat::ShowText(name, NameOf(*player));
+        GameCore::ShowText(gold, std::to_string(player->get_Balance()));
+        GameCore::ShowText(name, NameOf(*player));
     }
     else
     {
-        Baccarat::ShowText(gold, std::string());
-        Baccarat::ShowText(name, player ? PlaceholderNames::For(SexOf(*player))[size_t(KolviEngine::Random::Range(0, 4))]
+        GameCore::ShowText(gold, std::string());
+        GameCore::ShowText(name, player ? PlaceholderNames::For(SexOf(*player))[size_t(KolviEngine::Random::Range(0, 4))]
                                         : std::string());
         Show(hidden, true);
     }
@@ -301,7 +301,7 @@ void SeatInfoPanel::ShowChat(int32_t senderId, const std::string& text)
     if (emoticon && icon)
         icon->set_sprite(GameCore::ResourceLoader::get_Instance().LoadSprite(kEmoticonPrefix + shown, kSeatBundle).Get());
     else
-        Baccarat::ShowText(line, text);
+        GameCore::ShowText(line, text);
 }
 
 sr::Enumerator SeatInfoPanel::ShowBubble(sr::Ref<KolviEngine::GameObject> bubble)

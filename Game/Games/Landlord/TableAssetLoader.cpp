@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Game/Core/Resources/ResourceLoader.h"
-#include "Game/Games/Baccarat/BaccaratSpawner.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "ScriptAPI/Core/Logging.h"
 
 namespace Landlord
@@ -16,7 +16,7 @@ constexpr int32_t kGameBundle = 0;
 
 sr::Ref<KolviEngine::GameObject> TableAssetLoader::LoadPanel(std::string_view path, KolviEngine::Transform* parent)
 {
-    const std::string name = Baccarat::BaccaratSpawner::AssetName(path);
+    const std::string name = GameCore::AssetNameOf(path);
     const sr::Ref<KolviEngine::GameObject> prefab = GameCore::ResourceLoader::get_Instance().LoadPrefab(name, kGameBundle);
     if (!prefab)
     {
@@ -43,6 +43,6 @@ sr::Ref<KolviEngine::GameObject> TableAssetLoader::PlacePanel(KolviEngine::GameO
 
 sr::Ref<KolviEngine::AudioClip> TableAssetLoader::LoadAudioClip(std::string_view path)
 {
-    return GameCore::ResourceLoader::get_Instance().LoadAudioClip(Baccarat::BaccaratSpawner::AssetName(path), kGameBundle);
+    return GameCore::ResourceLoader::get_Instance().LoadAudioClip(GameCore::AssetNameOf(path), kGameBundle);
 }
 } // namespace Landlord

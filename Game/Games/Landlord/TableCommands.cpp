@@ -5,12 +5,11 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableNotices.h"
-#include "Game/Games/Baccarat/BaccaratSpawner.h"
 #include "ScriptAPI/Core/Logging.h"
 
 namespace Landlord
@@ -35,7 +34,7 @@ sr::Ref<KolviEngine::GameObject> LoadRoot(const char* path, const char* owner)
     if (!TableAssetLoader::get_Instance().LoadPanel(path, nullptr))
         return nullptr;
     sr::Ref<KolviEngine::GameObject> root =
-        KolviEngine::GameObject::Find(sr::Autorelease(sr::String::FromUtf8(Baccarat::BaccaratSpawner::AssetName(path))));
+        KolviEngine::GameObject::Find(sr::Autorelease(sr::String::FromUtf8(GameCore::AssetNameOf(path))));
     if (!root)
         KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(std::string(owner) + ": no root " + path)));
     return root;
@@ -54,7 +53,7 @@ KV_REFLECT(SideSetupCommand, "Kolvi.Game.Landlord", "SideSetupCommand", GameCore
 bool RegisterChildPanel(KolviEngine::GameObject* root, const char* child, std::string_view owner)
 {
     const sr::Ref<KolviEngine::Transform> found =
-        Baccarat::FindChildLogged(root ? root->get_transform().Get() : nullptr, child, owner);
+        GameCore::FindChildLogged(root ? root->get_transform().Get() : nullptr, child, owner);
     if (!found)
         return false;
     const sr::Ref<PanelBase> panel = found->get_gameObject()->GetComponent<PanelBase>();

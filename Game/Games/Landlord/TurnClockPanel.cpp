@@ -4,7 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Resources/ResourceLoader.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 
 namespace Landlord
@@ -27,10 +27,10 @@ KV_REFLECT(TurnClockPanel, "Kolvi.Game.Landlord", "TurnClockPanel", GameCore::kG
 void TurnClockPanel::BindChildren()
 {
     KolviEngine::Transform* root = get_transform().Get();
-    Label = Baccarat::FindChildComponentLogged<KolviEngine::UI::Text>(root, kLabelChild, kClockOwner);
-    Fill = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kFillChild, kClockOwner);
-    TensDigit = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kTensChild, kClockOwner);
-    UnitsDigit = Baccarat::FindChildComponentLogged<KolviEngine::UI::Image>(root, kUnitsChild, kClockOwner);
+    Label = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(root, kLabelChild, kClockOwner);
+    Fill = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(root, kFillChild, kClockOwner);
+    TensDigit = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(root, kTensChild, kClockOwner);
+    UnitsDigit = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(root, kUnitsChild, kClockOwner);
 }
 
 void TurnClockPanel::Show(int32_t seconds, int32_t chair)

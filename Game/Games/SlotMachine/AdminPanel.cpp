@@ -6,7 +6,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/SlotMachine/GameController.h"
 #include "Game/Games/SlotMachine/SlotEvents.h"
 #include "Game/Platform/Network/NetMessage.h"
@@ -93,9 +93,9 @@ void AdminPanel::Awake()
 {
     s_Instance = this;
     if (PlayerRows && !PlayerRowTemplate)
-        PlayerRowTemplate = Baccarat::FindChildObjectLogged(PlayerRows.Get(), kPlayerRowName, kAdminOwner);
+        PlayerRowTemplate = GameCore::FindChildObjectLogged(PlayerRows.Get(), kPlayerRowName, kAdminOwner);
     if (RecordRows && !RecordRowTemplate)
-        RecordRowTemplate = Baccarat::FindChildObjectLogged(RecordRows.Get(), kRecordRowName, kAdminOwner);
+        RecordRowTemplate = GameCore::FindChildObjectLogged(RecordRows.Get(), kRecordRowName, kAdminOwner);
 }
 
 void AdminPanel::OnDestroy()
@@ -143,12 +143,12 @@ void AdminPanel::RequestPlayerList() { GameController::get_Instance()->SendPlaye
 
 void AdminPanel::ShowBody()
 {
-    Baccarat::SetActiveIfDifferent(Baccarat::FindChildObjectLogged(get_transform().Get(), kBodyName, kAdminOwner).Get(), true);
+    GameCore::SetActiveIfDifferent(GameCore::FindChildObjectLogged(get_transform().Get(), kBodyName, kAdminOwner).Get(), true);
 }
 
 void AdminPanel::HideBody()
 {
-    Baccarat::SetActiveIfDifferent(Baccarat::FindChildObjectLogged(get_transform().Get(), kBodyName, kAdminOwner).Get(), false);
+    GameCore::SetActiveIfDifferent(GameCore::FindChildObjectLogged(get_transform().Get(), kBodyName, kAdminOwner).Get(), false);
 }
 
 void AdminPanel::OnPlayerEntryUpdate(sr::Ref<GameCore::GameEvent> event)
@@ -181,8 +181,8 @@ void AdminPanel::AddRow(KolviEngine::GameObject* rowTemplate, KolviEngine::Trans
         return;
     const sr::Ref<KolviEngine::GameObject> row = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(rowTemplate);
     for (size_t text = 0; text < texts.size(); ++text)
-        Baccarat::ShowText(
-            Baccarat::FindChildComponentLogged<KolviEngine::UI::Text>(row->get_transform().Get(), names[text], kAdminOwner).Get(),
+        GameCore::ShowText(
+            GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(row->get_transform().Get(), names[text], kAdminOwner).Get(),
             texts[text]);
     KolviEngine::Transform* transform = row->get_transform().Get();
     transform->SetParent(parent, false);

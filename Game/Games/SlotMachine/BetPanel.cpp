@@ -7,7 +7,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
 #include "Game/Games/SlotMachine/GameController.h"
@@ -65,7 +65,7 @@ void BetPanel::ForEachListener(Visit visit)
 void BetPanel::Awake()
 {
     s_Instance = this;
-    Baccarat::ShowText(BetText.Get(), std::to_string(SlotData::get_Instance().BetPerLine));
+    GameCore::ShowText(BetText.Get(), std::to_string(SlotData::get_Instance().BetPerLine));
     UpdateBetTexts();
     FirstCredit = true;
 }
@@ -89,20 +89,20 @@ void BetPanel::OnDisable()
 void BetPanel::UpdateBetTexts()
 {
     SlotData& data = SlotData::get_Instance();
-    Baccarat::ShowText(BetText.Get(), std::to_string(data.BetPerLine));
+    GameCore::ShowText(BetText.Get(), std::to_string(data.BetPerLine));
     // Both factors are the server's: a product beyond int32 is held at its bound.
     const int64_t total = int64_t(data.LineCount) * int64_t(data.BetPerLine);
     data.TotalBet = int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
     if (total != data.TotalBet)
         GameCore::Log("Slot total bet " + std::to_string(total) + " beyond int32: shown as " + std::to_string(data.TotalBet), "BetPanel");
-    Baccarat::ShowText(TotalBetText.Get(), std::to_string(data.TotalBet));
+    GameCore::ShowText(TotalBetText.Get(), std::to_string(data.TotalBet));
 }
 
 void BetPanel::RefreshMeters()
 {
     const SlotData& data = SlotData::get_Instance();
-    Baccarat::ShowText(CreditText.Get(), std::to_string(data.Credits));
-    Baccarat::ShowText(WinText.Get(), std::to_string(data.Win));
+    GameCore::ShowText(CreditText.Get(), std::to_string(data.Credits));
+    GameCore::ShowText(WinText.Get(), std::to_string(data.Win));
     if (WinBanner* banner = WinBanner::Instance())
         banner->RefreshWin();
     if (DoubleUpPanel* panel = DoubleUpPanel::Instance())
@@ -154,8 +154,8 @@ void BetPanel::StopAuto()
 void BetPanel::ShowAuto(bool on)
 {
     WithSounds([](SlotSoundBoard& sounds) { sounds.PlayAuto(); });
-    Baccarat::SetActiveIfDifferent(AutoOffView.Get(), !on);
-    Baccarat::SetActiveIfDifferent(AutoOnView.Get(), on);
+    GameCore::SetActiveIfDifferent(AutoOffView.Get(), !on);
+    GameCore::SetActiveIfDifferent(AutoOnView.Get(), on);
 }
 
 void BetPanel::RequestDoubleUp()

@@ -5,7 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/SlotMachine/BetPanel.h"
 #include "Game/Games/SlotMachine/GameController.h"
 #include "Game/Games/SlotMachine/SlotData.h"
@@ -116,7 +116,7 @@ void BonusRing::OnBonusRound(sr::Ref<GameCore::GameEvent> event)
     }
     LampsLit = 0;
     Running = true;
-    Baccarat::ShowText(RoundsText.Get(), std::to_string(RoundsLeft));
+    GameCore::ShowText(RoundsText.Get(), std::to_string(RoundsLeft));
 }
 
 void BonusRing::Update()
@@ -158,7 +158,7 @@ sr::Enumerator BonusRing::RoundStep()
     {
         if (IsCorner(StopIndex))
         {
-            Baccarat::SetActiveIfDifferent(EndView.Get(), true);
+            GameCore::SetActiveIfDifferent(EndView.Get(), true);
             SlotData::get_Instance().BonusState = -1;
         }
         else
@@ -166,12 +166,12 @@ sr::Enumerator BonusRing::RoundStep()
     }
 }
 
-void BonusRing::ShowPanel() { Baccarat::SetActiveIfDifferent(Panel.Get(), true); }
+void BonusRing::ShowPanel() { GameCore::SetActiveIfDifferent(Panel.Get(), true); }
 
 void BonusRing::HidePanel()
 {
-    Baccarat::SetActiveIfDifferent(EndView.Get(), false);
-    Baccarat::SetActiveIfDifferent(Panel.Get(), false);
+    GameCore::SetActiveIfDifferent(EndView.Get(), false);
+    GameCore::SetActiveIfDifferent(Panel.Get(), false);
 }
 
 void BonusRing::EndCollect()
@@ -192,23 +192,23 @@ void BonusRing::EndDoubleUp()
 void BonusRing::RefreshTexts()
 {
     const SlotData& data = SlotData::get_Instance();
-    Baccarat::ShowText(CreditText.Get(), std::to_string(data.Credits));
-    Baccarat::ShowText(WinText.Get(), std::to_string(data.Win));
-    Baccarat::ShowText(TotalBetText.Get(), std::to_string(data.TotalBet));
+    GameCore::ShowText(CreditText.Get(), std::to_string(data.Credits));
+    GameCore::ShowText(WinText.Get(), std::to_string(data.Win));
+    GameCore::ShowText(TotalBetText.Get(), std::to_string(data.TotalBet));
 }
 
 void BonusRing::LightLamp(int32_t lamp)
 {
     ++LampsLit;
-    Baccarat::SetActiveIfDifferent(EntryAt(Lamps.Get(), lamp), true);
+    GameCore::SetActiveIfDifferent(EntryAt(Lamps.Get(), lamp), true);
     HideLamp(lamp == 0 ? kLampCount - 1 : lamp - 1);
 }
 
-void BonusRing::HideLamp(int32_t lamp) { Baccarat::SetActiveIfDifferent(EntryAt(Lamps.Get(), lamp), false); }
+void BonusRing::HideLamp(int32_t lamp) { GameCore::SetActiveIfDifferent(EntryAt(Lamps.Get(), lamp), false); }
 
 void BonusRing::HideAllLamps()
 {
     for (const sr::Ref<KolviEngine::GameObject>& lamp : *Lamps)
-        Baccarat::SetActiveIfDifferent(lamp.Get(), false);
+        GameCore::SetActiveIfDifferent(lamp.Get(), false);
 }
 } // namespace SlotMachine

@@ -3,7 +3,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/SlotMachine/BetPanel.h"
 #include "Game/Games/SlotMachine/GameController.h"
 #include "Game/Games/SlotMachine/SlotData.h"
@@ -27,7 +27,7 @@ void PlayState(KolviEngine::Animator* animator, std::string& kept, const char* s
 void SetButtonShown(KolviEngine::UI::Button* button, bool shown)
 {
     if (button)
-        Baccarat::SetActiveIfDifferent(button->get_gameObject().Get(), shown);
+        GameCore::SetActiveIfDifferent(button->get_gameObject().Get(), shown);
 }
 } // namespace
 
@@ -96,7 +96,7 @@ void DoubleUpPanel::OnDestroy()
 void DoubleUpPanel::OnEnable()
 {
     GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
-    Baccarat::ShowText(WinText.Get(), std::to_string(SlotData::get_Instance().Win));
+    GameCore::ShowText(WinText.Get(), std::to_string(SlotData::get_Instance().Win));
 }
 
 void DoubleUpPanel::OnDisable()
@@ -106,21 +106,21 @@ void DoubleUpPanel::OnDisable()
 
 void DoubleUpPanel::Open()
 {
-    Baccarat::SetActiveIfDifferent(Root.Get(), true);
+    GameCore::SetActiveIfDifferent(Root.Get(), true);
     ShowInfo(SlotData::get_Instance().DiceHistory);
 }
 
 void DoubleUpPanel::ShowMeters()
 {
     const SlotData& data = SlotData::get_Instance();
-    Baccarat::ShowText(CreditText.Get(), std::to_string(data.Credits));
-    Baccarat::ShowText(WinText.Get(), std::to_string(data.Win));
+    GameCore::ShowText(CreditText.Get(), std::to_string(data.Credits));
+    GameCore::ShowText(WinText.Get(), std::to_string(data.Win));
 }
 
 void DoubleUpPanel::ShowInfo(std::span<const int32_t> history)
 {
     ShowMeters();
-    Baccarat::ShowText(TotalBetText.Get(), std::to_string(SlotData::get_Instance().TotalBet));
+    GameCore::ShowText(TotalBetText.Get(), std::to_string(SlotData::get_Instance().TotalBet));
     for (size_t entry = 0; entry < history.size(); ++entry)
     {
         KolviEngine::UI::Image* image = EntryAt(HistoryImages.Get(), int32_t(entry));
@@ -200,17 +200,17 @@ void DoubleUpPanel::DoubleAgain()
 void DoubleUpPanel::Rearm()
 {
     HideGuesses();
-    Baccarat::SetActiveIfDifferent(Cup.Get(), true);
+    GameCore::SetActiveIfDifferent(Cup.Get(), true);
     ShowInfo(SlotData::get_Instance().DiceHistory);
     for (KolviEngine::UI::Image* die : {DieImageA.Get(), DieImageB.Get()})
         if (die)
-            Baccarat::SetActiveIfDifferent(die->get_gameObject().Get(), false);
+            GameCore::SetActiveIfDifferent(die->get_gameObject().Get(), false);
 }
 
 void DoubleUpPanel::StartShake()
 {
     PlayShake(kSecondShakeState);
-    Baccarat::SetActiveIfDifferent(Cup.Get(), false);
+    GameCore::SetActiveIfDifferent(Cup.Get(), false);
 }
 
 void DoubleUpPanel::Close()
@@ -218,9 +218,9 @@ void DoubleUpPanel::Close()
     HideGuesses();
     for (KolviEngine::UI::Image* die : {DieImageA.Get(), DieImageB.Get()})
         if (die)
-            Baccarat::SetActiveIfDifferent(die->get_gameObject().Get(), false);
-    Baccarat::SetActiveIfDifferent(Cup.Get(), false);
-    Baccarat::SetActiveIfDifferent(Root.Get(), false);
+            GameCore::SetActiveIfDifferent(die->get_gameObject().Get(), false);
+    GameCore::SetActiveIfDifferent(Cup.Get(), false);
+    GameCore::SetActiveIfDifferent(Root.Get(), false);
     SlotData& data = SlotData::get_Instance();
     data.State = 6;
     data.ButtonsFresh = false;
@@ -258,7 +258,7 @@ sr::Enumerator DoubleUpPanel::DiceReveal(int32_t dieA, int32_t dieB)
     if (faceA && faceB)
         WithSounds([sum = dieA + dieB](SlotSoundBoard& sounds) { sounds.PlayDice(sum); });
     const SlotData& data = SlotData::get_Instance();
-    Baccarat::ShowText(WinText.Get(), std::to_string(data.Win));
+    GameCore::ShowText(WinText.Get(), std::to_string(data.Win));
     ShowInfo(data.DiceHistory);
     if (data.Win != 0)
     {

@@ -5,7 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/SlotMachine/BetPanel.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
@@ -149,8 +149,8 @@ void ReelController::OnDisable()
 
 void ReelController::ShowIdle(bool idle)
 {
-    Baccarat::SetActiveIfDifferent(IdleView.Get(), idle);
-    Baccarat::SetActiveIfDifferent(SpinView.Get(), !idle);
+    GameCore::SetActiveIfDifferent(IdleView.Get(), idle);
+    GameCore::SetActiveIfDifferent(SpinView.Get(), !idle);
 }
 
 void ReelController::SendSpin() { GameController::get_Instance()->SendSpin(); }
@@ -472,7 +472,7 @@ void WinBanner::ShowWin()
     Invoke(hide.Get(), kHideSeconds);
 }
 
-void WinBanner::Hide() { Baccarat::SetActiveIfDifferent(Root.Get(), false); }
+void WinBanner::Hide() { GameCore::SetActiveIfDifferent(Root.Get(), false); }
 
-void WinBanner::RefreshWin() { Baccarat::ShowText(WinText.Get(), std::to_string(SlotData::get_Instance().Win)); }
+void WinBanner::RefreshWin() { GameCore::ShowText(WinText.Get(), std::to_string(SlotData::get_Instance().Win)); }
 } // namespace SlotMachine

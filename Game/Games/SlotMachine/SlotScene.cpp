@@ -5,7 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/SlotMachine/GameController.h"
 #include "Game/Games/SlotMachine/SlotData.h"
 #include "Game/Games/SlotMachine/SlotEvents.h"
@@ -89,7 +89,7 @@ void SlotScene::OnScene(sr::Ref<GameCore::GameEvent> event)
     data.Credits = 0;
     data.LineCount = scene.lineCount;
     ShowAdminButton(data.AdminFlag);
-    Baccarat::ShowText(LineText.Get(), std::to_string(data.LineCount));
+    GameCore::ShowText(LineText.Get(), std::to_string(data.LineCount));
 }
 
 void SlotScene::OnNotice(sr::Ref<GameCore::GameEvent> event)
@@ -101,14 +101,14 @@ void SlotScene::OnNotice(sr::Ref<GameCore::GameEvent> event)
 void SlotScene::RefreshMeters()
 {
     const SlotData& data = SlotData::get_Instance();
-    Baccarat::ShowText(CreditText.Get(), std::to_string(data.Credits));
-    Baccarat::ShowText(WinText.Get(), std::to_string(data.Win));
+    GameCore::ShowText(CreditText.Get(), std::to_string(data.Credits));
+    GameCore::ShowText(WinText.Get(), std::to_string(data.Win));
 }
 
 void SlotScene::ShowAdminButton(bool allowed)
 {
     if (allowed)
-        Baccarat::SetActiveIfDifferent(AdminButton.Get(), true);
+        GameCore::SetActiveIfDifferent(AdminButton.Get(), true);
 }
 
 void SlotScene::ResetRound() { SlotData::ResetRound(); }
@@ -132,13 +132,13 @@ void SlotScene::LeaveGame()
     GameCore::GameBase::PostLeaveEvent();
 }
 
-void SlotScene::ShowViewA() { Baccarat::SetActiveIfDifferent(ViewA.Get(), true); }
-void SlotScene::HideViewA() { Baccarat::SetActiveIfDifferent(ViewA.Get(), false); }
-void SlotScene::HideViewB() { Baccarat::SetActiveIfDifferent(ViewB.Get(), false); }
-void SlotScene::ShowViewC() { Baccarat::SetActiveIfDifferent(ViewC.Get(), true); }
-void SlotScene::HideViewC() { Baccarat::SetActiveIfDifferent(ViewC.Get(), false); }
-void SlotScene::ShowViewD() { Baccarat::SetActiveIfDifferent(ViewD.Get(), true); }
-void SlotScene::HideViewD() { Baccarat::SetActiveIfDifferent(ViewD.Get(), false); }
+void SlotScene::ShowViewA() { GameCore::SetActiveIfDifferent(ViewA.Get(), true); }
+void SlotScene::HideViewA() { GameCore::SetActiveIfDifferent(ViewA.Get(), false); }
+void SlotScene::HideViewB() { GameCore::SetActiveIfDifferent(ViewB.Get(), false); }
+void SlotScene::ShowViewC() { GameCore::SetActiveIfDifferent(ViewC.Get(), true); }
+void SlotScene::HideViewC() { GameCore::SetActiveIfDifferent(ViewC.Get(), false); }
+void SlotScene::ShowViewD() { GameCore::SetActiveIfDifferent(ViewD.Get(), true); }
+void SlotScene::HideViewD() { GameCore::SetActiveIfDifferent(ViewD.Get(), false); }
 
 void RefreshSceneMeters()
 {
