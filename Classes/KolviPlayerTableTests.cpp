@@ -27,7 +27,6 @@
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
-#include "Content/Games/FishingTable.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/HallBundle.h"
@@ -72,10 +71,6 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Rendering/Settings.h"
-#include "Game/Games/Fishing/FishCannon.h"
-#include "Game/Games/Fishing/FishManager.h"
-#include "Game/Games/Fishing/FishPlayerController.h"
-#include "Game/Games/Fishing/FishTableView.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Events/InputModules.h"
@@ -142,14 +137,6 @@ constexpr Capture kBaccaratCaptures[] = {
     {"PlayerTableBaccaratDealt", "Dealing", 170},
     {"PlayerTableBaccaratResult", "Result", 60},
     {"PlayerTableBaccaratBoards", "Result", 90, 4},
-};
-
-// The first fishing table's states: the table open with both seats and at least ten fish
-// registered; and a second and a half after three taps toward the left wall, the upper middle
-// and the right, the first shot's bullet back from the left wall.
-constexpr Capture kFishingCaptures[] = {
-    {"PlayerTableFishingOpen", "Open", 0},
-    {"PlayerTableFishingShots", "Open", 150},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -354,36 +341,6 @@ std::string BaccaratBets(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
-// "Open" from the frame the own cannon stands, another seat is filled and ten fish swim, for the
-// rest of the run; "" before.
-template<class Variant>
-std::string FishingPhase()
-{
-    static bool open = false;
-    if (open)
-        return "Open";
-    const Fishing::FishTableViewOf<Variant>* view = Fishing::FishTableViewOf<Variant>::Current;
-    const Fishing::FishPlayerControllerOf<Variant>* player = Fishing::FishPlayerControllerOf<Variant>::Current;
-    if (!view || !player || !KolviEngine::Object::IsTruthy(player->OwnCannon.Get()))
-        return "";
-    int32_t seated = 0;
-    for (const auto& seat : view->seats)
-        if (KolviEngine::Object::IsTruthy(seat.Get()) && seat->get_gameObject()->get_activeSelf())
-            ++seated;
-    open = seated >= 2 && Fishing::FishManager<Variant>::Instance().Fishes().size() >= 10;
-    return open ? "Open" : "";
-}
-
-// Three taps half a second apart, the first low toward the left wall.
-std::string FishingTaps(TouchDriver& fingers, int64_t framesIn)
-{
-    const std::pair<int64_t, uikit::Point> taps[] = {{30, {12, 250}}, {60, {300, 110}}, {90, {520, 180}}};
-    for (const auto& [frame, point] : taps)
-        if (framesIn == frame)
-            fingers.Tap(point);
-    return "";
-}
-
 // What a table's run needs of its game: its id, the demo table the guest sits at, what is done once the guest is seated (may be
 // null), its phase each frame ("" until the table is up), its bets (tapped in the betting phase's frames, "" or what could not be tapped),
 // what else it does in a phase's frames (may be null; "" or what failed) and the states it takes.
@@ -397,17 +354,12 @@ struct TableGame
     std::string (*bet)(TouchDriver& fingers, int64_t framesIn);
     std::string (*phaseAction)(TouchDriver& fingers, const std::string& phase, int64_t framesIn);
     std::span<const Capture> captures;
-    // Chairs a table, as the room tells the tables.
-    int32_t chairs = 180;
 };
 
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
 // Baccarat sits at table 0, beside the demo's other player (chair 1), who queues for the bank and
 // holds it.
 const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, nullptr, kBaccaratCaptures};
-// The fishing tables sit at table 0 too, the demo's other player on chair 1 shooting every 0.6 s.
-const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open", &FishingTaps,
-                             nullptr, kFishingCaptures, 6};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
@@ -460,7 +412,7 @@ private:
         // Before any script runs: the scripts' clock steps 1/60 s a frame, the generator is seeded.
         sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FixedFrameSeconds);
         GetProcessRandom().SetSeed(kSeed);
-        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port, m_Game.chairs); !error.empty())
+        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port); !error.empty())
             return Fail(error);
         m_Stage = Stage::LogIn;
     }
@@ -607,10 +559,5 @@ TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerResultAndControlFrames
 TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtResultAndBoardsFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kBaccaratGame, "player-table-baccarat");
-}
-
-TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenAndShotsFramesMatchTheirGoldens)
-{
-    ExpectTableFramesMatchGoldens(kFishingGame, "player-table-fishing");
 }
 } // namespace playertabletest

@@ -91,8 +91,7 @@ inline std::string StoreDownloadedBundle(const std::string& name)
 
 // The user is the demo's guest, standing; the game's bundles are stored as downloaded and being
 // loaded; the room client connects to the demo's room of the game on the port. "" or why not.
-// `chairs` a table as the room tells the tables (the one-table rooms' 180 unless given).
-inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort, int32_t chairs = 180)
+inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort)
 {
     sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
     me->set_UserId(kDemoGuestUserId);
@@ -109,7 +108,7 @@ inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort, int32_t c
     GameCore::BundleLoader::get_Instance().LoadManifestBundle();
     GameCore::ResourceLoader::LoadBundle(gameBundle, nullptr);
     GameCore::RoomRecord record{};
-    record.chairCount = chairs;
+    record.chairCount = 180;
     record.tableCount = 10;
     record.gameId = gameId;
     record.number11 = roomPort;
