@@ -157,8 +157,11 @@ TEST_F(TableEventHandlersTest, JoiningWhileDealingRestoresTheFiguresAndTheQueue)
     prefix.myGold = 6400;
     const int64_t chips[kChipCount] = {100, 1000, 10000, 100000, 1000000, 10000000};
     std::memcpy(prefix.chipValues, chips, sizeof(chips));
-    std::fill(std::begin(prefix.bankerQueue), std::end(prefix.bankerQueue), int16_t(-1));
-    prefix.bankerQueue[0] = 2;
+    // The record is packed: the queue is filled through its bytes, not a reference to the array.
+    int16_t queue[sizeof(prefix.bankerQueue) / sizeof(int16_t)];
+    std::fill(std::begin(queue), std::end(queue), int16_t(-1));
+    queue[0] = 2;
+    std::memcpy(prefix.bankerQueue, queue, sizeof(queue));
     scene.bet.roundValue = 33;
     scene.cards[0] = 13;
     Deliver<SceneDealEvent>(scene);

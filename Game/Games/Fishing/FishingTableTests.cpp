@@ -237,22 +237,22 @@ TYPED_TEST(FishingTableTest, TheDemoPlaysItsRoundFileEchoesShotsAndPaysEveryThir
             kinds.insert(record.Kind);
         }
     }
-    EXPECT_EQ(batches[4][0].Kind, Variant::kGroupKind) << "a group in the fifth batch";
+    EXPECT_EQ(+batches[4][0].Kind, Variant::kGroupKind) << "a group in the fifth batch";
     EXPECT_GE(kinds.size(), 20u) << "the kinds cycle";
 
     ASSERT_EQ(ownShots.size(), 1u);
-    EXPECT_EQ(ownShots[0].BulletId, 7);
+    EXPECT_EQ(+ownShots[0].BulletId, 7);
     EXPECT_EQ(std::memcmp(&ownShots[0].Angle, &shot.Angle, sizeof(float)), 0) << "the angle's bits";
-    EXPECT_EQ(ownShots[0].Level, kLevel);
-    EXPECT_EQ(ownShots[0].Coins, kDemoGold - kLevel) << "the stake off the ledger";
+    EXPECT_EQ(+ownShots[0].Level, kLevel);
+    EXPECT_EQ(+ownShots[0].Coins, kDemoGold - kLevel) << "the stake off the ledger";
     ASSERT_FALSE(otherShots.empty());
-    EXPECT_EQ(otherShots[0].Chair, 1);
-    EXPECT_EQ(otherShots[0].Coins, kDemoGold);
+    EXPECT_EQ(+otherShots[0].Chair, 1);
+    EXPECT_EQ(+otherShots[0].Coins, kDemoGold);
     ASSERT_EQ(catches.size(), 1u) << "only the third hit is answered";
-    EXPECT_EQ(catches[0].Chair, kOwnChair);
-    EXPECT_EQ(catches[0].FishId, 3);
-    EXPECT_EQ(catches[0].Won, 5 * kLevel);
-    EXPECT_EQ(catches[0].Coins, kDemoGold - kLevel + 5 * kLevel);
+    EXPECT_EQ(+catches[0].Chair, kOwnChair);
+    EXPECT_EQ(+catches[0].FishId, 3);
+    EXPECT_EQ(+catches[0].Won, 5 * kLevel);
+    EXPECT_EQ(+catches[0].Coins, kDemoGold - kLevel + 5 * kLevel);
     peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     game->Exit();

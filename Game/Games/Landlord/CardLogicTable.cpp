@@ -155,7 +155,9 @@ int32_t CardLogic::ShowFactor() const
 int32_t CardLogic::TotalMultiplier() const
 {
     // The server's terms wrap as 32-bit products do; the exponent is bounded so the shift is defined.
-    const int32_t exponent = std::clamp(Multiplier.Exponent, 0, kMaxExponent);
+    // The record is packed: its fields are copied before a reference can bind to them.
+    const int32_t storedExponent = Multiplier.Exponent;
+    const int32_t exponent = std::clamp(storedExponent, 0, kMaxExponent);
     uint32_t product = uint32_t(1) << exponent;
     for (const int32_t term : {Multiplier.Base, Multiplier.Score, Multiplier.Factor, Multiplier.Percent, DoublingFactor(), ShowFactor()})
         product *= uint32_t(term);

@@ -97,7 +97,7 @@ TEST_F(TableCommandsTest, TheHandStartPostsItsEightNotificationsInOrder)
     start.ChairChoices[1] = 2;
     logic.RuleWord = 5;
     NotifyCenter::Post(Notice::HandStartDirect, RecordNotice::Of(start).Get()); // nobody listens
-    EXPECT_EQ(logic.Multiplier.Base, 5);
+    EXPECT_EQ(int32_t(logic.Multiplier.Base), 5);
     EXPECT_EQ(logic.Multiplier.ShowOnPlayFlags[1], 2);
 
     const std::vector<std::string_view> order = {Notice::HandStartRelay,     Notice::ClearHands,         Notice::HandStartNotice,
@@ -127,7 +127,7 @@ TEST_F(TableCommandsTest, TheIdleSceneKeepsItsRulesAndRegistersTheChairFlags)
     scene.CardTypeMask = 0x1FFFFF;
     NotifyCenter::Post(Notice::IdleSceneRestored, RecordNotice::Of(scene).Get());
     EXPECT_EQ(logic.TurnSeconds, 20);
-    EXPECT_EQ(logic.Multiplier.Base, 4);
+    EXPECT_EQ(int32_t(logic.Multiplier.Base), 4);
     EXPECT_EQ(logic.CardTypeMask, 0x1FFFFFu);
     const sr::Ref<sr::Object> held = NotifyCenter::FindObject(ChairFlagsHolder::kName);
     ASSERT_TRUE(held);

@@ -205,7 +205,7 @@ TEST_F(TableStateTest, TheHandResetClearsTheHandsStateAndSaysSo)
     logic.SelectedCards[0] = 0x05;
     logic.ResetHand();
     EXPECT_EQ(logic.LandlordChair, CardLogic::kNoChair);
-    EXPECT_EQ(logic.Multiplier.Score, 1);
+    EXPECT_EQ(int32_t(logic.Multiplier.Score), 1);
     EXPECT_EQ(logic.LastPlayCount, 0);
     EXPECT_EQ(logic.LastPlayCards[1], 0);
     EXPECT_EQ(logic.SelectedCount(), 0);

@@ -132,13 +132,13 @@ bool StateMachineBehaviourPlayer::FireMessage(const StateKey& key, StateMachineM
             LogMessage(text, 0, "", 63, kLogModeWarning, m_AnimatorInstanceID, 0, 0);
             continue;
         }
-        const int32_t parameterCount = calls->GetMethodParameterCount(*behaviour, slot);
+        const int32_t parameterCount = calls->GetMethodParameterCount(behaviour, slot);
         if (parameterCount < 0)
             continue;
         StateMachineMessageArguments call = arguments;
         call.appendControllerPlayable = parameterCount == argumentCount + 1;
         call.controllerPlayable = call.appendControllerPlayable ? m_ControllerPlayable : nullptr;
-        if (calls->InvokeMethod(*behaviour, slot, call))
+        if (calls->InvokeMethod(behaviour, slot, call))
             handled = true;
     }
     return handled;

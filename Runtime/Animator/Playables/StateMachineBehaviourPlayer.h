@@ -50,12 +50,13 @@ class IStateMachineBehaviourCalls
 {
 public:
     virtual ~IStateMachineBehaviourCalls() = default;
-    // The live, enabled behaviour of the reference that has a script object; null otherwise.
+    // The live, enabled behaviour of the reference that has a script object; null otherwise. The
+    // player only hands it back to the two calls below.
     virtual Object* ResolveEnabledBehaviour(const BehaviourReference& reference) = 0;
     // The parameter count of the behaviour's method in the slot, -1 when its script lacks it.
-    virtual int32_t GetMethodParameterCount(Object& behaviour, int32_t slot) = 0;
+    virtual int32_t GetMethodParameterCount(Object* behaviour, int32_t slot) = 0;
     // False when the method threw (logged with the behaviour's object).
-    virtual bool InvokeMethod(Object& behaviour, int32_t slot, const StateMachineMessageArguments& arguments) = 0;
+    virtual bool InvokeMethod(Object* behaviour, int32_t slot, const StateMachineMessageArguments& arguments) = 0;
 };
 
 // The script side's calls, installed with its message bridge (null uninstalls; main thread).

@@ -127,14 +127,14 @@ struct Controller : IStateMachineBehaviourSender, IStateMachineBehaviourCalls
         // Never dereferenced as an object: it only carries the index back.
         return reinterpret_cast<Object*>(&behaviours[size_t(index)]);
     }
-    int32_t IndexOf(Object& behaviour) { return int32_t(reinterpret_cast<FakeBehaviour*>(&behaviour) - behaviours.data()); }
-    int32_t GetMethodParameterCount(Object& behaviour, int32_t slot) override
+    int32_t IndexOf(Object* behaviour) { return int32_t(reinterpret_cast<FakeBehaviour*>(behaviour) - behaviours.data()); }
+    int32_t GetMethodParameterCount(Object* behaviour, int32_t slot) override
     {
         EXPECT_GE(slot, 21);
         EXPECT_LE(slot, 27);
         return behaviours[size_t(IndexOf(behaviour))].parameterCount[slot - 21];
     }
-    bool InvokeMethod(Object& behaviour, int32_t slot, const StateMachineMessageArguments& arguments) override
+    bool InvokeMethod(Object* behaviour, int32_t slot, const StateMachineMessageArguments& arguments) override
     {
         const int32_t index = IndexOf(behaviour);
         calls.push_back({index, slot, arguments});

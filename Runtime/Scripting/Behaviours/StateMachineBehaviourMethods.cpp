@@ -59,15 +59,15 @@ public:
         return behaviour.GetInstance() && behaviour.GetEnabled() ? object : nullptr;
     }
 
-    int32_t GetMethodParameterCount(Object& behaviour, int32_t slot) override
+    int32_t GetMethodParameterCount(Object* behaviour, int32_t slot) override
     {
-        const sr::MethodInfo* method = static_cast<UserBehaviour&>(behaviour).GetSlotMethod(slot);
+        const sr::MethodInfo* method = static_cast<UserBehaviour&>(*behaviour).GetSlotMethod(slot);
         return method ? method->ParameterCount() : -1;
     }
 
-    bool InvokeMethod(Object& object, int32_t slot, const StateMachineMessageArguments& arguments) override
+    bool InvokeMethod(Object* object, int32_t slot, const StateMachineMessageArguments& arguments) override
     {
-        auto& behaviour = static_cast<UserBehaviour&>(object);
+        auto& behaviour = static_cast<UserBehaviour&>(*object);
         const sr::MethodInfo* method = behaviour.GetSlotMethod(slot);
         sr::Object* instance = behaviour.GetInstance();
         const int32_t count = (arguments.isStateMessage ? 3 : 2) + (arguments.appendControllerPlayable ? 1 : 0);
@@ -77,7 +77,7 @@ public:
         std::memcpy(static_cast<void*>(&state), &arguments.stateInfo, sizeof(state));
         ScriptingInvocation invocation(method);
         invocation.object = instance;
-        invocation.contextInstanceID = object.GetInstanceID();
+        invocation.contextInstanceID = object->GetInstanceID();
         invocation.arguments.AddObject(reinterpret_cast<sr::Object*>(arguments.animator));
         if (arguments.isStateMessage)
         {
