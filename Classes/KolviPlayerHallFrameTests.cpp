@@ -730,6 +730,25 @@ int CaptureHallFrame(const std::string& folder, const char* fileName, const char
     return WritePNG(folder + "/" + fileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
 }
 
+// The root made on the second frame and `place` run once on the fourth, once the root has drawn.
+int CaptureOnRoot(const std::string& folder, const char* fileName, const char* label, uint64_t captureFrame,
+                  const std::function<void(std::string&)>& place)
+{
+    return CaptureHallFrame(folder, fileName, label, captureFrame, [&place](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame == 4)
+            place(failure);
+    });
+}
+
+// The root's tip panel, if it has come up, out of the picture.
+void HideTip()
+{
+    if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+        tip->Hide();
+}
+
 // A copy of the written prefab under the root's layer, as the popup host makes it (`inactive`: held
 // inactive until its behaviour is added); null, with the failure said, without the root or prefab.
 sr::Ref<GameObject> CopyOnRootLayer(const char* prefabPath, bool inactive, std::string& failure)
@@ -747,6 +766,19 @@ sr::Ref<GameObject> CopyOnRootLayer(const char* prefabPath, bool inactive, std::
         copy->SetActive(false);
     copy->get_transform()->SetParent(root->layer.Get(), false);
     return copy;
+}
+
+// The prefab's copy on the root's layer given the panel `Panel` while inactive, then shown, as the
+// popup host opens it; null (with the failure said) when the root or prefab is missing.
+template <class Panel>
+sr::Ref<Panel> OpenOnRootLayer(const char* prefabPath, std::string& failure)
+{
+    const sr::Ref<GameObject> popup = CopyOnRootLayer(prefabPath, true, failure);
+    if (!popup)
+        return nullptr;
+    const sr::Ref<Panel> panel = popup->AddComponent<Panel>();
+    popup->SetActive(true);
+    return panel;
 }
 
 // Runs `run` (a CaptureHallFrame user) in a child process and compares the frame it wrote with the
@@ -789,11 +821,8 @@ int RunBusyTipInFolder(const std::string& folder)
 // reference size; frame 8 is written as a PNG. 0 when the frame was taken.
 int RunApplicationPanelInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kApplicationFileName, "application panel", 8, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame == 4)
-            CopyOnRootLayer(HallContent::kApplicationPrefab, false, failure);
+    return CaptureOnRoot(folder, kApplicationFileName, "application panel", 8, [](std::string& failure) {
+        CopyOnRootLayer(HallContent::kApplicationPrefab, false, failure);
     });
 }
 
@@ -811,11 +840,7 @@ TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesIt
 // behaviour, opened over a signed-in user's balances, its body's tween ended at full size.
 int RunBankOverviewInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kBankOverviewFileName, "bank overview", 8, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
-            return;
+    return CaptureOnRoot(folder, kBankOverviewFileName, "bank overview", 8, [](std::string& failure) {
         GameCore::UserRecord me{};
         me.userId = 4242;
         me.balance = 1'234'567;
@@ -833,8 +858,7 @@ int RunBankOverviewInFolder(const std::string& folder)
         Tweening::DOKill(panel->root.Get());
         panel->root->set_localScale(KolviEngine::Vector3::get_one());
         // Only the dialog shows: no tip of the frame's behind it.
-        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-            tip->Hide();
+        HideTip();
     });
 }
 
@@ -954,7 +978,7 @@ int RunLobbyHomeInFolder(const std::string& folder)
 TEST(KolviPlayerHallFrameDeathTest, TheLobbysHomeModeMatchesItsGolden)
 {
     ExpectHallFrameMatchesGolden(&RunLobbyHomeInFolder, kLobbyHomeFileName, "lobby home", "PlayerHallLobbyHome",
-                                 "icon of game 108 at x -300 scale 0.8 greyed\n"
+                                 "icon of game 110 at x -300 scale 0.8 greyed\n"
                                  "icon of game 101 at x 0 scale 1.0 greyed\nicon of game 102 at x 300 scale 0.8 greyed\n"
                                  "icon of game 103 at x 600 scale 0.6 greyed\ncentre: game 101\n(.|\n)*");
 }
@@ -1017,8 +1041,7 @@ int RunRoomModeInFolder(const std::string& folder)
         GameCore::RoomList::get_Instance()->Update(info);
         view->set_SelectedRoom(info);
         view->LoadRoomView();
-        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-            tip->Hide();
+        HideTip();
     });
 }
 
@@ -1084,8 +1107,7 @@ int RunTableListInFolder(const std::string& folder)
             GameCore::TableStates::get_Instance()->Add(GameCore::TableState::Free);
         view->set_SelectedRoom(GameCore::RoomInfo::FromRecord(room));
         view->LoadTableView();
-        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-            tip->Hide();
+        HideTip();
     });
 }
 
@@ -1102,19 +1124,11 @@ constexpr const char* kPayChannelsFileName = "pay-channels.png";
 int RunPayChannelsInFolder(const std::string& folder)
 {
     // Captured once the body has grown to full size (0.5 s at 60 frames a second).
-    return CaptureHallFrame(folder, kPayChannelsFileName, "pay channels", 50, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
-            return;
+    return CaptureOnRoot(folder, kPayChannelsFileName, "pay channels", 50, [](std::string& failure) {
         const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
         user->set_Balance(123456);
         GameCore::CurrentUser::get_Instance()->set_UserData(user);
-        const sr::Ref<GameObject> dialog = CopyOnRootLayer(Names::kPayPanelPrefab, true, failure);
-        if (!dialog)
-            return;
-        dialog->AddComponent<GameHall::UI::PayPanel>();
-        dialog->SetActive(true);
+        OpenOnRootLayer<GameHall::UI::PayPanel>(Names::kPayPanelPrefab, failure);
     });
 }
 
@@ -1129,16 +1143,8 @@ constexpr const char* kLoginPasswordFileName = "login-password.png";
 // The login password dialog as the popup host opens it on the root's layer, grown to full size.
 int RunLoginPasswordInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kLoginPasswordFileName, "login password", 50, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
-            return;
-        const sr::Ref<GameObject> dialog = CopyOnRootLayer(Names::kLoginPasswordPanelPrefab, true, failure);
-        if (!dialog)
-            return;
-        dialog->AddComponent<GameHall::UI::LoginPasswordPanel>();
-        dialog->SetActive(true);
+    return CaptureOnRoot(folder, kLoginPasswordFileName, "login password", 50, [](std::string& failure) {
+        OpenOnRootLayer<GameHall::UI::LoginPasswordPanel>(Names::kLoginPasswordPanelPrefab, failure);
     });
 }
 
@@ -1154,11 +1160,7 @@ constexpr const char* kPersonalFileName = "personal.png";
 // laid out by its grid layout (the frame loads no shared bundle, so the items keep no picture).
 int RunPersonalInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kPersonalFileName, "personal", 50, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
-            return;
+    return CaptureOnRoot(folder, kPersonalFileName, "personal", 50, [](std::string& failure) {
         const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
         user->set_UserId(10086);
         user->set_AccountName(sr::String::FromUtf8("player_01"));
@@ -1170,11 +1172,7 @@ int RunPersonalInFolder(const std::string& folder)
         details->SetFlag(GameHall::UI::HallView::kPhoneConfirmedFlag, 1);
         details->SetText(GameHall::UI::HallView::kPhoneTextIndex, sr::String::FromUtf8("13800000000"));
         GameCore::CurrentUser::get_Instance()->set_AccountDetails(details);
-        const sr::Ref<GameObject> dialog = CopyOnRootLayer(Names::kPersonalPanelPrefab, true, failure);
-        if (!dialog)
-            return;
-        dialog->AddComponent<GameHall::UI::PersonalPanel>();
-        dialog->SetActive(true);
+        OpenOnRootLayer<GameHall::UI::PersonalPanel>(Names::kPersonalPanelPrefab, failure);
     });
 }
 
@@ -1276,11 +1274,7 @@ constexpr const char* kPrizeShopFileName = "prize-shop.png";
 // shop's own behaviour would ask the web service.
 int RunPrizeShopInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kPrizeShopFileName, "prize shop", 8, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
-            return;
+    return CaptureOnRoot(folder, kPrizeShopFileName, "prize shop", 8, [](std::string& failure) {
         namespace Shop = GameHall::UI::PrizeShopNames;
         const sr::Ref<GameObject> shop = CopyOnRootLayer(Shop::kPrefab, false, failure);
         if (!shop)
@@ -1297,8 +1291,7 @@ int RunPrizeShopInFolder(const std::string& folder)
         prize.cost = 1200;
         tile->get_gameObject()->AddComponent<GameHall::UI::PrizeItemView>()->SetPrize(prize);
         points->GetComponent<KolviEngine::UI::Text>()->set_text(sr::String::FromUtf8("3500").Get());
-        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-            tip->Hide();
+        HideTip();
     });
 }
 
@@ -1315,11 +1308,7 @@ constexpr const char* kPrivateTableJoinFileName = "private-table-join.png";
 // before the game's art arrives; frame 8 is written as a PNG. 0 when the frame was taken.
 int RunRoomEntryInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kRoomEntryFileName, "room entry", 8, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
-            return;
+    return CaptureOnRoot(folder, kRoomEntryFileName, "room entry", 8, [](std::string& failure) {
         const sr::Ref<GameObject> entry = CopyOnRootLayer(HallContent::kRoomEntryPrefabs[0], false, failure);
         if (!entry)
             return;
@@ -1344,20 +1333,14 @@ TEST(KolviPlayerHallFrameDeathTest, TheFirstRoomEntryMatchesItsGolden)
 // PNG.
 int RunPrivateTableJoinInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kPrivateTableJoinFileName, "private table join", 8,
-                            [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
+    return CaptureOnRoot(folder, kPrivateTableJoinFileName, "private table join", 8, [](std::string& failure) {
+        using GameHall::UI::PrivateTablePanel;
+        const auto panel = OpenOnRootLayer<PrivateTablePanel>(Names::kPrivateTablePrefab, failure);
+        if (!panel)
             return;
-        const sr::Ref<GameObject> popup = CopyOnRootLayer(Names::kPrivateTablePrefab, true, failure);
-        if (!popup)
-            return;
-        const sr::Ref<GameHall::UI::PrivateTablePanel> panel = popup->AddComponent<GameHall::UI::PrivateTablePanel>();
-        popup->SetActive(true);
         panel->OpenJoinView();
         for (const char* key : {"Join/Pad/4", "Join/Pad/0", "Join/Pad/7"})
-            if (const sr::Ref<Transform> pad = Child(*popup, key))
+            if (const sr::Ref<Transform> pad = Child(*panel->get_gameObject(), key))
                 if (const sr::Ref<GameCore::PointerEventRelay> relay = pad->GetComponent<GameCore::PointerEventRelay>())
                     relay->OnPointerClick(nullptr);
         if (panel->get_CodeLength() != 3)
@@ -1380,16 +1363,11 @@ constexpr const char* kRewardClaimFileName = "reward-claim.png";
 // here), at rest before any pull.
 int RunLuckyWheelInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kLuckyWheelFileName, "lucky wheel", 8, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
+    return CaptureOnRoot(folder, kLuckyWheelFileName, "lucky wheel", 8, [](std::string& failure) {
+        using GameHall::UI::LuckyWheel;
+        const sr::Ref<LuckyWheel> wheel = OpenOnRootLayer<LuckyWheel>(HallContent::kLuckyWheelPrefab, failure);
+        if (!wheel)
             return;
-        const sr::Ref<GameObject> popup = CopyOnRootLayer(HallContent::kLuckyWheelPrefab, true, failure);
-        if (!popup)
-            return;
-        const sr::Ref<GameHall::UI::LuckyWheel> wheel = popup->AddComponent<GameHall::UI::LuckyWheel>();
-        popup->SetActive(true);
         if (wheel->Labels().size() != GameHall::UI::LuckyWheel::kSectorWidths.size())
             return Fail(failure, "the wheel found " + std::to_string(wheel->Labels().size()) + " labels");
         constexpr int32_t kTarget = 3;
@@ -1397,8 +1375,7 @@ int RunLuckyWheelInFolder(const std::string& folder)
         for (size_t i = 0; i < wheel->Labels().size(); ++i)
             wheel->Labels()[i]->set_text(
                 sr::String::FromUtf8(std::to_string(GameHall::UI::LuckyWheel::LabelAmount(int32_t(i), kTarget, kPrize))).Get());
-        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-            tip->Hide();
+        HideTip();
     });
 }
 
@@ -1411,11 +1388,7 @@ TEST(KolviPlayerHallFrameDeathTest, TheLuckyWheelWithItsSectorLabelsMatchesItsGo
 // carries), showing an amount of 2,350 to claim.
 int RunRewardClaimInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kRewardClaimFileName, "reward claim", 8, [](uint64_t frame, std::string& failure) {
-        if (frame == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
-            return;
+    return CaptureOnRoot(folder, kRewardClaimFileName, "reward claim", 8, [](std::string& failure) {
         const sr::Ref<GameObject> popup = CopyOnRootLayer(HallContent::kRewardClaimPrefab, true, failure);
         if (!popup)
             return;
@@ -1425,8 +1398,7 @@ int RunRewardClaimInFolder(const std::string& folder)
             return Fail(failure, "the claim popup carries no panel of kind 3 and mode 2");
         popup->SetActive(true);
         panel->ShowAmount(2350);
-        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-            tip->Hide();
+        HideTip();
     });
 }
 

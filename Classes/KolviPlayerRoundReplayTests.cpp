@@ -303,6 +303,32 @@ ReplayRun ReplayInPlayer(const std::string& bundle, const std::string& sandbox, 
     return {status, player.Output()};
 }
 
+// The recording replays in the player to every one of its checks, `runs` times over.
+void ExpectReplaysToItsChecks(const std::string& bundle, const std::string& sandbox, const std::string& recording,
+                              size_t checkCount, int runs)
+{
+    const std::string matched = "round replay: " + std::to_string(checkCount) + " checks match";
+    for (int run = 0; run < runs; ++run)
+    {
+        const ReplayRun replay = ReplayInPlayer(bundle, sandbox, recording);
+        EXPECT_EQ(replay.status, 0) << replay.output;
+        EXPECT_NE(replay.output.find(matched), std::string::npos) << replay.output;
+    }
+}
+
+// A replay of the recording, recorded again, gives back its users, messages and checks.
+void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& sandbox, const std::string& recording,
+                                 const GameTables::RoundRecording& recorded, const std::string& again)
+{
+    const ReplayRun rerecord = ReplayInPlayer(bundle, sandbox, recording, {"-record-round", again});
+    EXPECT_EQ(rerecord.status, 0) << rerecord.output;
+    const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
+    ASSERT_EQ(reread.error, "");
+    EXPECT_EQ(reread.recording.users, recorded.users);
+    EXPECT_EQ(reread.recording.messages, recorded.messages);
+    EXPECT_EQ(reread.recording.checks, recorded.checks);
+}
+
 // The recording with its first result's ring and pointer slots moved on by half the ring; the
 // result's frame.
 int64_t WithAnotherResultSlot(GameTables::RoundRecording& recording)
@@ -348,22 +374,8 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsRoundRecordedLiveReplaysToItsChecksE
         return message.sub == AnimalWheel::GameController::kRoundResultSubId;
     })) << "the round's result was recorded";
 
-    const std::string matched = "round replay: " + std::to_string(recorded.recording.checks.size()) + " checks match";
-    for (int run = 0; run < 2; ++run)
-    {
-        const ReplayRun replay = ReplayInPlayer(bundle, sandbox, live);
-        EXPECT_EQ(replay.status, 0) << replay.output;
-        EXPECT_NE(replay.output.find(matched), std::string::npos) << replay.output;
-    }
-
-    // Recorded again from a replay: the same messages and checks.
-    const std::string again = (m_Folder / "again.round").string();
-    const ReplayRun rerecord = ReplayInPlayer(bundle, sandbox, live, {"-record-round", again});
-    EXPECT_EQ(rerecord.status, 0) << rerecord.output;
-    const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
-    ASSERT_EQ(reread.error, "");
-    EXPECT_EQ(reread.recording.messages, recorded.recording.messages);
-    EXPECT_EQ(reread.recording.checks, recorded.recording.checks);
+    ExpectReplaysToItsChecks(bundle, sandbox, live, recorded.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(bundle, sandbox, live, recorded.recording, (m_Folder / "again.round").string());
 }
 
 // The wheel's checked-in round (taken live as above) replays to its checks; a copy whose result
@@ -379,11 +391,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsCheckedInRoundReplaysAndAnotherResul
     const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(checkedIn);
     ASSERT_EQ(recorded.error, "");
 
-    const ReplayRun replay = ReplayInPlayer(bundle, sandbox, checkedIn);
-    EXPECT_EQ(replay.status, 0) << replay.output;
-    EXPECT_NE(replay.output.find("round replay: " + std::to_string(recorded.recording.checks.size()) + " checks match"),
-              std::string::npos)
-        << replay.output;
+    ExpectReplaysToItsChecks(bundle, sandbox, checkedIn, recorded.recording.checks.size(), 1);
 
     GameTables::RoundRecording changed = recorded.recording;
     const int64_t resultFrame = WithAnotherResultSlot(changed);
@@ -397,6 +405,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsCheckedInRoundReplaysAndAnotherResul
         << "the frame named is a check's";
     EXPECT_LT(*differing, changed.checks.back().frame) << "the other slots show within the round";
 }
+
 // The baccarat table's round recorded live carries the room's users of the table (the guest and
 // the demo's other player) with the names and gold its panels show; without them a replay's
 // panels would differ from the first scene on. It replays to its checks twice and records again
@@ -427,21 +436,8 @@ TEST_F(KolviPlayerRoundReplayTest, TheBaccaratRoundRecordedLiveWithItsUsersRepla
     EXPECT_NE(firstUser(1), recorded.recording.users.end()) << "the demo's other player sits at chair 1";
     ASSERT_GT(recorded.recording.checks.size(), size_t(kBaccaratRoundFrames / kRoundCheckEvery / 2));
 
-    const std::string matched = "round replay: " + std::to_string(recorded.recording.checks.size()) + " checks match";
-    for (int run = 0; run < 2; ++run)
-    {
-        const ReplayRun replay = ReplayInPlayer(bundle, sandbox, live);
-        EXPECT_EQ(replay.status, 0) << replay.output;
-        EXPECT_NE(replay.output.find(matched), std::string::npos) << replay.output;
-    }
-    const std::string again = (m_Folder / "again.round").string();
-    const ReplayRun rerecord = ReplayInPlayer(bundle, sandbox, live, {"-record-round", again});
-    EXPECT_EQ(rerecord.status, 0) << rerecord.output;
-    const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
-    ASSERT_EQ(reread.error, "");
-    EXPECT_EQ(reread.recording.users, recorded.recording.users);
-    EXPECT_EQ(reread.recording.messages, recorded.recording.messages);
-    EXPECT_EQ(reread.recording.checks, recorded.recording.checks);
+    ExpectReplaysToItsChecks(bundle, sandbox, live, recorded.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(bundle, sandbox, live, recorded.recording, (m_Folder / "again.round").string());
 }
 
 // The baccarat table's checked-in round (taken live as above) replays to its checks, twice.
@@ -456,13 +452,6 @@ TEST_F(KolviPlayerRoundReplayTest, TheBaccaratCheckedInRoundReplaysToItsChecksTw
     const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(checkedIn);
     ASSERT_EQ(recorded.error, "");
     EXPECT_FALSE(recorded.recording.users.empty());
-    for (int run = 0; run < 2; ++run)
-    {
-        const ReplayRun replay = ReplayInPlayer(bundle, sandbox, checkedIn);
-        EXPECT_EQ(replay.status, 0) << replay.output;
-        EXPECT_NE(replay.output.find("round replay: " + std::to_string(recorded.recording.checks.size()) + " checks match"),
-                  std::string::npos)
-            << replay.output;
-    }
+    ExpectReplaysToItsChecks(bundle, sandbox, checkedIn, recorded.recording.checks.size(), 2);
 }
 } // namespace

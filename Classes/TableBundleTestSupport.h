@@ -54,7 +54,8 @@ inline void AddTableScenes(PlayerDataDescription& description, int32_t gameId)
     });
     description.furtherScenes.resize(table.HasTableScene() ? 2 : 1);
     table.addEntryScene(description, description.furtherScenes[0]);
-    table.addResources(description);
+    if (table.addResources)
+        table.addResources(description);
     if (table.HasTableScene())
         table.addTableScene(description, description.furtherScenes[1]);
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {

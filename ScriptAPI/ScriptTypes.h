@@ -2461,9 +2461,16 @@ public:
 };
 
 
+// A text drawn as a mesh in its object's space.
 class TextMesh : public Component
 {
     KV_CLASS(TextMesh, Component)
+public:
+    sr::Ref<sr::String> get_text();
+    // Null clears the text.
+    void set_text(sr::String* text);
+    float get_characterSize();
+    void set_characterSize(float size);
 };
 
 enum class TextureFormat : int32_t

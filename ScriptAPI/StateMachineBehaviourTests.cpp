@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animator/Playables/StateMachineBehaviourPlayer.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Scripting/Behaviours/StateMachineBehaviourMethods.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/UserScriptCache.h"
 #include "ScriptAPI/EngineTestFixture.h"
@@ -36,11 +40,49 @@ public:
 };
 KV_REFLECT(DoorBehaviour, "Tests", "DoorBehaviour", "StateMachineTests.dll") {}
 
+// Callbacks of its own: two of the wrong shape and two long forms.
+class GateBehaviour : public StateMachineBehaviour
+{
+    KV_CLASS(GateBehaviour, StateMachineBehaviour)
+public:
+    using StateMachineBehaviour::OnStateEnter;
+    using StateMachineBehaviour::OnStateExit;
+    using StateMachineBehaviour::OnStateMachineEnter;
+    using StateMachineBehaviour::OnStateUpdate;
+    void OnStateEnter(int32_t) {}
+    void OnStateExit(Animator*, int32_t, int32_t) {}
+    void OnStateUpdate(Animator*, AnimatorStateInfo, int32_t, ControllerPlayable*) override {}
+    void OnStateMachineEnter(Animator*, int32_t, ControllerPlayable*) override {}
+};
+KV_REFLECT(GateBehaviour, "Tests", "GateBehaviour", "StateMachineTests.dll")
+{
+    b.Method<static_cast<void (Self::*)(int32_t)>(&Self::OnStateEnter)>("OnStateEnter");
+    b.Method<static_cast<void (Self::*)(Animator*, int32_t, int32_t)>(&Self::OnStateExit)>("OnStateExit");
+    b.Method<static_cast<void (Self::*)(Animator*, AnimatorStateInfo, int32_t, ControllerPlayable*)>(
+        &Self::OnStateUpdate)>("OnStateUpdate");
+    b.Method<static_cast<void (Self::*)(Animator*, int32_t, ControllerPlayable*)>(&Self::OnStateMachineEnter)>(
+        "OnStateMachineEnter");
+}
+
+// Not a state machine behaviour: its like-named method is none of the animator's business.
+class LeverBehaviour : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(LeverBehaviour, KolviEngine::UserBehaviour)
+public:
+    void OnStateEnter(int32_t) {}
+};
+KV_REFLECT(LeverBehaviour, "Tests", "LeverBehaviour", "StateMachineTests.dll")
+{
+    KV_M(OnStateEnter);
+}
+
 } // namespace StateMachineTestTypes
 
 namespace {
 
 using namespace StateMachineTestTypes;
+// The script value, not the engine record of the same name.
+using StateMachineTestTypes::AnimatorStateInfo;
 using KolviEngine::Experimental::Director::AnimatorControllerPlayable;
 
 class StateMachineBehaviourTest : public ScriptApiTesting::EngineTest
@@ -132,6 +174,106 @@ TEST_F(StateMachineBehaviourTest, TheCallbackFoundByNameRunsTheScriptsOverrideOr
     call("OnStateIK", {animatorArgument, &state, &layer});
     EXPECT_EQ(door->calls, (std::vector<std::string>{"enter 77 2 animator", "machine exit 2 playable"}))
         << "the forms not overridden do nothing";
+}
+
+TEST_F(StateMachineBehaviourTest, TheSevenSlotsHoldCallbacksOfEitherFormAndRejectOtherShapes)
+{
+    RegisterStateMachineBehaviourMethods();
+    m_Log.Clear();
+    UserScriptCache* door = BuildUserScriptCache("door", &DoorBehaviour::Class(), 0);
+    UserScriptCache* gate = BuildUserScriptCache("gate", &GateBehaviour::Class(), 0);
+    UserScriptCache* lever = BuildUserScriptCache("lever", &LeverBehaviour::Class(), 0);
+    const struct
+    {
+        const char* what;
+        UserScriptCache* cache;
+        int32_t slot;
+        int32_t parameters; // -1: the slot is empty
+    } cases[] = {
+        {"enter", door, kScriptMethodOnStateEnter, 3},
+        {"exit", door, kScriptMethodOnStateEnter + 1, 3},
+        {"update", door, kScriptMethodOnStateEnter + 2, 3},
+        {"move", door, kScriptMethodOnStateEnter + 3, 3},
+        {"IK", door, kScriptMethodOnStateEnter + 4, 3},
+        {"machine enter", door, kScriptMethodOnStateEnter + 5, 2},
+        {"machine exit", door, kScriptMethodOnStateEnter + 6, 2},
+        {"one int parameter", gate, kScriptMethodOnStateEnter, -1},
+        {"an int for the state", gate, kScriptMethodOnStateEnter + 1, -1},
+        {"the long state form", gate, kScriptMethodOnStateEnter + 2, 4},
+        {"the base's form", gate, kScriptMethodOnStateEnter + 3, 3},
+        {"the long machine form", gate, kScriptMethodOnStateEnter + 5, 3},
+        {"not a state machine behaviour", lever, kScriptMethodOnStateEnter, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const sr::MethodInfo* method = c.cache->methods.at(size_t(c.slot));
+        if (c.parameters < 0)
+        {
+            EXPECT_EQ(method, nullptr);
+            continue;
+        }
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(method->ParameterCount(), c.parameters);
+    }
+    EXPECT_EQ(gate->methods.at(size_t(kScriptMethodOnStateEnter + 2))->owner, &GateBehaviour::Class());
+    EXPECT_EQ(m_Log.CountMessage("Script error (GateBehaviour): OnStateEnter.\nThe function must have exactly 3 "
+                                 "parameters.\nThe function will be ignored."),
+              1u);
+    size_t typeErrors = 0;
+    for (const CapturedLogMessage& message : m_Log.GetMessages())
+        if (message.message.rfind("Script error(GateBehaviour): OnStateExit.\nThe function parameters have to be "
+                                  "of type: Animator and AnimatorStateInfo and ",
+                                  0) == 0)
+            ++typeErrors;
+    EXPECT_EQ(typeErrors, 1u);
+    EXPECT_EQ(m_Log.GetMessages().size(), 2u) << "the other behaviour's like-named method is not reported";
+    door->Release();
+    gate->Release();
+    lever->Release();
+}
+
+// One state of layer 2 with the door's behaviour attached.
+struct DoorController : IStateMachineBehaviourSender
+{
+    bool HasController() const override { return true; }
+    bool HasStateMachineBehaviours() const override { return true; }
+    const dynamic_array<BehaviourReference>* GetStateMachineBehaviours() const override { return &references; }
+    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourDescription() const override
+    {
+        return &description;
+    }
+    dynamic_array<BehaviourReference> references{kMemDynamicArray};
+    StateMachineBehaviourVectorDescription description;
+};
+
+TEST_F(StateMachineBehaviourTest, TheAnimatorsMessageReachesTheScriptsOverrideThroughItsSlot)
+{
+    RegisterStateMachineBehaviourMethods();
+    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+    behaviour.Reset();
+    behaviour.SetClass(&DoorBehaviour::Class());
+    behaviour.SetEnabled(true);
+    auto* door = static_cast<DoorBehaviour*>(static_cast<sr::Object*>(behaviour.GetInstance()));
+    ASSERT_NE(door, nullptr);
+    const sr::Ref<Animator> animator = sr::New<Animator>();
+
+    DoorController controller;
+    controller.references.push_back({behaviour.GetInstanceID()});
+    controller.description.m_StateMachineBehaviourRanges.entries = {{{77, 2}, {0, 1}}};
+    controller.description.m_StateMachineBehaviourIndices.push_back(0);
+    StateMachineBehaviourPlayer player(controller);
+    player.SetCalls(&GetScriptStateMachineBehaviourCalls());
+    player.Bind(reinterpret_cast<ScriptingObjectPtr>(animator.Get()), 0, nullptr);
+    ::AnimatorStateInfo state;
+    state.m_FullPath = 77;
+    EXPECT_TRUE(player.SendStateMessage(state, 2, 1));
+    EXPECT_EQ(door->calls, (std::vector<std::string>{"enter 77 2 animator"}));
+    // Disabled, it hears nothing.
+    behaviour.SetEnabled(false);
+    EXPECT_FALSE(player.SendStateMessage(state, 2, 1));
+    EXPECT_EQ(door->calls.size(), 1u);
+    DestroyObjectChecked(&behaviour);
 }
 
 } // namespace

@@ -36,6 +36,26 @@ void GUIText::set_text(sr::String* text)
     InternalCalls::GUIText_set_text(this, text);
 }
 
+sr::Ref<sr::String> TextMesh::get_text()
+{
+    return InternalCalls::TextMesh_get_text(this);
+}
+
+void TextMesh::set_text(sr::String* text)
+{
+    InternalCalls::TextMesh_set_text(this, text);
+}
+
+float TextMesh::get_characterSize()
+{
+    return InternalCalls::TextMesh_get_characterSize(this);
+}
+
+void TextMesh::set_characterSize(float size)
+{
+    InternalCalls::TextMesh_set_characterSize(this, size);
+}
+
 int32_t Texture::get_width()
 {
     return InternalCalls::Texture_Internal_GetWidth(this);

@@ -10,6 +10,7 @@
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Baccarat/BaccaratBankerPanel.h"
 #include "Game/Games/Baccarat/BaccaratBankerQueuePanel.h"
 #include "Game/Games/Baccarat/BaccaratCard.h"
@@ -23,7 +24,6 @@
 #include "Game/Games/Baccarat/BaccaratPhaseIndicator.h"
 #include "Game/Games/Baccarat/BaccaratRoadBoard.h"
 #include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
-#include "Game/Games/Baccarat/BaccaratSpawner.h"
 #include "Game/Games/Baccarat/BaccaratTableStartup.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/BaccaratTotalsBoard.h"
@@ -415,7 +415,7 @@ void AddOptionsAndMenu(UiSceneWriter& writer, const std::string& hud)
 
 void AddHudPrefab(UiSceneWriter& writer)
 {
-    const std::string hud = Baccarat::BaccaratSpawner::AssetName(Baccarat::BaccaratTableStartup::kHudPrefab);
+    const std::string hud = GameCore::AssetNameOf(Baccarat::BaccaratTableStartup::kHudPrefab);
     HallContent::AddHallCanvas(writer, hud, {Behave<Baccarat::BaccaratHud>(nullptr, [hud](Baccarat::BaccaratHud& view, UiWriting& writing) {
                                    view.OptionsPanel = ReferenceToObject(writing, hud + "/Options");
                                    view.AuxPanel = ReferenceToObject(writing, hud + "/Aux");
@@ -483,7 +483,7 @@ void AddArea(UiSceneWriter& writer, BundleDescription& bundle, const std::string
 
 void AddTablePrefab(UiSceneWriter& writer, BundleDescription& bundle)
 {
-    const std::string table = Baccarat::BaccaratSpawner::AssetName(Baccarat::BaccaratTableStartup::kTablePrefab);
+    const std::string table = GameCore::AssetNameOf(Baccarat::BaccaratTableStartup::kTablePrefab);
     writer.AddGameObject(
         table, "", kBare,
         {Behave<BaccaratTableView>(nullptr,
@@ -595,8 +595,8 @@ std::string AddBundle(BundleDescription& bundle)
     writer.AddFont();
     AddHudPrefab(writer);
     AddTablePrefab(writer, bundle);
-    std::vector<std::string> prefabs = {Baccarat::BaccaratSpawner::AssetName(Baccarat::BaccaratTableStartup::kHudPrefab),
-                                        Baccarat::BaccaratSpawner::AssetName(Baccarat::BaccaratTableStartup::kTablePrefab)};
+    std::vector<std::string> prefabs = {GameCore::AssetNameOf(Baccarat::BaccaratTableStartup::kHudPrefab),
+                                        GameCore::AssetNameOf(Baccarat::BaccaratTableStartup::kTablePrefab)};
     for (const uint8_t card : CardBytes())
     {
         AddCardPrefab(writer, bundle, card);

@@ -349,6 +349,93 @@ DrawnTexture SymbolArt(int32_t number)
     return art;
 }
 
+ColorRGBA32 FishColour(int32_t kind)
+{
+    // Hues stepped by the golden angle, so neighbouring kinds differ most; two brightness rows.
+    const float hue = std::fmod(float(((kind % 32) + 32) % 32) * 137.508f, 360.0f) / 60.0f;
+    const float value = (kind / 2) % 2 == 0 ? 0.9f : 0.7f;
+    const float chroma = value * 0.75f;
+    const float second = chroma * (1 - std::abs(std::fmod(hue, 2.0f) - 1));
+    float rgb[3] = {0, 0, 0};
+    const int32_t sector = int32_t(hue) % 6;
+    const int32_t order[6][2] = {{0, 1}, {1, 0}, {1, 2}, {2, 1}, {2, 0}, {0, 2}};
+    rgb[order[sector][0]] = chroma;
+    rgb[order[sector][1]] = second;
+    const float floor = value - chroma;
+    return ColorRGBA32(uint8_t((rgb[0] + floor) * 255), uint8_t((rgb[1] + floor) * 255), uint8_t((rgb[2] + floor) * 255), 255);
+}
+
+DrawnTexture FishArt(int32_t kind, int32_t width, int32_t height)
+{
+    width = std::max(width, 4 * kFishArtMargin + 16);
+    height = std::max(height, 4 * kFishArtMargin + 16);
+    DrawnTexture art = Canvas(width, height, ColorRGBA32(0, 0, 0, 0));
+    const ColorRGBA32 colour = FishColour(kind);
+    const float inner = float(kFishArtMargin);
+    const float w = float(width) - 2 * inner;
+    const float h = float(height) - 2 * inner;
+    const float cy = float(height) / 2;
+    // The tail: a triangle on the left, pointing into the body.
+    const float tail = w * 0.22f;
+    FillStar(art, inner + tail * 0.55f, cy, std::min(tail * 0.6f, h * 0.45f), std::min(tail * 0.6f, h * 0.45f), 3,
+             Darker(colour, 0.7f));
+    // The body: discs along the middle, largest in front of the centre.
+    const float bodyLeft = inner + tail * 0.8f;
+    const float bodyWidth = w - tail * 0.8f;
+    const int32_t steps = 12;
+    for (int32_t i = 0; i <= steps; ++i)
+    {
+        const float t = float(i) / float(steps);
+        const float radius = h * 0.5f * std::sqrt(std::max(0.05f, std::sin(3.14159265f * (0.15f + 0.8f * t))));
+        const float x = bodyLeft + radius + (bodyWidth - 2 * radius) * t;
+        FillDisc(art, x, cy, std::min(radius, h * 0.5f), colour);
+    }
+    // The fin on the back: its number of points tells the kinds of one colour apart.
+    FillStar(art, bodyLeft + bodyWidth * 0.45f, inner + h * 0.18f, h * 0.16f, h * 0.08f, 3 + kind % 5, Darker(colour, 0.6f));
+    // The eye, near the head.
+    FillDisc(art, inner + w - h * 0.28f, cy - h * 0.12f, std::max(2.0f, h * 0.07f), kWhite);
+    FillDisc(art, inner + w - h * 0.28f, cy - h * 0.12f, std::max(1.0f, h * 0.035f), ColorRGBA32(20, 20, 20, 255));
+    DrawLabel(art, std::to_string(kind), bodyLeft + bodyWidth * 0.45f, cy + h * 0.05f,
+              std::clamp(int32_t(h * 0.4f), 10, 48), kWhite);
+    return art;
+}
+
+DrawnTexture WaterArt(int32_t number)
+{
+    const ColorRGBA32 deep(uint8_t(20 + 25 * (number % 3)), uint8_t(70 + 30 * (number % 2)), uint8_t(130 + 20 * (number % 4)), 255);
+    DrawnTexture art = Canvas(256, 256, deep);
+    for (int32_t band = 0; band < 8; ++band)
+        for (int32_t x = 0; x < 256; x += 4)
+        {
+            const float y = 16.0f + 32.0f * float(band) + 5.0f * std::sin(float(x) * 0.05f + float(band + number));
+            FillDisc(art, float(x), y, 2.0f, ColorRGBA32(uint8_t(deep.r + 30), uint8_t(deep.g + 40), uint8_t(deep.b + 40), 255));
+        }
+    DrawLabel(art, std::to_string(number), 128, 128, 96, ColorRGBA32(255, 255, 255, 90));
+    return art;
+}
+
+DrawnTexture CannonArt(int32_t kind)
+{
+    DrawnTexture art = Canvas(64, 128, ColorRGBA32(0, 0, 0, 0));
+    const ColorRGBA32 colour = Hue(kind);
+    FillRect(art, 20, 6, 24, 84, Darker(colour, 0.6f));
+    FillRect(art, 23, 6, 18, 82, colour);
+    FillDisc(art, 32, 96, 28, Darker(colour, 0.6f));
+    FillDisc(art, 32, 96, 24, colour);
+    DrawLabel(art, std::to_string(kind), 32, 96, 26, kWhite);
+    return art;
+}
+
+DrawnTexture BulletArt(int32_t kind)
+{
+    DrawnTexture art = Canvas(32, 48, ColorRGBA32(0, 0, 0, 0));
+    const ColorRGBA32 colour = Hue(kind);
+    FillStar(art, 16, 14, 12, 12, 3, colour);
+    FillRect(art, 8, 14, 16, 28, colour);
+    FillDisc(art, 16, 26, 5, kWhite);
+    return art;
+}
+
 DrawnTexture ButtonArt(std::string_view label, ColorRGBA32 colour)
 {
     DrawnTexture art = Canvas(192, 64, ColorRGBA32(0, 0, 0, 0));

@@ -76,6 +76,20 @@ DrawnTexture SymbolArt(int32_t number);
 // 192 x 64: a rounded button of the colour with its label.
 DrawnTexture ButtonArt(std::string_view label, ColorRGBA32 colour);
 
+// The fishing table's art. A fish of the kind, facing +x (head on the right): its body of the
+// kind's own colour and proportions, a tail, a fin of its own number of points and its number in
+// the middle, inside a transparent margin of `kFishArtMargin` pixels on every side.
+inline constexpr int32_t kFishArtMargin = 4;
+// The colour of a fish kind: a hue of its own for each of the first 32 kinds.
+ColorRGBA32 FishColour(int32_t kind);
+DrawnTexture FishArt(int32_t kind, int32_t width, int32_t height);
+// 256 x 256: water of the number's shade with lighter wave bands and the number large.
+DrawnTexture WaterArt(int32_t number);
+// 64 x 128: a barrel pointing up (+y) of the kind's colour over its round base, the kind on it.
+DrawnTexture CannonArt(int32_t kind);
+// 32 x 48: a bullet pointing up of the kind's colour.
+DrawnTexture BulletArt(int32_t kind);
+
 // The triangles of a mesh made in code, each vertex with its normal and texture coordinate.
 struct MeshShape
 {

@@ -9,10 +9,16 @@
 #include <cmath>
 #include <set>
 
+#include "Content/BundleWriter.h"
+#include "Content/Demo/DemoScriptScene.h"
+#include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/BannerFlight.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/WheelResourcesView.h"
+#include "Game/Games/SlotMachine/ReelViews.h"
+#include "Runtime/Player/Initialization/EngineClasses.h"
+#include "Testing/ObjectModelEnvironment.h"
 
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -204,6 +210,75 @@ TEST(PlaceholderArtTest, TheWheelsBundleHasAToneForEveryClipItsViewsPlay)
                                Wheel::BannerFlight::kDropSound, Wheel::BannerFlight::kFlySound})
         EXPECT_NE(std::find(clips.begin(), clips.end(), played), clips.end()) << played;
     EXPECT_EQ(std::set<std::string>(clips.begin(), clips.end()).size(), clips.size()) << "each clip once";
+}
+// The slot machine's bundle lists, by name, both pictures of each of the nine symbols and a tone
+// for every clip of its sound board (the eleven dice sums among them), each once, each clip
+// preloading only itself.
+TEST(PlaceholderArtTest, TheSlotBundleListsEverySymbolsPicturesAndEveryClipOnce)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    BundleDescription bundle;
+    bundle.bundleName = "games/103/extra";
+    ASSERT_EQ(AddSlotBundle(bundle), "");
+    std::set<std::string> sprites, clips;
+    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
+    {
+        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
+        if (stem.ends_with(".png"))
+            EXPECT_TRUE(sprites.insert(stem.substr(0, stem.size() - 4)).second) << stem;
+        else if (stem.ends_with(".wav"))
+        {
+            EXPECT_TRUE(asset.alone) << stem;
+            EXPECT_TRUE(clips.insert(stem.substr(0, stem.size() - 4)).second) << stem;
+        }
+        else
+            ADD_FAILURE() << "unexpected asset " << asset.path;
+    }
+    for (int32_t symbol = 0; symbol < SlotMachine::kSymbolCount; ++symbol)
+    {
+        EXPECT_TRUE(sprites.contains(SlotSymbolSprite(symbol))) << symbol;
+        EXPECT_TRUE(sprites.contains(SlotBoardSprite(symbol))) << symbol;
+    }
+    EXPECT_EQ(sprites.size(), size_t(2 * SlotMachine::kSymbolCount));
+    for (int32_t sum = 2; sum <= 12; ++sum)
+        EXPECT_TRUE(clips.contains("dice_" + std::to_string(sum))) << sum;
+    EXPECT_EQ(clips, std::set<std::string>(SlotClipNames().begin(), SlotClipNames().end()));
+    EXPECT_EQ(clips.size(), SlotClipNames().size()) << "each clip once";
+    EXPECT_FALSE(bundle.soundData.empty()) << "the tones are stored in the bundle";
+}
+
+// Fish: every kind of the larger variant a colour of its own, facing +x inside a clear margin,
+// its number drawn in white on its body; water, cannons and bullets by number and kind.
+TEST(PlaceholderArtTest, EachFishKindHasItsOwnColourInsideAClearMarginWithItsNumber)
+{
+    std::set<uint32_t> colours;
+    for (int32_t kind = 0; kind < 27; ++kind)
+    {
+        const ColorRGBA32 colour = FishColour(kind);
+        colours.insert(uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b);
+    }
+    EXPECT_EQ(colours.size(), 27u);
+    const DrawnTexture fish = FishArt(7, 160, 80);
+    ASSERT_EQ(fish.width, 160);
+    ASSERT_EQ(fish.height, 80);
+    int32_t marginInk = 0;
+    for (int32_t y = 0; y < fish.height; ++y)
+        for (int32_t x = 0; x < fish.width; ++x)
+            if ((x < kFishArtMargin || y < kFishArtMargin || x >= fish.width - kFishArtMargin || y >= fish.height - kFishArtMargin) &&
+                fish.texels[size_t(y) * size_t(fish.width) + size_t(x)].a > 0)
+                ++marginInk;
+    EXPECT_EQ(marginInk, 0) << "the border the hit box leaves out is clear";
+    EXPECT_GT(CountNear(fish, FishColour(7)), 160 * 80 / 4) << "the body";
+    EXPECT_GT(CountNear(fish, ColorRGBA32(255, 255, 255, 255), 40, 20, 80, 40), 10) << "the number";
+    EXPECT_GT(CountNear(fish, FishColour(7), 100, 0, 60, 80), CountNear(fish, FishColour(7), 0, 0, 30, 80))
+        << "the tail on the left is thinner than the head on the right";
+    EXPECT_NE(FishArt(8, 160, 80).texels, fish.texels);
+    EXPECT_EQ(FishArt(3, 2, 2).width, 4 * kFishArtMargin + 16) << "never too small to draw";
+    EXPECT_NE(WaterArt(1).texels, WaterArt(2).texels);
+    EXPECT_EQ(CannonArt(1).height, 128);
+    EXPECT_NE(CannonArt(1).texels, CannonArt(3).texels);
+    EXPECT_NE(BulletArt(5).texels, BulletArt(7).texels);
 }
 } // namespace
 } // namespace GamesContent

@@ -1,6 +1,8 @@
 #include "Content/Games/TableContents.h"
 
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/FishingTable.h"
+#include "Content/Games/GemTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
 
@@ -12,6 +14,9 @@ const std::vector<TableContent>& TableContents()
         {kWheelGameId, AnimalWheel::Scene::WheelSceneLoader::kWheelScene, &AddWheelBundle, &AddWheelMeshes,
          &AddWheelLoaderScene, &AddWheelTableScene},
         {kBaccaratGameId, nullptr, &AddBaccaratBundle, &AddBaccaratMeshes, &AddBaccaratScene, nullptr},
+        {kGemGameId, nullptr, &AddGemBundle, nullptr, &AddGemScene, nullptr},
+        {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
+        {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
     };
     return tables;
 }

@@ -20,7 +20,7 @@ struct TableContent
     const char* tableScene;
     // "" on success.
     std::string (*addBundle)(BundleDescription& bundle);
-    // The built-in resources the scenes draw with.
+    // The built-in resources the scenes draw with; null when the table draws only from its bundle.
     void (*addResources)(PlayerDataDescription& description);
     void (*addEntryScene)(PlayerDataDescription& description, PlayerDataScene& scene);
     // Null with `tableScene`.

@@ -19,6 +19,9 @@
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/FishingTable.h"
+#include "Content/Games/GemTableContent.h"
+#include "Content/Games/PlaceholderArt.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/AccountPrefabs.h"
@@ -43,6 +46,17 @@
 #include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Core/Common/BlinkEffect.h"
+#include "Game/Core/Common/FrameAnimation.h"
+#include "Game/Games/Fishing/Fish.h"
+#include "Game/Games/Fishing/FishBackground.h"
+#include "Game/Games/Fishing/FishBullet.h"
+#include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/GemBoard/GemAssets.h"
+#include "Game/Games/GemBoard/GemBetPanel.h"
+#include "Game/Games/GemBoard/GemGrid.h"
+#include "Game/Games/GemBoard/GemPiece.h"
+#include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/ExchangePanel.h"
 #include "Game/Games/AnimalWheel/HistoryBoardView.h"
@@ -1041,6 +1055,175 @@ TEST_F(BundleWidgetTest, TheBaccaratExtraBundleHoldsItsCardsTableAndHud)
     Baccarat::BaccaratBankerQueuePanel* queue = BehaviourOn<Baccarat::BaccaratBankerQueuePanel>(panels->Find("Queue")->GetGameObject());
     ASSERT_NE(queue, nullptr);
     EXPECT_TRUE(queue->RowTemplate);
+}
+
+TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKind)
+{
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path = PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kGemGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    for (const std::string& name : GamesContent::GemClipNames())
+    {
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, name, AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GT(clip->GetSampleCount(), 0u) << name;
+    }
+    auto* root = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, GemBoard::GemAssets::kRootName, Kolvi::GameObject::kClassID));
+    ASSERT_NE(root, nullptr);
+    GemBoard::GemTableView* view = BehaviourOn<GemBoard::GemTableView>(*root);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->grid && view->stageTitle && view->goldText && view->counterText);
+    ASSERT_TRUE(view->betPanel && view->autoPlay);
+    ASSERT_EQ(view->betPanel->slots->Count(), GemBoard::BetPanel::kSlotCount);
+    for (int32_t slot = 0; slot < GemBoard::BetPanel::kSlotCount; ++slot)
+    {
+        const sr::Ref<GemBoard::BetSlot> shown = (*view->betPanel->slots)[slot];
+        EXPECT_TRUE(shown->stakeText && shown->litObject && shown->unlitObject) << slot;
+    }
+    EXPECT_TRUE(view->betPanel->countUpButton && view->betPanel->countDownButton && view->betPanel->stakeUpButton &&
+                view->betPanel->stakeDownButton && view->betPanel->countText && view->betPanel->stakeText);
+    EXPECT_TRUE(view->autoPlay->startControl && view->autoPlay->companionControl && view->autoPlay->stopControl);
+    ASSERT_TRUE(view->markTable);
+    ASSERT_EQ(view->markTable->rows->Count(), GemBoard::MarkTableView::kRowCount);
+    for (int32_t row = 0; row < GemBoard::MarkTableView::kRowCount; ++row)
+        EXPECT_EQ((*view->markTable->rows)[row]->indicators->Count(), GemBoard::MarkRowView::kLength) << row;
+    Transform* gridObject = root->QueryTransform()->Find("Grid");
+    ASSERT_NE(gridObject, nullptr);
+    GemBoard::GemGrid* grid = BehaviourOn<GemBoard::GemGrid>(gridObject->GetGameObject());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->columns->Count(), GemBoard::kColumns);
+    for (int32_t column = 0; column < GemBoard::kColumns; ++column)
+        EXPECT_EQ((*grid->columns)[column]->get_name()->ToUtf8(), "Column" + std::to_string(column));
+    // Element kind - 1 is the prefab of that kind, with both animations the piece looks up.
+    ASSERT_EQ(grid->prefabs->Count(), GemBoard::kLastKind);
+    for (int32_t kind = 1; kind <= GemBoard::kLastKind; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        Transform* piece = gridObject->Find("Pieces/Gem" + std::to_string(kind));
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ((*grid->prefabs)[kind - 1]->get_name()->ToUtf8(), "Gem" + std::to_string(kind));
+        EXPECT_NE(BehaviourOn<GemBoard::GemPiece>(piece->GetGameObject()), nullptr);
+        for (const char* part : {GemBoard::GemPiece::kIdleName, GemBoard::GemPiece::kExplosionName})
+        {
+            Transform* animationObject = piece->Find(part);
+            ASSERT_NE(animationObject, nullptr) << part;
+            GameCore::FrameAnimation* animation = BehaviourOn<GameCore::FrameAnimation>(animationObject->GetGameObject());
+            ASSERT_NE(animation, nullptr) << part;
+            ASSERT_TRUE(animation->frames) << part;
+            EXPECT_EQ(animation->frames->Length(), 1u) << part;
+        }
+        auto* sprite = dynamic_cast<Sprite*>(LoadAssetSync(*bundle, GamesContent::GemSprite(kind), Sprite::kClassID));
+        EXPECT_NE(sprite, nullptr) << "the kind's own picture";
+    }
+    EXPECT_FALSE(gridObject->Find("Pieces")->GetGameObject().IsSelfActive()) << "the prefabs are only copied";
+}
+
+// Both variants' bundles: a prefab per fish kind (its own picture, markers and slots), the three
+// water scenes with their wipes, the cannons and bullets of every shot kind, and the clips.
+template<class Variant>
+void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
+{
+    using FishType = Fishing::FishClassOf<Variant>;
+    const int32_t kinds = GamesContent::FishingKindCount(gameId);
+    EXPECT_EQ(kinds, int32_t(Variant::kKindCount));
+    std::set<std::pair<float, float>> sizes;
+    for (int32_t kind = 0; kind < kinds; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        const std::string name = FishType::kPrefabPrefix + std::to_string(kind);
+        auto* prefab = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(bundle, name, Kolvi::GameObject::kClassID));
+        ASSERT_NE(prefab, nullptr);
+        FishType* fish = BehaviourOn<FishType>(*prefab);
+        ASSERT_NE(fish, nullptr);
+        EXPECT_EQ(fish->kind, kind);
+        Transform* root = prefab->QueryTransform();
+        Transform* body = root->Find(FishType::kBodyName);
+        ASSERT_NE(body, nullptr);
+        SpriteRenderer* renderer = body->GetGameObject().QueryComponent<SpriteRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        Sprite* sprite = renderer->GetSprite();
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(std::string(sprite->GetName()), "fish_" + std::to_string(kind)) << "the kind's own picture";
+        const float margin = float(GamesContent::kFishArtMargin);
+        EXPECT_EQ(sprite->GetBorder(), Vector4f(margin, margin, margin, margin)) << "the hit box leaves the margin out";
+        sizes.insert({sprite->GetRect().width, sprite->GetRect().height});
+        EXPECT_NE(root->Find(FishType::kCentreMarker), nullptr);
+        Transform* front = root->Find(FishType::kFrontMarker);
+        ASSERT_NE(front, nullptr);
+        // A fish's path turns its z axis toward the way ahead: its front and its picture's head lie on it.
+        EXPECT_GT(front->GetLocalPosition().z, 0.0f) << "fish face +z";
+        EXPECT_EQ(front->GetLocalPosition().x, 0.0f);
+        const Vector3f head = RotateVectorByQuat(body->GetLocalRotation(), Vector3f(1, 0, 0));
+        EXPECT_NEAR(head.z, 1.0f, 1e-4f) << "the picture's head (+x) is turned to +z";
+        const int32_t slots = GamesContent::FishingSlotCount(kind);
+        for (int32_t slot = 1; slot <= slots; ++slot)
+            EXPECT_NE(root->Find(FishType::kSlotPrefix + std::to_string(slot)), nullptr) << slot;
+        EXPECT_EQ(root->Find(FishType::kSlotPrefix + std::to_string(slots + 1)), nullptr);
+    }
+    EXPECT_EQ(sizes.size(), size_t(kinds)) << "every kind is a size of its own";
+    EXPECT_EQ(LoadAssetSync(bundle, FishType::kPrefabPrefix + std::to_string(kinds), Kolvi::GameObject::kClassID), nullptr);
+    EXPECT_GE(GamesContent::FishingSlotCount(16), 3) << "the demo's groups look like kind 16 and carry three members";
+
+    for (int32_t number = 1; number <= 3; ++number)
+    {
+        SCOPED_TRACE(number);
+        auto* scene = dynamic_cast<Kolvi::GameObject*>(
+            LoadAssetSync(bundle, "scene" + std::to_string(number), Kolvi::GameObject::kClassID));
+        ASSERT_NE(scene, nullptr);
+        GameCore::BlinkEffect* wipe = BehaviourOn<GameCore::BlinkEffect>(*scene);
+        ASSERT_NE(wipe, nullptr);
+        EXPECT_TRUE(wipe->target) << "the wipe shows while it runs";
+        EXPECT_NE(scene->QueryComponent<SpriteRenderer>(), nullptr) << "the effect sweeps its own renderer";
+        Transform* wipeObject = scene->QueryTransform()->Find(Fishing::FishBackgroundOf<Variant>::kWipeChild);
+        ASSERT_NE(wipeObject, nullptr);
+        EXPECT_FALSE(wipeObject->GetGameObject().IsSelfActive());
+        Transform* water = scene->QueryTransform()->Find("Water");
+        ASSERT_NE(water, nullptr);
+        EXPECT_EQ(std::string(water->GetGameObject().QueryComponent<SpriteRenderer>()->GetSprite()->GetName()),
+                  "water_" + std::to_string(number));
+    }
+    EXPECT_EQ(LoadAssetSync(bundle, "scene4", Kolvi::GameObject::kClassID), nullptr);
+    for (const int32_t kind : {1, 3, 5, 7})
+    {
+        SCOPED_TRACE(kind);
+        auto* cannon = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(bundle, "cannon" + std::to_string(kind), Kolvi::GameObject::kClassID));
+        ASSERT_NE(cannon, nullptr);
+        Fishing::CannonClassOf<Variant>* behaviour = BehaviourOn<Fishing::CannonClassOf<Variant>>(*cannon);
+        ASSERT_NE(behaviour, nullptr);
+        EXPECT_TRUE(behaviour->muzzle);
+        Transform* gun = cannon->QueryTransform()->Find(Fishing::CannonClassOf<Variant>::kAnimatorChild);
+        ASSERT_NE(gun, nullptr);
+        EXPECT_NE(gun->GetGameObject().QueryComponent<SpriteRenderer>()->GetSprite(), nullptr);
+    }
+    for (const int32_t kind : {0, 1, 3, 5, 7})
+    {
+        auto* bullet = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(bundle, "bullet" + std::to_string(kind), Kolvi::GameObject::kClassID));
+        ASSERT_NE(bullet, nullptr) << kind;
+        EXPECT_NE(BehaviourOn<Fishing::BulletClassOf<Variant>>(*bullet), nullptr) << kind;
+    }
+    for (const std::string& name : GamesContent::FishingClipNames())
+    {
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(bundle, name, AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GT(clip->GetSampleCount(), 0u) << name;
+    }
+}
+
+TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldEveryKindsFishTheWaterScenesCannonsAndBullets)
+{
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    for (const int32_t gameId : {GamesContent::kFishingGameId, GamesContent::kSecondFishingGameId})
+    {
+        SCOPED_TRACE(gameId);
+        AssetBundle* bundle = Load(PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(gameId, 0),
+                                   GameCore::BundleScrambler::kDefaultKey);
+        ASSERT_NE(bundle, nullptr);
+        if (gameId == GamesContent::kFishingGameId)
+            ExpectFishingBundle<Fishing::FirstVariant>(*bundle, gameId);
+        else
+            ExpectFishingBundle<Fishing::SecondVariant>(*bundle, gameId);
+    }
 }
 } // namespace
 } // namespace HallContent

@@ -49,6 +49,8 @@ inline constexpr DemoGame kDemoGames[] = {
     {106, "Bet15", 180, 120, 60, 160},
     {107, "Gem Board", 180, 30, 150, 150},
     {108, "Roulette", 6, 30, 100, 50},
+    {109, "Fishing", 6, 30, 140, 200},
+    {110, "Fishing 2", 6, 20, 90, 160},
 };
 
 // The seats the game's table item prefab holds.

@@ -224,7 +224,8 @@ void AddTableScenes(PlayerDataDescription& description, const std::vector<GamesC
 {
     for (const GamesContent::TableContent& table : tables)
     {
-        table.addResources(description);
+        if (table.addResources)
+            table.addResources(description);
         if (table.HasTableScene())
             table.addTableScene(description, description.furtherScenes.emplace_back());
     }

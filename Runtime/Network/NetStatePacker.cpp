@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetStatePacker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -29,20 +30,35 @@ std::string NetStatePacker::ReadPreviousString()
     return std::string(reinterpret_cast<const char*>(m_Previous + start), size_t(length));
 }
 
+// Room for `size` more bytes at the end of the new state, or null (the packer is then not ok).
+// Each value is copied into bytes the state has not filled: no zeroing first. Doubling keeps a
+// first message's appends from moving the state at every value.
+inline uint8_t* NetStatePacker::GrowNewState(size_t size)
+{
+    const size_t end = m_NewState->size();
+    if (end + size > m_NewState->capacity() && !m_NewState->reserve(std::max(end + size, 2 * m_NewState->capacity())))
+    {
+        m_Ok = false;
+        return nullptr;
+    }
+    m_NewState->resize_uninitialized(end + size);
+    return m_NewState->data() + end;
+}
+
 template <class T>
 void NetStatePacker::AppendNew(const T& value)
 {
-    AppendNewBytes(&value, sizeof(T));
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (uint8_t* at = GrowNewState(sizeof(T)))
+        std::memcpy(at, &value, sizeof(T));
 }
 
 void NetStatePacker::AppendNewBytes(const void* data, size_t size)
 {
     if (size == 0)
         return;
-    // The state's storage is kept from message to message: a copy into it, not a range insert.
-    const size_t end = m_NewState->size();
-    m_NewState->resize(end + size);
-    std::memcpy(m_NewState->data() + end, data, size);
+    if (uint8_t* at = GrowNewState(size))
+        std::memcpy(at, data, size);
 }
 
 void NetStatePacker::AppendNewString(const std::string& value)

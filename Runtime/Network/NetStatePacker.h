@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
 
@@ -27,8 +28,8 @@ public:
 
     NetStatePacker(NetKit::BitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading) {}
     // Delta mode against the previous state (not owned; may be empty); the values of this message
-    // are appended to newState.
-    NetStatePacker(NetKit::BitStream& stream, std::vector<uint8_t>& newState, const uint8_t* previous,
+    // are appended to newState, whose storage is best kept from message to message.
+    NetStatePacker(NetKit::BitStream& stream, dynamic_array<uint8_t>& newState, const uint8_t* previous,
                    int32_t previousSize, bool reading)
         : m_Stream(stream), m_Previous(previous), m_PreviousSize(previous ? previousSize : 0), m_NewState(&newState),
           m_Reading(reading)
@@ -66,6 +67,7 @@ private:
     std::string ReadPreviousString();
     template <class T>
     void AppendNew(const T& value);
+    uint8_t* GrowNewState(size_t size);
     void AppendNewBytes(const void* data, size_t size);
     void AppendNewString(const std::string& value);
 
@@ -73,7 +75,7 @@ private:
     int64_t m_PreviousPosition = 0;
     const uint8_t* m_Previous = nullptr;
     int32_t m_PreviousSize = 0;
-    std::vector<uint8_t>* m_NewState = nullptr;
+    dynamic_array<uint8_t>* m_NewState = nullptr;
     bool m_Reading;
     bool m_Ok = true;
     bool m_Changed = false;

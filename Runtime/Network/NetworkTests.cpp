@@ -147,13 +147,13 @@ TEST(NetStatePacker, AReadPastTheEndLeavesTheValueAndIsNotOk)
 // left, as a view's owner and its receivers do frame after frame.
 struct DeltaSide
 {
-    std::vector<uint8_t> state;
+    dynamic_array<uint8_t> state = dynamic_array<uint8_t>(kMemNetwork);
 
     template <class Pack>
     NetKit::BitStream Write(Pack pack, bool* changed = nullptr)
     {
         NetKit::BitStream stream;
-        std::vector<uint8_t> next;
+        dynamic_array<uint8_t> next(kMemNetwork);
         NetStatePacker packer(stream, next, state.data(), int32_t(state.size()), false);
         pack(packer);
         if (changed)
@@ -165,7 +165,7 @@ struct DeltaSide
     bool Read(const NetKit::BitStream& sent, Pack pack)
     {
         NetKit::BitStream stream(sent.GetData().data(), sent.GetData().size());
-        std::vector<uint8_t> next;
+        dynamic_array<uint8_t> next(kMemNetwork);
         NetStatePacker packer(stream, next, state.data(), int32_t(state.size()), true);
         pack(packer);
         state = std::move(next);
@@ -276,7 +276,7 @@ TEST(NetStatePackerDelta, AMessageEndingEarlyKeepsThePreviousValuesAndIsNotOk)
 TEST(NetStatePackerDelta, APreviousStateShorterThanTheValuesReadsAsZeros)
 {
     const uint8_t shortState[2] = {1, 0};
-    std::vector<uint8_t> next;
+    dynamic_array<uint8_t> next(kMemNetwork);
     NetKit::BitStream stream;
     NetStatePacker writer(stream, next, shortState, int32_t(sizeof(shortState)), false);
     int32_t zero = 0;

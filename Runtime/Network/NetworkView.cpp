@@ -198,8 +198,8 @@ bool NetworkView::SerializeObserved(NetStatePacker& packer, const NetworkMessage
     return calls && calls->SerializeNetworkView(*observed, packer, info);
 }
 
-bool NetworkView::PackState(NetKit::BitStream& stream, std::vector<uint8_t>* newState,
-                            const std::vector<uint8_t>& previous, uint8_t identifier)
+bool NetworkView::PackState(NetKit::BitStream& stream, dynamic_array<uint8_t>* newState,
+                            std::span<const uint8_t> previous, uint8_t identifier)
 {
     stream = NetKit::BitStream();
     const uint8_t stamp = NetKit::kIDTimestamp;
@@ -284,7 +284,7 @@ void NetworkView::SendState(const NetKit::SystemAddress& address, bool broadcast
     NetKit::BitStream message;
     if (!updates.empty())
     {
-        std::vector<uint8_t> newState;
+        dynamic_array<uint8_t> newState(kMemNetwork);
         newState.reserve(m_SentState.size());
         if (PackState(message, deltaMode ? &newState : nullptr, m_SentState, kNetStateUpdate))
         {
@@ -298,7 +298,7 @@ void NetworkView::SendState(const NetKit::SystemAddress& address, bool broadcast
     }
     if (!initials.empty())
     {
-        std::vector<uint8_t> newState;
+        dynamic_array<uint8_t> newState(kMemNetwork);
         newState.reserve(m_SentState.size());
         PackState(message, deltaMode ? &newState : nullptr, {}, kNetStateInitial);
         if (!SendTo(initials, message, NetKit::kReliableOrdered))
@@ -327,7 +327,7 @@ void NetworkView::ReceiveState(NetKit::BitStream& stream, const NetworkMessageIn
                               m_ViewID.ToString().c_str());
         return;
     }
-    std::vector<uint8_t> newState;
+    dynamic_array<uint8_t> newState(kMemNetwork);
     newState.reserve(m_ReceivedState.size());
     NetStatePacker plain(stream, true);
     NetStatePacker delta(stream, newState, m_ReceivedState.data(), int32_t(m_ReceivedState.size()), true);

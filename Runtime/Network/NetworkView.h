@@ -4,10 +4,12 @@
 // owner sends the state at the manager's send rate (reliable delta, or full states unreliable),
 // each player's scope and initial state tracked by the player's scope slot; receivers apply it.
 // Main thread.
+#include <span>
 #include <vector>
 
 #include "Host/NetKit/Peer.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Network/NetworkViewID.h"
 
@@ -57,7 +59,7 @@ public:
 
     // The state message 127 or 128 for the observed component; with newState, delta against
     // `previous` (appending the new previous state to newState). Whether any value was sent.
-    bool PackState(NetKit::BitStream& stream, std::vector<uint8_t>* newState, const std::vector<uint8_t>& previous,
+    bool PackState(NetKit::BitStream& stream, dynamic_array<uint8_t>* newState, std::span<const uint8_t> previous,
                    uint8_t identifier);
     // The owner's send: to the address, or with broadcast to every player but it.
     void SendState(const NetKit::SystemAddress& address, bool broadcast);
@@ -81,8 +83,8 @@ private:
 
     std::vector<bool> m_InScope;
     std::vector<bool> m_InitialStateSent;
-    std::vector<uint8_t> m_SentState;
-    std::vector<uint8_t> m_ReceivedState;
+    dynamic_array<uint8_t> m_SentState = dynamic_array<uint8_t>(kMemNetwork);
+    dynamic_array<uint8_t> m_ReceivedState = dynamic_array<uint8_t>(kMemNetwork);
     NetworkViewID m_ViewID;
     PPtr<Kolvi::Component> m_Observed;
     NetKit::SystemAddress m_Owner;

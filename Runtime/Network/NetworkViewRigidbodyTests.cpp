@@ -81,11 +81,11 @@ protected:
 
     // The sender's body moving as kMovingBody, its initial state delivered to the receiver; the
     // state it sent, the base of its next delta.
-    std::vector<uint8_t> SendInitialState(NetworkView& sender, NetworkView& receiver, size_t* messageSize = nullptr)
+    dynamic_array<uint8_t> SendInitialState(NetworkView& sender, NetworkView& receiver, size_t* messageSize = nullptr)
     {
         SetState(sender, kMovingBody);
         NetKit::BitStream message;
-        std::vector<uint8_t> sent;
+        dynamic_array<uint8_t> sent(kMemNetwork);
         EXPECT_TRUE(sender.PackState(message, &sent, {}, kNetStateInitial));
         if (messageSize)
             *messageSize = message.GetData().size();
@@ -118,17 +118,17 @@ TEST_F(NetworkViewRigidbodyTest, ADeltaCarriesOnlyWhatChanged)
     NetworkView& sender = MakeBodyView("Sender");
     NetworkView& receiver = MakeBodyView("Receiver");
     size_t initialSize = 0;
-    const std::vector<uint8_t> sent = SendInitialState(sender, receiver, &initialSize);
+    const dynamic_array<uint8_t> sent = SendInitialState(sender, receiver, &initialSize);
 
     NetKit::BitStream still;
-    std::vector<uint8_t> unchanged;
+    dynamic_array<uint8_t> unchanged(kMemNetwork);
     EXPECT_FALSE(sender.PackState(still, &unchanged, sent, kNetStateUpdate));
 
     RigidbodyState faster = kMovingBody;
     faster.velocity = Vector3f(0.0f, -9.0f, 0.5f);
     SetState(sender, faster);
     NetKit::BitStream update;
-    std::vector<uint8_t> next;
+    dynamic_array<uint8_t> next(kMemNetwork);
     ASSERT_TRUE(sender.PackState(update, &next, sent, kNetStateUpdate));
     EXPECT_LT(update.GetData().size(), initialSize);
     Deliver(update, receiver, kNetStateUpdate);
@@ -146,7 +146,7 @@ TEST_F(NetworkViewRigidbodyTest, WithoutThePhysicsModuleABodyExchangesNothing)
     SetState(sender, kMovingBody);
     SetIPhysics(nullptr);
     NetKit::BitStream message;
-    std::vector<uint8_t> sent;
+    dynamic_array<uint8_t> sent(kMemNetwork);
     EXPECT_FALSE(sender.PackState(message, &sent, {}, kNetStateInitial));
     EXPECT_TRUE(sent.empty());
     Deliver(message, receiver, kNetStateInitial);

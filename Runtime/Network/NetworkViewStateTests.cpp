@@ -191,7 +191,7 @@ TEST_F(RelayedStateTest, StateRelayedFromAClientBehindTheProxyIsReceivedAsThatCl
     source.QueryComponent<Transform>()->SetLocalPosition(Vector3f(3, 4, 5));
     sourceView.SetStateSynchronization(1);
     NetKit::BitStream state;
-    std::vector<uint8_t> sentState;
+    dynamic_array<uint8_t> sentState(kMemNetwork);
     sourceView.PackState(state, &sentState, {}, kNetStateInitial);
     // Only the server's view of that identifier is in its lists.
     m_Server->RemoveView(sourceView);

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "Runtime/Files/Archive/Compressors.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/BinaryProgramData.h"
 #include "Runtime/Shaders/ShaderLang/ShaderLangParser.h"
+#include "Runtime/Shaders/StoredPairs.h"
 
 inline std::vector<uint8_t> CompressLz4(const std::vector<uint8_t>& bytes)
 {
@@ -54,3 +56,46 @@ inline Shader* LoadStoredShader(const std::string& text, const std::vector<std::
     const std::vector<uint8_t> blob = ShaderLang::BuildBinaryProgramBlob(entries);
     return ReadBackStoredShader(text, CompressLz4(blob), uint32_t(blob.size()));
 }
+
+// A variant collection as a file stores it: the name, then the shaders with their variants as text.
+struct StoredVariantInfo
+{
+    std::string keywords;
+    int32_t passType = 0;
+
+    static const char* GetTypeString() { return "VariantInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(keywords, "keywords");
+        transfer.Align();
+        transfer.Transfer(passType, "passType");
+    }
+};
+
+struct StoredShaderVariants
+{
+    std::vector<StoredVariantInfo> variants;
+
+    static const char* GetTypeString() { return "ShaderInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(variants, "variants");
+    }
+};
+
+struct StoredVariantCollection
+{
+    std::string name = "Variants";
+    StoredPairList<StoredPair<PPtr<Shader>, StoredShaderVariants>> shaders;
+
+    static const char* GetTypeString() { return "ShaderVariantCollection"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(shaders, "m_Shaders");
+    }
+};

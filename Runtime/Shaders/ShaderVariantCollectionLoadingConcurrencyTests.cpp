@@ -12,8 +12,8 @@
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTestSupport.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
-#include "Runtime/Shaders/StoredPairs.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -29,49 +29,6 @@ void RegisterCollectionClasses(ClassRegistry& registry)
     RegisterShaderClasses(registry);
 }
 
-// The stored form: the name, then one shader entry whose variants name keywords as text.
-struct StoredVariant
-{
-    std::string keywords;
-    int32_t passType = 0;
-
-    static const char* GetTypeString() { return "VariantInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(keywords, "keywords");
-        transfer.Align();
-        transfer.Transfer(passType, "passType");
-    }
-};
-
-struct StoredVariants
-{
-    std::vector<StoredVariant> variants;
-
-    static const char* GetTypeString() { return "ShaderInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(variants, "variants");
-    }
-};
-
-struct StoredCollection
-{
-    std::string name = "Loaded";
-    StoredPairList<StoredPair<PPtr<Shader>, StoredVariants>> shaders;
-
-    static const char* GetTypeString() { return "ShaderVariantCollection"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(shaders, "m_Shaders");
-    }
-};
-
 std::string ReadKeyword(int32_t index)
 {
     return FormatString("READ_%d", index);
@@ -82,8 +39,8 @@ TEST(ShaderVariantCollectionLoading, KeywordsReadOnTheLoadingThreadAreRegistered
     ObjectModelEnvironment environment(&RegisterCollectionClasses);
     CleanupShaderKeywords();
     InitializeShaderKeywords();
-    StoredCollection stored;
-    std::vector<StoredVariant> variants;
+    StoredVariantCollection stored;
+    std::vector<StoredVariantInfo> variants;
     for (int32_t index = 0; index < kReadVariants; ++index)
         variants.push_back({ReadKeyword(index), 8});
     stored.shaders.entries.push_back({PPtr<Shader>(), {variants}});

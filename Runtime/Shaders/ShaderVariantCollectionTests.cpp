@@ -27,49 +27,6 @@ void RegisterVariantCollectionTestClasses(ClassRegistry& registry)
     RegisterShaderClasses(registry);
 }
 
-// A collection as a file stores it: the name, then the shaders with their variants as text.
-struct StoredVariant
-{
-    std::string keywords;
-    int32_t passType = 0;
-
-    static const char* GetTypeString() { return "VariantInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(keywords, "keywords");
-        transfer.Align();
-        transfer.Transfer(passType, "passType");
-    }
-};
-
-struct StoredVariants
-{
-    std::vector<StoredVariant> variants;
-
-    static const char* GetTypeString() { return "ShaderInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(variants, "variants");
-    }
-};
-
-struct StoredCollection
-{
-    std::string name = "Warm-up";
-    StoredPairList<StoredPair<PPtr<Shader>, StoredVariants>> shaders;
-
-    static const char* GetTypeString() { return "ShaderVariantCollection"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(shaders, "m_Shaders");
-    }
-};
-
 // A pass of the light mode (none: ALWAYS) whose vertex program has the variants of the entries
 // listed; every fragment stage is the combined half of entry 0.
 std::string WarmPass(const std::string& lightMode, std::initializer_list<int32_t> vertexEntries)
@@ -122,13 +79,13 @@ protected:
     {
         return MakeShader("SubShader { " + WarmPass("ShadowCaster", {1, 2, 3}) + " " + WarmPass("", {1}) + " }");
     }
-    ShaderVariantCollection* Read(StoredCollection& stored)
+    ShaderVariantCollection* Read(StoredVariantCollection& stored)
     {
         ShaderVariantCollection* collection = CreateObject<ShaderVariantCollection>(kMemBaseObject);
         ReadRootFromBytes<ReadTransfer>(*collection, WriteRootToBytes(stored));
         return collection;
     }
-    static void Add(StoredCollection& stored, Shader* shader, std::vector<StoredVariant> variants)
+    static void Add(StoredVariantCollection& stored, Shader* shader, std::vector<StoredVariantInfo> variants)
     {
         stored.shaders.entries.push_back({PPtr<Shader>(shader), {std::move(variants)}});
     }
@@ -143,18 +100,18 @@ protected:
 TEST_F(ShaderVariantCollectionTest, KeywordTextIsWrittenBackSortedAndTheFirstPairOfAShaderStays)
 {
     Shader* shader = MakeWarmShader();
-    StoredCollection stored;
+    StoredVariantCollection stored;
     Add(stored, shader, {{"WARM_B  WARM_A", 8}, {"", 0}, {"WARM_B", 8}, {"WARM_B", 8}});
     Add(stored, shader, {{"WARM_A", 1}});
     ShaderVariantCollection* collection = Read(stored);
     ASSERT_EQ(collection->GetShaders().size(), 1u);
     EXPECT_EQ(collection->GetShaders().begin()->second.size(), 4u) << "stream order, duplicates kept";
 
-    StoredCollection written;
+    StoredVariantCollection written;
     ReadRootFromBytes<ReadTransfer>(written, WriteRootToBytes(*collection));
     ASSERT_EQ(written.shaders.entries.size(), 1u);
     std::vector<std::string> texts;
-    for (const StoredVariant& variant : written.shaders.entries[0].second.variants)
+    for (const StoredVariantInfo& variant : written.shaders.entries[0].second.variants)
         texts.push_back(variant.keywords);
     EXPECT_EQ(texts, (std::vector<std::string>{"WARM_A WARM_B", "", "WARM_B", "WARM_B"}));
     EXPECT_EQ(written.shaders.entries[0].second.variants[0].passType, 8);
@@ -163,7 +120,7 @@ TEST_F(ShaderVariantCollectionTest, KeywordTextIsWrittenBackSortedAndTheFirstPai
 TEST_F(ShaderVariantCollectionTest, WarmUpCreatesTheProgramsOfExactlyTheListedVariantsOnce)
 {
     Shader* shader = MakeWarmShader();
-    StoredCollection stored;
+    StoredVariantCollection stored;
     // Two shadow-caster variants, one for the plain pass, one pass type no pass has, one past
     // the last light mode and a shader that no longer exists.
     Add(stored, shader, {{"WARM_B", 8}, {"WARM_A WARM_B", 8}, {"", 0}, {"", 4}, {"", 12}, {"", -1}});
@@ -205,7 +162,7 @@ TEST_F(ShaderVariantCollectionTest, TheFirstSubShaderWithinTheLodLimitThatHasThe
     {
         SCOPED_TRACE(maximumLOD);
         ShaderLang::SetGlobalMaximumLOD(maximumLOD);
-        StoredCollection stored;
+        StoredVariantCollection stored;
         Add(stored, shader, {{"", 8}, {"", 0}});
         const size_t before = AppliedPrograms();
         Read(stored)->WarmUp();
@@ -222,7 +179,7 @@ TEST_F(ShaderVariantCollectionTest, AnEmptyCollectionOrRefusedGeometryAppliesNot
     for (const bool refuse : {false, true})
     {
         SCOPED_TRACE(refuse);
-        StoredCollection stored;
+        StoredVariantCollection stored;
         if (refuse)
             Add(stored, shader, {{"WARM_B", 8}});
         ShaderVariantCollection* collection = Read(stored);

@@ -111,9 +111,14 @@ float TerrainRenderer::SquaredDistance(const QuadTreeNode& patch) const
 
 void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch)
 {
+    DrawAtLevel(patch, SquaredDistance(patch));
+}
+
+void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch, float squaredDistance)
+{
     ClearBelow(patch);
     patch.state = kPatchDrawn;
-    if (SquaredDistance(patch) < m_SplatDistanceSquared)
+    if (squaredDistance < m_SplatDistanceSquared)
         patch.flags |= kPatchWithinSplatDistance;
     else
         patch.flags &= uint8_t(~kPatchWithinSplatDistance);
@@ -122,9 +127,10 @@ void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch)
 void TerrainRenderer::SelectPatchLOD(QuadTreeNode& patch)
 {
     const float limit = m_LODFactor * patch.precomputedError;
-    if (SquaredDistance(patch) > limit * limit || patch.level <= m_MaximumLevel)
+    const float squaredDistance = SquaredDistance(patch);
+    if (squaredDistance > limit * limit || patch.level <= m_MaximumLevel)
     {
-        DrawAtLevel(patch);
+        DrawAtLevel(patch, squaredDistance);
         return;
     }
     patch.state = kPatchSplit;
@@ -163,6 +169,16 @@ QuadTreeNode* TerrainRenderer::FindPatch(int32_t x, int32_t z, int32_t level)
 
 QuadTreeNode* TerrainRenderer::FindPatchWithOwner(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner)
 {
+    // Most lookups stay inside this terrain.
+    if (level >= 0 && level <= m_Levels)
+    {
+        const uint32_t count = uint32_t(PatchesPerSide(level));
+        if (uint32_t(x) < count && uint32_t(z) < count)
+        {
+            owner = this;
+            return &m_Patches[PatchIndex(x, z, level)];
+        }
+    }
     owner = nullptr;
     TerrainRenderer* renderer = this;
     // A corner crosses two borders; a longer walk means a coordinate far outside.

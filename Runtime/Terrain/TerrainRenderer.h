@@ -152,6 +152,7 @@ private:
     // Every patch below one drawn now is not drawn.
     void ClearBelow(QuadTreeNode& patch);
     void DrawAtLevel(QuadTreeNode& patch);
+    void DrawAtLevel(QuadTreeNode& patch, float squaredDistance);
     void EnforceNeighborLevels(QuadTreeNode& patch);
     void ForceSplit(QuadTreeNode& patch);
     float SquaredDistance(const QuadTreeNode& patch) const;

@@ -12,6 +12,7 @@
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "ScriptAPI/EngineTestFixture.h"
@@ -252,6 +253,27 @@ TEST_F(TextGenerationTest, ARebuiltTextureRunsTheStaticEventThenTheFontsOwnHandl
               "System.NullReferenceException");
     EXPECT_EQ(order, (std::vector<std::string>{"event"}));
     m_Font->m_TextureRebuiltHandler = nullptr;
+}
+
+// Chip labels read and write their text and size through the script class.
+TEST_F(TextGenerationTest, AScriptTextMeshReadsAndWritesItsTextAndCharacterSize)
+{
+    auto& engineMesh = *CreateObject<TextRenderingPrivate::TextMesh>(kMemBaseObject);
+    engineMesh.Reset();
+    auto* label = static_cast<KolviEngine::TextMesh*>(ToScriptObject(&engineMesh));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_characterSize(), 1.0f);
+    EXPECT_EQ(std::u16string(label->get_text()->View()), u"");
+
+    label->set_text(Text("1,000"));
+    label->set_characterSize(0.04f);
+    EXPECT_EQ(engineMesh.GetText(), "1,000");
+    EXPECT_EQ(std::u16string(label->get_text()->View()), u"1,000");
+    EXPECT_EQ(engineMesh.GetCharacterSize(), 0.04f);
+    EXPECT_EQ(label->get_characterSize(), 0.04f);
+
+    label->set_text(nullptr);
+    EXPECT_EQ(engineMesh.GetText(), "");
 }
 
 } // namespace

@@ -331,6 +331,12 @@ sr::Ref<IRoomInfo> GameBase::GetRoomInfo()
     return m_Connection ? m_Connection->GetRoomInfo() : nullptr;
 }
 
+uint32_t GameBase::GetRoomOptionWord()
+{
+    const sr::Ref<IRoomInfo> room = GetRoomInfo();
+    return room ? uint32_t(room->get_RuleFlags()) : 0u;
+}
+
 bool GameBase::IsPrivateRoom()
 {
     const sr::Ref<IRoomInfo> room = GetRoomInfo();

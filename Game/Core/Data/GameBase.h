@@ -151,6 +151,12 @@ public:
     // Room and private-table queries.
     sr::Ref<IRoomInfo> GetRoomInfo();
     bool IsPrivateRoom();
+    // The room's option word (its rule flags), 0 without a room.
+    uint32_t GetRoomOptionWord();
+    // The hall's special rooms: bit 0x800000 or 0x100000 of the room's word.
+    bool IsStatusFlagged() { return (GetRoomOptionWord() & (0x800000u | 0x100000u)) != 0; }
+    // A room that hides its players' identities: the connection's room flag A.
+    bool IsAnonymousRoom() { return HasRoomFlagA(); }
     bool IsTableClearedAtEnd();
     sr::Ref<sr::String> GetGameName();
     void SetPrivateTable(int32_t ownerUserId, sr::Ref<sr::String> roomCode, int32_t totalRounds);

@@ -23,32 +23,6 @@
 
 namespace Baccarat
 {
-namespace
-{
-// The first level of the name, -1 for none.
-int32_t QualityLevelNamed(const std::string& name)
-{
-    const sr::Ref<sr::Array<sr::Ref<sr::String>>> names = KolviEngine::QualitySettings::get_names();
-    if (!names)
-        return -1;
-    const sr::Ref<sr::String> wanted = sr::String::FromUtf8(name);
-    for (int32_t level = 0; level < int32_t(names->Length()); ++level)
-        if ((*names)[level] && (*names)[level]->Equals(wanted.Get()))
-            return level;
-    return -1;
-}
-
-// Selects the level of the name, applying expensive changes; false when none has the name.
-bool SelectQualityNamed(const std::string& name)
-{
-    const int32_t level = QualityLevelNamed(name);
-    if (level < 0)
-        return false;
-    KolviEngine::QualitySettings::SetQualityLevel(level, true);
-    return true;
-}
-} // namespace
-
 KV_REFLECT(BaccaratResultPanel, "Kolvi.Game.Baccarat", "BaccaratResultPanel", GameCore::kGameAssembly)
 {
     KV_F(AmountTexts);
@@ -195,13 +169,7 @@ void BaccaratHud::ToggleMenu()
         GameCore::Log(std::string(BaccaratCountdownPanel::kMissingPanelPrefix) + "menu", kBaccaratLogTag);
 }
 
-void BaccaratHud::SetQualityByName(const std::string& name, bool antiAliasing)
-{
-    if (!SelectQualityNamed(name))
-        return;
-    if (antiAliasing && KolviEngine::Application::get_platform() == kIPhonePlatform)
-        KolviEngine::QualitySettings::set_antiAliasing(kTableAntiAliasing);
-}
+void BaccaratHud::SetQualityByName(const std::string& name, bool antiAliasing) { GameCore::SetQualityByName(name, antiAliasing); }
 
 void BaccaratHud::EnterTableSettings()
 {
@@ -229,7 +197,7 @@ void BaccaratQualitySetter::Start() { Invoke(sr::Autorelease(sr::String::FromUtf
 
 void BaccaratQualitySetter::ApplyQuality()
 {
-    SelectQualityNamed(kLevelName);
+    GameCore::SelectQualityNamed(kLevelName);
     KolviEngine::QualitySettings::set_antiAliasing(kAntiAliasing);
 }
 } // namespace Baccarat

@@ -45,9 +45,6 @@ public:
     static constexpr const char* kTableQuality = "Table";
     static constexpr const char* kHallQuality = "Hall";
     static constexpr const char* kTableMusic = "music_table";
-    // The platform code of the iPhone player, which this build always reports.
-    static constexpr int32_t kIPhonePlatform = 8;
-    static constexpr int32_t kTableAntiAliasing = 2;
 
     static BaccaratHud* Current() { return s_Current; }
     // The HUD the start-up spawned, until it is destroyed.

@@ -1,5 +1,6 @@
 #include "Game/Games/Baccarat/BaccaratSpawner.h"
 
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "ScriptAPI/Core/Logging.h"
 
@@ -11,17 +12,9 @@ namespace
 constexpr int32_t kGameBundle = 0;
 } // namespace
 
-std::string BaccaratSpawner::AssetName(std::string_view path)
-{
-    const size_t separator = path.rfind(kSeparator);
-    if (separator == std::string_view::npos)
-        return std::string(path);
-    return std::string(path.substr(separator + kSeparator.size()));
-}
-
 sr::Ref<KolviEngine::GameObject> BaccaratSpawner::Spawn(std::string_view path, KolviEngine::Transform* parent)
 {
-    const std::string name = AssetName(path);
+    const std::string name = GameCore::AssetNameOf(path);
     const sr::Ref<KolviEngine::GameObject> prefab = GameCore::ResourceLoader::get_Instance().LoadPrefab(name, kGameBundle);
     if (!prefab)
     {
@@ -39,6 +32,6 @@ sr::Ref<KolviEngine::GameObject> BaccaratSpawner::Spawn(std::string_view path, K
 
 sr::Ref<KolviEngine::AudioClip> BaccaratSpawner::LoadClip(std::string_view path)
 {
-    return GameCore::ResourceLoader::get_Instance().LoadAudioClip(AssetName(path), kGameBundle);
+    return GameCore::ResourceLoader::get_Instance().LoadAudioClip(GameCore::AssetNameOf(path), kGameBundle);
 }
 } // namespace Baccarat

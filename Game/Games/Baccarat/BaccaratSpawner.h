@@ -13,11 +13,7 @@ namespace Baccarat
 class BaccaratSpawner : public GamePlatform::Singleton<BaccaratSpawner>
 {
 public:
-    static constexpr std::string_view kSeparator = "/";
     static constexpr const char* kMissingPrefabPrefix = "Baccarat prefab missing: ";
-
-    // The last component of the path; a path ending in the separator names the empty asset.
-    static std::string AssetName(std::string_view path);
 
     // A clone of the named prefab under the parent (null: the scene root), named as the prefab,
     // at local zero with unit scale, keeping the prefab's rotation and active state. A missing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Events/EventId.h"
 #include "Game/Games/Baccarat/BaccaratChipSelector.h"
@@ -39,7 +40,7 @@ TEST(BaccaratSpawnerNames, TheAssetIsThePathsLastComponent)
         {"", ""},
     };
     for (const auto& entry : cases)
-        EXPECT_EQ(BaccaratSpawner::AssetName(entry.path), entry.name) << entry.path;
+        EXPECT_EQ(GameCore::AssetNameOf(entry.path), entry.name) << entry.path;
 }
 
 TEST_F(BaccaratStartupTest, AMissingPrefabIsOneErrorLineAndNoObject)

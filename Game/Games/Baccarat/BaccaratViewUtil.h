@@ -1,57 +1,20 @@
 #pragma once
-// Small helpers the baccarat views share: children by name with one error line when missing, the
-// views' rule of changing an object's active state only when it differs, replaying an object,
-// effects on the sound manager and binding a button's clicks. Main thread.
-#include <string>
-#include <string_view>
-
-#include "ScriptAPI/ScriptTypes.h"
-#include "UI/Controls/Button.h"
-#include "UI/Graphics/Text.h"
+// The baccarat views' log tag; their child, text, replay, sound and click helpers are the tables'
+// shared ones. Main thread.
+#include "Game/Core/Common/ViewUtil.h"
 
 namespace Baccarat
 {
 // The tag of the table's log lines.
 inline constexpr const char* kBaccaratLogTag = "Baccarat";
 
-// The child at the path under the transform; a missing one is one error line naming the owner.
-sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
-                                                std::string_view owner);
-// The child's object, or its component of type T, each null with the child's line when missing;
-// a child without the component is a line of its own.
-sr::Ref<KolviEngine::GameObject> FindChildObjectLogged(KolviEngine::Transform* parent, const std::string& path,
-                                                       std::string_view owner);
-void LogMissingComponent(const std::string& path, std::string_view owner);
-template<class T>
-sr::Ref<T> FindChildComponentLogged(KolviEngine::Transform* parent, const std::string& path, std::string_view owner)
-{
-    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(parent, path, owner);
-    if (!found)
-        return nullptr;
-    sr::Ref<T> component = found->GetComponent<T>();
-    if (!component)
-        LogMissingComponent(path, owner);
-    return component;
-}
-void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active);
-// The wording on the text; no text, nothing.
-void ShowText(KolviEngine::UI::Text* text, const std::string& wording);
-// Deactivates the object when active and activates it again, so its appearing animation restarts.
-void Replay(KolviEngine::GameObject* object);
-// Once at the scale of the effect volume; without a sound manager nothing plays.
-void PlayEffect(KolviEngine::AudioClip* clip, float volume);
-// Makes each click of the object's button run `Action` on the view, in place of any earlier
-// listener. No object, nothing (its line was written where it was looked up); an object without a
-// button is one line.
-template<auto Action, class View>
-void BindClick(KolviEngine::GameObject* object, View* view, std::string_view owner)
-{
-    if (!object)
-        return;
-    const sr::Ref<KolviEngine::UI::Button> button = object->GetComponent<KolviEngine::UI::Button>();
-    if (!button)
-        return LogMissingComponent(object->get_name()->ToUtf8(), owner);
-    button->get_onClick()->RemoveAllListeners();
-    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(view));
-}
+using GameCore::BindClick;
+using GameCore::FindChildComponentLogged;
+using GameCore::FindChildLogged;
+using GameCore::FindChildObjectLogged;
+using GameCore::LogMissingComponent;
+using GameCore::PlayEffect;
+using GameCore::Replay;
+using GameCore::SetActiveIfDifferent;
+using GameCore::ShowText;
 } // namespace Baccarat

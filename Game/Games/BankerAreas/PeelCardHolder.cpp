@@ -1,6 +1,9 @@
 #include "Game/Games/BankerAreas/PeelCardHolder.h"
 
+#include <string>
+
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
 
 namespace BankerAreas
 {
@@ -21,24 +24,26 @@ KV_REFLECT(PeelCardHolder, "Kolvi.Game.BankerAreas", "PeelCardHolder", GameCore:
     KV_M(FinishPeel);
 }
 
-FaceCell PeelCardHolder::FaceCellOf(uint8_t card)
+std::optional<FaceCell> PeelCardHolder::FaceCellOf(uint8_t card)
 {
     if (card == 78)
-        return {12, 4};
+        return FaceCell{12, 4};
     if (card == 79)
-        return {11, 4};
+        return FaceCell{11, 4};
     const int32_t suit = card >> 4;
     const int32_t rank = card & 0x0F;
     if (suit > 3 || rank < 1 || rank > 13)
-        return {0, 0};
-    return {float(rank == 13 ? 12 : 12 - rank), float(suit)};
+        return std::nullopt;
+    return FaceCell{float(rank == 13 ? 12 : 12 - rank), float(suit)};
 }
 
 void PeelCardHolder::SetCard(uint8_t value)
 {
     Require(card.Get(), "PeelCardHolder has no card");
-    const FaceCell cell = FaceCellOf(value);
-    card->SetFaceCell(cell.column, cell.row);
+    const std::optional<FaceCell> cell = FaceCellOf(value);
+    if (!cell)
+        return GameCore::Log("Banker table: card byte " + std::to_string(int32_t(value)) + " is no card", "BankerAreas");
+    card->SetFaceCell(cell->column, cell->row);
 }
 
 void PeelCardHolder::FinishPeel()

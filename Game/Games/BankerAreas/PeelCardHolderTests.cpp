@@ -1,11 +1,13 @@
-// The peelable card's holder in the running engine: the face cell of each card byte, the reveal
-// the card reports to it and its own finish with the card's layer and the reveal animation.
+// The peelable card's holder in the running engine: the face cell of each card byte and none (one line)
+// for a byte of no card, the reveal the card reports to it and its own finish with the card's layer
+// and the reveal animation.
 #include "Game/Games/BankerAreas/PeelCardHolder.h"
 
 #include <string>
 #include <vector>
 
 #include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace BankerAreas
 {
@@ -25,7 +27,7 @@ void RecordPlay(KolviEngine::Animator*, int32_t hash, int32_t, float)
     g_AnimatorCalls.push_back("play:" + std::to_string(hash));
 }
 
-TEST(PeelCardHolderFaceTest, EachCardByteHasItsCellInTheFaceSheet)
+TEST(PeelCardHolderFaceTest, EachCardByteHasItsCellInTheFaceSheetAndOtherBytesNone)
 {
     struct Case
     {
@@ -36,13 +38,11 @@ TEST(PeelCardHolderFaceTest, EachCardByteHasItsCellInTheFaceSheet)
         {12, {0, 0}},  {11, {1, 0}},  {2, {10, 0}},  {1, {11, 0}},  {13, {12, 0}}, // queen, jack, two, ace, king
         {17, {11, 1}}, {28, {0, 1}},  {29, {12, 1}}, {33, {11, 2}}, {45, {12, 2}},
         {49, {11, 3}}, {60, {0, 3}},  {61, {12, 3}}, {78, {12, 4}}, {79, {11, 4}},
-        {0, {0, 0}},   {14, {0, 0}},  {16, {0, 0}},  {62, {0, 0}},  {77, {0, 0}},  {255, {0, 0}},
     };
     for (const Case& test : cases)
-    {
-        const FaceCell cell = PeelCardHolder::FaceCellOf(test.card);
-        EXPECT_EQ(cell, test.cell) << int(test.card) << " gave " << cell.column << ", " << cell.row;
-    }
+        EXPECT_EQ(PeelCardHolder::FaceCellOf(test.card), std::optional<FaceCell>(test.cell)) << int(test.card);
+    for (const uint8_t bad : {0, 14, 16, 62, 77, 80, 255})
+        EXPECT_FALSE(PeelCardHolder::FaceCellOf(bad).has_value()) << int(bad);
 }
 
 class PeelCardHolderTest : public GameCore::EffectTest
@@ -85,6 +85,18 @@ TEST_F(PeelCardHolderTest, TheDealtValueGivesTheCardItsFaceCell)
     holder->SetCard(0x31); // the ace of the third suit
     EXPECT_EQ(peel->faceCell, KolviEngine::Vector2(11, 3));
     EXPECT_NE(peel->mesh.Get(), before.Get()) << "the grid is built again for the face";
+}
+
+TEST_F(PeelCardHolderTest, AByteOfNoCardIsOneLineAndLeavesTheFace)
+{
+    GamePlatform::LogRecorder lines;
+    holder->SetCard(0x31);
+    const sr::Ref<KolviEngine::Mesh> before = peel->mesh;
+    for (const uint8_t bad : {0, 14, 62, 80})
+        holder->SetCard(bad);
+    EXPECT_EQ(peel->faceCell, KolviEngine::Vector2(11, 3));
+    EXPECT_EQ(peel->mesh.Get(), before.Get());
+    EXPECT_EQ(lines.CountContaining("is no card"), 4u);
 }
 
 TEST_F(PeelCardHolderTest, TheRevealEndsThePeelWithoutGivingTheLayerBackOrPlaying)

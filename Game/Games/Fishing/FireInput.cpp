@@ -3,6 +3,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishManager.h"
@@ -55,15 +56,7 @@ void FireInputOf<Variant>::WaitForOwnChair()
 template<class Variant>
 bool FireInputOf<Variant>::IsPointerOverUi()
 {
-    const sr::Ref<KolviEngine::UI::EventSystem> events = KolviEngine::UI::EventSystem::get_current();
-    if (!events)
-        return false;
-    const sr::Ref<KolviEngine::UI::PointerEventData> pointer = sr::New<KolviEngine::UI::PointerEventData>(events);
-    const KolviEngine::Vector3 position = KolviEngine::Input::get_mousePosition();
-    pointer->set_position({position.x, position.y});
-    const sr::Ref<sr::List<KolviEngine::UI::RaycastResult>> results = sr::New<sr::List<KolviEngine::UI::RaycastResult>>();
-    events->RaycastAll(pointer.Get(), results.Get());
-    return results->Count() > 0;
+    return GameCore::IsPointerOverUi();
 }
 
 template<class Variant>

@@ -266,14 +266,20 @@ template class FishPlayerControllerOf<SecondVariant>;
     KV_M(Awake);                                                                                                       \
     KV_M(Start);                                                                                                       \
     KV_M(Update);                                                                                                      \
-    KV_M(OnDestroy)
+    KV_M(OnDestroy);                                                                                                   \
+    /* The listeners are no fields, but the collector must see them. */                                                \
+    b.Trace(&Self::m_OnSat);                                                                                           \
+    b.Trace(&Self::m_OnLeft);                                                                                          \
+    b.Trace(&Self::m_OnShot)
 
 KV_REFLECT(FishPlayerController, "Kolvi.Game.Fishing", "FishPlayerController", GameCore::kGameAssembly)
 {
+    using Self = FishPlayerController;
     KV_PLAYER_CONTROLLER_FIELDS;
 }
 KV_REFLECT(SecondFishPlayerController, "Kolvi.Game.Fishing2", "FishPlayerController", GameCore::kGameAssembly)
 {
+    using Self = SecondFishPlayerController;
     KV_PLAYER_CONTROLLER_FIELDS;
 }
 #undef KV_PLAYER_CONTROLLER_FIELDS

@@ -65,13 +65,14 @@ public:
     sr::Ref<CannonType> OwnCannon;
     float autoFireTimer = 0;
 
-private:
-    template<class Visit>
-    void EachListener(Visit visit);
-
+protected:
     sr::Ref<GameCore::EventCallback> m_OnSat;
     sr::Ref<GameCore::EventCallback> m_OnLeft;
     sr::Ref<GameCore::EventCallback> m_OnShot;
+
+private:
+    template<class Visit>
+    void EachListener(Visit visit);
 };
 
 class FishPlayerController final : public FishPlayerControllerOf<FirstVariant>

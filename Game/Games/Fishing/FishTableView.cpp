@@ -149,14 +149,19 @@ template class FishTableViewOf<SecondVariant>;
     KV_M(OnDestroy);                                                                                                   \
     KV_M(ToggleLock);                                                                                                  \
     KV_M(ToggleSpeed);                                                                                                 \
-    KV_M(ToggleAutoFire)
+    KV_M(ToggleAutoFire);                                                                                              \
+    /* The seats and the listener are no fields, but the collector must see them. */                                   \
+    b.Trace(&Self::seats);                                                                                             \
+    b.Trace(&Self::m_OnToggleObject)
 
 KV_REFLECT(FishTableView, "Kolvi.Game.Fishing", "FishTableView", GameCore::kGameAssembly)
 {
+    using Self = FishTableView;
     KV_TABLE_VIEW_FIELDS;
 }
 KV_REFLECT(SecondFishTableView, "Kolvi.Game.Fishing2", "FishTableView", GameCore::kGameAssembly)
 {
+    using Self = SecondFishTableView;
     KV_TABLE_VIEW_FIELDS;
 }
 #undef KV_TABLE_VIEW_FIELDS

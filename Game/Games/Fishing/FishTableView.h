@@ -10,6 +10,7 @@
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/CannonSeat.h"
 #include "Game/Games/Fishing/FishEvents.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace Fishing
@@ -51,7 +52,8 @@ public:
     }
 
     sr::Ref<KolviEngine::Camera> tableCamera;
-    std::array<sr::Ref<SeatClassOf<Variant>>, kSeats> seats;
+    // Always kSeats long.
+    sr::Vector<sr::Ref<SeatClassOf<Variant>>> seats = sr::Vector<sr::Ref<SeatClassOf<Variant>>>(kSeats);
     sr::Ref<KolviEngine::Component> flagObject;
     sr::Ref<KolviEngine::GameObject> lockOnObject;
     sr::Ref<KolviEngine::GameObject> lockObject2;
@@ -65,7 +67,7 @@ public:
     sr::Ref<KolviEngine::GameObject> autoObject2;
     int32_t noCoinsTipCounter = 10;
 
-private:
+protected:
     sr::Ref<GameCore::EventCallback> m_OnToggleObject;
 };
 

@@ -3,7 +3,10 @@
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Games/Testing/RecordCatalogue.h"
 
+#include <chrono>
 #include <cstring>
+#include <set>
+#include <thread>
 
 #include "Game/Games/Fishing/CannonSeat.h"
 #include "Game/Games/Fishing/FishCannon.h"
@@ -13,6 +16,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/GameController.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
 
 namespace Fishing
 {
@@ -170,6 +174,87 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOfRecord(shot)}, {3, HexOfRecord(hit)}, {4, HexOfRecord(chain)}, {11, "-"}};
     EXPECT_EQ(GameRequests(headers), sent);
+    game->Exit();
+}
+
+// The demo's room server plays the variant's round file on the test's clock: the scene, batches of
+// five fish of cycling kinds with a group in every fifth, the other player's shots from its ledger,
+// the own shot echoed with its identifier, angle bits and level and its stake off the ledger, and
+// of three hits only the third answered, paying five times the level onto the ledger.
+TYPED_TEST(FishingTableTest, TheDemoPlaysItsRoundFileEchoesShotsAndPaysEveryThirdHitFromTheLedger)
+{
+    using Variant = typename TypeParam::Variant;
+    constexpr int32_t kDemoGuest = 10001;
+    constexpr int64_t kDemoGold = 123456789;
+    constexpr int32_t kLevel = 10;
+    const int32_t gameId = std::is_same_v<Variant, FirstVariant> ? 109 : 110;
+    PeerProcess peer(GamePlatform::PacedDemoScript());
+    ASSERT_TRUE(this->SeatInRoom(peer.Port("room"), gameId, kDemoGuest, 6, kOwnChair));
+    const sr::Ref<typename TypeParam::Controller> game = GameCore::GameBase::Create<typename TypeParam::Controller>();
+    const ShotRequest shot{1, DegreesToWireAngle(30.0f), kLevel, 0, 7, 0};
+    const HitRequest hit{kOwnChair, 3, 1, 7, kLevel};
+    // Copies: an event gives its records back once delivered.
+    std::vector<std::vector<FishSpawnRecord>> batches;
+    std::vector<FireRecord> ownShots, otherShots;
+    std::vector<CatchRecord> catches;
+    this->onEvent = [&](GameCore::GameEvent& event) {
+        if (auto* batch = sr::As<SpawnBatchEvent>(&event))
+        {
+            batches.push_back(batch->Records);
+            if (batches.size() == 1)
+                game->SendShot(shot);
+        }
+        else if (auto* fired = sr::As<OtherShotEvent>(&event))
+        {
+            (fired->Value.Chair == kOwnChair ? ownShots : otherShots).push_back(fired->Value);
+            if (fired->Value.Chair == kOwnChair)
+                for (int32_t i = 0; i < 3; ++i)
+                    game->SendHit(hit);
+        }
+        else if (auto* caught = sr::As<CatchEvent>(&event))
+            catches.push_back(caught->Value);
+    };
+    game->Enter();
+    const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+    int64_t frame = 0;
+    ASSERT_TRUE(this->RunFramesUntil([&] {
+        GamePlatform::SendDemoPace(*room, ++frame);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return batches.size() >= 5 && !catches.empty();
+    }, std::chrono::seconds(60))) << batches.size() << " batches, " << catches.size() << " catches";
+
+    EXPECT_EQ(CannonSeatOf<Variant>::LevelStep, 10);
+    EXPECT_EQ(CannonSeatOf<Variant>::MaxLevel, 1000);
+    EXPECT_EQ(FishBackgroundOf<Variant>::SceneIndex, 0);
+    EXPECT_GT(FishManager<Variant>::PathSpeedOf(0), 0) << "every kind's speed";
+    std::set<int32_t> kinds;
+    for (size_t b = 0; b < 5; ++b)
+    {
+        ASSERT_EQ(batches[b].size(), 5u) << b;
+        for (const FishSpawnRecord& record : batches[b])
+        {
+            EXPECT_TRUE(IsFishKind<Variant>(record.Kind)) << record.Kind;
+            kinds.insert(record.Kind);
+        }
+    }
+    EXPECT_EQ(+batches[4][0].Kind, Variant::kGroupKind) << "a group in the fifth batch";
+    EXPECT_GE(kinds.size(), 20u) << "the kinds cycle";
+
+    ASSERT_EQ(ownShots.size(), 1u);
+    EXPECT_EQ(+ownShots[0].BulletId, 7);
+    EXPECT_EQ(std::memcmp(&ownShots[0].Angle, &shot.Angle, sizeof(float)), 0) << "the angle's bits";
+    EXPECT_EQ(+ownShots[0].Level, kLevel);
+    EXPECT_EQ(+ownShots[0].Coins, kDemoGold - kLevel) << "the stake off the ledger";
+    ASSERT_FALSE(otherShots.empty());
+    EXPECT_EQ(+otherShots[0].Chair, 1);
+    EXPECT_EQ(+otherShots[0].Coins, kDemoGold);
+    ASSERT_EQ(catches.size(), 1u) << "only the third hit is answered";
+    EXPECT_EQ(+catches[0].Chair, kOwnChair);
+    EXPECT_EQ(+catches[0].FishId, 3);
+    EXPECT_EQ(+catches[0].Won, 5 * kLevel);
+    EXPECT_EQ(+catches[0].Coins, kDemoGold - kLevel + 5 * kLevel);
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     game->Exit();
 }
 } // namespace

@@ -90,8 +90,9 @@ TEST_F(ThirdFishControllerTest, EachMessageOfItsSizePostsItsKeyInOrder)
 
 TEST_F(ThirdFishControllerTest, TheSceneUnderStatusZeroSetsTheViewsFromItsOffsets)
 {
-    FishSeatView seat;
-    FishSeatView::LastStarted = &seat;
+    const sr::Ref<FishSeatView> seat = sr::New<FishSeatView>();
+    seat->SetMultiple(70);
+    FishSeatView::LastStarted = seat.Get();
     std::vector<uint8_t> scene(1163, 0);
     PutInt(scene, 183, 20);   // step
     PutInt(scene, 187, 2000); // largest
@@ -105,13 +106,13 @@ TEST_F(ThirdFishControllerTest, TheSceneUnderStatusZeroSetsTheViewsFromItsOffset
     Frame(2, scene);
     EXPECT_EQ(FishSeatView::MultipleStep, 10) << "status 1 keeps the defaults";
     EXPECT_EQ(FishSeatView::LargestMultiple, 1000);
-    EXPECT_EQ(seat.Multiple(), 0);
+    EXPECT_EQ(seat->Multiple(), 70);
 
     Frame(1, {0});
     Frame(2, scene);
     EXPECT_EQ(FishSeatView::MultipleStep, 20);
     EXPECT_EQ(FishSeatView::LargestMultiple, 2000);
-    EXPECT_EQ(seat.Multiple(), 20) << "the last started seat view was refreshed";
+    EXPECT_EQ(seat->Multiple(), 20) << "the last started seat view was refreshed";
     EXPECT_EQ(FishStage::CurrentScene, 3);
     EXPECT_EQ(FishManager::OddsTable[0], 33);
     EXPECT_EQ(FishManager::OddsTable[31], 34);
@@ -122,10 +123,10 @@ TEST_F(ThirdFishControllerTest, TheSceneUnderStatusZeroSetsTheViewsFromItsOffset
 
 TEST_F(ThirdFishControllerTest, ThePanelSwitchThePowerModeEndAndMessage127ReachTheirViews)
 {
-    Cannon cannon;
-    cannon.PowerMode = true;
+    const sr::Ref<Cannon> cannon = sr::New<Cannon>();
+    cannon->PowerMode = true;
     FishTableView view;
-    view.OwnCannon = &cannon;
+    view.OwnCannon = cannon;
     FishTableView::Instance = &view;
 
     const size_t before = Errors();
@@ -134,7 +135,7 @@ TEST_F(ThirdFishControllerTest, ThePanelSwitchThePowerModeEndAndMessage127ReachT
     game->OnMessage({}, 127);
     EXPECT_EQ(Errors() - before, 4u) << "126: its line and the byte; 106 and 127: their lines";
     EXPECT_EQ(view.Mode, 1);
-    EXPECT_FALSE(cannon.PowerMode);
+    EXPECT_FALSE(cannon->PowerMode);
     ASSERT_EQ(DeliveredKeys(), (std::vector<int32_t>{9, 15})) << "key 15 with no listener of its own";
     EXPECT_EQ(GameCore::ExpectEvent<FishPanelSwitchEvent>(delivered[0]).Value, 1);
 }

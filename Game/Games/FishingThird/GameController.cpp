@@ -70,7 +70,7 @@ void GameController::RefreshLastSeat()
 void GameController::EndPowerMode()
 {
     FishTableView* view = FishTableView::Instance;
-    if (!view || !view->OwnCannon)
+    if (!view || !view->OwnCannon.Get())
     {
         GameCore::LogWithStack("No table view cannon: power mode not ended", kFishingThirdTag);
         return;

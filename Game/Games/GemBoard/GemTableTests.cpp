@@ -5,19 +5,16 @@
 
 #include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/GemBoard/GemEvents.h"
+#include "Game/Games/GemBoard/Testing/GemScript.h"
 
 namespace GemBoard
 {
 namespace
 {
 using namespace GameTables::Testing;
+using Testing::ExpectEmpty;
 
 constexpr int32_t kOwnChair = 3;
-
-std::string ExpectEmpty(int sub)
-{
-    return "{\"expect_message\":{\"main\":180,\"sub\":" + std::to_string(sub) + ",\"hex\":\"\"}}";
-}
 
 class GemTableTest : public GameTableFixture
 {

@@ -9,12 +9,18 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Game/Games/Landlord/LandlordRecords.h"
 #include "Game/Platform/Runtime/Singleton.h"
+#include "ScriptAPI/ScriptTypes.h"
 
 namespace Landlord
 {
+class TableRelay;
+
 enum class CardType : uint8_t
 {
     None = 0,
@@ -56,13 +62,84 @@ public:
     uint64_t CardTypeMask = 0;
     uint8_t SortMode = 0;
 
-    // The table's card state the auto play reads (kept by the table's relay).
+    static constexpr uint8_t kNoChair = 255;
+    static constexpr uint8_t kFreeSlot = 255;
+    static constexpr size_t kBottomSlots = 12;
+    static constexpr size_t kNameSlots = 45;
+
+    CardLogic();
+    ~CardLogic();
+
+    // The table's card state, kept by the relay below; per-chair arrays by server chair.
+    sr::StaticRef<KolviEngine::GameObject> TableRoot;
+    sr::StaticRef<KolviEngine::GameObject> SideRoot;
+    // Every hand and played-cards count is cut to this.
+    uint8_t HandCapacity = 29;
     uint8_t TurnChair = kNoTurn;
     uint8_t LastPlayCount = 0;
     bool MyAutoPlay = false;
     std::array<CardArray, kChairs> Hands{};
     std::array<uint8_t, kChairs> CardCounts{};
     CardArray LastPlayCards{};
+    std::vector<uint8_t> BottomCards;
+    uint8_t RuleByte1 = 0;
+    uint8_t RuleByte2 = 0;
+    uint8_t TurnSeconds = 0;
+    uint8_t DecisionSeconds = 0;
+    uint8_t LandlordChair = kNoChair;
+    int32_t RuleWord = 1;
+    std::array<uint8_t, kChairs> Sexes{};
+    MultiplierInfo Multiplier{};
+    std::array<std::string, kNameSlots> PlayerNames{};
+    std::array<uint8_t, kChairs> DealtCounts{};
+    uint8_t SetUpFlag = 0;
+    std::array<uint8_t, kChairs> AutoPlayFlags{};
+    int32_t TimeoutCount = 0;
+    std::array<CardArray, kChairs> PlayedCards{};
+    std::array<uint8_t, kChairs> PlayedCounts{};
+    CardArray SelectedCards{};
+    int32_t PlayCounter = 0;
+    uint8_t BottomCount = 0;
+    std::array<uint8_t, kBottomSlots> BottomCardBuffer{};
+    uint8_t SceneFlag1 = 0;
+    uint8_t SceneFlag2 = 0;
+    bool ShowAllHands = false;
+    int32_t RoomOptionFlag = 0;
+
+    // The table's start: the controller's per-table reset, this object as the instance, the
+    // listeners and a free selection.
+    void Init();
+    // The relay's listeners of the game's events; adding twice registers once, removing does
+    // nothing once the bus is gone.
+    void AddListeners();
+    void RemoveListeners();
+    bool HasListeners() const;
+    static void PostNotification(std::string_view name, sr::Object* argument = nullptr);
+    // The seven commands of the table's direct notifications.
+    static void RegisterDirectHandlers();
+
+    void ResetMultiplier(int32_t base);
+    void ResetHand();
+    void ResetSelection();
+    void ClearSelection();
+    int32_t SelectedCount() const;
+    // Chair c at view seat (c - own + 2) mod 3: 2 is the local seat, 0 the next chair, 1 the
+    // previous one. The second form reads the own chair from the controller.
+    static int32_t ViewSeat(int32_t chair, int32_t own);
+    int32_t ViewSeat(int32_t chair) const;
+    int32_t OwnChair() const;
+    int32_t TotalMultiplier() const;
+    int32_t DoublingFactor() const;
+    int32_t ShowFactor() const;
+    // The count of a hand or played-cards array actually stored: cut to `HandCapacity` with one line.
+    int32_t HandCount(int32_t n, const char* what) const;
+    // Hand i from the first `count` bytes at `from`, sorted high to low; cut as `HandCount`.
+    void FillHand(size_t chair, std::span<const uint8_t> from, int32_t count, const char* what);
+
+    // The scene restores and the rules scene, from the relay.
+    void RestoreCallScene(const LandlordScene20& scene);
+    void RestorePlayScene(const LandlordScene22& scene);
+    void ApplyRules(const LandlordScene23& scene);
 
     // The classifier, the comparison and the hint (`out` receives at most 45 cards).
     CardType GetCardType(Cards cards, int32_t n) const;
@@ -102,6 +179,7 @@ public:
     static int32_t Bounded(size_t arraySize, int32_t n);
 
 private:
+    sr::StaticRef<TableRelay> m_Relay;
     bool Allows(int bit) const { return (CardTypeMask >> bit) & 1; }
     static void BubbleSortDescending(std::span<uint8_t> cards, std::span<uint8_t> flags, int32_t n);
     static bool RunSearch(Cards hand, int32_t handN, Cards last, int32_t lastN, CardArray& out, int32_t& outN, int32_t width,

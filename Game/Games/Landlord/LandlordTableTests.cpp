@@ -23,7 +23,6 @@ class LandlordTableTest : public GameTableFixture
 protected:
     LandlordTableTest()
     {
-        logic = CardLogic();
         logic.CardTypeMask = CardLogic::kAllRules;
         RecordGameEvents<LandlordEventId>(35);
         m_Rounds = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
@@ -32,7 +31,12 @@ protected:
         Bus()->AddPersistentListener(GameCore::EventKey(GameCore::EventId::PlayedRounds).Get(), m_Rounds.Get());
     }
 
-    CardLogic& logic = CardLogic::get_Instance();
+    static CardLogic& FreshLogic()
+    {
+        CardLogic::StoreInstance(std::make_unique<CardLogic>());
+        return CardLogic::get_Instance();
+    }
+    CardLogic& logic = FreshLogic();
 
 private:
     sr::Ref<GameCore::EventCallback> m_Rounds;

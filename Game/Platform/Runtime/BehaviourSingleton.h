@@ -121,4 +121,52 @@ private:
     static inline std::mutex s_Lock;
 };
 
+// The views' singleton: the instance found in the loaded scene, else a new object carrying it.
+// Unlike `BehaviourSingleton` the made object goes with its scene, and the next use after that
+// finds or makes one again. While the application quits it answers null (the scene is being torn
+// down). Main thread. Tests hand in their instance with Install.
+template <class T>
+class SimpleBehaviourSingleton
+{
+public:
+    static sr::Ref<T> get_Instance()
+    {
+        if (ApplicationQuitState::quitting || !MainThreadDispatcher::Shared().IsMainThread())
+            return nullptr;
+        if (!Held())
+        {
+            s_Instance = sr::Cast<T>(KolviEngine::Object::FindObjectOfType(sr::TypeOf<T>()));
+            if (!s_Instance)
+            {
+                const sr::Ref<KolviEngine::GameObject> object = KolviEngine::GameObject::Create();
+                s_Instance = sr::Cast<T>(object->AddComponent(sr::TypeOf<T>()));
+                const sr::Ref<sr::String> name = sr::String::FromUtf8(sr::GetFullName(sr::ClassOf<T>()));
+                object->set_name(name.Get());
+            }
+        }
+        return s_Instance;
+    }
+
+    // The instance without finding or making one: null when none lives or the application quits.
+    static sr::Ref<T> Existing()
+    {
+        if (ApplicationQuitState::quitting || !Held())
+            return nullptr;
+        return s_Instance;
+    }
+
+    // Hands out `instance` from now on; null: find or make one again.
+    static void Install(sr::Ref<T> instance)
+    {
+        s_Installed = instance.Get() != nullptr;
+        s_Instance = std::move(instance);
+    }
+
+private:
+    static bool Held() { return s_Installed ? s_Instance.Get() != nullptr : static_cast<bool>(s_Instance); }
+
+    static inline sr::StaticRef<T> s_Instance;
+    static inline bool s_Installed = false;
+};
+
 } // namespace GamePlatform

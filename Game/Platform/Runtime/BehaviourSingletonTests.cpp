@@ -1,6 +1,7 @@
 // Behaviour singletons in the running engine: found, made once on an object that survives scene
 // loads, made again after a scene change took it, and refused while the application quits; a
-// privately made instance handed in by a test is what the getter gives until it is taken back.
+// privately made instance handed in by a test is what the getter gives until it is taken back. The
+// views' singleton: the scene's instance, else one on a new object, made again after its object went.
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,12 @@ class SingletonProbe : public KolviEngine::UserBehaviour
     KV_CLASS(SingletonProbe, KolviEngine::UserBehaviour)
 };
 KV_REFLECT(SingletonProbe, "GamePlatform", "SingletonProbe", kPlatformAssembly) {}
+
+class ViewProbe : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ViewProbe, KolviEngine::UserBehaviour)
+};
+KV_REFLECT(ViewProbe, "GamePlatform", "ViewProbe", kPlatformAssembly) {}
 
 namespace {
 
@@ -116,6 +123,55 @@ TEST_F(BehaviourSingletonTest, AnInstalledPrivateInstanceIsHandedOutUntilTakenBa
     ASSERT_TRUE(found);
     EXPECT_NE(found.Get(), made.Get());
     EXPECT_EQ(Probes(), 1u) << "made on a scene object again";
+}
+
+class SimpleBehaviourSingletonTest : public PlatformEngineTest
+{
+protected:
+    ~SimpleBehaviourSingletonTest() override
+    {
+        ApplicationQuitState::quitting = false;
+        SimpleBehaviourSingleton<ViewProbe>::Install(nullptr);
+    }
+};
+
+TEST_F(SimpleBehaviourSingletonTest, TheScenesInstanceElseOneMadeAndMadeAgainOnceItsObjectWent)
+{
+    MainThreadDispatcher::Shared().CaptureMainThread();
+    const sr::Ref<KolviEngine::GameObject> placed = KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8("table view")));
+    const sr::Ref<ViewProbe> inScene = sr::Cast<ViewProbe>(placed->AddComponent(sr::TypeOf<ViewProbe>()));
+    EXPECT_EQ(SimpleBehaviourSingleton<ViewProbe>::get_Instance().Get(), inScene.Get());
+    EXPECT_EQ(SimpleBehaviourSingleton<ViewProbe>::Existing().Get(), inScene.Get());
+    EXPECT_EQ(LoadedCount<ViewProbe>(), 1u);
+
+    KolviEngine::Object::DestroyImmediate(placed.Get());
+    EXPECT_FALSE(SimpleBehaviourSingleton<ViewProbe>::Existing()) << "gone with its object";
+    const sr::Ref<ViewProbe> made = SimpleBehaviourSingleton<ViewProbe>::get_Instance();
+    ASSERT_TRUE(made);
+    EXPECT_NE(made.Get(), inScene.Get());
+    EXPECT_EQ(made->get_gameObject()->get_name()->ToUtf8(), "GamePlatform.ViewProbe");
+    EXPECT_EQ(SimpleBehaviourSingleton<ViewProbe>::get_Instance().Get(), made.Get());
+    EXPECT_EQ(LoadedCount<ViewProbe>(), 1u);
+
+    ApplicationQuitState::quitting = true;
+    EXPECT_FALSE(SimpleBehaviourSingleton<ViewProbe>::get_Instance());
+    EXPECT_FALSE(SimpleBehaviourSingleton<ViewProbe>::Existing());
+    ApplicationQuitState::quitting = false;
+
+    const sr::Ref<ViewProbe> installed = sr::New<ViewProbe>();
+    SimpleBehaviourSingleton<ViewProbe>::Install(installed);
+    EXPECT_EQ(SimpleBehaviourSingleton<ViewProbe>::get_Instance().Get(), installed.Get());
+}
+
+TEST_F(SimpleBehaviourSingletonTest, AWorkerGetsNone)
+{
+    MainThreadDispatcher::Shared().CaptureMainThread();
+    auto answer = std::make_shared<std::promise<ViewProbe*>>();
+    std::future<ViewProbe*> got = answer->get_future();
+    const auto worker = ThreadUtil::StartThread(
+        [answer] { answer->set_value(SimpleBehaviourSingleton<ViewProbe>::get_Instance().Get()); }, ThreadPriority::Normal, false);
+    EXPECT_EQ(got.get(), nullptr);
+    EXPECT_EQ(LoadedCount<ViewProbe>(), 0u);
 }
 
 } // namespace

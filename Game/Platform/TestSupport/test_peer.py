@@ -108,7 +108,12 @@ connection only (main defaults to the game's), an answer {"sub", "record", "valu
 record, or with "echo": true the request's own bytes cut or zero-filled to the record's size. With
 "request_record" the request is read as that record, and a value ["from", "request", field] takes
 the request's field, ["pick", [values], ["from", "request", field]] the entry the field indexes (0
-outside the list). Every
+outside the list), ["times", n, value] the value n times. A rule with "every": n answers only each nth
+message it matches (the others go unanswered). The file's "ledger": [amounts] gives every chair an
+int64 balance: an answer's "ledger": {"chair": value, "add" | "take": value} adds the value to the
+chair's balance or takes it off before the answer is packed, and ["from", "ledger", chair] reads a
+balance (in rule answers and round steps alike); ["from", "seat", "Table" | "Chair"] is where the
+guest sat down. Every
 record the file names is packed when the demo starts: one that does not fit its catalogue stops
 the peer with its reason.
 """
@@ -218,7 +223,11 @@ class Catalogue:
 
 def resolve(value, captures):
     if isinstance(value, list) and len(value) == 3 and value[0] == "from":
-        return captures[value[1]][value[2]]
+        source, key = captures[value[1]], resolve(value[2], captures)
+        # A chair the ledger never named holds 0.
+        return source.get(key, 0) if value[1] == "ledger" else source[key]
+    if isinstance(value, list) and len(value) == 3 and value[0] == "times":
+        return value[1] * resolve(value[2], captures)
     if isinstance(value, list) and len(value) == 3 and value[0] == "pick":
         index = resolve(value[2], captures)
         return value[1][index] if isinstance(index, int) and 0 <= index < len(value[1]) else 0
@@ -287,28 +296,49 @@ class ReplyRules:
             times = rule.get("times", 1)
             if not 0 <= times <= REPEAT_LIMIT:
                 raise SystemExit(f"test peer: a rule of {times} answers is beyond {REPEAT_LIMIT}")
+            every = rule.get("every", 1)
+            if not 1 <= every <= REPEAT_LIMIT:
+                raise SystemExit(f"test peer: a rule answering every {every}th message is beyond 1 to {REPEAT_LIMIT}")
             self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule, times, rule["on"].get("hex"),
-                               rule["on"].get("length")])
+                               rule["on"].get("length"), every, 0])
 
     def answer(self, main, sub, payload):
         """The rule answering a message of that main, sub and payload, or None."""
         for rule in self.rules:
             if (rule[0] == main and rule[1] == sub and rule[3] > 0 and (rule[4] is None or matches(rule[4], payload))
                     and (rule[5] is None or rule[5] == len(payload))):
+                rule[7] += 1
+                if rule[7] % rule[6] != 0:
+                    return {"send": []}
                 rule[3] -= 1
                 return rule[2]
         return None
 
 
-def pack_answer(catalogue, message, request):
-    """A demo rule's answer: its record, or the request's bytes in the record's size."""
+LEDGER_LIMIT = 2 ** 63 - 1
+
+
+def sample_captures():
+    """What a round's values may read before any guest sat: every seat field and balance 0."""
+    return {"seat": {"Table": 0, "Chair": 0}, "ledger": {}}
+
+
+def pack_answer(catalogue, message, request, captures=None):
+    """A demo rule's answer: its record, or the request's bytes in the record's size; a ledger step
+    changes the connection's balances first (clamped to the int64 range)."""
     if message.get("echo"):
         size = catalogue.size(message["record"])
         return request[:size] + bytes(max(0, size - len(request)))
-    captures = {}
+    captures = dict(captures if captures is not None else sample_captures())
     if "request_record" in message:
         size = catalogue.size(message["request_record"])
         captures["request"] = catalogue.unpack(message["request_record"], request[:size] + bytes(max(0, size - len(request))))
+    if "ledger" in message:
+        step = message["ledger"]
+        ledger = captures["ledger"]
+        chair = resolve(step["chair"], captures)
+        change = resolve(step["add"], captures) if "add" in step else -resolve(step["take"], captures)
+        ledger[chair] = max(-LEDGER_LIMIT - 1, min(LEDGER_LIMIT, ledger.get(chair, 0) + change))
     return catalogue.pack(message["record"], message.get("values"), captures)
 
 
@@ -329,6 +359,9 @@ class DemoRounds:
                 plan = json.load(f)
             self.catalogue = Catalogue([os.path.join(os.path.dirname(path), plan["catalogue"])])
             self.start, self.round = plan.get("start", []), plan.get("round", [])
+            self.ledger = plan.get("ledger", [])
+            if not all(isinstance(amount, int) and -LEDGER_LIMIT - 1 <= amount <= LEDGER_LIMIT for amount in self.ledger):
+                raise SystemExit("test peer: a ledger amount is no int64")
             main = wire.games["game_main_id"]
             self.rules = [{**rule, "on": {"main": main, **rule["on"]}} for rule in plan.get("rules", [])]
             self.check(self.start + self.round)
@@ -345,9 +378,9 @@ class DemoRounds:
             if "send_record" in step:
                 message = step["send_record"]
                 for values in message["list"] if "list" in message else [message.get("values")]:
-                    self.catalogue.pack(message["record"], values, {})
+                    self.catalogue.pack(message["record"], values, sample_captures())
             elif "scene" in step:
-                self.catalogue.pack(step["scene"]["record"], step["scene"].get("values"), {})
+                self.catalogue.pack(step["scene"]["record"], step["scene"].get("values"), sample_captures())
             elif "expect_record" in step:
                 self.catalogue.size(step["expect_record"]["record"])
             elif "within_ms" in step:
@@ -444,7 +477,7 @@ class Connection:
             answer = self.game_rules.answer(fields[1], fields[2], payload)
             if answer:
                 for message in answer["send"]:
-                    await self.send_game(message["sub"], pack_answer(self.catalogue, message, payload),
+                    await self.send_game(message["sub"], pack_answer(self.catalogue, message, payload, self.captures),
                                          message.get("main"))
                 return
         rules = self.peer.rules.get(self.listener)
@@ -453,6 +486,11 @@ class Connection:
             self.writer.write(encode_messages(self.peer.wire, answer["send"], self.peer.ports, payload))
             await self.writer.drain()
             self.mark = answer.get("tag", self.mark)
+            if "seat_at" in answer:
+                # Where the guest sat: the request's table and chair bytes.
+                table, chair = answer["seat_at"]
+                self.captures["seat"] = {"Table": payload[table] if table < len(payload) else 0,
+                                         "Chair": payload[chair] if chair < len(payload) else 0}
             steps = answer.get("then", {}).get(str(self.mark))
             if steps is not None and self.marked_steps is None:
                 self.marked_steps = asyncio.ensure_future(self.run_marked(steps))
@@ -553,6 +591,8 @@ class Connection:
         """A game's demo rounds on this connection, over their own catalogue and rules."""
         self.catalogue = rounds.catalogue
         self.game_rules = ReplyRules(rounds.rules)
+        self.captures.setdefault("seat", sample_captures()["seat"])
+        self.captures["ledger"] = dict(enumerate(rounds.ledger))
         self.paced = self.peer.pace is not None
         await self.run_steps(rounds.start)
         for _ in range(REPEAT_LIMIT):
@@ -805,7 +845,7 @@ DEMO_GOLD = 123456789
 DEMO_PHONE = "13800000000"
 DEMO_TYPE_ID = 1
 DEMO_GAMES = [(101, "Baccarat"), (102, "Niuniu"), (103, "Fruit Slots"), (104, "Landlord"), (105, "Animal Wheel"),
-              (106, "Bet15"), (107, "Gem Board"), (108, "Roulette")]
+              (106, "Bet15"), (107, "Gem Board"), (108, "Roulette"), (109, "Fishing"), (110, "Fishing 2")]
 # The hall server's tags of the handshake, as the hall's tests use them.
 DEMO_ENTRY_TAG, DEMO_HALL_TAG = 77, 88
 # The games' rooms, all served by the demo's room server: (game id, list key, name, chairs a table,
@@ -815,7 +855,8 @@ DEMO_ROOMS = [(101, 1011, "Baccarat Hall", 8, 10, 3, DEMO_GOLD), (101, 1012, "Ba
               (102, 1021, "Niuniu Hall", 4, 20, 5, 0), (103, 1031, "Fruit Slots Hall", 180, 1, 7, 0),
               (104, 1041, "Landlord Hall", 3, 20, 4, 0), (105, 1051, "Animal Wheel Hall", 180, 1, 9, 0),
               (106, 1061, "Bet15 Hall", 180, 1, 6, 0), (107, 1071, "Gem Board Hall", 180, 1, 5, 0),
-              (108, 1081, "Roulette Hall", 6, 10, 8, 0)]
+              (108, 1081, "Roulette Hall", 6, 10, 8, 0), (109, 1091, "Fishing Hall", 6, 10, 4, 0),
+              (110, 1101, "Fishing 2 Hall", 6, 10, 4, 0)]
 # Another player in every room, seated at table 0, chair 1 (a seated player's status is 2).
 DEMO_OTHER_USER_ID, DEMO_OTHER_ACCOUNT, DEMO_OTHER_CHAIR, DEMO_SEATED = 10002, "guest10002", 1, 2
 DEMO_ROOM_LOGIN_SIZE = 66
@@ -823,6 +864,12 @@ DEMO_ROOM_LOGIN_SIZE = 66
 DEMO_GAMES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Games")
 DEMO_ROUND_FILES = {105: os.path.join(DEMO_GAMES_FOLDER, "AnimalWheel", "Testing", "demo_round.json")}
 DEMO_ROUND_FILES[101] = os.path.join(DEMO_GAMES_FOLDER, "Baccarat", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[107] = os.path.join(DEMO_GAMES_FOLDER, "GemBoard", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[109] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[110] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round2.json")
+# The games whose room users carry the guest's gold as their balance (a fishing seat shows and
+# spends it); in the others' rooms it stays 0.
+DEMO_BALANCE_GAMES = (109, 110)
 DEMO_SEAT_PARAM = 50
 # In a public room the entering game asks for no table (no 181/2), and the room client hands a game
 # nothing before the game has attached, which the hall does some seconds after the seat (its
@@ -857,9 +904,9 @@ def demo_room_record(game_id, list_key, name, chairs, tables, online, minimum_go
             ["i32", 0], ["u8", 0], ["u8", 0], ["i32", 0], ["i32", minimum_gold], ["zeros", 84]]
 
 
-def demo_user_record(user_id, account, table, chair, status):
-    """One 1,031-byte room user: the id, the account, the seat."""
-    return [["i32", user_id], ["zeros", 48], text(61, account), ["zeros", 65], ["u8", table], ["u8", chair],
+def demo_user_record(user_id, account, table, chair, status, balance=0):
+    """One 1,031-byte room user: the id, the balance, the account, the seat."""
+    return [["i32", user_id], ["zeros", 12], ["i64", balance], ["zeros", 28], text(61, account), ["zeros", 65], ["u8", table], ["u8", chair],
             ["u8", status], ["zeros", 850]]
 
 
@@ -877,8 +924,9 @@ def demo_room_rules(pace=None):
                                      "fields": [["i32", DEMO_TYPE_ID], ["i32", game_id]] + records}],
                            "times": many})
         tables = rooms[0][4]
-        users = (demo_user_record(DEMO_USER_ID, DEMO_ACCOUNT, 255, 255, 1) +
-                 demo_user_record(DEMO_OTHER_USER_ID, DEMO_OTHER_ACCOUNT, 0, DEMO_OTHER_CHAIR, DEMO_SEATED))
+        balance = DEMO_GOLD if game_id in DEMO_BALANCE_GAMES else 0
+        users = (demo_user_record(DEMO_USER_ID, DEMO_ACCOUNT, 255, 255, 1, balance) +
+                 demo_user_record(DEMO_OTHER_USER_ID, DEMO_OTHER_ACCOUNT, 0, DEMO_OTHER_CHAIR, DEMO_SEATED, balance))
         login_rules.append({"on": {"main": 100, "sub": 5, "hex": hex_i32(game_id) + "??" * (DEMO_ROOM_LOGIN_SIZE - 4)},
                             "send": [{"main": 100, "sub": 2}, {"main": 101, "sub": 1, "fields": users},
                                      {"main": 101, "sub": 3, "param": tables, "fields": [["zeros", tables]]},
@@ -887,7 +935,7 @@ def demo_room_rules(pace=None):
     # Seated, the guest plays the rounds of the game its room login named.
     entering = [{"until_paced": True}] if pace else [{"delay_ms": DEMO_ENTERING_MS}]
     rounds = {str(game_id): entering + [{"demo_rounds": game_id}] for game_id in DEMO_ROUND_FILES}
-    seat = {"on": {"main": 102, "sub": 2}, "times": many, "then": rounds, "send": [{"main": 102, "sub": 2, "param": DEMO_SEAT_PARAM, "fields": [
+    seat = {"on": {"main": 102, "sub": 2}, "times": many, "then": rounds, "seat_at": [0, 1], "send": [{"main": 102, "sub": 2, "param": DEMO_SEAT_PARAM, "fields": [
         ["i32", DEMO_USER_ID], ["u8", 0], ["request", 0, 1], ["request", 1, 1], ["u8", DEMO_SEATED], ["i32", 0]]}]}
     return list_rules, login_rules + [seat]
 

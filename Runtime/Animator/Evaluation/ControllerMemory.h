@@ -39,6 +39,9 @@ struct StateMachineMemory
     bool m_InDynamicTransition = false;
     bool m_ActiveGotoState = false;
     bool m_FixedTransition = false;
+    // Not in the blob image: a transition completed, and the next evaluation moves the next
+    // state's playables into the current slot.
+    bool m_SlotSwapPending = false;
 };
 
 struct ControllerMemory

@@ -250,4 +250,72 @@ int32_t FindStateByID(const StateMachineConstant& stateMachine, uint32_t id)
     }
     return -1;
 }
+
+namespace
+{
+// Selectors a started transition passes are reported to the behaviours' sink; the resolution
+// stops once the sink is gone.
+bool ReportSelector(void* userData, uint32_t fullPathID, bool isEntry)
+{
+    const StateMachineInput& input = *static_cast<const StateMachineInput*>(userData);
+    IStateMachineMessageSink* sink = input.m_MessageSink;
+    if (!sink)
+        return true;
+    if (sink->HasBehaviours())
+        sink->QueueStateMachineMessage(fullPathID, input.m_LayerIndex,
+                                       isEntry ? kStateMachineMessageEnter : kStateMachineMessageExit);
+    return sink->IsValid();
+}
+} // namespace
+
+bool TryTransitionList(const OffsetPtr<TransitionConstant>* list, uint32_t count, TransitionTestResult& result,
+                       const TransitionTestContext& context, const StateMachineConstant& stateMachine,
+                       const StateMachineInput& input, StateMachineOutput& output, StateMachineMemory& memory,
+                       int32_t sourceStateIndex)
+{
+    for (uint32_t i = 0; list && i < count; ++i)
+    {
+        const TransitionConstant* transition = list[i].Get();
+        if (!transition)
+            continue;
+        TestTransition(*transition, result, context);
+        if (!result.m_Pass)
+            continue;
+        if (!transition->m_CanTransitionToSelf && !memory.m_InTransition &&
+            int64_t(transition->m_DestinationState) == int64_t(memory.m_CurrentStateIndex))
+            continue;
+        if (context.m_ParameterConstant)
+            ConsumeTriggers(transition->m_ConditionConstantArray.Get(), transition->m_ConditionConstantCount,
+                            *context.m_ParameterConstant, context);
+
+        uint32_t type = kTransitionTypeNormal;
+        const uint32_t next = ResolveSelectorState(stateMachine, transition->m_DestinationState, context, type,
+                                                   ReportSelector, const_cast<StateMachineInput*>(&input));
+        if (input.m_MessageSink && !input.m_MessageSink->IsValid())
+            return false;
+        memory.m_InInterruptedTransition = memory.m_InTransition;
+        memory.m_InTransition = true;
+        memory.m_TransitionType = int32_t(type);
+        memory.m_NextStateIndex = int32_t(next);
+        memory.m_TransitionIndex = int32_t(i);
+        memory.m_TransitionSourceStateIndex = sourceStateIndex;
+        memory.m_TransitionDuration = transition->m_TransitionDuration;
+        memory.m_TransitionOffset = transition->m_TransitionOffset;
+        memory.m_TransitionTime = 0;
+        memory.m_TransitionStartTime = transition->m_HasExitTime ? transition->m_ExitTime : context.m_CurrentTime;
+        memory.m_ActiveGotoState = true;
+        memory.m_FixedTransition = transition->m_HasFixedDuration;
+        if (StateGotoRequest* request = input.m_GotoRequest)
+        {
+            // State 0 marks a request a transition made.
+            request->m_StateID = 0;
+            request->m_NormalizedOffset = memory.m_TransitionOffset;
+            request->m_FixedTimeOffset =
+                std::isinf(memory.m_CurrentStateDuration) ? 0 : result.m_Overshoot * memory.m_CurrentStateDuration;
+        }
+        output.m_NextStateMessage = kStateMessageEntering;
+        return true;
+    }
+    return false;
+}
 } // namespace pelvaro::animation

@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/StateMachineRecords.h"
 #include "Runtime/Animator/Evaluation/ValueArray.h"
 
 namespace pelvaro::animation
@@ -79,6 +80,18 @@ int32_t GetInterruptionListOrder(int32_t interruptionSource, int32_t sourceKind)
 // the any-state list when its source state is -1, else from that state's list.
 const TransitionConstant* GetActiveTransition(const StateMachineConstant& stateMachine,
                                               const StateMachineMemory& memory);
+
+// Tests the first count transitions of one list (the list of state sourceStateIndex, -1 for the
+// any-state list) with the context's times and starts the first that fires: a transition to the
+// current state is skipped outside a transition unless it may lead to itself; its triggers are
+// consumed; selectors on its way are reported to the input's sink (entry 32, exit 64); the memory
+// takes the transition and the layer's goto request its offsets; the output's next state is told
+// to enter. result holds the last test's overshoot. False when none started, or when the sink
+// turned invalid while the destination was resolved (the memory then left as it was).
+bool TryTransitionList(const OffsetPtr<TransitionConstant>* list, uint32_t count, TransitionTestResult& result,
+                       const TransitionTestContext& context, const StateMachineConstant& stateMachine,
+                       const StateMachineInput& input, StateMachineOutput& output, StateMachineMemory& memory,
+                       int32_t sourceStateIndex);
 
 // The lowest state whose full path, path or name identifier (tested in that order) is id; -1.
 int32_t FindStateByID(const StateMachineConstant& stateMachine, uint32_t id);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
@@ -302,3 +303,130 @@ TEST(TransitionRules, TheActiveTransitionAndTheListsASearchPasses)
     for (const Case& c : cases)
         EXPECT_EQ(GetInterruptionListOrder(c.source, c.kind), c.order) << "source " << c.source << ", kind " << c.kind;
 }
+
+namespace
+{
+struct RecordingSink final : IStateMachineMessageSink
+{
+    bool IsValid() const override { return valid; }
+    bool HasBehaviours() const override { return hasBehaviours; }
+    void QueueStateMachineMessage(uint32_t fullPathID, int32_t layerIndex, uint32_t message) override
+    {
+        messages.push_back({fullPathID, uint32_t(layerIndex), message});
+        valid = !invalidOnMessage;
+    }
+    bool valid = true, hasBehaviours = true, invalidOnMessage = false;
+    std::vector<std::vector<uint32_t>> messages;
+};
+
+// Idle (0) lists a self-transition on Speed > 0.5, then one through the entry selector 30000
+// (full path 900, to Walk on Jump) at exit time 0.75 on Speed > 0.5 and Jump.
+struct ListFixture : RulesFixture
+{
+    ListFixture()
+    {
+        TransitionConstant& self = Transition({{kConditionGreater, kSpeedParameter, 0.5f, 0}}, false, 0);
+        self.m_DestinationState = 0;
+        TransitionConstant& toWalk = Transition(
+            {{kConditionGreater, kSpeedParameter, 0.5f, 0}, {kConditionIf, kJumpParameter, 0, 0}}, true, 0.75f);
+        toWalk.m_DestinationState = 30000;
+        toWalk.m_TransitionDuration = 0.25f;
+        toWalk.m_TransitionOffset = 0.1f;
+        toWalk.m_HasFixedDuration = true;
+        list[0].Set(&self);
+        list[1].Set(&toWalk);
+        selectors[0].Set(Selector(true, 900, {{1, {{kConditionIf, kJumpParameter, 0, 0}}}}));
+        machine.m_SelectorStateConstantCount = 1;
+        machine.m_SelectorStateConstantArray.Set(selectors);
+        input.m_GotoRequest = &request;
+        input.m_LayerIndex = 2;
+        input.m_MessageSink = &sink;
+        values->m_FloatValues[0] = 1;
+        values->m_BoolValues[1] = 1;
+        context.m_PreviousTime = 0.7f;
+        context.m_CurrentTime = 0.8f;
+        memory.m_CurrentStateDuration = 2;
+    }
+
+    bool Try() { return TryTransitionList(list, 2, result, context, machine, input, output, memory, 0); }
+
+    OffsetPtr<TransitionConstant> list[2];
+    OffsetPtr<SelectorStateConstant> selectors[1];
+    StateMachineConstant machine;
+    StateGotoRequest request{77, 0.5f, 0, 0, 3, false};
+    RecordingSink sink;
+    StateMachineInput input;
+    StateMachineOutput output;
+    StateMachineMemory memory;
+    TransitionTestResult result;
+};
+
+TEST(TransitionRules, AFiredTransitionStartsThroughItsSelectorAndFillsTheGotoRequest)
+{
+    ListFixture fixture;
+    ASSERT_TRUE(fixture.Try());
+    const StateMachineMemory& memory = fixture.memory;
+    EXPECT_EQ(memory.m_NextStateIndex, 1) << "the self-transition skipped, the selector resolved";
+    EXPECT_EQ(memory.m_TransitionIndex, 1);
+    EXPECT_EQ(memory.m_TransitionSourceStateIndex, 0);
+    EXPECT_EQ(memory.m_TransitionType, int32_t(kTransitionTypeNormal + kTransitionTypeEntry));
+    EXPECT_TRUE(memory.m_InTransition);
+    EXPECT_FALSE(memory.m_InInterruptedTransition);
+    EXPECT_TRUE(memory.m_ActiveGotoState);
+    EXPECT_TRUE(memory.m_FixedTransition);
+    EXPECT_EQ(memory.m_TransitionDuration, 0.25f);
+    EXPECT_EQ(memory.m_TransitionOffset, 0.1f);
+    EXPECT_EQ(memory.m_TransitionTime, 0.0f);
+    EXPECT_EQ(memory.m_TransitionStartTime, 0.75f) << "the exit time";
+    EXPECT_NEAR(fixture.result.m_Overshoot, 0.05f, 1e-6f);
+    EXPECT_EQ(fixture.request.m_StateID, 0u) << "a request a transition made";
+    EXPECT_EQ(fixture.request.m_NormalizedOffset, 0.1f);
+    EXPECT_NEAR(fixture.request.m_FixedTimeOffset, 0.05f * 2, 1e-6f) << "overshoot times the state's duration";
+    EXPECT_EQ(fixture.output.m_NextStateMessage, kStateMessageEntering);
+    EXPECT_EQ(fixture.consumed[1], 1);
+    EXPECT_EQ(fixture.sink.messages, (std::vector<std::vector<uint32_t>>{{900, 2, kStateMachineMessageEnter}}));
+}
+
+TEST(TransitionRules, TryingAListCoversSelfTransitionsTriggersAndTheSink)
+{
+    struct Case
+    {
+        const char* what;
+        bool inTransition, jump, hasBehaviours, invalidOnMessage;
+        float currentDuration;
+        bool started;
+        int32_t next, index;
+        float startTime, fixedOffset;
+        bool consumed;
+        size_t messages;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"inside a transition the self-transition may fire", true, true, true, false, 2, true, 0, 0, 0.8f, 0, false, 0},
+        {"no trigger: nothing fires and nothing is consumed", false, false, true, false, 2, false, 0, -1, 0, 3, false, 0},
+        {"no behaviours: no message", false, true, false, false, 2, true, 1, 1, 0.75f, 0.1f, true, 0},
+        {"an infinite duration gives no fixed offset", false, true, true, false, infinity, true, 1, 1, 0.75f, 0, true, 1},
+        {"the sink gone while resolving: nothing starts", false, true, true, true, 2, false, 0, -1, 0, 3, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ListFixture fixture;
+        fixture.memory.m_InTransition = c.inTransition;
+        fixture.values->m_BoolValues[1] = c.jump;
+        fixture.sink.hasBehaviours = c.hasBehaviours;
+        fixture.sink.invalidOnMessage = c.invalidOnMessage;
+        fixture.memory.m_CurrentStateDuration = c.currentDuration;
+        EXPECT_EQ(fixture.Try(), c.started);
+        EXPECT_EQ(fixture.memory.m_NextStateIndex, c.next);
+        EXPECT_EQ(fixture.memory.m_TransitionIndex, c.index);
+        EXPECT_EQ(fixture.memory.m_TransitionStartTime, c.startTime);
+        EXPECT_EQ(fixture.memory.m_InInterruptedTransition, c.started && c.inTransition);
+        EXPECT_EQ(fixture.memory.m_ActiveGotoState, c.started);
+        EXPECT_NEAR(fixture.request.m_FixedTimeOffset, c.fixedOffset, 1e-6f);
+        EXPECT_EQ(fixture.output.m_NextStateMessage, c.started ? kStateMessageEntering : kStateMessageNone);
+        EXPECT_EQ(fixture.consumed[1], c.consumed ? 1 : 0);
+        EXPECT_EQ(fixture.sink.messages.size(), c.messages);
+    }
+}
+} // namespace

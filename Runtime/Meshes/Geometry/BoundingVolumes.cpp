@@ -48,18 +48,6 @@ void CalculateClosestPoint(const Vector3f& point, const AABB& box, Vector3f& out
     outPoint = sqrDistance != 0.0f ? box.m_Center + offset : point;
 }
 
-float CalculateSqrDistance(const Vector3f& point, const AABB& box)
-{
-    float sqrDistance = 0.0f;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float outside = Abs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
-        if (outside > 0.0f)
-            sqrDistance += outside * outside;
-    }
-    return sqrDistance;
-}
-
 void TransformAABB(const AABB& box, const Matrix4x4f& m, AABB& out)
 {
     out = AABB{m.MultiplyPoint3(box.m_Center), RotateExtent(m, box.m_Extent)};

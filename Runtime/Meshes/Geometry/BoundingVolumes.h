@@ -17,8 +17,18 @@
 // The point of the box nearest to point and its squared distance; a point inside is its own
 // nearest point at distance 0.
 void CalculateClosestPoint(const Vector3f& point, const AABB& box, Vector3f& outPoint, float& outSqrDistance);
-// The squared distance from point to the box (0 inside).
-float CalculateSqrDistance(const Vector3f& point, const AABB& box);
+// The squared distance from point to the box (0 inside). Inline: level choices call it per node.
+inline float CalculateSqrDistance(const Vector3f& point, const AABB& box)
+{
+    float sqrDistance = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float outside = Abs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
+        if (outside > 0.0f)
+            sqrDistance += outside * outside;
+    }
+    return sqrDistance;
+}
 
 // The box around the box transformed by m (affine): the centre transformed, the extent by the
 // absolute 3x3 part.

@@ -33,15 +33,15 @@ void BM_DeltaPackedViews(benchmark::State& state)
 {
     ViewStates views;
     // Each view keeps its previous state and a buffer for the next, swapped after every message.
-    std::vector<std::vector<uint8_t>> previous(kViews);
-    std::vector<std::vector<uint8_t>> nextStates(kViews);
+    std::vector<dynamic_array<uint8_t>> previous(kViews, dynamic_array<uint8_t>(kMemNetwork));
+    std::vector<dynamic_array<uint8_t>> nextStates(kViews, dynamic_array<uint8_t>(kMemNetwork));
     // The first frame fills every view's previous state.
     size_t bytes = 0;
     auto packFrame = [&] {
         NetKit::BitStream stream;
         for (int view = 0; view < kViews; ++view)
         {
-            std::vector<uint8_t>& next = nextStates[size_t(view)];
+            dynamic_array<uint8_t>& next = nextStates[size_t(view)];
             next.clear();
             NetStatePacker packer(stream, next, previous[size_t(view)].data(), int32_t(previous[size_t(view)].size()),
                                   false);

@@ -88,8 +88,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 868u);
-    EXPECT_EQ(withEngineSide, 849u);
+    EXPECT_EQ(std::size(kWalkedRows), 869u);
+    EXPECT_EQ(withEngineSide, 850u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

@@ -11,6 +11,8 @@
 #include "Runtime/Network/CloudWebServices.h"
 #include "Runtime/Network/NetworkScriptCalls.h"
 #include "Runtime/Scripting/Behaviours/ScriptNetworkCalls.h"
+#include "Runtime/Animator/Playables/StateMachineBehaviourPlayer.h"
+#include "Runtime/Scripting/Behaviours/StateMachineBehaviourMethods.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -373,6 +375,8 @@ void ForwardSceneUnloadedToScripts(int32_t sceneHandle)
 void InstallScriptMessageBridge()
 {
     SetScriptMessageBridge(&g_RuntimeScriptMessageBridge);
+    RegisterStateMachineBehaviourMethods();
+    SetStateMachineBehaviourCalls(&GetScriptStateMachineBehaviourCalls());
     SetNetworkScriptCalls(&GetRuntimeNetworkScriptCalls());
     CloudService::SetCloudScriptCalls(&GetRuntimeCloudScriptCalls());
     SetScriptFullNameHook(&ScriptFullNameOf);
@@ -386,6 +390,7 @@ void UninstallScriptMessageBridge()
     if (GetScriptMessageBridge() != &g_RuntimeScriptMessageBridge)
         return;
     SetScriptMessageBridge(nullptr);
+    SetStateMachineBehaviourCalls(nullptr);
     SetNetworkScriptCalls(nullptr);
     CloudService::SetCloudScriptCalls(nullptr);
     SetScriptFullNameHook(nullptr);

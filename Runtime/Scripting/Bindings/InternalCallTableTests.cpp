@@ -52,7 +52,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
             classes.push_back(row.classPath);
         ++perClass[row.classPath];
     }
-    EXPECT_EQ(std::size(kTableRows), 868u);
+    EXPECT_EQ(std::size(kTableRows), 869u);
     EXPECT_EQ(classes.size(), 115u);
     EXPECT_EQ(perClass.size(), 115u) << "the calls of one class come together";
     auto lower = [](std::string s) {
@@ -91,7 +91,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
         {"Shader", 2}, {"SkinnedMeshRenderer", 1}, {"SocialPlatforms.GameCenter.GameCenterPlatform", 18},
         {"SocialPlatforms.GameCenter.GcLeaderboard", 4}, {"SortingLayer", 1}, {"SphereCollider", 4},
         {"SpringJoint", 3}, {"Sprite", 7}, {"SpriteRenderer", 2}, {"Sprites.DataUtility", 5}, {"SystemInfo", 2},
-        {"TextAsset", 2}, {"TextGenerator", 11}, {"TextMesh", 3}, {"Texture", 2}, {"Texture2D", 11}, {"Time", 9},
+        {"TextAsset", 2}, {"TextGenerator", 11}, {"TextMesh", 4}, {"Texture", 2}, {"Texture2D", 11}, {"Time", 9},
         {"TouchScreenKeyboard", 9}, {"TrailRenderer", 6}, {"Transform", 29}, {"UnhandledExceptionHandler", 1},
         {"WebTransfer", 7}, {"WWW", 9}};
     EXPECT_EQ(perClass, expected);
@@ -108,7 +108,7 @@ TEST(InternalCallTable, HasTheMethodNameFormsOfTheScriptApi)
                                    [&](const char* p) { return method.starts_with(p); });
         ++forms[prefix == std::end(prefixes) ? "plain" : *prefix];
     }
-    const std::map<std::string, int> expected = {{"plain", 390},        {"get_", 206},          {"set_", 112},
+    const std::map<std::string, int> expected = {{"plain", 390},        {"get_", 207},          {"set_", 112},
                                                  {"INTERNAL_CALL_", 93}, {"INTERNAL_get_", 38}, {"INTERNAL_set_", 29}};
     EXPECT_EQ(forms, expected);
 }

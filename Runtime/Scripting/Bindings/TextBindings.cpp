@@ -334,6 +334,11 @@ void ICALL_TextMesh_set_text(KolviEngine::TextMesh* self, sr::String* text)
     RequireEngineObject<TextRenderingPrivate::TextMesh>(self).SetText(text ? text->ToUtf8() : std::string());
 }
 
+float ICALL_TextMesh_get_characterSize(KolviEngine::TextMesh* self)
+{
+    return RequireEngineObject<TextRenderingPrivate::TextMesh>(self).GetCharacterSize();
+}
+
 void ICALL_TextMesh_set_characterSize(KolviEngine::TextMesh* self, float size)
 {
     RequireEngineObject<TextRenderingPrivate::TextMesh>(self).SetCharacterSize(size);

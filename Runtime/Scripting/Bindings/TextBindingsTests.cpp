@@ -270,11 +270,13 @@ TEST_F(TextBindingsTest, AScreenTextAndATextMeshTakeTheirTextsThroughTheirCalls)
     ASSERT_NE(textMesh.GetMesh(), nullptr) << "the new text is built";
     Calls::TextMesh_set_characterSize(meshTwin, 3.0f);
     EXPECT_EQ(textMesh.GetCharacterSize(), 3.0f);
+    EXPECT_EQ(Calls::TextMesh_get_characterSize(meshTwin), 3.0f);
 
     for (auto call : {+[] { Calls::GUIText_set_text(nullptr, nullptr); },
                       +[] { (void)Calls::GUIText_get_material(nullptr); },
                       +[] { (void)Calls::TextMesh_get_text(nullptr); },
-                      +[] { Calls::TextMesh_set_characterSize(nullptr, 1.0f); }})
+                      +[] { Calls::TextMesh_set_characterSize(nullptr, 1.0f); },
+                      +[] { (void)Calls::TextMesh_get_characterSize(nullptr); }})
         EXPECT_EQ(sr::RaisedClassName(call), "System.NullReferenceException");
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/UI/UiUtil.h"
@@ -34,23 +35,7 @@ inline void SetNumber(KolviEngine::UI::Text* text, int64_t value)
         text->set_text(sr::String::FromUtf8(std::to_string(value)).Get());
 }
 
-// A whole decimal of the type's range (ASCII digits, an optional leading minus), none otherwise.
-template<class T>
-std::optional<T> ParseWhole(std::u16string_view text)
-{
-    std::string ascii;
-    for (const char16_t c : text)
-    {
-        if (c > 0x7f)
-            return std::nullopt;
-        ascii.push_back(static_cast<char>(c));
-    }
-    T value{};
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size())
-        return std::nullopt;
-    return value;
-}
+using GameCore::ParseWhole;
 
 // The amount of a bank input: a whole positive 64-bit decimal, none otherwise.
 inline std::optional<int64_t> ParsePositiveAmount(std::u16string_view text)

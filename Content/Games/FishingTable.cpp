@@ -1,0 +1,489 @@
+#include "Content/Games/FishingTable.h"
+
+#include <array>
+#include <string>
+#include <type_traits>
+
+#include "Content/BundleWriter.h"
+#include "Content/Demo/UiSceneWriter.h"
+#include "Content/Games/PlaceholderArt.h"
+#include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/BlinkEffect.h"
+#include "Game/Games/Fishing/Fish.h"
+#include "Game/Games/Fishing/FishBackground.h"
+#include "Game/Games/Fishing/FishBullet.h"
+#include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/FishTableControls.h"
+#include "Game/Games/Fishing/FishTableView.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
+#include "UI/Controls/Button.h"
+#include "UI/Events/Raycasters.h"
+#include "UI/Graphics/CanvasScaler.h"
+#include "UI/Graphics/Image.h"
+#include "Runtime/Core/Transform/RectTransform.h"
+#include "UI/Graphics/Text.h"
+
+namespace GamesContent
+{
+// Named apart: the tables' writers compile in one unit.
+namespace FishingWriting
+{
+namespace
+{
+namespace ui = KolviEngine::UI;
+using namespace UiContent;
+using Fishing::FirstVariant;
+using Fishing::SecondVariant;
+
+constexpr uint32_t kSolidColorClear = 2;
+constexpr int64_t kFirstSceneIdentifier = 100;
+// The tag the main camera is found by ("MainCamera").
+constexpr uint16_t kMainCameraTag = 5;
+constexpr float kPixelsPerUnit = 100;
+// The table's reference screen (the hall's canvas size): the camera shows its height.
+constexpr float kScreenHeight = 810;
+constexpr int32_t kWaterScenes = 3;
+constexpr int32_t kShotKinds[] = {1, 3, 5, 7};
+constexpr int32_t kBulletKinds[] = {0, 1, 3, 5, 7};
+// Draw order of the sprites: water, fish, bullets, cannons.
+constexpr int16_t kWaterOrder = -10;
+constexpr int16_t kWipeOrder = -9;
+constexpr int16_t kFishOrder = 0;
+constexpr int16_t kBulletOrder = 20;
+constexpr int16_t kCannonOrder = 30;
+// Depths before the camera at z = -10: the water behind the collider the taps meet, behind the fish.
+constexpr float kWaterDepth = 5;
+constexpr float kColliderDepth = 2;
+constexpr float kSeatDepth = -1;
+constexpr float kCameraNear = -1;
+// Seats: canvas pixels at 100 a unit, on the lower and upper edge.
+constexpr float kSeatScale = 1 / kPixelsPerUnit;
+constexpr float kSeatY = 3.75f;
+constexpr float kSeatX = 4.5f;
+constexpr float kWaterPixels = 256;
+
+const std::vector<std::string> kBare = {"Transform"};
+const std::vector<std::string> kDrawnSprite = {"Transform", "SpriteRenderer"};
+
+std::string Numbered(const char* prefix, int32_t i) { return prefix + std::to_string(i); }
+std::string FishSprite(int32_t kind) { return Numbered("fish_", kind); }
+std::string WaterSprite(int32_t number) { return Numbered("water_", number); }
+std::string CannonSprite(int32_t kind) { return Numbered("cannon_", kind); }
+std::string BulletSprite(int32_t kind) { return Numbered("bullet_", kind); }
+constexpr const char* kClearSprite = "clear";
+constexpr const char* kWipeSprite = "wipe";
+
+// A fish's picture in pixels: longer and higher with the kind, a shape of its own.
+int32_t FishWidth(int32_t kind) { return 72 + 10 * kind; }
+int32_t FishHeight(int32_t kind) { return int32_t(float(FishWidth(kind)) * (0.42f + 0.08f * float(kind % 3))); }
+
+sr::Ref<KolviEngine::GameObject> ReferenceToObject(UiWriting& writing, const std::string& path)
+{
+    Kolvi::GameObject* object = writing.objects.at(path);
+    return UiSceneWriter::ReferenceTo<KolviEngine::GameObject>(object->GetInstanceID(), object);
+}
+
+sr::Ref<KolviEngine::Transform> ReferenceToTransform(UiWriting& writing, const std::string& path)
+{
+    Transform* transform = writing.objects.at(path)->QueryTransform();
+    return UiSceneWriter::ReferenceTo<KolviEngine::Transform>(transform->GetInstanceID(), transform);
+}
+
+std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1),
+                                              bool active = true)
+{
+    return [=](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetLocalPosition(position);
+        object.QueryTransform()->SetLocalEulerAngles(euler);
+        object.QueryTransform()->SetLocalScale(scale);
+        object.SetActive(active);
+    };
+}
+
+// A sprite part of a prefab, drawn with the built-in sprite material at its order; its sprite is
+// set by the prefab's `SetSprites` once the sprites are made.
+std::function<void(Kolvi::GameObject&)> SpritePart(int32_t material, int16_t order, Vector3f position,
+                                                   Vector3f scale = Vector3f(1, 1, 1), bool active = true)
+{
+    return [=](Kolvi::GameObject& object) {
+        Posed(position, {}, scale, active)(object);
+        SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialPPtr(0, PPtr<Material>(material));
+        renderer.SetSortingOrder(order);
+    };
+}
+
+// The sprites of the parts at those paths, from a behaviour's link step (the sprites are made
+// after the game objects are configured).
+void SetSprites(UiWriting& writing, const std::vector<std::pair<std::string, std::string>>& parts)
+{
+    for (const auto& [path, sprite] : parts)
+        writing.objects.at(path)->QueryComponent<SpriteRenderer>()->SetSprite(PPtr<Sprite>(writing.sprites.at(sprite)));
+}
+
+template<class Variant>
+constexpr int32_t KindCount()
+{
+    return int32_t(Variant::kKindCount);
+}
+
+// --- The bundle's prefabs.
+
+// A point along a fish's body, from its centre toward its head.
+Vector3f Along(float distance) { return Vector3f(0, 0, distance); }
+
+template<class Variant>
+void AddFishPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
+{
+    using FishType = Fishing::FishClassOf<Variant>;
+    using Manager = Fishing::FishManager<Variant>;
+    const std::string name = FishType::kPrefabPrefix + std::to_string(kind);
+    const float halfWidth = float(FishWidth(kind)) / kPixelsPerUnit / 2;
+    writer.AddGameObject(name, "", kBare,
+                         {Behave<FishType>(
+                             [kind](FishType& fish, UiWriting&) {
+                                 fish.kind = kind;
+                                 // The lock preview: larger kinds show a little larger.
+                                 fish.previewSize = 40 + 2 * kind;
+                             },
+                             [name, kind](FishType&, UiWriting& writing) {
+                                 SetSprites(writing, {{name + "/" + FishType::kBodyName, FishSprite(kind)}});
+                             })},
+                         Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+    // A fish swims along its own z axis (its path turns that toward the way ahead): the picture,
+    // its head at +x, is laid along it, and the markers stand on it.
+    writer.AddGameObject(FishType::kBodyName, name, kDrawnSprite, {}, [material](Kolvi::GameObject& object) {
+        SpritePart(material, kFishOrder, Vector3f(0, 0, 0))(object);
+        object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, -90, 0));
+    });
+    writer.AddGameObject(FishType::kCentreMarker, name, kBare, {});
+    writer.AddGameObject(FishType::kFrontMarker, name, kBare, {}, Posed(Along(halfWidth)));
+    const int32_t slots = FishingSlotCount(kind);
+    for (int32_t slot = 1; slot <= slots; ++slot)
+    {
+        // Along the body from its tail to its head, in front of it.
+        const float along = -halfWidth + 2 * halfWidth * float(slot) / float(slots + 1);
+        writer.AddGameObject(FishType::kSlotPrefix + std::to_string(slot), name, kBare, {}, Posed(Along(along)));
+    }
+    // The second variant's freezing fish is hit near its front and back as well.
+    if constexpr (std::is_same_v<Variant, SecondVariant>)
+        if (kind == Manager::kFreezeKind)
+            for (int32_t side = 0; side < 2; ++side)
+                writer.AddGameObject(Manager::kHitMarkers[side], name, kBare, {},
+                                     Posed(Along((side == 0 ? 1.0f : -1.0f) * halfWidth * 0.6f)));
+}
+
+template<class Variant>
+void AddScenePrefab(UiSceneWriter& writer, int32_t material, int32_t number)
+{
+    using Background = Fishing::FishBackgroundOf<Variant>;
+    const std::string name = Background::kScenePrefix + std::to_string(number);
+    // The frame is as high as the screen: the background stretches it across the screen's width.
+    const float scale = kScreenHeight / kWaterPixels;
+    writer.AddGameObject(name, "", kDrawnSprite,
+                         {Behave<GameCore::BlinkEffect>(nullptr,
+                                                        [name, number](GameCore::BlinkEffect& wipe, UiWriting& writing) {
+                                                            wipe.target = ReferenceToTransform(writing, name + "/" + Background::kWipeChild);
+                                                            SetSprites(writing, {{name, kClearSprite},
+                                                                                 {name + "/Water", WaterSprite(number)},
+                                                                                 {name + "/" + Background::kWipeChild, kWipeSprite}});
+                                                        })},
+                         // Active: the background places a scene and shows it as made.
+                         SpritePart(material, kWaterOrder, Vector3f(0, 0, 0)));
+    writer.AddGameObject("Water", name, kDrawnSprite, {}, SpritePart(material, kWaterOrder, Vector3f(0, 0, 0), Vector3f(scale, scale, 1)));
+    writer.AddGameObject(Background::kWipeChild, name, kDrawnSprite, {},
+                         SpritePart(material, kWipeOrder, Vector3f(0, 0, -0.1f), Vector3f(scale, scale, 1), false));
+}
+
+template<class Variant>
+void AddCannonPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
+{
+    using CannonType = Fishing::CannonClassOf<Variant>;
+    const std::string name = CannonType::kPrefabPrefix + std::to_string(kind);
+    writer.AddGameObject(name, "", kBare,
+                         {Behave<CannonType>(nullptr,
+                                             [name, kind](CannonType& cannon, UiWriting& writing) {
+                                                 cannon.muzzle = ReferenceToTransform(writing, name + "/Muzzle");
+                                                 SetSprites(writing, {{name + "/" + CannonType::kAnimatorChild, CannonSprite(kind)}});
+                                             })},
+                         Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+    // The barrel's base (a third up its picture) stands on the mount.
+    writer.AddGameObject(CannonType::kAnimatorChild, name, kDrawnSprite, {}, SpritePart(material, kCannonOrder, Vector3f(0, 0.32f, 0)));
+    writer.AddGameObject("Muzzle", name, kBare, {}, Posed(Vector3f(0, 0.95f, 0)));
+}
+
+template<class Variant>
+void AddBulletPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
+{
+    using BulletType = Fishing::BulletClassOf<Variant>;
+    const std::string name = BulletType::kPrefabPrefix + std::to_string(kind);
+    writer.AddGameObject(name, "", kBare,
+                         {Behave<BulletType>(nullptr,
+                                             [name, kind](BulletType&, UiWriting& writing) {
+                                                 SetSprites(writing, {{name + "/Body", BulletSprite(kind)}});
+                                             })},
+                         Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+    writer.AddGameObject("Body", name, kDrawnSprite, {}, SpritePart(material, kBulletOrder, Vector3f(0, 0, 0)));
+}
+
+template<class Variant>
+std::string AddBundle(BundleDescription& bundle)
+{
+    if (const std::string& error = PlaceholderFont::Shared().FontError(); !error.empty())
+        return error;
+    UiSceneWriter writer(bundle);
+    writer.AddScripts({&Fishing::FishClassOf<Variant>::Class(), &Fishing::CannonClassOf<Variant>::Class(),
+                       &Fishing::BulletClassOf<Variant>::Class(), &GameCore::BlinkEffect::Class()});
+    std::vector<std::string> sprites;
+    const auto addSprite = [&](const std::string& name, DrawnTexture art, const Vector4f& border = Vector4f(0, 0, 0, 0)) {
+        writer.AddSprite(name, std::move(art), border);
+        sprites.push_back(name);
+    };
+    // The fish's transparent margin is its sprite's border, which the hit box leaves out.
+    constexpr float margin = float(kFishArtMargin);
+    for (int32_t kind = 0; kind < KindCount<Variant>(); ++kind)
+        addSprite(FishSprite(kind), FishArt(kind, FishWidth(kind), FishHeight(kind)), Vector4f(margin, margin, margin, margin));
+    for (int32_t number = 1; number <= kWaterScenes; ++number)
+        addSprite(WaterSprite(number), WaterArt(number));
+    addSprite(kClearSprite, Canvas(2, 2, ColorRGBA32(0, 0, 0, 0)));
+    addSprite(kWipeSprite, Canvas(32, 32, ColorRGBA32(200, 230, 255, 110)));
+    for (const int32_t kind : kShotKinds)
+        addSprite(CannonSprite(kind), CannonArt(kind));
+    for (const int32_t kind : kBulletKinds)
+        addSprite(BulletSprite(kind), BulletArt(kind));
+
+    const int32_t material = bundle.ReferToObjectInFile(BuiltinResources::kResourcePath,
+                                                        GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
+    for (int32_t kind = 0; kind < KindCount<Variant>(); ++kind)
+        AddFishPrefab<Variant>(writer, material, kind);
+    for (int32_t number = 1; number <= kWaterScenes; ++number)
+        AddScenePrefab<Variant>(writer, material, number);
+    for (const int32_t kind : kShotKinds)
+        AddCannonPrefab<Variant>(writer, material, kind);
+    for (const int32_t kind : kBulletKinds)
+        AddBulletPrefab<Variant>(writer, material, kind);
+    const std::vector<std::string>& clips = FishingClipNames();
+    for (size_t i = 0; i < clips.size(); ++i)
+        writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
+    writer.ListInBundle(FishingPrefabNames(std::is_same_v<Variant, FirstVariant> ? kFishingGameId : kSecondFishingGameId),
+                        sprites, clips);
+    return "";
+}
+
+// --- The table scene.
+
+std::string AddButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label,
+                      CentredRect rect, bool indicator)
+{
+    const std::string button =
+        writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.12f, 0.3f, 0.55f), Behave<ui::Button>()}, Centred(rect));
+    writer.AddGameObject("Label", button, kWidget, {TextOf(label, 22)}, Centred({0, 0, rect.width - 8, rect.height - 6}));
+    // A toggle's "on" mark, hidden until the toggle is on.
+    if (indicator)
+        writer.AddGameObject("On", button, kWidget, {ColouredImage(0.3f, 0.9f, 0.4f)}, [rect](Kolvi::GameObject& object) {
+            PlaceCentred(object, {rect.width / 2 - 8, 0, 10, rect.height - 12});
+            object.SetActive(false);
+        });
+    return button;
+}
+
+constexpr const char* kHud = "FishHud";
+constexpr const char* kButtons[][2] = {{"Lock", "Lock"},   {"Fast", "Fast"},        {"Auto", "Auto"},
+                                       {"LevelUp", "Level +"}, {"LevelDown", "Level -"}, {"Leave", "Leave"}};
+
+void AddHud(UiSceneWriter& writer)
+{
+    HallContent::AddHallCanvas(writer, kHud, {}, 5);
+    for (size_t i = 0; i < std::size(kButtons); ++i)
+        AddButton(writer, kHud, kButtons[i][0], kButtons[i][1], {650, 200 - 70 * float(i), 120, 56}, i < 3);
+    writer.AddGameObject("LockHint", kHud, kWidget, {TextOf("Tap a fish to lock it", 24)}, [](Kolvi::GameObject& object) {
+        PlaceCentred(object, {0, 300, 600, 40});
+        object.SetActive(false);
+    });
+    // Key 9's flag object.
+    writer.AddGameObject("Flag", kHud, kWidget, {TextOf("Flag", 22, ScriptColor(1, 0.85f, 0.3f))}, [](Kolvi::GameObject& object) {
+        PlaceCentred(object, {-640, 360, 120, 36});
+        object.SetActive(false);
+    });
+}
+
+std::string SeatPath(int32_t viewChair) { return "FishTableView/" + Numbered("Seat", viewChair); }
+
+template<class Variant>
+void AddSeat(UiSceneWriter& writer, int32_t viewChair)
+{
+    using SeatType = Fishing::SeatClassOf<Variant>;
+    const std::string path = SeatPath(viewChair);
+    const bool top = viewChair < 3;
+    // View chairs 0 to 2 face their opposites 3 to 5 across the table.
+    const float x = top ? kSeatX * float(1 - viewChair) : kSeatX * float(viewChair - 4);
+    writer.AddGameObject(Numbered("Seat", viewChair), "FishTableView", {"RectTransform", "Canvas"},
+                         {Behave<SeatType>(nullptr,
+                                           [path](SeatType& seat, UiWriting& writing) {
+                                               seat.CannonMount = ReferenceToTransform(writing, path + "/Mount");
+                                               UiWriting::StoreReference(seat, "CoinsLabel", writing.BehaviourOf<ui::Text>(path + "/Coins"));
+                                               UiWriting::StoreReference(seat, "NameLabel", writing.BehaviourOf<ui::Text>(path + "/Name"));
+                                               UiWriting::StoreReference(seat, "LevelLabel", writing.BehaviourOf<ui::Text>(path + "/Level"));
+                                           })},
+                         [x, top](Kolvi::GameObject& object) {
+                             ::Canvas& canvas = *object.QueryComponent<::Canvas>();
+                             canvas.SetRenderMode(::Canvas::kRenderModeWorldSpace);
+                             auto& rect = static_cast<UI::RectTransform&>(*object.QueryTransform());
+                             rect.SetSizeDelta(Vector2f(360, 110));
+                             // Shown: the controls' binder takes the seat and hides it until its player sits.
+                             Posed(Vector3f(x, top ? kSeatY : -kSeatY, kSeatDepth), Vector3f(0, 0, top ? 180.0f : 0.0f),
+                                   Vector3f(kSeatScale, kSeatScale, 1))(object);
+                         });
+    // The mount undoes the canvas's scale and turn: a cannon is as large as its art and turns
+    // itself toward the middle on a mirrored seat.
+    writer.AddGameObject("Mount", path, kRect, {}, [top](Kolvi::GameObject& object) {
+        PlaceCentred(object, {0, -20, 10, 10});
+        object.QueryTransform()->SetLocalScale(Vector3f(kPixelsPerUnit, kPixelsPerUnit, 1));
+        object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, 0, top ? 180.0f : 0.0f));
+    });
+    writer.AddGameObject("Coins", path, kWidget, {TextOf("0", 24, ScriptColor(1, 0.9f, 0.4f))}, Centred({-125, -25, 110, 34}));
+    writer.AddGameObject("Name", path, kWidget, {TextOf("", 20)}, Centred({125, -25, 110, 30}));
+    writer.AddGameObject("Level", path, kWidget, {TextOf("10", 22)}, Centred({0, -45, 90, 28}));
+    writer.AddGameObject(SeatType::kOwnSeatMarkName, path, kWidget, {ColouredImage(1, 0.85f, 0.2f)}, [](Kolvi::GameObject& object) {
+        PlaceCentred(object, {0, -58, 120, 6});
+        object.SetActive(false);
+    });
+    const std::string indicator = writer.AddGameObject(SeatType::kLockIndicatorName, path, kRect, {}, [](Kolvi::GameObject& object) {
+        PlaceCentred(object, {125, 25, 60, 60});
+        object.SetActive(false);
+    });
+    writer.AddGameObject(SeatType::kPreviewHolderName, indicator, kRect, {}, Centred({0, 0, 60, 60}));
+}
+
+template<class Variant>
+void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    using ViewType = Fishing::TableViewClassOf<Variant>;
+    using ControlsType = Fishing::TableControlsClassOf<Variant>;
+    using BackgroundType = Fishing::BackgroundClassOf<Variant>;
+    using SeatType = Fishing::SeatClassOf<Variant>;
+    UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
+    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(), &ui::Text::Class(),
+                       &ui::Button::Class(), &ViewType::Class(), &ControlsType::Class(), &BackgroundType::Class(),
+                       &SeatType::Class(), &Fishing::PlayerControllerClassOf<Variant>::Class()});
+    writer.AddFont();
+    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+        object.SetTag(kMainCameraTag);
+        object.QueryTransform()->SetLocalPosition(Vector3f(0, 0, -10));
+        Camera& camera = *object.QueryComponent<Camera>();
+        camera.SetClearFlags(kSolidColorClear);
+        camera.SetBackgroundColor(ColorRGBAf(0.02f, 0.1f, 0.2f, 1.0f));
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(kScreenHeight / kPixelsPerUnit / 2);
+        // The game puts the server's points on the camera's own plane (screen points at no depth):
+        // the near plane lies behind it, or every fish would be clipped.
+        camera.SetNear(kCameraNear);
+        camera.SetFar(100);
+    });
+    // The background: its frame the scenes are made in, the fish and the effects above it.
+    const std::string background = "FishBackground";
+    writer.AddGameObject(background, "", kBare,
+                         {Behave<BackgroundType>(nullptr, [background](BackgroundType& view, UiWriting& writing) {
+                             view.backgroundParent = ReferenceToTransform(writing, background + "/" + BackgroundType::kScenePrefix);
+                             view.fishRoot = ReferenceToTransform(writing, background + "/Fish");
+                             view.effectsRoot = ReferenceToTransform(writing, background + "/Effects");
+                         })});
+    writer.AddGameObject(BackgroundType::kScenePrefix, background, kBare, {}, Posed(Vector3f(0, 0, kWaterDepth)));
+    writer.AddGameObject("Fish", background, kBare, {});
+    writer.AddGameObject("Effects", background, kBare, {});
+    // What a tap's ray meets over the play area, behind the fish (layer 0).
+    writer.AddGameObject("WaterCollider", "", {"Transform", "BoxCollider"}, {}, [](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetLocalPosition(Vector3f(0, 0, kColliderDepth));
+        object.QueryComponent<BoxCollider>()->SetSize(Vector3f(40, 24, 0.2f));
+    });
+
+    writer.AddGameObject(
+        "FishTableView", "", kBare,
+        {Behave<ViewType>(nullptr,
+                          [](ViewType& view, UiWriting& writing) {
+                              Camera* camera = writing.objects.at("Main Camera")->QueryComponent<Camera>();
+                              view.tableCamera = UiSceneWriter::ReferenceTo<KolviEngine::Camera>(camera->GetInstanceID(), camera);
+                              const std::string hud = kHud;
+                              UiWriting::StoreReference(view, "flagObject", writing.BehaviourOf<ui::Text>(hud + "/Flag"));
+                              view.lockOnObject = ReferenceToObject(writing, hud + "/Lock/On");
+                              view.lockHint = ReferenceToObject(writing, hud + "/LockHint");
+                              view.fastObject1 = ReferenceToObject(writing, hud + "/Fast/On");
+                              view.autoObject1 = ReferenceToObject(writing, hud + "/Auto/On");
+                          })});
+    for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
+        AddSeat<Variant>(writer, chair);
+    AddHud(writer);
+    // After the seats and the controls: a scene's behaviours come to be in the order written, so
+    // the binder's start-up finds them all.
+    writer.AddGameObject("FishTableControls", "", kBare,
+        {Behave<ControlsType>(nullptr, [](ControlsType& controls, UiWriting& writing) {
+             UiWriting::StoreReference(controls, "view", writing.BehaviourOf<ViewType>("FishTableView"));
+             for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
+                 controls.seats->Add(ReferenceToObject(writing, SeatPath(chair)));
+             const char* fields[] = {"lockButton", "fastButton", "autoButton", "levelUpButton", "levelDownButton", "leaveButton"};
+             for (size_t i = 0; i < std::size(kButtons); ++i)
+                 UiWriting::StoreReference(controls, fields[i],
+                                           writing.BehaviourOf<ui::Button>(std::string(kHud) + "/" + kButtons[i][0]));
+         })});
+    writer.AddGameObject("FishPlayerController", "", kBare, {Behave<Fishing::PlayerControllerClassOf<Variant>>()});
+}
+} // namespace
+} // namespace FishingWriting
+
+int32_t FishingKindCount(int32_t gameId)
+{
+    return int32_t(gameId == kSecondFishingGameId ? Fishing::SecondVariant::kKindCount : Fishing::FirstVariant::kKindCount);
+}
+
+int32_t FishingSlotCount(int32_t kind)
+{
+    // The slot keepers hold five; the large kinds four, enough for a group's members.
+    if (kind >= Fishing::FishOf<Fishing::FirstVariant>::kFirstSlotKeeperKind)
+        return Fishing::FishOf<Fishing::FirstVariant>::kKeptSlots;
+    return kind >= 15 ? 4 : 0;
+}
+
+std::vector<std::string> FishingPrefabNames(int32_t gameId)
+{
+    std::vector<std::string> names;
+    for (int32_t kind = 0; kind < FishingKindCount(gameId); ++kind)
+        names.push_back(FishingWriting::Numbered("fish", kind));
+    for (int32_t number = 1; number <= FishingWriting::kWaterScenes; ++number)
+        names.push_back(FishingWriting::Numbered("scene", number));
+    for (const int32_t kind : FishingWriting::kShotKinds)
+        names.push_back(FishingWriting::Numbered("cannon", kind));
+    for (const int32_t kind : FishingWriting::kBulletKinds)
+        names.push_back(FishingWriting::Numbered("bullet", kind));
+    return names;
+}
+
+const std::vector<std::string>& FishingClipNames()
+{
+    static const std::vector<std::string> clips = {Fishing::FishOf<Fishing::FirstVariant>::kSpawnSound,
+                                                   Fishing::FishManager<Fishing::FirstVariant>::kBigCatchClip};
+    return clips;
+}
+
+std::string AddFishingBundle(BundleDescription& bundle) { return FishingWriting::AddBundle<Fishing::FirstVariant>(bundle); }
+std::string AddSecondFishingBundle(BundleDescription& bundle) { return FishingWriting::AddBundle<Fishing::SecondVariant>(bundle); }
+void AddFishingScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    FishingWriting::AddScene<Fishing::FirstVariant>(description, scene);
+}
+void AddSecondFishingScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    FishingWriting::AddScene<Fishing::SecondVariant>(description, scene);
+}
+} // namespace GamesContent

@@ -1,0 +1,104 @@
+#include "Game/Core/Common/ViewUtil.h"
+
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Core/Logging.h"
+#include "ScriptAPI/Rendering/Settings.h"
+#include "ScriptAPI/Core/Services.h"
+#include "UI/Events/EventData.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Events/Raycasters.h"
+
+namespace GameCore
+{
+sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                std::string_view owner)
+{
+    sr::Ref<KolviEngine::Transform> found = parent ? parent->Find(sr::Autorelease(sr::String::FromUtf8(path))) : nullptr;
+    if (!found)
+        KolviEngine::Debug::LogError(
+            sr::Autorelease(sr::String::FromUtf8(std::string(owner) + ": no child " + path)));
+    return found;
+}
+
+void LogMissingComponent(const std::string& path, std::string_view owner)
+{
+    KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(std::string(owner) + ": no component on " + path)));
+}
+
+sr::Ref<KolviEngine::GameObject> FindChildObjectLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                       std::string_view owner)
+{
+    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(parent, path, owner);
+    return found ? found->get_gameObject() : nullptr;
+}
+
+void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active)
+{
+    if (object && object->get_activeSelf() != active)
+        object->SetActive(active);
+}
+
+void ShowText(KolviEngine::UI::Text* text, const std::string& wording)
+{
+    if (text)
+        text->set_text(sr::Autorelease(sr::String::FromUtf8(wording)));
+}
+
+void Replay(KolviEngine::GameObject* object)
+{
+    if (!object)
+        return;
+    SetActiveIfDifferent(object, false);
+    object->SetActive(true);
+}
+
+void PlayEffect(KolviEngine::AudioClip* clip, float volume)
+{
+    if (const sr::Ref<GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameSoundManager>::get_Instance())
+        sounds->PlayEffect(clip, false, volume);
+}
+
+std::string AssetNameOf(std::string_view path)
+{
+    const size_t separator = path.rfind('/');
+    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+bool IsPointerOverUi()
+{
+    const sr::Ref<KolviEngine::UI::EventSystem> events = KolviEngine::UI::EventSystem::get_current();
+    if (!events)
+        return false;
+    const sr::Ref<KolviEngine::UI::PointerEventData> pointer = sr::New<KolviEngine::UI::PointerEventData>(events);
+    const KolviEngine::Vector3 position = KolviEngine::Input::get_mousePosition();
+    pointer->set_position({position.x, position.y});
+    const sr::Ref<sr::List<KolviEngine::UI::RaycastResult>> results = sr::New<sr::List<KolviEngine::UI::RaycastResult>>();
+    events->RaycastAll(pointer.Get(), results.Get());
+    return results->Count() > 0;
+}
+
+bool SelectQualityNamed(const std::string& name)
+{
+    const sr::Ref<sr::Array<sr::Ref<sr::String>>> names = KolviEngine::QualitySettings::get_names();
+    if (!names)
+        return false;
+    const sr::Ref<sr::String> wanted = sr::String::FromUtf8(name);
+    for (int32_t level = 0; level < int32_t(names->Length()); ++level)
+        if ((*names)[level] && (*names)[level]->Equals(wanted.Get()))
+        {
+            KolviEngine::QualitySettings::SetQualityLevel(level, true);
+            return true;
+        }
+    return false;
+}
+
+void SetQualityByName(const std::string& name, bool antiAliasing)
+{
+    constexpr int32_t kIPhonePlatform = 8;
+    constexpr int32_t kSamples = 2;
+    if (SelectQualityNamed(name) && antiAliasing && KolviEngine::Application::get_platform() == kIPhonePlatform)
+        KolviEngine::QualitySettings::set_antiAliasing(kSamples);
+}
+} // namespace GameCore

@@ -1,0 +1,101 @@
+// The area history in the running engine: the rows counted up to the first empty round, the ten
+// newest on the right, scrolling between the oldest and the newest window, the win and loss
+// pictures and the hidden cell, and an empty history reported as a tip that leaves the grid.
+#include <gtest/gtest.h>
+
+#include "Game/Games/BankerAreas/History.h"
+#include "Game/Games/BankerAreas/Testing/BankerSceneTest.h"
+
+namespace BankerAreas
+{
+namespace
+{
+class BankerHistoryTest : public Testing::BankerSceneTest
+{
+protected:
+    BankerHistoryTest()
+    {
+        HistoryData::StoreInstance(std::make_unique<HistoryData>());
+        const sr::Ref<TableResources> resources = Add<TableResources>(NewObject("Resources"));
+        resources->historySprites->Add(win);
+        resources->historySprites->Add(loss);
+        KolviEngine::GameObject* object = NewObject("History");
+        for (size_t area = 0; area < kAreaCount; ++area)
+            for (int32_t column = 1; column <= HistoryData::kColumns; ++column)
+                NewGraphic<KolviEngine::UI::Image>(("Area" + std::to_string(area) + "Cell" + std::to_string(column)).c_str(), object);
+        grid = Add<HistoryGridView>(object);
+        grid->Start();
+        messages = NewTextView<MessageView>("Messages", {MessageView::kTextChild});
+    }
+    // Rounds 0 to count-1; round r's area a holds (r % 2 ? -1 : 1) on area 0 and r + 1 elsewhere (at most 100).
+    static std::array<int8_t, kHistoryLength> Rounds(int32_t count)
+    {
+        std::array<int8_t, kHistoryLength> bytes{};
+        for (int32_t round = 0; round < count; ++round)
+            for (size_t area = 0; area < kAreaCount; ++area)
+                bytes[size_t(round) * kAreaCount + area] = area == 0 ? int8_t(round % 2 ? -1 : 1) : int8_t(std::min(round + 1, 100));
+        return bytes;
+    }
+    // Area 0's row: 'W', 'L' or '.' (hidden) per column.
+    std::string AreaZero() const
+    {
+        std::string row;
+        for (int32_t column = 0; column < HistoryData::kColumns; ++column)
+        {
+            KolviEngine::UI::Image* cell = grid->cells[size_t(column)].Get();
+            row += !cell->get_gameObject()->get_activeSelf() ? '.' : cell->get_sprite().Get() == win.Get() ? 'W' : 'L';
+        }
+        return row;
+    }
+
+    sr::Ref<KolviEngine::Sprite> win = KolviEngine::UI::Testing::NewSprite(4, 4, 100);
+    sr::Ref<KolviEngine::Sprite> loss = KolviEngine::UI::Testing::NewSprite(4, 4, 100);
+    sr::Ref<HistoryGridView> grid;
+    sr::Ref<MessageView> messages;
+};
+
+TEST_F(BankerHistoryTest, SeventyTwoRoundsShowTheNewestTenAndScrollBackToTheOldestTen)
+{
+    HistoryData& data = HistoryData::get_Instance();
+    const std::array<int8_t, kHistoryLength> bytes = Rounds(72);
+    data.SetRows(bytes.data());
+    EXPECT_EQ(data.lastRow, 71);
+    EXPECT_EQ(data.shownRow, 71);
+    EXPECT_EQ(AreaZero(), "WLWLWLWLWL") << "rounds 62 to 71";
+    for (int step = 0; step < 70; ++step)
+        HistoryPaging::Older();
+    EXPECT_EQ(data.shownRow, 9) << "the window stops at rounds 0 to 9";
+    HistoryPaging::Newer();
+    EXPECT_EQ(data.shownRow, 10);
+    for (int step = 0; step < 80; ++step)
+        HistoryPaging::Newer();
+    EXPECT_EQ(data.shownRow, 71);
+}
+
+TEST_F(BankerHistoryTest, ThreeRoundsFillTheLastThreeColumnsAndLeaveTheOthers)
+{
+    HistoryData& data = HistoryData::get_Instance();
+    const std::array<int8_t, kHistoryLength> full = Rounds(72);
+    data.SetRows(full.data());
+    std::array<int8_t, kHistoryLength> three = Rounds(3);
+    three[2 * kAreaCount + 0] = 0; // round 2 holds no entry for area 0
+    data.SetRows(three.data());
+    EXPECT_EQ(data.lastRow, 2);
+    EXPECT_EQ(AreaZero(), "WLWLWLWWL.") << "columns 0 to 6 keep the rounds drawn before";
+}
+
+TEST_F(BankerHistoryTest, AnEmptyHistoryIsANoticeAndKeepsTheGrid)
+{
+    HistoryData& data = HistoryData::get_Instance();
+    const std::array<int8_t, kHistoryLength> full = Rounds(10);
+    data.SetRows(full.data());
+    const std::string before = AreaZero();
+    std::array<int8_t, kHistoryLength> empty{};
+    empty[4] = 1; // a later round after an empty first round counts for nothing
+    data.SetRows(empty.data());
+    EXPECT_EQ(data.lastRow, -1);
+    EXPECT_EQ(AreaZero(), before);
+    EXPECT_EQ(ErrorCount((std::string(HistoryData::kNoRounds) + " -1").c_str()), 1u) << "the row reported as a tip";
+}
+} // namespace
+} // namespace BankerAreas

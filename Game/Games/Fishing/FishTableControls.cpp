@@ -1,0 +1,145 @@
+#include "Game/Games/Fishing/FishTableControls.h"
+
+#include <string>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
+
+namespace Fishing
+{
+template<class Variant>
+void FishTableControlsOf<Variant>::Awake()
+{
+    if (!KolviEngine::Object::IsTruthy(view.Get()))
+    {
+        GameCore::LogWithStack("The table's controls have no view", Variant::kName);
+        return;
+    }
+    // The controller's start fills seats, so the view is current and seated before any start.
+    const int32_t count = seats->Count();
+    if (count > int32_t(ViewType::kSeats))
+        GameCore::LogWithStack("The table has " + std::to_string(count) + " seats: the first six are used", Variant::kName);
+    for (int32_t chair = 0; chair < count && chair < int32_t(ViewType::kSeats); ++chair)
+    {
+        sr::Ref<KolviEngine::GameObject> object = (*seats)[chair];
+        // Else the view's child of the seat's name, "Seat<view chair>".
+        if (!KolviEngine::Object::IsTruthy(object.Get()))
+            if (const sr::Ref<KolviEngine::Transform> child = view->get_transform()->Find(NameText(kSeatPrefix + std::to_string(chair))))
+                object = child->get_gameObject();
+        view->seats[size_t(chair)] =
+            KolviEngine::Object::IsTruthy(object.Get()) ? object->template GetComponent<SeatClassOf<Variant>>() : nullptr;
+        if (!view->seats[size_t(chair)])
+        {
+            GameCore::LogWithStack("View chair " + std::to_string(chair) + " has no seat", Variant::kName);
+            continue;
+        }
+        // The scene holds the seats shown, so their behaviours are there to bind; a seat stays
+        // hidden until its player sits.
+        object->SetActive(false);
+    }
+    FishTableViewOf<Variant>::Current = view.Get();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::Start()
+{
+    using Action = KolviEngine::EngineAction<>;
+    const std::pair<sr::Ref<KolviEngine::UI::Button>&, sr::Ref<Action>> bindings[] = {
+        {lockButton, Action::Bind<&FishTableControlsOf::OnLock>(this)},
+        {fastButton, Action::Bind<&FishTableControlsOf::OnFast>(this)},
+        {autoButton, Action::Bind<&FishTableControlsOf::OnAuto>(this)},
+        {levelUpButton, Action::Bind<&FishTableControlsOf::OnLevelUp>(this)},
+        {levelDownButton, Action::Bind<&FishTableControlsOf::OnLevelDown>(this)},
+        {leaveButton, Action::Bind<&FishTableControlsOf::OnLeave>(this)},
+    };
+    for (const auto& [button, action] : bindings)
+        if (KolviEngine::Object::IsTruthy(button.Get()))
+            button->get_onClick()->AddListener(action);
+}
+
+template<class Variant>
+SeatClassOf<Variant>* FishTableControlsOf<Variant>::OwnSeat()
+{
+    FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current;
+    if (!player || !KolviEngine::Object::IsTruthy(player->OwnCannon.Get()))
+        return nullptr;
+    SeatClassOf<Variant>* seat = player->OwnCannon->seat.Get();
+    return KolviEngine::Object::IsTruthy(seat) ? seat : nullptr;
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnLock()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->ToggleLock();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnFast()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->ToggleSpeed();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnAuto()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->ToggleAutoFire();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnLevelUp()
+{
+    if (SeatClassOf<Variant>* seat = OwnSeat())
+        seat->NextLevel();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnLevelDown()
+{
+    if (SeatClassOf<Variant>* seat = OwnSeat())
+        seat->PreviousLevel();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnLeave()
+{
+    if (FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current)
+        player->Leave();
+}
+
+template class FishTableControlsOf<FirstVariant>;
+template class FishTableControlsOf<SecondVariant>;
+
+#define KV_TABLE_CONTROLS_FIELDS                                                                                       \
+    KV_F(view);                                                                                                        \
+    KV_F(seats);                                                                                                       \
+    KV_F(lockButton);                                                                                                  \
+    KV_F(fastButton);                                                                                                  \
+    KV_F(autoButton);                                                                                                  \
+    KV_F(levelUpButton);                                                                                               \
+    KV_F(levelDownButton);                                                                                             \
+    KV_F(leaveButton);                                                                                                 \
+    KV_M(Awake);                                                                                                       \
+    KV_M(Start);                                                                                                       \
+    KV_M(OnLock);                                                                                                      \
+    KV_M(OnFast);                                                                                                      \
+    KV_M(OnAuto);                                                                                                      \
+    KV_M(OnLevelUp);                                                                                                   \
+    KV_M(OnLevelDown);                                                                                                 \
+    KV_M(OnLeave)
+
+KV_REFLECT(FishTableControls, "Kolvi.Game.Fishing", "FishTableControls", GameCore::kGameAssembly)
+{
+    KV_TABLE_CONTROLS_FIELDS;
+}
+KV_REFLECT(SecondFishTableControls, "Kolvi.Game.Fishing2", "FishTableControls", GameCore::kGameAssembly)
+{
+    KV_TABLE_CONTROLS_FIELDS;
+}
+#undef KV_TABLE_CONTROLS_FIELDS
+} // namespace Fishing

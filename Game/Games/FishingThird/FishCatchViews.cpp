@@ -1,0 +1,159 @@
+#include "Game/Games/FishingThird/FishCatchViews.h"
+
+#include <string>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Games/FishingThird/FishCatchFeedback.h"
+#include "Game/Games/FishingThird/FishNames.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
+#include "Game/Games/FishingThird/GameController.h"
+#include "Host/Tween/Tween.h"
+#include "ScriptAPI/Core/Services.h"
+
+namespace FishingThird
+{
+sr::Ref<CatchScoreLabel> CatchScoreLabel::Create(int32_t nameNumber, FishSeatView* seatView, float rise, int64_t score,
+                                                 int32_t chair)
+{
+    const sr::Ref<KolviEngine::Transform> target =
+        seatView ? seatView->get_transform()->Find(ThirdFishName(FishSeatView::kCoinTargetName)) : nullptr;
+    if (!target)
+    {
+        GameCore::LogWithStack("No seat coin target: no catch label", kThirdFishTag);
+        return nullptr;
+    }
+    const std::string prefab = kPrefabPrefix + std::to_string(KolviEngine::Random::Range(1, 3));
+    const sr::Ref<KolviEngine::GameObject> object = Fishing::PrefabFactory::Instance().Instantiate(prefab, target.Get());
+    if (!object)
+        return nullptr;
+    object->SetActive(true);
+    object->set_name(ThirdFishName(kNamePrefix + std::to_string(nameNumber)));
+    const sr::Ref<CatchScoreLabel> label = object->GetComponent<CatchScoreLabel>();
+    if (!label)
+    {
+        GameCore::LogWithStack("The prefab " + prefab + " carries no catch label", kThirdFishTag);
+        KolviEngine::Object::Destroy(object.Get());
+        return nullptr;
+    }
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const int32_t view = game && game->IsMyChairInFirstHalf() ? game->RotateChair(chair) : chair;
+    const sr::Ref<KolviEngine::Transform> transform = object->get_transform();
+    FishGameData& data = FishGameData::get_Instance();
+    if (view < data.ChairCount / 2)
+    {
+        transform->set_localPosition({45, 228, 0});
+        transform->set_localEulerAngles({0, 0, 180});
+        rise = -rise;
+    }
+    else
+    {
+        transform->set_localPosition({45, -223, 0});
+        transform->set_localEulerAngles({0, 0, 0});
+    }
+    if (KolviEngine::Object::IsTruthy(label->text.Get()))
+        label->text->set_text(ThirdFishName(std::to_string(score)));
+    Tweening::DOLocalMoveY(transform.Get(), transform->get_localPosition().y + rise, kRiseSeconds)
+        ->OnComplete(Tweening::TweenCallback::Bind<&CatchScoreLabel::OnRisen>(label.Get()));
+    ++data.LiveLabelCount;
+    return label;
+}
+
+void CatchScoreLabel::OnRisen()
+{
+    if (!KolviEngine::Object::IsTruthy(this))
+        return;
+    Invoke(ThirdFishName(kRemoveMethod), kLifeSeconds);
+    InvokeRepeating(ThirdFishName(kSlideMethod), kFirstSlide, 1.0f);
+}
+
+void CatchScoreLabel::Slide()
+{
+    const sr::Ref<KolviEngine::Transform> transform = get_transform();
+    const float x = transform->get_localPosition().x;
+    if (x > kLeftmost)
+        Tweening::DOLocalMoveX(transform.Get(), x - kSlideStep, 0.2f);
+}
+
+void CatchScoreLabel::Remove()
+{
+    Tweening::DOKill(get_transform().Get(), false);
+    KolviEngine::Object::Destroy(get_gameObject().Get());
+    FishGameData& data = FishGameData::get_Instance();
+    if (data.LiveLabelCount > 0)
+        --data.LiveLabelCount;
+}
+
+void FishScorePopup::ShowNumber(int64_t value)
+{
+    for (const int32_t digit : FishCatchFeedback::Digits(value))
+        AddDigit(digit);
+}
+
+void FishScorePopup::AddDigit(int32_t digit)
+{
+    if (!KolviEngine::Object::IsTruthy(digitTemplate.Get()) || !digitSprites || digit < 0 || digit >= digitSprites->Count())
+    {
+        GameCore::LogWithStack("No digit template or no sprite for digit " + std::to_string(digit), kThirdFishTag);
+        return;
+    }
+    const sr::Ref<KolviEngine::GameObject> copy = KolviEngine::Object::Instantiate(digitTemplate->get_gameObject().Get());
+    if (!copy)
+        return;
+    copy->SetActive(true);
+    const sr::Ref<KolviEngine::Transform> transform = copy->get_transform();
+    transform->SetParent(digitTemplate->get_transform()->get_parent().Get(), false);
+    transform->set_localPosition({0, 0, 0});
+    transform->set_localScale({1, 1, 1});
+    if (const sr::Ref<KolviEngine::UI::Image> image = copy->GetComponent<KolviEngine::UI::Image>())
+        image->set_sprite((*digitSprites)[digit].Get());
+}
+
+sr::Enumerator FishScorePopup::Start()
+{
+    co_yield sr::New<KolviEngine::WaitForSeconds>(kLifeSeconds);
+    KolviEngine::Object::Destroy(get_gameObject().Get());
+}
+
+void FishOddsLabel::Awake()
+{
+    if (const sr::Ref<KolviEngine::Transform> child = get_transform()->Find(ThirdFishName(kTextName)))
+        text = child->GetComponent<KolviEngine::UI::Text>();
+    const std::optional<int32_t> found = FishCatchFeedback::OddsLabelKind(GameCore::Utf8(get_gameObject()->get_name().Get()));
+    if (!found)
+        return;
+    kind = *found;
+    kindCopy = *found;
+    odds = FishManager::OddsTable[size_t(*found)];
+}
+
+void FishOddsLabel::Start()
+{
+    if (odds > 0 && KolviEngine::Object::IsTruthy(text.Get()))
+        text->set_text(ThirdFishName(FishCatchFeedback::OddsText(odds)));
+}
+
+KV_REFLECT(CatchScoreLabel, "Kolvi.Game.Fishing3", "CatchScoreLabel", GameCore::kGameAssembly)
+{
+    KV_F(text);
+    KV_M(Slide);
+    KV_M(Remove);
+}
+
+KV_REFLECT(FishScorePopup, "Kolvi.Game.Fishing3", "FishScorePopup", GameCore::kGameAssembly)
+{
+    KV_F(digitTemplate);
+    KV_M(Start);
+}
+
+KV_REFLECT(FishOddsLabel, "Kolvi.Game.Fishing3", "FishOddsLabel", GameCore::kGameAssembly)
+{
+    KV_F(text);
+    KV_F(kind);
+    KV_F(kindCopy);
+    KV_F(odds);
+    KV_M(Awake);
+    KV_M(Start);
+}
+} // namespace FishingThird

@@ -1,0 +1,375 @@
+// The third table's shots in the engine at 60 frames a second: the far side's turn of cannon and
+// bullet, the gold check of the own shot, bullets mirrored at the screen edges, homing and its
+// end, the lock line, and the gold tip's throttle.
+#include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Games/FishingThird/FishEvents.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Core/Events/CoreEvents.h"
+
+#include <cmath>
+
+#include "Game/Games/FishingThird/GameController.h"
+#include "Game/Hall/Services/HallServices.h"
+
+namespace FishingThird
+{
+namespace
+{
+using KolviEngine::Vector3;
+using Testing::ExpectNearPoint;
+
+// The up axis of a near-side object turned by the degrees about z.
+Vector3 UpOf(float degrees)
+{
+    const float r = degrees / 57.29578f;
+    return {-std::sin(r), std::cos(r), 0};
+}
+
+class ThirdFishShotTest : public Testing::ThirdFishSceneTest
+{
+protected:
+    // Outside a table the own chair (none) is not in the first half: from the half on seats are far.
+    ThirdFishShotTest()
+    {
+        AddBulletPrefabs();
+        FishGameData::get_Instance().HalfChairCount = 3;
+    }
+    ~ThirdFishShotTest() override { FishTableView::Instance = nullptr; }
+    // A bullet of the seat's cannon at the world point, turned by the angle.
+    Bullet* BulletAt(FishSeatView& seat, const Vector3& at, float angle)
+    {
+        seat.cannon->muzzle->set_position(at);
+        return Bullet::Create(seat.cannon.Get(), 1, 5, 1, angle).Get();
+    }
+    FishTableView view;
+};
+
+TEST_F(ThirdFishShotTest, AFarSideShotAtThirtyDegreesTurnsCannonAndBulletToOneEighty)
+{
+    const sr::Ref<FishSeatView> far = AddSeat(4, {0, 0, 0});
+    const sr::Ref<FishSeatView> near = AddSeat(1, {0, 0, 0});
+    ASSERT_TRUE(far->cannon->IsFarSeat());
+    ASSERT_FALSE(near->cannon->IsFarSeat());
+    FishRecord33 shot{};
+    shot.BulletId = 9;
+    shot.Chair = 4;
+    shot.Angle = DegreesToWireAngle(30);
+    shot.Multiple = 10;
+    // A broadcast without a live locked fish takes the wire's angle.
+    far->cannon->Fire(&shot, {0, 1, 0});
+    const sr::Ref<KolviEngine::Transform> reference = NewObject("turned (180, 0, -30)")->get_transform();
+    reference->set_localEulerAngles({180, 0, -30});
+    ExpectNearPoint(reference->get_up(), {0.5f, -0.8660254f, 0});
+    ExpectNearPoint(far->cannon->get_transform()->get_up(), reference->get_up());
+    ExpectNearPoint(far->cannon->get_transform()->get_forward(), reference->get_forward());
+    const std::vector<Bullet*> bullets = Bullets();
+    ASSERT_EQ(bullets.size(), 1u);
+    ExpectNearPoint(bullets[0]->get_transform()->get_up(), reference->get_up());
+    ExpectNearPoint(bullets[0]->get_transform()->get_forward(), reference->get_forward());
+    EXPECT_EQ(bullets[0]->id, 9);
+    EXPECT_EQ(far->Multiple(), 10) << "the seat takes the broadcast's multiple";
+    EXPECT_EQ(FishGameData::get_Instance().LastBulletId, 9);
+}
+
+TEST_F(ThirdFishShotTest, TheOwnShotFiresWhenTheGoldEqualsTheMultipleAndTipsWhenItFallsShort)
+{
+    const sr::Ref<FishSeatView> seat = AddSeat(2, {0, -3, 0});
+    seat->cannon->isOwn = true;
+    seat->SetMultiple(50);
+    FishGameData& data = FishGameData::get_Instance();
+    data.SeatGold[2] = 50;
+    seat->cannon->Fire(nullptr, {0, 1, 0});
+    ASSERT_EQ(Bullets().size(), 1u) << "gold equal to the multiple fires";
+    EXPECT_EQ(Bullets()[0]->id, 1) << "the running bullet number";
+    EXPECT_EQ(data.LastFireMultiple, 50);
+    EXPECT_EQ(data.LastFireKind, 1);
+
+    const int32_t tips = GameHall::TipPanel::ShownCount();
+    data.SeatGold[2] = 49;
+    seat->cannon->Fire(nullptr, {0, 1, 0});
+    EXPECT_EQ(Bullets().size(), 1u) << "no second bullet";
+    EXPECT_EQ(data.RunningBulletId, 1);
+    EXPECT_EQ(GameHall::TipPanel::ShownCount() - tips, 1);
+}
+
+TEST_F(ThirdFishShotTest, AShortOfGoldTipIsShownEveryTimeByHandAndOnceARoundUnderAutomaticFire)
+{
+    const int32_t before = GameHall::TipPanel::ShownCount();
+    for (int32_t i = 0; i < 3; ++i)
+        panel.ShowShotTip();
+    EXPECT_EQ(GameHall::TipPanel::ShownCount() - before, 3);
+    EXPECT_EQ(GameHall::TipPanel::Current().text, FishTablePanel::kShotTip);
+    EXPECT_FLOAT_EQ(GameHall::TipPanel::Current().seconds, 3);
+    FishGameData::get_Instance().AutoFire = true;
+    for (int32_t i = 0; i < 14; ++i)
+        panel.ShowShotTip();
+    EXPECT_EQ(GameHall::TipPanel::ShownCount() - before, 4) << "the 9th automatic call only";
+}
+
+TEST_F(ThirdFishShotTest, BulletsAreMirroredAtTheEdgesTheyCrossAndNotOnAnEdgeOnEitherSide)
+{
+    const sr::Ref<FishSeatView> near = AddSeat(1, {0, 0, 0});
+    const sr::Ref<FishSeatView> far = AddSeat(4, {0, 0, 0});
+    const struct
+    {
+        Vector3 pixel;
+        float angle;
+        Vector3 up;
+        const char* what;
+    } cases[] = {{{700, 905, 0}, 0, {0, -1, 0}, "straight up past the top: down again"},
+                 {{-3, 450, 0}, 30, UpOf(-30), "30 degrees past the left side: -30"},
+                 {{1403, 450, 0}, -30, UpOf(30), "-30 degrees past the right side: 30"},
+                 {{700, -4, 0}, 180, {0, 1, 0}, "straight down past the bottom: up again"},
+                 {{0, 450, 0}, 30, UpOf(30), "exactly on the left edge: not reflected"},
+                 {{700, 450, 0}, 30, UpOf(30), "inside: not reflected"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bullet* bullet = BulletAt(*near, WorldOfPixel(c.pixel.x, c.pixel.y), c.angle);
+        ASSERT_TRUE(bullet);
+        ExpectNearPoint(bullet->get_transform()->get_up(), UpOf(c.angle));
+        bullet->ReflectAtScreenEdges();
+        ExpectNearPoint(bullet->get_transform()->get_up(), c.up);
+        KolviEngine::Object::Destroy(bullet->get_gameObject().Get());
+        // A far-side bullet is flipped, (180, 0, -angle): with the angle turned by 180 it flies
+        // the same way on screen, and is mirrored the same way.
+        Bullet* flipped = BulletAt(*far, WorldOfPixel(c.pixel.x, c.pixel.y), c.angle + 180);
+        ASSERT_TRUE(flipped);
+        ExpectNearPoint(flipped->get_transform()->get_up(), UpOf(c.angle));
+        flipped->ReflectAtScreenEdges();
+        ExpectNearPoint(flipped->get_transform()->get_up(), c.up);
+        KolviEngine::Object::Destroy(flipped->get_gameObject().Get());
+    }
+}
+
+TEST_F(ThirdFishShotTest, AHomingBulletWhoseFishDiesFliesAlongItsUpAxis)
+{
+    AddFishPrefab(3);
+    const sr::Ref<FishSeatView> seat = AddSeat(1, {0, 0, 0});
+    const sr::Ref<Fish> fish = Fish::Create(5, 3, 0, nullptr, {3, 0, 0});
+    seat->cannon->lockTarget = fish;
+    Bullet* bullet = BulletAt(*seat, {0, -2, 0}, 0);
+    ASSERT_EQ(bullet->target.Get(), fish.Get());
+    RunFrames(1);
+    ExpectNearPoint(bullet->direction, Vector3(3, 2, 0).get_normalized(), 2e-2f);
+    fish->dead = true;
+    RunFrames(1);
+    ExpectNearPoint(bullet->direction, {0, 1, 0});
+}
+
+TEST_F(ThirdFishShotTest, ALockedBulletAtAnEdgeClearsTheOwnLockAndKeepsHoming)
+{
+    AddFishPrefab(3);
+    const sr::Ref<FishSeatView> seat = AddSeat(1, {0, 0, 0});
+    seat->cannon->isOwn = true;
+    view.OwnCannon = seat->cannon;
+    FishTableView::Instance = &view;
+    const sr::Ref<Fish> fish = Fish::Create(5, 3, 0, nullptr, {0, 0, 0});
+    seat->cannon->lockTarget = fish;
+    Bullet* bullet = BulletAt(*seat, WorldOfPixel(700, 905), 0);
+    bullet->ReflectAtScreenEdges();
+    EXPECT_FALSE(seat->cannon->lockTarget.Get()) << "the own cannon's lock is cleared";
+    EXPECT_EQ(bullet->target.Get(), fish.Get()) << "the bullet keeps its own target";
+}
+
+TEST_F(ThirdFishShotTest, TheLockFollowStartsAfterOneSecondAndTheLineAtSevenAndAHalfIsHalfFilled)
+{
+    AddFishPrefab(3);
+    KolviEngine::GameObject* prefab = NewObject("cannon3");
+    prefab->SetActive(false);
+    prefab->AddComponent<Cannon>()->lockLine = NewObject("line", prefab)->AddComponent<KolviEngine::UI::Image>();
+    AddPrefab(prefab);
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    KolviEngine::GameObject* seatObject = NewObject("own seat");
+    const sr::Ref<FishSeatView> seat = seatObject->AddComponent<FishSeatView>();
+    seat->chair = game->get_MyChair();
+    FishTableView::Instance = &view;
+    const sr::Ref<Cannon> cannon = Cannon::Create(3, seat.Get());
+    ASSERT_TRUE(cannon.Get());
+    ASSERT_TRUE(cannon->isOwn);
+    EXPECT_EQ(view.OwnCannon.Get(), cannon.Get());
+    const sr::Ref<Fish> fish = Fish::Create(5, 3, 0, nullptr, {4.5f, 6, 0});
+    cannon->lockTarget = fish;
+    RunFrames(55);
+    EXPECT_FLOAT_EQ(cannon->lockLine->get_fillAmount(), 1.0f) << "not yet followed: the image's own fill";
+    RunFrames(10);
+    EXPECT_FLOAT_EQ(cannon->lockLine->get_fillAmount(), 0.5f) << "distance 7.5 of 15";
+    EXPECT_TRUE(cannon->lockLine->get_gameObject()->get_activeSelf());
+    ExpectNearPoint(cannon->get_transform()->get_up(), Vector3(4.5f, 6, 0).get_normalized());
+}
+} // namespace
+} // namespace FishingThird
+
+namespace FishingThird
+{
+namespace
+{
+class ThirdFishTableViewTest : public Testing::ThirdFishSceneTest
+{
+protected:
+    ~ThirdFishTableViewTest() override { FishTableView::Instance = nullptr; }
+    FishTableView view;
+};
+
+TEST_F(ThirdFishTableViewTest, AShotOfAChairOutsideTheSixSeatsIsDroppedWithOneLine)
+{
+    FishRecord33 shot{};
+    for (const int32_t chair : {6, -1})
+    {
+        shot.Chair = int16_t(chair);
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        view.Fire(chair, &shot);
+        EXPECT_EQ(errors.Lines().size(), 1u) << chair;
+        EXPECT_EQ(errors.CountContaining("is no seat of the table"), 1u) << chair;
+    }
+}
+
+TEST_F(ThirdFishTableViewTest, AutomaticFireCountsOnlyWhileFishSwimAndFiresPastTheInterval)
+{
+    FishGameData& data = FishGameData::get_Instance();
+    view.AutoFireStep(1.0f);
+    EXPECT_EQ(view.AutoFireTimer, 0) << "automatic fire off";
+    data.AutoFire = true;
+    view.AutoFireStep(1.0f);
+    EXPECT_EQ(view.AutoFireTimer, 0) << "no fish: automatic fire stops";
+    AddFishPrefab(3);
+    FishManager::Instance().AddFish(Fish::Create(1, 3, 0, nullptr, {0, 0, 0}).Get());
+    view.AutoFireStep(0.2f);
+    EXPECT_FLOAT_EQ(view.AutoFireTimer, 0.2f);
+    view.AutoFireStep(0.1f);
+    EXPECT_FLOAT_EQ(view.AutoFireTimer, 0.3f) << "0.3 is not past the interval";
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    view.AutoFireStep(0.05f);
+    EXPECT_EQ(view.AutoFireTimer, 0) << "past it: a shot, then the timer starts over";
+    EXPECT_EQ(errors.Lines().size(), 1u) << "outside a table the shot finds no own chair";
+}
+TEST_F(ThirdFishTableViewTest, TheBusBringsTheSeatsShotsUntilTheListenersAreRemoved)
+{
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    FishRecord33 shot{};
+    shot.Chair = 6;
+    const auto deliverShot = [&] {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(sr::New<FishShotEvent>(shot));
+        bus->DispatchOne();
+        return errors.CountContaining("is no seat of the table");
+    };
+    view.AddListeners();
+    EXPECT_EQ(deliverShot(), 1u) << "key 1 reaches the view's fire";
+    {
+        // Outside a table no user is known: no seat comes up, none goes.
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        const sr::Ref<GameCore::UserSatEvent> sat = sr::New<GameCore::UserSatEvent>();
+        sat->Set(7, 1, 2, 0);
+        bus->Post(sat);
+        bus->DispatchOne();
+        const sr::Ref<GameCore::UserStoodEvent> stood = sr::New<GameCore::UserStoodEvent>();
+        stood->Set(7, 1, 2, 0);
+        bus->Post(stood);
+        bus->DispatchOne();
+        EXPECT_TRUE(errors.Lines().empty());
+    }
+    view.RemoveListeners();
+    EXPECT_EQ(deliverShot(), 0u) << "removed";
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
+TEST_F(ThirdFishTableViewTest, HidingASeatTakesItsCannonAndLosingTheOwnCannonLeavesTheTable)
+{
+    FishTableView::Instance = &view;
+    const sr::Ref<FishSeatView> other = AddSeat(1, {0, 3, 0});
+    const sr::Ref<FishSeatView> own = AddSeat(0, {0, -3, 0});
+    const sr::Ref<KolviEngine::GameObject> otherCannon = other->cannon->get_gameObject();
+    view.OwnCannon = own->cannon;
+    AddFishPrefab(3);
+    FishManager& manager = FishManager::Instance();
+    manager.AddFish(Fish::Create(1, 3, 0, nullptr, {0, 0, 0}).Get());
+    manager.runningWin = 40;
+
+    view.HideSeat(1);
+    EXPECT_FALSE(other->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(other->cannon.Get());
+    RunFrames(1);
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(otherCannon.Get())) << "the cannon's object is destroyed";
+    EXPECT_TRUE(manager.HasFish()) << "another seat's leaving keeps the table";
+
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    view.HideSeat(0);
+    EXPECT_EQ(errors.CountContaining("own cannon is gone"), 1u);
+    EXPECT_FALSE(view.OwnCannon.Get());
+    EXPECT_FALSE(manager.HasFish()) << "leaving resets the manager";
+    EXPECT_EQ(manager.runningWin, 0);
+
+    view.HideSeat(6);
+    EXPECT_EQ(errors.CountContaining("No seat view 6"), 1u);
+}
+TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNineShowsTheSwitch)
+{
+    FishTableView::Instance = &view;
+    const sr::Ref<FishSeatView> own = AddSeat(0, {0, -3, 0});
+    view.OwnCannon = own->cannon;
+    AddFishPrefab(3);
+    const sr::Ref<Fish> fish = Fish::Create(1, 3, 0, nullptr, {0, 0, 0});
+    for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+        for (sr::Ref<KolviEngine::GameObject>& mark : *marks)
+            mark = NewObject("mark");
+    panel.lockHint = NewObject("hint");
+    FishGameData& data = FishGameData::get_Instance();
+
+    panel.ToggleLock();
+    EXPECT_TRUE(FishManager::Instance().lockEnabled);
+    EXPECT_TRUE(panel.lockMarks[1]->get_activeSelf());
+    view.OwnCannon->lockTarget = fish;
+    panel.ToggleLock();
+    EXPECT_FALSE(FishManager::Instance().lockEnabled);
+    EXPECT_FALSE(panel.lockMarks[0]->get_activeSelf());
+    EXPECT_FALSE(panel.lockHint->get_activeSelf());
+    EXPECT_FALSE(view.OwnCannon->lockTarget.Get()) << "off drops the own lock";
+
+    data.BulletSpeed = 4;
+    panel.ToggleFastFire();
+    EXPECT_FLOAT_EQ(data.FireInterval, 0.15f);
+    EXPECT_EQ(data.BulletSpeed, 10);
+    EXPECT_TRUE(panel.fastFireMarks[0]->get_activeSelf());
+    panel.ToggleFastFire();
+    EXPECT_FLOAT_EQ(data.FireInterval, 0.3f);
+    EXPECT_FALSE(panel.fastFireMarks[1]->get_activeSelf());
+
+    panel.ToggleAutoFire();
+    EXPECT_TRUE(data.AutoFire);
+    EXPECT_TRUE(panel.autoFireMarks[0]->get_activeSelf());
+    panel.ToggleAutoFire();
+    EXPECT_FALSE(data.AutoFire);
+
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    panel.switchObject = NewObject("switch");
+    panel.AddListeners();
+    for (const auto& [value, shown] : {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}})
+    {
+        panel.switchObject->SetActive(!shown);
+        bus->Post(sr::New<FishPanelSwitchEvent>(value));
+        bus->DispatchOne();
+        EXPECT_EQ(panel.switchObject->get_activeSelf(), shown) << value;
+    }
+    panel.RemoveListeners();
+    bus->Post(sr::New<FishPanelSwitchEvent>(1));
+    bus->DispatchOne();
+    EXPECT_FALSE(panel.switchObject->get_activeSelf()) << "removed";
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    FishManager::Instance().lockEnabled = false;
+}
+TEST(ThirdFishPanelVolumeTest, TheSlidersValuesAreKeptWithinZeroToOne)
+{
+    const struct
+    {
+        float value;
+        float volume;
+    } cases[] = {{0.4f, 0.4f}, {0, 0}, {1, 1}, {1.5f, 1}, {-0.2f, 0}, {std::nanf(""), 0}};
+    for (const auto& [value, volume] : cases)
+        EXPECT_FLOAT_EQ(FishTablePanel::SliderVolume(value), volume) << value;
+}
+} // namespace
+} // namespace FishingThird

@@ -1,0 +1,44 @@
+#include "Game/Games/FishingThird/TideDirector.h"
+
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Games/FishingThird/FishNames.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
+
+namespace FishingThird
+{
+TideDirector& TideDirector::Instance()
+{
+    static TideDirector director;
+    return director;
+}
+
+void TideDirector::OnTide(const FishGroup245& record)
+{
+    FishManager::Instance().RushAll();
+    if (record.Formation == 0)
+        GameCore::Log("Tide of formation 0", kThirdFishTag);
+    *m_Record = record;
+    FishStage* stage = FishStage::Instance;
+    if (!stage)
+    {
+        GameCore::LogWithStack("No stage: the tide's scene is not shown", kThirdFishTag);
+        return;
+    }
+    stage->ShowTideScene(record.SceneIndex, [] { TideDirector::Instance().BuildFormation(); });
+}
+
+void TideDirector::OnTideEnd()
+{
+    GameCore::Log("Tide end", kThirdFishTag);
+    if (m_Formation)
+        m_Formation->Finish();
+}
+
+void TideDirector::BuildFormation()
+{
+    GameCore::LogWithStack("Tide formation " + std::to_string(m_Record->Formation) + " has no class: nothing is built", kThirdFishTag);
+    // A kept formation from before is set up again; none is not.
+    if (m_Formation)
+        m_Formation->Init(*m_Record);
+}
+} // namespace FishingThird

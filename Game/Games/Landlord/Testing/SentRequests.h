@@ -1,0 +1,44 @@
+#pragma once
+// A room connection that keeps what the table sends (sub id and payload bytes), for the panel
+// tests that press buttons; the whole table against the scripted server is `LandlordTableTests`.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "Game/Core/Data/RoomList.h"
+#include "Game/Hall/Services/GameSession.h"
+
+namespace Landlord::Testing
+{
+class SentRequests final : public GameHall::IGameConnection
+{
+    KV_CLASS(SentRequests, GameHall::IGameConnection)
+public:
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> Sent;
+    bool RoomFlagA = false;
+    sr::Ref<GameCore::IRoomInfo> Room;
+
+    bool IsConnected() override { return true; }
+    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return Room; }
+    void AttachGame(GameCore::IGameHandler*) override {}
+    bool CanCloseAtOnce() override { return true; }
+    void DetachGame() override {}
+    GameCore::IGameHandler* GetGame() override { return nullptr; }
+    void SendEmpty(int32_t subId) override { Sent.push_back({subId, {}}); }
+    void Send(int32_t subId, std::span<const uint8_t> record) override { Sent.push_back({subId, {record.begin(), record.end()}}); }
+    void SendMain(int32_t, int32_t subId, std::span<const uint8_t> record) override { Send(subId, record); }
+    void Request0() override {}
+    void Request1() override {}
+    void Request2() override {}
+    void Request3() override {}
+    void RequestTable(int32_t) override {}
+    void RequestWithMyId(int32_t, int32_t) override {}
+    void Request4(int32_t) override {}
+    void SendChat(sr::String*, int32_t, int32_t, bool) override {}
+    void Request5(int32_t, int32_t) override {}
+    void Request6() override {}
+    bool HasRoomFlagA() override { return RoomFlagA; }
+    bool HasRoomFlagB() override { return false; }
+    void Close() override {}
+};
+} // namespace Landlord::Testing

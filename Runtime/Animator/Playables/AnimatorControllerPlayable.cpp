@@ -1,0 +1,453 @@
+#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animator/Evaluation/TransitionRules.h"
+#include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
+#include "Runtime/Animator/Playables/StateMachineEvaluation.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+
+using namespace pelvaro::animation;
+
+namespace
+{
+bool IsFloatKind(uint32_t type) { return type == kFloatType; }
+bool IsIntKind(uint32_t type) { return type == kIntType; }
+bool IsBoolKind(uint32_t type) { return type == kBoolType || type == kTriggerType; }
+} // namespace
+
+AnimatorControllerPlayable::~AnimatorControllerPlayable()
+{
+    DestroyGraphBelow();
+    FreeControllerData();
+}
+
+void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* controller)
+{
+    if (controller == m_Controller)
+        return;
+    m_Controller = controller;
+    SetupController();
+}
+
+void AnimatorControllerPlayable::FreeControllerData()
+{
+    DestroyControllerInput(m_Input, m_Allocator);
+    DestroyControllerMemory(m_Memory, m_Allocator);
+    DestroyControllerWorkspace(m_Workspace, m_Allocator);
+    m_Input = nullptr;
+    m_Memory = nullptr;
+    m_Workspace = nullptr;
+    m_Constant = nullptr;
+    m_StateMixers.clear();
+    m_Clips.clear();
+    m_ClipConstants.clear();
+}
+
+void AnimatorControllerPlayable::SetupController()
+{
+    FreeControllerData();
+    m_Player.OnControllerChanged();
+    RebuildGraph();
+    if (!m_Controller)
+        return;
+    // The asset answers null for a constant that fails its check (logged once by the asset), so
+    // nothing below indexes unchecked data.
+    const ControllerConstant* constant = m_Controller->GetControllerConstant();
+    if (!constant)
+        return;
+    m_Constant = constant;
+    m_Input = CreateControllerInput(*constant, m_Allocator);
+    m_Memory = CreateControllerMemory(*constant, m_Allocator);
+    m_Workspace = CreateControllerWorkspace(*constant, m_Allocator);
+    if (!m_Input || !m_Memory || !m_Workspace)
+    {
+        FreeControllerData();
+        return;
+    }
+    for (const PPtr<AnimationClip>& reference : m_Controller->GetAnimationClips())
+    {
+        AnimationClip* clip = reference;
+        m_Clips.push_back(clip);
+        m_ClipConstants.push_back(clip ? clip->GetMuscleClip() : nullptr);
+    }
+    RebuildGraph();
+}
+
+void AnimatorControllerPlayable::DestroyGraphBelow()
+{
+    for (int32_t port = GetInputCount() - 1; port >= 0; --port)
+    {
+        AnimationPlayable* below = GetAnimationInput(port);
+        if (!below)
+            continue;
+        Playable::Disconnect(this, port);
+        m_NeedsRebinding = false;
+        UnbindGraph(*below);
+        DestroyTree(below, m_Allocator);
+    }
+    m_StateMixers.clear();
+}
+
+void AnimatorControllerPlayable::RebuildGraph()
+{
+    DestroyGraphBelow();
+    if (!m_Constant)
+        return;
+    auto* layers = CreateAnimationPlayable<AnimationLayerMixerPlayable>(m_Allocator);
+    if (!layers)
+        return;
+    Playable::Connect(layers, this, -1, GetInputCount() == 0 ? -1 : 0);
+    m_NeedsRebinding = false;
+    m_StateMixers.assign(m_Constant->m_StateMachineCount, {});
+    for (uint32_t k = 0; k < m_Constant->m_StateMachineCount; ++k)
+        m_StateMixers[k].assign(m_Constant->m_StateMachineArray[k]->m_MotionSetCount, nullptr);
+    for (uint32_t j = 0; j < m_Constant->m_LayerCount; ++j)
+    {
+        const LayerConstant& layer = *m_Constant->m_LayerArray[j];
+        // Every layer keeps its port so port j stays layer j.
+        auto* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(m_Allocator);
+        if (!mixer)
+            return;
+        Playable::Connect(mixer, layers, -1, -1);
+        mixer->SetInput(nullptr, -1);
+        mixer->SetInput(nullptr, -1);
+        if (layer.m_StateMachineIndex < m_StateMixers.size() &&
+            layer.m_StateMachineMotionSetIndex < m_StateMixers[layer.m_StateMachineIndex].size())
+            m_StateMixers[layer.m_StateMachineIndex][layer.m_StateMachineMotionSetIndex] = mixer;
+    }
+}
+
+AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
+{
+    return m_Constant && GetInputCount() > 0 ? static_cast<AnimationLayerMixerPlayable*>(GetAnimationInput(0)) : nullptr;
+}
+
+AnimationPlayable* AnimatorControllerPlayable::GetStateMixer(uint32_t stateMachine, uint32_t motionSet) const
+{
+    if (stateMachine >= m_StateMixers.size() || motionSet >= m_StateMixers[stateMachine].size())
+        return nullptr;
+    return static_cast<AnimationPlayable*>(m_StateMixers[stateMachine][motionSet]);
+}
+
+bool AnimatorControllerPlayable::HasStateMachineBehaviours() const
+{
+    const dynamic_array<BehaviourReference>* behaviours = GetStateMachineBehaviours();
+    return behaviours && !behaviours->empty();
+}
+
+const dynamic_array<BehaviourReference>* AnimatorControllerPlayable::GetStateMachineBehaviours() const
+{
+    return m_Controller && m_Memory ? m_Controller->GetBehaviours() : nullptr;
+}
+
+const StateMachineBehaviourVectorDescription* AnimatorControllerPlayable::GetStateMachineBehaviourDescription() const
+{
+    return m_Controller && m_Memory ? m_Controller->GetStateMachineBehaviourVectorDescription() : nullptr;
+}
+
+void AnimatorControllerPlayable::PrepareFrame(const FrameData& frameData)
+{
+    if (!m_Controller || !GetLayerMixer() || !m_Memory)
+        return;
+    CheckControllerChange();
+    if (!m_Memory || m_Memory->m_InPlayback)
+        return;
+    const float delta = float(frameData.m_Time - frameData.m_PreviousTime);
+    if (m_Memory->m_FirstEval == 0 && delta != 0)
+        m_Memory->m_FirstEval = 1;
+    EvaluateController(delta);
+}
+
+void AnimatorControllerPlayable::EvaluateController(float deltaTime)
+{
+    if (!m_Memory || !m_Controller || m_Controller->GetControllerConstant() != m_Constant)
+        return;
+    // A frame time from outside: a step that is not a finite forward one moves nothing.
+    if (!std::isfinite(deltaTime))
+        deltaTime = 0;
+    ControllerWorkspace& workspace = *m_Workspace;
+    std::fill_n(workspace.m_TriggerConsumed, workspace.m_TriggerConsumedCount, uint8_t(0));
+    workspace.m_OutputFlags = 0;
+    for (uint32_t i = 0; i < m_Constant->m_StateMachineCount; ++i)
+    {
+        const StateMachineConstant& machine = *m_Constant->m_StateMachineArray[i];
+        StateMachineInput input;
+        input.m_DeltaTime = deltaTime;
+        input.m_Speed = m_Input->m_Speed;
+        input.m_ParameterConstant = m_Constant->m_Values.Get();
+        input.m_Parameters = m_Memory->m_Values.Get();
+        input.m_Clips = m_Clips.data();
+        input.m_ClipConstants = m_ClipConstants.data();
+        input.m_ClipCount = uint32_t(m_ClipConstants.size());
+        m_TimingWeights.assign(machine.m_MotionSetCount, 0.0f);
+        for (uint32_t l = 0; l < m_Constant->m_LayerCount; ++l)
+        {
+            const LayerConstant& layer = *m_Constant->m_LayerArray[l];
+            if (layer.m_StateMachineIndex != i || layer.m_StateMachineMotionSetIndex >= machine.m_MotionSetCount)
+                continue;
+            if (layer.m_StateMachineMotionSetIndex == 0)
+            {
+                m_TimingWeights[0] = 1.0f;
+                input.m_LayerIndex = int32_t(l);
+                input.m_GotoRequest = l < m_Input->m_GotoRequestCount ? &m_Input->m_GotoRequests[l] : nullptr;
+            }
+            else if (layer.m_SyncedLayerAffectsTiming)
+                m_TimingWeights[layer.m_StateMachineMotionSetIndex] = m_Memory->m_LayerWeights[l];
+        }
+        input.m_MotionSetTimingWeights = m_TimingWeights.data();
+        input.m_MotionSetTimingWeightCount = machine.m_MotionSetCount;
+        input.m_FirstEval = m_Memory->m_FirstEval;
+        input.m_MessageSink = &m_Messages;
+        input.m_Allocator = &m_Allocator;
+
+        StateMachineOutput& output = *workspace.m_StateMachineOutputs[i];
+        StateMachineWorkspace& machineWorkspace = *workspace.m_StateMachineWorkspaces[i];
+        machineWorkspace.m_ParameterConstant = m_Constant->m_Values.Get();
+        machineWorkspace.m_TriggerConsumed = workspace.m_TriggerConsumed;
+        for (uint32_t m = 0; m < output.m_MotionSetCount && m < m_StateMixers[i].size(); ++m)
+            output.m_StateMixers[m] = m_StateMixers[i][m];
+        EvaluateStateMachine(machine, input, output, *m_Memory->m_StateMachineMemory[i], machineWorkspace);
+        if (IsGraphInvalid(input))
+            return;
+    }
+
+    // Triggers a transition consumed read false after the frame.
+    const ValueArrayConstant& parameters = *m_Constant->m_Values;
+    for (uint32_t p = 0; p < parameters.m_Count; ++p)
+    {
+        const ValueConstant& entry = parameters.m_ValueArray[p];
+        if ((entry.m_Type == kBoolType || entry.m_Type == kTriggerType) &&
+            entry.m_Index < workspace.m_TriggerConsumedCount && workspace.m_TriggerConsumed[entry.m_Index])
+            m_Memory->m_Values->m_BoolValues[entry.m_Index] = 0;
+    }
+
+    AnimationLayerMixerPlayable* layers = GetLayerMixer();
+    for (uint32_t l = 0; layers && l < m_Constant->m_LayerCount; ++l)
+    {
+        const LayerConstant& layer = *m_Constant->m_LayerArray[l];
+        float weight = 1.0f;
+        if (l > 0)
+        {
+            const StateMachineMemory* machine = GetStateMachineMemory(int32_t(l));
+            const float automatic = machine && layer.m_StateMachineMotionSetIndex < machine->m_MotionSetCount
+                                        ? machine->m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex]
+                                        : 0.0f;
+            weight = m_Memory->m_LayerWeights[l] * automatic;
+        }
+        layers->SetInputWeight(int32_t(l), weight);
+        if (AnimationLayerSettings* settings = layers->GetLayerSettings(int32_t(l)))
+            settings->m_Additive = layer.m_LayerBlendingMode == kLayerBlendAdditive;
+    }
+}
+
+bool AnimatorControllerPlayable::SendQueuedMessages() { return m_Messages.Send(m_Player); }
+
+void AnimatorControllerPlayable::CheckControllerChange()
+{
+    if (m_Controller && m_Controller->GetControllerConstant() != m_Constant)
+        SetupController();
+}
+
+void AnimatorControllerPlayable::SetBoundParameters(const int32_t* valueIndices, uint32_t count)
+{
+    m_BoundParameters = valueIndices;
+    m_BoundParameterCount = valueIndices ? count : 0;
+}
+
+int32_t AnimatorControllerPlayable::FindParameter(uint32_t id, Access access, bool (*kindFits)(uint32_t),
+                                                  const ValueConstant*& entry) const
+{
+    entry = nullptr;
+    if (!m_Memory || !m_Constant)
+        return kParameterNoMemory;
+    const int32_t index = FindValueIndex(m_Constant->m_Values.Get(), id);
+    if (index < 0)
+        return kParameterNotFound;
+    if (access == Access::kWrite && uint32_t(index) < m_BoundParameterCount && m_BoundParameters[index] != -1)
+        return kParameterDrivenByCurve;
+    const ValueConstant& candidate = m_Constant->m_Values->m_ValueArray[index];
+    if (!kindFits(candidate.m_Type))
+        return kParameterWrongType;
+    entry = &candidate;
+    return kParameterDone;
+}
+
+int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+{
+    value = 0;
+    const ValueConstant* entry;
+    const int32_t code = FindParameter(id, Access::kRead, IsFloatKind, entry);
+    if (code == kParameterDone)
+        value = m_Memory->m_Values->m_FloatValues[entry->m_Index];
+    return code;
+}
+
+int32_t AnimatorControllerPlayable::SetFloat(uint32_t id, float value)
+{
+    const ValueConstant* entry;
+    const int32_t code = FindParameter(id, Access::kWrite, IsFloatKind, entry);
+    if (code == kParameterDone)
+        m_Memory->m_Values->m_FloatValues[entry->m_Index] = value;
+    return code;
+}
+
+int32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
+{
+    value = 0;
+    const ValueConstant* entry;
+    const int32_t code = FindParameter(id, Access::kRead, IsIntKind, entry);
+    if (code == kParameterDone)
+        value = m_Memory->m_Values->m_IntValues[entry->m_Index];
+    return code;
+}
+
+int32_t AnimatorControllerPlayable::SetInteger(uint32_t id, int32_t value)
+{
+    const ValueConstant* entry;
+    const int32_t code = FindParameter(id, Access::kWrite, IsIntKind, entry);
+    if (code == kParameterDone)
+        m_Memory->m_Values->m_IntValues[entry->m_Index] = value;
+    return code;
+}
+
+int32_t AnimatorControllerPlayable::GetBool(uint32_t id, uint8_t& value) const
+{
+    value = 0;
+    const ValueConstant* entry;
+    const int32_t code = FindParameter(id, Access::kRead, IsBoolKind, entry);
+    if (code == kParameterDone)
+        value = m_Memory->m_Values->m_BoolValues[entry->m_Index];
+    return code;
+}
+
+int32_t AnimatorControllerPlayable::SetBool(uint32_t id, uint8_t value)
+{
+    const ValueConstant* entry;
+    const int32_t code = FindParameter(id, Access::kWrite, IsBoolKind, entry);
+    if (code == kParameterDone)
+        m_Memory->m_Values->m_BoolValues[entry->m_Index] = value != 0;
+    return code;
+}
+
+uint32_t AnimatorControllerPlayable::GetLayerCount() const { return IsValid() ? m_Memory->m_LayerCount : 0; }
+
+bool AnimatorControllerPlayable::CheckLayerIndex(int32_t layer) const
+{
+    if (!m_Memory)
+        return false;
+    if (layer >= 0 && uint32_t(layer) < m_Memory->m_LayerCount)
+        return true;
+    KV_LOG_WARNING_OBJECT(FormatString("Invalid Layer Index '%d'", layer), m_Controller->GetInstanceID());
+    return false;
+}
+
+StateMachineMemory* AnimatorControllerPlayable::GetStateMachineMemory(int32_t layer) const
+{
+    if (!m_Memory || layer < 0 || uint32_t(layer) >= m_Memory->m_LayerCount)
+        return nullptr;
+    const uint32_t machine = m_Constant->m_LayerArray[layer]->m_StateMachineIndex;
+    if (machine >= m_Memory->m_StateMachineCount)
+        return nullptr;
+    return m_Memory->m_StateMachineMemory[machine].Get();
+}
+
+bool AnimatorControllerPlayable::IsInTransition(int32_t layer) const
+{
+    const StateMachineMemory* memory = GetStateMachineMemory(layer);
+    return memory && memory->m_InTransition;
+}
+
+bool AnimatorControllerPlayable::FindState(uint32_t id, int32_t& layer, int32_t& state) const
+{
+    layer = state = -1;
+    if (!m_Memory)
+        return false;
+    for (uint32_t l = 0; l < m_Constant->m_LayerCount; ++l)
+    {
+        const LayerConstant& constant = *m_Constant->m_LayerArray[l];
+        if (constant.m_StateMachineMotionSetIndex != 0 || constant.m_StateMachineIndex >= m_Constant->m_StateMachineCount)
+            continue;
+        const int32_t found = FindStateByID(*m_Constant->m_StateMachineArray[constant.m_StateMachineIndex], id);
+        if (found >= 0)
+        {
+            layer = int32_t(l);
+            state = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AnimatorControllerPlayable::GotoState(uint32_t id, int32_t layer, float normalizedTime, float transitionDuration,
+                                           float transitionTime)
+{
+    if (!IsValid())
+        return;
+    if (layer == -1)
+    {
+        int32_t state;
+        if (id == 0)
+            layer = 0;
+        else if (!FindState(id, layer, state))
+            KV_LOG_WARNING_OBJECT("Animator.GotoState: State could not be found", m_Controller->GetInstanceID());
+    }
+    if (!CheckLayerIndex(layer))
+        return;
+    const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
+    if (constant.m_StateMachineIndex == uint32_t(-1))
+        return;
+    if (constant.m_StateMachineIndex >= m_Constant->m_StateMachineCount)
+    {
+        KV_LOG_WARNING_OBJECT("Animator.GotoState: Cannot find statemachine", m_Controller->GetInstanceID());
+        return;
+    }
+    if (constant.m_StateMachineMotionSetIndex != 0)
+    {
+        KV_LOG_WARNING_OBJECT("Calling Animator.GotoState on Synchronize layer", m_Controller->GetInstanceID());
+        return;
+    }
+    if (uint32_t(layer) >= m_Input->m_GotoRequestCount || constant.m_StateMachineIndex >= m_Memory->m_StateMachineCount)
+        return;
+    StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[constant.m_StateMachineIndex];
+    if (std::isinf(normalizedTime) && normalizedTime < 0)
+    {
+        const StateMachineConstant& machine = *m_Constant->m_StateMachineArray[constant.m_StateMachineIndex];
+        if (memory.m_CurrentStateIndex >= 0 && uint32_t(memory.m_CurrentStateIndex) < machine.m_StateConstantCount)
+        {
+            const StateConstant& current = *machine.m_StateConstantArray[memory.m_CurrentStateIndex];
+            if (id == current.m_FullPathID || id == current.m_PathID || id == current.m_NameID)
+                return;
+        }
+        normalizedTime = 0;
+    }
+    memory.m_ActiveGotoState = true;
+    StateGotoRequest& request = m_Input->m_GotoRequests[layer];
+    request.m_StateID = id;
+    request.m_NormalizedOffset = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = transitionTime;
+}
+
+float AnimatorControllerPlayable::GetLayerWeight(int32_t layer) const
+{
+    if (!m_Memory || layer < 0 || uint32_t(layer) >= m_Memory->m_LayerCount)
+        return 0;
+    return m_Memory->m_LayerWeights[layer];
+}
+
+void AnimatorControllerPlayable::SetLayerWeight(int32_t layer, float weight)
+{
+    if (!CheckLayerIndex(layer) || !std::isfinite(weight))
+        return;
+    m_Memory->m_LayerWeights[layer] = weight;
+}
+
+void AnimatorControllerPlayable::Evaluate(const Context& context, const Input& input, Output& output)
+{
+    ForEachAnimationInput([&](AnimationPlayable& child, int32_t) { EvaluateInput(child, context, input, output); });
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The node that plays a controller asset inside a playable graph: it keeps the controller's
+// run-time records (input, memory, workspace) and offers the parameter and go-to-state
+// operations the animator and scripts use. A constant the asset refuses (its check fails) is
+// never kept, so a damaged controller is not played and its parameter calls answer
+// kParameterNoMemory. Main thread, except Evaluate on the animator's job.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/StateMachineRecords.h"
+#include "Runtime/Animator/Playables/AnimationPlayable.h"
+#include "Runtime/Animator/Playables/StateMachineBehaviourPlayer.h"
+
+class AnimationLayerMixerPlayable;
+
+// Result codes of the parameter operations.
+enum AnimatorParameterResult : int32_t
+{
+    kParameterDone = 1,
+    kParameterWrongType = 2,
+    kParameterNotFound = 4,
+    kParameterNoMemory = 8,
+    kParameterDrivenByCurve = 16,
+};
+
+class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
+{
+public:
+    AnimatorControllerPlayable() = default;
+    ~AnimatorControllerPlayable() override;
+
+    // Nothing when it is the current controller; otherwise kept and set up.
+    void SetController(RuntimeAnimatorController* controller);
+    RuntimeAnimatorController* GetController() const { return m_Controller; }
+    // Frees the records, then makes them from the controller's constant when it has one.
+    void SetupController();
+    // A controller whose constant changed (edited or reloaded) is set up again.
+    void CheckControllerChange();
+
+    // Per parameter, the index of the animated value that drives it or -1 (the animator's
+    // bindings); a driven parameter refuses writes. Null: none driven. Kept, not copied.
+    void SetBoundParameters(const int32_t* valueIndices, uint32_t count);
+
+    int32_t GetFloat(uint32_t id, float& value) const;
+    int32_t SetFloat(uint32_t id, float value);
+    int32_t GetInteger(uint32_t id, int32_t& value) const;
+    int32_t SetInteger(uint32_t id, int32_t value);
+    // Bools and triggers.
+    int32_t GetBool(uint32_t id, uint8_t& value) const;
+    int32_t SetBool(uint32_t id, uint8_t value);
+    int32_t ResetTrigger(uint32_t id) { return SetBool(id, 0); }
+    int32_t SetTrigger(uint32_t id) { return SetBool(id, 1); }
+
+    // The controller memory exists.
+    bool IsValid() const { return m_Memory != nullptr; }
+    uint32_t GetLayerCount() const;
+    // Warns "Invalid Layer Index '%d'" for a layer outside the layers.
+    bool CheckLayerIndex(int32_t layer) const;
+    bool IsInTransition(int32_t layer) const;
+    pelvaro::animation::StateMachineMemory* GetStateMachineMemory(int32_t layer) const;
+    // The first unsynchronized layer whose state machine has the state.
+    bool FindState(uint32_t id, int32_t& layer, int32_t& state) const;
+    // Layer -1 looks the state up; a normalized time of minus infinity starts the state from its
+    // beginning unless it already plays.
+    void GotoState(uint32_t id, int32_t layer, float normalizedTime, float transitionDuration, float transitionTime);
+    float GetLayerWeight(int32_t layer) const;
+    void SetLayerWeight(int32_t layer, float weight);
+
+    const pelvaro::animation::ControllerConstant* GetConstant() const { return m_Constant; }
+    const pelvaro::animation::ControllerInput* GetControllerInput() const { return m_Input; }
+    const pelvaro::animation::ControllerMemory* GetControllerMemory() const { return m_Memory; }
+
+    void Evaluate(const Context& context, const Input& input, Output& output) override;
+    // The director's pass: the state machines step by the frame's time (nothing while a
+    // recording plays back).
+    void PrepareFrame(const FrameData& frameData) override;
+    // One step of every state machine, then the layer weights; messages are only queued.
+    void EvaluateController(float deltaTime);
+    // Main thread, after the step: the queued behaviour messages go out in the order reported.
+    bool SendQueuedMessages();
+    StateMachineBehaviourPlayer& GetBehaviourPlayer() { return m_Player; }
+    size_t GetQueuedMessageCount() const { return m_Messages.GetCount(); }
+
+    // The layer mixer under input 0 and layer j's state mixer; null before a setup with a constant.
+    AnimationLayerMixerPlayable* GetLayerMixer() const;
+    AnimationPlayable* GetStateMixer(uint32_t stateMachine, uint32_t motionSet) const;
+
+    bool HasController() const override { return m_Memory != nullptr; }
+    bool HasStateMachineBehaviours() const override;
+    const dynamic_array<BehaviourReference>* GetStateMachineBehaviours() const override;
+    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourDescription() const override;
+
+private:
+    void RebuildGraph();
+    void DestroyGraphBelow();
+
+    enum class Access
+    {
+        kRead,
+        kWrite
+    };
+    // The parameter's entry for the access, or a code other than kParameterDone.
+    int32_t FindParameter(uint32_t id, Access access, bool (*kindFits)(uint32_t),
+                          const pelvaro::ValueConstant*& entry) const;
+    void FreeControllerData();
+
+    RuntimeAnimatorController* m_Controller = nullptr;
+    const pelvaro::animation::ControllerConstant* m_Constant = nullptr;
+    pelvaro::animation::ControllerInput* m_Input = nullptr;
+    pelvaro::animation::ControllerMemory* m_Memory = nullptr;
+    pelvaro::animation::ControllerWorkspace* m_Workspace = nullptr;
+    const int32_t* m_BoundParameters = nullptr;
+    uint32_t m_BoundParameterCount = 0;
+    // Per state machine, its motion sets' state mixers (owned by the graph below).
+    std::vector<std::vector<Playable*>> m_StateMixers;
+    // The controller's clips by clip index, resolved at setup.
+    std::vector<AnimationClip*> m_Clips;
+    std::vector<const pelvaro::animation::ClipMuscleConstant*> m_ClipConstants;
+    std::vector<float> m_TimingWeights;
+    StateMachineBehaviourPlayer m_Player{*this};
+    StateMachineMessageQueue m_Messages{*this};
+};

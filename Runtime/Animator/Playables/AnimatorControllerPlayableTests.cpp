@@ -1,0 +1,427 @@
+#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
+#include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Testing/FakeMachineClock.h"
+#include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace controller_playable_tests
+{
+using namespace pelvaro;
+using namespace pelvaro::animation;
+
+constexpr uint32_t kIdle = 0xA0, kWalk = 0xA1, kRun = 0xA2;
+constexpr uint32_t kSpeed = 201, kCount = 202, kGrounded = 203, kJump = 204, kMissing = 299;
+
+// Idle and Walk on layer 0, Run on layer 1 (weight 0.5), a layer 2 synchronized to layer 0.
+struct ControllerPlayableTest : ::testing::Test
+{
+    ControllerPlayableTest()
+    {
+        clip = &fixtures::CreateAnimatorFloatClip();
+        controller = CreateObject<AnimatorController>(kMemAnimation);
+        controller->SetName("Locomotion");
+        animationwriter::ControllerDescription description;
+        description.layers.resize(3);
+        description.layers[1].stateMachine = 1;
+        description.layers[1].defaultWeight = 0.5f;
+        description.layers[2].motionSet = 1;
+        animationwriter::StateDescription idle, walk, run;
+        idle.nameID = idle.pathID = kIdle;
+        walk.nameID = walk.pathID = kWalk;
+        run.nameID = run.pathID = kRun;
+        idle.clips = walk.clips = run.clips = {0};
+        description.stateMachines = {{idle, walk}, {run}};
+        description.parameters = {{kSpeed, kFloatType, 0.25f}, {kCount, kIntType, 3},
+                                  {kGrounded, kBoolType, 1}, {kJump, kTriggerType, 0}};
+        controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+        playable.SetController(controller);
+    }
+    ~ControllerPlayableTest() override
+    {
+        playable.SetController(nullptr);
+        Object::DestroySingle(controller);
+        Object::DestroySingle(clip);
+    }
+
+    ObjectModelEnvironment environment{&RegisterAnimatorClasses};
+    AnimationClip* clip = nullptr;
+    AnimatorController* controller = nullptr;
+    AnimatorControllerPlayable playable;
+};
+
+TEST_F(ControllerPlayableTest, SetupStartsFromTheDefaults)
+{
+    ASSERT_TRUE(playable.IsValid());
+    EXPECT_EQ(playable.GetLayerCount(), 3u);
+    EXPECT_EQ(playable.GetLayerWeight(0), 1.0f);
+    EXPECT_EQ(playable.GetLayerWeight(1), 0.5f);
+    float speed = -1;
+    EXPECT_EQ(playable.GetFloat(kSpeed, speed), kParameterDone);
+    EXPECT_EQ(speed, 0.25f);
+    int32_t count = -1;
+    EXPECT_EQ(playable.GetInteger(kCount, count), kParameterDone);
+    EXPECT_EQ(count, 3);
+    uint8_t grounded = 0;
+    EXPECT_EQ(playable.GetBool(kGrounded, grounded), kParameterDone);
+    EXPECT_EQ(grounded, 1);
+}
+
+// Every operation against every kind of parameter: only its own kind answers 1.
+TEST_F(ControllerPlayableTest, ParameterCallsAnswerByKind)
+{
+    struct Case
+    {
+        uint32_t id;
+        int32_t floatCode, intCode, boolCode;
+    };
+    const Case cases[] = {
+        {kSpeed, kParameterDone, kParameterWrongType, kParameterWrongType},
+        {kCount, kParameterWrongType, kParameterDone, kParameterWrongType},
+        {kGrounded, kParameterWrongType, kParameterWrongType, kParameterDone},
+        {kJump, kParameterWrongType, kParameterWrongType, kParameterDone},
+        {kMissing, kParameterNotFound, kParameterNotFound, kParameterNotFound},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(playable.SetFloat(c.id, 2.5f), c.floatCode) << c.id;
+        EXPECT_EQ(playable.SetInteger(c.id, 7), c.intCode) << c.id;
+        EXPECT_EQ(playable.SetBool(c.id, 1), c.boolCode) << c.id;
+        EXPECT_EQ(playable.SetTrigger(c.id), c.boolCode) << c.id;
+        float f = -1;
+        int32_t i = -1;
+        uint8_t b = 9;
+        EXPECT_EQ(playable.GetFloat(c.id, f), c.floatCode) << c.id;
+        EXPECT_EQ(playable.GetInteger(c.id, i), c.intCode) << c.id;
+        EXPECT_EQ(playable.GetBool(c.id, b), c.boolCode) << c.id;
+        EXPECT_EQ(f, c.floatCode == kParameterDone ? 2.5f : 0.0f) << c.id;
+        EXPECT_EQ(i, c.intCode == kParameterDone ? 7 : 0) << c.id;
+        EXPECT_EQ(b, c.boolCode == kParameterDone ? 1 : 0) << c.id;
+    }
+    EXPECT_EQ(playable.ResetTrigger(kJump), kParameterDone);
+    uint8_t jump = 1;
+    EXPECT_EQ(playable.GetBool(kJump, jump), kParameterDone);
+    EXPECT_EQ(jump, 0);
+}
+
+TEST_F(ControllerPlayableTest, ParametersDrivenByCurvesRefuseWrites)
+{
+    const int32_t bound[] = {0, -1, -1, -1};
+    playable.SetBoundParameters(bound, 4);
+    EXPECT_EQ(playable.SetFloat(kSpeed, 1), kParameterDrivenByCurve);
+    float speed = 0;
+    EXPECT_EQ(playable.GetFloat(kSpeed, speed), kParameterDone);
+    EXPECT_EQ(speed, 0.25f);
+    EXPECT_EQ(playable.SetInteger(kCount, 1), kParameterDone);
+}
+
+// A damaged constant is never kept: one error, and every parameter call answers 8.
+TEST(ControllerPlayableSetup, InvalidControllerIsNotPlayed)
+{
+    ObjectModelEnvironment environment{&RegisterAnimatorClasses};
+    AnimationClip& clip = fixtures::CreateAnimatorFloatClip();
+    AnimatorController& controller = fixtures::CreateControllerPlaying({PPtr<AnimationClip>(&clip)});
+    controller.SetName("Broken");
+    StateMachineConstant& machine = *controller.m_Controller->m_StateMachineArray[0];
+    machine.m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID = 12;
+    LogCapture log;
+    AnimatorControllerPlayable playable;
+    playable.SetController(&controller);
+    playable.SetupController();
+    playable.CheckControllerChange();
+    EXPECT_EQ(log.CountMessage("Animator controller 'Broken' is invalid (m_ClipID) and is not played."), 1u);
+    EXPECT_FALSE(playable.IsValid());
+    EXPECT_EQ(playable.GetLayerCount(), 0u);
+    float f = 1;
+    uint8_t b = 1;
+    EXPECT_EQ(playable.GetFloat(1, f), kParameterNoMemory);
+    EXPECT_EQ(f, 0.0f);
+    EXPECT_EQ(playable.SetTrigger(1), kParameterNoMemory);
+    EXPECT_EQ(playable.GetBool(1, b), kParameterNoMemory);
+    EXPECT_EQ(playable.SetInteger(1, 1), kParameterNoMemory);
+    playable.GotoState(0xA0, 0, 0, 0, 0);
+    playable.SetController(nullptr);
+    Object::DestroySingle(&controller);
+    Object::DestroySingle(&clip);
+}
+
+TEST_F(ControllerPlayableTest, GotoStateFillsTheLayersRequest)
+{
+    LogCapture log;
+    playable.GotoState(kWalk, -1, 0.5f, 0.1f, 0.2f);
+    const StateGotoRequest& request = playable.GetControllerInput()->m_GotoRequests[0];
+    EXPECT_EQ(request.m_StateID, kWalk);
+    EXPECT_EQ(request.m_NormalizedOffset, 0.5f);
+    EXPECT_EQ(request.m_TransitionDuration, 0.1f);
+    EXPECT_EQ(request.m_TransitionTime, 0.2f);
+    EXPECT_TRUE(playable.GetStateMachineMemory(0)->m_ActiveGotoState);
+    // Run is found on layer 1.
+    playable.GotoState(kRun, -1, 0.3f, 0, 0);
+    EXPECT_TRUE(playable.GetStateMachineMemory(1)->m_ActiveGotoState);
+    EXPECT_EQ(playable.GetControllerInput()->m_GotoRequests[1].m_StateID, kRun);
+    // Run already plays there: from the start is no request; Walk from the start is offset 0.
+    playable.GetStateMachineMemory(1)->m_ActiveGotoState = false;
+    playable.GotoState(kWalk, 0, -std::numeric_limits<float>::infinity(), 0, 0);
+    EXPECT_EQ(playable.GetControllerInput()->m_GotoRequests[0].m_NormalizedOffset, 0.0f);
+    playable.GotoState(kRun, 1, -std::numeric_limits<float>::infinity(), 0, 0);
+    EXPECT_FALSE(playable.GetStateMachineMemory(1)->m_ActiveGotoState);
+    EXPECT_TRUE(log.GetMessages().empty());
+}
+
+TEST_F(ControllerPlayableTest, GotoStateWarnsAndChangesNothing)
+{
+    {
+        LogCapture log;
+        playable.GotoState(kMissing, -1, 0, 0, 0);
+        ASSERT_EQ(log.GetMessages().size(), 2u);
+        EXPECT_EQ(log.GetMessages()[0].message, "Animator.GotoState: State could not be found");
+        EXPECT_EQ(log.GetMessages()[1].message, "Invalid Layer Index '-1'");
+    }
+    {
+        LogCapture log;
+        playable.GotoState(kIdle, 2, 0, 0, 0);
+        EXPECT_EQ(log.CountMessage("Calling Animator.GotoState on Synchronize layer"), 1u);
+    }
+    {
+        LogCapture log;
+        playable.GotoState(kIdle, 5, 0, 0, 0);
+        EXPECT_EQ(log.CountMessage("Invalid Layer Index '5'"), 1u);
+    }
+    for (int32_t layer = 0; layer < 3; ++layer)
+        EXPECT_FALSE(playable.GetStateMachineMemory(layer)->m_ActiveGotoState) << layer;
+}
+
+// An edited controller (a new constant) is set up again, back at the defaults.
+TEST_F(ControllerPlayableTest, ChangedConstantIsSetUpAgain)
+{
+    ASSERT_EQ(playable.SetFloat(kSpeed, 4), kParameterDone);
+    playable.CheckControllerChange();
+    float speed = 0;
+    EXPECT_EQ(playable.GetFloat(kSpeed, speed), kParameterDone);
+    EXPECT_EQ(speed, 4.0f);
+    animationwriter::ControllerDescription description;
+    description.layers.resize(1);
+    description.stateMachines = {{}};
+    description.stateMachines[0].resize(1);
+    description.stateMachines[0][0].clips = {0};
+    description.parameters = {{kSpeed, kFloatType, 0.75f}};
+    controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
+    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    playable.CheckControllerChange();
+    EXPECT_EQ(playable.GetConstant(), controller->GetControllerConstant());
+    EXPECT_EQ(playable.GetLayerCount(), 1u);
+    EXPECT_EQ(playable.GetFloat(kSpeed, speed), kParameterDone);
+    EXPECT_EQ(speed, 0.75f);
+}
+// Idle -> Walk on Speed > 0.5 over 0.25, Walk -> Idle at once on the trigger Jump; a second
+// layer over its own one-state machine at weight 0.5. Stepped by the director's frame clock.
+struct ControllerFrameTest : ::testing::Test
+{
+    ControllerFrameTest()
+    {
+        clip = &fixtures::CreateAnimatorFloatClip({0, 1});
+        controller = CreateObject<AnimatorController>(kMemAnimation);
+        animationwriter::ControllerDescription description;
+        description.layers.resize(2);
+        description.layers[1].stateMachine = 1;
+        description.layers[1].defaultWeight = 0.5f;
+        animationwriter::StateDescription idle, walk, run;
+        idle.nameID = idle.pathID = kIdle;
+        walk.nameID = walk.pathID = kWalk;
+        run.nameID = run.pathID = kRun;
+        idle.clips = walk.clips = run.clips = {0};
+        animationwriter::TransitionDescription toWalk;
+        toWalk.destinationState = 1;
+        toWalk.duration = 0.25f;
+        toWalk.conditions = {{kConditionGreater, kSpeed, 0.5f}};
+        idle.transitions = {toWalk};
+        animationwriter::TransitionDescription toIdle;
+        toIdle.destinationState = 0;
+        toIdle.conditions = {{kConditionIf, kJump, 0}};
+        walk.transitions = {toIdle};
+        description.stateMachines = {{idle, walk}, {run}};
+        description.parameters = {{kSpeed, kFloatType, 0}, {kJump, kTriggerType, 0}};
+        controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+        playable.SetController(controller);
+    }
+    ~ControllerFrameTest() override
+    {
+        playable.SetController(nullptr);
+        Object::DestroySingle(controller);
+        Object::DestroySingle(clip);
+    }
+    // One 60 Hz frame.
+    void Frame()
+    {
+        FrameData frame;
+        frame.m_PreviousTime = double(frames) / 60;
+        frame.m_Time = double(++frames) / 60;
+        playable.PrepareFrame(frame);
+        playable.SendQueuedMessages();
+    }
+    int32_t CurrentState() const { return playable.GetStateMachineMemory(0)->m_CurrentStateIndex; }
+
+    ObjectModelEnvironment environment{&RegisterAnimatorClasses};
+    AnimationClip* clip = nullptr;
+    AnimatorController* controller = nullptr;
+    AnimatorControllerPlayable playable;
+    int32_t frames = 0;
+};
+
+TEST_F(ControllerFrameTest, GraphHasALayerMixerWithAStateMixerPerLayer)
+{
+    AnimationLayerMixerPlayable* layers = playable.GetLayerMixer();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(playable.GetInputCount(), 1);
+    ASSERT_EQ(layers->GetInputCount(), 2);
+    for (uint32_t machine = 0; machine < 2; ++machine)
+    {
+        AnimationPlayable* mixer = playable.GetStateMixer(machine, 0);
+        ASSERT_NE(mixer, nullptr) << machine;
+        EXPECT_EQ(layers->GetInput(int32_t(machine)), mixer) << machine;
+        EXPECT_EQ(mixer->GetInputCount(), 2) << machine;
+    }
+    playable.SetController(nullptr);
+    EXPECT_EQ(playable.GetLayerMixer(), nullptr);
+    EXPECT_EQ(playable.GetInputCount() > 0 ? playable.GetInput(0) : nullptr, nullptr);
+}
+
+TEST_F(ControllerFrameTest, TransitionRunsItsDurationAndTriggerIsConsumed)
+{
+    for (int32_t i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(CurrentState(), 0);
+    EXPECT_FALSE(playable.IsInTransition(0));
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    Frame();
+    EXPECT_TRUE(playable.IsInTransition(0));
+    // 0.25 of Idle's 1 s at 60 Hz: done within 16 frames.
+    for (int32_t i = 0; i < 16; ++i)
+        Frame();
+    EXPECT_FALSE(playable.IsInTransition(0));
+    EXPECT_EQ(CurrentState(), 1);
+
+    ASSERT_EQ(playable.SetFloat(kSpeed, 0), kParameterDone);
+    ASSERT_EQ(playable.SetTrigger(kJump), kParameterDone);
+    Frame();
+    uint8_t jump = 1;
+    EXPECT_EQ(playable.GetBool(kJump, jump), kParameterDone);
+    EXPECT_EQ(jump, 0) << "consumed by the transition";
+    Frame();
+    EXPECT_EQ(CurrentState(), 0);
+}
+
+TEST_F(ControllerFrameTest, LayerWeightsTakeTheMotionSetAutoWeight)
+{
+    Frame();
+    AnimationLayerMixerPlayable& layers = *playable.GetLayerMixer();
+    const StateMachineMemory& second = *playable.GetStateMachineMemory(1);
+    EXPECT_EQ(layers.GetInputWeight(0), 1.0f);
+    EXPECT_FLOAT_EQ(layers.GetInputWeight(1), 0.5f * second.m_MotionSetAutoWeightArray[0]);
+    playable.SetLayerWeight(1, 0.25f);
+    Frame();
+    EXPECT_FLOAT_EQ(layers.GetInputWeight(1), 0.25f * second.m_MotionSetAutoWeightArray[0]);
+}
+
+TEST_F(ControllerFrameTest, PlaybackAndAZeroStepMoveNothing)
+{
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    auto* memory = const_cast<ControllerMemory*>(playable.GetControllerMemory());
+    memory->m_InPlayback = true;
+    Frame();
+    EXPECT_FALSE(playable.IsInTransition(0));
+    EXPECT_EQ(memory->m_FirstEval, 0);
+    // A step of no time still evaluates, but is no first evaluation.
+    memory->m_InPlayback = false;
+    FrameData still;
+    playable.PrepareFrame(still);
+    EXPECT_EQ(memory->m_FirstEval, 0);
+    Frame();
+    EXPECT_EQ(memory->m_FirstEval, 1);
+}
+// A player of the update phase on scaled time.
+class ControllerTestPlayer : public DirectorPlayer
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(ControllerTestPlayer, DirectorPlayer, 40, false)
+public:
+    ControllerTestPlayer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+protected:
+    ~ControllerTestPlayer() override = default;
+};
+
+void RegisterControllerPlayerClasses(ClassRegistry& registry)
+{
+    RegisterAnimatorClasses(registry);
+    RegisterClassCallbacksOf<ControllerTestPlayer>(registry);
+    RegisterClassCallbacksOf<TimeManager>(registry);
+}
+
+// The same controller played by a director player at 60 Hz through the engine's clock, and a
+// second playable stepped by hand with the frame's delta: the states match every frame.
+TEST(ControllerPlayableDirector, PlayedAt60HzMatchesTheSteppedModel)
+{
+    ObjectModelEnvironment environment{&RegisterControllerPlayerClasses};
+    FakeClock clock{10.0};
+    FakeMachineClock machineClock{clock};
+    TimeManager* time = CreateObject<TimeManager>(kMemManager);
+    SetManagerAt(kTimeManagerSlot, time);
+    time->ResetTime(true);
+    time->Update();
+    {
+        AnimationClip& clip = fixtures::CreateAnimatorFloatClip({0, 1});
+        AnimatorController& controller = fixtures::CreateControllerPlaying({PPtr<AnimationClip>(&clip)});
+        AnimatorControllerPlayable played, model;
+        played.SetController(&controller);
+        model.SetController(&controller);
+        Kolvi::GameObject& holder = CreateGameObject("Director", {"Transform", "ControllerTestPlayer"});
+        ControllerTestPlayer& player = *holder.QueryComponent<ControllerTestPlayer>();
+        DirectorManager& manager = GetDirectorManager();
+        player.Play(&played);
+        for (int32_t frame = 0; frame < 90; ++frame)
+        {
+            clock.Advance(1.0 / 60);
+            time->Update();
+            manager.AdvanceFrameClocks();
+            manager.RunPhase(kDirectorPhaseUpdate);
+            played.SendQueuedMessages();
+            const FrameData& frameData = player.GetGraph()->m_FrameData;
+            const float delta = float(frameData.m_Time - frameData.m_PreviousTime);
+            if (frame > 0)
+            {
+                EXPECT_NEAR(delta, 1.0f / 60, 1e-4f) << frame;
+            }
+            model.EvaluateController(delta);
+            const StateMachineMemory& a = *played.GetStateMachineMemory(0);
+            const StateMachineMemory& b = *model.GetStateMachineMemory(0);
+            EXPECT_EQ(a.m_CurrentStateIndex, b.m_CurrentStateIndex) << frame;
+            EXPECT_FLOAT_EQ(a.m_CurrentStatePreviousTime, b.m_CurrentStatePreviousTime) << frame;
+        }
+        EXPECT_GT(played.GetStateMachineMemory(0)->m_CurrentStatePreviousTime, 1.0f) << "a second and a half played";
+        player.Stop();
+        manager.RunPhase(kDirectorPhaseUpdate);
+        DestroyGameObjectHierarchy(holder);
+        played.SetController(nullptr);
+        model.SetController(nullptr);
+        Object::DestroySingle(&controller);
+        Object::DestroySingle(&clip);
+    }
+    SetManagerAt(kTimeManagerSlot, nullptr);
+    Object::DestroySingle(time);
+}
+} // namespace controller_playable_tests
