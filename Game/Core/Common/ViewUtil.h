@@ -45,6 +45,16 @@ bool IsPointerOverUi();
 // The asset a bundle path names: its last component ("a/b/c" is "c"); a path ending in the
 // separator names the empty asset.
 std::string AssetNameOf(std::string_view path);
+// A copy of the prefab named `name` under the parent at local zero with unit scale (without a
+// parent, where the prefab stands).
+sr::Ref<KolviEngine::GameObject> PlacePrefabCopy(KolviEngine::GameObject* prefab, std::string_view name,
+                                                 KolviEngine::Transform* parent);
+// The copy of the prefab of the game's own bundle that the path names, placed as above; a missing
+// prefab is one error line, `missingPrefix` and the name, and null.
+sr::Ref<KolviEngine::GameObject> SpawnGamePrefab(std::string_view path, KolviEngine::Transform* parent,
+                                                 std::string_view missingPrefix);
+// The clip of the game's own bundle that the path names; null (and no line) when it has none.
+sr::Ref<KolviEngine::AudioClip> LoadGameClip(std::string_view path);
 // Selects the first quality level of the name, applying expensive changes; false when none has it.
 bool SelectQualityNamed(const std::string& name);
 // The level of the name; then, on the iPhone player and when asked, two anti-aliasing samples.
