@@ -47,6 +47,11 @@ void ShowText(KolviEngine::UI::Text* text, const std::string& wording)
         text->set_text(sr::Autorelease(sr::String::FromUtf8(wording)));
 }
 
+void ShowNumber(KolviEngine::UI::Text* text, int64_t value)
+{
+    ShowText(text, std::to_string(value));
+}
+
 void Replay(KolviEngine::GameObject* object)
 {
     if (!object)

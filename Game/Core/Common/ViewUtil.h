@@ -36,6 +36,8 @@ sr::Ref<T> FindChildComponentLogged(KolviEngine::Transform* parent, const std::s
 void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active);
 // The wording on the text; no text, nothing.
 void ShowText(KolviEngine::UI::Text* text, const std::string& wording);
+// The number as a decimal text; no text, nothing.
+void ShowNumber(KolviEngine::UI::Text* text, int64_t value);
 // Deactivates the object when active and activates it again, so its appearing animation restarts.
 void Replay(KolviEngine::GameObject* object);
 // Once at the scale of the effect volume; without a sound manager nothing plays.
@@ -59,9 +61,18 @@ sr::Ref<KolviEngine::AudioClip> LoadGameClip(std::string_view path);
 bool SelectQualityNamed(const std::string& name);
 // The level of the name; then, on the iPhone player and when asked, two anti-aliasing samples.
 void SetQualityByName(const std::string& name, bool antiAliasing);
-// Makes each click of the object's button run `Action` on the view, in place of any earlier
-// listener. No object, nothing (its line was written where it was looked up); an object without a
-// button is one line.
+// Makes each click of the button run `Action` on the view, in place of any earlier listener. No
+// button, nothing.
+template<auto Action, class View>
+void BindButton(KolviEngine::UI::Button* button, View* view)
+{
+    if (!button)
+        return;
+    button->get_onClick()->RemoveAllListeners();
+    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(view));
+}
+// The same for the object's button. No object, nothing (its line was written where it was looked
+// up); an object without a button is one line.
 template<auto Action, class View>
 void BindClick(KolviEngine::GameObject* object, View* view, std::string_view owner)
 {
@@ -70,8 +81,7 @@ void BindClick(KolviEngine::GameObject* object, View* view, std::string_view own
     const sr::Ref<KolviEngine::UI::Button> button = object->GetComponent<KolviEngine::UI::Button>();
     if (!button)
         return LogMissingComponent(object->get_name()->ToUtf8(), owner);
-    button->get_onClick()->RemoveAllListeners();
-    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(view));
+    BindButton<Action>(button.Get(), view);
 }
 
 // A whole decimal of the type's range (ASCII digits, an optional leading minus), none otherwise.
