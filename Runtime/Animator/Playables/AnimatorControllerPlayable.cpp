@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/Evaluation/TransitionRules.h"
 #include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
@@ -22,6 +23,7 @@ bool IsBoolKind(uint32_t type) { return type == kBoolType || type == kTriggerTyp
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    ReleaseBehaviours();
     DestroyGraphBelow();
     FreeControllerData();
 }
@@ -51,6 +53,8 @@ void AnimatorControllerPlayable::FreeControllerData()
 
 void AnimatorControllerPlayable::SetupController()
 {
+    // The copies belong to the old controller's list: the new one gets its own below.
+    ReleaseBehaviours();
     FreeControllerData();
     m_Player.OnControllerChanged();
     RebuildGraph();
@@ -77,6 +81,46 @@ void AnimatorControllerPlayable::SetupController()
         m_ClipConstants.push_back(clip ? clip->GetMuscleClip() : nullptr);
     }
     RebuildGraph();
+    if (m_Animator)
+        AcquireBehaviours();
+}
+
+void AnimatorControllerPlayable::SetAnimator(Animator* animator)
+{
+    if (m_Controller && m_Behaviours.empty() && m_Controller->GetControllerConstant())
+    {
+        m_Animator = animator;
+        m_Player.Bind(animator ? animator->GetScriptingObject() : nullptr, animator ? animator->GetInstanceID() : 0,
+                      GetScriptObject());
+        AcquireBehaviours();
+    }
+    AnimationPlayable::SetAnimator(animator);
+}
+
+void AnimatorControllerPlayable::DetachAnimator()
+{
+    ReleaseBehaviours();
+    m_Animator = nullptr;
+}
+
+void AnimatorControllerPlayable::AcquireBehaviours()
+{
+    const dynamic_array<BehaviourReference>* stored = m_Controller ? m_Controller->GetBehaviours() : nullptr;
+    if (!stored || !m_Memory)
+        return;
+    IStateMachineBehaviourCalls* calls = m_Player.GetCalls();
+    m_Behaviours.reserve(stored->size());
+    // Without a script side no behaviour can be copied or heard: the stored ones stand in.
+    for (const BehaviourReference& reference : *stored)
+        m_Behaviours.push_back({calls ? calls->AcquireAnimatorBehaviour(reference.instanceID) : reference.instanceID});
+}
+
+void AnimatorControllerPlayable::ReleaseBehaviours()
+{
+    if (IStateMachineBehaviourCalls* calls = m_Player.GetCalls())
+        for (const BehaviourReference& reference : m_Behaviours)
+            calls->ReleaseAnimatorBehaviour(reference.instanceID);
+    m_Behaviours.clear();
 }
 
 void AnimatorControllerPlayable::DestroyGraphBelow()
@@ -143,7 +187,7 @@ bool AnimatorControllerPlayable::HasStateMachineBehaviours() const
 
 const dynamic_array<BehaviourReference>* AnimatorControllerPlayable::GetStateMachineBehaviours() const
 {
-    return m_Controller && m_Memory ? m_Controller->GetBehaviours() : nullptr;
+    return m_Controller && m_Memory ? &m_Behaviours : nullptr;
 }
 
 const StateMachineBehaviourVectorDescription* AnimatorControllerPlayable::GetStateMachineBehaviourDescription() const

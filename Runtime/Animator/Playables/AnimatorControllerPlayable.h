@@ -119,6 +119,13 @@ public:
     AnimationLayerMixerPlayable* GetLayerMixer() const;
     AnimationPlayable* GetStateMixer(uint32_t stateMachine, uint32_t motionSet) const;
 
+    // The animator's own behaviours for the controller's: a behaviour whose class is shared between
+    // animators is used as it is, any other is copied for this playable (hide flags 61). Nothing
+    // while the list is filled. Then the inputs.
+    void SetAnimator(Animator* animator) override;
+    // Destroys the copies and empties the list; the inputs are not visited.
+    void DetachAnimator() override;
+
     bool HasController() const override { return m_Memory != nullptr; }
     bool HasStateMachineBehaviours() const override;
     const dynamic_array<BehaviourReference>* GetStateMachineBehaviours() const override;
@@ -137,6 +144,8 @@ private:
     int32_t FindParameter(uint32_t id, Access access, bool (*kindFits)(uint32_t),
                           const pelvaro::ValueConstant*& entry) const;
     void FreeControllerData();
+    void AcquireBehaviours();
+    void ReleaseBehaviours();
     // The answer for a state index of a machine as played from one slot.
     enum class Slot
     {
@@ -161,6 +170,10 @@ private:
     std::vector<float> m_TimingWeights;
     // Whether a step that moved time has run since setup: the first one enters the states.
     bool m_EnteredStates = false;
+    // The behaviours in use, in the order of the controller's list (copies or shared ones).
+    dynamic_array<BehaviourReference> m_Behaviours{kMemDynamicArray};
+    // Set between SetAnimator and DetachAnimator: a new controller gets its behaviours at setup.
+    Animator* m_Animator = nullptr;
     StateMachineBehaviourPlayer m_Player{*this};
     StateMachineMessageQueue m_Messages{*this};
 };

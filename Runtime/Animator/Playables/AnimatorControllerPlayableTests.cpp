@@ -443,6 +443,10 @@ struct FakeBehaviourCalls : IStateMachineBehaviourCalls
         bool enabled = true;
         int32_t parameterCount = 3;
         std::function<void()> onCall;
+        // Shared between animators: used as it is; otherwise each animator gets a copy.
+        bool shared = true;
+        int32_t copyOf = -1;
+        bool released = false;
     };
     std::vector<Behaviour> behaviours;
     std::vector<RecordedCall> calls;
@@ -472,7 +476,36 @@ struct FakeBehaviourCalls : IStateMachineBehaviourCalls
             behaviours[size_t(index)].onCall();
         return true;
     }
+    int32_t AcquireAnimatorBehaviour(int32_t instanceID) override
+    {
+        const int32_t index = instanceID - 100;
+        if (index < 0 || size_t(index) >= behaviours.size() || behaviours[size_t(index)].shared)
+            return instanceID;
+        Behaviour copy = behaviours[size_t(index)];
+        copy.copyOf = index;
+        behaviours.push_back(copy);
+        return 100 + int32_t(behaviours.size()) - 1;
+    }
+    void ReleaseAnimatorBehaviour(int32_t instanceID) override
+    {
+        const int32_t index = instanceID - 100;
+        if (index >= 0 && size_t(index) < behaviours.size() && behaviours[size_t(index)].copyOf >= 0)
+        {
+            EXPECT_FALSE(behaviours[size_t(index)].released) << "released once";
+            behaviours[size_t(index)].released = true;
+            behaviours[size_t(index)].enabled = false;
+        }
+    }
 };
+
+std::vector<int32_t> BehaviourIDs(const AnimatorControllerPlayable& playable)
+{
+    std::vector<int32_t> ids;
+    if (const dynamic_array<BehaviourReference>* list = playable.GetStateMachineBehaviours())
+        for (const BehaviourReference& reference : *list)
+            ids.push_back(reference.instanceID);
+    return ids;
+}
 
 ScriptingObjectPtr FakeObject(uintptr_t value) { return reinterpret_cast<ScriptingObjectPtr>(value); }
 
@@ -512,10 +545,12 @@ struct ControllerMessageTest : ::testing::Test
         ranges.m_StateMachineBehaviourRanges.entries = {{{kIdle, 0}, {0, 1}}, {{kWalk, 0}, {1, 2}}};
         for (uint32_t index : {0u, 1u, 2u})
             ranges.m_StateMachineBehaviourIndices.push_back(index);
+        calls.behaviours.reserve(16);
         calls.behaviours.resize(3);
         calls.behaviours[2].parameterCount = 4;
         playable.SetController(controller);
         playable.GetBehaviourPlayer().SetCalls(&calls);
+        playable.SetAnimator(nullptr);
         playable.GetBehaviourPlayer().Bind(FakeObject(0x1000), 42, FakeObject(0x2000));
         holder = &CreateGameObject("Director", {"Transform", "ControllerTestPlayer"});
         player = holder->QueryComponent<ControllerTestPlayer>();
@@ -708,5 +743,53 @@ TEST_F(ControllerMessageTest, StateInfoAnswersTheCurrentNextAndExitStates)
     EXPECT_FALSE(playable.GetCurrentStateInfo(3, info));
     EXPECT_EQ(log.CountMessage("Invalid Layer Index '3'"), 1u);
     EXPECT_EQ(info.m_FullPath, 0);
+}
+
+// Behaviour 1 is copied for each playable, the others are shared; the copies go with the
+// animator or with the controller they were made for.
+TEST_F(ControllerMessageTest, SharedBehavioursAreUsedAsTheyAreAndOthersAreCopiedPerPlayable)
+{
+    EXPECT_EQ(BehaviourIDs(playable), (std::vector<int32_t>{100, 101, 102}));
+    playable.DetachAnimator();
+    EXPECT_TRUE(BehaviourIDs(playable).empty());
+    EXPECT_FALSE(playable.HasStateMachineBehaviours());
+
+    calls.behaviours[1].shared = false;
+    playable.SetAnimator(nullptr);
+    playable.GetBehaviourPlayer().Bind(FakeObject(0x1000), 42, FakeObject(0x2000));
+    AnimatorControllerPlayable other;
+    other.GetBehaviourPlayer().SetCalls(&calls);
+    other.SetController(controller);
+    other.SetAnimator(nullptr);
+    EXPECT_EQ(BehaviourIDs(playable), (std::vector<int32_t>{100, 103, 102}));
+    EXPECT_EQ(BehaviourIDs(other), (std::vector<int32_t>{100, 104, 102}));
+    // A second SetAnimator while the list is filled copies nothing more.
+    playable.SetAnimator(nullptr);
+    EXPECT_EQ(calls.behaviours.size(), 5u);
+
+    // Walk's behaviours on this playable: its own copy of 1, and the shared 2.
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Frame();
+    std::vector<int32_t> heard;
+    for (const RecordedCall& call : calls.calls)
+        if (uint32_t(call.arguments.stateInfo.m_FullPath) == kWalk)
+            heard.push_back(call.behaviour);
+    ASSERT_FALSE(heard.empty());
+    for (int32_t behaviour : heard)
+        EXPECT_TRUE(behaviour == 3 || behaviour == 2) << behaviour;
+
+    // A new controller drops the old copies (and copies its own list); detaching drops the rest.
+    other.SetController(nullptr);
+    EXPECT_TRUE(calls.behaviours[4].released);
+    EXPECT_FALSE(calls.behaviours[3].released);
+    playable.DetachAnimator();
+    EXPECT_TRUE(calls.behaviours[3].released);
+    for (int32_t stored = 0; stored < 3; ++stored)
+        EXPECT_FALSE(calls.behaviours[size_t(stored)].released) << stored;
+    // Detached, a setup copies nothing.
+    playable.SetupController();
+    EXPECT_TRUE(BehaviourIDs(playable).empty());
+    EXPECT_EQ(calls.behaviours.size(), 5u);
 }
 } // namespace controller_playable_tests
