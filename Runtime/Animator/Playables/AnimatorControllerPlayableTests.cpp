@@ -792,4 +792,66 @@ TEST_F(ControllerMessageTest, SharedBehavioursAreUsedAsTheyAreAndOthersAreCopied
     EXPECT_TRUE(BehaviourIDs(playable).empty());
     EXPECT_EQ(calls.behaviours.size(), 5u);
 }
+
+// A written state of nine clips at the origin and eight directions blends them as a simple
+// directional tree: the frame's state mixer weighs its clips as the model does.
+TEST(ControllerPlayableBlend, AWrittenDirectionalStateWeighsItsClipsByTheTwoParameters)
+{
+    ObjectModelEnvironment environment{&RegisterAnimatorClasses};
+    constexpr uint32_t kX = 301, kY = 302;
+    std::vector<AnimationClip*> clips;
+    AnimatorController* controller = CreateObject<AnimatorController>(kMemAnimation);
+    animationwriter::ControllerDescription description;
+    description.layers.resize(1);
+    animationwriter::StateDescription state;
+    state.nameID = state.pathID = kIdle;
+    state.positions = {{0, 0}};
+    for (int32_t k = 0; k < 8; ++k)
+        state.positions.push_back({std::cos(float(k) * 0.7853982f), std::sin(float(k) * 0.7853982f)});
+    for (uint32_t c = 0; c < 9; ++c)
+    {
+        clips.push_back(&fixtures::CreateAnimatorFloatClip({0, 1}));
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clips.back()));
+        state.clips.push_back(c);
+    }
+    state.blendParameterID = kX;
+    state.blendParameterYID = kY;
+    description.stateMachines = {{state}};
+    description.parameters = {{kX, kFloatType, 0}, {kY, kFloatType, 0}};
+    controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
+    AnimatorControllerPlayable playable;
+    playable.SetController(controller);
+    ASSERT_TRUE(playable.IsValid()) << "the written tree passes the controller's check";
+
+    // (x, y) and the expected weight of each child: the origin, then east, north-east, north, ...
+    const struct
+    {
+        float x, y;
+        float weights[9];
+    } cases[] = {
+        {0, 0, {1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1, 0, {0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {0.5f, 0, {0.5f, 0.5f, 0, 0, 0, 0, 0, 0, 0}},
+        {0, 0.25f, {0.75f, 0, 0, 0.25f, 0, 0, 0, 0, 0}},
+        {2, 0, {0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {-0.5f, 0, {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(playable.SetFloat(kX, c.x), kParameterDone);
+        ASSERT_EQ(playable.SetFloat(kY, c.y), kParameterDone);
+        playable.EvaluateController(1.0f / 60);
+        AnimationPlayable* mixer = playable.GetStateMixer(0, 0);
+        ASSERT_NE(mixer, nullptr);
+        Playable* stateMixer = mixer->GetInput(0);
+        ASSERT_NE(stateMixer, nullptr);
+        ASSERT_EQ(stateMixer->GetInputCount(), 9);
+        for (int32_t i = 0; i < 9; ++i)
+            EXPECT_NEAR(stateMixer->GetInputWeight(i), c.weights[i], 1e-5f) << c.x << "," << c.y << " child " << i;
+    }
+    playable.SetController(nullptr);
+    Object::DestroySingle(controller);
+    for (AnimationClip* clip : clips)
+        Object::DestroySingle(clip);
+}
 } // namespace controller_playable_tests
