@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
@@ -673,6 +674,32 @@ TEST_F(ControllerMessageTest, StateMessagesFollowTheModelEveryFrame)
     }
     EXPECT_EQ(phase, Phase::kWalk);
     EXPECT_EQ(playable.GetControllerMemory()->m_FirstEval, 2);
+}
+
+// Move and IK go out when the animator asks for them, one call a bit, lowest first, to the same
+// states as the frame's other messages.
+TEST_F(ControllerMessageTest, MoveAndIKMessagesGoToTheFramesStatesByMask)
+{
+    EXPECT_FALSE(playable.SendStateMessages(kStateMessageMove)) << "no step has moved time";
+    EXPECT_TRUE(calls.calls.empty());
+    Frame();
+    Frame();
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    Frame();
+    calls.calls.clear();
+    EXPECT_TRUE(playable.SendStateMessages(kStateMessageMove | kStateMessageIK));
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{0, 24}, {0, 25}, {1, 24}, {2, 24}, {1, 25}, {2, 25}};
+    ASSERT_EQ(calls.calls.size(), expected.size());
+    for (size_t c = 0; c < expected.size(); ++c)
+    {
+        EXPECT_EQ(calls.calls[c].behaviour, expected[c].first) << c;
+        EXPECT_EQ(calls.calls[c].slot, expected[c].second) << c;
+        EXPECT_EQ(uint32_t(calls.calls[c].arguments.stateInfo.m_FullPath), expected[c].first == 0 ? kIdle : kWalk) << c;
+    }
+    // Bits no state message carries reach nobody.
+    calls.calls.clear();
+    EXPECT_FALSE(playable.SendStateMessages(kStateMachineMessageEnter | kStateMessageNone));
+    EXPECT_TRUE(calls.calls.empty());
 }
 
 // A disabled behaviour hears nothing; one that takes the controller away ends the frame's sending.
