@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/Evaluation/TransitionRules.h"
 #include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
@@ -22,6 +23,7 @@ bool IsBoolKind(uint32_t type) { return type == kBoolType || type == kTriggerTyp
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    ReleaseBehaviours();
     DestroyGraphBelow();
     FreeControllerData();
 }
@@ -46,10 +48,13 @@ void AnimatorControllerPlayable::FreeControllerData()
     m_StateMixers.clear();
     m_Clips.clear();
     m_ClipConstants.clear();
+    m_EnteredStates = false;
 }
 
 void AnimatorControllerPlayable::SetupController()
 {
+    // The copies belong to the old controller's list: the new one gets its own below.
+    ReleaseBehaviours();
     FreeControllerData();
     m_Player.OnControllerChanged();
     RebuildGraph();
@@ -76,6 +81,46 @@ void AnimatorControllerPlayable::SetupController()
         m_ClipConstants.push_back(clip ? clip->GetMuscleClip() : nullptr);
     }
     RebuildGraph();
+    if (m_Animator)
+        AcquireBehaviours();
+}
+
+void AnimatorControllerPlayable::SetAnimator(Animator* animator)
+{
+    if (m_Controller && m_Behaviours.empty() && m_Controller->GetControllerConstant())
+    {
+        m_Animator = animator;
+        m_Player.Bind(animator ? animator->GetScriptingObject() : nullptr, animator ? animator->GetInstanceID() : 0,
+                      GetScriptObject());
+        AcquireBehaviours();
+    }
+    AnimationPlayable::SetAnimator(animator);
+}
+
+void AnimatorControllerPlayable::DetachAnimator()
+{
+    ReleaseBehaviours();
+    m_Animator = nullptr;
+}
+
+void AnimatorControllerPlayable::AcquireBehaviours()
+{
+    const dynamic_array<BehaviourReference>* stored = m_Controller ? m_Controller->GetBehaviours() : nullptr;
+    if (!stored || !m_Memory)
+        return;
+    IStateMachineBehaviourCalls* calls = m_Player.GetCalls();
+    m_Behaviours.reserve(stored->size());
+    // Without a script side no behaviour can be copied or heard: the stored ones stand in.
+    for (const BehaviourReference& reference : *stored)
+        m_Behaviours.push_back({calls ? calls->AcquireAnimatorBehaviour(reference.instanceID) : reference.instanceID});
+}
+
+void AnimatorControllerPlayable::ReleaseBehaviours()
+{
+    if (IStateMachineBehaviourCalls* calls = m_Player.GetCalls())
+        for (const BehaviourReference& reference : m_Behaviours)
+            calls->ReleaseAnimatorBehaviour(reference.instanceID);
+    m_Behaviours.clear();
 }
 
 void AnimatorControllerPlayable::DestroyGraphBelow()
@@ -142,7 +187,7 @@ bool AnimatorControllerPlayable::HasStateMachineBehaviours() const
 
 const dynamic_array<BehaviourReference>* AnimatorControllerPlayable::GetStateMachineBehaviours() const
 {
-    return m_Controller && m_Memory ? m_Controller->GetBehaviours() : nullptr;
+    return m_Controller && m_Memory ? &m_Behaviours : nullptr;
 }
 
 const StateMachineBehaviourVectorDescription* AnimatorControllerPlayable::GetStateMachineBehaviourDescription() const
@@ -201,7 +246,9 @@ void AnimatorControllerPlayable::EvaluateController(float deltaTime)
         }
         input.m_MotionSetTimingWeights = m_TimingWeights.data();
         input.m_MotionSetTimingWeightCount = machine.m_MotionSetCount;
-        input.m_FirstEval = m_Memory->m_FirstEval;
+        // The state machines enter their states on the first step that moved time (zero-step
+        // evaluations before it keep entering): that is the step whose messages go out first.
+        input.m_FirstEval = m_EnteredStates ? 1 : 0;
         input.m_MessageSink = &m_Messages;
         input.m_Allocator = &m_Allocator;
 
@@ -215,6 +262,9 @@ void AnimatorControllerPlayable::EvaluateController(float deltaTime)
         if (IsGraphInvalid(input))
             return;
     }
+
+    if (m_Memory->m_FirstEval != 0)
+        m_EnteredStates = true;
 
     // Triggers a transition consumed read false after the frame.
     const ValueArrayConstant& parameters = *m_Constant->m_Values;
@@ -245,7 +295,166 @@ void AnimatorControllerPlayable::EvaluateController(float deltaTime)
     }
 }
 
-bool AnimatorControllerPlayable::SendQueuedMessages() { return m_Messages.Send(m_Player); }
+bool AnimatorControllerPlayable::SendQueuedMessages()
+{
+    const bool machines = m_Messages.Send(m_Player);
+    const bool states = SendStateMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate);
+    return machines || states;
+}
+
+bool AnimatorControllerPlayable::SendStateMessages(uint32_t mask)
+{
+    if (!m_Memory || !m_Workspace || m_Memory->m_FirstEval == 0 || !HasStateMachineBehaviours())
+        return false;
+    bool handled = false;
+    // A behaviour that takes the controller away or replaces it frees these records: stop then.
+    const ControllerConstant* constant = m_Constant;
+    for (uint32_t i = 0; i < constant->m_StateMachineCount; ++i)
+    {
+        for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
+        {
+            if (m_Constant->m_LayerArray[l]->m_StateMachineIndex != i)
+                continue;
+            const StateMachineOutput& output = *m_Workspace->m_StateMachineOutputs[i];
+            const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[i];
+            const uint32_t currentMessage = output.m_CurrentStateMessage;
+            const uint32_t nextMessage = output.m_NextStateMessage;
+            // A completed transition left the current slot's state: it is the exit state now, and
+            // the next slot's state is the current one.
+            const bool completed = currentMessage != kStateMessageNone && (currentMessage & kStateMessageExit);
+            struct Pending
+            {
+                uint32_t message;
+                int32_t state;
+                Slot slot;
+            };
+            const Pending pending[2] = {
+                {currentMessage, completed ? memory.m_ExitStateIndex : memory.m_CurrentStateIndex,
+                 completed ? Slot::kExit : Slot::kCurrent},
+                {nextMessage, completed ? memory.m_CurrentStateIndex : memory.m_NextStateIndex,
+                 completed ? Slot::kCurrent : Slot::kNext},
+            };
+            for (const Pending& entry : pending)
+            {
+                if (entry.message == kStateMessageNone || (entry.message & mask) == 0)
+                    continue;
+                AnimatorStateInfo info;
+                if (!FillStateInfo(i, entry.state, entry.slot, info))
+                    continue;
+                // One bit a call, lowest first.
+                const uint32_t bits = entry.message & mask;
+                for (uint32_t bit = 1; bit <= kStateMachineMessageExit && bit <= bits; bit <<= 1)
+                {
+                    if ((bits & bit) == 0)
+                        continue;
+                    if (m_Player.SendStateMessage(info, int32_t(l), bit))
+                        handled = true;
+                    if (!m_Player.IsValid() || m_Constant != constant)
+                        return handled;
+                }
+            }
+        }
+    }
+    return handled;
+}
+
+void AnimatorControllerPlayable::AdvanceFirstEvaluation()
+{
+    if (m_Controller && m_Memory && m_Memory->m_FirstEval == 1)
+        m_Memory->m_FirstEval = 2;
+}
+
+bool AnimatorControllerPlayable::FillStateInfo(uint32_t machineIndex, int32_t stateIndex, Slot slot,
+                                               AnimatorStateInfo& info) const
+{
+    info = {};
+    if (!m_Memory || machineIndex >= m_Constant->m_StateMachineCount || machineIndex >= m_Memory->m_StateMachineCount)
+        return false;
+    const StateMachineConstant& machine = *m_Constant->m_StateMachineArray[machineIndex];
+    if (stateIndex < 0 || uint32_t(stateIndex) >= machine.m_StateConstantCount)
+        return false;
+    const StateConstant& state = *machine.m_StateConstantArray[stateIndex];
+    const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[machineIndex];
+    info.m_Name = int32_t(state.m_NameID);
+    info.m_Path = int32_t(state.m_PathID);
+    info.m_FullPath = int32_t(state.m_FullPathID);
+    switch (slot)
+    {
+    case Slot::kCurrent:
+        info.m_NormalizedTime = memory.m_CurrentStatePreviousTime;
+        info.m_Length = memory.m_CurrentStateDuration;
+        info.m_SpeedMultiplier = memory.m_CurrentStateSpeedModifier;
+        break;
+    case Slot::kNext:
+        info.m_NormalizedTime = memory.m_NextStatePreviousTime;
+        info.m_Length = memory.m_NextStateDuration;
+        info.m_SpeedMultiplier = memory.m_NextStateSpeedModifier;
+        break;
+    case Slot::kExit:
+        info.m_NormalizedTime = 1.0f;
+        info.m_Length = memory.m_ExitStateDuration;
+        info.m_SpeedMultiplier = memory.m_ExitStateSpeedModifier;
+        break;
+    }
+    info.m_Speed = state.m_Speed;
+    info.m_Tag = int32_t(state.m_TagID);
+    info.m_Loop = state.m_Loop ? 1 : 0;
+    return true;
+}
+
+bool AnimatorControllerPlayable::GetStateInfo(int32_t layer, int32_t stateIndex, AnimatorStateInfo& info) const
+{
+    info = {};
+    const StateMachineMemory* memory = GetStateMachineMemory(layer);
+    if (!memory)
+        return false;
+    const Slot slot = stateIndex == memory->m_CurrentStateIndex ? Slot::kCurrent
+                      : memory->m_InTransition && stateIndex == memory->m_NextStateIndex ? Slot::kNext
+                                                                                          : Slot::kExit;
+    return FillStateInfo(m_Constant->m_LayerArray[layer]->m_StateMachineIndex, stateIndex, slot, info);
+}
+
+bool AnimatorControllerPlayable::GetLayerStateInfo(int32_t layer, LayerState which, AnimatorStateInfo& info) const
+{
+    info = {};
+    if (!CheckLayerIndex(layer))
+        return false;
+    const StateMachineMemory* memory = GetStateMachineMemory(layer);
+    if (!memory)
+        return false;
+    const uint32_t machine = m_Constant->m_LayerArray[layer]->m_StateMachineIndex;
+    switch (which)
+    {
+    case LayerState::kCurrent:
+        return FillStateInfo(machine, memory->m_CurrentStateIndex, Slot::kCurrent, info);
+    case LayerState::kNext:
+        return memory->m_InTransition && FillStateInfo(machine, memory->m_NextStateIndex, Slot::kNext, info);
+    case LayerState::kExit:
+        return FillStateInfo(machine, memory->m_ExitStateIndex, Slot::kExit, info);
+    }
+    return false;
+}
+
+bool AnimatorControllerPlayable::GetTransitionInfo(int32_t layer, AnimatorTransitionInfo& info) const
+{
+    info = {};
+    if (!CheckLayerIndex(layer))
+        return false;
+    const StateMachineMemory* memory = GetStateMachineMemory(layer);
+    if (!memory || !memory->m_InTransition)
+        return false;
+    const uint32_t machine = m_Constant->m_LayerArray[layer]->m_StateMachineIndex;
+    if (const TransitionConstant* transition = GetActiveTransition(*m_Constant->m_StateMachineArray[machine], *memory))
+    {
+        info.m_FullPath = int32_t(transition->m_FullPathID);
+        info.m_UserName = int32_t(transition->m_UserID);
+        info.m_Name = int32_t(transition->m_ID);
+    }
+    info.m_NormalizedTime = memory->m_TransitionTime;
+    info.m_AnyState = memory->m_TransitionIndex >= 0 && memory->m_TransitionSourceStateIndex == -1;
+    info.m_TransitionType = memory->m_TransitionType;
+    return true;
+}
 
 void AnimatorControllerPlayable::CheckControllerChange()
 {

@@ -66,6 +66,30 @@ public:
     // beginning unless it already plays.
     void GotoState(uint32_t id, int32_t layer, float normalizedTime, float transitionDuration, float transitionTime);
     float GetLayerWeight(int32_t layer) const;
+
+    // Which state of a layer an answer describes.
+    enum class LayerState : int32_t
+    {
+        kCurrent = 0,
+        kNext = 1, // none outside a transition
+        kExit = 2,
+    };
+    // The state of the layer's state machine at stateIndex, timed by the slot it plays in (current,
+    // next, else the state last left, whose time reads 1). False for a state the machine lacks.
+    bool GetStateInfo(int32_t layer, int32_t stateIndex, AnimatorStateInfo& info) const;
+    // Warns for a layer outside the layers; false without such a state.
+    bool GetLayerStateInfo(int32_t layer, LayerState which, AnimatorStateInfo& info) const;
+    bool GetCurrentStateInfo(int32_t layer, AnimatorStateInfo& info) const
+    {
+        return GetLayerStateInfo(layer, LayerState::kCurrent, info);
+    }
+    bool GetNextStateInfo(int32_t layer, AnimatorStateInfo& info) const
+    {
+        return GetLayerStateInfo(layer, LayerState::kNext, info);
+    }
+    // The transition the layer is in: false (and zeros) outside one; a go-to request's transition
+    // has no stored one, so only its time and kind are filled.
+    bool GetTransitionInfo(int32_t layer, AnimatorTransitionInfo& info) const;
     void SetLayerWeight(int32_t layer, float weight);
 
     const pelvaro::animation::ControllerConstant* GetConstant() const { return m_Constant; }
@@ -79,13 +103,28 @@ public:
     // One step of every state machine, then the layer weights; messages are only queued.
     void EvaluateController(float deltaTime);
     // Main thread, after the step: the queued behaviour messages go out in the order reported.
+    // First the state machine enters and exits the step queued, then each layer's state exit, enter
+    // and update messages.
     bool SendQueuedMessages();
+    // The messages of mask (state message bits) the last step recorded per layer: the state left
+    // or being left first, then the state entered or playing, each with its state's answer. Nothing
+    // before an evaluation that moved time, or without behaviours; ends once the controller goes.
+    bool SendStateMessages(uint32_t mask);
+    // After the animator applied a step's motion: a first evaluation becomes a later one.
+    void AdvanceFirstEvaluation();
     StateMachineBehaviourPlayer& GetBehaviourPlayer() { return m_Player; }
     size_t GetQueuedMessageCount() const { return m_Messages.GetCount(); }
 
     // The layer mixer under input 0 and layer j's state mixer; null before a setup with a constant.
     AnimationLayerMixerPlayable* GetLayerMixer() const;
     AnimationPlayable* GetStateMixer(uint32_t stateMachine, uint32_t motionSet) const;
+
+    // The animator's own behaviours for the controller's: a behaviour whose class is shared between
+    // animators is used as it is, any other is copied for this playable (hide flags 61). Nothing
+    // while the list is filled. Then the inputs.
+    void SetAnimator(Animator* animator) override;
+    // Destroys the copies and empties the list; the inputs are not visited.
+    void DetachAnimator() override;
 
     bool HasController() const override { return m_Memory != nullptr; }
     bool HasStateMachineBehaviours() const override;
@@ -105,6 +144,16 @@ private:
     int32_t FindParameter(uint32_t id, Access access, bool (*kindFits)(uint32_t),
                           const pelvaro::ValueConstant*& entry) const;
     void FreeControllerData();
+    void AcquireBehaviours();
+    void ReleaseBehaviours();
+    // The answer for a state index of a machine as played from one slot.
+    enum class Slot
+    {
+        kCurrent,
+        kNext,
+        kExit
+    };
+    bool FillStateInfo(uint32_t machineIndex, int32_t stateIndex, Slot slot, AnimatorStateInfo& info) const;
 
     RuntimeAnimatorController* m_Controller = nullptr;
     const pelvaro::animation::ControllerConstant* m_Constant = nullptr;
@@ -119,6 +168,12 @@ private:
     std::vector<AnimationClip*> m_Clips;
     std::vector<const pelvaro::animation::ClipMuscleConstant*> m_ClipConstants;
     std::vector<float> m_TimingWeights;
+    // Whether a step that moved time has run since setup: the first one enters the states.
+    bool m_EnteredStates = false;
+    // The behaviours in use, in the order of the controller's list (copies or shared ones).
+    dynamic_array<BehaviourReference> m_Behaviours{kMemDynamicArray};
+    // Set between SetAnimator and DetachAnimator: a new controller gets its behaviours at setup.
+    Animator* m_Animator = nullptr;
     StateMachineBehaviourPlayer m_Player{*this};
     StateMachineMessageQueue m_Messages{*this};
 };

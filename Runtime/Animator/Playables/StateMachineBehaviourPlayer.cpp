@@ -57,6 +57,11 @@ StateRange FindStateRange(const StateRangeMap& ranges, const StateKey& key, bool
     return {};
 }
 
+IStateMachineBehaviourCalls* StateMachineBehaviourPlayer::GetCalls() const
+{
+    return m_Calls ? m_Calls : g_StateMachineBehaviourCalls;
+}
+
 void StateMachineBehaviourPlayer::Bind(ScriptingObjectPtr animator, int32_t animatorInstanceID,
                                        ScriptingObjectPtr controllerPlayable)
 {
@@ -104,7 +109,7 @@ bool StateMachineBehaviourPlayer::FireMessage(const StateKey& key, StateMachineM
 {
     const dynamic_array<BehaviourReference>* behaviours = m_Sender.GetStateMachineBehaviours();
     const StateMachineBehaviourVectorDescription* description = m_Sender.GetStateMachineBehaviourDescription();
-    IStateMachineBehaviourCalls* calls = m_Calls ? m_Calls : g_StateMachineBehaviourCalls;
+    IStateMachineBehaviourCalls* calls = GetCalls();
     // No script side installed: no behaviour can hear it.
     if (behaviours == nullptr || description == nullptr || calls == nullptr)
         return false;

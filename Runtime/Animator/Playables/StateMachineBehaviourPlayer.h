@@ -57,6 +57,12 @@ public:
     virtual int32_t GetMethodParameterCount(Object* behaviour, int32_t slot) = 0;
     // False when the method threw (logged with the behaviour's object).
     virtual bool InvokeMethod(Object* behaviour, int32_t slot, const StateMachineMessageArguments& arguments) = 0;
+    // The behaviour one animator uses for a stored one: the stored one itself when it is missing,
+    // has no script class or its class is shared between animators; otherwise a copy of it with
+    // hide flags 61 (0 when the copy is no script behaviour).
+    virtual int32_t AcquireAnimatorBehaviour(int32_t instanceID) = 0;
+    // Destroys a copy AcquireAnimatorBehaviour made; a shared or missing behaviour is left alone.
+    virtual void ReleaseAnimatorBehaviour(int32_t instanceID) = 0;
 };
 
 // The script side's calls, installed with its message bridge (null uninstalls; main thread).
@@ -73,6 +79,8 @@ public:
     void Bind(ScriptingObjectPtr animator, int32_t animatorInstanceID, ScriptingObjectPtr controllerPlayable);
     // Replaces the installed script calls for this player (tests); null goes back to them.
     void SetCalls(IStateMachineBehaviourCalls* calls) { m_Calls = calls; }
+    // The calls in use: this player's, else the installed ones (null when none).
+    IStateMachineBehaviourCalls* GetCalls() const;
     // The controller was replaced or reloaded: its ranges are checked for order again.
     void OnControllerChanged() { m_CheckedDescription = nullptr; }
 
