@@ -243,6 +243,9 @@ float TextLayoutState::Snap(float value) const
 {
     if (!m_Settings.pixelCorrect || m_Settings.pixelScale == 0)
         return value;
+    // At the UI's scale of 1 the scaling is exact either way, and the division costs every edge.
+    if (m_Settings.pixelScale == 1.0f)
+        return FloorInline(value + 0.5f);
     return FloorInline(value * m_Settings.pixelScale + 0.5f) / m_Settings.pixelScale;
 }
 
@@ -353,7 +356,16 @@ void TextLayoutState::AddTriangles(int32_t index, int32_t material)
 {
     const uint16_t base = uint16_t(index * 4);
     std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
-    list.insert(list.end(), {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+    // Written in place: an insert of the six copies them through a library call per glyph.
+    const size_t at = list.size();
+    list.resize(at + 6);
+    uint16_t* out = list.data() + at;
+    out[0] = uint16_t(base + 1);
+    out[1] = uint16_t(base + 2);
+    out[2] = base;
+    out[3] = uint16_t(base + 2);
+    out[4] = uint16_t(base + 3);
+    out[5] = base;
 }
 
 void TextLayoutState::ApplyTag(const RichTextTag& tag)
@@ -435,7 +447,14 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
         }
         ++m_NextTag;
     }
-    SetHeight(index, LineHeightForSize(m_Formats.back().size));
+    // Every position takes its format's line height; the format mostly stays from one to the next.
+    const int32_t size = m_Formats.back().size;
+    if (size != m_HeightSize)
+    {
+        m_HeightSize = size;
+        m_HeightForSize = LineHeightForSize(size);
+    }
+    SetHeight(index, m_HeightForSize);
     return true;
 }
 
@@ -675,6 +694,7 @@ bool TextLayoutState::WrapLine(int32_t index)
 
 bool TextLayoutState::LayoutText()
 {
+    m_HeightSize = INT32_MIN;
     for (int32_t i = 0; i <= m_CharacterCount; ++i)
     {
         if (!ProcessTagsAt(i))

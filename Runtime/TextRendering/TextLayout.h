@@ -154,6 +154,9 @@ private:
     int32_t m_MaterialCount = 1;
     int32_t m_PendingWhitespace = 0;
     float m_CurrentLineHeight = 0;
+    // The line height of the last format size asked for (INT32_MIN: none yet).
+    int32_t m_HeightSize = INT32_MIN;
+    float m_HeightForSize = 0;
     float m_BaseLineHeight = 0;
     float m_LineWidth = 0;
     float m_WordWidth = 0;
