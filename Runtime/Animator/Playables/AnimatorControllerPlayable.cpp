@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animator/Animator.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Animator/Playables/StateMachineEvaluation.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Serialize/Blob/BlobWriter.h"
 
 using namespace pelvaro::animation;
 
@@ -39,7 +41,7 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 void AnimatorControllerPlayable::FreeControllerData()
 {
     DestroyControllerInput(m_Input, m_Allocator);
-    DestroyControllerMemory(m_Memory, m_Allocator);
+    FreeMemory();
     DestroyControllerWorkspace(m_Workspace, m_Allocator);
     m_Input = nullptr;
     m_Memory = nullptr;
@@ -49,6 +51,82 @@ void AnimatorControllerPlayable::FreeControllerData()
     m_Clips.clear();
     m_ClipConstants.clear();
     m_EnteredStates = false;
+}
+
+void AnimatorControllerPlayable::FreeMemory()
+{
+    if (m_MemoryBlockSize != 0)
+        m_Allocator.Deallocate(m_MemoryBlock);
+    else
+        DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = nullptr;
+    m_MemoryBlock = nullptr;
+    m_MemoryBlockSize = 0;
+}
+
+namespace
+{
+// The image starts at the first 16-byte boundary of its block (its records want that alignment).
+constexpr uint64_t kMemoryImageAlignment = 16;
+
+uint8_t* MemoryImageStart(void* block)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    return reinterpret_cast<uint8_t*>((address + kMemoryImageAlignment - 1) & ~uintptr_t(kMemoryImageAlignment - 1));
+}
+} // namespace
+
+void AnimatorControllerPlayable::MakeMemoryRelocatable()
+{
+    if (!m_Memory || m_MemoryBlockSize != 0)
+        return;
+    dynamic_array<uint8_t> image(kMemTempAlloc);
+    BlobWriter writer(image, 0, -2);
+    TransferBlobWrite(*m_Memory, writer);
+    void* block = m_Allocator.Allocate(image.size(), kMemoryImageAlignment);
+    if (!block)
+        return;
+    std::memcpy(MemoryImageStart(block), image.data(), image.size());
+    DestroyControllerMemory(m_Memory, m_Allocator);
+    m_MemoryBlock = block;
+    m_MemoryBlockSize = image.size();
+    m_Memory = reinterpret_cast<ControllerMemory*>(MemoryImageStart(block));
+}
+
+bool AnimatorControllerPlayable::RestoreMemory(const void* image, size_t size)
+{
+    if (!m_Memory || !ControllerMemoryImageFits(image, size, *m_Memory))
+        return false;
+    if (m_MemoryBlockSize == 0 || size > m_MemoryBlockSize)
+    {
+        // Aligned to 16 so the image, placed at the block's first 16-byte boundary, fits its size.
+        void* block = m_Allocator.Allocate(size, kMemoryImageAlignment);
+        if (!block)
+            return false;
+        FreeMemory();
+        m_MemoryBlock = block;
+        m_MemoryBlockSize = size;
+    }
+    std::memcpy(MemoryImageStart(m_MemoryBlock), image, size);
+    m_Memory = reinterpret_cast<ControllerMemory*>(MemoryImageStart(m_MemoryBlock));
+    m_Memory->m_InPlayback = true;
+    // The state playables stood for the old memory's states: the state machines rebuild them.
+    for (std::vector<Playable*>& machine : m_StateMixers)
+        for (Playable* mixer : machine)
+        {
+            if (!mixer || mixer->GetInputCount() != 2)
+                continue;
+            for (int32_t slot : {1, 0})
+            {
+                AnimationPlayable* below = static_cast<AnimationPlayable*>(mixer)->GetAnimationInput(slot);
+                if (!below)
+                    continue;
+                Playable::Disconnect(mixer, slot);
+                UnbindGraph(*below);
+                DestroyTree(below, m_Allocator);
+            }
+        }
+    return true;
 }
 
 void AnimatorControllerPlayable::SetupController()

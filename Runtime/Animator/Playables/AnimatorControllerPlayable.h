@@ -113,6 +113,17 @@ public:
     // After the animator applied a step's motion: a first evaluation becomes a later one.
     void AdvanceFirstEvaluation();
     StateMachineBehaviourPlayer& GetBehaviourPlayer() { return m_Player; }
+
+    // Recording: the memory becomes one block holding its own image (its offsets lead inside the
+    // block), so the block's bytes are a frame's record as they stand.
+    void MakeMemoryRelocatable();
+    // Playback of a recorded frame: an image of this controller's memory (as MakeMemoryRelocatable
+    // leaves it) becomes the memory, marked as playing back, and the state playables are taken
+    // down for the state machines to rebuild. An image of another shape, or with an offset leading
+    // outside it, is refused (false) and the memory kept.
+    bool RestoreMemory(const void* image, size_t size);
+    // The size of the block the memory lives in; 0 while it is made of separate records.
+    uint64_t GetMemoryBlockSize() const { return m_MemoryBlockSize; }
     size_t GetQueuedMessageCount() const { return m_Messages.GetCount(); }
 
     // The layer mixer under input 0 and layer j's state mixer; null before a setup with a constant.
@@ -144,6 +155,7 @@ private:
     int32_t FindParameter(uint32_t id, Access access, bool (*kindFits)(uint32_t),
                           const pelvaro::ValueConstant*& entry) const;
     void FreeControllerData();
+    void FreeMemory();
     void AcquireBehaviours();
     void ReleaseBehaviours();
     // The answer for a state index of a machine as played from one slot.
@@ -160,6 +172,9 @@ private:
     pelvaro::animation::ControllerInput* m_Input = nullptr;
     pelvaro::animation::ControllerMemory* m_Memory = nullptr;
     pelvaro::animation::ControllerWorkspace* m_Workspace = nullptr;
+    // Non-null once the memory is one block: m_Memory points into it at a 16-byte boundary.
+    void* m_MemoryBlock = nullptr;
+    uint64_t m_MemoryBlockSize = 0;
     const int32_t* m_BoundParameters = nullptr;
     uint32_t m_BoundParameterCount = 0;
     // Per state machine, its motion sets' state mixers (owned by the graph below).
