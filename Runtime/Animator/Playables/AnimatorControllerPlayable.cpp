@@ -23,9 +23,14 @@ bool IsIntKind(uint32_t type) { return type == kIntType; }
 bool IsBoolKind(uint32_t type) { return type == kBoolType || type == kTriggerType; }
 } // namespace
 
+AnimatorControllerPlayable::AnimatorControllerPlayable() { AddAnimatorBehaviourHolder(*this); }
+
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    RemoveAnimatorBehaviourHolder(*this);
+    m_SendDepth = 0;
     ReleaseBehaviours();
+    ReleaseDeferredBehaviours();
     DestroyGraphBelow();
     FreeControllerData();
 }
@@ -187,6 +192,7 @@ void AnimatorControllerPlayable::AcquireBehaviours()
     if (!stored || !m_Memory)
         return;
     IStateMachineBehaviourCalls* calls = m_Player.GetCalls();
+    m_BehaviourCalls = calls;
     m_Behaviours.reserve(stored->size());
     // Without a script side no behaviour can be copied or heard: the stored ones stand in.
     for (const BehaviourReference& reference : *stored)
@@ -195,10 +201,51 @@ void AnimatorControllerPlayable::AcquireBehaviours()
 
 void AnimatorControllerPlayable::ReleaseBehaviours()
 {
-    if (IStateMachineBehaviourCalls* calls = m_Player.GetCalls())
+    if (IStateMachineBehaviourCalls* calls = m_BehaviourCalls)
         for (const BehaviourReference& reference : m_Behaviours)
-            calls->ReleaseAnimatorBehaviour(reference.instanceID);
+        {
+            if (m_SendDepth > 0)
+                m_DeferredReleases.push_back({calls, reference.instanceID});
+            else
+                calls->ReleaseAnimatorBehaviour(reference.instanceID);
+        }
     m_Behaviours.clear();
+    m_BehaviourCalls = nullptr;
+}
+
+void AnimatorControllerPlayable::ReleaseDeferredBehaviours()
+{
+    // A release may run script code that defers more: taken out before any is released.
+    std::vector<DeferredRelease> releases;
+    releases.swap(m_DeferredReleases);
+    for (const DeferredRelease& release : releases)
+        release.calls->ReleaseAnimatorBehaviour(release.instanceID);
+}
+
+void AnimatorControllerPlayable::ReleaseBehavioursOf(IStateMachineBehaviourCalls& calls)
+{
+    // The calls are going: whatever they made is released now, even mid-send.
+    std::vector<DeferredRelease> kept;
+    for (const DeferredRelease& release : m_DeferredReleases)
+    {
+        if (release.calls == &calls)
+            calls.ReleaseAnimatorBehaviour(release.instanceID);
+        else
+            kept.push_back(release);
+    }
+    m_DeferredReleases.swap(kept);
+    if (m_BehaviourCalls != &calls)
+        return;
+    for (const BehaviourReference& reference : m_Behaviours)
+        calls.ReleaseAnimatorBehaviour(reference.instanceID);
+    m_Behaviours.clear();
+    m_BehaviourCalls = nullptr;
+}
+
+AnimatorControllerPlayable::SendScope::~SendScope()
+{
+    if (--m_Playable.m_SendDepth == 0)
+        m_Playable.ReleaseDeferredBehaviours();
 }
 
 void AnimatorControllerPlayable::DestroyGraphBelow()
@@ -375,12 +422,19 @@ void AnimatorControllerPlayable::EvaluateController(float deltaTime)
 
 bool AnimatorControllerPlayable::SendQueuedMessages()
 {
+    SendScope scope(*this);
     const bool machines = m_Messages.Send(m_Player);
-    const bool states = SendStateMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate);
+    const bool states = SendStateMessagesNow(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate);
     return machines || states;
 }
 
 bool AnimatorControllerPlayable::SendStateMessages(uint32_t mask)
+{
+    SendScope scope(*this);
+    return SendStateMessagesNow(mask);
+}
+
+bool AnimatorControllerPlayable::SendStateMessagesNow(uint32_t mask)
 {
     if (!m_Memory || !m_Workspace || m_Memory->m_FirstEval == 0 || !HasStateMachineBehaviours())
         return false;

@@ -25,10 +25,12 @@ enum AnimatorParameterResult : int32_t
     kParameterDrivenByCurve = 16,
 };
 
-class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
+class AnimatorControllerPlayable : public AnimationPlayable,
+                                   public IStateMachineBehaviourSender,
+                                   private IAnimatorBehaviourHolder
 {
 public:
-    AnimatorControllerPlayable() = default;
+    AnimatorControllerPlayable();
     ~AnimatorControllerPlayable() override;
 
     // Nothing when it is the current controller; otherwise kept and set up.
@@ -157,7 +159,24 @@ private:
     void FreeControllerData();
     void FreeMemory();
     void AcquireBehaviours();
+    // Copies in use by a method being sent to are destroyed once the send ends.
     void ReleaseBehaviours();
+    void ReleaseDeferredBehaviours();
+    void ReleaseBehavioursOf(IStateMachineBehaviourCalls& calls) override;
+    // Counts the sends in progress (a method may send again); the outermost one releases what
+    // was deferred.
+    class SendScope
+    {
+    public:
+        explicit SendScope(AnimatorControllerPlayable& playable) : m_Playable(playable) { ++playable.m_SendDepth; }
+        ~SendScope();
+        SendScope(const SendScope&) = delete;
+        SendScope& operator=(const SendScope&) = delete;
+
+    private:
+        AnimatorControllerPlayable& m_Playable;
+    };
+    bool SendStateMessagesNow(uint32_t mask);
     // The answer for a state index of a machine as played from one slot.
     enum class Slot
     {
@@ -187,6 +206,15 @@ private:
     bool m_EnteredStates = false;
     // The behaviours in use, in the order of the controller's list (copies or shared ones).
     dynamic_array<BehaviourReference> m_Behaviours{kMemDynamicArray};
+    // The calls that made the list's copies (they alone may destroy them).
+    IStateMachineBehaviourCalls* m_BehaviourCalls = nullptr;
+    struct DeferredRelease
+    {
+        IStateMachineBehaviourCalls* calls;
+        int32_t instanceID;
+    };
+    std::vector<DeferredRelease> m_DeferredReleases;
+    uint32_t m_SendDepth = 0;
     // Set between SetAnimator and DetachAnimator: a new controller gets its behaviours at setup.
     Animator* m_Animator = nullptr;
     StateMachineBehaviourPlayer m_Player{*this};

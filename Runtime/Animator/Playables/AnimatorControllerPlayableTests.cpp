@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -998,6 +999,86 @@ TEST_F(ControllerMessageTest, SharedBehavioursAreUsedAsTheyAreAndOthersAreCopied
     playable.SetupController();
     EXPECT_TRUE(BehaviourIDs(playable).empty());
     EXPECT_EQ(calls.behaviours.size(), 5u);
+}
+
+// Behaviour 1's copy (on Walk, before the shared 2) sets another controller from its OnStateEnter:
+// the copy outlives its method, nested sends included, and goes when the outer send ends; the old
+// controller's other messages are not sent.
+TEST_F(ControllerMessageTest, ACopyThatSetsAnotherControllerInItsCallbackOutlivesTheSend)
+{
+    playable.DetachAnimator();
+    calls.behaviours[1].shared = false;
+    playable.SetAnimator(nullptr);
+    playable.GetBehaviourPlayer().Bind(FakeObject(0x1000), 42, FakeObject(0x2000));
+    ASSERT_EQ(BehaviourIDs(playable), (std::vector<int32_t>{100, 103, 102}));
+    AnimatorController& other = fixtures::CreateControllerPlaying({PPtr<AnimationClip>(clip)});
+    bool releasedInCall = true, releasedAfterNestedSend = true;
+    int32_t replacements = 0;
+    calls.behaviours[3].onCall = [&] {
+        if (calls.calls.back().slot != kEnterSlot || replacements++ > 0)
+            return;
+        playable.SetController(&other);
+        releasedInCall = calls.behaviours[3].released;
+        playable.SendQueuedMessages();
+        releasedAfterNestedSend = calls.behaviours[3].released;
+    };
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    for (int32_t frame = 0; frame < 10 && replacements == 0; ++frame)
+        Frame();
+    ASSERT_EQ(replacements, 1) << "Walk was entered";
+    EXPECT_FALSE(releasedInCall);
+    EXPECT_FALSE(releasedAfterNestedSend);
+    EXPECT_TRUE(calls.behaviours[3].released) << "released once the send ended";
+    EXPECT_EQ(playable.GetController(), &other);
+    size_t enters = 0;
+    for (const RecordedCall& call : calls.calls)
+        if (call.slot == kEnterSlot && uint32_t(call.arguments.stateInfo.m_FullPath) == kWalk)
+            ++enters;
+    EXPECT_EQ(enters, 1u) << "behaviour 2 never heard the old controller's Walk entered";
+    for (int32_t stored = 0; stored < 3; ++stored)
+        EXPECT_FALSE(calls.behaviours[size_t(stored)].released) << stored;
+    playable.SetController(nullptr);
+    Object::DestroySingle(&other);
+}
+
+// The script side uninstalled before the playables: the copies made through it are released then
+// (once), those made through other calls stay, and nothing is sent to the list any more.
+TEST_F(ControllerMessageTest, CopiesAreReleasedWhenTheScriptSideGoesFirst)
+{
+    IStateMachineBehaviourCalls* installed = GetStateMachineBehaviourCalls();
+    playable.DetachAnimator();
+    calls.behaviours[1].shared = false;
+    SetStateMachineBehaviourCalls(&calls);
+    playable.GetBehaviourPlayer().SetCalls(nullptr);
+    playable.SetAnimator(nullptr);
+    playable.GetBehaviourPlayer().Bind(FakeObject(0x1000), 42, FakeObject(0x2000));
+    FakeBehaviourCalls otherCalls;
+    otherCalls.behaviours.reserve(8);
+    otherCalls.behaviours.resize(3);
+    otherCalls.behaviours[1].shared = false;
+    auto other = std::make_unique<AnimatorControllerPlayable>();
+    other->GetBehaviourPlayer().SetCalls(&otherCalls);
+    other->SetController(controller);
+    other->SetAnimator(nullptr);
+    ASSERT_EQ(BehaviourIDs(playable), (std::vector<int32_t>{100, 103, 102}));
+    ASSERT_EQ(BehaviourIDs(*other), (std::vector<int32_t>{100, 103, 102}));
+
+    SetStateMachineBehaviourCalls(nullptr);
+    EXPECT_TRUE(calls.behaviours[3].released);
+    EXPECT_FALSE(otherCalls.behaviours[3].released) << "made through calls that stay";
+    EXPECT_FALSE(playable.HasStateMachineBehaviours());
+    EXPECT_TRUE(other->HasStateMachineBehaviours());
+    calls.calls.clear();
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    for (int32_t frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_TRUE(calls.calls.empty());
+
+    // Gone later, the playables release nothing twice (the fake counts).
+    other.reset();
+    EXPECT_TRUE(otherCalls.behaviours[3].released);
+    playable.SetController(nullptr);
+    SetStateMachineBehaviourCalls(installed);
 }
 
 // A written state of nine clips at the origin and eight directions blends them as a simple
