@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/Evaluation/InPlaceAllocator.h"
 #include "Runtime/Animator/Evaluation/TransitionRules.h"
 #include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
@@ -47,7 +48,7 @@ void AnimatorControllerPlayable::FreeControllerData()
 {
     DestroyControllerInput(m_Input, m_Allocator);
     FreeMemory();
-    DestroyControllerWorkspace(m_Workspace, m_Allocator);
+    DestroyWorkspaceBlock();
     m_Input = nullptr;
     m_Memory = nullptr;
     m_Workspace = nullptr;
@@ -56,6 +57,58 @@ void AnimatorControllerPlayable::FreeControllerData()
     m_Clips.clear();
     m_ClipConstants.clear();
     m_EnteredStates = false;
+}
+
+namespace
+{
+// Places pieces as an in-place allocator would in a block at a 16-byte boundary while taking
+// them from the heap: a first build of the records tells the size of the block they fit in.
+class WorkspaceLayoutMeasure final : public pelvaro::memory::Allocator
+{
+public:
+    explicit WorkspaceLayoutMeasure(pelvaro::memory::Allocator& heap) : m_Heap(heap) {}
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        m_End = (m_End + alignment - 1) & ~(alignment - 1);
+        m_End += size;
+        return m_Heap.Allocate(size, alignment);
+    }
+    void Deallocate(void* block) override { m_Heap.Deallocate(block); }
+    size_t GetEnd() const { return m_End; }
+
+private:
+    pelvaro::memory::Allocator& m_Heap;
+    size_t m_End = 0;
+};
+constexpr size_t kWorkspaceBlockAlignment = 16;
+} // namespace
+
+void AnimatorControllerPlayable::CreateWorkspaceBlock(const ControllerConstant& constant)
+{
+    // Every machine's workspace and output side by side in one block: a frame walks them in
+    // order instead of across the heap.
+    WorkspaceLayoutMeasure measure(m_Allocator);
+    DestroyControllerWorkspace(CreateControllerWorkspace(constant, measure), measure);
+    const size_t size = measure.GetEnd();
+    void* block = size > 0 ? m_Allocator.Allocate(size, kWorkspaceBlockAlignment) : nullptr;
+    if (!block)
+        return;
+    pelvaro::memory::InPlaceAllocator place(block, size);
+    m_Workspace = CreateControllerWorkspace(constant, place);
+    if (!m_Workspace)
+    {
+        m_Allocator.Deallocate(block);
+        return;
+    }
+    m_WorkspaceBlock = block;
+}
+
+void AnimatorControllerPlayable::DestroyWorkspaceBlock()
+{
+    // The pieces are given back with the block.
+    m_Allocator.Deallocate(m_WorkspaceBlock);
+    m_WorkspaceBlock = nullptr;
+    m_Workspace = nullptr;
 }
 
 void AnimatorControllerPlayable::FreeMemory()
@@ -151,12 +204,13 @@ void AnimatorControllerPlayable::SetupController()
     m_Constant = constant;
     m_Input = CreateControllerInput(*constant, m_Allocator);
     m_Memory = CreateControllerMemory(*constant, m_Allocator);
-    m_Workspace = CreateControllerWorkspace(*constant, m_Allocator);
+    CreateWorkspaceBlock(*constant);
     if (!m_Input || !m_Memory || !m_Workspace)
     {
         FreeControllerData();
         return;
     }
+    PlanEvaluation();
     for (const PPtr<AnimationClip>& reference : m_Controller->GetAnimationClips())
     {
         AnimationClip* clip = reference;
@@ -290,6 +344,55 @@ void AnimatorControllerPlayable::RebuildGraph()
             layer.m_StateMachineMotionSetIndex < m_StateMixers[layer.m_StateMachineIndex].size())
             m_StateMixers[layer.m_StateMachineIndex][layer.m_StateMachineMotionSetIndex] = mixer;
     }
+    HandMixersToOutputs();
+}
+
+void AnimatorControllerPlayable::HandMixersToOutputs()
+{
+    // The mixers stay for the graph's life: the outputs get them once, not every frame.
+    if (!m_Workspace)
+        return;
+    for (uint32_t i = 0; i < m_Workspace->m_StateMachineCount && i < m_StateMixers.size(); ++i)
+    {
+        StateMachineOutput& output = *m_Workspace->m_StateMachineOutputs[i];
+        for (uint32_t m = 0; m < output.m_MotionSetCount; ++m)
+            output.m_StateMixers[m] = m < m_StateMixers[i].size() ? m_StateMixers[i][m] : nullptr;
+    }
+}
+
+void AnimatorControllerPlayable::PlanEvaluation()
+{
+    m_MachineTimings.assign(m_Constant->m_StateMachineCount, {});
+    m_SyncedTimings.clear();
+    uint32_t largest = 0;
+    for (uint32_t i = 0; i < m_Constant->m_StateMachineCount; ++i)
+    {
+        const uint32_t motionSets = m_Constant->m_StateMachineArray[i]->m_MotionSetCount;
+        largest = std::max(largest, motionSets);
+        MachineTiming& timing = m_MachineTimings[i];
+        timing.firstSynced = uint32_t(m_SyncedTimings.size());
+        for (uint32_t l = 0; l < m_Constant->m_LayerCount; ++l)
+        {
+            const LayerConstant& layer = *m_Constant->m_LayerArray[l];
+            if (layer.m_StateMachineIndex != i || layer.m_StateMachineMotionSetIndex >= motionSets)
+                continue;
+            if (layer.m_StateMachineMotionSetIndex == 0)
+                timing.ownLayer = int32_t(l);
+            else if (layer.m_SyncedLayerAffectsTiming)
+                m_SyncedTimings.push_back({layer.m_StateMachineMotionSetIndex, l});
+        }
+        timing.syncedCount = uint32_t(m_SyncedTimings.size()) - timing.firstSynced;
+    }
+    m_TimingWeights.assign(largest, 0.0f);
+    m_BoolValueIndices.clear();
+    const ValueArrayConstant& parameters = *m_Constant->m_Values;
+    for (uint32_t p = 0; p < parameters.m_Count; ++p)
+    {
+        const ValueConstant& entry = parameters.m_ValueArray[p];
+        if ((entry.m_Type == kBoolType || entry.m_Type == kTriggerType) &&
+            entry.m_Index < m_Workspace->m_TriggerConsumedCount)
+            m_BoolValueIndices.push_back(entry.m_Index);
+    }
 }
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
@@ -354,21 +457,18 @@ void AnimatorControllerPlayable::EvaluateController(float deltaTime)
         input.m_Clips = m_Clips.data();
         input.m_ClipConstants = m_ClipConstants.data();
         input.m_ClipCount = uint32_t(m_ClipConstants.size());
-        m_TimingWeights.assign(machine.m_MotionSetCount, 0.0f);
-        for (uint32_t l = 0; l < m_Constant->m_LayerCount; ++l)
+        // The layers that time this machine, found at setup.
+        const MachineTiming& timing = m_MachineTimings[i];
+        std::fill_n(m_TimingWeights.data(), machine.m_MotionSetCount, 0.0f);
+        if (timing.ownLayer >= 0)
         {
-            const LayerConstant& layer = *m_Constant->m_LayerArray[l];
-            if (layer.m_StateMachineIndex != i || layer.m_StateMachineMotionSetIndex >= machine.m_MotionSetCount)
-                continue;
-            if (layer.m_StateMachineMotionSetIndex == 0)
-            {
-                m_TimingWeights[0] = 1.0f;
-                input.m_LayerIndex = int32_t(l);
-                input.m_GotoRequest = l < m_Input->m_GotoRequestCount ? &m_Input->m_GotoRequests[l] : nullptr;
-            }
-            else if (layer.m_SyncedLayerAffectsTiming)
-                m_TimingWeights[layer.m_StateMachineMotionSetIndex] = m_Memory->m_LayerWeights[l];
+            const uint32_t l = uint32_t(timing.ownLayer);
+            m_TimingWeights[0] = 1.0f;
+            input.m_LayerIndex = timing.ownLayer;
+            input.m_GotoRequest = l < m_Input->m_GotoRequestCount ? &m_Input->m_GotoRequests[l] : nullptr;
         }
+        for (uint32_t t = timing.firstSynced; t < timing.firstSynced + timing.syncedCount; ++t)
+            m_TimingWeights[m_SyncedTimings[t].motionSet] = m_Memory->m_LayerWeights[m_SyncedTimings[t].layer];
         input.m_MotionSetTimingWeights = m_TimingWeights.data();
         input.m_MotionSetTimingWeightCount = machine.m_MotionSetCount;
         // The state machines enter their states on the first step that moved time (zero-step
@@ -381,8 +481,6 @@ void AnimatorControllerPlayable::EvaluateController(float deltaTime)
         StateMachineWorkspace& machineWorkspace = *workspace.m_StateMachineWorkspaces[i];
         machineWorkspace.m_ParameterConstant = m_Constant->m_Values.Get();
         machineWorkspace.m_TriggerConsumed = workspace.m_TriggerConsumed;
-        for (uint32_t m = 0; m < output.m_MotionSetCount && m < m_StateMixers[i].size(); ++m)
-            output.m_StateMixers[m] = m_StateMixers[i][m];
         EvaluateStateMachine(machine, input, output, *m_Memory->m_StateMachineMemory[i], machineWorkspace);
         if (IsGraphInvalid(input))
             return;
@@ -392,14 +490,9 @@ void AnimatorControllerPlayable::EvaluateController(float deltaTime)
         m_EnteredStates = true;
 
     // Triggers a transition consumed read false after the frame.
-    const ValueArrayConstant& parameters = *m_Constant->m_Values;
-    for (uint32_t p = 0; p < parameters.m_Count; ++p)
-    {
-        const ValueConstant& entry = parameters.m_ValueArray[p];
-        if ((entry.m_Type == kBoolType || entry.m_Type == kTriggerType) &&
-            entry.m_Index < workspace.m_TriggerConsumedCount && workspace.m_TriggerConsumed[entry.m_Index])
-            m_Memory->m_Values->m_BoolValues[entry.m_Index] = 0;
-    }
+    for (uint32_t index : m_BoolValueIndices)
+        if (workspace.m_TriggerConsumed[index])
+            m_Memory->m_Values->m_BoolValues[index] = 0;
 
     AnimationLayerMixerPlayable* layers = GetLayerMixer();
     for (uint32_t l = 0; layers && l < m_Constant->m_LayerCount; ++l)

@@ -146,6 +146,9 @@ public:
 
 private:
     void RebuildGraph();
+    void HandMixersToOutputs();
+    // What every frame would otherwise search the layers and parameters for.
+    void PlanEvaluation();
     void DestroyGraphBelow();
 
     enum class Access
@@ -158,6 +161,8 @@ private:
                           const pelvaro::ValueConstant*& entry) const;
     void FreeControllerData();
     void FreeMemory();
+    void CreateWorkspaceBlock(const pelvaro::animation::ControllerConstant& constant);
+    void DestroyWorkspaceBlock();
     void AcquireBehaviours();
     // Copies in use by a method being sent to are destroyed once the send ends.
     void ReleaseBehaviours();
@@ -191,6 +196,8 @@ private:
     pelvaro::animation::ControllerInput* m_Input = nullptr;
     pelvaro::animation::ControllerMemory* m_Memory = nullptr;
     pelvaro::animation::ControllerWorkspace* m_Workspace = nullptr;
+    // The workspace's records, all in one block.
+    void* m_WorkspaceBlock = nullptr;
     // Non-null once the memory is one block: m_Memory points into it at a 16-byte boundary.
     void* m_MemoryBlock = nullptr;
     uint64_t m_MemoryBlockSize = 0;
@@ -202,6 +209,23 @@ private:
     std::vector<AnimationClip*> m_Clips;
     std::vector<const pelvaro::animation::ClipMuscleConstant*> m_ClipConstants;
     std::vector<float> m_TimingWeights;
+    struct MachineTiming
+    {
+        // The layer playing the machine's motion set 0, or -1.
+        int32_t ownLayer = -1;
+        uint32_t firstSynced = 0;
+        uint32_t syncedCount = 0;
+    };
+    struct SyncedTiming
+    {
+        uint32_t motionSet;
+        uint32_t layer;
+    };
+    std::vector<MachineTiming> m_MachineTimings;
+    // Per machine, its synced layers that affect its timing.
+    std::vector<SyncedTiming> m_SyncedTimings;
+    // The bool and trigger values a transition may consume.
+    std::vector<uint32_t> m_BoolValueIndices;
     // Whether a step that moved time has run since setup: the first one enters the states.
     bool m_EnteredStates = false;
     // The behaviours in use, in the order of the controller's list (copies or shared ones).
