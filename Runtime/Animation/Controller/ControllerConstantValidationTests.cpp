@@ -109,6 +109,8 @@ TEST(ControllerConstantValidation, DamagedConstantsNameTheirFirstFault)
         {"a layer past the state machines",
          [](ControllerConstant& c, memory::Allocator&) { c.m_LayerArray[0]->m_StateMachineIndex = 1; },
          "m_StateMachineIndex"},
+        {"a machine of 3000000 motion sets and one layer",
+         [](ControllerConstant& c, memory::Allocator&) { Machine(c).m_MotionSetCount = 3000000; }, "m_MotionSetCount"},
         {"a missing state record",
          [](ControllerConstant& c, memory::Allocator&) { Machine(c).m_StateConstantArray[2].Set(nullptr); },
          "m_StateConstantArray"},
