@@ -76,7 +76,8 @@ bool SelectorChainsEnd(const StateMachineConstant& machine)
                 continue;
             }
             const uint32_t destination = selector.m_TransitionConstantArray[frame.next++]->m_Destination;
-            if (destination < kSelectorBase)
+            // A state, or none (kNoIndex): the chain ends.
+            if (destination < kSelectorBase || destination - kSelectorBase >= count)
                 continue;
             const uint32_t next = destination - kSelectorBase;
             if (mark[next] == 1)

@@ -80,6 +80,21 @@ TEST(ControllerConstantValidation, DamagedConstantsNameTheirFirstFault)
              Machine(c).m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState = 7;
          },
          "m_DestinationState"},
+        {"a selector leading to no state",
+         [](ControllerConstant& c, memory::Allocator& allocator) {
+             auto* transition = allocator.Construct<SelectorTransitionConstant>();
+             transition->m_Destination = kNoIndex;
+             auto* transitions = allocator.ConstructArray<OffsetPtr<SelectorTransitionConstant>>(1);
+             transitions[0].Set(transition);
+             auto* selector = allocator.Construct<SelectorStateConstant>();
+             selector->m_TransitionConstantCount = 1;
+             selector->m_TransitionConstantArray.Set(transitions);
+             auto* selectors = allocator.ConstructArray<OffsetPtr<SelectorStateConstant>>(1);
+             selectors[0].Set(selector);
+             Machine(c).m_SelectorStateConstantCount = 1;
+             Machine(c).m_SelectorStateConstantArray.Set(selectors);
+         },
+         nullptr},
         {"selector 30000 leading to itself",
          [](ControllerConstant& c, memory::Allocator& allocator) {
              auto* transition = allocator.Construct<SelectorTransitionConstant>();
