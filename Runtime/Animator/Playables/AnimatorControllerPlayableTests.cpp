@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/Blob/BlobWriter.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Testing/FakeMachineClock.h"
 #include "Runtime/Animator/Playables/AnimationLayerMixerPlayable.h"
@@ -358,6 +362,183 @@ TEST_F(ControllerFrameTest, PlaybackAndAZeroStepMoveNothing)
     Frame();
     EXPECT_EQ(memory->m_FirstEval, 1);
 }
+// The image a relocatable memory's block holds, as a recorder keeps it.
+std::vector<uint8_t> MemoryImage(const AnimatorControllerPlayable& playable)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(playable.GetControllerMemory());
+    return std::vector<uint8_t>(bytes, bytes + playable.GetMemoryBlockSize());
+}
+
+TEST_F(ControllerFrameTest, RelocatableMemoryKeepsItsValuesAndPlaysOnAsBefore)
+{
+    AnimatorControllerPlayable twin;
+    twin.SetController(controller);
+    auto bothFrames = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            FrameData frame;
+            frame.m_PreviousTime = double(frames) / 60;
+            frame.m_Time = double(frames + 1) / 60;
+            twin.PrepareFrame(frame);
+            Frame();
+        }
+    };
+    bothFrames(3);
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    ASSERT_EQ(twin.SetFloat(kSpeed, 1), kParameterDone);
+    bothFrames(4);
+    ASSERT_TRUE(playable.IsInTransition(0));
+    EXPECT_EQ(playable.GetMemoryBlockSize(), 0u);
+    const uint64_t imageSize = TransferBlobSize(*playable.GetControllerMemory());
+
+    playable.MakeMemoryRelocatable();
+    ASSERT_EQ(playable.GetMemoryBlockSize(), imageSize);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(playable.GetControllerMemory()) % 16, 0u);
+    const ControllerMemory& moved = *playable.GetControllerMemory();
+    const ControllerMemory& kept = *twin.GetControllerMemory();
+    EXPECT_EQ(TransferBlobSize(moved), imageSize);
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(&moved);
+    const uint8_t* weights = reinterpret_cast<const uint8_t*>(moved.m_LayerWeights.Get());
+    EXPECT_TRUE(weights > begin && weights < begin + imageSize) << "offsets lead inside the block";
+    playable.MakeMemoryRelocatable();
+    EXPECT_EQ(playable.GetControllerMemory(), &moved) << "already one block";
+
+    // Frame by frame the moved memory answers what the records it came from answer.
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        if (i == 12)
+        {
+            ASSERT_EQ(playable.SetTrigger(kJump), kParameterDone);
+            ASSERT_EQ(twin.SetTrigger(kJump), kParameterDone);
+        }
+        bothFrames(1);
+        const StateMachineMemory& a = *playable.GetStateMachineMemory(0);
+        const StateMachineMemory& b = *twin.GetStateMachineMemory(0);
+        ASSERT_EQ(a.m_CurrentStateIndex, b.m_CurrentStateIndex) << i;
+        ASSERT_EQ(a.m_InTransition, b.m_InTransition) << i;
+        ASSERT_EQ(a.m_CurrentStatePreviousTime, b.m_CurrentStatePreviousTime) << i;
+        ASSERT_EQ(a.m_TransitionTime, b.m_TransitionTime) << i;
+        ASSERT_EQ(moved.m_Values->m_BoolValues[0], kept.m_Values->m_BoolValues[0]) << i;
+        ASSERT_EQ(playable.GetLayerMixer()->GetInputWeight(1), twin.GetLayerMixer()->GetInputWeight(1)) << i;
+    }
+    EXPECT_EQ(playable.GetStateMachineMemory(0)->m_CurrentStateIndex, 0) << "the trigger led back to Idle";
+    // A new controller frees the block with the rest.
+    playable.SetController(nullptr);
+    EXPECT_EQ(playable.GetMemoryBlockSize(), 0u);
+    EXPECT_FALSE(playable.IsValid());
+    twin.SetController(nullptr);
+}
+
+TEST_F(ControllerFrameTest, RestoredMemoryIsTheRecordedFrameAndItsStatePlayablesGo)
+{
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    for (int32_t i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_TRUE(playable.IsInTransition(0));
+    playable.MakeMemoryRelocatable();
+    const std::vector<uint8_t> recorded = MemoryImage(playable);
+    struct Recorded
+    {
+        int32_t current, next;
+        float transitionTime, currentTime;
+    };
+    const StateMachineMemory& at = *playable.GetStateMachineMemory(0);
+    const Recorded then{at.m_CurrentStateIndex, at.m_NextStateIndex, at.m_TransitionTime, at.m_CurrentStatePreviousTime};
+    for (int32_t i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_FALSE(playable.IsInTransition(0));
+    AnimationPlayable& mixer = *playable.GetStateMixer(0, 0);
+    ASSERT_NE(mixer.GetAnimationInput(0), nullptr) << "the state machine built its state playables";
+
+    // The recorded bytes placed off any alignment: the image is copied, not used in place.
+    std::vector<uint8_t> shifted(recorded.size() + 1);
+    std::memcpy(shifted.data() + 1, recorded.data(), recorded.size());
+    ASSERT_TRUE(playable.RestoreMemory(shifted.data() + 1, recorded.size()));
+    const StateMachineMemory& now = *playable.GetStateMachineMemory(0);
+    EXPECT_EQ(now.m_CurrentStateIndex, then.current);
+    EXPECT_TRUE(now.m_InTransition);
+    EXPECT_EQ(now.m_NextStateIndex, then.next);
+    EXPECT_EQ(now.m_TransitionTime, then.transitionTime);
+    EXPECT_EQ(now.m_CurrentStatePreviousTime, then.currentTime);
+    EXPECT_TRUE(playable.GetControllerMemory()->m_InPlayback);
+    float speed = 0;
+    EXPECT_EQ(playable.GetFloat(kSpeed, speed), kParameterDone);
+    EXPECT_EQ(speed, 1.0f);
+    for (uint32_t machine = 0; machine < 2; ++machine)
+    {
+        AnimationPlayable& stateMixer = *playable.GetStateMixer(machine, 0);
+        ASSERT_EQ(stateMixer.GetInputCount(), 2) << machine;
+        EXPECT_EQ(stateMixer.GetAnimationInput(0), nullptr) << machine;
+        EXPECT_EQ(stateMixer.GetAnimationInput(1), nullptr) << machine;
+    }
+    // Played back, a frame moves nothing.
+    Frame();
+    EXPECT_EQ(playable.GetStateMachineMemory(0)->m_TransitionTime, then.transitionTime);
+}
+
+TEST_F(ControllerFrameTest, RestoreMemoryGrowsItsBlockOrRefusesAForeignImage)
+{
+    Frame();
+    // The records as they stand, written out: restored, they become a block of the image's size.
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    BlobWriter writer(written, 0, -2);
+    TransferBlobWrite(*playable.GetControllerMemory(), writer);
+    std::vector<uint8_t> image(written.begin(), written.end());
+    ASSERT_EQ(playable.GetMemoryBlockSize(), 0u);
+    ASSERT_TRUE(playable.RestoreMemory(image.data(), image.size()));
+    const uint64_t blockSize = playable.GetMemoryBlockSize();
+    EXPECT_EQ(blockSize, image.size());
+    // A larger image (trailing bytes) needs a block of its size.
+    std::vector<uint8_t> larger = image;
+    larger.resize(image.size() + 64, 0);
+    ASSERT_TRUE(playable.RestoreMemory(larger.data(), larger.size()));
+    EXPECT_EQ(playable.GetMemoryBlockSize(), blockSize + 64);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(playable.GetControllerMemory()) % 16, 0u);
+    ASSERT_TRUE(playable.RestoreMemory(image.data(), image.size()));
+    EXPECT_EQ(playable.GetMemoryBlockSize(), blockSize + 64) << "a smaller image is written into the block";
+
+    // Images the memory cannot be: each refused with the memory as it was.
+    struct Damage
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Damage damages[] = {
+        {"cut short", [](std::vector<uint8_t>& bytes) { bytes.resize(bytes.size() - 4); }},
+        {"no header", [](std::vector<uint8_t>& bytes) { bytes.resize(sizeof(ControllerMemory) - 1); }},
+        {"another machine count",
+         [](std::vector<uint8_t>& bytes) { bytes[offsetof(ControllerMemory, m_StateMachineCount)] = 3; }},
+        {"another layer count",
+         [](std::vector<uint8_t>& bytes) { bytes[offsetof(ControllerMemory, m_LayerCount)] = 1; }},
+        {"layer weights outside",
+         [](std::vector<uint8_t>& bytes) {
+             const int64_t outside = int64_t(bytes.size());
+             std::memcpy(&bytes[offsetof(ControllerMemory, m_LayerWeights)], &outside, sizeof(outside));
+         }},
+        {"values before the image",
+         [](std::vector<uint8_t>& bytes) {
+             const int64_t before = -int64_t(offsetof(ControllerMemory, m_Values)) - 8;
+             std::memcpy(&bytes[offsetof(ControllerMemory, m_Values)], &before, sizeof(before));
+         }},
+        {"a flag of 2", [](std::vector<uint8_t>& bytes) { bytes[offsetof(ControllerMemory, m_InPlayback)] = 2; }},
+    };
+    const ControllerMemory* before = playable.GetControllerMemory();
+    const std::vector<uint8_t> beforeBytes = MemoryImage(playable);
+    for (const Damage& damage : damages)
+    {
+        std::vector<uint8_t> damaged = image;
+        damage.apply(damaged);
+        EXPECT_FALSE(playable.RestoreMemory(damaged.data(), damaged.size())) << damage.what;
+        EXPECT_EQ(playable.GetControllerMemory(), before) << damage.what;
+        EXPECT_EQ(MemoryImage(playable), beforeBytes) << damage.what;
+    }
+    EXPECT_FALSE(playable.RestoreMemory(nullptr, image.size()));
+
+    // Without a controller there is no memory to restore.
+    playable.SetController(nullptr);
+    EXPECT_FALSE(playable.RestoreMemory(image.data(), image.size()));
+}
+
 // A player of the update phase on scaled time.
 class ControllerTestPlayer : public DirectorPlayer
 {
@@ -818,6 +999,86 @@ TEST_F(ControllerMessageTest, SharedBehavioursAreUsedAsTheyAreAndOthersAreCopied
     playable.SetupController();
     EXPECT_TRUE(BehaviourIDs(playable).empty());
     EXPECT_EQ(calls.behaviours.size(), 5u);
+}
+
+// Behaviour 1's copy (on Walk, before the shared 2) sets another controller from its OnStateEnter:
+// the copy outlives its method, nested sends included, and goes when the outer send ends; the old
+// controller's other messages are not sent.
+TEST_F(ControllerMessageTest, ACopyThatSetsAnotherControllerInItsCallbackOutlivesTheSend)
+{
+    playable.DetachAnimator();
+    calls.behaviours[1].shared = false;
+    playable.SetAnimator(nullptr);
+    playable.GetBehaviourPlayer().Bind(FakeObject(0x1000), 42, FakeObject(0x2000));
+    ASSERT_EQ(BehaviourIDs(playable), (std::vector<int32_t>{100, 103, 102}));
+    AnimatorController& other = fixtures::CreateControllerPlaying({PPtr<AnimationClip>(clip)});
+    bool releasedInCall = true, releasedAfterNestedSend = true;
+    int32_t replacements = 0;
+    calls.behaviours[3].onCall = [&] {
+        if (calls.calls.back().slot != kEnterSlot || replacements++ > 0)
+            return;
+        playable.SetController(&other);
+        releasedInCall = calls.behaviours[3].released;
+        playable.SendQueuedMessages();
+        releasedAfterNestedSend = calls.behaviours[3].released;
+    };
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    for (int32_t frame = 0; frame < 10 && replacements == 0; ++frame)
+        Frame();
+    ASSERT_EQ(replacements, 1) << "Walk was entered";
+    EXPECT_FALSE(releasedInCall);
+    EXPECT_FALSE(releasedAfterNestedSend);
+    EXPECT_TRUE(calls.behaviours[3].released) << "released once the send ended";
+    EXPECT_EQ(playable.GetController(), &other);
+    size_t enters = 0;
+    for (const RecordedCall& call : calls.calls)
+        if (call.slot == kEnterSlot && uint32_t(call.arguments.stateInfo.m_FullPath) == kWalk)
+            ++enters;
+    EXPECT_EQ(enters, 1u) << "behaviour 2 never heard the old controller's Walk entered";
+    for (int32_t stored = 0; stored < 3; ++stored)
+        EXPECT_FALSE(calls.behaviours[size_t(stored)].released) << stored;
+    playable.SetController(nullptr);
+    Object::DestroySingle(&other);
+}
+
+// The script side uninstalled before the playables: the copies made through it are released then
+// (once), those made through other calls stay, and nothing is sent to the list any more.
+TEST_F(ControllerMessageTest, CopiesAreReleasedWhenTheScriptSideGoesFirst)
+{
+    IStateMachineBehaviourCalls* installed = GetStateMachineBehaviourCalls();
+    playable.DetachAnimator();
+    calls.behaviours[1].shared = false;
+    SetStateMachineBehaviourCalls(&calls);
+    playable.GetBehaviourPlayer().SetCalls(nullptr);
+    playable.SetAnimator(nullptr);
+    playable.GetBehaviourPlayer().Bind(FakeObject(0x1000), 42, FakeObject(0x2000));
+    FakeBehaviourCalls otherCalls;
+    otherCalls.behaviours.reserve(8);
+    otherCalls.behaviours.resize(3);
+    otherCalls.behaviours[1].shared = false;
+    auto other = std::make_unique<AnimatorControllerPlayable>();
+    other->GetBehaviourPlayer().SetCalls(&otherCalls);
+    other->SetController(controller);
+    other->SetAnimator(nullptr);
+    ASSERT_EQ(BehaviourIDs(playable), (std::vector<int32_t>{100, 103, 102}));
+    ASSERT_EQ(BehaviourIDs(*other), (std::vector<int32_t>{100, 103, 102}));
+
+    SetStateMachineBehaviourCalls(nullptr);
+    EXPECT_TRUE(calls.behaviours[3].released);
+    EXPECT_FALSE(otherCalls.behaviours[3].released) << "made through calls that stay";
+    EXPECT_FALSE(playable.HasStateMachineBehaviours());
+    EXPECT_TRUE(other->HasStateMachineBehaviours());
+    calls.calls.clear();
+    ASSERT_EQ(playable.SetFloat(kSpeed, 1), kParameterDone);
+    for (int32_t frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_TRUE(calls.calls.empty());
+
+    // Gone later, the playables release nothing twice (the fake counts).
+    other.reset();
+    EXPECT_TRUE(otherCalls.behaviours[3].released);
+    playable.SetController(nullptr);
+    SetStateMachineBehaviourCalls(installed);
 }
 
 // A written state of nine clips at the origin and eight directions blends them as a simple

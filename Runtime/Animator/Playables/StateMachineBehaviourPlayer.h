@@ -65,7 +65,20 @@ public:
     virtual void ReleaseAnimatorBehaviour(int32_t instanceID) = 0;
 };
 
+// What holds behaviour copies made through some calls: told before those calls are uninstalled,
+// it releases its copies through them while they still can.
+class IAnimatorBehaviourHolder
+{
+public:
+    virtual ~IAnimatorBehaviourHolder() = default;
+    virtual void ReleaseBehavioursOf(IStateMachineBehaviourCalls& calls) = 0;
+};
+// Main thread: a holder is listed from its construction to its destruction.
+void AddAnimatorBehaviourHolder(IAnimatorBehaviourHolder& holder);
+void RemoveAnimatorBehaviourHolder(IAnimatorBehaviourHolder& holder);
+
 // The script side's calls, installed with its message bridge (null uninstalls; main thread).
+// Replacing installed calls first has every holder release the copies made through them.
 void SetStateMachineBehaviourCalls(IStateMachineBehaviourCalls* calls);
 IStateMachineBehaviourCalls* GetStateMachineBehaviourCalls();
 
