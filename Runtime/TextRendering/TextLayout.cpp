@@ -230,7 +230,7 @@ namespace
 {
 // std::floor without the library call every glyph's edges would make: below 2^23 through an
 // integer, above it every float is whole already (and NaN stays NaN).
-float FloorInline(float value)
+[[gnu::always_inline]] inline float FloorInline(float value)
 {
     if (!(std::fabs(value) < 8388608.0f))
         return value;
