@@ -230,7 +230,7 @@ namespace
 {
 // std::floor without the library call every glyph's edges would make: below 2^23 through an
 // integer, above it every float is whole already (and NaN stays NaN).
-float FloorInline(float value)
+[[gnu::always_inline]] inline float FloorInline(float value)
 {
     if (!(std::fabs(value) < 8388608.0f))
         return value;
@@ -239,7 +239,8 @@ float FloorInline(float value)
 }
 } // namespace
 
-float TextLayoutState::Snap(float value) const
+// Inline: every glyph snaps its four edges and its advance; only this file snaps.
+[[gnu::always_inline]] inline float TextLayoutState::Snap(float value) const
 {
     if (!m_Settings.pixelCorrect || m_Settings.pixelScale == 0)
         return value;
@@ -284,7 +285,7 @@ bool TextLayoutState::PrepareLayout()
     }
     const char16_t space = u' ';
     font.RequestCharacters(&space, 1, m_BaseSize, m_Settings.fontStyle, {}, 1.0f);
-    font.RequestCharacters(m_Text, m_Length, m_BaseSize, m_Settings.fontStyle, changes, 1.0f);
+    font.RequestCharacters(m_Text, m_Length, m_BaseSize, m_Settings.fontStyle, changes, 1.0f, &m_FoundGlyphs);
     float spaceAdvance = font.GetCharacterAdvance(' ', m_BaseSize, m_Settings.fontStyle);
     if (spaceAdvance == 0)
         spaceAdvance = 4;
@@ -464,7 +465,19 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     const Format& top = m_Formats.back();
     Rectf uv, vert;
     bool flipped = false;
-    const float advance = Snap(font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped));
+    // The entry the request checked, when its size and style are this format's: no second lookup.
+    const CharacterInfo* found = size_t(index) < m_FoundGlyphs.size() ? m_FoundGlyphs[size_t(index)] : nullptr;
+    const int32_t size = top.size == font.m_FontSize ? 0 : std::min(top.size, kMaxFontSize);
+    float advance;
+    if (found && found->size == size && found->style == int32_t(top.style))
+    {
+        uv = found->uv;
+        vert = found->vert;
+        flipped = found->flipped;
+        advance = Snap(found->advance * font.m_Tracking);
+    }
+    else
+        advance = Snap(font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped));
     SetAdvance(index, advance);
     if (vert.width == 0)
     {
