@@ -10,7 +10,9 @@
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
 #include "Game/Games/SlotMachine/GameController.h"
 #include "Game/Games/SlotMachine/ReelViews.h"
+#include "Game/Games/SlotMachine/SlotEvents.h"
 #include "Game/Games/SlotMachine/SlotSoundBoard.h"
+#include "Game/Core/Events/EventDispatcher.h"
 #include "ScriptAPI/Core/Services.h"
 #include "UI/Controls/Button.h"
 
@@ -61,7 +63,11 @@ KV_REFLECT(SlotAssets, "Kolvi.Game.SlotMachine", "SlotAssets", GameCore::kGameAs
 KV_REFLECT(PlaceholderDiceCup, "Kolvi.Game.SlotMachine", "PlaceholderDiceCup", GameCore::kGameAssembly)
 {
     KV_F(Shaking);
+    KV_F(Opening);
+    KV_M(OnEnable);
+    KV_M(OnDisable);
     KV_M(Update);
+    KV_M(OnDiceHistory);
 }
 
 KV_REFLECT(PlaceholderCellMarks, "Kolvi.Game.SlotMachine", "PlaceholderCellMarks", GameCore::kGameAssembly)
@@ -126,9 +132,37 @@ void SlotAssets::BindControls()
     }
 }
 
+template<class Visit>
+void PlaceholderDiceCup::ForEachListener(Visit visit)
+{
+    visit(SlotEventId::DiceHistory, GameCore::EventCallback::Bind<&PlaceholderDiceCup::OnDiceHistory>(this));
+}
+
+void PlaceholderDiceCup::OnEnable()
+{
+    GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void PlaceholderDiceCup::OnDisable()
+{
+    GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void PlaceholderDiceCup::OnDiceHistory(sr::Ref<GameCore::GameEvent>) { Opening = kShakeSeconds; }
+
 void PlaceholderDiceCup::Update()
 {
     DoubleUpPanel* panel = DoubleUpPanel::Instance();
+    if (Opening > 0.0f)
+    {
+        Opening -= KolviEngine::Time::get_deltaTime();
+        if (Opening <= 0.0f && panel)
+        {
+            Opening = 0.0f;
+            panel->ShowGuesses();
+            panel->EnableGuesses();
+        }
+    }
     if (!panel || panel->ShakeStatePlayed.empty())
     {
         Shaking = 0.0f;

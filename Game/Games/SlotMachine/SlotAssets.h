@@ -9,6 +9,11 @@
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
 
+namespace GameCore
+{
+class GameEvent;
+}
+
 namespace SlotMachine
 {
 class SlotAssets final : public KolviEngine::UserBehaviour
@@ -44,16 +49,26 @@ private:
 
 // The dice cup's stand-in for its animator: a shake asked of the double-up panel is answered after
 // the shake's time as the cup's animation events would answer it (the first shake reveals the
-// dice, the second shows the guesses), and the kept state is cleared once answered.
+// dice, the second shows the guesses), and the kept state is cleared once answered; the dice
+// history's arrival plays the cup's opening, which shows the guesses and lets them be pressed.
 class PlaceholderDiceCup final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(PlaceholderDiceCup, KolviEngine::UserBehaviour)
 public:
     static constexpr float kShakeSeconds = 0.8f;
 
+    void OnEnable();
+    void OnDisable();
     void Update();
+    void OnDiceHistory(sr::Ref<GameCore::GameEvent> event);
 
     float Shaking = 0.0f;
+    // Seconds of the opening left; 0 while none plays.
+    float Opening = 0.0f;
+
+private:
+    template<class Visit>
+    void ForEachListener(Visit visit);
 };
 
 // The board cells' stand-in for their animators: a cell whose last asked state is a line's or the
