@@ -27,6 +27,7 @@
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/FishingTable.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
@@ -52,6 +53,10 @@
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/FishTableView.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
@@ -143,6 +148,21 @@ constexpr Capture kBaccaratCaptures[] = {
     {"PlayerTableBaccaratDealt", "Dealing", 170},
     {"PlayerTableBaccaratResult", "Result", 60},
     {"PlayerTableBaccaratBoards", "Result", 90, 4},
+};
+
+// The fishing tables' frames count from the round's first fish batch: its demo round starts on
+// the frames' clock, so every later batch and the other player's shots come on fixed frames after
+// it. The table open just after the second batch (2 s on), both seats and at least ten fish
+// there; two seconds later, after three taps half a second apart toward the left wall, the upper
+// middle and the right, the first shot's bullet back from the left wall.
+constexpr int64_t kFishingOpenFrame = 125;
+constexpr int64_t kFishingFirstTapFrame = kFishingOpenFrame + 30;
+constexpr Capture kFishingCaptures[] = {
+    {"PlayerTableFishingOpen", "Open", kFishingOpenFrame},
+    {"PlayerTableFishingShots", "Open", kFishingOpenFrame + 150},
+};
+constexpr Capture kSecondFishingCaptures[] = {
+    {"PlayerTableFishing2Open", "Open", kFishingOpenFrame},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -347,6 +367,48 @@ std::string BaccaratBets(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
+// "Open" from the frame the own cannon stands and the first fish swims, for the rest of the run;
+// "" before.
+template<class Variant>
+std::string FishingPhase()
+{
+    static bool open = false;
+    if (open)
+        return "Open";
+    const Fishing::FishPlayerControllerOf<Variant>* player = Fishing::FishPlayerControllerOf<Variant>::Current;
+    if (!Fishing::FishTableViewOf<Variant>::Current || !player || !KolviEngine::Object::IsTruthy(player->OwnCannon.Get()))
+        return "";
+    open = !Fishing::FishManager<Variant>::Instance().Fishes().empty();
+    return open ? "Open" : "";
+}
+
+// At the open frame both seats stand and at least ten fish swim.
+template<class Variant>
+std::string CheckFishingTableOpen(TouchDriver&, const std::string& phase, int64_t framesIn)
+{
+    if (phase != "Open" || framesIn != kFishingOpenFrame)
+        return "";
+    int32_t seated = 0;
+    for (const auto& seat : Fishing::FishTableViewOf<Variant>::Current->seats)
+        if (KolviEngine::Object::IsTruthy(seat.Get()) && seat->get_gameObject()->get_activeSelf())
+            ++seated;
+    const size_t fish = Fishing::FishManager<Variant>::Instance().Fishes().size();
+    if (seated != 2 || fish < 10)
+        return "the open table shows " + std::to_string(seated) + " seats and " + std::to_string(fish) + " fish";
+    return "";
+}
+
+// Three taps half a second apart, the first low toward the left wall.
+std::string FishingTaps(TouchDriver& fingers, int64_t framesIn)
+{
+    const std::pair<int64_t, uikit::Point> taps[] = {
+        {kFishingFirstTapFrame, {12, 250}}, {kFishingFirstTapFrame + 30, {300, 110}}, {kFishingFirstTapFrame + 60, {520, 180}}};
+    for (const auto& [frame, point] : taps)
+        if (framesIn == frame)
+            fingers.Tap(point);
+    return "";
+}
+
 // What a table's run needs of its game: its id, the demo table the guest sits at, what is done once the guest is seated (may be
 // null), its phase each frame ("" until the table is up), its bets (tapped in the betting phase's frames, "" or what could not be tapped),
 // what else it does in a phase's frames (may be null; "" or what failed) and the states it takes.
@@ -360,12 +422,20 @@ struct TableGame
     std::string (*bet)(TouchDriver& fingers, int64_t framesIn);
     std::string (*phaseAction)(TouchDriver& fingers, const std::string& phase, int64_t framesIn);
     std::span<const Capture> captures;
+    // Chairs a table, as the room tells the tables.
+    int32_t chairs = 180;
 };
 
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
 // Baccarat sits at table 0, beside the demo's other player (chair 1), who queues for the bank and
 // holds it.
 const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, nullptr, kBaccaratCaptures};
+// The fishing tables sit at table 0 of six chairs too, the demo's other player on chair 1
+// shooting every 0.6 s.
+const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open",
+                             &FishingTaps, &CheckFishingTableOpen<Fishing::FirstVariant>, kFishingCaptures, 6};
+const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
+                                   &FishingTaps, &CheckFishingTableOpen<Fishing::SecondVariant>, kSecondFishingCaptures, 6};
 
 // The slot machine's states against its demo round: the second spin's two lines marked over the
 // resting board just after its second line's second (the banner follows four seconds after the
@@ -506,7 +576,7 @@ private:
         // Before any script runs: the scripts' clock steps 1/60 s a frame, the generator is seeded.
         sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FixedFrameSeconds);
         GetProcessRandom().SetSeed(kSeed);
-        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port); !error.empty())
+        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port, m_Game.chairs); !error.empty())
             return Fail(error);
         m_Stage = Stage::LogIn;
     }
@@ -654,8 +724,19 @@ TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtResultAndBoardsFram
 {
     ExpectTableFramesMatchGoldens(kBaccaratGame, "player-table-baccarat");
 }
+
 TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kSlotGame, "player-table-slot");
+}
+
+TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenAndShotsFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kFishingGame, "player-table-fishing");
+}
+
+TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
+{
+    ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
 }
 } // namespace playertabletest
