@@ -24,6 +24,7 @@
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/PlayerRunRound.h"
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
@@ -89,13 +90,10 @@
 // A named namespace: the shell's tests compile in batches beside the other whole-player tests.
 namespace playertabletest
 {
-constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr uint32_t kSeed = 20260105;
 constexpr int32_t kChair = 0;
 // The wheel's demo round: 20 s of betting (its first second lasts two).
 constexpr int32_t kBetSeconds = 20;
-
-float FixedFrameSeconds() { return kFrameSeconds; }
 
 std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
 
@@ -441,8 +439,8 @@ const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullpt
 // resting board just after its second line's second (the banner follows four seconds after the
 // lines), the third spin's win staked on the dice (6 and 6 revealed over the history of ten, the
 // guess tapped a second in, the cup's shake 48 frames; the dice stay 2 s), and the bonus light
-// stopped on lamp 12. The views' waits run on the engine's clock, which a frame steps at least
-// 1/60 s, so the frames are taken early in each state.
+// stopped on lamp 12. The views' waits run on the engine's clock, which steps 1/60 s a frame
+// as the scripts' does, so each frame is the same however slowly the player draws.
 constexpr Capture kSlotCaptures[] = {
     {"PlayerTableSlotLines", "State4", 64},
     {"PlayerTableSlotDice", "Dice", 118},
@@ -573,9 +571,9 @@ private:
 
     void Connect()
     {
-        // Before any script runs: the scripts' clock steps 1/60 s a frame, the generator is seeded.
-        sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FixedFrameSeconds);
-        GetProcessRandom().SetSeed(kSeed);
+        // Before any script runs: the scripts' and the engine's clocks step 1/60 s a frame (delayed
+        // calls and waits too, however slowly the frames are drawn), the generator is seeded.
+        FixRoundClockAndGenerator(kSeed);
         if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port, m_Game.chairs); !error.empty())
             return Fail(error);
         m_Stage = Stage::LogIn;
