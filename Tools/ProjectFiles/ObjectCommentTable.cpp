@@ -19,6 +19,27 @@ constexpr std::string_view kUnnamedKindWarning = "An object of a kind that is co
 constexpr std::string_view kOtherObjectNotice = "An object of a kind without a comment rule, named ";
 constexpr std::string_view kUseChainWarning = "A file use names a file use again and again: ";
 constexpr std::string_view kNotAnObjectWarning = "The entry is not a project object: ";
+constexpr std::string_view kNotATableFailure = "The project's object table is not a dictionary";
+constexpr std::string_view kRootIdFailure = "The project's root object identifier is not a text";
+constexpr std::string_view kListItemFailure = "A list of the object table holds an item that is not an identifier: ";
+
+// The project's object table; a missing or other value is a damaged project, refused before anything is
+// written: a missing one would be written as an empty text and read back as one.
+sr::Ref<PlistDict> ObjectTableOf(PlistDict* root)
+{
+    sr::Ref<PlistDict> objects = sr::As<PlistDict>(root->Get(KeyText(kObjectsKey).Get()).Get());
+    if (!objects)
+        sr::Throw<sr::InvalidCastException>(std::string(kNotATableFailure));
+    return objects;
+}
+
+sr::Ref<sr::String> RootIdOf(PlistDict* root)
+{
+    const sr::Ref<sr::Object> id = root->Get(KeyText(kRootObjectKey).Get());
+    if (id && !sr::As<sr::String>(id.Get()))
+        sr::Throw<sr::InvalidCastException>(std::string(kRootIdFailure));
+    return sr::Ref<sr::String>(sr::As<sr::String>(id.Get()));
+}
 
 struct FixedComment
 {
@@ -110,14 +131,12 @@ ObjectCommentTable::Comments& ObjectCommentTable::KnownFor(sr::String* id)
 }
 
 ObjectCommentTable::ObjectCommentTable(PlistDict* root)
-    : m_Objects(sr::Cast<PlistDict>(root->Get(KeyText(kObjectsKey).Get()))),
-      m_RootObjectId(sr::Cast<sr::String>(root->Get(KeyText(kRootObjectKey).Get()))),
+    : m_Objects(ObjectTableOf(root)),
+      m_RootObjectId(RootIdOf(root)),
       m_NameKey(KeyText(kNameKey)),
       m_PathKey(KeyText(kPathKey)),
       m_FileKey(KeyText(kFileKey))
 {
-    if (!m_Objects)
-        return;
     m_Objects->ForEach([&](sr::Ref<sr::String>& id, sr::Ref<sr::Object>& object) {
         const std::u16string_view kind = KindOf(object.Get());
         const std::u16string_view itemsKey =
@@ -126,7 +145,12 @@ ObjectCommentTable::ObjectCommentTable(PlistDict* root)
             return;
         if (const sr::Ref<PlistArray> items = ItemsOf(object.Get(), itemsKey))
             for (sr::Ref<sr::Object>& item : *items)
-                m_ParentOf[sr::Cast<sr::String>(item)->View()] = id->View();
+            {
+                const sr::String* itemId = sr::As<sr::String>(item.Get());
+                if (!itemId)
+                    sr::Throw<sr::InvalidCastException>(std::string(kListItemFailure) + id->ToUtf8());
+                m_ParentOf[itemId->View()] = id->View();
+            }
     });
 }
 
