@@ -36,7 +36,9 @@ sr::Ref<PlistDict> ObjectTableOf(PlistDict* root)
 sr::Ref<sr::String> RootIdOf(PlistDict* root)
 {
     const sr::Ref<sr::Object> id = root->Get(KeyText(kRootObjectKey).Get());
-    if (id && !sr::As<sr::String>(id.Get()))
+    if (!id)
+        return sr::String::Empty(); // written as an empty text
+    if (!sr::As<sr::String>(id.Get()))
         sr::Throw<sr::InvalidCastException>(std::string(kRootIdFailure));
     return sr::Ref<sr::String>(sr::As<sr::String>(id.Get()));
 }
@@ -73,10 +75,14 @@ PlistDict* PropertiesOf(sr::Object* object)
     return sr::As<PlistDict>(object);
 }
 
-// The text under the key, null when missing; InvalidCastException for another value.
+// The text under the key, null when missing; InvalidCastException for another value. A missing
+// value is written as an empty text, so it is one here too: the text written reads back the same.
 sr::Ref<sr::String> TextUnder(PlistDict& properties, sr::String* key)
 {
-    return properties.ContainsKey(key) ? sr::Cast<sr::String>(properties.Get(key)) : nullptr;
+    if (!properties.ContainsKey(key))
+        return nullptr;
+    sr::Ref<sr::String> text = sr::Cast<sr::String>(properties.Get(key));
+    return text ? text : sr::String::Empty();
 }
 sr::Ref<sr::String> TextUnder(PlistDict& properties, std::u16string_view key)
 {

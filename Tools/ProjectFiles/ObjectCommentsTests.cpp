@@ -156,6 +156,26 @@ TEST_F(ObjectCommentsTest, AProjectRootWithBadTablesFailsTheWriteWithTheRuntimes
     EXPECT_EQ(codec.Encode(Project().Get(), true)->ToUtf8(), Write(Project().Get(), true));
 }
 
+TEST_F(ObjectCommentsTest, AMissingNameIsCommentedAsTheEmptyTextItIsWrittenAs)
+{
+    // An end marker where a group's name belongs reads as a missing value; the text written must
+    // read back and write the same text, comments included.
+    const std::string body = "{entries = {" + std::string(kGroupId) + " = {kind = FileGroup; name =\x1a; path = p; }; " +
+                             "g = {kind = FileGroup; children = (" + kGroupId + ", ); }; }; rootEntry = r; }";
+    const sr::Ref<PlistDict> read = PlistTextCodec().Decode(sr::String::FromUtf8(U(kHeaderLine) + body).Get());
+    ASSERT_TRUE(read);
+    for (bool readable : {true, false})
+    {
+        SCOPED_TRACE(readable);
+        const sr::Ref<sr::String> written = PlistTextCodec().Encode(read.Get(), readable);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->ToUtf8().find("/* p */"), std::string::npos);
+        const sr::Ref<PlistDict> again = PlistTextCodec().Decode(written.Get());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(PlistTextCodec().Encode(again.Get(), readable)->ToUtf8(), written->ToUtf8());
+    }
+}
+
 TEST_F(ObjectCommentsTest, ADamagedProjectFailsTheWriteWithOneClearErrorAndIsLeftAsItWas)
 {
     // A control character where the object table belongs reads as a missing value, which a write would
