@@ -21,6 +21,7 @@ constexpr std::string_view kUseChainWarning = "A file use names a file use again
 constexpr std::string_view kNotAnObjectWarning = "The entry is not a project object: ";
 constexpr std::string_view kNotATableFailure = "The project's object table is not a dictionary";
 constexpr std::string_view kRootIdFailure = "The project's root object identifier is not a text";
+constexpr std::string_view kNotAListFailure = "A list of the object table is not a list";
 constexpr std::string_view kListItemFailure = "A list of the object table holds an item that is not an identifier: ";
 
 // The project's object table; a missing or other value is a damaged project, refused before anything is
@@ -89,7 +90,8 @@ sr::Ref<sr::String> TextUnder(PlistDict& properties, std::u16string_view key)
     return TextUnder(properties, KeyText(key).Get());
 }
 
-// The list under the key; a wrapped kind gets an empty one when it has none, as its getters do.
+// The list under the key; a wrapped kind gets an empty one when it has none, as its getters do. A
+// missing value would be written as an empty text, no list: the project is refused.
 sr::Ref<PlistArray> ItemsOf(sr::Object* object, std::u16string_view key)
 {
     PlistDict* properties = PropertiesOf(object);
@@ -100,7 +102,10 @@ sr::Ref<PlistArray> ItemsOf(sr::Object* object, std::u16string_view key)
             return nullptr;
         properties->Add(k, sr::New<PlistArray>());
     }
-    return sr::Cast<PlistArray>(properties->Get(k.Get()));
+    sr::Ref<PlistArray> items(sr::As<PlistArray>(properties->Get(k.Get()).Get()));
+    if (!items)
+        sr::Throw<sr::InvalidCastException>(kNotAListFailure);
+    return items;
 }
 
 } // namespace

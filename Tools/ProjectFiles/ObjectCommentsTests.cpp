@@ -197,6 +197,9 @@ TEST_F(ObjectCommentsTest, ADamagedProjectFailsTheWriteWithOneClearErrorAndIsLef
     sr::Cast<ResourceUseList>(objects->Get(S(kListId).Get()))
         ->GetProperties()
         ->Set(S(kFileUsesKey), sr::New<PlistArray>(sr::New<PlistDict>()));
+    const sr::Ref<PlistDict> missingList = PlistTextCodec().Decode(
+        sr::String::FromUtf8(U(kHeaderLine) + "{entries = {g = {kind = FileGroup; children =\x1a; }; }; rootEntry = r; }").Get());
+    ASSERT_TRUE(missingList);
     struct Case
     {
         const char* name;
@@ -209,6 +212,7 @@ TEST_F(ObjectCommentsTest, ADamagedProjectFailsTheWriteWithOneClearErrorAndIsLef
         {"root identifier not a text", tableRoot.Get(), "The project's root object identifier is not a text"},
         {"missing list item", nullItem.Get(),
          std::string("A list of the object table holds an item that is not an identifier: ") + kListId},
+        {"missing list", missingList.Get(), "A list of the object table is not a list"},
         {"list item not a text", textItem.Get(),
          std::string("A list of the object table holds an item that is not an identifier: ") + kListId},
     };
