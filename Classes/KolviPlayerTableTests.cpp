@@ -24,9 +24,12 @@
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/PlayerRunRound.h"
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/FishingTable.h"
+#include "Content/Games/SlotTableContent.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/HallBundle.h"
@@ -51,6 +54,15 @@
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/SlotMachine/BonusRing.h"
+#include "Game/Games/SlotMachine/ButtonPanel.h"
+#include "Game/Games/SlotMachine/DoubleUpPanel.h"
+#include "Game/Games/SlotMachine/SlotAssets.h"
+#include "Game/Games/SlotMachine/SlotData.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -78,13 +90,10 @@
 // A named namespace: the shell's tests compile in batches beside the other whole-player tests.
 namespace playertabletest
 {
-constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr uint32_t kSeed = 20260105;
 constexpr int32_t kChair = 0;
 // The wheel's demo round: 20 s of betting (its first second lasts two).
 constexpr int32_t kBetSeconds = 20;
-
-float FixedFrameSeconds() { return kFrameSeconds; }
 
 std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
 
@@ -137,6 +146,21 @@ constexpr Capture kBaccaratCaptures[] = {
     {"PlayerTableBaccaratDealt", "Dealing", 170},
     {"PlayerTableBaccaratResult", "Result", 60},
     {"PlayerTableBaccaratBoards", "Result", 90, 4},
+};
+
+// The fishing tables' frames count from the round's first fish batch: its demo round starts on
+// the frames' clock, so every later batch and the other player's shots come on fixed frames after
+// it. The table open just after the second batch (2 s on), both seats and at least ten fish
+// there; two seconds later, after three taps half a second apart toward the left wall, the upper
+// middle and the right, the first shot's bullet back from the left wall.
+constexpr int64_t kFishingOpenFrame = 125;
+constexpr int64_t kFishingFirstTapFrame = kFishingOpenFrame + 30;
+constexpr Capture kFishingCaptures[] = {
+    {"PlayerTableFishingOpen", "Open", kFishingOpenFrame},
+    {"PlayerTableFishingShots", "Open", kFishingOpenFrame + 150},
+};
+constexpr Capture kSecondFishingCaptures[] = {
+    {"PlayerTableFishing2Open", "Open", kFishingOpenFrame},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -341,6 +365,48 @@ std::string BaccaratBets(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
+// "Open" from the frame the own cannon stands and the first fish swims, for the rest of the run;
+// "" before.
+template<class Variant>
+std::string FishingPhase()
+{
+    static bool open = false;
+    if (open)
+        return "Open";
+    const Fishing::FishPlayerControllerOf<Variant>* player = Fishing::FishPlayerControllerOf<Variant>::Current;
+    if (!Fishing::FishTableViewOf<Variant>::Current || !player || !KolviEngine::Object::IsTruthy(player->OwnCannon.Get()))
+        return "";
+    open = !Fishing::FishManager<Variant>::Instance().Fishes().empty();
+    return open ? "Open" : "";
+}
+
+// At the open frame both seats stand and at least ten fish swim.
+template<class Variant>
+std::string CheckFishingTableOpen(TouchDriver&, const std::string& phase, int64_t framesIn)
+{
+    if (phase != "Open" || framesIn != kFishingOpenFrame)
+        return "";
+    int32_t seated = 0;
+    for (const auto& seat : Fishing::FishTableViewOf<Variant>::Current->seats)
+        if (KolviEngine::Object::IsTruthy(seat.Get()) && seat->get_gameObject()->get_activeSelf())
+            ++seated;
+    const size_t fish = Fishing::FishManager<Variant>::Instance().Fishes().size();
+    if (seated != 2 || fish < 10)
+        return "the open table shows " + std::to_string(seated) + " seats and " + std::to_string(fish) + " fish";
+    return "";
+}
+
+// Three taps half a second apart, the first low toward the left wall.
+std::string FishingTaps(TouchDriver& fingers, int64_t framesIn)
+{
+    const std::pair<int64_t, uikit::Point> taps[] = {
+        {kFishingFirstTapFrame, {12, 250}}, {kFishingFirstTapFrame + 30, {300, 110}}, {kFishingFirstTapFrame + 60, {520, 180}}};
+    for (const auto& [frame, point] : taps)
+        if (framesIn == frame)
+            fingers.Tap(point);
+    return "";
+}
+
 // What a table's run needs of its game: its id, the demo table the guest sits at, what is done once the guest is seated (may be
 // null), its phase each frame ("" until the table is up), its bets (tapped in the betting phase's frames, "" or what could not be tapped),
 // what else it does in a phase's frames (may be null; "" or what failed) and the states it takes.
@@ -354,12 +420,108 @@ struct TableGame
     std::string (*bet)(TouchDriver& fingers, int64_t framesIn);
     std::string (*phaseAction)(TouchDriver& fingers, const std::string& phase, int64_t framesIn);
     std::span<const Capture> captures;
+    // Chairs a table, as the room tells the tables.
+    int32_t chairs = 180;
 };
 
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
 // Baccarat sits at table 0, beside the demo's other player (chair 1), who queues for the bank and
 // holds it.
 const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, nullptr, kBaccaratCaptures};
+// The fishing tables sit at table 0 of six chairs too, the demo's other player on chair 1
+// shooting every 0.6 s.
+const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open",
+                             &FishingTaps, &CheckFishingTableOpen<Fishing::FirstVariant>, kFishingCaptures, 6};
+const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
+                                   &FishingTaps, &CheckFishingTableOpen<Fishing::SecondVariant>, kSecondFishingCaptures, 6};
+
+// The slot machine's states against its demo round: the second spin's two lines marked over the
+// resting board just after its second line's second (the banner follows four seconds after the
+// lines), the third spin's win staked on the dice (6 and 6 revealed over the history of ten, the
+// guess tapped a second in, the cup's shake 48 frames; the dice stay 2 s), and the bonus light
+// stopped on lamp 12. The views' waits run on the engine's clock, which steps 1/60 s a frame
+// as the scripts' does, so each frame is the same however slowly the player draws.
+constexpr Capture kSlotCaptures[] = {
+    {"PlayerTableSlotLines", "State4", 64},
+    {"PlayerTableSlotDice", "Dice", 118},
+    {"PlayerTableSlotBonus", "Bonus", 150},
+};
+
+// The machine's phase: the bonus ring or the double-up while shown, else its state 1 to 6.
+std::string SlotPhase()
+{
+    using namespace SlotMachine;
+    if (!ButtonPanel::Instance() || !ReelController::Instance())
+        return "";
+    if (BonusRing* ring = BonusRing::Instance(); ring && ring->Panel && ring->Panel->get_activeSelf())
+        return "Bonus";
+    if (DoubleUpPanel* dice = DoubleUpPanel::Instance(); dice && dice->Root && dice->Root->get_activeSelf())
+        return "Dice";
+    return "State" + std::to_string(SlotData::get_Instance().State);
+}
+
+// The slot's taps are its phase actions.
+std::string NoSlotBets(TouchDriver&, int64_t) { return ""; }
+
+// One tap of the player's: in the phase's nth stand, at least so many frames in, once its control
+// (1 to 9 of the button panel, 0 the double-up's first guess) can be used.
+struct SlotTap
+{
+    const char* phase;
+    int32_t occurrence;
+    int64_t framesIn;
+    int32_t control;
+};
+
+// Credit in, bet and the first spin (no win); the second spin (two lines) and its collect; the
+// third spin (one line), its double-up, the guess and the collect of the doubled win.
+constexpr SlotTap kSlotTaps[] = {
+    {"State1", 1, 0, 8}, {"State1", 1, 0, 9}, {"State1", 1, 0, 1}, {"State6", 1, 30, 1}, {"State5", 1, 30, 3},
+    {"State6", 2, 30, 1}, {"State5", 2, 30, 6}, {"Dice", 1, 60, 0},  {"Dice", 1, 240, 3},
+};
+// Frames between two taps, so each answer is in before the next request.
+constexpr int64_t kSlotTapGap = 30;
+
+std::string SlotPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    using namespace SlotMachine;
+    static std::string lastPhase;
+    static std::map<std::string, int32_t> stands;
+    static size_t next = 0;
+    static int64_t sinceTap = kSlotTapGap;
+    if (phase != lastPhase)
+    {
+        lastPhase = phase;
+        ++stands[phase];
+    }
+    ++sinceTap;
+    if (next >= std::size(kSlotTaps) || sinceTap < kSlotTapGap)
+        return "";
+    const SlotTap& tap = kSlotTaps[next];
+    if (phase != tap.phase || stands[phase] != tap.occurrence || framesIn < tap.framesIn)
+        return "";
+    std::string path;
+    if (tap.control == 0)
+        path = std::string(SlotAssets::kRootName) + "/DoubleUp/Root/GuessA";
+    else if (ButtonPanel::Instance()->IsInteractable(tap.control))
+        path = std::string(SlotAssets::kRootName) + "/Buttons/Control" + std::to_string(tap.control);
+    else
+        return "";
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(path);
+    // The guesses show once the cup's second shake is over.
+    if (!centre && tap.control == 0)
+        return "";
+    if (!centre)
+        return "no " + path + " on the screen";
+    std::fprintf(stderr, "slot tap %zu: %s in %s\n", next, path.c_str(), phase.c_str());
+    fingers.Tap(*centre);
+    ++next;
+    sinceTap = 0;
+    return "";
+}
+
+// The slot machine sits at table 1, alone.
+const TableGame kSlotGame{GamesContent::kSlotGameId, 1, nullptr, &SlotPhase, "State1", &NoSlotBets, &SlotPhaseAction, kSlotCaptures};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
@@ -409,10 +571,10 @@ private:
 
     void Connect()
     {
-        // Before any script runs: the scripts' clock steps 1/60 s a frame, the generator is seeded.
-        sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FixedFrameSeconds);
-        GetProcessRandom().SetSeed(kSeed);
-        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port); !error.empty())
+        // Before any script runs: the scripts' and the engine's clocks step 1/60 s a frame (delayed
+        // calls and waits too, however slowly the frames are drawn), the generator is seeded.
+        FixRoundClockAndGenerator(kSeed);
+        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port, m_Game.chairs); !error.empty())
             return Fail(error);
         m_Stage = Stage::LogIn;
     }
@@ -559,5 +721,20 @@ TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerResultAndControlFrames
 TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtResultAndBoardsFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kBaccaratGame, "player-table-baccarat");
+}
+
+TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kSlotGame, "player-table-slot");
+}
+
+TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenAndShotsFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kFishingGame, "player-table-fishing");
+}
+
+TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
+{
+    ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
 }
 } // namespace playertabletest

@@ -124,7 +124,7 @@ std::string RoundReplayRun::Enter()
     GameCore::RoomRecord room{};
     room.gameId = recording.gameId;
     room.tableCount = table + 1;
-    room.chairCount = recording.chair + 1;
+    room.chairCount = recording.chairs > 0 ? recording.chairs : recording.chair + 1;
     std::vector<GameTables::RoundRecording::User> later;
     std::ranges::copy_if(recording.users, std::back_inserter(later), [](const auto& user) { return user.frame > 0; });
     m_Connection =
@@ -237,6 +237,9 @@ void RoundRecorder::Frame(int64_t frame, const DrawnRoundFrame& drawn)
         m_Recording.gameId = room ? room->get_GameId() : 0;
         const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();
         m_Recording.chair = me->get_ChairId();
+        // The table's view of its chairs is the room's: a replay's room has as many.
+        const int32_t chairs = room ? room->get_ChairCount() : 0;
+        m_Recording.chairs = chairs >= 1 && chairs <= 255 ? chairs : 0;
         // The names and gold the table shows are the room's users': a replay has no room to ask.
         m_Connection->StartUsers(me->get_TableId());
     }

@@ -91,7 +91,8 @@ inline std::string StoreDownloadedBundle(const std::string& name)
 
 // The user is the demo's guest, standing; the game's bundles are stored as downloaded and being
 // loaded; the room client connects to the demo's room of the game on the port. "" or why not.
-inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort)
+// `chairs` a table as the room tells the tables (the one-table rooms' 180 unless given).
+inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort, int32_t chairs = 180)
 {
     sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
     me->set_UserId(kDemoGuestUserId);
@@ -108,7 +109,7 @@ inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort)
     GameCore::BundleLoader::get_Instance().LoadManifestBundle();
     GameCore::ResourceLoader::LoadBundle(gameBundle, nullptr);
     GameCore::RoomRecord record{};
-    record.chairCount = 180;
+    record.chairCount = chairs;
     record.tableCount = 10;
     record.gameId = gameId;
     record.number11 = roomPort;

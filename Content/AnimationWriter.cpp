@@ -147,6 +147,17 @@ bool BuildBlendTree(const StateDescription& description, BlendTreeConstant& tree
         thresholds.push_back(float(i));
         tree.m_NodeArray[i + 1]->m_ClipID = description.clips[i];
     }
+    if (!description.positions.empty())
+    {
+        if (description.positions.size() != clipCount)
+            return false;
+        root.m_BlendType = kBlendSimpleDirectional2d;
+        root.m_BlendEventYID = description.blendParameterYID;
+        root.m_Blend2dData.Set(allocator.Construct<Blend2dDataConstant>());
+        return !root.m_Blend2dData.IsNull() && CopyArray(children, root.m_ChildCount, root.m_ChildIndices, allocator) &&
+               CopyArray(description.positions, root.m_Blend2dData->m_ChildPositionCount,
+                         root.m_Blend2dData->m_ChildPositionArray, allocator);
+    }
     root.m_Blend1dData.Set(allocator.Construct<Blend1dDataConstant>());
     return !root.m_Blend1dData.IsNull() && CopyArray(children, root.m_ChildCount, root.m_ChildIndices, allocator) &&
            CopyArray(thresholds, root.m_Blend1dData->m_ChildThresholdCount, root.m_Blend1dData->m_ChildThresholdArray,

@@ -59,13 +59,16 @@ struct TransitionDescription
 };
 
 // A state plays one blend tree: a single clip as one leaf, several as a one-parameter blend of
-// leaves at thresholds 0, 1, 2, ...
+// leaves at thresholds 0, 1, 2, ..., or, given a position for each clip, a simple directional
+// two-parameter blend of them.
 struct StateDescription
 {
     uint32_t nameID = 0;
     uint32_t pathID = 0;
     std::vector<uint32_t> clips; // indices into the controller's clip list
     uint32_t blendParameterID = pelvaro::animation::kNoIndex;
+    uint32_t blendParameterYID = pelvaro::animation::kNoIndex;
+    std::vector<Vector2f> positions; // empty, or one a clip
     float speed = 1;
     std::vector<TransitionDescription> transitions;
 };

@@ -11,7 +11,10 @@
 #include "Runtime/Scripting/Behaviours/StateMachineBehaviourMethods.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Scripting/UserScriptCache.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "ScriptAPI/StateMachineBehaviour.h"
 
@@ -74,6 +77,16 @@ public:
 KV_REFLECT(LeverBehaviour, "Tests", "LeverBehaviour", "StateMachineTests.dll")
 {
     KV_M(OnStateEnter);
+}
+
+// Asks for one object used by every animator.
+class SharedDoorBehaviour : public StateMachineBehaviour
+{
+    KV_CLASS(SharedDoorBehaviour, StateMachineBehaviour)
+};
+KV_REFLECT(SharedDoorBehaviour, "Tests", "SharedDoorBehaviour", "StateMachineTests.dll")
+{
+    b.Attr<KolviEngine::SharedBetweenAnimatorsAttribute>();
 }
 
 } // namespace StateMachineTestTypes
@@ -276,4 +289,70 @@ TEST_F(StateMachineBehaviourTest, TheAnimatorsMessageReachesTheScriptsOverrideTh
     DestroyObjectChecked(&behaviour);
 }
 
+
+// A behaviour of a shared class is the animator's as it is; any other is copied, hidden and
+// never saved, and only the copy is destroyed when the animator lets it go.
+// Copies are made through the object model's factory, which knows the behaviour class.
+class StateMachineBehaviourCopyTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    StateMachineBehaviourCopyTest() : EngineTest(&RegisterClasses, {"StateMachineTests.dll"}) {}
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+};
+
+TEST_F(StateMachineBehaviourCopyTest, AnimatorsShareOnlyBehavioursWhoseClassAsksForIt)
+{
+    IStateMachineBehaviourCalls& calls = GetScriptStateMachineBehaviourCalls();
+    // As loaded: the behaviour's script asset names its class, so a copy binds it too.
+    auto makeBehaviour = [](const sr::ClassInfo* cls) -> UserBehaviour& {
+        auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+        behaviour.Reset();
+        if (cls)
+            behaviour.SetScript(PPtr<UserScript>(CreateUserScriptForClass(*cls)));
+        behaviour.SetEnabled(true);
+        return behaviour;
+    };
+    UserBehaviour& door = makeBehaviour(&DoorBehaviour::Class());
+    UserBehaviour& shared = makeBehaviour(&SharedDoorBehaviour::Class());
+    UserBehaviour& unscripted = makeBehaviour(nullptr);
+
+    const int32_t copyID = calls.AcquireAnimatorBehaviour(door.GetInstanceID());
+    ASSERT_NE(copyID, 0);
+    EXPECT_NE(copyID, door.GetInstanceID());
+    auto* copy = dynamic_cast<UserBehaviour*>(LookUpLiveObject(copyID));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetScriptClass(), &DoorBehaviour::Class());
+    EXPECT_EQ(copy->GetHideFlags(), 61u);
+    EXPECT_NE(copy->GetInstance(), door.GetInstance());
+    EXPECT_EQ(door.GetHideFlags(), 0u);
+
+    struct Case
+    {
+        int32_t id;
+        const char* what;
+    } const keptAsTheyAre[] = {
+        {shared.GetInstanceID(), "shared class"},
+        {unscripted.GetInstanceID(), "no script class"},
+        {0, "no behaviour"},
+        {987654, "missing behaviour"},
+    };
+    for (const Case& c : keptAsTheyAre)
+    {
+        EXPECT_EQ(calls.AcquireAnimatorBehaviour(c.id), c.id) << c.what;
+        calls.ReleaseAnimatorBehaviour(c.id);
+    }
+    EXPECT_EQ(LookUpLiveObject(shared.GetInstanceID()), &shared);
+    EXPECT_EQ(LookUpLiveObject(unscripted.GetInstanceID()), &unscripted);
+
+    calls.ReleaseAnimatorBehaviour(copyID);
+    EXPECT_EQ(LookUpLiveObject(copyID), nullptr);
+    EXPECT_EQ(LookUpLiveObject(door.GetInstanceID()), &door);
+    DestroyObjectChecked(&door);
+    DestroyObjectChecked(&shared);
+    DestroyObjectChecked(&unscripted);
+}
 } // namespace

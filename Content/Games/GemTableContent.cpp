@@ -9,6 +9,7 @@
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Games/GemBoard/GemAssets.h"
 #include "Game/Games/GemBoard/GemBetPanel.h"
+#include "Game/Games/GemBoard/GemEffects.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemPiece.h"
 #include "Game/Games/GemBoard/GemTableView.h"
@@ -206,6 +207,32 @@ void AddMarkTable(UiSceneWriter& writer, const std::string& root)
     }
 }
 
+// The score popups over the board: the spawner, and under a hidden holder the popup the pool
+// copies from, its icon (a gem's picture per kind 2 to 16), its count and its win.
+void AddEffects(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string effects = root + "/Effects";
+    const std::string popup = effects + "/" + kPieceHolder + "/Popup";
+    writer.AddGameObject("Effects", root, kRect,
+                         {Behave<GemBoard::EffectSpawner>(nullptr, [popup](GemBoard::EffectSpawner& spawner, UiWriting& writing) {
+                             UiWriting::StoreReference(spawner, "popupPrefab", ReferenceToObject(writing, popup));
+                         })},
+                         Centred({-120, 0, 10, 10}));
+    const std::string holder = writer.AddGameObject(kPieceHolder, effects, kRect, {}, CentredShown({0, 0, 10, 10}, false));
+    writer.AddGameObject("Popup", holder, kWidget,
+                         {ColouredImage(0.05f, 0.04f, 0.1f), Behave<GemBoard::ScorePopup>(nullptr, [popup](GemBoard::ScorePopup& shown, UiWriting& writing) {
+                              for (int32_t kind = 2; kind <= GemBoard::kLastKind; ++kind)
+                                  shown.icons->Add(ReferenceToSprite(writing, GemSprite(kind)));
+                              UiWriting::StoreReference(shown, "icon", writing.BehaviourOf<ui::Image>(popup + "/Icon"));
+                              UiWriting::StoreReference(shown, "countText", writing.BehaviourOf<ui::Text>(popup + "/Count"));
+                              UiWriting::StoreReference(shown, "winText", writing.BehaviourOf<ui::Text>(popup + "/Win"));
+                          })},
+                         Centred({0, 0, 300, 90}));
+    writer.AddGameObject("Icon", popup, kWidget, {SpriteImage(GemSprite(1))}, Centred({-100, 0, 70, 70}));
+    writer.AddGameObject("Count", popup, kWidget, {TextOf("0", 28)}, Centred({-10, 0, 90, 44}));
+    writer.AddGameObject("Win", popup, kWidget, {TextOf("0", 28, ScriptColor(1, 0.85f, 0.3f))}, Centred({90, 0, 110, 44}));
+}
+
 void AddRootPrefab(UiSceneWriter& writer)
 {
     const std::string root = GemBoard::GemAssets::kRootName;
@@ -226,6 +253,7 @@ void AddRootPrefab(UiSceneWriter& writer)
     AddBetPanel(writer, root);
     AddAutoPlay(writer, root);
     AddMarkTable(writer, root);
+    AddEffects(writer, root);
 }
 } // namespace
 
@@ -246,7 +274,8 @@ std::string AddBundle(BundleDescription& bundle)
                        &GameCore::FrameAnimation::Class(), &GemBoard::GemPiece::Class(), &GemBoard::GemGrid::Class(),
                        &GemBoard::GemTableView::Class(),
                        &ui::Button::Class(), &GemBoard::BetSlot::Class(), &GemBoard::BetPanel::Class(), &GemBoard::AutoPlaySwitch::Class(),
-                       &GemBoard::MarkRowView::Class(), &GemBoard::MarkTableView::Class()});
+                       &GemBoard::MarkRowView::Class(), &GemBoard::MarkTableView::Class(), &GemBoard::EffectSpawner::Class(),
+                       &GemBoard::ScorePopup::Class()});
     std::vector<std::string> sprites;
     for (int32_t kind = 1; kind <= GemBoard::kLastKind; ++kind)
     {

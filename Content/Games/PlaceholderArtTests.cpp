@@ -232,6 +232,8 @@ TEST(PlaceholderArtTest, TheSlotBundleListsEverySymbolsPicturesAndEveryClipOnce)
             EXPECT_TRUE(asset.alone) << stem;
             EXPECT_TRUE(clips.insert(stem.substr(0, stem.size() - 4)).second) << stem;
         }
+        else if (stem == "slotroot.prefab") // the bundle's paths are lower case
+            EXPECT_FALSE(asset.alone) << stem;
         else
             ADD_FAILURE() << "unexpected asset " << asset.path;
     }
@@ -240,7 +242,10 @@ TEST(PlaceholderArtTest, TheSlotBundleListsEverySymbolsPicturesAndEveryClipOnce)
         EXPECT_TRUE(sprites.contains(SlotSymbolSprite(symbol))) << symbol;
         EXPECT_TRUE(sprites.contains(SlotBoardSprite(symbol))) << symbol;
     }
-    EXPECT_EQ(sprites.size(), size_t(2 * SlotMachine::kSymbolCount));
+    // Beside the symbols' pictures the six dice faces, thirteen history values and the bonus lamp.
+    EXPECT_EQ(sprites.size(), size_t(2 * SlotMachine::kSymbolCount + 6 + 13 + 1));
+    const std::vector<std::string> listed = SlotSpriteNames();
+    EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
     for (int32_t sum = 2; sum <= 12; ++sum)
         EXPECT_TRUE(clips.contains("dice_" + std::to_string(sum))) << sum;
     EXPECT_EQ(clips, std::set<std::string>(SlotClipNames().begin(), SlotClipNames().end()));

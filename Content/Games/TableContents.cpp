@@ -3,6 +3,7 @@
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
+#include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
 
@@ -15,6 +16,7 @@ const std::vector<TableContent>& TableContents()
          &AddWheelLoaderScene, &AddWheelTableScene},
         {kBaccaratGameId, nullptr, &AddBaccaratBundle, &AddBaccaratMeshes, &AddBaccaratScene, nullptr},
         {kGemGameId, nullptr, &AddGemBundle, nullptr, &AddGemScene, nullptr},
+        {kSlotGameId, nullptr, &AddSlotBundle, nullptr, &AddSlotScene, nullptr},
         {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
         {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
     };

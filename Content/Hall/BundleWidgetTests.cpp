@@ -54,6 +54,7 @@
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/GemBoard/GemAssets.h"
 #include "Game/Games/GemBoard/GemBetPanel.h"
+#include "Game/Games/GemBoard/GemEffects.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemPiece.h"
 #include "Game/Games/GemBoard/GemTableView.h"
@@ -1117,6 +1118,21 @@ TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKi
         EXPECT_NE(sprite, nullptr) << "the kind's own picture";
     }
     EXPECT_FALSE(gridObject->Find("Pieces")->GetGameObject().IsSelfActive()) << "the prefabs are only copied";
+    // The score popups' spawner over the board, its popup under a hidden holder with an icon per
+    // kind 2 to 16, its icon image and its two numbers.
+    Transform* effectsObject = root->QueryTransform()->Find("Effects");
+    ASSERT_NE(effectsObject, nullptr);
+    GemBoard::EffectSpawner* spawner = BehaviourOn<GemBoard::EffectSpawner>(effectsObject->GetGameObject());
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_TRUE(spawner->popupPrefab);
+    Transform* popupObject = effectsObject->Find("Pieces/Popup");
+    ASSERT_NE(popupObject, nullptr);
+    EXPECT_EQ(spawner->popupPrefab->get_name()->ToUtf8(), "Popup");
+    EXPECT_FALSE(effectsObject->Find("Pieces")->GetGameObject().IsSelfActive()) << "the popup is only copied";
+    GemBoard::ScorePopup* popup = BehaviourOn<GemBoard::ScorePopup>(popupObject->GetGameObject());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->icons->Count(), GemBoard::kLastKind - 1);
+    EXPECT_TRUE(popup->icon && popup->countText && popup->winText);
 }
 
 // Both variants' bundles: a prefab per fish kind (its own picture, markers and slots), the three

@@ -84,6 +84,11 @@ ColorRGBAf MeanOfFaces(const ColorRGBAf* faces)
 void EncodeRgbm(const float* colour, uint8_t* texel)
 {
     double c[3] = {colour[0], colour[1], colour[2]};
+    // A NaN channel reads as 0 (negatives clamp there anyway): it would pick the maximum at
+    // random and reach the byte cast.
+    for (double& channel : c)
+        if (!(channel >= 0.0))
+            channel = 0.0;
     double maximum = std::max({c[0], c[1], c[2]});
     double alpha = maximum > 0.0 ? std::min(255.0, std::ceil(maximum * 51.0)) : 0.0;
     if (alpha <= 0.0)
@@ -293,8 +298,12 @@ void MultithreadCpuUpdateManager::SolveSystem(CpuSystem& system)
         {
             uint8_t* directional = system.m_Staged[kDirectionalOutput].data() + texel * 4;
             for (int c = 0; c < 3; ++c)
-                directional[c] = uint8_t(std::clamp(std::round((system.m_Points[point].normal[c] * 0.5f + 0.5f) * 255.0f),
-                                                    0.0f, 255.0f));
+            {
+                // A NaN component reads as 0 rather than reaching the byte cast.
+                const float component = system.m_Points[point].normal[c];
+                const float n = std::isnan(component) ? 0.0f : component;
+                directional[c] = uint8_t(std::clamp(std::round((n * 0.5f + 0.5f) * 255.0f), 0.0f, 255.0f));
+            }
             directional[3] = 255;
         }
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Host/GIKit/KitTestSupport.h"
 
@@ -74,9 +76,10 @@ std::vector<float> EnvironmentTexels(const float (&faceValues)[6])
 class TwoPointScene
 {
 public:
-    explicit TwoPointScene(int32_t flags = 0)
+    explicit TwoPointScene(int32_t flags = 0, const std::array<float, 3>& firstNormal = {0, 1, 0})
     {
-        points = {{{0, 0, 0}, {0, 1, 0}, 0.25f, 0.5f}, {{1, 0, 0}, {0, 1, 0}, 0.75f, 0.5f}};
+        points = {{{0, 0, 0}, {firstNormal[0], firstNormal[1], firstNormal[2]}, 0.25f, 0.5f},
+                  {{1, 0, 0}, {0, 1, 0}, 0.75f, 0.5f}};
         core = ReadFrom<RadSystemCore>(SystemCoreStream(4, 2, flags, 2, {0, 0, 1, 1, 0, 0, 1, 1}), ReadRadSystemCore);
         workspace = ReadFrom<InputWorkspace>(InputWorkspaceStream(points), ReadInputWorkspace);
         materialData = ReadFrom<ClusterAlbedoWorkspaceMaterialData>(MaterialDataStream({kMaterialGuid, kMaterialGuid}),
@@ -312,6 +315,77 @@ TEST_F(UpdateManagerTest, ScalesEmissionAndDirectionalOutputFollowTheRules)
     // Normal (0, 1, 0) -> (128, 255, 128).
     EXPECT_EQ(system->textures[kDirectionalOutput]->pixels, Repeated({128, 255, 128, 255}, 8));
     EXPECT_EQ(system->commitCount, 2);
+}
+
+// A NaN irradiance channel encodes as 0 beside finite ones, which keep the bytes of a solve
+// without it; for each channel.
+TEST_F(UpdateManagerTest, ANanIrradianceChannelEncodesAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<uint8_t> finite;
+    {
+        TwoPointScene scene;
+        scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+        PixelManager manager({}, 4, 2);
+        PixelSystem* system = scene.AddTo(manager);
+        ASSERT_NE(system, nullptr);
+        manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(DirectionalLight(Guid(9), 1.0f)));
+        SolveAndCommit(manager);
+        finite = system->textures[kIrradianceOutput]->pixels;
+        ASSERT_EQ(finite, Repeated({254, 254, 254, 77}, 8));
+    }
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        SCOPED_TRACE(channel);
+        TwoPointScene scene;
+        scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+        PixelManager manager({}, 4, 2);
+        PixelSystem* system = scene.AddTo(manager);
+        ASSERT_NE(system, nullptr);
+        LightRecord light = DirectionalLight(Guid(9), 1.0f);
+        (channel == 0 ? light.colour.r : channel == 1 ? light.colour.g : light.colour.b) = nan;
+        manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(light));
+        SolveAndCommit(manager);
+        std::vector<uint8_t> expected = finite;
+        for (size_t texel = 0; texel < 8; ++texel)
+            expected[texel * 4 + size_t(channel)] = 0;
+        EXPECT_EQ(system->textures[kIrradianceOutput]->pixels, expected);
+    }
+}
+
+// A NaN component of a point's normal reads as 0 in the directional output.
+TEST_F(UpdateManagerTest, ANanNormalComponentEncodesAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        std::array<float, 3> normal;
+        std::array<uint8_t, 3> bytes;
+    };
+    const Case cases[] = {
+        {{nan, 1, 0}, {128, 255, 128}},
+        {{0, nan, -1}, {128, 128, 0}},
+        {{1, 0, nan}, {255, 128, 128}},
+        {{nan, nan, nan}, {128, 128, 128}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.normal[0] << ", " << c.normal[1] << ", " << c.normal[2]);
+        TwoPointScene scene(1, c.normal);
+        scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+        PixelManager manager({}, 4, 2);
+        PixelSystem* system = scene.AddTo(manager);
+        ASSERT_NE(system, nullptr);
+        SolveAndCommit(manager);
+        // Texels 0, 1, 4, 5 map to point 0; the others to point 1 of normal (0, 1, 0).
+        const std::vector<uint8_t> first{c.bytes[0], c.bytes[1], c.bytes[2], 255}, second{128, 255, 128, 255};
+        std::vector<uint8_t> expected;
+        for (int row = 0; row < 2; ++row)
+            for (const auto* texel : {&first, &first, &second, &second})
+                expected.insert(expected.end(), texel->begin(), texel->end());
+        ASSERT_NE(system->textures[kDirectionalOutput], nullptr);
+        EXPECT_EQ(system->textures[kDirectionalOutput]->pixels, expected);
+    }
 }
 
 TEST_F(UpdateManagerTest, AlbedoSamplesTheTexelUnderEachPointClamped)

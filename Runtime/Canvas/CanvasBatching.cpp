@@ -71,7 +71,7 @@ void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& req
     inputs.indexTotal = uint32_t(std::max(list.indexTotal, 0));
     inputs.notWorldSpace = request.notWorldSpace;
     inputs.linearColorSpace = IsActiveColorSpaceLinear();
-    inputs.tint = ColorRGBA32(255, 255, 255, uint8_t(std::clamp(request.canvasAlpha * 255.0f + 0.5f, 0.0f, 255.0f)));
+    inputs.tint = ColorRGBA32(255, 255, 255, ColorChannelToByte(request.canvasAlpha));
     inputs.bucketSize = request.bucketSize;
     inputs.minimumCell = request.minimumCell;
     inputs.device = &device;

@@ -784,6 +784,35 @@ TEST_F(CanvasBatchingTest, AnImageQuadInTheRecordLayoutIsWrittenAsTheSameQuadRea
     }
 }
 
+TEST_F(CanvasBatchingTest, ACanvasAlphaThatIsNotANumberTintsTheVerticesTransparent)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, NewMaterial(), NewTexture());
+    Batch(canvas);
+    const CanvasElementList& list = canvas.GetElementList();
+    const struct
+    {
+        float alpha;
+        uint8_t expected;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0}, {0.5f, 128}, {2.0f, 255}, {-1.0f, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.alpha);
+        CanvasBatchData data;
+        CanvasBatchRequest request;
+        request.elements = &list;
+        request.elementCount = uint32_t(list.elements.size());
+        request.canvasAlpha = c.alpha;
+        ScheduleCanvasBatching(data, request, GetGfxDevice(), nullptr);
+        SyncCanvasBatchesForDrawing(data);
+        const std::vector<UIVertex> vertices = DrawnVertices(data);
+        ASSERT_EQ(vertices.size(), 4u);
+        for (const UIVertex& vertex : vertices)
+            EXPECT_EQ(GetUIVertexColor(vertex).a, c.expected);
+        ReleaseCanvasBatchResources(data);
+    }
+}
+
 TEST_F(CanvasBatchingTest, SettingTheCurrentColourStillMarksTheRendererForARebuild)
 {
     Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);

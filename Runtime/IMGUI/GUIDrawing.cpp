@@ -73,8 +73,8 @@ Material* GetClipMaterial(PPtr<Material>& held, const char* shaderName)
 
 ColorRGBA32 GUIColorToBytes(const ColorRGBAf& c)
 {
-    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    // A script sets the colour: a NaN channel reads as 0.
+    return ToColor32(c);
 }
 
 Material* GetGUIClipTextureMaterial() { return GetClipMaterial(g_TextureMaterial, "Internal-GUITextureClip.shader"); }

@@ -20,7 +20,7 @@ class Font;
 struct TextMeshGenerator;
 } // namespace TextRenderingPrivate
 
-// Each channel clamped to 0..1 and rounded to a byte.
+// Each channel clamped to 0..1 and rounded to a byte; NaN gives 0.
 ColorRGBA32 GUIColorToBytes(const ColorRGBAf& c);
 
 // Made on first use from "Internal-GUITextureClip.shader" and "Internal-GUITextureClipText.shader"

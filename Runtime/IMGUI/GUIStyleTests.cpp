@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "Runtime/IMGUI/GUIDrawing.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/TextRendering/Testing/TextTestFixture.h"
@@ -40,6 +43,23 @@ protected:
     DisplayGUIState state{0, shared};
     GUIStyle style;
 };
+
+// The colour a script sets on the GUI reaches the drawn text and textures through these bytes.
+TEST(GUIColorToBytes, ChannelsAreClampedAndRoundedAndNotANumberGivesZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        ColorRGBAf color;
+        ColorRGBA32 expected;
+    } cases[] = {
+        {ColorRGBAf(nan, nan, nan, nan), ColorRGBA32(0, 0, 0, 0)},
+        {ColorRGBAf(1.0f, nan, 0.5f, nan), ColorRGBA32(255, 0, 128, 0)},
+        {ColorRGBAf(-1.0f, 2.0f, 0.0f, 1.0f), ColorRGBA32(0, 255, 0, 255)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GUIColorToBytes(c.color), c.expected);
+}
 
 TEST_F(GUIStyleTest, FixedSizeWinsForAnyContent)
 {

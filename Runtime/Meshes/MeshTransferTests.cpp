@@ -484,6 +484,49 @@ TEST_F(MeshTransferTest, ACorruptCompressedMeshLogsItsMessageAndLeavesAnEmptyMes
     EXPECT_EQ(read->GetSubMeshCount(), 1u);
 }
 
+TEST_F(MeshTransferTest, AStoredMeshClaimingBillionsOfPackedItemsInAFewBytesLoadsEmpty)
+{
+    Mesh* source = MakeRichMesh();
+    source->SetMeshCompression(2);
+    const std::vector<uint8_t> bytes = WriteRootToBytes(*source);
+    // The same streams the writer packed, to find each one's item and byte counts in the bytes.
+    CompressedMesh packed;
+    MeshCompressionBits bits{};
+    ASSERT_TRUE(GetMeshCompressionBits(2, bits));
+    CompressMesh(packed, *source, bits);
+    CompressSkinWeights(packed, source->GetSkin().data(), source->GetVertexCount());
+    struct Case
+    {
+        const char* name;
+        const PackedBitVector& stream;
+        uint32_t claimed;
+    };
+    const Case cases[] = {
+        {"four billion triangle indices", packed.m_Triangles, 0xFFFFFFFFu},
+        {"a billion and a half weights", packed.m_Weights, 0x60000000u},
+        {"a billion and a half bone indices", packed.m_BoneIndices, 0x60000000u},
+    };
+    for (const Case& c : cases)
+    {
+        // An integer stream is stored as its item count, then its byte count: the last such pair.
+        const uint32_t counts[2] = {c.stream.m_NumItems, uint32_t(c.stream.m_Data.size())};
+        const uint8_t* pattern = reinterpret_cast<const uint8_t*>(counts);
+        std::vector<uint8_t> spoilt = bytes;
+        auto at = std::find_end(spoilt.begin(), spoilt.end(), pattern, pattern + sizeof(counts));
+        ASSERT_NE(at, spoilt.end()) << c.name;
+        std::memcpy(&*at, &c.claimed, sizeof(c.claimed));
+        ASSERT_LT(spoilt.size(), 1024u) << c.name;
+        Mesh* read = MakeRichMesh();
+        LogCapture log;
+        ReadRootFromBytes<ReadTransfer>(*read, spoilt);
+        EXPECT_EQ(log.CountMessage("Corrupt compressed mesh"), 1u) << c.name;
+        EXPECT_EQ(log.GetMessages().size(), 1u) << c.name;
+        EXPECT_EQ(read->GetVertexCount(), 0u) << c.name;
+        EXPECT_TRUE(read->GetIndexBuffer().empty()) << c.name;
+        EXPECT_TRUE(read->GetSkin().empty()) << c.name;
+    }
+}
+
 TEST_F(MeshTransferTest, ACheckedReadOfCompressedDataWithoutTheCompressedMeshDecompressesNothing)
 {
     // Stored data with every field but m_CompressedMesh: a tree and bytes made without it.

@@ -316,7 +316,7 @@ void SplatDatabase::RecalculateBaseMap()
             {
                 const bool replaceAlpha =
                     m_MaterialRequiresSmoothness && !HasAlphaTextureFormat(texture->GetTextureFormat());
-                const uint8_t smoothness = uint8_t(std::clamp(splat.smoothness, 0.0f, 1.0f) * 255.0f);
+                const uint8_t smoothness = ColorChannelToByte(splat.smoothness); // a NaN set by a script reads as 0
                 for (size_t p = 0; p < pixels.size(); ++p)
                 {
                     if (replaceAlpha)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,30 @@ TEST_F(SplatDatabaseTest, MissingAlphaMapsAreMadeRedForTheFirstGroupAndEmptyAfte
     // All weight on the first splat: the base map is its colour, scaled by 255 / 256.
     EXPECT_EQ(Pixels(*splats.GetBaseMap())[5], ColorRGBA32(9, 19, 29, 254));
     EXPECT_FALSE(splats.IsBaseMapDirty());
+}
+
+TEST_F(SplatDatabaseTest, ASmoothnessThatIsNotANumberGivesTheBaseMapAZeroAlpha)
+{
+    // A texture without alpha: the base map's alpha is the splat's smoothness, scaled by 255 / 256.
+    Texture2D& layer = NewTexture(4, kTexFormatRGB24, &Opaque);
+    const struct
+    {
+        float smoothness;
+        uint8_t expected;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0}, {1.0f, 254}, {2.0f, 254}, {-1.0f, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.smoothness);
+        TerrainDataDescription d = Flat(1.0f);
+        d.splats.assign(1, Splat(layer));
+        d.splats[0].smoothness = c.smoothness;
+        d.alphamapResolution = 8;
+        d.baseMapResolution = 16;
+        SplatDatabase& splats = Awake(d).GetSplatDatabase();
+        ASSERT_TRUE(splats.GetMaterialRequiresSmoothness());
+        ASSERT_NE(splats.GetBaseMap(), nullptr);
+        EXPECT_EQ(Pixels(*splats.GetBaseMap())[5].a, c.expected);
+    }
 }
 
 TEST_F(SplatDatabaseTest, WithoutSplatsTheBaseMapIsWhiteAndTheMetallicMapEmpty)

@@ -318,8 +318,12 @@ TEST_F(TerrainRendererBuffersTest, VertexBuffersComeBackToTheEndOfThePoolAndLeav
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), 2u);
     ASSERT_EQ(Device().CountCalls(GfxDeviceCall::UpdateBuffer), 2u);
     for (const RecordedGfxDeviceCall& call : Device().GetCalls())
+    {
         if (call.call == GfxDeviceCall::UpdateBuffer)
+        {
             EXPECT_EQ(call.second, 289 * 32) << "the patch's vertices in one upload";
+        }
+    }
 
     renderer.ReturnVertexBuffer(b);
     renderer.ReturnVertexBuffer(a);

@@ -340,15 +340,19 @@ void Font::StoreGlyph(const CharacterInfo& glyph)
     m_GlyphIndex.Insert(glyph);
 }
 
-bool Font::IsCharacterCached(uint32_t character, int32_t size, uint32_t style)
+CharacterInfo* Font::TouchCachedGlyph(uint32_t character, int32_t size, uint32_t style)
 {
     const int32_t index = ConvertCharacter(character);
     NormalizeSizeAndStyle(size, style);
     CharacterInfo* glyph = FindGlyph(index, size, style);
-    if (!glyph)
-        return false;
-    glyph->lastUsedFrame = CurrentFrame();
-    return true;
+    if (glyph)
+        glyph->lastUsedFrame = CurrentFrame();
+    return glyph;
+}
+
+bool Font::IsCharacterCached(uint32_t character, int32_t size, uint32_t style)
+{
+    return TouchCachedGlyph(character, size, style) != nullptr;
 }
 
 bool Font::HasCharacter(uint32_t character)
@@ -606,10 +610,17 @@ bool Font::AddCharacterToTexture(uint32_t character, int32_t size, uint32_t styl
 }
 
 bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,
-                             const std::vector<GlyphFormatChange>& formatChanges, float scale)
+                             const std::vector<GlyphFormatChange>& formatChanges, float scale,
+                             std::vector<const CharacterInfo*>* found)
 {
+    if (found)
+        found->clear();
     if (!IsDynamic())
         return true;
+    // Entries stay valid while nothing is added: an addition may move the index's slots.
+    bool added = false;
+    if (found)
+        found->assign(size_t(std::max(count, 0)), nullptr);
     if (!GetTexture() && !ResetCachedTexture())
         return false;
     struct Format
@@ -672,8 +683,11 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
             glyphSize = std::min(glyphSize, kMaxFontSize);
             largest = std::max(largest, glyphSize);
             const char16_t character = text[e];
-            if (character >= 32 && !IsCharacterCached(character, glyphSize, glyphStyle) &&
-                !AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
+            const CharacterInfo* cached = character >= 32 ? TouchCachedGlyph(character, glyphSize, glyphStyle) : nullptr;
+            if (cached && found && !rebuilt && e < count)
+                (*found)[size_t(e)] = cached;
+            added = added || (character >= 32 && !cached);
+            if (character >= 32 && !cached && !AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
             {
                 if (rebuilt)
                     GrowTexture(largest);
@@ -700,6 +714,8 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
                     if (float(total) > 0.8f * float(m_CharacterRects.size()))
                         GrowTexture(largest);
                 }
+                if (found)
+                    found->clear();
                 if (!ResetCachedTexture())
                     return false;
                 restart = true;
@@ -710,6 +726,8 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
         if (!restart)
             break;
     }
+    if (found && (added || rebuilt))
+        found->clear();
     if (rebuilt)
     {
         ++g_RebuildDepth;

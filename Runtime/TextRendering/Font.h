@@ -90,8 +90,12 @@ public:
                                  bool& flipped);
     float GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style);
     // False when the texture cannot hold them.
+    // With found given, a request that added nothing leaves there, a position of the characters
+    // each, the cached glyph it checked (null where none): a layout places that entry instead of
+    // looking it up again. A request that added or rebuilt leaves it empty.
     bool RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,
-                           const std::vector<GlyphFormatChange>& formatChanges, float scale);
+                           const std::vector<GlyphFormatChange>& formatChanges, float scale,
+                           std::vector<const CharacterInfo*>* found = nullptr);
     bool AddCharacterToTexture(uint32_t character, int32_t size, uint32_t style, float scale);
     bool ResetCachedTexture();
     void GrowTexture(int32_t largestSize);
@@ -172,6 +176,8 @@ private:
     // Size 0 for the font's own, capped at 500; a static font logs and drops overrides.
     void NormalizeSizeAndStyle(int32_t& size, uint32_t& style) const;
     const CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style) const;
+    // The cached glyph of a character, marked used this frame; null when not cached.
+    CharacterInfo* TouchCachedGlyph(uint32_t character, int32_t size, uint32_t style);
     CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style);
     // The glyph drawn for a character: the quick table for the first 256 at the font's own size
     // and style, the cache otherwise; null when not cached.

@@ -230,7 +230,7 @@ namespace
 {
 // std::floor without the library call every glyph's edges would make: below 2^23 through an
 // integer, above it every float is whole already (and NaN stays NaN).
-float FloorInline(float value)
+[[gnu::always_inline]] inline float FloorInline(float value)
 {
     if (!(std::fabs(value) < 8388608.0f))
         return value;
@@ -239,10 +239,14 @@ float FloorInline(float value)
 }
 } // namespace
 
-float TextLayoutState::Snap(float value) const
+// Inline: every glyph snaps its four edges and its advance; only this file snaps.
+[[gnu::always_inline]] inline float TextLayoutState::Snap(float value) const
 {
     if (!m_Settings.pixelCorrect || m_Settings.pixelScale == 0)
         return value;
+    // At the UI's scale of 1 the scaling is exact either way, and the division costs every edge.
+    if (m_Settings.pixelScale == 1.0f)
+        return FloorInline(value + 0.5f);
     return FloorInline(value * m_Settings.pixelScale + 0.5f) / m_Settings.pixelScale;
 }
 
@@ -281,7 +285,7 @@ bool TextLayoutState::PrepareLayout()
     }
     const char16_t space = u' ';
     font.RequestCharacters(&space, 1, m_BaseSize, m_Settings.fontStyle, {}, 1.0f);
-    font.RequestCharacters(m_Text, m_Length, m_BaseSize, m_Settings.fontStyle, changes, 1.0f);
+    font.RequestCharacters(m_Text, m_Length, m_BaseSize, m_Settings.fontStyle, changes, 1.0f, &m_FoundGlyphs);
     float spaceAdvance = font.GetCharacterAdvance(' ', m_BaseSize, m_Settings.fontStyle);
     if (spaceAdvance == 0)
         spaceAdvance = 4;
@@ -353,7 +357,16 @@ void TextLayoutState::AddTriangles(int32_t index, int32_t material)
 {
     const uint16_t base = uint16_t(index * 4);
     std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
-    list.insert(list.end(), {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+    // Written in place: an insert of the six copies them through a library call per glyph.
+    const size_t at = list.size();
+    list.resize(at + 6);
+    uint16_t* out = list.data() + at;
+    out[0] = uint16_t(base + 1);
+    out[1] = uint16_t(base + 2);
+    out[2] = base;
+    out[3] = uint16_t(base + 2);
+    out[4] = uint16_t(base + 3);
+    out[5] = base;
 }
 
 void TextLayoutState::ApplyTag(const RichTextTag& tag)
@@ -435,7 +448,14 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
         }
         ++m_NextTag;
     }
-    SetHeight(index, LineHeightForSize(m_Formats.back().size));
+    // Every position takes its format's line height; the format mostly stays from one to the next.
+    const int32_t size = m_Formats.back().size;
+    if (size != m_HeightSize)
+    {
+        m_HeightSize = size;
+        m_HeightForSize = LineHeightForSize(size);
+    }
+    SetHeight(index, m_HeightForSize);
     return true;
 }
 
@@ -445,7 +465,19 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     const Format& top = m_Formats.back();
     Rectf uv, vert;
     bool flipped = false;
-    const float advance = Snap(font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped));
+    // The entry the request checked, when its size and style are this format's: no second lookup.
+    const CharacterInfo* found = size_t(index) < m_FoundGlyphs.size() ? m_FoundGlyphs[size_t(index)] : nullptr;
+    const int32_t size = top.size == font.m_FontSize ? 0 : std::min(top.size, kMaxFontSize);
+    float advance;
+    if (found && found->size == size && found->style == int32_t(top.style))
+    {
+        uv = found->uv;
+        vert = found->vert;
+        flipped = found->flipped;
+        advance = Snap(found->advance * font.m_Tracking);
+    }
+    else
+        advance = Snap(font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped));
     SetAdvance(index, advance);
     if (vert.width == 0)
     {
@@ -675,6 +707,7 @@ bool TextLayoutState::WrapLine(int32_t index)
 
 bool TextLayoutState::LayoutText()
 {
+    m_HeightSize = INT32_MIN;
     for (int32_t i = 0; i <= m_CharacterCount; ++i)
     {
         if (!ProcessTagsAt(i))

@@ -18,6 +18,7 @@
 namespace TextRenderingPrivate
 {
 class Font;
+struct CharacterInfo;
 
 constexpr int32_t kMaxTextMaterials = 8;
 // 16-bit indices: four vertices a position and the end quad stay below 65536.
@@ -142,6 +143,8 @@ private:
     std::vector<float> m_Heights;
     std::vector<TextLineRecord> m_Lines;
     std::vector<int32_t> m_TintedQuads;
+    // A position each: the cached glyph the font's request checked there (empty when it added any).
+    std::vector<const CharacterInfo*> m_FoundGlyphs;
     int32_t m_BaseSize = 0;
     float m_TabWidth = 0;
     float m_ExtraGap = 0;
@@ -154,6 +157,9 @@ private:
     int32_t m_MaterialCount = 1;
     int32_t m_PendingWhitespace = 0;
     float m_CurrentLineHeight = 0;
+    // The line height of the last format size asked for (INT32_MIN: none yet).
+    int32_t m_HeightSize = INT32_MIN;
+    float m_HeightForSize = 0;
     float m_BaseLineHeight = 0;
     float m_LineWidth = 0;
     float m_WordWidth = 0;

@@ -111,6 +111,43 @@ TEST_F(TextLayoutTest, ALayoutIntoAUsedRecordMatchesOneIntoAFreshRecord)
     }
 }
 
+// A warm layout places the glyph entries its request found cached; a cold one adds them and looks
+// each up again: both place the same.
+TEST_F(TextLayoutTest, AWarmLayoutPlacesWhatTheColdOneThatCachedItsGlyphsPlaced)
+{
+    TextGenerationRequest request;
+    request.richText = true;
+    request.extents = Vector2f{120, 1000};
+    const std::u16string cases[] = {u"plain words wrapped over lines",
+                                    u"<b>bold</b> and <i>it</i> <size=30>big</size> <size=16>own</size> <size=900>capped</size>",
+                                    u"<size=12>a<b>b<size=20>c</size>d</b>e</size>\tf\ng", u"x"};
+    for (const std::u16string& text : cases)
+    {
+        Font& font = MakeDynamicFont("DejaVu Sans", 16);
+        NativeTextGenerator cold;
+        PopulateTextGenerator(cold, text, &font, request);
+        NativeTextGenerator warm;
+        PopulateTextGenerator(warm, text, &font, request);
+        const std::string name(text.begin(), text.end());
+        ASSERT_TRUE(cold.valid && warm.valid) << name;
+        ASSERT_EQ(cold.vertices.size(), warm.vertices.size()) << name;
+        EXPECT_EQ(0, std::memcmp(cold.vertices.data(), warm.vertices.data(), cold.vertices.size() * sizeof(UIVertex))) << name;
+        ASSERT_EQ(cold.characters.size(), warm.characters.size()) << name;
+        for (size_t i = 0; i < cold.characters.size(); ++i)
+        {
+            EXPECT_EQ(cold.characters[i].cursorPos.x, warm.characters[i].cursorPos.x) << name << " " << i;
+            EXPECT_EQ(cold.characters[i].cursorPos.y, warm.characters[i].cursorPos.y) << name << " " << i;
+            EXPECT_EQ(cold.characters[i].charWidth, warm.characters[i].charWidth) << name << " " << i;
+        }
+        ASSERT_EQ(cold.lines.size(), warm.lines.size()) << name;
+        for (size_t i = 0; i < cold.lines.size(); ++i)
+        {
+            EXPECT_EQ(cold.lines[i].startCharIdx, warm.lines[i].startCharIdx) << name;
+            EXPECT_EQ(cold.lines[i].topY, warm.lines[i].topY) << name;
+        }
+    }
+}
+
 TEST_F(TextLayoutTest, TagsThatDoNotNestAreShownAsText)
 {
     for (const std::u16string text : {u"<b>x</i>", u"<width=3>x", u"</quad>abc"})

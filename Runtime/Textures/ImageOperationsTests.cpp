@@ -305,6 +305,47 @@ TEST(ImageOperations, MipMapLevelsMatchTheBilinearScalerAndStopAtTheAskedCount)
     }
 }
 
+// A halving level is a plain 2 x 2 box of the level above, rounded as the scaler rounds at half a
+// side: each row pair's mean, then the mean of the two, fractions dropped. The whole chain of a
+// patterned 64 x 32 image (down to the 2 x 1 and 1 x 1 levels), in each 8-bit layout.
+TEST(ImageOperations, HalvingMipMapLevelsAreTheTwoByTwoBoxOfTheLevelAbove)
+{
+    for (const int32_t format : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatBGRA32})
+    {
+        const int32_t bytes = GetBytesFromTextureFormat(format);
+        constexpr int32_t kWidth = 64, kHeight = 32;
+        const int32_t levels = CalculateMipMapCount(kWidth, kHeight, 1);
+        std::vector<uint8_t> pixels(CalculateImageMipMapSize(kWidth, kHeight, format, levels));
+        for (size_t i = 0; i < size_t(kWidth) * kHeight * size_t(bytes); ++i)
+            pixels[i] = uint8_t(i * 131 + i / 3 + (i >> 8));
+        CreateMipMap(pixels.data(), kWidth, kHeight, 1, format, levels);
+
+        const uint8_t* level = pixels.data();
+        int32_t width = kWidth, height = kHeight;
+        for (int32_t index = 1; index < levels; ++index)
+        {
+            const uint8_t* next = level + size_t(width) * size_t(height) * size_t(bytes);
+            const int32_t nextWidth = std::max(1, width / 2), nextHeight = std::max(1, height / 2);
+            const int32_t across = width > 1 ? bytes : 0;
+            const size_t down = height > 1 ? size_t(width) * size_t(bytes) : 0;
+            for (int32_t y = 0; y < nextHeight; ++y)
+                for (int32_t x = 0; x < nextWidth; ++x)
+                    for (int32_t c = 0; c < bytes; ++c)
+                    {
+                        const uint8_t* corner = level + size_t(2 * y) * down + size_t(2 * x) * size_t(across) + size_t(c);
+                        const int32_t upper = (corner[0] + corner[across]) / 2;
+                        const int32_t lower = (corner[down] + corner[down + size_t(across)]) / 2;
+                        ASSERT_EQ(next[(size_t(y) * size_t(nextWidth) + size_t(x)) * size_t(bytes) + size_t(c)],
+                                  uint8_t((upper + lower) / 2))
+                            << "format " << format << " level " << index << " at " << x << ", " << y << " channel " << c;
+                    }
+            level = next;
+            width = nextWidth;
+            height = nextHeight;
+        }
+    }
+}
+
 TEST(ImageOperations, MipMapsTakeWhatTheScalerScalesAndVolumesEightBitChannelsOnly)
 {
     for (const int32_t format : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32})

@@ -1073,6 +1073,18 @@ int main(int argc, char** argv)
             input.insert(input.end(), bytes.begin(), bytes.end());
             controllers.Add(input);
         }
+        // Played: the four clips it lists, read plainly, steps of one to seven sixtieths with
+        // parameter writes, go-to-state requests and an image byte to damage.
+        CorpusFolder played(root, "controller_playable");
+        const std::vector<std::vector<uint8_t>> drives = {
+            {0, 0, 0, 1, 1, 1, 1, 1}, {0, 40, 0, 0xF3, 0x19, 0x2A, 0x07, 0x3F}, {1, 8, 0x20, 0x02, 0x9D, 0x11, 0xFF, 0x44}};
+        for (const std::vector<uint8_t>& drive : drives)
+        {
+            std::vector<uint8_t> input{uint8_t(4 << 2)};
+            input.insert(input.end(), drive.begin(), drive.end());
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            played.Add(input);
+        }
     }
     {
         // Sound files: 16-bit PCM as the content writer stores it, the kit's other sample widths,

@@ -19,6 +19,30 @@ constexpr std::string_view kUnnamedKindWarning = "An object of a kind that is co
 constexpr std::string_view kOtherObjectNotice = "An object of a kind without a comment rule, named ";
 constexpr std::string_view kUseChainWarning = "A file use names a file use again and again: ";
 constexpr std::string_view kNotAnObjectWarning = "The entry is not a project object: ";
+constexpr std::string_view kNotATableFailure = "The project's object table is not a dictionary";
+constexpr std::string_view kRootIdFailure = "The project's root object identifier is not a text";
+constexpr std::string_view kNotAListFailure = "A list of the object table is not a list";
+constexpr std::string_view kListItemFailure = "A list of the object table holds an item that is not an identifier: ";
+
+// The project's object table; a missing or other value is a damaged project, refused before anything is
+// written: a missing one would be written as an empty text and read back as one.
+sr::Ref<PlistDict> ObjectTableOf(PlistDict* root)
+{
+    sr::Ref<PlistDict> objects = sr::As<PlistDict>(root->Get(KeyText(kObjectsKey).Get()).Get());
+    if (!objects)
+        sr::Throw<sr::InvalidCastException>(std::string(kNotATableFailure));
+    return objects;
+}
+
+sr::Ref<sr::String> RootIdOf(PlistDict* root)
+{
+    const sr::Ref<sr::Object> id = root->Get(KeyText(kRootObjectKey).Get());
+    if (!id)
+        return sr::String::Empty(); // written as an empty text
+    if (!sr::As<sr::String>(id.Get()))
+        sr::Throw<sr::InvalidCastException>(std::string(kRootIdFailure));
+    return sr::Ref<sr::String>(sr::As<sr::String>(id.Get()));
+}
 
 struct FixedComment
 {
@@ -52,17 +76,22 @@ PlistDict* PropertiesOf(sr::Object* object)
     return sr::As<PlistDict>(object);
 }
 
-// The text under the key, null when missing; InvalidCastException for another value.
+// The text under the key, null when missing; InvalidCastException for another value. A missing
+// value is written as an empty text, so it is one here too: the text written reads back the same.
 sr::Ref<sr::String> TextUnder(PlistDict& properties, sr::String* key)
 {
-    return properties.ContainsKey(key) ? sr::Cast<sr::String>(properties.Get(key)) : nullptr;
+    if (!properties.ContainsKey(key))
+        return nullptr;
+    sr::Ref<sr::String> text = sr::Cast<sr::String>(properties.Get(key));
+    return text ? text : sr::String::Empty();
 }
 sr::Ref<sr::String> TextUnder(PlistDict& properties, std::u16string_view key)
 {
     return TextUnder(properties, KeyText(key).Get());
 }
 
-// The list under the key; a wrapped kind gets an empty one when it has none, as its getters do.
+// The list under the key; a wrapped kind gets an empty one when it has none, as its getters do. A
+// missing value would be written as an empty text, no list: the project is refused.
 sr::Ref<PlistArray> ItemsOf(sr::Object* object, std::u16string_view key)
 {
     PlistDict* properties = PropertiesOf(object);
@@ -73,7 +102,10 @@ sr::Ref<PlistArray> ItemsOf(sr::Object* object, std::u16string_view key)
             return nullptr;
         properties->Add(k, sr::New<PlistArray>());
     }
-    return sr::Cast<PlistArray>(properties->Get(k.Get()));
+    sr::Ref<PlistArray> items(sr::As<PlistArray>(properties->Get(k.Get()).Get()));
+    if (!items)
+        sr::Throw<sr::InvalidCastException>(kNotAListFailure);
+    return items;
 }
 
 } // namespace
@@ -110,14 +142,12 @@ ObjectCommentTable::Comments& ObjectCommentTable::KnownFor(sr::String* id)
 }
 
 ObjectCommentTable::ObjectCommentTable(PlistDict* root)
-    : m_Objects(sr::Cast<PlistDict>(root->Get(KeyText(kObjectsKey).Get()))),
-      m_RootObjectId(sr::Cast<sr::String>(root->Get(KeyText(kRootObjectKey).Get()))),
+    : m_Objects(ObjectTableOf(root)),
+      m_RootObjectId(RootIdOf(root)),
       m_NameKey(KeyText(kNameKey)),
       m_PathKey(KeyText(kPathKey)),
       m_FileKey(KeyText(kFileKey))
 {
-    if (!m_Objects)
-        return;
     m_Objects->ForEach([&](sr::Ref<sr::String>& id, sr::Ref<sr::Object>& object) {
         const std::u16string_view kind = KindOf(object.Get());
         const std::u16string_view itemsKey =
@@ -126,7 +156,12 @@ ObjectCommentTable::ObjectCommentTable(PlistDict* root)
             return;
         if (const sr::Ref<PlistArray> items = ItemsOf(object.Get(), itemsKey))
             for (sr::Ref<sr::Object>& item : *items)
-                m_ParentOf[sr::Cast<sr::String>(item)->View()] = id->View();
+            {
+                const sr::String* itemId = sr::As<sr::String>(item.Get());
+                if (!itemId)
+                    sr::Throw<sr::InvalidCastException>(std::string(kListItemFailure) + id->ToUtf8());
+                m_ParentOf[itemId->View()] = id->View();
+            }
     });
 }
 

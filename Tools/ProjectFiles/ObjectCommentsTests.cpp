@@ -156,5 +156,82 @@ TEST_F(ObjectCommentsTest, AProjectRootWithBadTablesFailsTheWriteWithTheRuntimes
     EXPECT_EQ(codec.Encode(Project().Get(), true)->ToUtf8(), Write(Project().Get(), true));
 }
 
+TEST_F(ObjectCommentsTest, AMissingNameIsCommentedAsTheEmptyTextItIsWrittenAs)
+{
+    // An end marker where a group's name belongs reads as a missing value; the text written must
+    // read back and write the same text, comments included.
+    const std::string body = "{entries = {" + std::string(kGroupId) + " = {kind = FileGroup; name =\x1a; path = p; }; " +
+                             "g = {kind = FileGroup; children = (" + kGroupId + ", ); }; }; rootEntry = r; }";
+    const sr::Ref<PlistDict> read = PlistTextCodec().Decode(sr::String::FromUtf8(U(kHeaderLine) + body).Get());
+    ASSERT_TRUE(read);
+    for (bool readable : {true, false})
+    {
+        SCOPED_TRACE(readable);
+        const sr::Ref<sr::String> written = PlistTextCodec().Encode(read.Get(), readable);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->ToUtf8().find("/* p */"), std::string::npos);
+        const sr::Ref<PlistDict> again = PlistTextCodec().Decode(written.Get());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(PlistTextCodec().Encode(again.Get(), readable)->ToUtf8(), written->ToUtf8());
+    }
+}
+
+TEST_F(ObjectCommentsTest, ADamagedProjectFailsTheWriteWithOneClearErrorAndIsLeftAsItWas)
+{
+    // A control character where the object table belongs reads as a missing value, which a write would
+    // give as an empty text: the text read back was no project.
+    const sr::Ref<PlistDict> missingTable =
+        PlistTextCodec().Decode(sr::String::FromUtf8(U(kHeaderLine) + "{entries =\x1a; rootEntry = r; }").Get());
+    ASSERT_TRUE(missingTable);
+    ASSERT_FALSE(missingTable->Get(S(kObjectsKey).Get()));
+    const sr::Ref<PlistDict> textTable = Dict({{kObjectsKey, S("x")}, {kRootObjectKey, S(kRootId)}});
+    const sr::Ref<PlistDict> tableRoot = Project();
+    tableRoot->Set(S(kRootObjectKey), sr::New<PlistDict>());
+    const sr::Ref<PlistDict> nullItem = Project();
+    sr::Ref<PlistDict> objects = sr::Cast<PlistDict>(nullItem->Get(S(kObjectsKey).Get()));
+    sr::Cast<ResourceUseList>(objects->Get(S(kListId).Get()))
+        ->GetProperties()
+        ->Set(S(kFileUsesKey), sr::New<PlistArray>(nullptr));
+    const sr::Ref<PlistDict> textItem = Project();
+    objects = sr::Cast<PlistDict>(textItem->Get(S(kObjectsKey).Get()));
+    sr::Cast<ResourceUseList>(objects->Get(S(kListId).Get()))
+        ->GetProperties()
+        ->Set(S(kFileUsesKey), sr::New<PlistArray>(sr::New<PlistDict>()));
+    const sr::Ref<PlistDict> missingList = PlistTextCodec().Decode(
+        sr::String::FromUtf8(U(kHeaderLine) + "{entries = {g = {kind = FileGroup; children =\x1a; }; }; rootEntry = r; }").Get());
+    ASSERT_TRUE(missingList);
+    struct Case
+    {
+        const char* name;
+        PlistDict* project;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing table", missingTable.Get(), "The project's object table is not a dictionary"},
+        {"text table", textTable.Get(), "The project's object table is not a dictionary"},
+        {"root identifier not a text", tableRoot.Get(), "The project's root object identifier is not a text"},
+        {"missing list item", nullItem.Get(),
+         std::string("A list of the object table holds an item that is not an identifier: ") + kListId},
+        {"missing list", missingList.Get(), "A list of the object table is not a list"},
+        {"list item not a text", textItem.Get(),
+         std::string("A list of the object table holds an item that is not an identifier: ") + kListId},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (bool readable : {true, false})
+        {
+            const std::string before = c.project->Describe()->ToUtf8();
+            PlistTextCodec codec;
+            std::string message;
+            EXPECT_EQ(sr::RaisedClassName([&] { codec.Encode(c.project, readable); }, &message),
+                      "System.InvalidCastException");
+            EXPECT_EQ(message, c.message);
+            EXPECT_EQ(c.project->Describe()->ToUtf8(), before);
+            EXPECT_EQ(codec.Encode(Project().Get(), readable)->ToUtf8(), Write(Project().Get(), readable));
+        }
+    }
+}
+
 } // namespace
 } // namespace KolviProjectFiles

@@ -1,5 +1,6 @@
 #include "Game/Core/Common/ViewUtil.h"
 
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Application.h"
@@ -46,6 +47,11 @@ void ShowText(KolviEngine::UI::Text* text, const std::string& wording)
         text->set_text(sr::Autorelease(sr::String::FromUtf8(wording)));
 }
 
+void ShowNumber(KolviEngine::UI::Text* text, int64_t value)
+{
+    ShowText(text, std::to_string(value));
+}
+
 void Replay(KolviEngine::GameObject* object)
 {
     if (!object)
@@ -64,6 +70,45 @@ std::string AssetNameOf(std::string_view path)
 {
     const size_t separator = path.rfind('/');
     return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+namespace
+{
+// The game's own bundle ("games/<id>/extra").
+constexpr int32_t kGameBundle = 0;
+} // namespace
+
+sr::Ref<KolviEngine::AudioClip> LoadGameClip(std::string_view path)
+{
+    return ResourceLoader::get_Instance().LoadAudioClip(AssetNameOf(path), kGameBundle);
+}
+
+sr::Ref<KolviEngine::GameObject> SpawnGamePrefab(std::string_view path, KolviEngine::Transform* parent,
+                                                 std::string_view missingPrefix)
+{
+    const std::string name = AssetNameOf(path);
+    const sr::Ref<KolviEngine::GameObject> prefab = ResourceLoader::get_Instance().LoadPrefab(name, kGameBundle);
+    if (!prefab)
+    {
+        KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(std::string(missingPrefix) + name)));
+        return nullptr;
+    }
+    return PlacePrefabCopy(prefab.Get(), name, parent);
+}
+
+sr::Ref<KolviEngine::GameObject> PlacePrefabCopy(KolviEngine::GameObject* prefab, std::string_view name,
+                                                 KolviEngine::Transform* parent)
+{
+    const sr::Ref<KolviEngine::GameObject> clone = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(prefab);
+    clone->set_name(sr::Autorelease(sr::String::FromUtf8(std::string(name))));
+    const sr::Ref<KolviEngine::Transform> transform = clone->get_transform();
+    transform->set_parent(parent);
+    if (parent)
+    {
+        transform->set_localPosition({0, 0, 0});
+        transform->set_localScale({1, 1, 1});
+    }
+    return clone;
 }
 
 bool IsPointerOverUi()

@@ -36,6 +36,8 @@ sr::Ref<T> FindChildComponentLogged(KolviEngine::Transform* parent, const std::s
 void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active);
 // The wording on the text; no text, nothing.
 void ShowText(KolviEngine::UI::Text* text, const std::string& wording);
+// The number as a decimal text; no text, nothing.
+void ShowNumber(KolviEngine::UI::Text* text, int64_t value);
 // Deactivates the object when active and activates it again, so its appearing animation restarts.
 void Replay(KolviEngine::GameObject* object);
 // Once at the scale of the effect volume; without a sound manager nothing plays.
@@ -45,13 +47,32 @@ bool IsPointerOverUi();
 // The asset a bundle path names: its last component ("a/b/c" is "c"); a path ending in the
 // separator names the empty asset.
 std::string AssetNameOf(std::string_view path);
+// A copy of the prefab named `name` under the parent at local zero with unit scale (without a
+// parent, where the prefab stands).
+sr::Ref<KolviEngine::GameObject> PlacePrefabCopy(KolviEngine::GameObject* prefab, std::string_view name,
+                                                 KolviEngine::Transform* parent);
+// The copy of the prefab of the game's own bundle that the path names, placed as above; a missing
+// prefab is one error line, `missingPrefix` and the name, and null.
+sr::Ref<KolviEngine::GameObject> SpawnGamePrefab(std::string_view path, KolviEngine::Transform* parent,
+                                                 std::string_view missingPrefix);
+// The clip of the game's own bundle that the path names; null (and no line) when it has none.
+sr::Ref<KolviEngine::AudioClip> LoadGameClip(std::string_view path);
 // Selects the first quality level of the name, applying expensive changes; false when none has it.
 bool SelectQualityNamed(const std::string& name);
 // The level of the name; then, on the iPhone player and when asked, two anti-aliasing samples.
 void SetQualityByName(const std::string& name, bool antiAliasing);
-// Makes each click of the object's button run `Action` on the view, in place of any earlier
-// listener. No object, nothing (its line was written where it was looked up); an object without a
-// button is one line.
+// Makes each click of the button run `Action` on the view, in place of any earlier listener. No
+// button, nothing.
+template<auto Action, class View>
+void BindButton(KolviEngine::UI::Button* button, View* view)
+{
+    if (!button)
+        return;
+    button->get_onClick()->RemoveAllListeners();
+    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(view));
+}
+// The same for the object's button. No object, nothing (its line was written where it was looked
+// up); an object without a button is one line.
 template<auto Action, class View>
 void BindClick(KolviEngine::GameObject* object, View* view, std::string_view owner)
 {
@@ -60,8 +81,7 @@ void BindClick(KolviEngine::GameObject* object, View* view, std::string_view own
     const sr::Ref<KolviEngine::UI::Button> button = object->GetComponent<KolviEngine::UI::Button>();
     if (!button)
         return LogMissingComponent(object->get_name()->ToUtf8(), owner);
-    button->get_onClick()->RemoveAllListeners();
-    button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(view));
+    BindButton<Action>(button.Get(), view);
 }
 
 // A whole decimal of the type's range (ASCII digits, an optional leading minus), none otherwise.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/AnimalWheel/WheelViews.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -66,8 +67,7 @@ public:
         const sr::Ref<KolviEngine::UI::Button> button = object ? object->GetComponent<KolviEngine::UI::Button>() : nullptr;
         if (!button)
             return false;
-        button->get_onClick()->RemoveAllListeners();
-        button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Action>(owner));
+        GameCore::BindButton<Action>(button.Get(), owner);
         return true;
     }
     // The same for the child at the path; one line under the tag without the child or its button.

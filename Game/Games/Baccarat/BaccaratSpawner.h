@@ -15,9 +15,9 @@ class BaccaratSpawner : public GamePlatform::Singleton<BaccaratSpawner>
 public:
     static constexpr const char* kMissingPrefabPrefix = "Baccarat prefab missing: ";
 
-    // A clone of the named prefab under the parent (null: the scene root), named as the prefab,
-    // at local zero with unit scale, keeping the prefab's rotation and active state. A missing
-    // prefab is one error line and null.
+    // A clone of the named prefab under the parent, named as the prefab, at local zero with unit
+    // scale (without a parent, at the scene root where the prefab stands), keeping the prefab's
+    // rotation and active state. A missing prefab is one error line and null.
     sr::Ref<KolviEngine::GameObject> Spawn(std::string_view path, KolviEngine::Transform* parent);
     // The named clip of the game's bundle, null when it has none.
     sr::Ref<KolviEngine::AudioClip> LoadClip(std::string_view path);

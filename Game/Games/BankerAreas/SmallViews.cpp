@@ -5,7 +5,6 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
-#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/BankerAreas/GameController.h"
 #include "Game/Games/BankerAreas/TableData.h"
@@ -92,28 +91,12 @@ KV_REFLECT(SidePanelB, "Kolvi.Game.BankerAreas", "SidePanelB", GameCore::kGameAs
 
 sr::Ref<KolviEngine::AudioClip> ClipLoader::Load(const std::string& path) const
 {
-    return GameCore::ResourceLoader::get_Instance().LoadAudioClip(GameCore::AssetNameOf(path), 0);
+    return GameCore::LoadGameClip(path);
 }
 
 sr::Ref<KolviEngine::GameObject> ClipLoader::SpawnPrefab(const std::string& path, KolviEngine::Transform* parent) const
 {
-    const std::string name = GameCore::AssetNameOf(path);
-    const sr::Ref<KolviEngine::GameObject> prefab = GameCore::ResourceLoader::get_Instance().LoadPrefab(name, 0);
-    if (!prefab)
-    {
-        KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(kMissingPrefab + name)));
-        return nullptr;
-    }
-    const sr::Ref<KolviEngine::GameObject> made = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(prefab.Get());
-    made->set_name(sr::Autorelease(sr::String::FromUtf8(name)));
-    const sr::Ref<KolviEngine::Transform> transform = made->get_transform();
-    transform->set_parent(parent);
-    if (parent)
-    {
-        transform->set_localPosition({0, 0, 0});
-        transform->set_localScale({1, 1, 1});
-    }
-    return made;
+    return GameCore::SpawnGamePrefab(path, parent, kMissingPrefab);
 }
 
 int32_t OwnChair()

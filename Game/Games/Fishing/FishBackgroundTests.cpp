@@ -29,10 +29,8 @@ protected:
             wipe->SetActive(false);
             Add<KolviEngine::SpriteRenderer>(scene)->set_material(BlinkLevelMaterial().Get());
             Add<GameCore::BlinkEffect>(scene)->target = wipe->get_transform();
-            nativeBundle->m_Container.emplace("assets/prefabs/" + name + ".prefab",
-                                              AssetInfo{0, 0, PPtr<Object>(scene->GetInstanceID())});
+            this->bundle.Add("assets/prefabs/" + name + ".prefab", scene->GetInstanceID());
         }
-        nativeBundle->RebuildLookups();
     }
     // The names of the background's scene instances.
     std::vector<std::string> Shown()

@@ -18,7 +18,7 @@ protected:
             KolviEngine::GameObject* prefab = NewObject((CatchScoreLabel::kPrefabPrefix + std::to_string(number)).c_str());
             prefab->SetActive(false);
             prefab->AddComponent<CatchScoreLabel>()->text = NewObject("text", prefab)->AddComponent<KolviEngine::UI::Text>();
-            AddPrefab(prefab);
+            bundle.AddPrefab(prefab);
         }
         FishGameData::get_Instance().ChairCount = 6;
     }

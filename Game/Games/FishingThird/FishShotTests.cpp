@@ -179,7 +179,7 @@ TEST_F(ThirdFishShotTest, TheLockFollowStartsAfterOneSecondAndTheLineAtSevenAndA
     KolviEngine::GameObject* prefab = NewObject("cannon3");
     prefab->SetActive(false);
     prefab->AddComponent<Cannon>()->lockLine = NewObject("line", prefab)->AddComponent<KolviEngine::UI::Image>();
-    AddPrefab(prefab);
+    bundle.AddPrefab(prefab);
     const sr::Ref<GameController> game = GameController::get_Instance();
     KolviEngine::GameObject* seatObject = NewObject("own seat");
     const sr::Ref<FishSeatView> seat = seatObject->AddComponent<FishSeatView>();

@@ -21,7 +21,7 @@ protected:
         {
             KolviEngine::GameObject* prefab = NewObject((FishStage::kBackgroundPrefix + std::to_string(number)).c_str());
             prefab->SetActive(false);
-            AddPrefab(prefab);
+            bundle.AddPrefab(prefab);
         }
     }
     // A stage of its own with the backdrop child and the background parent; it starts polling.

@@ -33,6 +33,8 @@ KV_REFLECT(GemGrid, "Kolvi.Game.GemBoard", "GemGrid", GameCore::kGameAssembly)
 {
     KV_F(columns);
     KV_F(prefabs);
+    b.Trace(&GemGrid::cells);
+    b.Trace(&GemGrid::pending);
     KV_F(pendingExplosions);
     KV_F(rowMax);
     KV_F(rowMin);
@@ -75,7 +77,7 @@ void GemGrid::SetCell(int32_t row, int32_t column, GemPiece* piece)
         return;
     }
     const int32_t index = row * kColumns + column;
-    cells[index] = sr::Ref<GemPiece>(piece);
+    cells[size_t(index)] = sr::Ref<GemPiece>(piece);
     if (!piece)
         return;
     piece->row = row;
@@ -87,7 +89,7 @@ GemPiece* GemGrid::GetCell(int32_t row, int32_t column) const
 {
     if (row < 0 || row >= kRows || column < 0 || column >= kColumns)
         return nullptr;
-    return cells[row * kColumns + column].Get();
+    return cells[size_t(row * kColumns + column)].Get();
 }
 
 GemPiece* GemGrid::SpawnPiece(int32_t kind, int32_t column, int32_t targetRow, bool slow)
@@ -165,7 +167,7 @@ sr::Enumerator GemGrid::DealRoutine()
         if (fill[GemPiece::kWaitingSlot][c] <= 0)
             continue;
         GemPiece* piece = SpawnPiece(fill[GemPiece::kWaitingSlot][c], c, GemPiece::kWaitingSlot, true);
-        pending[c] = sr::Ref<GemPiece>(piece);
+        pending[size_t(c)] = sr::Ref<GemPiece>(piece);
         if (piece)
         {
             piece->row = GemPiece::kWaitingRow;
@@ -188,7 +190,7 @@ void GemGrid::StartClear()
     ++pendingExplosions;
     for (const int32_t index : listed)
     {
-        GemPiece* piece = cells[index].Get();
+        GemPiece* piece = cells[size_t(index)].Get();
         if (!piece)
             continue;
         ++pendingExplosions;
@@ -210,7 +212,7 @@ void GemGrid::OnPieceCleared()
         return;
     pendingExplosions = 0;
     for (const int32_t index : clearList)
-        cells[index] = nullptr;
+        cells[size_t(index)] = nullptr;
     clearList.clear();
     ReportDone();
 }
@@ -264,12 +266,12 @@ sr::Enumerator GemGrid::ColumnFillRoutine(int32_t column)
                 SetCell(above, column, nullptr);
                 moved = true;
             }
-            if (!moved && pending[column] && pending[column]->kind != 0)
+            if (!moved && pending[size_t(column)] && pending[size_t(column)]->kind != 0)
             {
-                GemPiece* piece = pending[column].Get();
+                GemPiece* piece = pending[size_t(column)].Get();
                 piece->Drop(row, false);
                 SetCell(row, column, piece);
-                pending[column] = nullptr;
+                pending[size_t(column)] = nullptr;
                 fill[GemPiece::kWaitingSlot][column] = 0;
                 moved = true;
             }
@@ -295,13 +297,13 @@ sr::Enumerator GemGrid::ColumnFillRoutine(int32_t column)
 
 void GemGrid::RefillPending(int32_t column)
 {
-    if (pending[column] && pending[column]->kind != 0)
+    if (pending[size_t(column)] && pending[size_t(column)]->kind != 0)
         return;
     const int32_t kind = TakeFill(column);
     if (kind == 0)
         return;
     GemPiece* piece = SpawnPiece(kind, column, GemPiece::kWaitingSlot, true);
-    pending[column] = sr::Ref<GemPiece>(piece);
+    pending[size_t(column)] = sr::Ref<GemPiece>(piece);
     if (piece)
     {
         piece->row = GemPiece::kWaitingRow;
@@ -358,7 +360,7 @@ void GemGrid::FlyAwayAll()
         piece->FlyAway();
     };
     for (int32_t index = 0; index < int32_t(kBoardCells); ++index)
-        if (GemPiece* piece = cells[index].Get())
+        if (GemPiece* piece = cells[size_t(index)].Get())
         {
             if (!piece->get_gameObject()->get_activeSelf())
                 GameCore::Log("The gem at cell " + std::to_string(index) + " is inactive", kGridTag);

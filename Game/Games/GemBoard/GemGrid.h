@@ -65,8 +65,9 @@ public:
     sr::Ref<sr::List<sr::Ref<KolviEngine::Transform>>> columns = sr::New<sr::List<sr::Ref<KolviEngine::Transform>>>();
     // Element kind - 1 for kinds 1 to 16.
     sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>> prefabs = sr::New<sr::List<sr::Ref<KolviEngine::GameObject>>>();
-    sr::Ref<GemPiece> cells[kBoardCells];
-    sr::Ref<GemPiece> pending[kBoardWidth];
+    // Traced containers of a fixed size: the collector sees every piece the board holds.
+    sr::Vector<sr::Ref<GemPiece>> cells = sr::Vector<sr::Ref<GemPiece>>(kBoardCells);
+    sr::Vector<sr::Ref<GemPiece>> pending = sr::Vector<sr::Ref<GemPiece>>(kBoardWidth);
     std::vector<int32_t> clearList;
     std::deque<MatchSummary> summaries;
     int32_t pendingExplosions = 0;

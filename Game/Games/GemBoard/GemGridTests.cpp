@@ -3,8 +3,11 @@
 // and the fill table, each step's 90 only once it ended (and the refill's only when the board
 // checks out), the pieces' fall table, their flight off the board, and bad server values.
 #include <cmath>
+#include <set>
 
 #include "Game/Games/GemBoard/Testing/GemSceneTest.h"
+#include "Host/ScriptRuntime/Core/Collector.h"
+#include "Host/ScriptRuntime/Core/Heap.h"
 #include "ScriptAPI/Core/Services.h"
 
 namespace GemBoard
@@ -287,6 +290,75 @@ TEST_F(GemGridTest, BadKindsAndCellsAreOneLineEachAndSpawnNothing)
     EXPECT_EQ(grid->SpawnPiece(17, 0, 0, true), nullptr);
     EXPECT_EQ(grid->SpawnPiece(0, 0, 0, true), nullptr);
     EXPECT_EQ(Spawned(), 1u);
+}
+std::vector<std::string>& GemGridCoverageFailures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+// What the collector sees an object hold.
+struct GemGridChildren final : sr::Visitor
+{
+    void Visit(sr::Object* child) override { seen.insert(child); }
+    std::set<sr::Object*> seen;
+};
+
+// The board's cells and waiting pieces are traced: a new board passes the coverage check, the
+// tracer reaches every piece, and a full collection leaves the dealt board as it was.
+TEST_F(GemGridTest, TheBoardsPiecesAreTracedAndSurviveACollection)
+{
+    GemGrid::Class().coverageChecked.store(false);
+    GemGridCoverageFailures().clear();
+    sr::SetCheckFailureHandler([](const char* check, const std::string& message) {
+        if (std::string_view(check) == "trace coverage")
+            GemGridCoverageFailures().push_back(message);
+    });
+    const sr::Ref<GemGrid> checked = NewGrid();
+    sr::SetCheckFailureHandler(nullptr);
+    EXPECT_EQ(GemGridCoverageFailures(), std::vector<std::string>{});
+    ASSERT_TRUE(GemGrid::Class().coverageChecked.load());
+
+    for (int32_t r = 0; r < kRows; ++r)
+        for (int32_t c = 0; c < kColumns; ++c)
+            board[r][c] = 1 + (r * kColumns + c) % kLastKind;
+    for (int32_t c = 0; c < kColumns; ++c)
+        fill[GemPiece::kWaitingSlot][c] = 16 - c;
+    grid->SetKinds(board);
+    grid->SetFill(fill);
+    grid->StartDeal();
+    ASSERT_TRUE(RunUntilIdle(30.0));
+    ASSERT_EQ(Spawned(), kBoardCells + kBoardWidth);
+
+    std::vector<GemPiece*> held;
+    for (const sr::Ref<GemPiece>& piece : grid->cells)
+        held.push_back(piece.Get());
+    for (const sr::Ref<GemPiece>& piece : grid->pending)
+        held.push_back(piece.Get());
+    GemGridChildren children;
+    sr::TraceObject(grid.Get(), children);
+    for (size_t i = 0; i < held.size(); ++i)
+    {
+        ASSERT_NE(held[i], nullptr) << i;
+        EXPECT_EQ(children.seen.count(held[i]), 1u) << "piece " << i << " is traced";
+    }
+
+    sr::CollectGarbage();
+    for (int32_t r = 0; r < kRows; ++r)
+        for (int32_t c = 0; c < kColumns; ++c)
+        {
+            GemPiece* piece = grid->GetCell(r, c);
+            ASSERT_EQ(piece, held[size_t(r * kColumns + c)]) << r << "," << c;
+            EXPECT_EQ(piece->kind, board[r][c]);
+            EXPECT_EQ(Name(piece), std::to_string(r * kColumns + c));
+        }
+    for (int32_t c = 0; c < kColumns; ++c)
+    {
+        ASSERT_EQ(grid->pending[size_t(c)].Get(), held[kBoardCells + size_t(c)]) << c;
+        EXPECT_EQ(grid->pending[size_t(c)]->kind, 16 - c);
+    }
+    EXPECT_TRUE(grid->Verify());
+    EXPECT_EQ(Spawned(), kBoardCells + kBoardWidth);
 }
 } // namespace
 } // namespace GemBoard

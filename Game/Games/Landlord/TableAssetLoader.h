@@ -17,9 +17,6 @@ public:
     // A clone of the named prefab under the parent; with a parent it sits at local zero with unit
     // scale, without one it keeps the prefab's own place. A missing prefab is one line and null.
     sr::Ref<KolviEngine::GameObject> LoadPanel(std::string_view path, KolviEngine::Transform* parent);
-    // The clone step of `LoadPanel` for a prefab at hand.
-    static sr::Ref<KolviEngine::GameObject> PlacePanel(KolviEngine::GameObject* prefab, std::string_view name,
-                                                       KolviEngine::Transform* parent);
     // The named clip, null (and no line) when there is none.
     sr::Ref<KolviEngine::AudioClip> LoadAudioClip(std::string_view path);
 

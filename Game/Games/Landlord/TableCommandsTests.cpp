@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/GameController.h"
 
 #include "Game/Games/Landlord/TableAssetLoader.h"
@@ -147,7 +148,7 @@ TEST_F(TableCommandsTest, ThePanelLoaderNamesByTheLastPartAndPlacesUnderItsParen
     KolviEngine::GameObject* prefab = NewObject("Prefab");
     prefab->get_transform()->set_localPosition({3, 4, 5});
     prefab->get_transform()->set_localScale({2, 2, 2});
-    const sr::Ref<KolviEngine::GameObject> loose = TableAssetLoader::PlacePanel(prefab, "Loose", nullptr);
+    const sr::Ref<KolviEngine::GameObject> loose = GameCore::PlacePrefabCopy(prefab, "Loose", nullptr);
     EXPECT_EQ(GameCore::Utf8(loose->get_name().Get()), "Loose");
     EXPECT_FALSE(loose->get_transform()->get_parent());
     GameCore::ExpectNearVector(loose->get_transform()->get_localPosition(), {3, 4, 5});
@@ -155,7 +156,7 @@ TEST_F(TableCommandsTest, ThePanelLoaderNamesByTheLastPartAndPlacesUnderItsParen
 
     KolviEngine::GameObject* parent = NewObject("Parent");
     parent->get_transform()->set_localPosition({10, 0, 0});
-    const sr::Ref<KolviEngine::GameObject> placed = TableAssetLoader::PlacePanel(prefab, "Placed", parent->get_transform().Get());
+    const sr::Ref<KolviEngine::GameObject> placed = GameCore::PlacePrefabCopy(prefab, "Placed", parent->get_transform().Get());
     EXPECT_EQ(placed->get_transform()->get_parent().Get(), parent->get_transform().Get());
     GameCore::ExpectNearVector(placed->get_transform()->get_localPosition(), {0, 0, 0});
     GameCore::ExpectNearVector(placed->get_transform()->get_localScale(), {1, 1, 1});

@@ -151,13 +151,12 @@ void DoubleUpPanel::OnDiceResult(sr::Ref<GameCore::GameEvent> event)
     PlayShake(kShakeState);
 }
 
-void DoubleUpPanel::OnDiceHistory(sr::Ref<GameCore::GameEvent> event)
+void DoubleUpPanel::OnDiceHistory(sr::Ref<GameCore::GameEvent>)
 {
-    const DiceHistoryRecord& record = GameCore::ExpectEvent<DiceHistoryEvent>(event).Value;
-    SlotData& data = SlotData::get_Instance();
-    for (size_t entry = 0; entry < kDiceHistoryLength; ++entry)
-        data.DiceHistory[entry] = record.history[entry];
-    Open();
+    // The bet panel stores the history and opens the panel. A fresh history awaits a new guess: a
+    // collect or a lost guess left the buttons dead, and the shake's end shows them again.
+    EnableGuesses();
+    StartShake();
 }
 
 void DoubleUpPanel::StartReveal() { StartCoroutine(DiceReveal(DieA, DieB)); }

@@ -38,7 +38,7 @@ public:
     void GuessB() { Guess(2); }
     void GuessC() { Guess(0); }
     void OnDiceResult(sr::Ref<GameCore::GameEvent> event);
-    // The dice history again: the panel opens with it.
+    // The dice history has arrived: the guess shake starts.
     void OnDiceHistory(sr::Ref<GameCore::GameEvent> event);
     void StartReveal();
     void ShowGuesses();

@@ -205,7 +205,8 @@ void ReelController::StopRollers()
     for (const sr::Ref<KolviEngine::GameObject>& object : *Rollers)
         if (const sr::Ref<ReelRoller> roller = object ? object->GetComponent<ReelRoller>() : nullptr)
             roller->Wraps = roller->WrapLimit;
-    ShowIdle(true);
+    // The spin view stays up: hiding it now would freeze the rolling symbols before they bring the
+    // cells in. The resting board shows the idle view once the last cell has landed.
 }
 
 void ReelRoller::Awake()

@@ -56,11 +56,33 @@ TEST_F(ReelViewsTest, TheStopControlBringsEveryCellInWithinOneColumnHeight)
     RunFrames(10);
     ASSERT_FALSE(AllParked());
     reels->StopRollers();
-    EXPECT_TRUE(reels->IdleView->get_activeSelf());
+    EXPECT_TRUE(reels->SpinView->get_activeSelf()) << "the reels run until the cells are in";
     // 300 units of column at 50 a frame, and the frame of the wrap itself.
     EXPECT_LE(RunUntilParked(), 300 / 50 + 1);
     for (int32_t cell = 0; cell < int32_t(kCellCount); ++cell)
         EXPECT_EQ(Y(EntryAt(reels->ResultCells.Get(), cell)), -100.0f * float(cell % 3) - 50.0f) << cell;
+}
+
+TEST_F(ReelViewsTest, StoppingSymbolsThatRollInTheSpinViewStillEndsTheSpinOnTheResult)
+{
+    // As in the scene: the rolling symbols live under the spin view.
+    for (const sr::Ref<ReelRoller>& roller : rollers)
+        roller->get_transform()->SetParent(reels->SpinView->get_transform().Get(), false);
+    const std::array<int32_t, kCellCount> cells = MiddleRow({1, 2, 3, 4, 5});
+    DeliverSpin(0, cells);
+    RunFrames(10);
+    reels->StopRollers();
+    EXPECT_TRUE(reels->SpinView->get_activeSelf());
+    EXPECT_LE(RunUntilParked(), 300 / 50 + 1);
+    EXPECT_EQ(Data().State, 3) << "still spinning until the board rests";
+    RunFrames(int(ReelBoard::kRestSeconds * 60.0f) + 2);
+    EXPECT_TRUE(reels->IdleView->get_activeSelf());
+    EXPECT_FALSE(reels->SpinView->get_activeSelf());
+    EXPECT_EQ(Data().State, 6) << "the spin ended without a win";
+    for (int32_t cell = 0; cell < int32_t(kCellCount); ++cell)
+        EXPECT_EQ(EntryAt(reels->BoardCells.Get(), cell)->get_sprite(), EntryAt(reels->BoardSprites.Get(), cells[cell])) << cell;
+    for (const sr::Ref<ReelRoller>& roller : rollers)
+        EXPECT_TRUE(roller->get_gameObject()->get_activeSelf()) << "ready for the next spin";
 }
 
 TEST_F(ReelViewsTest, ASymbolBoundToNoCellParksWithoutMovingOne)

@@ -1,6 +1,7 @@
 // The dice double-up (lose and win paths, faces and sounds, the history slots), the bonus ring's
 // light and rounds, the scene panel's record and notice, and the server's bad values for each:
 // one line, that image or sound skipped, nothing else changed.
+#include "Game/Games/SlotMachine/BetPanel.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
 #include "Game/Games/SlotMachine/SlotEvents.h"
@@ -66,8 +67,13 @@ protected:
         panel->ResultAnimatorA = sr::New<KolviEngine::Animator>();
         panel->ResultAnimatorB = sr::New<KolviEngine::Animator>();
         object->SetActive(true);
+        bets = Add<BetPanel>(NewObject("Bets"));
     }
-    ~DoubleUpPanelTest() override { panel->OnDestroy(); }
+    ~DoubleUpPanelTest() override
+    {
+        bets->OnDestroy();
+        panel->OnDestroy();
+    }
     // The dice result, its shake, then the reveal the animation starts.
     void Roll(int32_t die1, int32_t die2, int32_t win)
     {
@@ -84,6 +90,7 @@ protected:
     }
 
     sr::Ref<DoubleUpPanel> panel;
+    sr::Ref<BetPanel> bets;
 };
 
 TEST_F(DoubleUpPanelTest, ALostGuessPlaysTheLosePathLeavesNoWinAndCloses)
@@ -129,6 +136,29 @@ TEST_F(DoubleUpPanelTest, TheDiceHistoryOpensThePanelAndLightsASlotPerValue)
     EXPECT_EQ(ShownHistorySlots(), 10);
     for (size_t slot = 0; slot < kDiceHistoryLength; ++slot)
         EXPECT_EQ((*panel->HistoryImages)[int32_t(slot)]->get_sprite(), (*panel->HistorySprites)[history.history[slot]]) << slot;
+}
+
+TEST_F(DoubleUpPanelTest, AfterACollectClosedItTheNextHistoryShakesAndTheGuessesComeBackLive)
+{
+    const DiceHistoryRecord history{{0, 1, 2, 2, 1, 0, 0, 1, 2, 1}};
+    Deliver(sr::New<DiceHistoryEvent>(history));
+    panel->CollectFromDoubleUp();
+    ASSERT_FALSE(panel->Root->get_activeSelf());
+    ASSERT_FALSE(panel->GuessButtonA->get_gameObject()->get_activeSelf());
+    ASSERT_FALSE(panel->GuessButtonA->get_interactable());
+    panel->ShakeStatePlayed.clear();
+
+    Deliver(sr::New<DiceHistoryEvent>(history));
+    EXPECT_TRUE(panel->Root->get_activeSelf());
+    EXPECT_EQ(panel->ShakeStatePlayed, DoubleUpPanel::kSecondShakeState);
+    EXPECT_FALSE(panel->Cup->get_activeSelf());
+    // The shake's end, raised by its animation.
+    Add<DiceAnimationEvents>(NewObject("DiceEvents"))->ShowGuesses();
+    for (const sr::Ref<KolviEngine::UI::Button>& button : {panel->GuessButtonA, panel->GuessButtonB, panel->GuessButtonC})
+    {
+        EXPECT_TRUE(button->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(button->get_interactable());
+    }
 }
 
 TEST_F(DoubleUpPanelTest, BadDiceAndHistoryValuesAreOneLineEachAndSkipTheirImageOrSound)

@@ -69,9 +69,10 @@ std::string ReadPayload(std::string_view hex, std::vector<uint8_t>& payload)
 
 std::string ReadHeader(const std::vector<std::string_view>& words, RoundRecording& recording)
 {
-    if (words.size() != 11 || words[0] != "round" || words[1] != "game" || words[3] != "chair" || words[5] != "seed" ||
-        words[7] != "screen")
-        return "the header is not \"round game <id> chair <chair> seed <seed> screen <width> <height> <scale>\"";
+    if ((words.size() != 11 && (words.size() != 13 || words[11] != "chairs")) || words[0] != "round" ||
+        words[1] != "game" || words[3] != "chair" || words[5] != "seed" || words[7] != "screen")
+        return "the header is not \"round game <id> chair <chair> seed <seed> screen <width> <height> <scale> [chairs "
+               "<count>]\"";
     if (!ReadNumber(words[2], int32_t(0), INT32_MAX, recording.gameId))
         return "a bad game id";
     if (!ReadNumber(words[4], int32_t(0), int32_t(255), recording.chair))
@@ -83,6 +84,8 @@ std::string ReadHeader(const std::vector<std::string_view>& words, RoundRecordin
         return "a screen outside 1 to " + std::to_string(kMaxScreenPoints) + " points";
     if (!ReadNumber(words[10], int32_t(1), kMaxScreenScale, recording.screenScale))
         return "a scale outside 1 to " + std::to_string(kMaxScreenScale);
+    if (words.size() == 13 && !ReadNumber(words[12], int32_t(1), int32_t(255), recording.chairs))
+        return "a chair count outside 1 to 255";
     return "";
 }
 
@@ -173,7 +176,10 @@ std::string RoundRecording::ToText() const
 {
     std::ostringstream out;
     out << "round game " << gameId << " chair " << chair << " seed " << seed << " screen " << screenWidth << ' '
-        << screenHeight << ' ' << screenScale << '\n';
+        << screenHeight << ' ' << screenScale;
+    if (chairs > 0)
+        out << " chairs " << chairs;
+    out << '\n';
     // The four kinds merged by frame; within a frame the users come first (a replay hands them
     // over before that frame's messages), then messages, then gestures, then the check of the
     // frame they made.

@@ -1,7 +1,7 @@
 #pragma once
 // A round recording: what a table saw from its seat on, so that the player can play the round
 // again without servers and find the first drawn frame that came out different. Its text:
-//   round game <id> chair <chair> seed <seed> screen <width> <height> <scale>
+//   round game <id> chair <chair> seed <seed> screen <width> <height> <scale> [chairs <count>]
 //   at <frame> user <user id> <table> <chair> <gold> <name's UTF-8 in hex, "-" for none>
 //   at <frame> gone <user id>
 //   at <frame> message <main> <sub> <payload hex, "-" for none>
@@ -74,6 +74,9 @@ struct RoundRecording
 
     int32_t gameId = 0;
     int32_t chair = 0;
+    // Chairs a table in the recorded room (1 to 255); 0 when the header names none, and a replay's
+    // room then has the recorded chair's and those before it.
+    int32_t chairs = 0;
     uint32_t seed = 0;
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;

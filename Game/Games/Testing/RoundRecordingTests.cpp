@@ -74,6 +74,22 @@ TEST(RoundRecordingTest, TheWrittenTextReadsBackToTheSameRecording)
     EXPECT_EQ(file.recording.checks, recording.checks);
 }
 
+// A header naming the room's chairs a table keeps them; one without keeps none.
+TEST(RoundRecordingTest, TheHeadersChairCountReadsBackAndIsNoneWithoutIt)
+{
+    RoundRecording recording = SampleRecording();
+    recording.chairs = 6;
+    const std::string text = recording.ToText();
+    EXPECT_EQ(text.substr(0, text.find('\n')), "round game 105 chair 3 seed 4000000000 screen 1440 810 2 chairs 6");
+    const RoundRecordingRead read = ParseRoundRecording(text);
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.recording.chairs, 6);
+    EXPECT_EQ(read.recording.messages, recording.messages);
+    const RoundRecordingRead without = ParseRoundRecording(SampleRecording().ToText());
+    ASSERT_EQ(without.error, "");
+    EXPECT_EQ(without.recording.chairs, 0);
+}
+
 TEST(RoundRecordingTest, CommentsAndBlankLinesAreSkipped)
 {
     const RoundRecordingRead read =
@@ -97,6 +113,10 @@ TEST(RoundRecordingTest, ABadLineIsNamedAndNothingIsKept)
         {"round game 105 chair 0 seed -1 screen 1440 810 2\n", "line 1: a bad seed"},
         {"round game 105 chair 0 seed 1 screen 0 810 2\n", "line 1: a screen outside 1 to 8192"},
         {"round game 105 chair 0 seed 1 screen 1440 810 5\n", "line 1: a scale outside 1 to 4"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 2 chairs 0\n", "line 1: a chair count outside 1 to 255"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 2 chairs 256\n", "line 1: a chair count outside 1 to 255"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 2 seats 6\n", "line 1: the header is not"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 2 chairs\n", "line 1: the header is not"},
         {header + "at 5 message 180 1 15\nat 4 message 180 1 15\n", "line 3: frame 4 comes after frame 5"},
         {header + "at -1 message 180 1 15\n", "line 2: not \"at <frame> ...\""},
         {header + "at 1000000001 check 00000000\n", "line 2: not \"at <frame> ...\""},

@@ -865,6 +865,7 @@ DEMO_GAMES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..
 DEMO_ROUND_FILES = {105: os.path.join(DEMO_GAMES_FOLDER, "AnimalWheel", "Testing", "demo_round.json")}
 DEMO_ROUND_FILES[101] = os.path.join(DEMO_GAMES_FOLDER, "Baccarat", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[107] = os.path.join(DEMO_GAMES_FOLDER, "GemBoard", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[103] = os.path.join(DEMO_GAMES_FOLDER, "SlotMachine", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[109] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[110] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round2.json")
 # The games whose room users carry the guest's gold as their balance (a fishing seat shows and

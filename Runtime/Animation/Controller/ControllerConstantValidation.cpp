@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Controller/ControllerConstantValidation.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace pelvaro::animation
@@ -75,7 +76,8 @@ bool SelectorChainsEnd(const StateMachineConstant& machine)
                 continue;
             }
             const uint32_t destination = selector.m_TransitionConstantArray[frame.next++]->m_Destination;
-            if (destination < kSelectorBase)
+            // A state, or none (kNoIndex): the chain ends.
+            if (destination < kSelectorBase || destination - kSelectorBase >= count)
                 continue;
             const uint32_t next = destination - kSelectorBase;
             if (mark[next] == 1)
@@ -220,9 +222,16 @@ const char* ValidateControllerConstant(const ControllerConstant& constant, uint3
     for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
         if (constant.m_LayerArray[l]->m_StateMachineIndex >= constant.m_StateMachineCount)
             return "m_StateMachineIndex";
+    // A motion set is a layer playing the machine: a count beyond the layers is a count alone,
+    // yet every player makes records for each.
+    const uint32_t mostMotionSets = std::max<uint32_t>(1, constant.m_LayerCount);
     for (uint32_t m = 0; m < constant.m_StateMachineCount; ++m)
+    {
+        if (constant.m_StateMachineArray[m]->m_MotionSetCount > mostMotionSets)
+            return "m_MotionSetCount";
         if (const char* fault = ValidateStateMachine(*constant.m_StateMachineArray[m], clipCount))
             return fault;
+    }
     if (constant.m_Values.IsNull() || constant.m_DefaultValues.IsNull())
         return "m_Values";
     const ValueArrayConstant& values = *constant.m_Values;

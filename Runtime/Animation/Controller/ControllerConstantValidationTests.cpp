@@ -80,6 +80,21 @@ TEST(ControllerConstantValidation, DamagedConstantsNameTheirFirstFault)
              Machine(c).m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState = 7;
          },
          "m_DestinationState"},
+        {"a selector leading to no state",
+         [](ControllerConstant& c, memory::Allocator& allocator) {
+             auto* transition = allocator.Construct<SelectorTransitionConstant>();
+             transition->m_Destination = kNoIndex;
+             auto* transitions = allocator.ConstructArray<OffsetPtr<SelectorTransitionConstant>>(1);
+             transitions[0].Set(transition);
+             auto* selector = allocator.Construct<SelectorStateConstant>();
+             selector->m_TransitionConstantCount = 1;
+             selector->m_TransitionConstantArray.Set(transitions);
+             auto* selectors = allocator.ConstructArray<OffsetPtr<SelectorStateConstant>>(1);
+             selectors[0].Set(selector);
+             Machine(c).m_SelectorStateConstantCount = 1;
+             Machine(c).m_SelectorStateConstantArray.Set(selectors);
+         },
+         nullptr},
         {"selector 30000 leading to itself",
          [](ControllerConstant& c, memory::Allocator& allocator) {
              auto* transition = allocator.Construct<SelectorTransitionConstant>();
@@ -109,6 +124,8 @@ TEST(ControllerConstantValidation, DamagedConstantsNameTheirFirstFault)
         {"a layer past the state machines",
          [](ControllerConstant& c, memory::Allocator&) { c.m_LayerArray[0]->m_StateMachineIndex = 1; },
          "m_StateMachineIndex"},
+        {"a machine of 3000000 motion sets and one layer",
+         [](ControllerConstant& c, memory::Allocator&) { Machine(c).m_MotionSetCount = 3000000; }, "m_MotionSetCount"},
         {"a missing state record",
          [](ControllerConstant& c, memory::Allocator&) { Machine(c).m_StateConstantArray[2].Set(nullptr); },
          "m_StateConstantArray"},

@@ -1,6 +1,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "Runtime/Serialize/Blob/BlobWriter.h"
 
@@ -129,6 +130,127 @@ uint64_t TransferBlobSize(const ControllerMemory& memory)
     BlobWriter writer(bytes, 0, -2);
     TransferBlobWrite(memory, writer);
     return bytes.size();
+}
+
+namespace
+{
+// Reads an image from outside field by field, any alignment, never past its end.
+struct MemoryImageReader
+{
+    const uint8_t* bytes;
+    uint64_t size;
+
+    template <class T>
+    bool Read(uint64_t at, T& value) const
+    {
+        if (at > size || sizeof(T) > size - at)
+            return false;
+        std::memcpy(&value, bytes + at, sizeof(T));
+        return true;
+    }
+    // The image offset of the count elements the offset pointer at `at` leads to.
+    bool Array(uint64_t at, uint64_t count, uint64_t elementSize, uint64_t alignment, uint64_t& target) const
+    {
+        int64_t offset = 0;
+        if (!Read(at, offset))
+            return false;
+        target = 0;
+        if (count == 0)
+            return true;
+        if (offset == 0 || offset < -int64_t(at) || offset >= int64_t(size - at))
+            return false;
+        target = uint64_t(int64_t(at) + offset);
+        return target % alignment == 0 && count <= (size - target) / elementSize;
+    }
+    bool Flag(uint64_t at) const
+    {
+        uint8_t value = 0;
+        return Read(at, value) && value <= 1;
+    }
+    bool Count(uint64_t at, uint32_t expected) const
+    {
+        uint32_t value = 0;
+        return Read(at, value) && value == expected;
+    }
+};
+
+bool MachineImageFits(const MemoryImageReader& image, uint64_t at, const StateMachineMemory& shape)
+{
+    uint64_t weights = 0;
+    if (!image.Count(at + offsetof(StateMachineMemory, m_MotionSetCount), shape.m_MotionSetCount) ||
+        !image.Array(at + offsetof(StateMachineMemory, m_MotionSetAutoWeightArray), shape.m_MotionSetCount,
+                     sizeof(float), alignof(float), weights))
+        return false;
+    for (uint64_t flag = offsetof(StateMachineMemory, m_InInterruptedTransition);
+         flag <= offsetof(StateMachineMemory, m_SlotSwapPending); ++flag)
+        if (!image.Flag(at + flag))
+            return false;
+    return true;
+}
+
+bool ValuesImageFits(const MemoryImageReader& image, uint64_t at, const ValueArray& shape)
+{
+    struct Typed
+    {
+        uint64_t countOffset, arrayOffset, elementSize, alignment;
+        uint32_t count;
+    };
+    const Typed arrays[] = {
+        {offsetof(ValueArray, m_BoolCount), offsetof(ValueArray, m_BoolValues), 1, 1, shape.m_BoolCount},
+        {offsetof(ValueArray, m_IntCount), offsetof(ValueArray, m_IntValues), 4, 4, shape.m_IntCount},
+        {offsetof(ValueArray, m_FloatCount), offsetof(ValueArray, m_FloatValues), 4, 4, shape.m_FloatCount},
+        {offsetof(ValueArray, m_PositionCount), offsetof(ValueArray, m_PositionValues), sizeof(float4),
+         alignof(float4), shape.m_PositionCount},
+        {offsetof(ValueArray, m_QuaternionCount), offsetof(ValueArray, m_QuaternionValues), sizeof(float4),
+         alignof(float4), shape.m_QuaternionCount},
+        {offsetof(ValueArray, m_ScaleCount), offsetof(ValueArray, m_ScaleValues), sizeof(float4), alignof(float4),
+         shape.m_ScaleCount},
+    };
+    for (const Typed& typed : arrays)
+    {
+        uint64_t target = 0;
+        if (!image.Count(at + typed.countOffset, typed.count) ||
+            !image.Array(at + typed.arrayOffset, typed.count, typed.elementSize, typed.alignment, target))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ControllerMemoryImageFits(const void* bytes, uint64_t size, const ControllerMemory& shape)
+{
+    const MemoryImageReader image{static_cast<const uint8_t*>(bytes), size};
+    if (!bytes || size < sizeof(ControllerMemory) ||
+        !image.Count(offsetof(ControllerMemory, m_StateMachineCount), shape.m_StateMachineCount) ||
+        !image.Count(offsetof(ControllerMemory, m_LayerCount), shape.m_LayerCount) ||
+        !image.Flag(offsetof(ControllerMemory, m_InPlayback)))
+        return false;
+    uint64_t machines = 0;
+    if (!image.Array(offsetof(ControllerMemory, m_StateMachineMemory), shape.m_StateMachineCount,
+                     sizeof(OffsetPtr<StateMachineMemory>), alignof(OffsetPtr<StateMachineMemory>), machines))
+        return false;
+    for (uint32_t m = 0; m < shape.m_StateMachineCount; ++m)
+    {
+        const StateMachineMemory* machineShape = shape.m_StateMachineMemory[m].Get();
+        const uint64_t pointer = machines + uint64_t(m) * sizeof(OffsetPtr<StateMachineMemory>);
+        uint64_t machine = 0;
+        if (!machineShape ||
+            !image.Array(pointer, 1, sizeof(StateMachineMemory), alignof(StateMachineMemory), machine) ||
+            !MachineImageFits(image, machine, *machineShape))
+            return false;
+    }
+    uint64_t weights = 0;
+    if (!image.Array(offsetof(ControllerMemory, m_LayerWeights), shape.m_LayerCount, sizeof(float), alignof(float),
+                     weights))
+        return false;
+    uint64_t values = 0;
+    if (shape.m_Values.IsNull())
+    {
+        int64_t offset = 0;
+        return image.Read(offsetof(ControllerMemory, m_Values), offset) && offset == 0;
+    }
+    return image.Array(offsetof(ControllerMemory, m_Values), 1, sizeof(ValueArray), alignof(ValueArray), values) &&
+           ValuesImageFits(image, values, *shape.m_Values);
 }
 
 StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& stateMachine, memory::Allocator& allocator)

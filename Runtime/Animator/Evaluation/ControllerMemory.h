@@ -62,6 +62,10 @@ struct ControllerMemory
 // for a 64-bit target in the writer's byte order; the size is the bytes the image takes.
 void TransferBlobWrite(const ControllerMemory& memory, BlobWriter& writer);
 uint64_t TransferBlobSize(const ControllerMemory& memory);
+// Whether size bytes (an image placed at a 16-byte boundary, read in place) hold a memory of the
+// same shape as shape (counts of machines, layers, motion sets and values) whose offsets all
+// lead inside the bytes and whose flags are 0 or 1: only then may the bytes serve as a memory.
+bool ControllerMemoryImageFits(const void* image, uint64_t size, const ControllerMemory& shape);
 
 struct StateGotoRequest
 {

@@ -13,8 +13,34 @@ constexpr int32_t kOnStateEnterSlot = 21;
 IStateMachineBehaviourCalls* g_StateMachineBehaviourCalls = nullptr;
 } // namespace
 
+namespace
+{
+std::vector<IAnimatorBehaviourHolder*>& BehaviourHolders()
+{
+    static std::vector<IAnimatorBehaviourHolder*> holders;
+    return holders;
+}
+} // namespace
+
+void AddAnimatorBehaviourHolder(IAnimatorBehaviourHolder& holder) { BehaviourHolders().push_back(&holder); }
+
+void RemoveAnimatorBehaviourHolder(IAnimatorBehaviourHolder& holder)
+{
+    std::vector<IAnimatorBehaviourHolder*>& holders = BehaviourHolders();
+    holders.erase(std::remove(holders.begin(), holders.end(), &holder), holders.end());
+}
+
 void SetStateMachineBehaviourCalls(IStateMachineBehaviourCalls* calls)
 {
+    IStateMachineBehaviourCalls* old = g_StateMachineBehaviourCalls;
+    if (old && old != calls)
+    {
+        // Copies outliving the calls that made them could never be destroyed. A release may
+        // destroy a holder's objects but not holders, so a copy of the list serves.
+        const std::vector<IAnimatorBehaviourHolder*> holders = BehaviourHolders();
+        for (IAnimatorBehaviourHolder* holder : holders)
+            holder->ReleaseBehavioursOf(*old);
+    }
     g_StateMachineBehaviourCalls = calls;
 }
 
@@ -55,6 +81,11 @@ StateRange FindStateRange(const StateRangeMap& ranges, const StateKey& key, bool
         if (entry.first == key)
             return entry.second;
     return {};
+}
+
+IStateMachineBehaviourCalls* StateMachineBehaviourPlayer::GetCalls() const
+{
+    return m_Calls ? m_Calls : g_StateMachineBehaviourCalls;
 }
 
 void StateMachineBehaviourPlayer::Bind(ScriptingObjectPtr animator, int32_t animatorInstanceID,
@@ -104,7 +135,7 @@ bool StateMachineBehaviourPlayer::FireMessage(const StateKey& key, StateMachineM
 {
     const dynamic_array<BehaviourReference>* behaviours = m_Sender.GetStateMachineBehaviours();
     const StateMachineBehaviourVectorDescription* description = m_Sender.GetStateMachineBehaviourDescription();
-    IStateMachineBehaviourCalls* calls = m_Calls ? m_Calls : g_StateMachineBehaviourCalls;
+    IStateMachineBehaviourCalls* calls = GetCalls();
     // No script side installed: no behaviour can hear it.
     if (behaviours == nullptr || description == nullptr || calls == nullptr)
         return false;
@@ -140,6 +171,9 @@ bool StateMachineBehaviourPlayer::FireMessage(const StateKey& key, StateMachineM
         call.controllerPlayable = call.appendControllerPlayable ? m_ControllerPlayable : nullptr;
         if (calls->InvokeMethod(behaviour, slot, call))
             handled = true;
+        // A method that set another controller ends this controller's message.
+        if (m_Sender.GetStateMachineBehaviourDescription() != description)
+            break;
     }
     return handled;
 }
@@ -154,16 +188,21 @@ bool StateMachineMessageQueue::Send(StateMachineBehaviourPlayer& player)
     bool handled = false;
     // Only what the step queued: a callback that evaluates again queues for the next send.
     const size_t count = m_Entries.size();
+    // The entries name the states of the controller that queued them.
+    const StateMachineBehaviourVectorDescription* description = m_Sender.GetStateMachineBehaviourDescription();
     size_t sent = 0;
-    for (; sent < count && player.IsValid(); ++sent)
+    bool replaced = false;
+    for (; sent < count && player.IsValid() && !replaced; ++sent)
     {
         const Entry entry = m_Entries[sent];
         if (player.SendStateMachineMessage(entry.fullPathID, entry.layerIndex, entry.message))
             handled = true;
+        replaced = m_Sender.GetStateMachineBehaviourDescription() != description;
     }
     if (!player.IsValid())
         m_Entries.clear();
     else
-        m_Entries.erase(m_Entries.begin(), m_Entries.begin() + std::ptrdiff_t(sent));
+        // The old controller's entries go; what the new one queued meanwhile stays.
+        m_Entries.erase(m_Entries.begin(), m_Entries.begin() + std::ptrdiff_t(replaced ? count : sent));
     return handled;
 }

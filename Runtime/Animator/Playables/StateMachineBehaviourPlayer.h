@@ -57,9 +57,28 @@ public:
     virtual int32_t GetMethodParameterCount(Object* behaviour, int32_t slot) = 0;
     // False when the method threw (logged with the behaviour's object).
     virtual bool InvokeMethod(Object* behaviour, int32_t slot, const StateMachineMessageArguments& arguments) = 0;
+    // The behaviour one animator uses for a stored one: the stored one itself when it is missing,
+    // has no script class or its class is shared between animators; otherwise a copy of it with
+    // hide flags 61 (0 when the copy is no script behaviour).
+    virtual int32_t AcquireAnimatorBehaviour(int32_t instanceID) = 0;
+    // Destroys a copy AcquireAnimatorBehaviour made; a shared or missing behaviour is left alone.
+    virtual void ReleaseAnimatorBehaviour(int32_t instanceID) = 0;
 };
 
+// What holds behaviour copies made through some calls: told before those calls are uninstalled,
+// it releases its copies through them while they still can.
+class IAnimatorBehaviourHolder
+{
+public:
+    virtual ~IAnimatorBehaviourHolder() = default;
+    virtual void ReleaseBehavioursOf(IStateMachineBehaviourCalls& calls) = 0;
+};
+// Main thread: a holder is listed from its construction to its destruction.
+void AddAnimatorBehaviourHolder(IAnimatorBehaviourHolder& holder);
+void RemoveAnimatorBehaviourHolder(IAnimatorBehaviourHolder& holder);
+
 // The script side's calls, installed with its message bridge (null uninstalls; main thread).
+// Replacing installed calls first has every holder release the copies made through them.
 void SetStateMachineBehaviourCalls(IStateMachineBehaviourCalls* calls);
 IStateMachineBehaviourCalls* GetStateMachineBehaviourCalls();
 
@@ -73,6 +92,8 @@ public:
     void Bind(ScriptingObjectPtr animator, int32_t animatorInstanceID, ScriptingObjectPtr controllerPlayable);
     // Replaces the installed script calls for this player (tests); null goes back to them.
     void SetCalls(IStateMachineBehaviourCalls* calls) { m_Calls = calls; }
+    // The calls in use: this player's, else the installed ones (null when none).
+    IStateMachineBehaviourCalls* GetCalls() const;
     // The controller was replaced or reloaded: its ranges are checked for order again.
     void OnControllerChanged() { m_CheckedDescription = nullptr; }
 

@@ -143,6 +143,12 @@ struct Controller : IStateMachineBehaviourSender, IStateMachineBehaviourCalls
             hasController = false;
         return !fake.throws;
     }
+    int32_t AcquireAnimatorBehaviour(int32_t instanceID) override
+    {
+        ADD_FAILURE() << "the player never copies behaviours";
+        return instanceID;
+    }
+    void ReleaseAnimatorBehaviour(int32_t) override { ADD_FAILURE() << "the player never copies behaviours"; }
 };
 
 ScriptingObjectPtr FakeScriptObject(uintptr_t value)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
 #include "Runtime/Animator/Evaluation/TransitionRules.h"
@@ -17,6 +18,28 @@ namespace
 constexpr int32_t kCurrentSlot = 0;
 constexpr int32_t kNextSlot = 1;
 constexpr int32_t kPassesBySource[] = {0, 2, 2, 3, 3};
+
+// The evaluation walks its own nodes every frame: the kinds it builds are final, so a type test
+// answers exactly and costs less than a cast search through the hierarchy.
+AnimationClipPlayable* ClipPlayableOfStateGraph(Playable* node)
+{
+    return node && typeid(*node) == typeid(AnimationClipPlayable) ? static_cast<AnimationClipPlayable*>(node) : nullptr;
+}
+
+AnimationPlayable* AnimationNodeOfStateGraph(Playable* node)
+{
+    if (!node)
+        return nullptr;
+    const std::type_info& kind = typeid(*node);
+    if (kind == typeid(AnimationMixerPlayable))
+        return static_cast<AnimationMixerPlayable*>(node);
+    if (kind == typeid(AnimationPosePlayable))
+        return static_cast<AnimationPosePlayable*>(node);
+    if (kind == typeid(AnimationClipPlayable))
+        return static_cast<AnimationClipPlayable*>(node);
+    // A node another party put there.
+    return dynamic_cast<AnimationPlayable*>(node);
+}
 
 const StateConstant* StateAt(const StateMachineConstant& stateMachine, int32_t index)
 {
@@ -63,7 +86,7 @@ AnimationPlayable* SlotMixer(const StateMachineOutput& output, uint32_t motionSe
     Playable* mixer = StateMixer(output, motionSet);
     if (!mixer || slot >= mixer->GetInputCount())
         return nullptr;
-    return dynamic_cast<AnimationPlayable*>(mixer->GetInput(slot));
+    return AnimationNodeOfStateGraph(mixer->GetInput(slot));
 }
 
 bool HasWeightedInput(const Playable* mixer)
@@ -94,7 +117,7 @@ void DestroySlot(Playable& stateMixer, int32_t slot, memory::Allocator& allocato
 {
     if (slot >= stateMixer.GetInputCount())
         return;
-    auto* node = dynamic_cast<AnimationPlayable*>(stateMixer.GetInput(slot));
+    auto* node = AnimationNodeOfStateGraph(stateMixer.GetInput(slot));
     Playable::Disconnect(&stateMixer, slot);
     if (node)
         DestroyTree(node, allocator);
@@ -194,7 +217,7 @@ float SetBlendWeights(const StateConstant& state, const StateMachineInput& input
                 if (port >= mixer->GetInputCount())
                     continue;
                 mixer->SetInputWeight(port, leaf.m_Weight);
-                auto* clip = dynamic_cast<AnimationClipPlayable*>(mixer->GetInput(port));
+                auto* clip = ClipPlayableOfStateGraph(mixer->GetInput(port));
                 if (!clip)
                     continue;
                 clip->SetSpeed(state.m_Speed * leaf.m_ReverseDuration);
@@ -297,7 +320,7 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
             if (!node || node->m_ClipID == kNoIndex)
                 continue;
             const int32_t port = int32_t(ordinal++);
-            auto* clip = port < mixer->GetInputCount() ? dynamic_cast<AnimationClipPlayable*>(mixer->GetInput(port))
+            auto* clip = port < mixer->GetInputCount() ? ClipPlayableOfStateGraph(mixer->GetInput(port))
                                                        : nullptr;
             if (!clip)
                 continue;
@@ -450,7 +473,7 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
             Playable* stateMixer = StateMixer(output, m);
             if (!stateMixer || stateMixer->GetInputCount() < 2)
                 continue;
-            auto* next = dynamic_cast<AnimationPlayable*>(stateMixer->GetInput(kNextSlot));
+            auto* next = AnimationNodeOfStateGraph(stateMixer->GetInput(kNextSlot));
             Playable::Disconnect(stateMixer, kNextSlot);
             DestroySlot(*stateMixer, kCurrentSlot, *allocator);
             if (next)

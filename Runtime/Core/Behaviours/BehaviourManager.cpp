@@ -6,9 +6,22 @@ namespace
 {
 // A walk fetches the behaviour this many calls ahead, then, once its bytes are there, its game
 // object and script twin half as far ahead: the three lie apart in memory, and a list larger
-// than the caches would otherwise wait on each of them in turn.
-constexpr size_t kPrefetchDistance = 8;
+// than the caches would otherwise wait on each of them in turn. Eight calls ahead (about 130 ns)
+// is less than a miss to memory takes.
+constexpr size_t kPrefetchDistance = 16;
 constexpr size_t kPrefetchReferencesDistance = kPrefetchDistance / 2;
+// A frame call reads the first 128 bytes of the behaviour, its game object and its script twin
+// (the started flag and the cached active state lie past the first line, and an object aligned
+// to 16 may start anywhere in a line, so up to three lines are fetched).
+constexpr size_t kFrameCallReadBytes = 128;
+
+inline void PrefetchFrameCallBytes(const void* object)
+{
+    const char* bytes = static_cast<const char*>(object);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + kFrameCallReadBytes - 1);
+}
 
 BehaviourManager* g_BehaviourManager = nullptr;
 FixedBehaviourManager* g_FixedBehaviourManager = nullptr;
@@ -60,16 +73,15 @@ inline Behaviour* BaseBehaviourManager::OrderRun::Next()
         {
             // A hole ahead has no behaviour to fetch.
             if (next + kPrefetchDistance < count)
-                if (const char* ahead = reinterpret_cast<const char*>(list.SlotAt(next + kPrefetchDistance).behaviour))
-                {
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(ahead + 64);
-                }
+                if (const Behaviour* ahead = list.SlotAt(next + kPrefetchDistance).behaviour)
+                    PrefetchFrameCallBytes(ahead);
             if (next + kPrefetchReferencesDistance < count)
                 if (const Behaviour* nearer = list.SlotAt(next + kPrefetchReferencesDistance).behaviour)
                 {
-                    __builtin_prefetch(nearer->GetGameObjectPtr());
-                    __builtin_prefetch(nearer->GetScriptingObject());
+                    if (const void* gameObject = nearer->GetGameObjectPtr())
+                        PrefetchFrameCallBytes(gameObject);
+                    if (const void* twin = nearer->GetScriptingObject())
+                        PrefetchFrameCallBytes(twin);
                 }
             return entry.behaviour;
         }

@@ -252,6 +252,32 @@ TEST_F(ArchiveFormatTest, ALegitimateStreamedBlockOfSixtyFourMegabytesStillReads
     EXPECT_TRUE(ReadRange(*reader, 0, size) == zeros) << "a block of " << block.size() << " stored bytes";
 }
 
+TEST_F(ArchiveFormatTest, AnArchiveOfUnderAKilobyteHoldsAFewMegabytesWhateverItsSizesClaim)
+{
+    // Real LZMA bytes whose properties ask for a 4 GiB dictionary, in a block whose stored size is
+    // the bytes present and whose decoded size claims more. The decoder keeps its dictionary while
+    // the block waits for bytes that never come, so what the reader holds after the read is what
+    // the claim made it reserve.
+    const Bytes data = MakeMixedBytes(2000, 5);
+    Bytes block = EncodeLzmaBlock(data);
+    std::fill(block.begin() + 1, block.begin() + 5, 0xFF);
+    constexpr uint64_t kFewMegabytes = 8ull << 20;
+    for (const uint32_t claimed : {0x60000000u, 0xFFFFFFF0u, 64u << 20})
+    {
+        const ByteBuilder info =
+            OneBlockInfo(claimed, uint32_t(block.size()), uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "c");
+        ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+        const Bytes bytes = archive.Raw(info.Get()).Raw(block).Get();
+        ASSERT_LT(bytes.size(), 1024u);
+        const uint64_t heldBefore = GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize();
+        ArchiveStorageReader* reader = Open(bytes, kArchiveResultOk);
+        EXPECT_EQ(ReadRange(*reader, 0, 4096), data) << "the bytes present decode; the rest of the claim never comes";
+        const uint64_t held = GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize() - heldBefore;
+        EXPECT_LT(held, kFewMegabytes) << claimed;
+        EXPECT_GT(held, uint64_t(LZMA_DICT_SIZE_MIN)) << "the decoder is still open with its dictionary";
+    }
+}
+
 TEST_F(ArchiveFormatTest, WebSignatureDecidesByVersion)
 {
     const Bytes data = MakeMixedBytes(64);

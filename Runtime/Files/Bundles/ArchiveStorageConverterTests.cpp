@@ -285,6 +285,35 @@ TEST_F(ArchiveStorageConverterTest, AStreamedBlockClaimingMoreThanItsBytesCouldD
     EXPECT_LT(std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc)), peakBefore + kSmallFixtureBytes);
 }
 
+TEST_F(ArchiveStorageConverterTest, ADownloadOfUnderAKilobyteHoldsAFewMegabytesWhateverItsBlockClaims)
+{
+    // Real LZMA bytes whose properties ask for a 4 GiB dictionary, in a streamed block whose stored
+    // size is the bytes that arrive and whose decoded size claims more. The conversion decodes
+    // what came and waits with its decoder open, so what it holds then is what the claim reserved.
+    const Bytes data = MakeMixedBytes(2000, 6);
+    Bytes block = EncodeLzmaBlock(data);
+    std::fill(block.begin() + 1, block.begin() + 5, 0xFF);
+    constexpr uint64_t kFewMegabytes = 8ull << 20;
+    for (const uint32_t claimed : {0x60000000u, 64u << 20})
+    {
+        const ByteBuilder info =
+            OneBlockInfo(claimed, uint32_t(block.size()), uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "c");
+        ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+        const Bytes source = archive.Raw(info.Get()).Raw(block).Get();
+        ASSERT_LT(source.size(), 1024u);
+        const uint64_t heldBefore = GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize();
+        OutputChoosingListener listener(PathOf("claims" + std::to_string(claimed)), kCompressionLz4, kChunk);
+        ArchiveStorageConverter converter(&listener, false);
+        EXPECT_EQ(converter.Feed(source.data(), source.size()), kArchiveResultNeedMoreData) << claimed;
+        EXPECT_FLOAT_EQ(converter.GetProgress(), float(data.size()) / float(claimed)) << "the bytes that came were converted";
+        const uint64_t held = GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize() - heldBefore;
+        EXPECT_LT(held, kFewMegabytes) << claimed;
+        EXPECT_GT(held, uint64_t(LZMA_DICT_SIZE_MIN)) << "the decoder is still open with its dictionary";
+        LogCapture quiet;
+        EXPECT_FALSE(converter.Finish(nullptr)) << "the rest of the block never came";
+    }
+}
+
 TEST_F(ArchiveStorageConverterTest, AWorkerThatCannotStartFailsTheConversionWithOneError)
 {
     const Bytes source = MakeStreamedLzmaArchive({{"CAB-one", MakeMixedBytes(5000, 3)}});

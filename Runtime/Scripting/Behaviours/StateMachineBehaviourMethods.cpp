@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Animator/Playables/StateMachineBehaviourPlayer.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Scripting/AssemblyManager.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/UserScriptCache.h"
+#include "Runtime/Serialize/Cloning/CloneObject.h"
 #include "ScriptAPI/StateMachineBehaviour.h"
 
 namespace
@@ -46,17 +48,56 @@ const sr::MethodInfo* CheckStateMachineCallback(const sr::MethodInfo* method, co
 // The engine's record goes to the script as the script's own value type, field for field.
 static_assert(sizeof(AnimatorStateInfo) == sizeof(KolviEngine::AnimatorStateInfo));
 
+// Hidden and never saved: a copy lives only as long as the animator that uses it.
+constexpr uint32_t kAnimatorBehaviourCopyHideFlags = 61;
+
+UserBehaviour* AsScriptBehaviour(Object* object)
+{
+    const int32_t classID = object ? object->GetClassID() : 0;
+    if (!object || (classID != kClassID_UserBehaviour && !IsDerivedFrom(classID, kClassID_UserBehaviour)))
+        return nullptr;
+    return static_cast<UserBehaviour*>(object);
+}
+
+// A live scripted behaviour whose class does not ask to be shared: one copy per animator.
+bool IsCopiedPerAnimator(const UserBehaviour* behaviour)
+{
+    const sr::ClassInfo* scriptClass = behaviour ? behaviour->GetScriptClass() : nullptr;
+    return scriptClass && !sr::ClassHasAttribute(scriptClass, GetManagedCallbackRegistry().sharedBetweenAnimatorsAttribute);
+}
+
 class ScriptStateMachineBehaviourCalls final : public IStateMachineBehaviourCalls
 {
 public:
+    int32_t AcquireAnimatorBehaviour(int32_t instanceID) override
+    {
+        UserBehaviour* behaviour = AsScriptBehaviour(LookUpLiveObject(instanceID));
+        if (!IsCopiedPerAnimator(behaviour))
+            return instanceID;
+        Object* copy = InstantiateObject(*behaviour);
+        UserBehaviour* scripted = AsScriptBehaviour(copy);
+        if (!scripted)
+        {
+            // Nothing the animator could call: no copy is kept.
+            if (copy)
+                DestroyObjectChecked(copy);
+            return 0;
+        }
+        scripted->SetHideFlags(kAnimatorBehaviourCopyHideFlags);
+        return scripted->GetInstanceID();
+    }
+
+    void ReleaseAnimatorBehaviour(int32_t instanceID) override
+    {
+        UserBehaviour* behaviour = AsScriptBehaviour(LookUpLiveObject(instanceID));
+        if (IsCopiedPerAnimator(behaviour))
+            DestroyObjectChecked(behaviour);
+    }
+
     Object* ResolveEnabledBehaviour(const BehaviourReference& reference) override
     {
-        Object* object = LookUpLiveObject(reference.instanceID);
-        const int32_t classID = object ? object->GetClassID() : 0;
-        if (!object || (classID != kClassID_UserBehaviour && !IsDerivedFrom(classID, kClassID_UserBehaviour)))
-            return nullptr;
-        auto& behaviour = static_cast<UserBehaviour&>(*object);
-        return behaviour.GetInstance() && behaviour.GetEnabled() ? object : nullptr;
+        UserBehaviour* behaviour = AsScriptBehaviour(LookUpLiveObject(reference.instanceID));
+        return behaviour && behaviour->GetInstance() && behaviour->GetEnabled() ? behaviour : nullptr;
     }
 
     int32_t GetMethodParameterCount(Object* behaviour, int32_t slot) override

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Host/ScriptRuntime/Core/String.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -109,14 +110,9 @@ KolviEngine::Vector2 ToScriptVector2(const Vector2f& v)
     return KolviEngine::Vector2{v.x, v.y};
 }
 
-uint8_t ColorChannel(float value)
-{
-    return uint8_t(std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 ColorRGBA32 ToVertexColor(const KolviEngine::Color& color)
 {
-    return ColorRGBA32(ColorChannel(color.r), ColorChannel(color.g), ColorChannel(color.b), ColorChannel(color.a));
+    return ToColor32(ColorRGBAf(color.r, color.g, color.b, color.a)); // a NaN channel reads as 0
 }
 
 // Scripts hear of a rebuilt font texture through the font class's static callback.

@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,6 +30,8 @@
 namespace
 {
 using TextRenderingPrivate::Font;
+using TextRenderingPrivate::UICharInfo;
+using TextRenderingPrivate::UILineInfo;
 
 constexpr int32_t kHanziCount = 3500;
 constexpr int32_t kHanziSize = 24;
@@ -180,6 +183,9 @@ void BM_PopulateCachedMixedText(benchmark::State& state)
         TextRenderingPrivate::PopulateTextGenerator(record, text, font, request);
         benchmark::DoNotOptimize(record.vertices.data());
     }
+    // The lines and quads the peer must match.
+    state.counters["lines"] = double(record.lines.size());
+    state.counters["vertices"] = double(record.vertices.size());
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
     DestroyAllLiveObjects();
     GetGraphicsCaps().maxTextureSize = savedLimit;
@@ -187,13 +193,17 @@ void BM_PopulateCachedMixedText(benchmark::State& state)
 }
 BENCHMARK(BM_PopulateCachedMixedText)->Arg(1000)->Arg(10000);
 
-// The peer: FreeType's metrics of every character cached once in a hash table, then per
-// character a lookup and a quad of four vertices written at the pen, lines wrapped at the width.
+// The peer: FreeType's metrics of every character cached once in a hash table with an atlas
+// rectangle of its own, then per character one lookup that writes what the layout writes: a quad
+// of four vertices at the pen with its atlas UVs and colour, six indices, the character's record
+// (cursor and advance) and, at the width, a line break before the word that overflows (the word's
+// quads and records moved down), as the layout wraps.
 void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
 {
     struct CachedGlyph
     {
-        float left, top, width, height, advance;
+        float left, top, right, bottom, advance;
+        float u0, v0, u1, v1;
     };
     const std::u16string text = MixedText(int32_t(state.range(0)));
     const SystemFontRecord record = LookupSystemFont("WenQuanYi Micro Hei", false, false);
@@ -205,46 +215,124 @@ void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
         return;
     }
     FT_Set_Char_Size(face, 0, kMixedSize * 64, 72, 72);
+    constexpr float kAtlas = 4096.0f;
     std::unordered_map<char16_t, CachedGlyph> glyphs;
+    float shelfX = 0, shelfY = 0, shelfHeight = 0;
     for (const char16_t character : text)
     {
         if (glyphs.count(character) || FT_Load_Char(face, character, FT_LOAD_NO_HINTING) != 0)
             continue;
         const FT_GlyphSlot slot = face->glyph;
-        glyphs[character] = {float(slot->metrics.horiBearingX) / 64.0f, float(slot->metrics.horiBearingY) / 64.0f,
-                             float(slot->metrics.width) / 64.0f, float(slot->metrics.height) / 64.0f,
-                             float(slot->advance.x) / 64.0f};
+        const float width = float(slot->metrics.width) / 64.0f, height = float(slot->metrics.height) / 64.0f;
+        const float left = std::floor(float(slot->metrics.horiBearingX) / 64.0f + 0.5f);
+        const float top = std::floor(float(slot->metrics.horiBearingY) / 64.0f + 0.5f);
+        if (shelfX + width + 1 > kAtlas)
+        {
+            shelfX = 0;
+            shelfY += shelfHeight + 1;
+            shelfHeight = 0;
+        }
+        glyphs[character] = {left, top, std::floor(left + width + 0.5f), std::floor(top - height + 0.5f),
+                             std::floor(float(slot->advance.x) / 64.0f + 0.5f), shelfX / kAtlas,
+                             (shelfY + height) / kAtlas, (shelfX + width) / kAtlas, shelfY / kAtlas};
+        shelfX += width + 1;
+        shelfHeight = std::max(shelfHeight, height);
     }
+    const auto space = glyphs.find(u' ');
+    const float spaceAdvance = space != glyphs.end() ? space->second.advance : 4.0f;
+    const float lineHeight = float(kMixedSize);
     std::vector<UIVertex> vertices(text.size() * 4);
+    std::vector<uint16_t> indices(text.size() * 6);
+    std::vector<UICharInfo> characters(text.size() + 1);
+    std::vector<UILineInfo> lines;
+    lines.reserve(text.size() + 1);
+    const ColorRGBA32 white(255, 255, 255, 255);
     for (auto _ : state)
     {
         float x = 0, y = 0;
+        size_t wordStart = 0;
+        float wordStartX = 0;
+        bool afterSpace = true;
+        lines.clear();
+        lines.push_back(UILineInfo{0, int32_t(lineHeight), 0});
         UIVertex* out = vertices.data();
-        for (const char16_t character : text)
+        uint16_t* index = indices.data();
+        for (size_t i = 0; i < text.size() && i < 16383; ++i)
         {
+            const char16_t character = text[i];
+            characters[i] = UICharInfo{Vector2f{x, y}, 0};
+            UIVertex* quad = out + i * 4;
+            if (character == u' ')
+            {
+                quad[0].position = quad[3].position = Vector3f(x, y, 0);
+                quad[1].position = quad[2].position = Vector3f(x + spaceAdvance, y, 0);
+                characters[i].charWidth = spaceAdvance;
+                x += spaceAdvance;
+                afterSpace = true;
+                continue;
+            }
             const auto found = glyphs.find(character);
             if (found == glyphs.end())
                 continue;
             const CachedGlyph& glyph = found->second;
+            if (afterSpace)
+            {
+                wordStart = i;
+                wordStartX = x;
+                afterSpace = false;
+            }
             if (x + glyph.advance > 400.0f)
             {
-                x = 0;
-                y -= float(kMixedSize);
+                // The word moves to a line of its own; a word wider than the line breaks here.
+                const size_t from = wordStartX > 0 ? wordStart : i;
+                const float dx = wordStartX > 0 ? wordStartX : x;
+                for (size_t moved = from; moved < i; ++moved)
+                {
+                    for (int32_t corner = 0; corner < 4; ++corner)
+                    {
+                        out[moved * 4 + size_t(corner)].position.x -= dx;
+                        out[moved * 4 + size_t(corner)].position.y -= lineHeight;
+                    }
+                    characters[moved].cursorPos.x -= dx;
+                    characters[moved].cursorPos.y -= lineHeight;
+                }
+                x -= dx;
+                y -= lineHeight;
+                wordStart = from;
+                wordStartX = 0;
+                characters[i].cursorPos = Vector2f{x, y};
+                lines.push_back(UILineInfo{int32_t(from), int32_t(lineHeight), y});
             }
-            const float left = x + glyph.left, top = y + glyph.top;
-            const Vector2f corners[4] = {{0, 0}, {glyph.width, 0}, {glyph.width, -glyph.height}, {0, -glyph.height}};
+            quad[0].position = Vector3f(x + glyph.left, y + glyph.top, 0);
+            quad[1].position = Vector3f(x + glyph.right, y + glyph.top, 0);
+            quad[2].position = Vector3f(x + glyph.right, y + glyph.bottom, 0);
+            quad[3].position = Vector3f(x + glyph.left, y + glyph.bottom, 0);
+            quad[0].uv0 = Vector2f(glyph.u0, glyph.v0);
+            quad[1].uv0 = Vector2f(glyph.u1, glyph.v0);
+            quad[2].uv0 = Vector2f(glyph.u1, glyph.v1);
+            quad[3].uv0 = Vector2f(glyph.u0, glyph.v1);
             for (int32_t corner = 0; corner < 4; ++corner)
-            {
-                out[corner].position = Vector3f(left + corners[corner].x, top + corners[corner].y, 0);
-                out[corner].uv0 = Vector2f(corners[corner].x / 4096.0f, -corners[corner].y / 4096.0f);
-                SetUIVertexColor(out[corner], ColorRGBA32(255, 255, 255, 255));
-            }
-            out += 4;
+                SetUIVertexColor(quad[corner], white);
+            const uint16_t base = uint16_t(i * 4);
+            index[0] = uint16_t(base + 1);
+            index[1] = uint16_t(base + 2);
+            index[2] = base;
+            index[3] = uint16_t(base + 2);
+            index[4] = uint16_t(base + 3);
+            index[5] = base;
+            index += 6;
+            characters[i].charWidth = glyph.advance;
             x += glyph.advance;
         }
+        characters[text.size()] = UICharInfo{Vector2f{x, y}, 0};
         benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::DoNotOptimize(characters.data());
+        benchmark::DoNotOptimize(lines.data());
         benchmark::ClobberMemory();
     }
+    state.counters["lines"] = double(lines.size());
+    state.counters["vertices"] = double(text.size() * 4);
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
     FT_Done_Face(face);
     FT_Done_FreeType(library);

@@ -1,7 +1,7 @@
 // Image operations beside their plain peers on 1024 x 1024 RGBA32 images: resampling to
 // 512 x 512 (beside a direct call of the stb library's resizer with the same parameters, within
 // 1.05x), a copy between equal formats (beside a memcpy per row, within 1.2x) and a mipmap
-// chain (beside a plain 2 x 2 box-filter loop over the same levels, within 1.5x).
+// chain (beside a plain 2 x 2 box-filter loop writing the same levels, within 1.5x).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -123,13 +123,19 @@ void BM_CreateMipMapPeer_BoxFilterLoop(benchmark::State& state)
                 uint8_t* out = next + size_t(y) * size_t(half) * 4;
                 for (int32_t x = 0; x < half; ++x, top += 8, bottom += 8, out += 4)
                     for (int32_t c = 0; c < 4; ++c)
-                        out[c] = uint8_t((top[c] + top[c + 4] + bottom[c] + bottom[c + 4] + 2) >> 2);
+                        out[c] = uint8_t((((top[c] + top[c + 4]) >> 1) + ((bottom[c] + bottom[c + 4]) >> 1)) >> 1);
             }
             level = next;
         }
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
+    // The loop rounds as the mip chain does, so both rows write the same levels.
+    std::vector<uint8_t> chain = MipChainBuffer();
+    CreateMipMap(chain.data(), kOperationSide, kOperationSide, 1, kTexFormatRGBA32,
+                 CalculateMipMapCount(kOperationSide, kOperationSide, 1));
+    if (chain != pixels)
+        state.SkipWithError("the box loop's levels differ from the mip chain's");
 }
 BENCHMARK(BM_CreateMipMapPeer_BoxFilterLoop)->Unit(benchmark::kMillisecond);
 } // namespace

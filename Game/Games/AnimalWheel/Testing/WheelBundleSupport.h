@@ -7,8 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "Game/Core/Bundles/BundleLoader.h"
-#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Core/Bundles/Testing/InMemoryGameBundle.h"
 #include "Game/Games/AnimalWheel/Testing/WheelSceneSupport.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 
@@ -21,19 +20,11 @@ protected:
 
     WheelBundleTest() : WheelSceneTest(&RegisterBundleClasses)
     {
-        loader = NewObject(GameCore::BundleLoader::kObjectName)->AddComponent<GameCore::BundleLoader>();
-        GameCore::BundleLoader::Install(loader.Get());
-        GameCore::ResourceLoader::get_Instance().SetGameId(kWheelGame);
-        nativeBundle = CreateObject<AssetBundle>(kMemBaseObject);
-        const sr::Ref<GameCore::LoadedBundleEntry> entry =
-            GameCore::LoadedBundleEntry::Create(GameCore::ResourceLoader::get_Instance().GetGameBundleName(0));
-        entry->Bundle = sr::Ref<KolviEngine::AssetBundle>(sr::As<KolviEngine::AssetBundle>(ToScriptObject(nativeBundle)));
-        loader->AddLoaded(entry.Get());
+        bundle.Install(NewObject(GameCore::BundleLoader::kObjectName), kWheelGame);
     }
     ~WheelBundleTest() override
     {
-        GameCore::ResourceLoader::get_Instance().ClearCaches();
-        GameCore::BundleLoader::Install(nullptr);
+        GameCore::Testing::InMemoryGameBundle::Uninstall();
     }
     static void RegisterBundleClasses(ClassRegistry& registry)
     {
@@ -47,12 +38,10 @@ protected:
         // Bundles keep their paths in lower case, as the content writer stores them.
         std::string path = "assets/sprites/" + name + ".png";
         std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        nativeBundle->m_Container.emplace(path, AssetInfo{0, 0, PPtr<Object>(sprite->GetInstanceID())});
-        nativeBundle->RebuildLookups();
+        bundle.Add(path, sprite->GetInstanceID());
         return sprite;
     }
 
-    sr::Ref<GameCore::BundleLoader> loader;
-    AssetBundle* nativeBundle = nullptr;
+    GameCore::Testing::InMemoryGameBundle bundle;
 };
 } // namespace AnimalWheel::Testing

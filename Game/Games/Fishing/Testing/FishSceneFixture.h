@@ -8,9 +8,8 @@
 
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Bundles/Testing/InMemoryGameBundle.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Fishing/Fish.h"
 #include "Game/Games/Fishing/FishBullet.h"
 #include "Game/Games/Fishing/FishCannon.h"
@@ -24,7 +23,6 @@
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -72,14 +70,7 @@ protected:
         background->backgroundParent = background->get_transform();
         FishBackgroundOf<Variant>::Current = background.Get();
 
-        loader = NewObject(GameCore::BundleLoader::kObjectName)->template AddComponent<GameCore::BundleLoader>();
-        GameCore::BundleLoader::Install(loader.Get());
-        GameCore::ResourceLoader::get_Instance().SetGameId(kGame);
-        nativeBundle = CreateObject<AssetBundle>(kMemBaseObject);
-        const sr::Ref<GameCore::LoadedBundleEntry> entry =
-            GameCore::LoadedBundleEntry::Create(GameCore::ResourceLoader::get_Instance().GetGameBundleName(0));
-        entry->Bundle = sr::Ref<KolviEngine::AssetBundle>(sr::As<KolviEngine::AssetBundle>(ToScriptObject(nativeBundle)));
-        loader->AddLoaded(entry.Get());
+        bundle.Install(NewObject(GameCore::BundleLoader::kObjectName), kGame);
     }
     ~FishSceneTest() override
     {
@@ -88,8 +79,7 @@ protected:
         Manager::Instance().burstCentre = nullptr;
         Manager::SetSpeedTable({});
         Tweening::TweenManager::KillAll();
-        GameCore::ResourceLoader::get_Instance().ClearCaches();
-        GameCore::BundleLoader::Install(nullptr);
+        GameCore::Testing::InMemoryGameBundle::Uninstall();
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
         FishTableViewOf<Variant>::Current = nullptr;
         CannonSeatOf<Variant>::Current = nullptr;
@@ -118,7 +108,7 @@ protected:
                 ->get_transform()
                 ->set_localPosition({float(slot), 0, 0});
         prefab->template AddComponent<FishType>()->catchEffect = catchEffect;
-        return AddPrefab(prefab);
+        return bundle.AddPrefab(prefab);
     }
     // A cannon prefab "cannon<kind>" with its muzzle half a unit in front and its animated gun.
     sr::Ref<KolviEngine::GameObject> AddCannonPrefab(int32_t kind)
@@ -129,7 +119,7 @@ protected:
         muzzle->get_transform()->set_localPosition({0, 0.5f, 0});
         NewObject(CannonType::kAnimatorChild, prefab);
         prefab->template AddComponent<CannonType>()->muzzle = muzzle->get_transform();
-        return AddPrefab(prefab);
+        return bundle.AddPrefab(prefab);
     }
     // The bullet prefabs "bullet<kind>" of every kind a cannon fires, and kind 0.
     void AddBulletPrefabs()
@@ -139,7 +129,7 @@ protected:
             KolviEngine::GameObject* prefab = NewObject((BulletType::kPrefabPrefix + std::to_string(kind)).c_str());
             prefab->SetActive(false);
             prefab->template AddComponent<BulletType>();
-            AddPrefab(prefab);
+            bundle.AddPrefab(prefab);
         }
     }
     // A seat of the server chair at the view chair, its mount at the world point, showing coins.
@@ -171,14 +161,6 @@ protected:
                 bullets.push_back(bullet.Get());
         return bullets;
     }
-    sr::Ref<KolviEngine::GameObject> AddPrefab(KolviEngine::GameObject* prefab)
-    {
-        const int32_t instanceID = prefab->GetInstanceID();
-        const std::string name = GameCore::Utf8(prefab->get_name().Get());
-        nativeBundle->m_Container.emplace("assets/prefabs/" + name + ".prefab", AssetInfo{0, 0, PPtr<Object>(instanceID)});
-        nativeBundle->RebuildLookups();
-        return sr::Ref<KolviEngine::GameObject>(prefab);
-    }
     static FishSpawnRecord Record(int32_t id, int32_t kind, std::initializer_list<int32_t> subKinds = {})
     {
         FishSpawnRecord record{};
@@ -203,8 +185,7 @@ protected:
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     sr::Ref<TableViewClassOf<Variant>> view;
     sr::Ref<BackgroundClassOf<Variant>> background;
-    sr::Ref<GameCore::BundleLoader> loader;
-    AssetBundle* nativeBundle = nullptr;
+    GameCore::Testing::InMemoryGameBundle bundle;
     GamePlatform::LogRecorder log;
 };
 } // namespace Fishing::Testing

@@ -5,10 +5,9 @@
 // loaded, so the fish are made through the resource loader as the table makes them.
 #include <string>
 
-#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Bundles/Testing/InMemoryGameBundle.h"
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
@@ -18,7 +17,6 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
-#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "ScriptAPI/Rendering/Settings.h"
@@ -62,14 +60,7 @@ protected:
         stage->effectLayer = NewObject("effect layer")->get_transform();
         FishStage::Instance = stage.Get();
 
-        loader = NewObject(GameCore::BundleLoader::kObjectName)->AddComponent<GameCore::BundleLoader>();
-        GameCore::BundleLoader::Install(loader.Get());
-        GameCore::ResourceLoader::get_Instance().SetGameId(kGame);
-        nativeBundle = CreateObject<AssetBundle>(kMemBaseObject);
-        const sr::Ref<GameCore::LoadedBundleEntry> entry =
-            GameCore::LoadedBundleEntry::Create(GameCore::ResourceLoader::get_Instance().GetGameBundleName(0));
-        entry->Bundle = sr::Ref<KolviEngine::AssetBundle>(sr::As<KolviEngine::AssetBundle>(ToScriptObject(nativeBundle)));
-        loader->AddLoaded(entry.Get());
+        bundle.Install(NewObject(GameCore::BundleLoader::kObjectName), kGame);
     }
     ~ThirdFishSceneTest() override
     {
@@ -80,8 +71,7 @@ protected:
         FishGameData::get_Instance().HalfChairCount = 0;
         FishManager::SpeedTable = {};
         Tweening::TweenManager::KillAll();
-        GameCore::ResourceLoader::get_Instance().ClearCaches();
-        GameCore::BundleLoader::Install(nullptr);
+        GameCore::Testing::InMemoryGameBundle::Uninstall();
         FishTablePanel::Instance = nullptr;
         FishStage::Instance = nullptr;
         FishStage::CurrentScene = -1;
@@ -109,7 +99,7 @@ protected:
                 ->get_transform()
                 ->set_localPosition({float(anchor), 0, 0});
         prefab->AddComponent<Fish>()->effectKind = effectKind;
-        return AddPrefab(prefab);
+        return bundle.AddPrefab(prefab);
     }
     // The bullet prefabs "bullet<kind>" of the four kinds a cannon fires.
     void AddBulletPrefabs()
@@ -119,7 +109,7 @@ protected:
             KolviEngine::GameObject* prefab = NewObject((Bullet::kPrefabPrefix + std::to_string(kind)).c_str());
             prefab->SetActive(false);
             prefab->AddComponent<Bullet>();
-            AddPrefab(prefab);
+            bundle.AddPrefab(prefab);
         }
     }
     // A seat view of the server chair at the world point with a bare cannon (its muzzle on it).
@@ -159,14 +149,6 @@ protected:
                 bullets.push_back(bullet.Get());
         return bullets;
     }
-    sr::Ref<KolviEngine::GameObject> AddPrefab(KolviEngine::GameObject* prefab)
-    {
-        const int32_t instanceID = prefab->GetInstanceID();
-        const std::string name = GameCore::Utf8(prefab->get_name().Get());
-        nativeBundle->m_Container.emplace("assets/prefabs/" + name + ".prefab", AssetInfo{0, 0, PPtr<Object>(instanceID)});
-        nativeBundle->RebuildLookups();
-        return sr::Ref<KolviEngine::GameObject>(prefab);
-    }
     static FishSpawnRecord Spawn(int32_t id, int32_t kind, std::initializer_list<int32_t> subKinds = {})
     {
         FishSpawnRecord record{};
@@ -184,8 +166,7 @@ protected:
 
     FishTablePanel panel;
     sr::Ref<FishStage> stage;
-    sr::Ref<GameCore::BundleLoader> loader;
-    AssetBundle* nativeBundle = nullptr;
+    GameCore::Testing::InMemoryGameBundle bundle;
     GamePlatform::LogRecorder log;
 };
 } // namespace FishingThird::Testing

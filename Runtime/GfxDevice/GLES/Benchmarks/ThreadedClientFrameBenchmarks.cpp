@@ -1,8 +1,9 @@
 // Frames of 1,000 small draws on llvmpipe: the OpenGL ES device called directly (the peer)
 // against the same device behind a threaded client, whose render thread makes the GL calls.
-// A frame ends once its calls were made: the threaded client's when its render thread has
-// replayed them (a fence waited on), so both rows time recording and drawing. Real time gives
-// frames per second; CPU time is the calling (main) thread's alone.
+// A frame ends once it is drawn: its calls finished on the device (llvmpipe rasterises on its own
+// threads after the calls return), the threaded client's once its render thread replayed them and
+// waited the same, so both rows time recording, replay and drawing. Real time gives frames per
+// second; CPU time is the calling (main) thread's alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -72,10 +73,9 @@ void RunFrames(benchmark::State& state, uint32_t creationFlags)
         }
         device.EndFrame();
         device.PresentBackBuffer();
-        // The direct device has no fence: its calls were made on this thread.
-        device.WaitOnCPUFence(device.InsertCPUFence());
+        // The threaded client replays the frame and waits for its render thread's finish.
+        device.FinishRendering();
     }
-    device.FinishRendering();
     device.DeleteBuffer(buffer);
     device.DestroyGpuProgram(program);
     state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);

@@ -1,0 +1,463 @@
+// The road to the fishing tables in the real player on the hall's own bundle against the demo's
+// servers (test_peer.py's demo, the tables' demo rounds paced by the road's frames) and a content
+// server offering the hall's content: a finger from the guest's login through the carousel, the
+// room and its tables to the first chair of table 0, beside the demo's other player on chair 1.
+// There the table opens with both seats and the round's fish, three taps shoot toward their
+// points, and with auto fire on the bullets hit until the server's catch kills its fish and pays
+// the seat. The screens are read on this side, the wire and the ledger on the servers' side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Classes/FingerRoadTestSupport.h"
+#include "Classes/LauncherRunTestSupport.h"
+#include "Content/Games/FishingTable.h"
+#include "Game/Core/Data/UserData.h"
+#include "Game/Core/Data/UserList.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Fishing/CannonSeat.h"
+#include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/Fishing/FishEvents.h"
+#include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/FishRecords.h"
+#include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/UI/AppRoot.h"
+#include "Game/Hall/UI/Lobby/RoomEntryView.h"
+#include "Game/Hall/UI/Lobby/RoomView.h"
+#include "Game/Hall/UI/Lobby/TableListView.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
+#include "Host/Http/Testing/HttpTestPeer.h"
+#include "ScriptAPI/Application.h"
+
+namespace playerfishingroadtest
+{
+using namespace fingerroad;
+
+// The demo's guest gold, which every chair's ledger starts from (test_peer.py's demo, the tables'
+// round files).
+constexpr int64_t kGuestGold = 123456789;
+constexpr int32_t kOwnChair = 0;
+// The three taps, in points of the 720 x 405 screen: toward the left wall, the upper middle and the
+// right, above the own cannon at the bottom.
+constexpr uikit::Point kTaps[] = {{12, 250}, {300, 110}, {520, 180}};
+// The wire's shot and hit requests (the tables' records).
+constexpr int32_t kShotSubId = 2;
+constexpr int32_t kHitSubId = 3;
+constexpr size_t kShotAngleOffset = 4, kShotLevelOffset = 8, kShotBytes = 21;
+constexpr size_t kHitChairOffset = 0, kHitFishIdOffset = 2, kHitMultipleOffset = 14, kHitBytes = 18;
+// The demo server answers every third hit with a catch paying five times the fish's multiple.
+constexpr int32_t kHitsACatch = 3;
+constexpr int64_t kWonPerMultiple = 5;
+
+template<class Variant>
+class FishingRoad final : public FingerRoad
+{
+public:
+    using View = Fishing::FishTableViewOf<Variant>;
+    using Player = Fishing::FishPlayerControllerOf<Variant>;
+    using Registry = Fishing::FishManager<Variant>;
+
+    FishingRoad(int32_t gameId, std::string notes) : m_GameId(gameId), m_NotesPath(std::move(notes)) {}
+
+    // The round runs on the engine's clock once the game is there, the clock the fish swim by: a
+    // slow frame rate stretches neither.
+    void Frame(uint64_t frame) override
+    {
+        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
+        if (room && room->get_IsLoggedIn() && room->GetGame())
+        {
+            if (!m_PacedSince)
+                m_PacedSince = Now();
+            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
+        }
+        FingerRoad::Frame(frame);
+    }
+
+private:
+    const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
+    const std::vector<std::function<bool()>> m_Stages = {
+        [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
+        [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
+        [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
+        [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
+        [this] { return EnterTheTable(); },   [this] { return SeeTheTableOpen(); },
+        [this] { return TapThree(); },        [this] { return CatchAFish(); },
+        [this] { return SettleTheCoins(); },
+    };
+
+    static sr::Ref<HallView> Hall() { return HallView::get_Instance(); }
+    static sr::Ref<GameCarousel> Carousel()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view ? view->carousel : nullptr;
+    }
+    static sr::Ref<RoomView> Rooms()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view && view->roomView ? view->roomView->GetComponent<RoomView>() : nullptr;
+    }
+    static sr::Ref<TableListView> Tables()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view && view->tableView ? view->tableView->GetComponent<TableListView>() : nullptr;
+    }
+    // The first chair of table 0: in a room of many tables every list item is a table.
+    static sr::Ref<TableSeat> OwnSeatInTheList()
+    {
+        const sr::Ref<TableListView> tables = Tables();
+        const sr::Ref<TableItem> item = tables ? tables->FindItem(0) : nullptr;
+        return item ? item->SeatAt(kOwnChair) : nullptr;
+    }
+    // The seats of the table view that stand shown.
+    static int32_t SeatsShown()
+    {
+        int32_t shown = 0;
+        for (const auto& seat : View::Current->seats)
+            if (KolviEngine::Object::IsTruthy(seat.Get()) && seat->get_gameObject()->get_activeSelf())
+                ++shown;
+        return shown;
+    }
+    static Fishing::CannonSeatOf<Variant>* OwnSeat()
+    {
+        Player* player = Player::Current;
+        return player && KolviEngine::Object::IsTruthy(player->OwnCannon.Get()) ? player->OwnCannon->seat.Get() : nullptr;
+    }
+
+    bool ReachTheLobby()
+    {
+        if (!Hall() || AppState::LobbyHome != AppRoot::GetState() || TipShown() || !IconsReady())
+            return NotYet(1800, "no lobby free of tips with its games' icons ready after the login");
+        return Now() >= m_StageStartTime + 1;
+    }
+
+    // A finger on the game's icon where it shows, else on the icon at the carousel's right end,
+    // until the game stands at the centre.
+    bool TurnToTheCentre()
+    {
+        const sr::Ref<GameCarousel> carousel = Carousel();
+        if (!carousel || carousel->IsAnyIconMoving() || TipShown() || Now() < m_LastIconTap + 0.5f)
+            return NotYet(900, "the carousel did not stand still");
+        const sr::Ref<GameIcon> centre = carousel->CentreIcon();
+        if (centre && centre->GameId == m_GameId)
+        {
+            std::fprintf(stderr, "carousel: game %d at the centre\n", m_GameId);
+            return true;
+        }
+        if (m_IconTaps == 3 * GameCarousel::kSlotCount)
+            return NotYet(0, "the fishing game's icon did not reach the carousel's centre");
+        sr::Ref<GameIcon> target = carousel->Icons().empty() ? nullptr : carousel->Icons().back();
+        for (const sr::Ref<GameIcon>& icon : carousel->Icons())
+            if (icon && icon->GameId == m_GameId)
+                target = icon;
+        ++m_IconTaps;
+        m_LastIconTap = Now();
+        Tap(target ? target->get_transform().Get() : nullptr, "icon to turn the carousel by");
+        return false;
+    }
+
+    bool TapTheIcon()
+    {
+        const sr::Ref<GameIcon> icon = Carousel()->CentreIcon();
+        if (icon->IsGreyed())
+            return NotYet(600, "the fishing game's icon stayed greyed");
+        return Tap(icon->get_transform().Get(), "fishing game's icon");
+    }
+
+    bool ShowTheRoom()
+    {
+        const sr::Ref<RoomView> rooms = Rooms();
+        if (AppRoot::GetState() != AppState::LobbyRoom || !rooms || !rooms->entryView || !rooms->currentRoom)
+            return NotYet(600, "no room mode after the icon's tap");
+        std::fprintf(stderr, "room: \"%s\" of game %d\n", rooms->currentRoom->get_Text2()->ToUtf8().c_str(),
+                     rooms->currentRoom->get_GameId());
+        Pause(2);
+        return true;
+    }
+
+    bool TapTheRoom()
+    {
+        if (TipShown())
+            return NotYet(600, "a tip stayed over the rooms");
+        return Tap(Rooms()->entryView->hitArea->get_transform().Get(), "room's entry");
+    }
+
+    // The room's tables past their intro, the own chair's seat standing still.
+    bool ShowTheTables()
+    {
+        const sr::Ref<TableSeat> seat = OwnSeatInTheList();
+        if (AppRoot::GetState() != AppState::LobbyTable || !Tables() || !seat || !seat->hitArea)
+            return NotYet(600, "no tables after the room's tap");
+        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(PathOf(seat->hitArea->get_transform().Get()));
+        const bool still = centre && m_SeatAt && centre->x == m_SeatAt->x && centre->y == m_SeatAt->y;
+        m_SeatAt = centre;
+        if (Now() < m_StageStartTime + TableListView::kIntroSeconds || !still)
+            return NotYet(600, "the tables did not stand still");
+        std::fprintf(stderr, "tables: %d players in the room\n", GameCore::UserList::get_Instance()->get_Count());
+        return true;
+    }
+
+    // The table's scene with the own cannon; the catches are watched from here on.
+    bool EnterTheTable()
+    {
+        if (!View::Current || !OwnSeat() || AppRoot::GetState() != AppState::InGame)
+            return NotYet(1800, "no fishing table with the own cannon after the seat");
+        const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();
+        std::fprintf(stderr, "table: scene \"%s\", guest at table %d chair %d\n",
+                     KolviEngine::Application::get_loadedLevelName()->ToUtf8().c_str(), me->get_TableId(), me->get_ChairId());
+        m_OnCatch = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+            // The table reports the other seat's hits too; the server pays whichever chair hit.
+            if (const auto* caught = sr::As<Fishing::CatchEvent>(event.Get()); caught && !m_Catch)
+                if (const Fishing::CatchRecord record = caught->Value; record.Chair == kOwnChair)
+                    m_Catch = record;
+        });
+        GameCore::AddSceneListeners([this](auto add) { add(Fishing::FishEventId::Catch, m_OnCatch); });
+        return true;
+    }
+
+    // Within 10 s of the seat both seats, and at least ten fish of five kinds have swum in (a
+    // batch's fish leave the water about as the next comes).
+    bool SeeTheTableOpen()
+    {
+        for (const auto& fish : Registry::Instance().Fishes())
+            if (KolviEngine::Object::IsTruthy(fish.Get()))
+            {
+                m_FishSeen.insert(fish->id);
+                m_KindsSeen.insert(fish->kind);
+            }
+        m_MostSeats = std::max(m_MostSeats, SeatsShown());
+        if (SeatsShown() < 2 || m_FishSeen.size() < 10 || m_KindsSeen.size() < 5)
+        {
+            if (Now() > m_StageStartTime + 10)
+                Fail("the table did not show two seats and ten fish of five kinds within 10 s (at most " +
+                     std::to_string(m_MostSeats) + " seats, " + std::to_string(m_FishSeen.size()) + " fish of " +
+                     std::to_string(m_KindsSeen.size()) + " kinds)");
+            return false;
+        }
+        std::fprintf(stderr, "open: %d seats, at least 10 fish of at least 5 kinds\n", SeatsShown());
+        return true;
+    }
+
+    // The own cannon's muzzle on the screen, in points.
+    static uikit::Point CannonPoint()
+    {
+        const KolviEngine::Vector3 at =
+            View::Current->tableCamera->WorldToScreenPoint(Player::Current->OwnCannon->get_transform()->get_position());
+        const double height = uikit::Screen::Main().Bounds().size.height;
+        const double scale = uikit::Screen::Main().Scale();
+        return {at.x / scale, height - at.y / scale};
+    }
+
+    // The three taps half a second apart; the angle each point makes with the straight-up line
+    // from the cannon (right of it positive), as the shot carries it in radians.
+    bool TapThree()
+    {
+        if (Now() < m_LastTap + 0.5f)
+            return false;
+        if (m_Angles.size() == std::size(kTaps))
+        {
+            Pause(0.5f);
+            return true;
+        }
+        const uikit::Point cannon = CannonPoint();
+        const uikit::Point tap = kTaps[m_Angles.size()];
+        m_Angles.push_back(std::atan2(tap.x - cannon.x, cannon.y - tap.y));
+        m_LastTap = Now();
+        m_Fingers->Tap(tap);
+        return false;
+    }
+
+    // Auto fire on until the server's first catch for the own chair: its fish dies. (The seat's
+    // coins may lag the catch's by the shots still on their way; they settle below.)
+    bool CatchAFish()
+    {
+        if (!View::Current->autoFire)
+            View::Current->ToggleAutoFire();
+        if (!m_Catch)
+            return NotYet(3600, "no catch within a minute of auto fire");
+        if (!m_CaughtSeen)
+        {
+            m_CaughtSeen = true;
+            return false;
+        }
+        const Fishing::CatchRecord caught = *m_Catch;
+        Fishing::FishOf<Variant>* fish = Registry::Instance().FindById(caught.FishId);
+        if (KolviEngine::Object::IsTruthy(fish) && !fish->isDead)
+        {
+            Fail("the catch of fish " + std::to_string(caught.FishId) + " left it alive");
+            return false;
+        }
+        std::fprintf(stderr, "catch: fish %d dead\n", int(caught.FishId));
+        View::Current->ToggleAutoFire();
+        m_CaughtId = caught.FishId;
+        return true;
+    }
+
+    // Auto fire off: once the last bullets have hit or gone and the server answered, the seat
+    // shows the ledger's balance.
+    bool SettleTheCoins()
+    {
+        if (m_Frame < m_StageStart + 180)
+            return false;
+        Fishing::CannonSeatOf<Variant>* seat = OwnSeat();
+        std::ofstream notes(m_NotesPath);
+        for (const float angle : m_Angles)
+            notes << "angle " << angle << "\n";
+        notes << "caught " << m_CaughtId << "\ncoins " << (seat ? seat->Coins : -1) << " label "
+              << (seat ? seat->LabelCoins() : -1) << "\n";
+        std::fprintf(stderr, "settled: notes written\n");
+        return true;
+    }
+
+    const int32_t m_GameId;
+    const std::string m_NotesPath;
+    int m_IconTaps = 0;
+    float m_LastIconTap = -100, m_LastTap = -100;
+    std::optional<float> m_PacedSince;
+    std::optional<uikit::Point> m_SeatAt;
+    std::vector<float> m_Angles;
+    sr::Ref<GameCore::EventCallback> m_OnCatch;
+    std::optional<Fishing::CatchRecord> m_Catch;
+    bool m_CaughtSeen = false;
+    std::set<int32_t> m_FishSeen, m_KindsSeen;
+    int32_t m_MostSeats = 0;
+    int32_t m_CaughtId = 0;
+};
+
+// The road's notes: the taps' angles, the caught fish and the seat's coins at the end.
+struct RoadNotes
+{
+    std::vector<float> angles;
+    int32_t caught = 0;
+    int64_t coins = 0, label = 0;
+};
+
+RoadNotes ReadNotes(const std::string& path)
+{
+    RoadNotes notes;
+    std::ifstream file(path);
+    std::string word;
+    while (file >> word)
+    {
+        if (word == "angle")
+            file >> notes.angles.emplace_back();
+        else if (word == "caught")
+            file >> notes.caught;
+        else if (word == "coins")
+            file >> notes.coins;
+        else if (word == "label")
+            file >> notes.label;
+    }
+    return notes;
+}
+
+std::vector<uint8_t> PayloadBytes(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes.push_back(uint8_t(std::stoi(hex.substr(at, 2), nullptr, 16)));
+    return bytes;
+}
+
+template<class T>
+T Field(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    T value{};
+    if (offset + sizeof(T) <= bytes.size())
+        std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+template<class Variant>
+void ExpectTheRoadToTheFishingTable(int32_t gameId, const char* folderName)
+{
+    GamePlatform::PeerProcess hall(GamePlatform::PacedDemoScript());
+    ASSERT_NE(hall.Port("entry"), 0);
+    ASSERT_NE(hall.Port("room"), 0);
+    TemporaryFolder folder(folderName);
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
+    ASSERT_NE(content.Port(), 0);
+    const std::string notesPath = folder.Path() + "/road-notes.txt";
+    const std::string game = std::to_string(gameId);
+    EXPECT_EXIT(
+        {
+            FishingRoad<Variant> road(gameId, notesPath);
+            std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
+        },
+        testing::ExitedWithCode(0),
+        "carousel: game " + game + " at the centre\n(.|\n)*"
+        "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
+        "open: 2 seats, at least 10 fish of at least 5 kinds\n(.|\n)*"
+        "catch: fish [0-9]+ dead\n(.|\n)*"
+        "road: done");
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
+    const RoadNotes notes = ReadNotes(notesPath);
+    ASSERT_EQ(notes.angles.size(), std::size(kTaps));
+    // The three taps went out as the first three shots, each at its point's angle.
+    const auto shots = Received(headers, "room", GameHall::IGameConnection::kGameMainId, kShotSubId);
+    ASSERT_GE(shots.size(), std::size(kTaps));
+    for (size_t i = 0; i < std::size(kTaps); ++i)
+    {
+        const std::vector<uint8_t> shot = PayloadBytes(shots[i].payloadHex);
+        ASSERT_EQ(shot.size(), kShotBytes);
+        EXPECT_NEAR(Field<float>(shot, kShotAngleOffset), notes.angles[i], 0.02f) << "tap " << i;
+    }
+    // The server's ledger in the order the requests came: a shot takes its level and its echo
+    // brings the balance; every third hit (of either seat's bullets) pays its chair five times
+    // the multiple, the first paid to the own chair naming the caught fish. The first variant's
+    // seat takes a catch's balance too; the second's shows a catch's win only through the
+    // reward's delayed score (the catch rewards' own work), so its seat shows the last echo's.
+    int64_t ledger = kGuestGold, lastEcho = kGuestGold;
+    size_t hits = 0;
+    std::optional<int32_t> firstCaught;
+    for (const GamePlatform::PeerProcess::Header& header : headers)
+    {
+        if (header.listener != "room" || header.fields[1] != GameHall::IGameConnection::kGameMainId)
+            continue;
+        const std::vector<uint8_t> payload = PayloadBytes(header.payloadHex);
+        if (header.fields[2] == kShotSubId)
+        {
+            ASSERT_EQ(payload.size(), kShotBytes);
+            ledger -= Field<int32_t>(payload, kShotLevelOffset);
+            lastEcho = ledger;
+        }
+        else if (header.fields[2] == kHitSubId && ++hits % kHitsACatch == 0)
+        {
+            ASSERT_EQ(payload.size(), kHitBytes);
+            if (Field<int16_t>(payload, kHitChairOffset) != kOwnChair)
+                continue;
+            if (!firstCaught)
+                firstCaught = Field<int32_t>(payload, kHitFishIdOffset);
+            ledger += kWonPerMultiple * Field<int32_t>(payload, kHitMultipleOffset);
+        }
+    }
+    EXPECT_GE(hits, size_t(kHitsACatch));
+    EXPECT_EQ(firstCaught, std::optional<int32_t>(notes.caught));
+    const int64_t shown = std::is_same_v<Variant, Fishing::FirstVariant> ? ledger : lastEcho;
+    EXPECT_EQ(notes.coins, shown);
+    EXPECT_EQ(notes.label, shown);
+}
+
+TEST(KolviPlayerFishingRoadDeathTest, TheGuestSeatedAtTheFishingTableSeesItsFishShootsThreeTapsAndIsPaidForACatch)
+{
+    ExpectTheRoadToTheFishingTable<Fishing::FirstVariant>(GamesContent::kFishingGameId, "player-fishing-road");
+}
+
+TEST(KolviPlayerFishingRoadDeathTest, TheGuestSeatedAtTheSecondFishingTableSeesItsFishShootsThreeTapsAndIsPaidForACatch)
+{
+    ExpectTheRoadToTheFishingTable<Fishing::SecondVariant>(GamesContent::kSecondFishingGameId, "player-fishing2-road");
+}
+} // namespace playerfishingroadtest
