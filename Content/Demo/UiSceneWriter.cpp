@@ -225,6 +225,24 @@ sr::Ref<KolviEngine::RectTransform> UiWriting::RectTransformOf(const std::string
     return UiSceneWriter::ReferenceTo<KolviEngine::RectTransform>(transform->GetInstanceID(), transform);
 }
 
+sr::Ref<KolviEngine::Transform> UiWriting::TransformOf(const std::string& path) const
+{
+    Transform* transform = objects.at(path)->QueryTransform();
+    return UiSceneWriter::ReferenceTo<KolviEngine::Transform>(transform->GetInstanceID(), transform);
+}
+
+sr::Ref<KolviEngine::GameObject> UiWriting::GameObjectOf(const std::string& path) const
+{
+    Kolvi::GameObject* object = objects.at(path);
+    return UiSceneWriter::ReferenceTo<KolviEngine::GameObject>(object->GetInstanceID(), object);
+}
+
+sr::Ref<KolviEngine::Sprite> UiWriting::SpriteOf(const std::string& name) const
+{
+    Sprite* sprite = sprites.at(name);
+    return UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite);
+}
+
 sr::Ref<sr::Object> UiWriting::BehaviourOf(const std::string& path, const sr::ClassInfo& behaviourClass) const
 {
     Kolvi::GameObject& object = *objects.at(path);
@@ -296,6 +314,14 @@ void PlaceCentred(Kolvi::GameObject& object, const CentredRect& rect)
 std::function<void(Kolvi::GameObject&)> Centred(CentredRect rect)
 {
     return [rect](Kolvi::GameObject& object) { PlaceCentred(object, rect); };
+}
+
+std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown)
+{
+    return [rect, shown](Kolvi::GameObject& object) {
+        PlaceCentred(object, rect);
+        object.SetActive(shown);
+    };
 }
 
 void Stretch(Kolvi::GameObject& object)

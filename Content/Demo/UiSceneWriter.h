@@ -48,6 +48,11 @@ struct UiWriting
 
     // A stored reference to the rect transform of the game object of that path.
     sr::Ref<KolviEngine::RectTransform> RectTransformOf(const std::string& path) const;
+    // The same for its transform and for the game object itself.
+    sr::Ref<KolviEngine::Transform> TransformOf(const std::string& path) const;
+    sr::Ref<KolviEngine::GameObject> GameObjectOf(const std::string& path) const;
+    // A stored reference to the sprite of that name.
+    sr::Ref<KolviEngine::Sprite> SpriteOf(const std::string& name) const;
     // A stored reference to the script behaviour of that class on the game object of that path;
     // null when it has none. Behaviours written after the one referring to them are named from
     // its `link` step.
@@ -209,6 +214,8 @@ KolviEngine::Color ScriptColor(float r, float g, float b, float a = 1.0f);
 void PlaceCentred(Kolvi::GameObject& object, const CentredRect& rect);
 // PlaceCentred as a game object's configure step.
 std::function<void(Kolvi::GameObject&)> Centred(CentredRect rect);
+// The same, shown only when told.
+std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown);
 // Over the whole parent.
 void Stretch(Kolvi::GameObject& object);
 // A middle-centred text of the file's font at the size, white unless told.

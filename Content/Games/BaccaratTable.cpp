@@ -171,32 +171,11 @@ std::function<void(Kolvi::GameObject&)> Drawn(BundleDescription& bundle, const s
     };
 }
 
-sr::Ref<KolviEngine::GameObject> ReferenceToObject(UiWriting& writing, const std::string& path)
-{
-    Kolvi::GameObject* object = writing.objects.at(path);
-    return UiSceneWriter::ReferenceTo<KolviEngine::GameObject>(object->GetInstanceID(), object);
-}
-
-sr::Ref<KolviEngine::Transform> ReferenceToTransform(UiWriting& writing, const std::string& path)
-{
-    Transform* transform = writing.objects.at(path)->QueryTransform();
-    return UiSceneWriter::ReferenceTo<KolviEngine::Transform>(transform->GetInstanceID(), transform);
-}
-
 void AddObjects(sr::List<sr::Ref<KolviEngine::GameObject>>& list, UiWriting& writing, const std::string& parent,
                 const char* prefix, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        list.Add(ReferenceToObject(writing, parent + "/" + Numbered(prefix, i)));
-}
-
-// Centred on the parent, shown only when told.
-std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown)
-{
-    return [rect, shown](Kolvi::GameObject& object) {
-        PlaceCentred(object, rect);
-        object.SetActive(shown);
-    };
+        list.Add(writing.GameObjectOf(parent + "/" + Numbered(prefix, i)));
 }
 
 // --- The HUD prefab's panels.
@@ -385,7 +364,7 @@ void AddBankerQueue(UiSceneWriter& writer, const std::string& hud)
     writer.AddGameObject("Queue", hud, kWidget,
                          {ColouredImage(0.06f, 0.08f, 0.14f),
                           Behave<Queue>(nullptr, [panel](Queue& queue, UiWriting& writing) {
-                              queue.RowTemplate = ReferenceToObject(writing, panel + "/RowTemplate");
+                              queue.RowTemplate = writing.GameObjectOf(panel + "/RowTemplate");
                           })},
                          Centred({-600, -60, 220, 180}));
     const std::string row = writer.AddGameObject("RowTemplate", panel, kRect, {}, CentredShown({0, 70, 210, 28}, false));
@@ -417,9 +396,9 @@ void AddHudPrefab(UiSceneWriter& writer)
 {
     const std::string hud = GameCore::AssetNameOf(Baccarat::BaccaratTableStartup::kHudPrefab);
     HallContent::AddHallCanvas(writer, hud, {Behave<Baccarat::BaccaratHud>(nullptr, [hud](Baccarat::BaccaratHud& view, UiWriting& writing) {
-                                   view.OptionsPanel = ReferenceToObject(writing, hud + "/Options");
-                                   view.AuxPanel = ReferenceToObject(writing, hud + "/Aux");
-                                   view.ResultView = ReferenceToObject(writing, hud + "/ResultPanel");
+                                   view.OptionsPanel = writing.GameObjectOf(hud + "/Options");
+                                   view.AuxPanel = writing.GameObjectOf(hud + "/Aux");
+                                   view.ResultView = writing.GameObjectOf(hud + "/ResultPanel");
                                })});
     AddTotalsBoard(writer, hud);
     AddNoticeAndButtons(writer, hud);
@@ -493,10 +472,10 @@ void AddTablePrefab(UiSceneWriter& writer, BundleDescription& bundle)
                                        AddObjects(*view.AreaHighlights, writing, table, "Highlight", kAreas);
                                        AddObjects(*view.OwnBetMarkers, writing, table, "OwnBet", kAreas);
                                        AddObjects(*view.WinMarkers, writing, table, "WinMarker", kAreas);
-                                       view.CardParent = ReferenceToTransform(writing, table + "/Cards");
+                                       view.CardParent = writing.TransformOf(table + "/Cards");
                                        for (int32_t spot = 0; spot < 3; ++spot)
                                            view.OtherStartSpots->Add(
-                                               ReferenceToTransform(writing, table + "/" + Numbered("Start", spot)));
+                                               writing.TransformOf(table + "/" + Numbered("Start", spot)));
                                    }),
          Behave<Baccarat::BaccaratChipTable>(nullptr,
                                              [table](Baccarat::BaccaratChipTable& chips, UiWriting& writing) {

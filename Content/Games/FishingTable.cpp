@@ -88,18 +88,6 @@ constexpr const char* kWipeSprite = "wipe";
 int32_t FishWidth(int32_t kind) { return 72 + 10 * kind; }
 int32_t FishHeight(int32_t kind) { return int32_t(float(FishWidth(kind)) * (0.42f + 0.08f * float(kind % 3))); }
 
-sr::Ref<KolviEngine::GameObject> ReferenceToObject(UiWriting& writing, const std::string& path)
-{
-    Kolvi::GameObject* object = writing.objects.at(path);
-    return UiSceneWriter::ReferenceTo<KolviEngine::GameObject>(object->GetInstanceID(), object);
-}
-
-sr::Ref<KolviEngine::Transform> ReferenceToTransform(UiWriting& writing, const std::string& path)
-{
-    Transform* transform = writing.objects.at(path)->QueryTransform();
-    return UiSceneWriter::ReferenceTo<KolviEngine::Transform>(transform->GetInstanceID(), transform);
-}
-
 std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1),
                                               bool active = true)
 {
@@ -195,7 +183,7 @@ void AddScenePrefab(UiSceneWriter& writer, int32_t material, int32_t number)
     writer.AddGameObject(name, "", kDrawnSprite,
                          {Behave<GameCore::BlinkEffect>(nullptr,
                                                         [name, number](GameCore::BlinkEffect& wipe, UiWriting& writing) {
-                                                            wipe.target = ReferenceToTransform(writing, name + "/" + Background::kWipeChild);
+                                                            wipe.target = writing.TransformOf(name + "/" + Background::kWipeChild);
                                                             SetSprites(writing, {{name, kClearSprite},
                                                                                  {name + "/Water", WaterSprite(number)},
                                                                                  {name + "/" + Background::kWipeChild, kWipeSprite}});
@@ -215,7 +203,7 @@ void AddCannonPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
     writer.AddGameObject(name, "", kBare,
                          {Behave<CannonType>(nullptr,
                                              [name, kind](CannonType& cannon, UiWriting& writing) {
-                                                 cannon.muzzle = ReferenceToTransform(writing, name + "/Muzzle");
+                                                 cannon.muzzle = writing.TransformOf(name + "/Muzzle");
                                                  SetSprites(writing, {{name + "/" + CannonType::kAnimatorChild, CannonSprite(kind)}});
                                              })},
                          Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
@@ -332,7 +320,7 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
     writer.AddGameObject(Numbered("Seat", viewChair), "FishTableView", {"RectTransform", "Canvas"},
                          {Behave<SeatType>(nullptr,
                                            [path](SeatType& seat, UiWriting& writing) {
-                                               seat.CannonMount = ReferenceToTransform(writing, path + "/Mount");
+                                               seat.CannonMount = writing.TransformOf(path + "/Mount");
                                                UiWriting::StoreReference(seat, "CoinsLabel", writing.BehaviourOf<ui::Text>(path + "/Coins"));
                                                UiWriting::StoreReference(seat, "NameLabel", writing.BehaviourOf<ui::Text>(path + "/Name"));
                                                UiWriting::StoreReference(seat, "LevelLabel", writing.BehaviourOf<ui::Text>(path + "/Level"));
@@ -396,9 +384,9 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
     const std::string background = "FishBackground";
     writer.AddGameObject(background, "", kBare,
                          {Behave<BackgroundType>(nullptr, [background](BackgroundType& view, UiWriting& writing) {
-                             view.backgroundParent = ReferenceToTransform(writing, background + "/" + BackgroundType::kScenePrefix);
-                             view.fishRoot = ReferenceToTransform(writing, background + "/Fish");
-                             view.effectsRoot = ReferenceToTransform(writing, background + "/Effects");
+                             view.backgroundParent = writing.TransformOf(background + "/" + BackgroundType::kScenePrefix);
+                             view.fishRoot = writing.TransformOf(background + "/Fish");
+                             view.effectsRoot = writing.TransformOf(background + "/Effects");
                          })});
     writer.AddGameObject(BackgroundType::kScenePrefix, background, kBare, {}, Posed(Vector3f(0, 0, kWaterDepth)));
     writer.AddGameObject("Fish", background, kBare, {});
@@ -417,10 +405,10 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                               view.tableCamera = UiSceneWriter::ReferenceTo<KolviEngine::Camera>(camera->GetInstanceID(), camera);
                               const std::string hud = kHud;
                               UiWriting::StoreReference(view, "flagObject", writing.BehaviourOf<ui::Text>(hud + "/Flag"));
-                              view.lockOnObject = ReferenceToObject(writing, hud + "/Lock/On");
-                              view.lockHint = ReferenceToObject(writing, hud + "/LockHint");
-                              view.fastObject1 = ReferenceToObject(writing, hud + "/Fast/On");
-                              view.autoObject1 = ReferenceToObject(writing, hud + "/Auto/On");
+                              view.lockOnObject = writing.GameObjectOf(hud + "/Lock/On");
+                              view.lockHint = writing.GameObjectOf(hud + "/LockHint");
+                              view.fastObject1 = writing.GameObjectOf(hud + "/Fast/On");
+                              view.autoObject1 = writing.GameObjectOf(hud + "/Auto/On");
                           })});
     for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
         AddSeat<Variant>(writer, chair);
@@ -431,7 +419,7 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
         {Behave<ControlsType>(nullptr, [](ControlsType& controls, UiWriting& writing) {
              UiWriting::StoreReference(controls, "view", writing.BehaviourOf<ViewType>("FishTableView"));
              for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
-                 controls.seats->Add(ReferenceToObject(writing, SeatPath(chair)));
+                 controls.seats->Add(writing.GameObjectOf(SeatPath(chair)));
              const char* fields[] = {"lockButton", "fastButton", "autoButton", "levelUpButton", "levelDownButton", "leaveButton"};
              for (size_t i = 0; i < std::size(kButtons); ++i)
                  UiWriting::StoreReference(controls, fields[i],

@@ -41,32 +41,6 @@ constexpr const char* kPieceHolder = "Pieces";
 
 std::string PieceName(int32_t kind) { return "Gem" + std::to_string(kind); }
 
-sr::Ref<KolviEngine::Sprite> ReferenceToSprite(UiWriting& writing, const std::string& name)
-{
-    Sprite* sprite = writing.sprites.at(name);
-    return UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite);
-}
-
-sr::Ref<KolviEngine::Transform> ReferenceToTransform(UiWriting& writing, const std::string& path)
-{
-    Transform* transform = writing.objects.at(path)->QueryTransform();
-    return UiSceneWriter::ReferenceTo<KolviEngine::Transform>(transform->GetInstanceID(), transform);
-}
-
-sr::Ref<KolviEngine::GameObject> ReferenceToObject(UiWriting& writing, const std::string& path)
-{
-    Kolvi::GameObject* object = writing.objects.at(path);
-    return UiSceneWriter::ReferenceTo<KolviEngine::GameObject>(object->GetInstanceID(), object);
-}
-
-std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown)
-{
-    return [rect, shown](Kolvi::GameObject& object) {
-        PlaceCentred(object, rect);
-        object.SetActive(shown);
-    };
-}
-
 // A piece of the kind: its picture as the idle animation's one frame, and the explosion playing
 // the same picture once at the piece's interval.
 void AddPiecePrefab(UiSceneWriter& writer, const std::string& holder, int32_t kind)
@@ -77,7 +51,7 @@ void AddPiecePrefab(UiSceneWriter& writer, const std::string& holder, int32_t ki
     const auto animation = [sprite](bool loop) {
         return Behave<GameCore::FrameAnimation>(nullptr, [sprite, loop](GameCore::FrameAnimation& shown, UiWriting& writing) {
             shown.frames = sr::Array<sr::Ref<KolviEngine::Sprite>>::New(1);
-            (*shown.frames)[0] = ReferenceToSprite(writing, sprite);
+            (*shown.frames)[0] = writing.SpriteOf(sprite);
             shown.interval = GemBoard::GemPiece::kExplosionInterval;
             shown.loop = loop;
         });
@@ -95,9 +69,9 @@ void AddGrid(UiSceneWriter& writer, const std::string& root)
     const std::string grid = writer.AddGameObject(
         "Grid", root, kRect, {Behave<GemBoard::GemGrid>(nullptr, [root](GemBoard::GemGrid& board, UiWriting& writing) {
             for (int32_t column = 0; column < GemBoard::kColumns; ++column)
-                board.columns->Add(ReferenceToTransform(writing, root + "/Grid/Column" + std::to_string(column)));
+                board.columns->Add(writing.TransformOf(root + "/Grid/Column" + std::to_string(column)));
             for (int32_t kind = 1; kind <= GemBoard::kLastKind; ++kind)
-                board.prefabs->Add(ReferenceToObject(writing, root + "/Grid/" + kPieceHolder + "/" + PieceName(kind)));
+                board.prefabs->Add(writing.GameObjectOf(root + "/Grid/" + kPieceHolder + "/" + PieceName(kind)));
         })},
         Centred({-120, -60, kCellSize * float(GemBoard::kColumns), 700}));
     writer.AddGameObject("Ground", grid, kWidget, {ColouredImage(0.08f, 0.06f, 0.16f)},
@@ -145,8 +119,8 @@ void AddBetPanel(UiSceneWriter& writer, const std::string& root)
         const std::string path = panel + "/" + name;
         writer.AddGameObject(name, panel, kRect, {Behave<GemBoard::BetSlot>(nullptr, [path](GemBoard::BetSlot& shown, UiWriting& writing) {
                                  UiWriting::StoreReference(shown, "stakeText", writing.BehaviourOf<ui::Text>(path + "/Lit/Stake"));
-                                 UiWriting::StoreReference(shown, "litObject", ReferenceToObject(writing, path + "/Lit"));
-                                 UiWriting::StoreReference(shown, "unlitObject", ReferenceToObject(writing, path + "/Unlit"));
+                                 UiWriting::StoreReference(shown, "litObject", writing.GameObjectOf(path + "/Lit"));
+                                 UiWriting::StoreReference(shown, "unlitObject", writing.GameObjectOf(path + "/Unlit"));
                              })},
                              Centred({0, 220.0f - 56.0f * float(slot), 320, 48}));
         const std::string lit = writer.AddGameObject("Lit", path, kWidget, {ColouredImage(0.85f, 0.6f, 0.15f)}, Centred({0, 0, 320, 48}));
@@ -198,7 +172,7 @@ void AddMarkTable(UiSceneWriter& writer, const std::string& root)
         const std::string path = table + "/" + name;
         writer.AddGameObject(name, table, kRect, {Behave<MarkRowView>(nullptr, [path](MarkRowView& shown, UiWriting& writing) {
                                  for (int32_t mark = 0; mark < MarkRowView::kLength; ++mark)
-                                     shown.indicators->Add(ReferenceToObject(writing, path + "/Mark" + std::to_string(mark)));
+                                     shown.indicators->Add(writing.GameObjectOf(path + "/Mark" + std::to_string(mark)));
                              })},
                              Centred({0, 20.0f - 20.0f * float(row), 600, 18}));
         for (int32_t mark = 0; mark < MarkRowView::kLength; ++mark)
@@ -215,14 +189,14 @@ void AddEffects(UiSceneWriter& writer, const std::string& root)
     const std::string popup = effects + "/" + kPieceHolder + "/Popup";
     writer.AddGameObject("Effects", root, kRect,
                          {Behave<GemBoard::EffectSpawner>(nullptr, [popup](GemBoard::EffectSpawner& spawner, UiWriting& writing) {
-                             UiWriting::StoreReference(spawner, "popupPrefab", ReferenceToObject(writing, popup));
+                             UiWriting::StoreReference(spawner, "popupPrefab", writing.GameObjectOf(popup));
                          })},
                          Centred({-120, 0, 10, 10}));
     const std::string holder = writer.AddGameObject(kPieceHolder, effects, kRect, {}, CentredShown({0, 0, 10, 10}, false));
     writer.AddGameObject("Popup", holder, kWidget,
                          {ColouredImage(0.05f, 0.04f, 0.1f), Behave<GemBoard::ScorePopup>(nullptr, [popup](GemBoard::ScorePopup& shown, UiWriting& writing) {
                               for (int32_t kind = 2; kind <= GemBoard::kLastKind; ++kind)
-                                  shown.icons->Add(ReferenceToSprite(writing, GemSprite(kind)));
+                                  shown.icons->Add(writing.SpriteOf(GemSprite(kind)));
                               UiWriting::StoreReference(shown, "icon", writing.BehaviourOf<ui::Image>(popup + "/Icon"));
                               UiWriting::StoreReference(shown, "countText", writing.BehaviourOf<ui::Text>(popup + "/Count"));
                               UiWriting::StoreReference(shown, "winText", writing.BehaviourOf<ui::Text>(popup + "/Win"));

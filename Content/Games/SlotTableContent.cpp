@@ -60,32 +60,6 @@ sr::Ref<Target> Ref(UiWriting& writing, const std::string& path)
     return sr::Ref<Target>(static_cast<Target*>(writing.BehaviourOf<Target>(path).Get()));
 }
 
-sr::Ref<KolviEngine::Sprite> SpriteRef(UiWriting& writing, const std::string& name)
-{
-    Sprite* sprite = writing.sprites.at(name);
-    return UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite);
-}
-
-sr::Ref<KolviEngine::Transform> TransformRef(UiWriting& writing, const std::string& path)
-{
-    Transform* transform = writing.objects.at(path)->QueryTransform();
-    return UiSceneWriter::ReferenceTo<KolviEngine::Transform>(transform->GetInstanceID(), transform);
-}
-
-sr::Ref<KolviEngine::GameObject> ObjectRef(UiWriting& writing, const std::string& path)
-{
-    Kolvi::GameObject* object = writing.objects.at(path);
-    return UiSceneWriter::ReferenceTo<KolviEngine::GameObject>(object->GetInstanceID(), object);
-}
-
-std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown)
-{
-    return [rect, shown](Kolvi::GameObject& object) {
-        PlaceCentred(object, rect);
-        object.SetActive(shown);
-    };
-}
-
 std::string AddButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label, CentredRect rect)
 {
     const std::string button =
@@ -114,23 +88,23 @@ void AddReels(UiSceneWriter& writer, const std::string& root)
                                              [machine, cells](SlotMachine::ReelController& reels, UiWriting& writing) {
                                                  for (int32_t symbol = 0; symbol < SlotMachine::kSymbolCount; ++symbol)
                                                  {
-                                                     reels.SymbolSprites->Add(SpriteRef(writing, SlotSymbolSprite(symbol)));
-                                                     reels.BoardSprites->Add(SpriteRef(writing, SlotBoardSprite(symbol)));
+                                                     reels.SymbolSprites->Add(writing.SpriteOf(SlotSymbolSprite(symbol)));
+                                                     reels.BoardSprites->Add(writing.SpriteOf(SlotBoardSprite(symbol)));
                                                  }
                                                  for (int32_t reel = 0; reel < int32_t(SlotMachine::kReelCount); ++reel)
-                                                     reels.ReelTops->Add(TransformRef(writing, machine + "/Spin/Top" + std::to_string(reel)));
-                                                 reels.ReelBounds->Add(TransformRef(writing, machine + "/Spin/Upper"));
-                                                 reels.ReelBounds->Add(TransformRef(writing, machine + "/Spin/Bottom"));
+                                                     reels.ReelTops->Add(writing.TransformOf(machine + "/Spin/Top" + std::to_string(reel)));
+                                                 reels.ReelBounds->Add(writing.TransformOf(machine + "/Spin/Upper"));
+                                                 reels.ReelBounds->Add(writing.TransformOf(machine + "/Spin/Bottom"));
                                                  for (size_t cell = 0; cell < cells; ++cell)
                                                  {
                                                      const std::string number = std::to_string(cell);
-                                                     reels.CellSlots->Add(TransformRef(writing, machine + "/Spin/Slot" + number));
-                                                     reels.ResultCells->Add(TransformRef(writing, machine + "/Spin/Result" + number));
+                                                     reels.CellSlots->Add(writing.TransformOf(machine + "/Spin/Slot" + number));
+                                                     reels.ResultCells->Add(writing.TransformOf(machine + "/Spin/Result" + number));
                                                      reels.BoardCells->Add(Ref<ui::Image>(writing, machine + "/Board/Cell" + number));
-                                                     reels.Rollers->Add(ObjectRef(writing, machine + "/Spin/Roller" + number));
+                                                     reels.Rollers->Add(writing.GameObjectOf(machine + "/Spin/Roller" + number));
                                                  }
-                                                 UiWriting::StoreReference(reels, "IdleView", ObjectRef(writing, machine + "/Board"));
-                                                 UiWriting::StoreReference(reels, "SpinView", ObjectRef(writing, machine + "/Spin"));
+                                                 UiWriting::StoreReference(reels, "IdleView", writing.GameObjectOf(machine + "/Board"));
+                                                 UiWriting::StoreReference(reels, "SpinView", writing.GameObjectOf(machine + "/Spin"));
                                              }),
          Behave<SlotMachine::ReelBoard>(nullptr,
                                         [machine, cells](SlotMachine::ReelBoard& board, UiWriting& writing) {
@@ -143,7 +117,7 @@ void AddReels(UiSceneWriter& writer, const std::string& root)
         "Board", machine, kRect,
         {Behave<SlotMachine::PlaceholderCellMarks>(nullptr, [machine, cells](SlotMachine::PlaceholderCellMarks& marks, UiWriting& writing) {
             for (size_t cell = 0; cell < cells; ++cell)
-                marks.Marks->Add(ObjectRef(writing, machine + "/Board/Mark" + std::to_string(cell)));
+                marks.Marks->Add(writing.GameObjectOf(machine + "/Board/Mark" + std::to_string(cell)));
         })},
         Centred({0, 0, kCell * 5, kCell * 3}));
     // Each cell's mark behind its picture: a frame round the cell while a win shows it.
@@ -183,7 +157,7 @@ void AddReels(UiSceneWriter& writer, const std::string& root)
                      roller.Moving = false;
                  },
                  [spin, number](SlotMachine::ReelRoller& roller, UiWriting& writing) {
-                     UiWriting::StoreReference(roller, "Parking", TransformRef(writing, spin + "/Parking" + number));
+                     UiWriting::StoreReference(roller, "Parking", writing.TransformOf(spin + "/Parking" + number));
                  })},
             Centred({ReelX(reel), kWindowTop - kCell * float(2 - row), kCell - 8, kCell - 8}));
     }
@@ -210,7 +184,7 @@ void AddMeters(UiSceneWriter& writer, const std::string& root)
     AddText(writer, admin, "Label", "Admin", 20, {0, 0, 150, 44});
     const std::string banner = root + "/Banner";
     writer.AddGameObject("Banner", root, kRect, {Behave<SlotMachine::WinBanner>(nullptr, [banner](SlotMachine::WinBanner& shown, UiWriting& writing) {
-                             UiWriting::StoreReference(shown, "Root", ObjectRef(writing, banner + "/Root"));
+                             UiWriting::StoreReference(shown, "Root", writing.GameObjectOf(banner + "/Root"));
                              UiWriting::StoreReference(shown, "WinText", Ref<ui::Text>(writing, banner + "/Root/Win"));
                          })},
                          Centred({0, 40, 10, 10}));
@@ -249,14 +223,14 @@ void AddDoubleUp(UiSceneWriter& writer, const std::string& root)
         "DoubleUp", root, kRect,
         {Behave<DoubleUpPanel>(nullptr, [dice](DoubleUpPanel& panel, UiWriting& writing) {
             for (int32_t face = 1; face <= kDieFaces; ++face)
-                panel.DieFaces->Add(SpriteRef(writing, DieSprite(face)));
+                panel.DieFaces->Add(writing.SpriteOf(DieSprite(face)));
             for (int32_t value = 0; value < kHistoryFaces; ++value)
-                panel.HistorySprites->Add(SpriteRef(writing, HistorySprite(value)));
+                panel.HistorySprites->Add(writing.SpriteOf(HistorySprite(value)));
             for (size_t slot = 0; slot < SlotMachine::kDiceHistoryLength; ++slot)
                 panel.HistoryImages->Add(Ref<ui::Image>(writing, dice + "/Root/History/Slot" + std::to_string(slot)));
             const std::string shown = dice + "/Root";
-            UiWriting::StoreReference(panel, "Root", ObjectRef(writing, shown));
-            UiWriting::StoreReference(panel, "Cup", ObjectRef(writing, shown + "/Cup"));
+            UiWriting::StoreReference(panel, "Root", writing.GameObjectOf(shown));
+            UiWriting::StoreReference(panel, "Cup", writing.GameObjectOf(shown + "/Cup"));
             UiWriting::StoreReference(panel, "DieImageA", Ref<ui::Image>(writing, shown + "/DieA"));
             UiWriting::StoreReference(panel, "DieImageB", Ref<ui::Image>(writing, shown + "/DieB"));
             UiWriting::StoreReference(panel, "GuessButtonA", Ref<ui::Button>(writing, shown + "/GuessA"));
@@ -296,11 +270,11 @@ void AddBonusRing(UiSceneWriter& writer, const std::string& root)
         {Behave<BonusRing>(nullptr, [ring](BonusRing& bonus, UiWriting& writing) {
             const std::string panel = ring + "/Panel";
             for (int32_t lamp = 0; lamp < BonusRing::kLampCount; ++lamp)
-                bonus.Lamps->Add(ObjectRef(writing, panel + "/Lamp" + std::to_string(lamp) + "/Lit"));
+                bonus.Lamps->Add(writing.GameObjectOf(panel + "/Lamp" + std::to_string(lamp) + "/Lit"));
             for (size_t centre = 0; centre < SlotMachine::kCenterSymbolCount; ++centre)
                 bonus.CenterImages->Add(Ref<ui::Image>(writing, panel + "/Centre" + std::to_string(centre)));
-            UiWriting::StoreReference(bonus, "Panel", ObjectRef(writing, panel));
-            UiWriting::StoreReference(bonus, "EndView", ObjectRef(writing, panel + "/End"));
+            UiWriting::StoreReference(bonus, "Panel", writing.GameObjectOf(panel));
+            UiWriting::StoreReference(bonus, "EndView", writing.GameObjectOf(panel + "/End"));
             UiWriting::StoreReference(bonus, "RoundsText", Ref<ui::Text>(writing, panel + "/Rounds"));
             UiWriting::StoreReference(bonus, "CreditText", Ref<ui::Text>(writing, panel + "/Credit"));
             UiWriting::StoreReference(bonus, "WinText", Ref<ui::Text>(writing, panel + "/Win"));
@@ -346,15 +320,15 @@ void AddRootPrefab(UiSceneWriter& writer)
                                             UiWriting::StoreReference(scene, "CreditText", writing.BehaviourOf<ui::Text>(root + "/Meters/Credit"));
                                             UiWriting::StoreReference(scene, "WinText", writing.BehaviourOf<ui::Text>(root + "/Meters/Win"));
                                             UiWriting::StoreReference(scene, "LineText", writing.BehaviourOf<ui::Text>(root + "/Lines"));
-                                            UiWriting::StoreReference(scene, "AdminButton", ObjectRef(writing, root + "/Admin"));
+                                            UiWriting::StoreReference(scene, "AdminButton", writing.GameObjectOf(root + "/Admin"));
                                         }),
          Behave<SlotMachine::BetPanel>(nullptr, [root](SlotMachine::BetPanel& bets, UiWriting& writing) {
              UiWriting::StoreReference(bets, "CreditText", writing.BehaviourOf<ui::Text>(root + "/Meters/Credit"));
              UiWriting::StoreReference(bets, "WinText", writing.BehaviourOf<ui::Text>(root + "/Meters/Win"));
              UiWriting::StoreReference(bets, "BetText", writing.BehaviourOf<ui::Text>(root + "/Meters/Bet"));
              UiWriting::StoreReference(bets, "TotalBetText", writing.BehaviourOf<ui::Text>(root + "/Meters/TotalBet"));
-             UiWriting::StoreReference(bets, "AutoOffView", ObjectRef(writing, root + "/AutoOff"));
-             UiWriting::StoreReference(bets, "AutoOnView", ObjectRef(writing, root + "/AutoOn"));
+             UiWriting::StoreReference(bets, "AutoOffView", writing.GameObjectOf(root + "/AutoOff"));
+             UiWriting::StoreReference(bets, "AutoOnView", writing.GameObjectOf(root + "/AutoOn"));
          })});
     writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.16f, 0.08f, 0.2f)}, Centred({0, 0, 1600, 900}));
     AddReels(writer, root);
