@@ -280,12 +280,28 @@ private:
         return false;
     }
 
+    // A tap on the table's auto-fire button, as a user switches it.
+    bool TapAutoFire()
+    {
+        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre("FishHud/Auto");
+        if (!centre)
+        {
+            Fail("no auto-fire button on the screen");
+            return false;
+        }
+        m_Fingers->Tap(*centre);
+        return true;
+    }
+
     // Auto fire on until the server's first catch for the own chair: its fish dies. (The seat's
     // coins may lag the catch's by the shots still on their way; they settle below.)
     bool CatchAFish()
     {
-        if (!View::Current->autoFire)
-            View::Current->ToggleAutoFire();
+        if (!m_AutoFireTapped)
+        {
+            m_AutoFireTapped = TapAutoFire();
+            return false;
+        }
         if (!m_Catch)
             return NotYet(3600, "no catch within a minute of auto fire");
         if (!m_CaughtSeen)
@@ -301,7 +317,7 @@ private:
             return false;
         }
         std::fprintf(stderr, "catch: fish %d dead\n", int(caught.FishId));
-        View::Current->ToggleAutoFire();
+        TapAutoFire();
         m_CaughtId = caught.FishId;
         return true;
     }
@@ -332,6 +348,7 @@ private:
     sr::Ref<GameCore::EventCallback> m_OnCatch;
     std::optional<Fishing::CatchRecord> m_Catch;
     bool m_CaughtSeen = false;
+    bool m_AutoFireTapped = false;
     std::set<int32_t> m_FishSeen, m_KindsSeen;
     int32_t m_MostSeats = 0;
     int32_t m_CaughtId = 0;
