@@ -13,6 +13,7 @@
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/Core/Services.h"
+#include "UI/Controls/Button.h"
 
 namespace BankerAreas
 {
@@ -43,6 +44,12 @@ KV_REFLECT(AreaBetButton, "Kolvi.Game.BankerAreas", "AreaBetButton", GameCore::k
     KV_F(marker);
     KV_M(Start);
     KV_M(OnTouch);
+}
+KV_REFLECT(ChipButton, "Kolvi.Game.BankerAreas", "ChipButton", GameCore::kGameAssembly)
+{
+    KV_F(index);
+    KV_M(Start);
+    KV_M(Press);
 }
 KV_REFLECT(AreaBetTexts, "Kolvi.Game.BankerAreas", "AreaBetTexts", GameCore::kGameAssembly)
 {
@@ -85,7 +92,14 @@ void ChipHighlight::ShowOnly(int32_t index)
         GameCore::SetActiveIfDifferent(highlights[j].Get(), int32_t(j) == index);
 }
 
-void AreaBetButton::Start() { marker = GameCore::FindChildObjectLogged(get_transform().Get(), "Marker", "AreaBetButton"); }
+void ChipButton::Start() { GameCore::BindClick<&ChipButton::Press>(get_gameObject().Get(), this, "ChipButton"); }
+
+void AreaBetButton::Start()
+{
+    marker = GameCore::FindChildObjectLogged(get_transform().Get(), "Marker", "AreaBetButton");
+    if (const sr::Ref<KolviEngine::UI::Button> button = GetComponent<KolviEngine::UI::Button>())
+        GameCore::BindButton<&AreaBetButton::OnTouch>(button.Get(), this);
+}
 
 void AreaBetButton::OnTouch()
 {

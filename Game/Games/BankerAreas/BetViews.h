@@ -26,6 +26,17 @@ public:
     static void Select(int32_t index);
 };
 
+// A chip's button: pressing it selects its chip.
+class ChipButton final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ChipButton, KolviEngine::UserBehaviour)
+public:
+    // Binds the object's button to `Press`.
+    void Start();
+    void Press() { ChipSelector::Select(index); }
+    int32_t index = 0;
+};
+
 // The six highlights ("Highlight0" to "Highlight5").
 class ChipHighlight final : public KolviEngine::UserBehaviour
 {
@@ -45,6 +56,7 @@ public:
     static constexpr const char16_t* kBankerNoBet = u"庄家不能下注";
     static constexpr const char16_t* kNotEnoughGold = u"金币不足，不能下注";
 
+    // Finds the marker and binds the object's button, when it has one, to `OnTouch`.
     void Start();
     void OnTouch();
 
