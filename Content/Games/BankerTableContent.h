@@ -1,6 +1,9 @@
 #pragma once
 // The banker-versus-areas table's content, written at build time over the placeholder art:
-// - the game's bundle "games/102/extra": the card prefab "card" (the holder, its model and the
+// - the game's bundle "games/102/extra": the views' canvas (countdown, message line, deal-start
+//   arrow, chips and their highlights, the areas' buttons and bet texts, the chips' layer, the hands'
+//   rank labels, the areas' win marks, the history grid, own info and settlement, with the table's
+//   pictures and event handlers at its root), the card prefab "card" (the holder, its model and the
 //   peelable card mesh drawing one cell of the face sheet), the card table prefab (the five rows
 //   of five anchors, the deck and the hand-over point), the camera prefab and a tone per clip the
 //   table plays;
@@ -31,6 +34,9 @@ inline constexpr int32_t kCardBackRow = 4;
 
 // Every clip the table plays, each with a tone of its own.
 const std::vector<std::string>& BankerClipNames();
+// The bundle's sprites: the digits, the last seconds' digits, the chips, the rank labels and the
+// history's win and loss.
+std::vector<std::string> BankerSpriteNames();
 // The face sheet: every card byte the holder gives a cell drawn in it, the back in its own cell.
 UiContent::DrawnTexture BankerFaceSheet();
 

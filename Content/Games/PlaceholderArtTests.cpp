@@ -287,8 +287,8 @@ TEST(PlaceholderArtTest, TheBankerFaceSheetHoldsEachCardInItsCell)
     EXPECT_TRUE(cellIs(5, 4, Canvas(kFaceCellWidth, kFaceCellHeight, ColorRGBA32(0, 0, 0, 0)))) << "no card in (5, 4)";
 }
 
-// The banker table's bundle lists the card prefab, the card table and the camera, and every clip
-// the table plays once, each preloading only itself.
+// The banker table's bundle lists the views, the card prefab, the card table and the camera, the
+// views' pictures, and every clip the table plays once, each preloading only itself.
 TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
@@ -296,11 +296,13 @@ TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
     BundleDescription bundle;
     bundle.bundleName = "games/102/extra";
     ASSERT_EQ(AddBankerBundle(bundle), "");
-    std::set<std::string> prefabs, clips;
+    std::set<std::string> prefabs, clips, sprites;
     for (const BundleWidgetAsset& asset : bundle.widgetAssets)
     {
         const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
-        if (stem.ends_with(".wav"))
+        if (stem.ends_with(".png"))
+            EXPECT_TRUE(sprites.insert(stem.substr(0, stem.size() - 4)).second) << stem;
+        else if (stem.ends_with(".wav"))
         {
             EXPECT_TRUE(asset.alone) << stem;
             EXPECT_TRUE(clips.insert(stem.substr(0, stem.size() - 4)).second) << stem;
@@ -314,7 +316,12 @@ TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
             ADD_FAILURE() << "unexpected asset " << asset.path;
     }
     // The bundle's paths are lower case.
-    EXPECT_EQ(prefabs, (std::set<std::string>{"card.prefab", "bankertablecards.prefab", "bankertablecamera.prefab"}));
+    EXPECT_EQ(prefabs, (std::set<std::string>{"card.prefab", "bankertablecards.prefab", "bankertablecamera.prefab",
+                                              "bankertableviews.prefab"}));
+    // Ten digits, ten for the last seconds, six chips, eleven rank labels, the history's win and loss.
+    EXPECT_EQ(sprites.size(), size_t(10 + 10 + 6 + 11 + 2));
+    const std::vector<std::string> listed = BankerSpriteNames();
+    EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
     EXPECT_EQ(clips, std::set<std::string>(BankerClipNames().begin(), BankerClipNames().end()));
     EXPECT_EQ(clips.size(), BankerClipNames().size()) << "each clip once";
     for (const char* clip : {"card_deal", "countdown_tick", "table_music", "settle"})

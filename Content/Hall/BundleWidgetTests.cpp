@@ -47,7 +47,11 @@
 #include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Games/BankerAreas/BetViews.h"
 #include "Game/Games/BankerAreas/CardTable.h"
+#include "Game/Games/BankerAreas/HandRanks.h"
+#include "Game/Games/BankerAreas/SmallViews.h"
+#include "Game/Games/BankerAreas/TableEventHandlers.h"
 #include "Game/Games/BankerAreas/TableLoader.h"
 #include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Common/FrameAnimation.h"
@@ -1063,10 +1067,11 @@ TEST_F(BundleWidgetTest, TheBaccaratExtraBundleHoldsItsCardsTableAndHud)
     EXPECT_TRUE(queue->RowTemplate);
 }
 
-// The banker table's bundle: one card prefab whose holder holds the peelable mesh two levels down
+// The banker table's bundle: the views' canvas with the table's pictures, listeners and every
+// view the round shows, the chips' and areas' buttons; one card prefab whose holder holds the peelable mesh two levels down
 // (drawing the face sheet's cells, the back in its own cell), the card table's five rows of five
 // anchors with the deck and hand-over point, the camera prefab and every clip.
-TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsCardCardTableAndCamera)
+TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsViewsCardCardTableAndCamera)
 {
     using BankerAreas::CardTable;
     ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
@@ -1109,6 +1114,38 @@ TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsCardCardTableAndCamera)
     Transform* main = camera->QueryTransform()->Find("Main Camera");
     ASSERT_NE(main, nullptr);
     EXPECT_NE(main->GetGameObject().QueryComponent<Camera>(), nullptr);
+
+    auto* views = dynamic_cast<Kolvi::GameObject*>(
+        LoadAssetSync(*bundle, GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab), Kolvi::GameObject::kClassID));
+    ASSERT_NE(views, nullptr);
+    EXPECT_NE(BehaviourOn<BankerAreas::TableEventHandlers>(*views), nullptr) << "the listeners come with the views";
+    BankerAreas::TableResources* resources = BehaviourOn<BankerAreas::TableResources>(*views);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(resources->digitSprites->Count(), 10);
+    EXPECT_EQ(resources->alertSprites->Count(), 10);
+    EXPECT_EQ(resources->historySprites->Count(), 2);
+    EXPECT_EQ(resources->rankSprites->Count(), BankerAreas::HandRankView::kTopIndex + 1);
+    Transform* canvas = views->QueryTransform();
+    for (const char* part : {"Countdown/Tens", "Countdown/Units", "Messages/Message", "DealArrow/Arrow", "Ranks/Root/Hand4/Image",
+                             "Ranks/Root/Hand4Top", "Marks/Mark3", "History/Area3Cell10", "OwnInfo/Gold", "Settlement/Root/Third",
+                             "AreaTexts/Area3/Own/Value", "AreaTexts/Area3/Total/Value", "ChipLayer/Area3/Slot5", "ChipLayer/Chip5/Mine",
+                             "Chips/Highlight5"})
+        EXPECT_NE(canvas->Find(part), nullptr) << part;
+    for (int32_t kind = 0; kind < 6; ++kind)
+    {
+        Transform* chip = canvas->Find("Chips/Chip" + std::to_string(kind));
+        ASSERT_NE(chip, nullptr) << kind;
+        ASSERT_NE(BehaviourOn<BankerAreas::ChipButton>(chip->GetGameObject()), nullptr) << kind;
+        EXPECT_EQ(BehaviourOn<BankerAreas::ChipButton>(chip->GetGameObject())->index, kind);
+        EXPECT_NE(BehaviourOn<ui::Button>(chip->GetGameObject()), nullptr) << kind;
+    }
+    for (int32_t area = 0; area < 4; ++area)
+    {
+        Transform* button = canvas->Find("AreaButton" + std::to_string(area));
+        ASSERT_NE(button, nullptr) << area;
+        ASSERT_NE(BehaviourOn<BankerAreas::AreaBetButton>(button->GetGameObject()), nullptr) << area;
+        EXPECT_EQ(BehaviourOn<BankerAreas::AreaBetButton>(button->GetGameObject())->area, area);
+    }
     for (const std::string& name : GamesContent::BankerClipNames())
     {
         auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, name, AudioClip::kClassID));
