@@ -218,20 +218,31 @@ std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool show
     };
 }
 
+// A text that takes no touches: the area's texts lie over its button.
+UiBehaviour PassiveText(const char* shown, int32_t size, const KolviEngine::Color& colour = ScriptColor(1, 1, 1))
+{
+    UiBehaviour text = TextOf(shown, size, colour);
+    text.setFields = [fill = text.setFields](sr::Object& instance, UiWriting& writing) {
+        fill(instance, writing);
+        static_cast<ui::Text&>(instance).set_raycastTarget(false);
+    };
+    return text;
+}
+
 std::string AddText(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* shown, int32_t size,
                     CentredRect rect, bool active = true)
 {
-    return writer.AddGameObject(name, parent, kWidget, {TextOf(shown, size)}, CentredShown(rect, active));
+    return writer.AddGameObject(name, parent, kWidget, {PassiveText(shown, size)}, CentredShown(rect, active));
 }
 
 void AddCountdownAndMessages(UiSceneWriter& writer, const std::string& root)
 {
     const std::string countdown =
-        writer.AddGameObject("Countdown", root, kRect, {Behave<BankerAreas::CountdownView>()}, Centred({0, 380, 120, 70}));
+        writer.AddGameObject("Countdown", root, kRect, {Behave<BankerAreas::CountdownView>()}, Centred({0, 360, 120, 70}));
     writer.AddGameObject("Tens", countdown, kWidget, {SpriteImage(DigitSprite(0))}, Centred({-26, 0, 48, 64}));
     writer.AddGameObject("Units", countdown, kWidget, {SpriteImage(DigitSprite(0))}, Centred({26, 0, 48, 64}));
     const std::string messages =
-        writer.AddGameObject("Messages", root, kRect, {Behave<BankerAreas::MessageView>()}, Centred({0, 310, 900, 44}));
+        writer.AddGameObject("Messages", root, kRect, {Behave<BankerAreas::MessageView>()}, Centred({0, 300, 900, 44}));
     AddText(writer, messages, BankerAreas::MessageView::kTextChild, "", 26, {0, 0, 900, 44});
     const std::string arrow = writer.AddGameObject("DealArrow", root, kRect, {Behave<BankerAreas::DealStartArrow>()}, Centred({0, -20, 10, 10}));
     writer.AddGameObject("Arrow", arrow, kWidget, {ColouredImage(0.95f, 0.8f, 0.2f)}, CentredShown({0, 0, 20, 60}, false));
@@ -241,7 +252,7 @@ void AddCountdownAndMessages(UiSceneWriter& writer, const std::string& root)
 // total texts above them, and the chips' layer.
 void AddBets(UiSceneWriter& writer, const std::string& root)
 {
-    const std::string chips = writer.AddGameObject("Chips", root, kRect, {Behave<BankerAreas::ChipHighlight>()}, Centred({0, -395, 700, 90}));
+    const std::string chips = writer.AddGameObject("Chips", root, kRect, {Behave<BankerAreas::ChipHighlight>()}, Centred({0, -360, 700, 90}));
     for (int32_t kind = 0; kind < int32_t(BankerAreas::kChipCount); ++kind)
     {
         const float x = -275.0f + 110.0f * float(kind);
@@ -252,20 +263,24 @@ void AddBets(UiSceneWriter& writer, const std::string& root)
                               Behave<BankerAreas::ChipButton>([kind](BankerAreas::ChipButton& button, UiWriting&) { button.index = kind; })},
                              Centred({x, 0, 72, 72}));
     }
+    // The buttons first, so the texts draw over them.
+    for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
+    {
+        writer.AddGameObject("AreaButton" + std::to_string(area), root, kWidget,
+                             {ColouredImage(0.1f, 0.35f, 0.22f), Behave<ui::Button>(),
+                              Behave<BankerAreas::AreaBetButton>([area](BankerAreas::AreaBetButton& button, UiWriting&) { button.area = area; })},
+                             Centred({kHandX[area + 1], -250, 280, 100}));
+        writer.AddGameObject("Marker", root + "/AreaButton" + std::to_string(area), kWidget, {ColouredImage(0.9f, 0.9f, 0.5f)},
+                             CentredShown({0, -46, 260, 6}, false));
+    }
     const std::string texts = writer.AddGameObject("AreaTexts", root, kRect, {Behave<BankerAreas::AreaBetTexts>()}, Centred({0, 0, 10, 10}));
     for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
     {
         const float x = kHandX[area + 1];
-        writer.AddGameObject("AreaButton" + std::to_string(area), root, kWidget,
-                             {ColouredImage(0.1f, 0.35f, 0.22f), Behave<ui::Button>(),
-                              Behave<BankerAreas::AreaBetButton>([area](BankerAreas::AreaBetButton& button, UiWriting&) { button.area = area; })},
-                             Centred({x, -270, 280, 120}));
-        writer.AddGameObject("Marker", root + "/AreaButton" + std::to_string(area), kWidget, {ColouredImage(0.9f, 0.9f, 0.5f)},
-                             CentredShown({0, -56, 260, 6}, false));
-        const std::string at = writer.AddGameObject("Area" + std::to_string(area), texts, kRect, {}, Centred({x, -270, 280, 120}));
-        const std::string own = writer.AddGameObject("Own", at, kRect, {}, Centred({0, 22, 260, 40}));
+        const std::string at = writer.AddGameObject("Area" + std::to_string(area), texts, kRect, {}, Centred({x, -250, 280, 100}));
+        const std::string own = writer.AddGameObject("Own", at, kRect, {}, Centred({0, 20, 260, 40}));
         AddText(writer, own, "Value", "", 24, {0, 0, 260, 40});
-        const std::string total = writer.AddGameObject("Total", at, kRect, {}, Centred({0, -22, 260, 40}));
+        const std::string total = writer.AddGameObject("Total", at, kRect, {}, Centred({0, -20, 260, 40}));
         AddText(writer, total, "Value", "", 20, {0, 0, 260, 40});
     }
     const std::string layer = writer.AddGameObject("ChipLayer", root, kRect, {Behave<BankerAreas::ChipLayer>()}, Centred({0, 0, 10, 10}));
@@ -278,10 +293,10 @@ void AddBets(UiSceneWriter& writer, const std::string& root)
     for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
     {
         const float x = kHandX[area + 1];
-        const std::string holder = writer.AddGameObject("Area" + std::to_string(area), layer, kRect, {}, Centred({x, -270, 10, 10}));
+        const std::string holder = writer.AddGameObject("Area" + std::to_string(area), layer, kRect, {}, Centred({x, -250, 10, 10}));
         for (int32_t kind = 0; kind < int32_t(BankerAreas::kChipCount); ++kind)
-            writer.AddGameObject("Slot" + std::to_string(kind), holder, kRect, {}, Centred({-100.0f + 40.0f * float(kind), -40, 10, 10}));
-        writer.AddGameObject("Fly" + std::to_string(area), layer, kRect, {}, Centred({x, -230, 10, 10}));
+            writer.AddGameObject("Slot" + std::to_string(kind), holder, kRect, {}, Centred({-100.0f + 40.0f * float(kind), -30, 10, 10}));
+        writer.AddGameObject("Fly" + std::to_string(area), layer, kRect, {}, Centred({x, -220, 10, 10}));
         writer.AddGameObject("Start" + std::to_string(area), layer, kRect, {}, Centred({x, -460, 10, 10}));
     }
     writer.AddGameObject("Chips", layer, kRect, {}, Centred({0, 0, 10, 10}));
@@ -298,13 +313,13 @@ void AddOutcome(UiSceneWriter& writer, const std::string& root)
         const std::string name = "Hand" + std::to_string(hand);
         const std::string label = writer.AddGameObject(name, shown, kRect, {}, CentredShown({kHandX[hand], kHandY[hand], 192, 64}, false));
         writer.AddGameObject("Image", label, kWidget, {SpriteImage(RankSprite(0))}, Centred({0, 0, 150, 50}));
-        writer.AddGameObject(name + "Top", shown, kWidget, {TextOf("TOP", 22, ScriptColor(1, 0.85f, 0.2f))},
+        writer.AddGameObject(name + "Top", shown, kWidget, {PassiveText("TOP", 22, ScriptColor(1, 0.85f, 0.2f))},
                              CentredShown({kHandX[hand] + 100, kHandY[hand], 60, 30}, false));
     }
     const std::string marks = writer.AddGameObject("Marks", root, kRect, {Behave<BankerAreas::AreaWinMarks>()}, Centred({0, 0, 10, 10}));
     for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
-        writer.AddGameObject("Mark" + std::to_string(area), marks, kWidget, {TextOf("WIN", 30, ScriptColor(1, 0.9f, 0.3f))},
-                             CentredShown({kHandX[area + 1], -195, 120, 40}, false));
+        writer.AddGameObject("Mark" + std::to_string(area), marks, kWidget, {PassiveText("WIN", 30, ScriptColor(1, 0.9f, 0.3f))},
+                             CentredShown({kHandX[area + 1] - 125, -150, 80, 40}, false));
 }
 
 // The history grid of the last ten rounds at the top left, the own info at the bottom left and the
@@ -312,16 +327,16 @@ void AddOutcome(UiSceneWriter& writer, const std::string& root)
 void AddPanels(UiSceneWriter& writer, const std::string& root)
 {
     const std::string history = writer.AddGameObject("History", root, kWidget, {ColouredImage(0.08f, 0.12f, 0.1f), Behave<BankerAreas::HistoryGridView>()},
-                                                     Centred({-560, 340, 420, 170}));
+                                                     Centred({-500, 310, 420, 170}));
     for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
         for (int32_t column = 1; column <= BankerAreas::HistoryData::kColumns; ++column)
             writer.AddGameObject("Area" + std::to_string(area) + "Cell" + std::to_string(column), history, kWidget, {SpriteImage(kWinSprite)},
                                  CentredShown({-180.0f + 40.0f * float(column - 1), 60.0f - 40.0f * float(area), 32, 32}, false));
     const std::string own = writer.AddGameObject("OwnInfo", root, kWidget, {ColouredImage(0.1f, 0.1f, 0.16f), Behave<BankerAreas::OwnInfoPanel>()},
-                                                 Centred({-620, -395, 320, 100}));
-    AddText(writer, own, "Name", "", 22, {0, 30, 300, 30});
-    AddText(writer, own, "Score", "", 20, {0, 0, 300, 30});
-    AddText(writer, own, "Gold", "", 22, {0, -30, 300, 30});
+                                                 Centred({-600, -360, 240, 90}));
+    AddText(writer, own, "Name", "", 22, {0, 28, 230, 28});
+    AddText(writer, own, "Score", "", 20, {0, 0, 230, 28});
+    AddText(writer, own, "Gold", "", 22, {0, -28, 230, 28});
     const std::string settlement = writer.AddGameObject("Settlement", root, kRect, {Behave<BankerAreas::SettlementPanel>()}, Centred({0, 40, 10, 10}));
     const std::string panel = writer.AddGameObject("Root", settlement, kWidget, {ColouredImage(0.15f, 0.1f, 0.25f)}, CentredShown({0, 0, 520, 240}, false));
     AddText(writer, panel, "Title", "Settlement", 30, {0, 85, 400, 44});

@@ -44,6 +44,7 @@ KV_REFLECT(AreaBetButton, "Kolvi.Game.BankerAreas", "AreaBetButton", GameCore::k
     KV_F(marker);
     KV_M(Start);
     KV_M(OnTouch);
+    KV_M(Press);
 }
 KV_REFLECT(ChipButton, "Kolvi.Game.BankerAreas", "ChipButton", GameCore::kGameAssembly)
 {
@@ -98,14 +99,18 @@ void AreaBetButton::Start()
 {
     marker = GameCore::FindChildObjectLogged(get_transform().Get(), "Marker", "AreaBetButton");
     if (const sr::Ref<KolviEngine::UI::Button> button = GetComponent<KolviEngine::UI::Button>())
-        GameCore::BindButton<&AreaBetButton::OnTouch>(button.Get(), this);
+        GameCore::BindButton<&AreaBetButton::Press>(button.Get(), this);
 }
 
-void AreaBetButton::OnTouch()
+void AreaBetButton::OnTouch() { Bet(GameCore::IsPointerOverUi()); }
+
+void AreaBetButton::Press() { Bet(false); }
+
+void AreaBetButton::Bet(bool overUi)
 {
     PlayTableEffect(ClipLoader::get_Instance().Load(kClickClip).Get());
     const TableData& data = TableData::get_Instance();
-    if (data.phase != 21 || GameCore::IsPointerOverUi())
+    if (data.phase != 21 || overUi)
         return;
     const int32_t own = OwnChair();
     if (own == data.bankerChair)

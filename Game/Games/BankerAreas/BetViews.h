@@ -56,12 +56,18 @@ public:
     static constexpr const char16_t* kBankerNoBet = u"庄家不能下注";
     static constexpr const char16_t* kNotEnoughGold = u"金币不足，不能下注";
 
-    // Finds the marker and binds the object's button, when it has one, to `OnTouch`.
+    // Finds the marker and binds the object's button, when it has one, to `Press`.
     void Start();
+    // A touch through the table: nothing while the pointer is over a panel.
     void OnTouch();
+    // The area's own button: the press is on the panel, so it bets.
+    void Press();
 
     int32_t area = 0;
     sr::Ref<KolviEngine::GameObject> marker;
+
+private:
+    void Bet(bool overUi);
 };
 
 class BetDisplayModel final : public GamePlatform::SimpleSingleton<BetDisplayModel>
