@@ -1,6 +1,7 @@
 #include "Content/Games/TableContents.h"
 
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/BankerTableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/SlotTableContent.h"
@@ -15,6 +16,7 @@ const std::vector<TableContent>& TableContents()
         {kWheelGameId, AnimalWheel::Scene::WheelSceneLoader::kWheelScene, &AddWheelBundle, &AddWheelMeshes,
          &AddWheelLoaderScene, &AddWheelTableScene},
         {kBaccaratGameId, nullptr, &AddBaccaratBundle, &AddBaccaratMeshes, &AddBaccaratScene, nullptr},
+        {kBankerGameId, nullptr, &AddBankerBundle, &AddBankerResources, &AddBankerScene, nullptr},
         {kGemGameId, nullptr, &AddGemBundle, nullptr, &AddGemScene, nullptr},
         {kSlotGameId, nullptr, &AddSlotBundle, nullptr, &AddSlotScene, nullptr},
         {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
