@@ -9,6 +9,7 @@
 #include "Game/Games/Roulette/ChipBreakdown.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/GameController.h"
+#include "Game/Games/Roulette/OwnSeat.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
@@ -117,7 +118,9 @@ void RouletteTable::BindSeats()
         if (place)
         {
             seat = place->get_gameObject()->GetComponent<TableSeat>();
-            if (!seat)
+            if (!seat && i == 0)
+                seat = place->get_gameObject()->AddComponent<OwnSeat>();
+            else if (!seat)
                 seat = place->get_gameObject()->AddComponent<TableSeat>();
             seat->viewIndex = i;
         }
@@ -128,7 +131,16 @@ void RouletteTable::BindSeats()
 void RouletteTable::SizeBetAreas()
 {
     betAreas.clear();
+    areaOrder.clear();
     const sr::Ref<KolviEngine::Transform> holder = RouletteTableParts::FindLogged(get_transform().Get(), kBetAreasName);
+    const std::string prefix = kAreaPrefix;
+    for (int32_t c = 0; holder && c < holder->get_childCount(); ++c)
+    {
+        const std::string name = holder->GetChild(c)->get_gameObject()->get_name()->ToUtf8();
+        for (int32_t i = 0; i < int32_t(kBetAreaCount); ++i)
+            if (name == prefix + std::to_string(i))
+                areaOrder.push_back(i);
+    }
     for (int32_t i = 0; i < int32_t(kBetAreaCount); ++i)
     {
         const sr::Ref<KolviEngine::Transform> area =

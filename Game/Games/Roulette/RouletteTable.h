@@ -41,10 +41,11 @@ public:
     // The chip pool's prefabs (from the bundle unless registered), the chip manager on its child
     // (made when missing, with a line), the pool column, the seats and the bet areas' colliders.
     void SetUpScene();
-    // Seats 0-5 on children Seat0-Seat5 of Seats, each with its view index; a missing one is a
-    // line and leaves its place empty.
+    // Seats 0-5 on children Seat0-Seat5 of Seats, each with its view index, seat 0 the own seat;
+    // a missing one is a line and leaves its place empty.
     void BindSeats();
-    // A box collider on each Area0-Area49 over its quad's extent (thin when flat).
+    // A box collider on each Area0-Area49 over its quad's extent (thin when flat); the order of
+    // the holder's children is the table's area order.
     void SizeBetAreas();
     // The seats of the chairs that are occupied get their players; the others are released.
     void SeatPlayers();
@@ -103,6 +104,8 @@ public:
     sr::Ref<ChipColumn> poolColumn;
     sr::Vector<sr::Ref<TableSeat>> seats;
     sr::Vector<sr::Ref<KolviEngine::Transform>> betAreas;
+    // The area ids in the order the scene lists their quads (what cancelling walks).
+    std::vector<int32_t> areaOrder;
 
 private:
     template<class Visit>

@@ -8,51 +8,15 @@
 #include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/TableSeat.h"
-#include "Game/Games/Roulette/Testing/ChipPoolFixture.h"
+#include "Game/Games/Roulette/Testing/TableSceneFixture.h"
 #include "ScriptAPI/Collisions.h"
 
 namespace Roulette
 {
 namespace
 {
-class RouletteTableSetUpTest : public Testing::ChipPoolTest
+class RouletteTableSetUpTest : public Testing::TableSceneTest
 {
-protected:
-    RouletteTableSetUpTest()
-    {
-        quad = KolviEngine::Mesh::Create();
-        const sr::Ref<sr::Array<KolviEngine::Vector3>> corners = sr::Array<KolviEngine::Vector3>::New(4);
-        (*corners)[0] = KolviEngine::Vector3(-0.5f, -0.25f, 0);
-        (*corners)[1] = KolviEngine::Vector3(0.5f, -0.25f, 0);
-        (*corners)[2] = KolviEngine::Vector3(0.5f, 0.25f, 0);
-        (*corners)[3] = KolviEngine::Vector3(-0.5f, 0.25f, 0);
-        quad->set_vertices(corners.Get());
-    }
-    // The scene as the content writes it: chips, six seats with stands and 50 bet-area quads.
-    KolviEngine::GameObject* MakeScene(bool withSeats = true)
-    {
-        KolviEngine::GameObject* root = NewObject("Roulette");
-        ChipManager::BuildHolders(Child(root, RouletteTable::kChipsName)->get_transform().Get());
-        if (withSeats)
-        {
-            KolviEngine::GameObject* seatHolder = Child(root, RouletteTable::kSeatsName);
-            for (int32_t i = 0; i < 6; ++i)
-            {
-                KolviEngine::GameObject* seat = Child(seatHolder, ("Seat" + std::to_string(i)).c_str());
-                Child(Child(seat, TableSeat::kViewName), SeatChipStand::kColumnName);
-                Child(seat, TableSeat::kNameAnchorName);
-            }
-        }
-        KolviEngine::GameObject* areas = Child(root, RouletteTable::kBetAreasName);
-        for (int32_t i = 0; i < 50; ++i)
-            Child(areas, ("Area" + std::to_string(i)).c_str())->AddComponent<KolviEngine::MeshFilter>()->set_mesh(quad.Get());
-        return root;
-    }
-    sr::Ref<RouletteTable> Start(KolviEngine::GameObject* root)
-    {
-        return sr::Cast<RouletteTable>(root->AddComponent(sr::TypeOf<RouletteTable>()));
-    }
-    sr::Ref<KolviEngine::Mesh> quad;
 };
 
 TEST_F(RouletteTableSetUpTest, TheStartUpBindsChipsSeatsAndBetAreas)
