@@ -966,9 +966,11 @@ FishSeatView* FishTablePanel::SeatViewOfChair(int32_t chair)
 
 namespace
 {
-sr::Enumerator CatchRoutine(sr::Ref<FishSeatView> seatView, int64_t score, int32_t chair)
+sr::Enumerator CatchRoutine(sr::Ref<FishSeatView> seatView, int64_t score, int32_t chair, KolviEngine::Vector3 at)
 {
     co_yield sr::New<KolviEngine::WaitForSeconds>(FishTablePanel::kCoinDelay);
+    CoinSpray::Instance().Spawn(seatView.Get(), score, at);
+    FishScorePopup::Create(score, at);
     if (FishTablePanel* panel = FishTablePanel::Instance)
     {
         const int32_t tier = FishCatchFeedback::ScoreTier(score, FishGameData::get_Instance().LastFireMultiple);
@@ -986,13 +988,12 @@ sr::Enumerator CatchRoutine(sr::Ref<FishSeatView> seatView, int64_t score, int32
 
 void FishTablePanel::ShowCatch(FishSeatView* seatView, int64_t score, int32_t chair, const KolviEngine::Vector3& at)
 {
-    (void)at;
     if (!seatView || !KolviEngine::Object::IsTruthy(seatView))
     {
         GameCore::LogWithStack("No seat view for the catch: its gold comes with the next shot", kThirdFishTag);
         return;
     }
-    seatView->StartCoroutine(CatchRoutine(seatView, score, chair));
+    seatView->StartCoroutine(CatchRoutine(seatView, score, chair, at));
 }
 
 void FishTablePanel::CooldownStep(float seconds)
@@ -1272,6 +1273,8 @@ void FishManager::CatchFish(Fish* fish, int32_t chair, int64_t score, int64_t se
     data.SeatGold[size_t(chair)] = seatTotal;
     if (FishTablePanel* panel = FishTablePanel::Instance)
         panel->ShowCatch(FishTablePanel::SeatViewOfChair(chair), score, chair, fish->get_transform()->get_position());
+    if (fish->effectKind != 0)
+        FishEffect::Create(fish->effectKind, fish->get_transform()->get_parent().Get(), fish->get_transform()->get_position());
     if (fish->kind == 18)
         FreezeAll();
     fish->Die();

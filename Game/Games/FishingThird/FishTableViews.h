@@ -328,6 +328,8 @@ public:
     static constexpr float kCoinDelay = 2;
     static constexpr float kGoldDelay = 1;
     sr::Ref<KolviEngine::Camera> Camera;
+    // The parent of the catch score numbers.
+    sr::Ref<KolviEngine::Transform> popupLayer;
     // By view index.
     std::array<sr::Ref<FishSeatView>, kFishSeatCount> SeatViews;
 
