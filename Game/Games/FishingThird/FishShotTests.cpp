@@ -11,6 +11,8 @@
 
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Host/ScriptRuntime/Core/Collector.h"
+#include "Host/ScriptRuntime/Core/GCHandle.h"
 
 namespace FishingThird
 {
@@ -361,6 +363,89 @@ TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNin
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
     FishManager::Instance().lockEnabled = false;
 }
+// The view, panel and manager are plain objects outside the script heap: each entry of their
+// arrays is a counted reference that the cycle collector takes as held from outside. What only
+// they hold (the listeners, a seat view and cannon that hold each other, the toggles' marks)
+// survives a collection and works after it, and goes once they let go.
+TEST_F(ThirdFishTableViewTest, WhatOnlyTheViewsAndPanelsArraysHoldSurvivesACollectionAndGoesOnceTheyLetGo)
+{
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    FishRecord33 shot{};
+    shot.Chair = 6;
+    const auto deliverShot = [&] {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(sr::New<FishShotEvent>(shot));
+        bus->DispatchOne();
+        return errors.CountContaining("is no seat of the table");
+    };
+    view.AddListeners();
+    FishManager::Instance().AddListeners();
+
+    sr::GCHandle seatHandle = sr::kInvalidGCHandle;
+    sr::GCHandle cannonHandle = sr::kInvalidGCHandle;
+    std::vector<sr::GCHandle> markHandles;
+    {
+        const sr::Ref<FishSeatView> seat = AddSeat(3, {0, 0, 0});
+        seat->score = 420;
+        seatHandle = sr::NewGCHandle(seat.Get(), sr::GCHandleKind::Weak);
+        cannonHandle = sr::NewGCHandle(seat->cannon.Get(), sr::GCHandleKind::Weak);
+        for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+            for (sr::Ref<KolviEngine::GameObject>& mark : *marks)
+            {
+                mark = NewObject("mark");
+                markHandles.push_back(sr::NewGCHandle(mark.Get(), sr::GCHandleKind::Weak));
+            }
+        // Only the panel holds the seat view now: its object is gone, its cannon points back at it.
+        KolviEngine::Object::Destroy(seat->get_gameObject().Get());
+    }
+    RunFrames(1);
+    sr::CollectGarbage();
+
+    EXPECT_EQ(sr::GetGCHandleTarget(seatHandle).Get(), static_cast<sr::Object*>(panel.SeatViews[3].Get()))
+        << "the panel's seat view survives";
+    ASSERT_TRUE(panel.SeatViews[3].Get());
+    EXPECT_EQ(panel.SeatViews[3]->score, 420);
+    ASSERT_TRUE(sr::GetGCHandleTarget(cannonHandle).Get()) << "and its cannon with it";
+    EXPECT_EQ(panel.SeatViews[3]->cannon->seat.Get(), panel.SeatViews[3].Get());
+    size_t index = 0;
+    for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+        for (const sr::Ref<KolviEngine::GameObject>& mark : *marks)
+        {
+            EXPECT_EQ(sr::GetGCHandleTarget(markHandles[index++]).Get(), static_cast<sr::Object*>(mark.Get()));
+            EXPECT_TRUE(KolviEngine::Object::IsTruthy(mark.Get()));
+        }
+    panel.ToggleAutoFire();
+    EXPECT_TRUE(panel.autoFireMarks[1]->get_activeSelf()) << "the marks still answer";
+    panel.ToggleAutoFire();
+    EXPECT_EQ(deliverShot(), 1u) << "the view's listeners still reach it";
+    view.RemoveListeners();
+    EXPECT_EQ(deliverShot(), 0u) << "and the bus removes the very callbacks it was given";
+    // A burst of a kind outside the 32: one line from the manager while it listens.
+    const auto deliverBadBurst = [&] {
+        FishGroup250 burst{};
+        burst.Count = 1;
+        burst.Kinds[0] = 32;
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(sr::New<FishBurstEvent>(burst));
+        bus->DispatchOne();
+        return errors.Lines().size();
+    };
+    EXPECT_EQ(deliverBadBurst(), 1u) << "the manager's listeners still reach it";
+    FishManager::Instance().RemoveListeners();
+    EXPECT_EQ(deliverBadBurst(), 0u) << "and come off";
+
+    panel.SeatViews[3] = nullptr;
+    sr::CollectGarbage();
+    EXPECT_FALSE(sr::GetGCHandleTarget(seatHandle).Get()) << "let go: the seat view and cannon are collected";
+    EXPECT_FALSE(sr::GetGCHandleTarget(cannonHandle).Get());
+    sr::FreeGCHandle(seatHandle);
+    sr::FreeGCHandle(cannonHandle);
+    for (const sr::GCHandle handle : markHandles)
+        sr::FreeGCHandle(handle);
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
 TEST(ThirdFishPanelVolumeTest, TheSlidersValuesAreKeptWithinZeroToOne)
 {
     const struct
