@@ -11,6 +11,7 @@
 
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Games/FishingThird/FishFireInput.h"
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "Host/ScriptRuntime/Core/GCHandle.h"
 
@@ -363,6 +364,82 @@ TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNin
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
     FishManager::Instance().lockEnabled = false;
 }
+int32_t& ThirdTableSleepTimeout()
+{
+    static int32_t timeout = 0;
+    return timeout;
+}
+
+// Outside a room the controller cannot enter, so no chair is taken and no seat shows; the rest
+// of the opening still runs.
+TEST_F(ThirdFishTableViewTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSeatAndListensForShotsBurstsAndTides)
+{
+    sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", +[](int32_t timeout) { ThirdTableSleepTimeout() = timeout; });
+    ThirdTableSleepTimeout() = 0;
+    for (const char* name : FishTableView::kInterfacePrefabs)
+    {
+        KolviEngine::GameObject* prefab = NewObject(name);
+        prefab->SetActive(false);
+        bundle.AddPrefab(prefab);
+    }
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    KolviEngine::GameObject* parent = NewObject("table root parent");
+    FishGameData::get_Instance().PendingWins[2] = 3;
+
+    view.Wake();
+    EXPECT_EQ(FishTableView::Instance, &view);
+    {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        view.Open(parent->get_transform().Get());
+        EXPECT_EQ(errors.CountContaining("No room connection"), 1u);
+        EXPECT_EQ(errors.Lines().size(), 1u) << ::testing::PrintToString(errors.Lines());
+    }
+    EXPECT_EQ(FishGameData::get_Instance().PendingWins[2], 0);
+    const sr::Ref<KolviEngine::Transform> under = parent->get_transform();
+    ASSERT_EQ(under->get_childCount(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(GameCore::Utf8(under->GetChild(i)->get_name().Get()), FishTableView::kInterfacePrefabs[i]);
+    EXPECT_EQ(ThirdTableSleepTimeout(), -1) << "the screen never sleeps at the table";
+
+    RunFrames(10);
+    EXPECT_EQ(FishFireInput::Instance()->waitCount, 2) << "by 1/6 s checked at 0.01 s and 0.11 s for the own seat";
+
+    const auto errorsOf = [&](sr::Ref<GameCore::GameEvent> event) {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(event);
+        bus->DispatchOne();
+        return errors.Lines().size();
+    };
+    FishRecord33 shot{};
+    shot.Chair = 6;
+    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view hears key 1";
+    FishGroup250 burst{};
+    burst.Count = 1;
+    burst.Kinds[0] = 32;
+    EXPECT_EQ(errorsOf(sr::New<FishBurstEvent>(burst)), 1u) << "the manager hears key 7";
+    {
+        GamePlatform::LogRecorder lines;
+        bus->Post(sr::New<FishTideEndEvent>());
+        bus->DispatchOne();
+        EXPECT_EQ(lines.CountContaining("Tide end"), 1u) << "the tide director hears key 4";
+    }
+    // Opened again, each listens once.
+    view.Open(parent->get_transform().Get());
+    {
+        GamePlatform::LogRecorder lines;
+        bus->Post(sr::New<FishTideEndEvent>());
+        bus->DispatchOne();
+        EXPECT_EQ(lines.CountContaining("Tide end"), 1u);
+    }
+    view.Teardown();
+    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 0u);
+    EXPECT_EQ(errorsOf(sr::New<FishBurstEvent>(burst)), 0u);
+    KolviEngine::Object::Destroy(FishFireInput::Instance()->get_gameObject().Get());
+    RunFrames(1);
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
 // The view, panel and manager are plain objects outside the script heap: each entry of their
 // arrays is a counted reference that the cycle collector takes as held from outside. What only
 // they hold (the listeners, a seat view and cannon that hold each other, the toggles' marks)

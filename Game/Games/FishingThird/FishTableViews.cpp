@@ -14,8 +14,10 @@
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishEvents.h"
+#include "Game/Games/FishingThird/FishFireInput.h"
 #include "Game/Games/FishingThird/FishScreenMath.h"
 #include "Game/Games/FishingThird/GameController.h"
+#include "Game/Games/FishingThird/TideDirector.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -714,6 +716,36 @@ void FishTableView::AddListeners()
 void FishTableView::RemoveListeners()
 {
     GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
+}
+
+void FishTableView::Wake()
+{
+    Instance = this;
+    if (const sr::Ref<GameController> game = GameController::get_Instance())
+        game->ResetTable(false);
+}
+
+void FishTableView::Open(KolviEngine::Transform* interfaceParent)
+{
+    FishGameData::get_Instance().PendingWins = {};
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (!game)
+    {
+        GameCore::LogWithStack("No game controller: the table does not open", kThirdFishTag);
+        return;
+    }
+    game->Enter();
+    for (const char* name : kInterfacePrefabs)
+        Fishing::PrefabFactory::Instance().Instantiate(name, interfaceParent);
+    FishFireInput::Instance()->StartWaiting();
+    FishManager::Instance().AddListeners();
+    TideDirector::Instance().RegisterEvents();
+    AddListeners();
+    const std::vector<bool> taken = game->GetOccupiedFlags();
+    for (size_t chair = 0; chair < taken.size() && chair < size_t(kFishSeatCount); ++chair)
+        if (taken[chair])
+            ShowSeat(int32_t(chair));
+    KolviEngine::Screen::set_sleepTimeout(-1);
 }
 
 void FishTableView::OnUserSat(int32_t userId, int32_t tableId, int32_t chair)

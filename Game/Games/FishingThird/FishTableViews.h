@@ -178,6 +178,16 @@ public:
     // Seconds since the last automatic shot.
     float AutoFireTimer = 0;
 
+    // The two interface prefabs the table opens with.
+    static constexpr const char* kInterfacePrefabs[2] = {"tableui", "tablemenu"};
+
+    // The table scene wakes: this is the instance and the controller's table starts afresh.
+    void Wake();
+    // The table opens: no pending wins, the controller enters the table, the interface prefabs
+    // come under `interfaceParent`, the fire input waits for the own seat, the manager, tide
+    // director and view listen, the taken chairs' seats show and the screen stays awake. Without
+    // a controller nothing opens (one line).
+    void Open(KolviEngine::Transform* interfaceParent);
     // A seat's shot: the server's broadcast (its gold and cost; the own one fires no second
     // bullet), or without a record a local shot at the pointer. A chair outside the six seats
     // is dropped with one line.
