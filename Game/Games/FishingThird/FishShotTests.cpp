@@ -8,10 +8,12 @@
 #include "Game/Core/Events/CoreEvents.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Games/FishingThird/FishFireInput.h"
+#include "Game/Hall/Services/TweenComponents.h"
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "Host/ScriptRuntime/Core/GCHandle.h"
 
@@ -364,6 +366,82 @@ TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNin
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
     FishManager::Instance().lockEnabled = false;
 }
+TEST_F(ThirdFishTableViewTest, KeySeventeensNoticesScrollOneAtATimeInArrivalOrder)
+{
+    KolviEngine::GameObject* notice = NewObject("notice");
+    notice->get_transform()->set_localPosition({100, 0, 0});
+    const sr::Ref<KolviEngine::UI::Text> text =
+        NewObject(FishTablePanel::kNoticeTextName, notice)->AddComponent<KolviEngine::UI::Text>();
+    const sr::Ref<GameHall::Tweens::TweenPosition> tween = notice->AddComponent<GameHall::Tweens::TweenPosition>();
+    tween->startPosition = {100, 0, 0};
+    notice->SetActive(false);
+    panel.noticeObject = notice;
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    panel.AddListeners();
+    const auto noticeOf = [](int32_t number, const char* words, const char* name, int64_t amount) {
+        FishTextRecord record{};
+        record.Number = number;
+        std::memcpy(record.Text, words, std::strlen(words));
+        std::memcpy(record.Name, name, std::strlen(name));
+        record.Amount = amount;
+        return sr::New<FishAnnouncementEvent>(record);
+    };
+    const auto shown = [&] { return GameCore::Utf8(text->get_text().Get()); };
+
+    bus->Post(noticeOf(2, "Big catch", "Ann", 5000));
+    bus->DispatchOne();
+    EXPECT_TRUE(notice->get_activeSelf());
+    EXPECT_EQ(shown(), "Table 3: Big catch Ann 5000");
+    const float firstEnd = 100 - FishTablePanel::kNoticeLead - text->get_preferredWidth();
+    EXPECT_FLOAT_EQ(tween->endPosition.x, firstEnd);
+    EXPECT_FLOAT_EQ(tween->duration, std::fabs(firstEnd) / FishTablePanel::kNoticeSpeed);
+
+    bus->Post(noticeOf(0, "Bomb", "Bo", 12));
+    bus->DispatchOne();
+    EXPECT_EQ(shown(), "Table 3: Big catch Ann 5000") << "the second waits";
+    EXPECT_EQ(panel.noticeQueue.size(), 1u);
+
+    const int32_t firstFrames = int32_t(std::ceil(tween->duration * 60));
+    RunFrames(firstFrames - 5);
+    EXPECT_EQ(shown(), "Table 3: Big catch Ann 5000");
+    EXPECT_LT(notice->get_transform()->get_localPosition().x, 100 - 0.9f * (100 - firstEnd)) << "it scrolled left";
+    RunFrames(10);
+    EXPECT_EQ(shown(), "Table 1: Bomb Bo 12") << "the next starts once the first has run";
+    EXPECT_TRUE(panel.noticeShowing);
+    EXPECT_TRUE(panel.noticeQueue.empty());
+    RunFrames(int32_t(std::ceil(tween->duration * 60)) + 5);
+    EXPECT_FALSE(panel.noticeShowing);
+    EXPECT_FALSE(notice->get_activeSelf()) << "none left: the line hides";
+
+    panel.RemoveListeners();
+    bus->Post(noticeOf(4, "Late", "Cy", 1));
+    bus->DispatchOne();
+    EXPECT_FALSE(notice->get_activeSelf()) << "removed";
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
+TEST_F(ThirdFishTableViewTest, NoticesPastTheWaitingLimitAreDroppedWithOneLineAndNoLineShowsNothing)
+{
+    FishTextRecord record{};
+    {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        panel.OnNotice(record);
+        EXPECT_EQ(errors.CountContaining("no notice line"), 1u);
+        EXPECT_FALSE(panel.noticeShowing);
+        EXPECT_TRUE(panel.noticeQueue.empty()) << "nothing to show them on";
+    }
+    panel.noticeShowing = true;
+    for (size_t i = 0; i < FishTablePanel::kMostWaitingNotices; ++i)
+        panel.OnNotice(record);
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    panel.OnNotice(record);
+    EXPECT_EQ(errors.Lines().size(), 1u);
+    EXPECT_EQ(panel.noticeQueue.size(), FishTablePanel::kMostWaitingNotices);
+    panel.noticeQueue.clear();
+    panel.noticeShowing = false;
+}
+
 int32_t& ThirdTableSleepTimeout()
 {
     static int32_t timeout = 0;

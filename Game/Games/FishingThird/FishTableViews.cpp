@@ -1,6 +1,7 @@
 #include "Game/Games/FishingThird/FishTableViews.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -19,6 +20,8 @@
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Games/FishingThird/TideDirector.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/Services/TweenComponents.h"
+#include "Game/Platform/Network/NetMessage.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "ScriptAPI/Collisions.h"
@@ -916,15 +919,88 @@ void ShowAll(const std::array<sr::Ref<KolviEngine::GameObject>, 2>& marks, bool 
 void FishTablePanel::AddListeners()
 {
     if (!m_OnSwitch)
+    {
         m_OnSwitch = GameCore::EventCallback::FromLambda(
             [this](sr::Ref<GameCore::GameEvent> event) { OnSwitch(GameCore::ExpectEvent<FishPanelSwitchEvent>(event).Value); });
-    GameCore::AddSceneListeners([this](auto visit) { visit(FishEventKind::PanelSwitch, m_OnSwitch); });
+        m_OnNotice = GameCore::EventCallback::FromLambda(
+            [this](sr::Ref<GameCore::GameEvent> event) { OnNotice(GameCore::ExpectEvent<FishAnnouncementEvent>(event).Value); });
+    }
+    GameCore::AddSceneListeners([this](auto visit) {
+        visit(FishEventKind::PanelSwitch, m_OnSwitch);
+        visit(FishEventKind::Notice, m_OnNotice);
+    });
 }
 
 void FishTablePanel::RemoveListeners()
 {
     if (m_OnSwitch)
-        GameCore::RemoveSceneListeners([this](auto visit) { visit(FishEventKind::PanelSwitch, m_OnSwitch); });
+        GameCore::RemoveSceneListeners([this](auto visit) {
+            visit(FishEventKind::PanelSwitch, m_OnSwitch);
+            visit(FishEventKind::Notice, m_OnNotice);
+        });
+}
+
+std::u16string FishTablePanel::NoticeText(const FishTextRecord& record)
+{
+    // Copied out of the packed record before use.
+    const int32_t number = record.Number;
+    const int64_t amount = record.Amount;
+    int8_t text[sizeof(record.Text)];
+    int8_t name[sizeof(record.Name)];
+    std::memcpy(text, record.Text, sizeof(text));
+    std::memcpy(name, record.Name, sizeof(name));
+    const std::string table = std::to_string(int64_t(number) + 1);
+    const std::string won = std::to_string(amount);
+    return u"Table " + std::u16string(table.begin(), table.end()) + u": " + GamePlatform::MessageSerializer::BytesToString(text) +
+           u" " + GamePlatform::MessageSerializer::BytesToString(name) + u" " + std::u16string(won.begin(), won.end());
+}
+
+void FishTablePanel::OnNotice(const FishTextRecord& record)
+{
+    if (noticeQueue.size() >= kMostWaitingNotices)
+    {
+        GameCore::LogWithStack("Too many notices waiting: one dropped", kThirdFishTag);
+        return;
+    }
+    noticeQueue.push_back(record);
+    ShowNextNotice();
+}
+
+void FishTablePanel::ShowNextNotice()
+{
+    if (noticeShowing || noticeQueue.empty())
+        return;
+    const std::u16string line = NoticeText(noticeQueue.front());
+    noticeQueue.pop_front();
+    const sr::Ref<GameHall::Tweens::TweenPosition> tween =
+        KolviEngine::Object::IsTruthy(noticeObject.Get()) ? noticeObject->GetComponent<GameHall::Tweens::TweenPosition>() : nullptr;
+    const sr::Ref<KolviEngine::Transform> child =
+        tween ? noticeObject->get_transform()->Find(ThirdFishName(kNoticeTextName)) : nullptr;
+    const sr::Ref<KolviEngine::UI::Text> text = child ? child->GetComponent<KolviEngine::UI::Text>() : nullptr;
+    if (!text)
+    {
+        GameCore::LogWithStack("The panel has no notice line with a text and a position tween", kThirdFishTag);
+        noticeQueue.clear();
+        return;
+    }
+    noticeShowing = true;
+    noticeObject->SetActive(true);
+    const sr::Ref<sr::String> shown = sr::String::New(line);
+    text->set_text(shown.Get());
+    tween->endPosition = {tween->startPosition.x - kNoticeLead - text->get_preferredWidth(), 0, 0};
+    tween->ResetToStart();
+    tween->KillTween();
+    tween->SetOnComplete([this] { OnNoticeDone(); });
+    tween->duration = std::fabs(tween->endPosition.x) / kNoticeSpeed;
+    tween->PlayForward();
+}
+
+void FishTablePanel::OnNoticeDone()
+{
+    if (KolviEngine::Object::IsTruthy(noticeObject.Get()))
+        noticeObject->SetActive(false);
+    noticeShowing = false;
+    ShowNextNotice();
 }
 
 void FishTablePanel::OnSwitch(int32_t value)

@@ -6,6 +6,8 @@
 // table panel (its camera). Main thread only.
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -360,7 +362,7 @@ public:
     bool labelReady = false;
     float cooldownTimer = 0;
 
-    // Key 9: the switch object shows at 1 and hides otherwise.
+    // Key 9: the switch object shows at 1 and hides otherwise; key 17: a notice.
     void AddListeners();
     void RemoveListeners();
     void OnSwitch(int32_t value);
@@ -374,6 +376,23 @@ public:
     static float SliderVolume(float value);
     void SetEffectVolume(float value);
     void SetMusicVolume(float value);
+    // The server's notices scroll one at a time in arrival order: the line runs left from its
+    // start past its own width and 450 more at 50 units a second, then the next one starts.
+    static constexpr const char* kNoticeTextName = "Text";
+    static constexpr float kNoticeLead = 450;
+    static constexpr float kNoticeSpeed = 50;
+    // At most this many wait; a notice past them is dropped with one line.
+    static constexpr size_t kMostWaitingNotices = 32;
+    void OnNotice(const FishTextRecord& record);
+    void ShowNextNotice();
+    void OnNoticeDone();
+    // The line of a notice: the table number (the record's plus one), its text, the player's
+    // name and the amount.
+    static std::u16string NoticeText(const FishTextRecord& record);
+    sr::Ref<KolviEngine::GameObject> noticeObject;
+    std::deque<FishTextRecord> noticeQueue;
+    bool noticeShowing = false;
+
     sr::Ref<KolviEngine::GameObject> switchObject;
     sr::Ref<KolviEngine::GameObject> lockHint;
     std::array<sr::Ref<KolviEngine::GameObject>, 2> lockMarks;
@@ -385,5 +404,6 @@ public:
 
 private:
     sr::Ref<GameCore::EventCallback> m_OnSwitch;
+    sr::Ref<GameCore::EventCallback> m_OnNotice;
 };
 } // namespace FishingThird
