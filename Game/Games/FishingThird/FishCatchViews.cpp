@@ -16,7 +16,7 @@
 
 namespace FishingThird
 {
-namespace
+namespace ThirdCatchObjects
 {
 // The prefab's copy under the parent, active, named as the prefab and at the world point.
 sr::Ref<KolviEngine::GameObject> PlaceCatchObject(const std::string& prefab, KolviEngine::Transform* parent,
@@ -52,7 +52,11 @@ sr::Enumerator SprayCoinRoutine(sr::Ref<KolviEngine::Transform> target, KolviEng
     if (KolviEngine::Object::IsTruthy(target.Get()))
         CoinSpray::Instance().PlaceCoin(target.Get(), position, step, radius);
 }
-} // namespace
+} // namespace ThirdCatchObjects
+
+using ThirdCatchObjects::CatchBehaviourOf;
+using ThirdCatchObjects::PlaceCatchObject;
+using ThirdCatchObjects::SprayCoinRoutine;
 
 sr::Ref<Coin> Coin::Create(int32_t kind, KolviEngine::Transform* parent, const KolviEngine::Vector3& position)
 {

@@ -1,5 +1,6 @@
 #include "Game/Games/FishingThird/FishTableViews.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Core/Common/BlinkEffect.h"
+#include "Game/Core/Common/CameraShake.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
@@ -1323,6 +1325,7 @@ void FishManager::OnMultiCatch(const FishPairList200& record)
         count = std::clamp(count, 0, kMultiCatchLimit);
     }
     GameCore::Log("Multi catch of " + std::to_string(count), kThirdFishTag);
+    ShakeCamera(5);
     CatchFish(GetFish(record.MainFishId).Get(), record.Chair, record.MainScore, record.Total);
     for (int32_t i = 0; i < count; ++i)
         CatchFish(GetFish(record.FishIds[i]).Get(), record.Chair, record.Scores[i], record.Total);
@@ -1365,11 +1368,42 @@ void FishManager::OnBombCaught(const FishRecord15& record)
     game->SendBombTargets(request);
 }
 
+bool FishManager::IsShakeKind(int32_t kind) { return std::find(std::begin(kShakeKinds), std::end(kShakeKinds), kind) != std::end(kShakeKinds); }
+
+bool FishManager::IsSoundKind(int32_t kind) { return std::find(std::begin(kSoundKinds), std::end(kSoundKinds), kind) != std::end(kSoundKinds); }
+
+void FishManager::ShakeCamera(int32_t cycles)
+{
+    GameCore::ShakeSettings settings{};
+    settings.shakeCount = cycles;
+    settings.positionAxes = {1, 1, 1};
+    settings.rotationAxes = {0, 0, 0};
+    settings.amplitude = 0.1f;
+    settings.speed = 50;
+    settings.decay = 0;
+    settings.guiFactor = 0;
+    settings.scaleWithTimeScale = false;
+    GameCore::CameraShake::Shake(settings);
+}
+
+namespace ThirdCatchSounds
+{
+void PlayCatchSound(const std::string& name, float volume)
+{
+    if (!GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
+        return;
+    if (const sr::Ref<KolviEngine::AudioClip> clip = Fishing::PrefabFactory::Instance().LoadClip(name))
+        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false, volume);
+}
+} // namespace ThirdCatchSounds
+
 void FishManager::CatchFish(Fish* fish, int32_t chair, int64_t score, int64_t seatTotal)
 {
     if (!IsLiveFish(fish) || !FishGameData::IsSeat(chair, "Fish catch"))
         return;
     fish->dead = true;
+    if (fish->kind >= kBigCatchKind)
+        ThirdCatchSounds::PlayCatchSound(kBigCatchSound, 1.0f);
     FishGameData& data = FishGameData::get_Instance();
     const sr::Ref<GameController> game = GameController::get_Instance();
     if (game && chair == game->get_MyChair())
@@ -1379,6 +1413,14 @@ void FishManager::CatchFish(Fish* fish, int32_t chair, int64_t score, int64_t se
     }
     ++data.PendingWins[size_t(chair)];
     data.SeatGold[size_t(chair)] = seatTotal;
+    if (IsShakeKind(fish->kind))
+    {
+        GameCore::Log("Kind " + std::to_string(fish->kind) + " caught: the camera shakes", kThirdFishTag);
+        ShakeCamera(10);
+    }
+    if (IsSoundKind(fish->kind))
+        ThirdCatchSounds::PlayCatchSound(kVoicePrefix + std::to_string(fish->kind) + "_" + std::to_string(KolviEngine::Random::Range(1, 3)),
+                       kVoiceVolume);
     if (FishTablePanel* panel = FishTablePanel::Instance)
         panel->ShowCatch(FishTablePanel::SeatViewOfChair(chair), score, chair, fish->get_transform()->get_position());
     if (fish->effectKind != 0)

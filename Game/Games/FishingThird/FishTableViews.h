@@ -269,6 +269,17 @@ public:
     static constexpr float kRoundHitRadius = 2;
     static constexpr float kOnScreenMargin = 50;
     static constexpr const char* kLongHitNames[2] = {"HitFront", "HitBack"};
+    // The catches that shake the camera strongly, and those that play a voice of their kind.
+    static constexpr int32_t kShakeKinds[16] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+    static constexpr int32_t kSoundKinds[8] = {8, 9, 10, 11, 12, 13, 14, 15};
+    static constexpr int32_t kBigCatchKind = 26;
+    static constexpr const char* kBigCatchSound = "bigcatch";
+    static constexpr const char* kVoicePrefix = "voice";
+    static constexpr float kVoiceVolume = 0.8f;
+    static bool IsShakeKind(int32_t kind);
+    static bool IsSoundKind(int32_t kind);
+    // The camera shake of a catch: `cycles` 5 for a multi catch, 10 for a shake kind.
+    static void ShakeCamera(int32_t cycles);
     static constexpr int32_t kBurstLimit = 250;
     static constexpr int32_t kMultiCatchLimit = 200;
 
