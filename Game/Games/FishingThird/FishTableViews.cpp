@@ -1175,11 +1175,20 @@ bool FishManager::HitTestBullet(Bullet& bullet)
     Fish* target = bullet.target.Get();
     if (IsLiveFish(target) && !target->dead)
         return manager.BulletHit(target, bullet);
-    // A copy: a hit changes nothing in the list, but a report may.
-    const sr::Vector<sr::Ref<Fish>> fish = manager.m_Fish;
-    for (const sr::Ref<Fish>& one : fish)
-        if (manager.BulletHit(one.Get(), bullet))
-            return true;
+    if (!KolviEngine::Object::IsTruthy(&bullet))
+        return false;
+    // The bullet's place read once; the first fish it is on takes the hit. Only that fish is
+    // held, as its report may change the list.
+    const KolviEngine::Vector3 at = bullet.get_transform()->get_position();
+    for (size_t i = 0; i < manager.m_Fish.size(); ++i)
+    {
+        Fish* one = manager.m_Fish[i].Get();
+        if (IsLiveFish(one) && !one->dead && HitTest(*one, at, kBulletHalfSize))
+        {
+            const sr::Ref<Fish> hit(one);
+            return manager.BulletHit(hit.Get(), bullet);
+        }
+    }
     return false;
 }
 
