@@ -1,10 +1,298 @@
 #include "Runtime/Animator/Animator.h"
 
+#include <algorithm>
+#include <atomic>
+#include <type_traits>
+
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
+#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+
+namespace animatorcomponent
+{
+// The renderers' class id; the renderers' library sits above this one.
+constexpr int32_t kRendererClassID = 25;
+// Stored bools are never animated.
+constexpr uint32_t kNotAnimatableFlag = 0x800000;
+
+std::atomic<Animator::RendererVisibleQuery> g_RendererVisibleQuery{nullptr};
+
+bool IsKnownMode(int32_t mode)
+{
+    return mode >= 0 && mode <= 2;
+}
+
+void HandleComponentAdded(Object& receiver, int32_t, MessageData& data)
+{
+    Object* added = data.GetObject();
+    if (added && IsDerivedFrom(added->GetClassID(), kRendererClassID))
+        static_cast<Animator&>(receiver).RebuildRenderers();
+}
+} // namespace animatorcomponent
 
 void Animator::InitializeClass()
 {
     pelvaro::animation::BuildHumanoidCurveTable();
     pelvaro::animation::RegisterAvatarConstantRenames(GetRenameRegistry());
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &animatorcomponent::HandleComponentAdded,
+                           kOnDidAddComponent.parameterType);
+}
+
+void Animator::SetRendererVisibleQuery(RendererVisibleQuery query)
+{
+    animatorcomponent::g_RendererVisibleQuery.store(query, std::memory_order_release);
+}
+
+Animator::~Animator()
+{
+    RemoveRendererListeners();
+}
+
+template <class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kStoredVersion);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", animatorcomponent::kNotAnimatableFlag);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", animatorcomponent::kNotAnimatableFlag);
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+    {
+        // Older data had a physics switch where the update mode is now; absent, the mode is normal.
+        if (transfer.IsVersionAtMost(2))
+        {
+            bool animatePhysics = false;
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+            m_UpdateMode = animatePhysics ? kUpdateAnimatePhysics : kUpdateNormal;
+        }
+    }
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", animatorcomponent::kNotAnimatableFlag);
+    transfer.Transfer(m_AllowConstantClipSampling, "m_AllowConstantClipSamplingOptimization",
+                      animatorcomponent::kNotAnimatableFlag);
+    transfer.Align();
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // Unknown modes from a stored file play as the defaults.
+        if (!animatorcomponent::IsKnownMode(m_CullingMode))
+            m_CullingMode = kCullAlwaysAnimate;
+        if (!animatorcomponent::IsKnownMode(m_UpdateMode))
+            m_UpdateMode = kUpdateNormal;
+    }
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Animator)
+
+void Animator::Reset()
+{
+    Super::Reset();
+    m_CullingMode = kCullAlwaysAnimate;
+    m_ApplyRootMotion = false;
+    m_UpdateMode = kUpdateNormal;
+    m_HasTransformHierarchy = true;
+}
+
+void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    RebuildRenderers();
+}
+
+void Animator::Cleanup()
+{
+    RemoveRendererListeners();
+    SetPlayable(nullptr);
+    Super::Cleanup();
+}
+
+void Animator::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    RemoveRendererListeners();
+}
+
+void Animator::SetCullingMode(int32_t mode)
+{
+    if (!animatorcomponent::IsKnownMode(mode) || mode == m_CullingMode)
+        return;
+    m_CullingMode = mode;
+    RebuildRenderers();
+}
+
+void Animator::SetUpdateMode(int32_t mode)
+{
+    if (animatorcomponent::IsKnownMode(mode))
+        m_UpdateMode = mode;
+}
+
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar.Dereference();
+}
+
+RuntimeAnimatorController* Animator::GetRuntimeController() const
+{
+    return m_Controller.Dereference();
+}
+
+int32_t Animator::GetTimeUpdateMode() const
+{
+    return m_UpdateMode == kUpdateUnscaledTime ? kGraphTimeUnscaled : kGraphTimeScaled;
+}
+
+void Animator::ApplyUpdatePhase()
+{
+    DirectorGraph* graph = GetGraph();
+    if (graph && !graph->m_Started)
+        graph->m_UpdatePhase = m_UpdateMode == kUpdateAnimatePhysics ? kDirectorPhaseFixedUpdate : kDirectorPhasePreLegacyAnimation;
+}
+
+void Animator::Play(Playable* root, ScriptingObjectPtr playerData)
+{
+    Super::Play(root, playerData);
+    SetPlayable(dynamic_cast<AnimationPlayable*>(root));
+}
+
+void Animator::OnDirectorShutdown()
+{
+    SetPlayable(nullptr);
+}
+
+void Animator::SetPlayable(AnimationPlayable* playable)
+{
+    if (playable == m_BoundPlayable)
+        return;
+    if (m_BoundPlayable)
+        m_BoundPlayable->DetachAnimator();
+    m_ControllerPlayables.clear();
+    m_BoundPlayable = playable;
+    if (m_BoundPlayable)
+        m_BoundPlayable->SetAnimator(this);
+}
+
+bool Animator::RefreshControllerPlayables()
+{
+    if (m_ControllerPlayables.empty() && m_BoundPlayable)
+        m_BoundPlayable->CollectControllerPlayables(m_ControllerPlayables);
+    return !m_ControllerPlayables.empty();
+}
+
+int32_t Animator::SetInteger(uint32_t id, int32_t value)
+{
+    if (!m_BoundPlayable)
+        return kParameterNoController;
+    if (!RefreshControllerPlayables())
+        return 0;
+    int32_t result = 0;
+    for (AnimationPlayable* controller : m_ControllerPlayables)
+        result |= static_cast<AnimatorControllerPlayable*>(controller)->SetInteger(id, value);
+    return result;
+}
+
+int32_t Animator::SetTrigger(uint32_t id)
+{
+    if (!m_BoundPlayable || !RefreshControllerPlayables())
+        return kParameterNoController;
+    return static_cast<AnimatorControllerPlayable*>(m_ControllerPlayables.front())->SetTrigger(id);
+}
+
+int32_t Animator::ResetTrigger(uint32_t id)
+{
+    if (!m_BoundPlayable || !RefreshControllerPlayables())
+        return kParameterNoController;
+    return static_cast<AnimatorControllerPlayable*>(m_ControllerPlayables.front())->ResetTrigger(id);
+}
+
+void Animator::Play(uint32_t stateHash, int32_t layer, float normalizedTime)
+{
+    if (!RefreshControllerPlayables())
+        return;
+    for (AnimationPlayable* controller : m_ControllerPlayables)
+        static_cast<AnimatorControllerPlayable*>(controller)->GotoState(stateHash, layer, normalizedTime, 0.0f, 0.0f);
+}
+
+void Animator::RemoveRendererListeners()
+{
+    for (int32_t instanceID : m_Renderers)
+        if (Object* renderer = LookUpLiveObject(instanceID))
+            renderer->RemoveEvent(&OnRendererEvent, this);
+    m_Renderers.clear();
+}
+
+void Animator::CollectRenderers(Transform& transform)
+{
+    if (Object* renderer = transform.GetGameObject().QueryComponentDerivedFrom(animatorcomponent::kRendererClassID))
+    {
+        m_Renderers.push_back(renderer->GetInstanceID());
+        renderer->AddEvent(&OnRendererEvent, this);
+    }
+    for (int32_t i = 0; i < transform.GetChildCount(); ++i)
+        CollectRenderers(transform.GetChild(i));
+}
+
+void Animator::RebuildRenderers()
+{
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject || !gameObject->IsActive())
+        return;
+    RemoveRendererListeners();
+    if (m_CullingMode == kCullAlwaysAnimate)
+    {
+        m_RenderVisible = true;
+        return;
+    }
+    if (Transform* root = gameObject->QueryTransform())
+        CollectRenderers(*root);
+    RecomputeVisibility();
+}
+
+void Animator::RecomputeVisibility()
+{
+    const RendererVisibleQuery query = animatorcomponent::g_RendererVisibleQuery.load(std::memory_order_acquire);
+    bool visible = m_CullingMode == kCullAlwaysAnimate;
+    for (size_t i = 0; !visible && query && i < m_Renderers.size(); ++i)
+        if (const Object* renderer = LookUpLiveObject(m_Renderers[i]))
+            visible = query(*renderer);
+    SetVisible(visible);
+}
+
+void Animator::SetVisible(bool visible)
+{
+    m_RenderVisible = visible;
+}
+
+void Animator::OnRendererEvent(void* userData, Object* sender, int32_t kind)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    switch (kind)
+    {
+        case kBecameVisibleEvent: animator.SetVisible(true); break;
+        case kBecameInvisibleEvent: animator.RecomputeVisibility(); break;
+        case kWillDestroyEvent:
+        {
+            std::vector<int32_t>& renderers = animator.m_Renderers;
+            const auto found = std::find(renderers.begin(), renderers.end(), sender ? sender->GetInstanceID() : 0);
+            if (found != renderers.end())
+            {
+                *found = renderers.back();
+                renderers.pop_back();
+            }
+            animator.RecomputeVisibility();
+            break;
+        }
+        default: break;
+    }
 }

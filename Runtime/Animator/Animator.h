@@ -1,22 +1,129 @@
 #pragma once
-// Animator (class 95): the component whose skeleton drives the bones of the skinned meshes below
-// it. Least form: the object the renderers find in their parents and whose events they hear;
-// its controller, avatar and evaluation come with the animator runtime.
+// Animator (class 95): the component that animates a game object's hierarchy from a controller
+// asset and, optionally, an avatar. So far: its stored form, its culling and update modes, the
+// renderers of its hierarchy it watches for visibility, the root playable it plays and the
+// parameter calls on the controller playables found below that root. Its evaluation data and
+// per-frame update come with the animator runtime. Main thread.
+#include <vector>
+
 #include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Core/Objects/PPtr.h"
+
+class Avatar;
+class RuntimeAnimatorController;
+class AnimationPlayable;
+class Transform;
 
 class Animator : public DirectorPlayer
 {
     KV_DECLARE_OBJECT_CLASS(Animator, DirectorPlayer)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
+    static constexpr int32_t kStoredVersion = 3;
     // Sent on the animator's object events when it tears down its bindings (clean-up, rebinding).
     static constexpr int32_t kEventBindingsTornDown = 3;
 
+    enum CullingMode : int32_t
+    {
+        kCullAlwaysAnimate = 0,
+        kCullUpdateTransforms = 1,
+        kCullCompletely = 2,
+    };
+    enum UpdateMode : int32_t
+    {
+        kUpdateNormal = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledTime = 2,
+    };
+    // Parameter call results; the first five are the controller playable's.
+    static constexpr int32_t kParameterNoController = 64;
+
     Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    // The class's initialise callback: the humanoid curve table and the avatar constant's old
-    // field names.
+    // The class's initialise callback: the humanoid curve table, the avatar constant's old field
+    // names and the messages the animator handles.
     static void InitializeClass();
+    // Whether a renderer (class 25 or derived) is in the renderer scene and visible; installed by
+    // the renderers' class start-up, which this library sits below.
+    using RendererVisibleQuery = bool (*)(const Object& renderer);
+    static void SetRendererVisibleQuery(RendererVisibleQuery query);
+
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    // Outside 0 to 2 is refused (nothing changes). A new mode recomputes the visibility.
+    void SetCullingMode(int32_t mode);
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    // Outside 0 to 2 is refused; the next play takes the new mode's clock and phases.
+    void SetUpdateMode(int32_t mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSampling; }
+    PPtr<Avatar> GetAvatarReference() const { return m_Avatar; }
+    void SetAvatarReference(PPtr<Avatar> avatar) { m_Avatar = avatar; }
+    PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
+    void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
+    // "m_Avatar" and "m_Controller" resolved, or null.
+    Avatar* GetAvatar() const;
+    RuntimeAnimatorController* GetRuntimeController() const;
+
+    // 2 for unscaled time, else 1.
+    int32_t GetTimeUpdateMode() const override;
+    // The graph's phase while it is not started: 0 for animate physics, else 3.
+    void ApplyUpdatePhase() override;
+    // The base's, then the root becomes the bound playable.
+    void Play(Playable* root, ScriptingObjectPtr playerData = nullptr) override;
+    void OnDirectorShutdown() override;
+
+    // The root the player plays (a controller playable or a given graph); null when none.
+    AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }
+    void SetPlayable(AnimationPlayable* playable);
+
+    // Parameters by name hash: 64 without a bound playable; the controller playables found below
+    // the root (refound when the list is empty; none gives 0 for SetInteger, 64 for the
+    // triggers). SetInteger or-s every controller's result; the triggers ask the first.
+    int32_t SetInteger(uint32_t id, int32_t value);
+    int32_t SetTrigger(uint32_t id);
+    int32_t ResetTrigger(uint32_t id);
+    // Every controller playable goes to the state (nothing without one).
+    void Play(uint32_t stateHash, int32_t layer, float normalizedTime);
+
+    // Visibility: culling mode 0 counts as visible whatever the renderers do.
+    bool IsRenderVisible() const { return m_RenderVisible; }
+    // The watched renderers' instance identifiers, depth first from the animator's transform.
+    const std::vector<int32_t>& GetRenderers() const { return m_Renderers; }
+    // Drops the renderer listeners and collects the hierarchy's renderers again (active game
+    // object only).
+    void RebuildRenderers();
+    // Stores the flag (the update on becoming visible comes with the animator update).
+    void SetVisible(bool visible);
 
 protected:
-    ~Animator() override = default;
+    ~Animator() override;
+    void Cleanup() override;
+    void Deactivate(DeactivateOperation operation) override;
+
+private:
+    static void OnRendererEvent(void* userData, Object* sender, int32_t kind);
+    void CollectRenderers(Transform& transform);
+    void RemoveRendererListeners();
+    void RecomputeVisibility();
+    bool RefreshControllerPlayables();
+
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kCullAlwaysAnimate;
+    int32_t m_UpdateMode = kUpdateNormal;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSampling = true;
+
+    bool m_RenderVisible = false;
+    std::vector<int32_t> m_Renderers;
+    std::vector<AnimationPlayable*> m_ControllerPlayables;
+    AnimationPlayable* m_BoundPlayable = nullptr;
 };
