@@ -66,7 +66,150 @@ float ApproximateExp2(float y)
     const float g = y - i;
     return std::ldexp(1.0f + 0.6822701f * g + 0.31772992f * g * g, int(i));
 }
+const skeleton::Axes* AxesOf(const Skeleton& skeleton, int32_t node)
+{
+    const int32_t id = skeleton.m_Node[node].m_AxesId;
+    return id < 0 || uint32_t(id) >= skeleton.m_AxesCount ? nullptr : &skeleton.m_AxesArray[id];
+}
+// The node's local rotation in its muscle frame (identity without axes).
+float4 MuscleFrameRotation(const Skeleton& skeleton, const SkeletonPose& local, int32_t node)
+{
+    const skeleton::Axes* axes = AxesOf(skeleton, node);
+    const float4 q = local.m_X[node].q;
+    return axes ? math::normalizeSafe(math::qmul(math::qmul(math::qconj(axes->m_PreQ), q), axes->m_PostQ)) : q;
+}
+void SetFromMuscleFrame(const Skeleton& skeleton, SkeletonPose& local, int32_t node, const float4& r)
+{
+    const skeleton::Axes* axes = AxesOf(skeleton, node);
+    local.m_X[node].q = axes ? math::normalizeSafe(math::qmul(math::qmul(axes->m_PreQ, r), math::qconj(axes->m_PostQ)))
+                             : math::normalizeSafe(r);
+}
+// r = swing ⊗ twist about x: the twist's tangent of half its angle.
+float TwistTangent(const float4& r)
+{
+    return r.x / (r.w == 0 ? 1e-6f : r.w);
+}
+float4 SwingOf(const float4& r)
+{
+    const float4 twist = math::normalizeSafe({r.x, 0, 0, r.w == 0 ? 1e-6f : r.w});
+    return math::normalizeSafe(math::qmul(r, math::qconj(twist)));
+}
+// The scratch pose's rotations of top down to bottom relative to top's parent.
+void RelativeRotations(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& scratch, int32_t top,
+                       int32_t bottom)
+{
+    const int32_t parent = skeleton.m_Node[top].m_ParentId;
+    if (parent >= 0)
+        scratch.m_X[parent].q = math::kIdentityQuaternion;
+    skeleton::ComputeChainGlobalRotations(skeleton, local, scratch, bottom, top);
+}
+// The node's local rotation taken from its kept relative orientation.
+void RestoreOrientation(const Skeleton& skeleton, SkeletonPose& scratch, SkeletonPose& local, int32_t node,
+                        const float4& kept)
+{
+    scratch.m_X[node].q = kept;
+    skeleton::ComputeChainLocalRotations(skeleton, scratch, local, node, node);
+}
 } // namespace limbsolvers
+
+float EndTwistDegrees(const skeleton::Skeleton& skeleton, const skeleton::SkeletonPose& local, int32_t node)
+{
+    using namespace limbsolvers;
+    return std::fabs(2 * std::atan(TwistTangent(MuscleFrameRotation(skeleton, local, node)))) * 57.29578f;
+}
+
+void SolveBoneTwist(const Human& human, skeleton::SkeletonPose& local, skeleton::SkeletonPose& scratch, int32_t bone,
+                    int32_t childBone, float factor)
+{
+    using namespace limbsolvers;
+    const Skeleton& skeleton = *human.m_Skeleton;
+    const int32_t b = human.m_HumanBoneIndex[bone];
+    const int32_t c = human.m_HumanBoneIndex[childBone];
+    RelativeRotations(skeleton, local, scratch, b, c);
+    const float4 keptChild = scratch.m_X[c].q;
+    const float4 before = local.m_X[b].q;
+    float4 muscles = skeleton::BoneRotationToMuscles(skeleton, local, b);
+    muscles.x *= factor;
+    skeleton::BoneMusclesToRotation(skeleton, local, muscles, b);
+    float4 rotation = local.m_X[b].q;
+    skeleton::AlignBoneAxisSwing(skeleton, before, rotation, b, rotation);
+    local.m_X[b].q = rotation;
+    RelativeRotations(skeleton, local, scratch, b, c);
+    RestoreOrientation(skeleton, scratch, local, c, keptChild);
+}
+
+void SolveHumanTwists(const Human& human, skeleton::SkeletonPose& local, skeleton::SkeletonPose& scratch)
+{
+    struct Twist
+    {
+        int32_t bone, child;
+        float factor;
+    };
+    const Twist twists[] = {
+        {kLeftLowerArm, kLeftHand, human.m_ForeArmTwist},     {kLeftUpperArm, kLeftLowerArm, human.m_ArmTwist},
+        {kRightLowerArm, kRightHand, human.m_ForeArmTwist},   {kRightUpperArm, kRightLowerArm, human.m_ArmTwist},
+        {kLeftLowerLeg, kLeftFoot, human.m_LegTwist},         {kLeftUpperLeg, kLeftLowerLeg, human.m_UpperLegTwist},
+        {kRightLowerLeg, kRightFoot, human.m_LegTwist},       {kRightUpperLeg, kRightLowerLeg, human.m_UpperLegTwist},
+    };
+    for (const Twist& twist : twists)
+        SolveBoneTwist(human, local, scratch, twist.bone, twist.child, twist.factor);
+}
+
+void TransferEndTwist(const Human& human, skeleton::SkeletonPose& local, skeleton::SkeletonPose& scratch, int32_t midBone,
+                      int32_t endBone, int32_t passes, float thresholdDegrees)
+{
+    using namespace limbsolvers;
+    const Skeleton& skeleton = *human.m_Skeleton;
+    const int32_t m = human.m_HumanBoneIndex[midBone];
+    const int32_t n = human.m_HumanBoneIndex[endBone];
+    RelativeRotations(skeleton, local, scratch, m, n);
+    const float4 keptEnd = scratch.m_X[n].q;
+    const float4 keptMid = local.m_X[m].q;
+    float previous = 360.0f;
+    for (int32_t pass = 0; pass < passes; ++pass)
+    {
+        const float4 r = MuscleFrameRotation(skeleton, local, n);
+        const float angle = std::fabs(2 * std::atan(TwistTangent(r))) * 57.29578f;
+        if (angle < thresholdDegrees || (pass >= 2 && angle > previous))
+            break;
+        previous = angle;
+        if (pass == 0)
+        {
+            skeleton::BoneMusclesToRotation(skeleton, local, float4{}, m);
+            skeleton::BoneMusclesToRotation(skeleton, local, float4{}, n);
+        }
+        else
+        {
+            SetFromMuscleFrame(skeleton, local, n, SwingOf(r));
+        }
+        // Mid turned so the end, with its new local rotation, keeps its orientation.
+        local.m_X[m].q = math::kIdentityQuaternion;
+        RelativeRotations(skeleton, local, scratch, m, n);
+        float4 rotation = math::normalizeSafe(math::qmul(keptEnd, math::qconj(scratch.m_X[n].q)));
+        skeleton::AlignBoneAxisSwing(skeleton, keptMid, rotation, m, rotation);
+        local.m_X[m].q = rotation;
+        RelativeRotations(skeleton, local, scratch, m, n);
+        RestoreOrientation(skeleton, scratch, local, n, keptEnd);
+    }
+}
+
+void SetGoalEndRotation(const Human& human, const math::float4& target, int32_t goal, skeleton::SkeletonPose& local,
+                        skeleton::SkeletonPose& global, skeleton::SkeletonPose& scratch)
+{
+    constexpr int32_t kLimbs[4][3] = {{kLeftUpperLeg, kLeftLowerLeg, kLeftFoot},
+                                      {kRightUpperLeg, kRightLowerLeg, kRightFoot},
+                                      {kLeftUpperArm, kLeftLowerArm, kLeftHand},
+                                      {kRightUpperArm, kRightLowerArm, kRightHand}};
+    if (goal < 0 || goal > 3)
+        return;
+    const skeleton::Skeleton& skeleton = *human.m_Skeleton;
+    const int32_t end = human.m_HumanBoneIndex[kLimbs[goal][2]];
+    const int32_t parent = skeleton.m_Node[end].m_ParentId;
+    const math::float4 parentRotation = parent >= 0 ? global.m_X[parent].q : math::kIdentityQuaternion;
+    local.m_X[end].q = math::normalizeSafe(math::qmul(math::qconj(parentRotation), target));
+    TransferEndTwist(human, local, scratch, kLimbs[goal][1], kLimbs[goal][2], 1, 0.05f);
+    skeleton::ComputeChainGlobalPose(skeleton, local, global, end, human.m_HumanBoneIndex[kLimbs[goal][0]]);
+}
 
 float ApproximateArcCosine(float x)
 {

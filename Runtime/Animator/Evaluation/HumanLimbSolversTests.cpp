@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
@@ -160,6 +161,105 @@ TEST(HumanLimbSolvers, TheApproximationsStayCloseToTheFunctions)
     for (const float w : {0.1f, 0.5f, 0.8f})
         EXPECT_NEAR(ApproximateFourthPowerOfComplement(w), std::pow(1 - w, 4.0f), 0.01f * std::pow(1 - w, 4.0f)) << w;
     EXPECT_LT(ApproximateFourthPowerOfComplement(1.0f), 1e-30f);
+}
+float4 AboutAxis(float4 axis, float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return {axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)};
+}
+// The angle between two rotations in degrees, from the vector part of their difference (an arc
+// cosine of a dot product near 1 would lose the small angles).
+float Angle(const float4& a, const float4& b)
+{
+    const float4 d = math::qmul(math::qconj(a), b);
+    const double sine = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+    return float(2 * std::asin(std::min(1.0, sine)) * 57.29578);
+}
+
+// An arm: root, upper arm, lower arm, hand; bone axes along x, no axes records.
+struct Arm
+{
+    Arm()
+    {
+        skeleton = skeleton::CreateSkeleton(4, 0, allocator);
+        local = skeleton::CreateSkeletonPose(*skeleton, allocator);
+        global = skeleton::CreateSkeletonPose(*skeleton, allocator);
+        scratch = skeleton::CreateSkeletonPose(*skeleton, allocator);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            skeleton->m_Node[i].m_ParentId = i - 1;
+            local->m_X[i].t = {i == 0 ? 0.0f : 0.3f, 0, 0, 0};
+        }
+        human = allocator.Construct<Human>();
+        human->m_Skeleton.Set(skeleton);
+        human->m_HumanBoneIndex[kLeftUpperArm] = 1;
+        human->m_HumanBoneIndex[kLeftLowerArm] = 2;
+        human->m_HumanBoneIndex[kLeftHand] = 3;
+    }
+    // The hand's rotation relative to the upper arm.
+    float4 HandBelowUpperArm() const { return math::qmul(local->m_X[2].q, local->m_X[3].q); }
+    void Update() { skeleton::ComputeGlobalPose(*skeleton, *local, *global); }
+
+    memory::ChainedAllocator allocator;
+    Skeleton* skeleton = nullptr;
+    SkeletonPose* local = nullptr;
+    SkeletonPose* global = nullptr;
+    SkeletonPose* scratch = nullptr;
+    Human* human = nullptr;
+};
+
+TEST(HumanTwistSolvers, ABonesTwistGoesToItsChildByTheFactor)
+{
+    struct Case
+    {
+        float factor, lowerArmTwist;
+    };
+    for (const Case c : {Case{1.0f, 40.0f}, Case{0.0f, 0.0f}})
+    {
+        Arm arm;
+        arm.local->m_X[2].q = AboutAxis({1, 0, 0, 0}, 40);
+        arm.local->m_X[3].q = math::normalize4(AboutAxis({0, 1, 0, 0}, 25));
+        const float4 hand = arm.HandBelowUpperArm();
+        SolveBoneTwist(*arm.human, *arm.local, *arm.scratch, kLeftLowerArm, kLeftHand, c.factor);
+        EXPECT_NEAR(Angle(arm.local->m_X[2].q, AboutAxis({1, 0, 0, 0}, c.lowerArmTwist)), 0.0f, 0.05f) << c.factor;
+        EXPECT_NEAR(Angle(arm.HandBelowUpperArm(), hand), 0.0f, 0.05f) << "the hand keeps its orientation";
+    }
+}
+
+TEST(HumanTwistSolvers, TheEndsTwistMovesToTheMidBone)
+{
+    Arm arm;
+    arm.local->m_X[2].q = AboutAxis({0, 0, 1, 0}, 20);
+    arm.local->m_X[3].q = AboutAxis({1, 0, 0, 0}, 30);
+    const float4 hand = arm.HandBelowUpperArm();
+    TransferEndTwist(*arm.human, *arm.local, *arm.scratch, kLeftLowerArm, kLeftHand, 1, 0.05f);
+    EXPECT_LT(EndTwistDegrees(*arm.skeleton, *arm.local, 3), 0.05f);
+    EXPECT_NEAR(Angle(arm.HandBelowUpperArm(), hand), 0.0f, 0.05f);
+
+    // A twist already below the threshold stays where it is.
+    Arm still;
+    still.local->m_X[2].q = AboutAxis({0, 0, 1, 0}, 20);
+    still.local->m_X[3].q = AboutAxis({1, 0, 0, 0}, 0.01f);
+    const float4 mid = still.local->m_X[2].q, end = still.local->m_X[3].q;
+    TransferEndTwist(*still.human, *still.local, *still.scratch, kLeftLowerArm, kLeftHand, 1, 0.05f);
+    EXPECT_EQ(still.local->m_X[2].q, mid);
+    EXPECT_EQ(still.local->m_X[3].q, end);
+}
+
+TEST(HumanTwistSolvers, AHandGoalsRotationIsTheHandsGlobalRotation)
+{
+    Arm arm;
+    arm.local->m_X[1].q = AboutAxis({0, 1, 0, 0}, 15);
+    arm.local->m_X[2].q = AboutAxis({0, 0, 1, 0}, 35);
+    arm.Update();
+    const float4 target = math::normalize4(math::qmul(AboutAxis({1, 0, 0, 0}, 50), AboutAxis({0, 1, 0, 0}, 10)));
+    SetGoalEndRotation(*arm.human, target, 2, *arm.local, *arm.global, *arm.scratch);
+    EXPECT_NEAR(Angle(arm.global->m_X[3].q, target), 0.0f, 0.05f);
+    EXPECT_LT(EndTwistDegrees(*arm.skeleton, *arm.local, 3), 0.05f) << "the twist went up to the lower arm";
+
+    const float4 hand = arm.local->m_X[3].q;
+    SetGoalEndRotation(*arm.human, math::kIdentityQuaternion, 4, *arm.local, *arm.global, *arm.scratch);
+    EXPECT_EQ(arm.local->m_X[3].q, hand) << "no such goal";
 }
 } // namespace limb_solver_tests
 } // namespace pelvaro::human
