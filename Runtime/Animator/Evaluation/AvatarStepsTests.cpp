@@ -168,5 +168,31 @@ TEST(AvatarSteps, TheEndWritesTheHumanSkeletonIntoTheAvatarPose)
     EXPECT_EQ(out.m_X[index[2]].t, (float4{0, -0.5f, 0.1f, 0}));
     EXPECT_EQ(out.m_X[index[1]].t, (float4{0, 1, 0, 0})) << "the hips relative to the avatar's node";
 }
+// Without a transform hierarchy the same pose lands in the affine output.
+TEST(AvatarSteps, TheEndWritesTheAffinePoseOfAnOptimizedAvatar)
+{
+    AvatarRecords records(true);
+    DestroyAvatarOutput(records.output, records.allocator);
+    records.output = CreateAvatarOutput(*records.constant, false, true, records.allocator);
+    ASSERT_NE(records.output->m_AffinePose, nullptr);
+    records.memory->m_AvatarX.t = {4, 0, 0, 0};
+    records.memory->m_AvatarX.q = {0, 0.70710677f, 0, 0.70710677f};
+    skeleton::SkeletonPose& human = *records.workspace->m_HumanPoses[0];
+    human.m_X[0] = records.memory->m_AvatarX;
+    human.m_X[0].t.y = 1.5f;
+    human.m_X[1].t = {0, -0.5f, 0, 0};
+    human.m_X[2].t = {0, -0.5f, 0.1f, 0};
+    EvaluateAvatarEnd(*records.constant, *records.memory, *records.workspace, *records.output);
+    const skeleton::SkeletonAffinePose& out = *records.output->m_AffinePose;
+    const int32_t* index = records.constant->m_HumanSkeletonIndexArray.Get();
+    EXPECT_NEAR(out.m_X[0].m_Translation.x, 4.0f, 1e-6f);
+    EXPECT_NEAR(out.m_X[0].m_Column[0].z, -1.0f, 1e-5f) << "the avatar's turn";
+    const float4 hips = out.m_X[index[1]].m_Translation;
+    EXPECT_NEAR(hips.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(hips.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(out.m_X[index[1]].m_Column[0].x, 1.0f, 1e-5f) << "no turn of the hips below the avatar";
+    const float4 leg = out.m_X[index[2]].m_Translation;
+    EXPECT_NEAR(leg.z, 0.1f, 1e-6f);
+}
 } // namespace avatar_step_tests
 } // namespace pelvaro::animation
