@@ -10,6 +10,7 @@
 #include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -47,6 +48,11 @@ void Animator::InitializeClass()
     pelvaro::animation::RegisterAvatarConstantRenames(GetRenameRegistry());
     RegisterMessageHandler(kClassID, kOnDidAddComponent, &animatorcomponent::HandleComponentAdded,
                            kOnDidAddComponent.parameterType);
+}
+
+int32_t Animator::StringToHash(const char* name, size_t length)
+{
+    return name && length > 0 ? int32_t(ComputeCRC32(name, length)) : 0;
 }
 
 void Animator::SetRendererVisibleQuery(RendererVisibleQuery query)

@@ -40,6 +40,9 @@ public:
 
     Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
+    // A parameter's or state's identifier: the CRC-32 of its name's bytes; 0 for none or empty.
+    static int32_t StringToHash(const char* name, size_t length);
+
     // The class's initialise callback: the humanoid curve table, the avatar constant's old field
     // names and the messages the animator handles.
     static void InitializeClass();

@@ -12,6 +12,7 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -232,6 +233,15 @@ TEST_F(AnimatorTest, TheUpdateModePicksTheGraphsClockAndPhase)
         EXPECT_EQ(animator.GetBoundPlayable(), &playable);
         DestroyGameObjectHierarchy(animator.GetGameObject());
     }
+}
+
+TEST(AnimatorHash, NamesHashByTheirCrcAndNoNameIsZero)
+{
+    EXPECT_EQ(Animator::StringToHash("abc", 3), 891568578);
+    EXPECT_EQ(Animator::StringToHash("", 0), 0);
+    EXPECT_EQ(Animator::StringToHash(nullptr, 4), 0);
+    // The identifier is the name's CRC-32 read as signed.
+    EXPECT_EQ(uint32_t(Animator::StringToHash("Base Layer.Idle", 15)), ComputeCRC32("Base Layer.Idle", 15));
 }
 
 struct AnimatorParameterTest : AnimatorTest
