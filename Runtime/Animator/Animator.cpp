@@ -5,6 +5,8 @@
 #include <type_traits>
 
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
+#include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
@@ -34,6 +36,11 @@ bool IsKnownMode(int32_t mode)
     return mode >= 0 && mode <= 2;
 }
 
+void HandleTransformChanged(Object& receiver, int32_t, MessageData& data)
+{
+    static_cast<Animator&>(receiver).OnTransformChanged(data.GetInt());
+}
+
 void HandleComponentAdded(Object& receiver, int32_t, MessageData& data)
 {
     Object* added = data.GetObject();
@@ -48,6 +55,8 @@ void Animator::InitializeClass()
     pelvaro::animation::RegisterAvatarConstantRenames(GetRenameRegistry());
     RegisterMessageHandler(kClassID, kOnDidAddComponent, &animatorcomponent::HandleComponentAdded,
                            kOnDidAddComponent.parameterType);
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &animatorcomponent::HandleTransformChanged,
+                           kOnTransformChanged.parameterType);
 }
 
 int32_t Animator::StringToHash(const char* name, size_t length)
@@ -63,6 +72,7 @@ void Animator::SetRendererVisibleQuery(RendererVisibleQuery query)
 Animator::~Animator()
 {
     RemoveRendererListeners();
+    ReleaseAvatarData();
 }
 
 template <class TransferFunction>
@@ -120,6 +130,7 @@ void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
 void Animator::Cleanup()
 {
     RemoveRendererListeners();
+    ReleaseAvatarData();
     SetPlayable(nullptr);
     Super::Cleanup();
 }
@@ -300,5 +311,91 @@ void Animator::OnRendererEvent(void* userData, Object* sender, int32_t kind)
             break;
         }
         default: break;
+    }
+}
+
+void Animator::ReleaseAvatarData()
+{
+    using namespace pelvaro::animation;
+    if (m_AvatarBindings)
+        ReleaseAvatarTransformBindings(m_AvatarBindings, m_AvatarAllocator);
+    DestroyAvatarOutput(m_AvatarOutput, m_AvatarAllocator);
+    DestroyAvatarWorkspace(m_AvatarWorkspace, m_AvatarAllocator);
+    DestroyAvatarInput(m_AvatarInput, m_AvatarAllocator);
+    DestroyAvatarMemory(m_AvatarMemory, m_AvatarAllocator);
+    DestroyAvatarConstant(m_DefaultConstant, m_AvatarAllocator);
+    m_AvatarBindings = nullptr;
+    m_AvatarOutput = nullptr;
+    m_AvatarWorkspace = nullptr;
+    m_AvatarInput = nullptr;
+    m_AvatarMemory = nullptr;
+    m_DefaultConstant = nullptr;
+    m_AvatarConstant = nullptr;
+    m_AvatarInitialized = false;
+}
+
+void Animator::BuildAvatarData()
+{
+    using namespace pelvaro::animation;
+    ReleaseAvatarData();
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (!root)
+        return;
+    const Avatar* avatar = GetAvatar();
+    m_AvatarConstant = avatar ? avatar->GetConstant() : nullptr;
+    if (!m_AvatarConstant)
+    {
+        // No avatar (or one whose constant failed its check): generic, without a skeleton.
+        m_DefaultConstant = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(),
+                                                 m_AvatarAllocator);
+        m_AvatarConstant = m_DefaultConstant;
+    }
+    m_AvatarMemory = CreateAvatarMemory(m_AvatarAllocator);
+    m_AvatarInput = CreateAvatarInput(m_AvatarAllocator);
+    m_AvatarWorkspace = CreateAvatarWorkspace(*m_AvatarConstant, m_AvatarAllocator);
+    m_AvatarOutput = CreateAvatarOutput(*m_AvatarConstant, m_HasTransformHierarchy, m_ApplyRootMotion, m_AvatarAllocator);
+    m_AvatarBindings = m_HasTransformHierarchy
+                           ? BindAvatarToHierarchy(*root, *m_AvatarConstant, m_AvatarAllocator)
+                           : BindAvatarToOptimizedHierarchy(*root, *m_AvatarConstant, m_AvatarAllocator);
+    if (!m_AvatarMemory || !m_AvatarInput || !m_AvatarWorkspace || !m_AvatarOutput)
+    {
+        ReleaseAvatarData();
+        return;
+    }
+    OnTransformChanged(1 | 2 | 8);
+    m_AvatarInitialized = true;
+}
+
+const pelvaro::animation::AvatarConstant* Animator::GetAvatarConstant()
+{
+    if (!m_AvatarInitialized)
+        BuildAvatarData();
+    return m_AvatarConstant;
+}
+
+void Animator::OnTransformChanged(int32_t mask)
+{
+    if (!m_AvatarMemory)
+        return;
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (!root)
+        return;
+    pelvaro::math::xform& place = m_AvatarMemory->m_AvatarX;
+    if (mask & 1)
+    {
+        const Vector3f position = root->GetPosition();
+        place.t = {position.x, position.y, position.z, 0};
+    }
+    if (mask & 2)
+    {
+        const Quaternionf rotation = root->GetRotation();
+        place.q = {rotation.x, rotation.y, rotation.z, rotation.w};
+    }
+    if (mask & 8)
+    {
+        const Vector3f scale = root->GetLossyScale();
+        place.s = {scale.x, scale.y, scale.z, 1};
     }
 }

@@ -7,12 +7,22 @@
 #include <vector>
 
 #include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Animator/Evaluation/Allocator.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class Avatar;
 class RuntimeAnimatorController;
 class AnimationPlayable;
 class Transform;
+namespace pelvaro::animation
+{
+struct AvatarConstant;
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarWorkspace;
+struct AvatarOutput;
+struct AvatarTransformBindings;
+} // namespace pelvaro::animation
 
 class Animator : public DirectorPlayer
 {
@@ -104,6 +114,20 @@ public:
     // Stores the flag (the update on becoming visible comes with the animator update).
     void SetVisible(bool visible);
 
+    // The avatar records of the evaluation: the avatar's constant (a default one without an
+    // avatar, or when the avatar has none), input, memory, workspace and output, and the
+    // skeleton's bindings to the hierarchy; the avatar's place copied from the root transform.
+    // Needs the game object's transform; the old records are released first.
+    void BuildAvatarData();
+    void ReleaseAvatarData();
+    bool IsAvatarDataInitialized() const { return m_AvatarInitialized; }
+    // Builds the avatar data when missing; the constant in use (null without a transform).
+    const pelvaro::animation::AvatarConstant* GetAvatarConstant();
+    const pelvaro::animation::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
+    // A transform change (mask bits 0 position, 1 rotation, 3 scale) copied into the avatar's
+    // place; nothing before the avatar data exist.
+    void OnTransformChanged(int32_t mask);
+
 protected:
     ~Animator() override;
     void Cleanup() override;
@@ -129,4 +153,14 @@ private:
     std::vector<int32_t> m_Renderers;
     std::vector<AnimationPlayable*> m_ControllerPlayables;
     AnimationPlayable* m_BoundPlayable = nullptr;
+
+    pelvaro::memory::PelvaroAllocator m_AvatarAllocator{kMemAnimation};
+    const pelvaro::animation::AvatarConstant* m_AvatarConstant = nullptr;
+    pelvaro::animation::AvatarConstant* m_DefaultConstant = nullptr;
+    pelvaro::animation::AvatarInput* m_AvatarInput = nullptr;
+    pelvaro::animation::AvatarMemory* m_AvatarMemory = nullptr;
+    pelvaro::animation::AvatarWorkspace* m_AvatarWorkspace = nullptr;
+    pelvaro::animation::AvatarOutput* m_AvatarOutput = nullptr;
+    pelvaro::animation::AvatarTransformBindings* m_AvatarBindings = nullptr;
+    bool m_AvatarInitialized = false;
 };

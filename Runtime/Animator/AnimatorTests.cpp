@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -233,6 +234,36 @@ TEST_F(AnimatorTest, TheUpdateModePicksTheGraphsClockAndPhase)
         EXPECT_EQ(animator.GetBoundPlayable(), &playable);
         DestroyGameObjectHierarchy(animator.GetGameObject());
     }
+}
+
+// Without an avatar the animator evaluates generic on a default constant; the avatar's place
+// follows the transform.
+TEST_F(AnimatorTest, AvatarDataWithoutAnAvatarUseTheDefaultConstantAndFollowTheTransform)
+{
+    Animator& animator = Animated();
+    animator.OnTransformChanged(1);
+    EXPECT_EQ(animator.GetAvatarMemory(), nullptr) << "nothing before the data";
+    root->SetPosition(Vector3f(1, 2, 3));
+    const pelvaro::animation::AvatarConstant* constant = animator.GetAvatarConstant();
+    ASSERT_NE(constant, nullptr);
+    EXPECT_FALSE(constant->IsHuman());
+    EXPECT_EQ(constant->m_RootMotionBoneIndex, -1);
+    ASSERT_TRUE(animator.IsAvatarDataInitialized());
+    EXPECT_EQ(animator.GetAvatarMemory()->m_AvatarX.t, (math::float4{1, 2, 3, 0}));
+    EXPECT_EQ(animator.GetAvatarMemory()->m_AvatarX.s, (math::float4{1, 1, 1, 1}));
+
+    // The transform's change messages carry the move, the turn and the new scale over.
+    root->SetPosition(Vector3f(5, 0, 0));
+    root->SetRotation(Quaternionf(0, 0.70710677f, 0, 0.70710677f));
+    root->SetLocalScale(Vector3f(2, 2, 2));
+    const math::xform place = animator.GetAvatarMemory()->m_AvatarX;
+    EXPECT_NEAR(place.t.x, 5.0f, 1e-6f);
+    EXPECT_NEAR(place.q.y, 0.70710677f, 1e-6f);
+    EXPECT_NEAR(place.s.x, 2.0f, 1e-6f);
+    EXPECT_EQ(place.s.w, 1.0f);
+    animator.ReleaseAvatarData();
+    EXPECT_FALSE(animator.IsAvatarDataInitialized());
+    EXPECT_NE(animator.GetAvatarConstant(), nullptr) << "rebuilt when asked";
 }
 
 TEST(AnimatorHash, NamesHashByTheirCrcAndNoNameIsZero)
