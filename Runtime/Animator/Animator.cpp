@@ -41,6 +41,11 @@ void HandleTransformChanged(Object& receiver, int32_t, MessageData& data)
     static_cast<Animator&>(receiver).OnTransformChanged(data.GetInt());
 }
 
+void HandleAssetChanged(Object& receiver, int32_t, MessageData&)
+{
+    static_cast<Animator&>(receiver).ReleaseEvaluationData();
+}
+
 void HandleComponentAdded(Object& receiver, int32_t, MessageData& data)
 {
     Object* added = data.GetObject();
@@ -57,6 +62,9 @@ void Animator::InitializeClass()
                            kOnDidAddComponent.parameterType);
     RegisterMessageHandler(kClassID, kOnTransformChanged, &animatorcomponent::HandleTransformChanged,
                            kOnTransformChanged.parameterType);
+    for (const MessageIdentifier* message :
+         {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
+        RegisterMessageHandler(kClassID, *message, &animatorcomponent::HandleAssetChanged, message->parameterType);
 }
 
 int32_t Animator::StringToHash(const char* name, size_t length)
@@ -398,4 +406,16 @@ void Animator::OnTransformChanged(int32_t mask)
         const Vector3f scale = root->GetLossyScale();
         place.s = {scale.x, scale.y, scale.z, 1};
     }
+}
+
+void Animator::ReleaseEvaluationData()
+{
+    InvokeEvent(kEventBindingsTornDown);
+    ReleaseAvatarData();
+    if (m_BoundPlayable)
+    {
+        m_BoundPlayable->ReleaseEvaluationMemory();
+        m_BoundPlayable->DetachAnimator();
+    }
+    m_ControllerPlayables.clear();
 }

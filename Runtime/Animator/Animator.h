@@ -120,6 +120,10 @@ public:
     // Needs the game object's transform; the old records are released first.
     void BuildAvatarData();
     void ReleaseAvatarData();
+    // Tells the listeners the bindings go (event 3), frees the avatar records and lets the bound
+    // playable go of the animator's evaluation memory; the next use rebuilds. The controller's,
+    // a clip's and the avatar's change messages run it.
+    void ReleaseEvaluationData();
     bool IsAvatarDataInitialized() const { return m_AvatarInitialized; }
     // Builds the avatar data when missing; the constant in use (null without a transform).
     const pelvaro::animation::AvatarConstant* GetAvatarConstant();

@@ -13,6 +13,8 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -264,6 +266,31 @@ TEST_F(AnimatorTest, AvatarDataWithoutAnAvatarUseTheDefaultConstantAndFollowTheT
     animator.ReleaseAvatarData();
     EXPECT_FALSE(animator.IsAvatarDataInitialized());
     EXPECT_NE(animator.GetAvatarConstant(), nullptr) << "rebuilt when asked";
+}
+
+// Each asset-change message tears the bindings down (event 3 to the listeners) and frees the
+// avatar records; the next use builds them again.
+TEST_F(AnimatorTest, AssetChangeMessagesReleaseTheEvaluationData)
+{
+    for (const MessageIdentifier* message :
+         {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
+    {
+        Animator& animator = Animated();
+        ASSERT_NE(animator.GetAvatarConstant(), nullptr);
+        int32_t tornDown = 0;
+        const auto listener = [](void* userData, Object*, int32_t kind) {
+            if (kind == Animator::kEventBindingsTornDown)
+                ++*static_cast<int32_t*>(userData);
+        };
+        animator.AddEvent(listener, &tornDown);
+        MessageData none;
+        animator.GetGameObject().SendMessageAny(*message, none);
+        EXPECT_EQ(tornDown, 1) << message->name;
+        EXPECT_FALSE(animator.IsAvatarDataInitialized()) << message->name;
+        animator.RemoveEvent(listener, &tornDown);
+        EXPECT_NE(animator.GetAvatarConstant(), nullptr);
+        EXPECT_TRUE(animator.IsAvatarDataInitialized());
+    }
 }
 
 TEST(AnimatorHash, NamesHashByTheirCrcAndNoNameIsZero)
