@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
@@ -418,4 +419,41 @@ void Animator::ReleaseEvaluationData()
         m_BoundPlayable->DetachAnimator();
     }
     m_ControllerPlayables.clear();
+}
+
+const pelvaro::skeleton::SkeletonAffinePose* Animator::GetSkeletonAffinePose(bool& temporary)
+{
+    using namespace pelvaro;
+    temporary = false;
+    if (!m_AvatarInitialized)
+        BuildAvatarData();
+    if (!m_AvatarOutput || !m_AvatarConstant)
+        return nullptr;
+    if (!m_AvatarOutput->m_AffinePose || m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return m_AvatarOutput->m_AffinePose;
+    const animation::AvatarConstant& constant = *m_AvatarConstant;
+    if (constant.m_AvatarSkeleton.IsNull() || constant.m_DefaultPose.IsNull())
+        return m_AvatarOutput->m_AffinePose;
+    const skeleton::Skeleton& skeleton = *constant.m_AvatarSkeleton;
+    skeleton::SkeletonAffinePose* local = skeleton::CreateSkeletonAffinePose(skeleton, m_TemporaryAllocator);
+    skeleton::SkeletonAffinePose* global = skeleton::CreateSkeletonAffinePose(skeleton, m_TemporaryAllocator);
+    if (!local || !global)
+    {
+        skeleton::DestroySkeletonAffinePose(local, m_TemporaryAllocator);
+        skeleton::DestroySkeletonAffinePose(global, m_TemporaryAllocator);
+        return m_AvatarOutput->m_AffinePose;
+    }
+    skeleton::SkeletonPoseToAffinePose(*constant.m_DefaultPose, *local);
+    if (local->m_Count > 0)
+        local->m_X[0] = skeleton::XformToAffine(m_AvatarMemory->m_AvatarX);
+    skeleton::ComputeGlobalAffinePose(skeleton, *local, *global);
+    skeleton::DestroySkeletonAffinePose(local, m_TemporaryAllocator);
+    temporary = true;
+    return global;
+}
+
+void Animator::FreeSkeletonAffinePose(const pelvaro::skeleton::SkeletonAffinePose* pose)
+{
+    pelvaro::skeleton::DestroySkeletonAffinePose(const_cast<pelvaro::skeleton::SkeletonAffinePose*>(pose),
+                                                  m_TemporaryAllocator);
 }

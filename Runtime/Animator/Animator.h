@@ -14,6 +14,10 @@ class Avatar;
 class RuntimeAnimatorController;
 class AnimationPlayable;
 class Transform;
+namespace pelvaro::skeleton
+{
+struct SkeletonAffinePose;
+} // namespace pelvaro::skeleton
 namespace pelvaro::animation
 {
 struct AvatarConstant;
@@ -74,6 +78,8 @@ public:
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // The next avatar data bind the hierarchy's transforms (true) or the exposed ones only.
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSampling; }
     PPtr<Avatar> GetAvatarReference() const { return m_Avatar; }
     void SetAvatarReference(PPtr<Avatar> avatar) { m_Avatar = avatar; }
@@ -128,6 +134,12 @@ public:
     // Builds the avatar data when missing; the constant in use (null without a transform).
     const pelvaro::animation::AvatarConstant* GetAvatarConstant();
     const pelvaro::animation::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
+    // The avatar skeleton's global affine pose: the output's when it has none to give or this
+    // frame's is written (temporary false), else one made from the avatar's default pose at the
+    // avatar's place, which the caller frees with FreeSkeletonAffinePose (temporary true). Null
+    // without a skeleton.
+    const pelvaro::skeleton::SkeletonAffinePose* GetSkeletonAffinePose(bool& temporary);
+    void FreeSkeletonAffinePose(const pelvaro::skeleton::SkeletonAffinePose* pose);
     // A transform change (mask bits 0 position, 1 rotation, 3 scale) copied into the avatar's
     // place; nothing before the avatar data exist.
     void OnTransformChanged(int32_t mask);
@@ -159,6 +171,7 @@ private:
     AnimationPlayable* m_BoundPlayable = nullptr;
 
     pelvaro::memory::PelvaroAllocator m_AvatarAllocator{kMemAnimation};
+    pelvaro::memory::PelvaroAllocator m_TemporaryAllocator{kMemTempAlloc};
     const pelvaro::animation::AvatarConstant* m_AvatarConstant = nullptr;
     pelvaro::animation::AvatarConstant* m_DefaultConstant = nullptr;
     pelvaro::animation::AvatarInput* m_AvatarInput = nullptr;

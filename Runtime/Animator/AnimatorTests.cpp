@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Binding/AnimatorHierarchyBindingTestSupport.h"
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
@@ -291,6 +292,42 @@ TEST_F(AnimatorTest, AssetChangeMessagesReleaseTheEvaluationData)
         EXPECT_NE(animator.GetAvatarConstant(), nullptr);
         EXPECT_TRUE(animator.IsAvatarDataInitialized());
     }
+}
+
+// An optimized animator's skeleton before its first write: the avatar's default pose at the
+// avatar's place, made global in a temporary the caller frees.
+TEST_F(AnimatorTest, AnOptimizedAnimatorsSkeletonPoseIsTheDefaultPoseAtTheAvatarsPlace)
+{
+    Avatar& avatar = *CreateObject<Avatar>(kMemAnimation);
+    pelvaro::animation::AvatarConstant& constant =
+        hierarchytest::GenericAvatar(avatar.m_Allocator, {{-1, ""}, {0, "Hips"}, {1, "Hips/Leg"}}, {"", "Hips", "Leg"});
+    skeleton::SkeletonPose* defaults = skeleton::CreateSkeletonPose(*constant.m_AvatarSkeleton, avatar.m_Allocator);
+    defaults->m_X[1].t = {0, 1, 0, 0};
+    defaults->m_X[2].t = {0, -0.5f, 0, 0};
+    constant.m_DefaultPose.Set(defaults);
+    avatar.m_Avatar = &constant;
+
+    Animator& animator = Animated();
+    animator.SetHasTransformHierarchy(false);
+    animator.SetAvatarReference(PPtr<Avatar>(&avatar));
+    root->SetPosition(Vector3f(3, 0, 0));
+    bool temporary = false;
+    const skeleton::SkeletonAffinePose* pose = animator.GetSkeletonAffinePose(temporary);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_TRUE(temporary);
+    EXPECT_EQ(pose->m_X[0].m_Translation, (math::float4{3, 0, 0, 0}));
+    EXPECT_EQ(pose->m_X[2].m_Translation, (math::float4{3, 0.5f, 0, 0}));
+    animator.FreeSkeletonAffinePose(pose);
+
+    // With a hierarchy there is no affine pose to give.
+    Animator& withHierarchy = Animated();
+    withHierarchy.SetAvatarReference(PPtr<Avatar>(&avatar));
+    EXPECT_EQ(withHierarchy.GetSkeletonAffinePose(temporary), nullptr);
+    EXPECT_FALSE(temporary);
+    DestroyGameObjectHierarchy(animator.GetGameObject());
+    DestroyGameObjectHierarchy(withHierarchy.GetGameObject());
+    avatar.m_Avatar = nullptr;
+    Object::DestroySingle(&avatar);
 }
 
 TEST(AnimatorHash, NamesHashByTheirCrcAndNoNameIsZero)
