@@ -133,6 +133,9 @@ void Animator::Reset()
 void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && gameObject->IsActive())
+        BuildAvatarData();
     RebuildRenderers();
 }
 
@@ -162,6 +165,22 @@ void Animator::SetUpdateMode(int32_t mode)
 {
     if (animatorcomponent::IsKnownMode(mode))
         m_UpdateMode = mode;
+}
+
+void Animator::SetAvatarReference(PPtr<Avatar> avatar)
+{
+    if (avatar == m_Avatar)
+        return;
+    m_Avatar = avatar;
+    ReleaseEvaluationData();
+}
+
+void Animator::SetHasTransformHierarchy(bool has)
+{
+    if (has == m_HasTransformHierarchy)
+        return;
+    m_HasTransformHierarchy = has;
+    ReleaseEvaluationData();
 }
 
 Avatar* Animator::GetAvatar() const

@@ -78,11 +78,13 @@ public:
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
-    // The next avatar data bind the hierarchy's transforms (true) or the exposed ones only.
-    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
+    // The avatar data bind the hierarchy's transforms (true) or the exposed ones only; a change
+    // releases the evaluation data, rebuilt at the next use.
+    void SetHasTransformHierarchy(bool has);
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSampling; }
     PPtr<Avatar> GetAvatarReference() const { return m_Avatar; }
-    void SetAvatarReference(PPtr<Avatar> avatar) { m_Avatar = avatar; }
+    // Another avatar releases the evaluation data, rebuilt at the next use.
+    void SetAvatarReference(PPtr<Avatar> avatar);
     PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
     void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
     // "m_Avatar" and "m_Controller" resolved, or null.

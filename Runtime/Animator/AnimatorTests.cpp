@@ -244,6 +244,8 @@ TEST_F(AnimatorTest, TheUpdateModePicksTheGraphsClockAndPhase)
 TEST_F(AnimatorTest, AvatarDataWithoutAnAvatarUseTheDefaultConstantAndFollowTheTransform)
 {
     Animator& animator = Animated();
+    EXPECT_TRUE(animator.IsAvatarDataInitialized()) << "built when it woke in an active game object";
+    animator.ReleaseAvatarData();
     animator.OnTransformChanged(1);
     EXPECT_EQ(animator.GetAvatarMemory(), nullptr) << "nothing before the data";
     root->SetPosition(Vector3f(1, 2, 3));
