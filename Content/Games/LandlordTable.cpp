@@ -7,6 +7,7 @@
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardViews.h"
+#include "Game/Games/Landlord/LandlordTablePanel.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
@@ -111,13 +112,13 @@ void AddCardRow(UiSceneWriter& writer, const std::string& parent, const std::str
 void AddCardArea(UiSceneWriter& writer, const std::string& root)
 {
     const std::string area = writer.AddGameObject(Landlord::CardAreaPanel::kPanelName, root, kRect,
-                                                  {Behave<Landlord::CardAreaPanel>()}, Centred({0, 0, 1600, 900}));
+                                                  {Behave<Landlord::CardAreaPanel>()}, Centred({0, 0, 1440, 810}));
     AddCardRow(writer, area, "Hand", {0, -300, 1200, kHandHeight}, kHandWidth, kHandHeight, kHandStep, true);
     AddCardRow(writer, area, "PlayedOwn", {0, -110, 800, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
     AddCardRow(writer, area, "PlayedNext", {380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
     AddCardRow(writer, area, "PlayedPrevious", {-380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
-    AddCardRow(writer, area, "OpenNext", {420, 230, 600, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
-    AddCardRow(writer, area, "OpenPrevious", {-420, 230, 600, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
+    AddCardRow(writer, area, "OpenNext", {380, 300, 560, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
+    AddCardRow(writer, area, "OpenPrevious", {-380, 300, 560, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
     writer.AddGameObject(Landlord::CardAreaPanel::kDealEffect, area, kWidget, {SpriteImage("card_back")},
                          CentredShown({0, 60, kHandWidth, kHandHeight}, false));
 }
@@ -139,7 +140,7 @@ void AddPlayControls(UiSceneWriter& writer, const std::string& root)
 {
     using Landlord::PlayControlPanel;
     const std::string controls = writer.AddGameObject(PlayControlPanel::kPanelName, root, kRect, {Behave<PlayControlPanel>()},
-                                                      Centred({0, 0, 1600, 900}));
+                                                      Centred({0, 0, 1440, 810}));
     const std::string own = writer.AddGameObject(PlayControlPanel::kOwnArea, controls, kRect, {}, Centred({0, -190, 700, 80}));
     AddClock(writer, own, PlayControlPanel::kClock, {0, 0, 70, 70});
     AddButton(writer, own, PlayControlPanel::kPass, "Pass", {-250, 0, 140, 60}, false);
@@ -147,9 +148,9 @@ void AddPlayControls(UiSceneWriter& writer, const std::string& root)
     AddButton(writer, own, PlayControlPanel::kPlay, "Play", {170, 0, 140, 60}, false);
     AddOffButton(writer, own, PlayControlPanel::kPassOff, "Pass", {-250, 0, 140, 60});
     AddOffButton(writer, own, PlayControlPanel::kPlayOff, "Play", {170, 0, 140, 60});
-    const std::string next = writer.AddGameObject(PlayControlPanel::kNextArea, controls, kRect, {}, Centred({560, 140, 100, 80}));
+    const std::string next = writer.AddGameObject(PlayControlPanel::kNextArea, controls, kRect, {}, Centred({450, 170, 100, 80}));
     AddClock(writer, next, PlayControlPanel::kClock, {0, 0, 70, 70});
-    const std::string previous = writer.AddGameObject(PlayControlPanel::kPreviousArea, controls, kRect, {}, Centred({-560, 140, 100, 80}));
+    const std::string previous = writer.AddGameObject(PlayControlPanel::kPreviousArea, controls, kRect, {}, Centred({-450, 170, 100, 80}));
     AddClock(writer, previous, PlayControlPanel::kClock, {0, 0, 70, 70});
     const CentredRect passed[] = {{0, -110, 160, 44}, {380, 90, 160, 44}, {-380, 90, 160, 44}};
     for (size_t i = 0; i < PlayControlPanel::kPassLabels.size(); ++i)
@@ -181,10 +182,10 @@ void AddSeat(UiSceneWriter& writer, const std::string& panel, const std::string&
 void AddSeatInfo(UiSceneWriter& writer, const std::string& root)
 {
     const std::string panel = writer.AddGameObject(Landlord::SeatInfoPanel::kPanelName, root, kRect, {Behave<Landlord::SeatInfoPanel>()},
-                                                   Centred({0, 0, 1600, 900}));
-    AddSeat(writer, panel, "Own", {-680, -300, 0, 0}, true);
-    AddSeat(writer, panel, "Seat0", {700, 150, 0, 0}, false);
-    AddSeat(writer, panel, "Seat1", {-700, 150, 0, 0}, false);
+                                                   Centred({0, 0, 1440, 810}));
+    AddSeat(writer, panel, "Own", {-590, -290, 0, 0}, true);
+    AddSeat(writer, panel, "Seat0", {610, 150, 0, 0}, false);
+    AddSeat(writer, panel, "Seat1", {-610, 150, 0, 0}, false);
 }
 
 // The settlement window, hidden until a hand ends: a row per seat, the seven terms and total,
@@ -237,16 +238,17 @@ void AddTablePrefab(UiSceneWriter& writer)
                                    table.AnswerSprites->Add(SpriteRef(writing, "answer_no"));
                                    table.AnswerSprites->Add(SpriteRef(writing, "answer_yes"));
                                })});
-    writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.08f, 0.3f, 0.18f)}, Centred({0, 0, 1600, 900}));
+    writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.08f, 0.3f, 0.18f)}, Centred({0, 0, 1440, 810}));
     AddSeatInfo(writer, root);
     AddCardArea(writer, root);
     AddPlayControls(writer, root);
     AddClock(writer, root, "TurnClockPanel", {0, 40, 70, 70});
     AddResult(writer, root);
     // The panels of the table's second share: named places the set-up skips until they land.
+    writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
+                         Centred({0, 0, 10, 10}));
     for (const char* later : {"LandlordBadgePanel", "BottomCardsPanel", "CardCounterPanel", "MultiplierPanel", "ShowHandPanel",
-                              "TableInfoBar", "PlayerStatusPanel", "TableClockPanel", "LandlordTablePanel",
-                              Landlord::AllHandsCommand::kAllHandsChild})
+                              "TableInfoBar", "PlayerStatusPanel", "TableClockPanel", Landlord::AllHandsCommand::kAllHandsChild})
         writer.AddGameObject(later, root, kRect, {}, Centred({0, 0, 10, 10}));
 }
 
@@ -308,7 +310,7 @@ std::string AddLandlordBundle(BundleDescription& bundle)
     writer.AddScripts({&KolviEngine::UI::CanvasScaler::Class(), &KolviEngine::UI::GraphicRaycaster::Class(), &KolviEngine::UI::Image::Class(), &KolviEngine::UI::Text::Class(),
                        &KolviEngine::UI::Button::Class(), &KolviEngine::UI::HorizontalLayoutGroup::Class(), &Landlord::CardSpriteTable::Class(),
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
-                       &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class()});
+                       &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.
