@@ -136,21 +136,23 @@ void AddClock(UiSceneWriter& writer, const std::string& parent, const std::strin
     AddText(writer, clock, TurnClockPanel::kLabelChild, "", 14, {0, rect.height / 2 + 10, rect.width, 20});
 }
 
+// The seat areas show while their chair's turn runs; the hint stays up in the own area, whose
+// play and pass are shown on or off by the card rules.
 void AddPlayControls(UiSceneWriter& writer, const std::string& root)
 {
     using Landlord::PlayControlPanel;
     const std::string controls = writer.AddGameObject(PlayControlPanel::kPanelName, root, kRect, {Behave<PlayControlPanel>()},
                                                       Centred({0, 0, 1440, 810}));
-    const std::string own = writer.AddGameObject(PlayControlPanel::kOwnArea, controls, kRect, {}, Centred({0, -190, 700, 80}));
+    const std::string own = writer.AddGameObject(PlayControlPanel::kOwnArea, controls, kRect, {}, CentredShown({0, -190, 700, 80}, false));
     AddClock(writer, own, PlayControlPanel::kClock, {0, 0, 70, 70});
     AddButton(writer, own, PlayControlPanel::kPass, "Pass", {-250, 0, 140, 60}, false);
-    AddButton(writer, own, PlayControlPanel::kHint, "Hint", {-110, 0, 120, 60}, false);
+    AddButton(writer, own, PlayControlPanel::kHint, "Hint", {-110, 0, 120, 60});
     AddButton(writer, own, PlayControlPanel::kPlay, "Play", {170, 0, 140, 60}, false);
     AddOffButton(writer, own, PlayControlPanel::kPassOff, "Pass", {-250, 0, 140, 60});
     AddOffButton(writer, own, PlayControlPanel::kPlayOff, "Play", {170, 0, 140, 60});
-    const std::string next = writer.AddGameObject(PlayControlPanel::kNextArea, controls, kRect, {}, Centred({450, 170, 100, 80}));
+    const std::string next = writer.AddGameObject(PlayControlPanel::kNextArea, controls, kRect, {}, CentredShown({450, 170, 100, 80}, false));
     AddClock(writer, next, PlayControlPanel::kClock, {0, 0, 70, 70});
-    const std::string previous = writer.AddGameObject(PlayControlPanel::kPreviousArea, controls, kRect, {}, Centred({-450, 170, 100, 80}));
+    const std::string previous = writer.AddGameObject(PlayControlPanel::kPreviousArea, controls, kRect, {}, CentredShown({-450, 170, 100, 80}, false));
     AddClock(writer, previous, PlayControlPanel::kClock, {0, 0, 70, 70});
     const CentredRect passed[] = {{0, -110, 160, 44}, {380, 90, 160, 44}, {-380, 90, 160, 44}};
     for (size_t i = 0; i < PlayControlPanel::kPassLabels.size(); ++i)
