@@ -12,7 +12,9 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Games/BankerTableContent.h"
+#include "Content/Games/LandlordTable.h"
 #include "Content/Games/SlotTableContent.h"
+#include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/BannerFlight.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
@@ -327,6 +329,56 @@ TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
     for (const char* clip : {"card_deal", "countdown_tick", "table_music", "settle"})
         EXPECT_TRUE(clips.contains(clip)) << clip;
     EXPECT_FALSE(bundle.soundData.empty()) << "the tones are stored in the bundle";
+}
+
+// The landlord bundle lists both faces of each of the 54 cards once (the jokers among them), the
+// clock digits by the names the clocks load, the table and side prefabs and a tone per clip the
+// panels play; the game's row names the bundle and its entry scene.
+TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefabsAndEveryClip)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    BundleDescription bundle;
+    bundle.bundleName = "games/104/extra";
+    ASSERT_EQ(AddLandlordBundle(bundle), "");
+    std::set<std::string> sprites, clips, prefabs;
+    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
+    {
+        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
+        const size_t dot = stem.rfind('.');
+        const std::string name = stem.substr(0, dot), kind = stem.substr(dot);
+        if (kind == ".png")
+            EXPECT_TRUE(sprites.insert(name).second) << stem;
+        else if (kind == ".wav")
+        {
+            EXPECT_TRUE(asset.alone) << stem;
+            EXPECT_TRUE(clips.insert(name).second) << stem;
+        }
+        else if (kind == ".prefab")
+            EXPECT_TRUE(prefabs.insert(name).second) << stem;
+        else
+            ADD_FAILURE() << "unexpected asset " << asset.path;
+    }
+    // The bundle's paths are lower case.
+    EXPECT_EQ(prefabs, (std::set<std::string>{"landlordtable", "landlordside"}));
+    const std::vector<uint8_t> cards = LandlordCards();
+    ASSERT_EQ(cards.size(), size_t(54));
+    EXPECT_EQ(std::set<uint8_t>(cards.begin(), cards.end()).size(), size_t(54)) << "each card once";
+    for (const uint8_t card : {uint8_t(0x01), uint8_t(0x0D), uint8_t(0x31), uint8_t(0x3D), kSmallJoker, kBigJoker})
+    {
+        EXPECT_NE(std::find(cards.begin(), cards.end(), card), cards.end()) << int(card);
+        EXPECT_TRUE(sprites.contains(LandlordLargeFace(card))) << int(card);
+        EXPECT_TRUE(sprites.contains(LandlordSmallFace(card))) << int(card);
+    }
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        EXPECT_TRUE(sprites.contains(std::to_string(digit))) << digit;
+    const std::vector<std::string> listed = LandlordSpriteNames();
+    EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
+    EXPECT_EQ(clips, (std::set<std::string>{"deal", "win", "lose"}));
+    const TableContent* row = FindTableContent(kLandlordGameId);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->addBundle, &AddLandlordBundle);
+    EXPECT_FALSE(row->HasTableScene()) << "the entry scene is the table";
 }
 
 // Fish: every kind of the larger variant a colour of its own, facing +x inside a clear margin,

@@ -4,6 +4,7 @@
 #include "Content/Games/BankerTableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
+#include "Content/Games/LandlordTable.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
@@ -19,6 +20,7 @@ const std::vector<TableContent>& TableContents()
         {kBankerGameId, nullptr, &AddBankerBundle, &AddBankerResources, &AddBankerScene, nullptr},
         {kGemGameId, nullptr, &AddGemBundle, nullptr, &AddGemScene, nullptr},
         {kSlotGameId, nullptr, &AddSlotBundle, nullptr, &AddSlotScene, nullptr},
+        {kLandlordGameId, nullptr, &AddLandlordBundle, nullptr, &AddLandlordScene, nullptr},
         {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
         {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
     };
