@@ -204,20 +204,6 @@ void AddSprites(UiSceneWriter& writer)
     writer.AddSprite(kLossSprite, LampArt(ColorRGBA32(210, 50, 50, 255), true));
 }
 
-sr::Ref<KolviEngine::Sprite> SpriteRef(UiWriting& writing, const std::string& name)
-{
-    Sprite* sprite = writing.sprites.at(name);
-    return UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite);
-}
-
-std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown)
-{
-    return [rect, shown](Kolvi::GameObject& object) {
-        PlaceCentred(object, rect);
-        object.SetActive(shown);
-    };
-}
-
 // A text that takes no touches: the area's texts lie over its button.
 UiBehaviour PassiveText(const char* shown, int32_t size, const KolviEngine::Color& colour = ScriptColor(1, 1, 1))
 {
@@ -352,13 +338,13 @@ void AddViewsPrefab(UiSceneWriter& writer)
                                {Behave<BankerAreas::TableResources>(nullptr, [](BankerAreas::TableResources& resources, UiWriting& writing) {
                                     for (int32_t digit = 0; digit <= 9; ++digit)
                                     {
-                                        resources.digitSprites->Add(SpriteRef(writing, DigitSprite(digit)));
-                                        resources.alertSprites->Add(SpriteRef(writing, AlertSprite(digit)));
+                                        resources.digitSprites->Add(writing.SpriteOf(DigitSprite(digit)));
+                                        resources.alertSprites->Add(writing.SpriteOf(AlertSprite(digit)));
                                     }
-                                    resources.historySprites->Add(SpriteRef(writing, kWinSprite));
-                                    resources.historySprites->Add(SpriteRef(writing, kLossSprite));
+                                    resources.historySprites->Add(writing.SpriteOf(kWinSprite));
+                                    resources.historySprites->Add(writing.SpriteOf(kLossSprite));
                                     for (int32_t index = 0; index < kRankLabels; ++index)
-                                        resources.rankSprites->Add(SpriteRef(writing, RankSprite(index)));
+                                        resources.rankSprites->Add(writing.SpriteOf(RankSprite(index)));
                                 }),
                                 Behave<BankerAreas::TableEventHandlers>()});
     AddCountdownAndMessages(writer, root);

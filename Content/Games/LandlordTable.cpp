@@ -52,20 +52,6 @@ const std::vector<std::string>& PortraitSprites()
     return names;
 }
 
-sr::Ref<KolviEngine::Sprite> SpriteRef(UiWriting& writing, const std::string& name)
-{
-    Sprite* sprite = writing.sprites.at(name);
-    return UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite);
-}
-
-std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown)
-{
-    return [rect, shown](Kolvi::GameObject& object) {
-        PlaceCentred(object, rect);
-        object.SetActive(shown);
-    };
-}
-
 std::string AddText(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* shown, int32_t size,
                     CentredRect rect, bool active = true)
 {
@@ -234,11 +220,11 @@ void AddTablePrefab(UiSceneWriter& writer)
                                        dealt[card] = true;
                                    for (int32_t slot = 0; slot < kFaceSlots; ++slot)
                                    {
-                                       table.LargeFaces->Add(dealt[size_t(slot)] ? SpriteRef(writing, LandlordLargeFace(uint8_t(slot))) : nullptr);
-                                       table.SmallFaces->Add(dealt[size_t(slot)] ? SpriteRef(writing, LandlordSmallFace(uint8_t(slot))) : nullptr);
+                                       table.LargeFaces->Add(dealt[size_t(slot)] ? writing.SpriteOf(LandlordLargeFace(uint8_t(slot))) : nullptr);
+                                       table.SmallFaces->Add(dealt[size_t(slot)] ? writing.SpriteOf(LandlordSmallFace(uint8_t(slot))) : nullptr);
                                    }
-                                   table.AnswerSprites->Add(SpriteRef(writing, "answer_no"));
-                                   table.AnswerSprites->Add(SpriteRef(writing, "answer_yes"));
+                                   table.AnswerSprites->Add(writing.SpriteOf("answer_no"));
+                                   table.AnswerSprites->Add(writing.SpriteOf("answer_yes"));
                                })});
     writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.08f, 0.3f, 0.18f)}, Centred({0, 0, 1440, 810}));
     AddSeatInfo(writer, root);
