@@ -214,6 +214,37 @@ TEST(PlaceholderArtTest, TheWheelsBundleHasAToneForEveryClipItsViewsPlay)
         EXPECT_NE(std::find(clips.begin(), clips.end(), played), clips.end()) << played;
     EXPECT_EQ(std::set<std::string>(clips.begin(), clips.end()).size(), clips.size()) << "each clip once";
 }
+// A bundle's assets by kind, named without folder or suffix (the bundle's paths are lower case), each
+// listed once: a clip preloads only itself, a prefab what it uses; any other kind fails the test.
+struct ListedAssets
+{
+    std::set<std::string> sprites, clips, prefabs;
+};
+
+ListedAssets ListAssets(const BundleDescription& bundle)
+{
+    ListedAssets listed;
+    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
+    {
+        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
+        const size_t dot = stem.rfind('.');
+        const std::string kind = dot == std::string::npos ? "" : stem.substr(dot);
+        std::set<std::string>* into = kind == ".png"      ? &listed.sprites
+                                      : kind == ".wav"    ? &listed.clips
+                                      : kind == ".prefab" ? &listed.prefabs
+                                                          : nullptr;
+        if (into == nullptr)
+        {
+            ADD_FAILURE() << "unexpected asset " << asset.path;
+            continue;
+        }
+        if (into != &listed.sprites)
+            EXPECT_EQ(asset.alone, into == &listed.clips) << stem;
+        EXPECT_TRUE(into->insert(stem.substr(0, dot)).second) << stem << " is listed twice";
+    }
+    return listed;
+}
+
 // The slot machine's bundle lists, by name, both pictures of each of the nine symbols and a tone
 // for every clip of its sound board (the eleven dice sums among them), each once, each clip
 // preloading only itself.
@@ -224,22 +255,8 @@ TEST(PlaceholderArtTest, TheSlotBundleListsEverySymbolsPicturesAndEveryClipOnce)
     BundleDescription bundle;
     bundle.bundleName = "games/103/extra";
     ASSERT_EQ(AddSlotBundle(bundle), "");
-    std::set<std::string> sprites, clips;
-    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
-    {
-        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
-        if (stem.ends_with(".png"))
-            EXPECT_TRUE(sprites.insert(stem.substr(0, stem.size() - 4)).second) << stem;
-        else if (stem.ends_with(".wav"))
-        {
-            EXPECT_TRUE(asset.alone) << stem;
-            EXPECT_TRUE(clips.insert(stem.substr(0, stem.size() - 4)).second) << stem;
-        }
-        else if (stem == "slotroot.prefab") // the bundle's paths are lower case
-            EXPECT_FALSE(asset.alone) << stem;
-        else
-            ADD_FAILURE() << "unexpected asset " << asset.path;
-    }
+    const auto [sprites, clips, prefabs] = ListAssets(bundle);
+    EXPECT_EQ(prefabs, std::set<std::string>{"slotroot"});
     for (int32_t symbol = 0; symbol < SlotMachine::kSymbolCount; ++symbol)
     {
         EXPECT_TRUE(sprites.contains(SlotSymbolSprite(symbol))) << symbol;
@@ -298,28 +315,8 @@ TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
     BundleDescription bundle;
     bundle.bundleName = "games/102/extra";
     ASSERT_EQ(AddBankerBundle(bundle), "");
-    std::set<std::string> prefabs, clips, sprites;
-    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
-    {
-        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
-        if (stem.ends_with(".png"))
-            EXPECT_TRUE(sprites.insert(stem.substr(0, stem.size() - 4)).second) << stem;
-        else if (stem.ends_with(".wav"))
-        {
-            EXPECT_TRUE(asset.alone) << stem;
-            EXPECT_TRUE(clips.insert(stem.substr(0, stem.size() - 4)).second) << stem;
-        }
-        else if (stem.ends_with(".prefab"))
-        {
-            EXPECT_FALSE(asset.alone) << stem;
-            EXPECT_TRUE(prefabs.insert(stem).second) << stem;
-        }
-        else
-            ADD_FAILURE() << "unexpected asset " << asset.path;
-    }
-    // The bundle's paths are lower case.
-    EXPECT_EQ(prefabs, (std::set<std::string>{"card.prefab", "bankertablecards.prefab", "bankertablecamera.prefab",
-                                              "bankertableviews.prefab"}));
+    const auto [sprites, clips, prefabs] = ListAssets(bundle);
+    EXPECT_EQ(prefabs, (std::set<std::string>{"card", "bankertablecards", "bankertablecamera", "bankertableviews"}));
     // Ten digits, ten for the last seconds, six chips, eleven rank labels, the history's win and loss.
     EXPECT_EQ(sprites.size(), size_t(10 + 10 + 6 + 11 + 2));
     const std::vector<std::string> listed = BankerSpriteNames();
@@ -341,25 +338,7 @@ TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefa
     BundleDescription bundle;
     bundle.bundleName = "games/104/extra";
     ASSERT_EQ(AddLandlordBundle(bundle), "");
-    std::set<std::string> sprites, clips, prefabs;
-    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
-    {
-        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
-        const size_t dot = stem.rfind('.');
-        const std::string name = stem.substr(0, dot), kind = stem.substr(dot);
-        if (kind == ".png")
-            EXPECT_TRUE(sprites.insert(name).second) << stem;
-        else if (kind == ".wav")
-        {
-            EXPECT_TRUE(asset.alone) << stem;
-            EXPECT_TRUE(clips.insert(name).second) << stem;
-        }
-        else if (kind == ".prefab")
-            EXPECT_TRUE(prefabs.insert(name).second) << stem;
-        else
-            ADD_FAILURE() << "unexpected asset " << asset.path;
-    }
-    // The bundle's paths are lower case.
+    const auto [sprites, clips, prefabs] = ListAssets(bundle);
     EXPECT_EQ(prefabs, (std::set<std::string>{"landlordtable", "landlordside"}));
     const std::vector<uint8_t> cards = LandlordCards();
     ASSERT_EQ(cards.size(), size_t(54));

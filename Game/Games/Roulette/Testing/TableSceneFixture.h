@@ -7,8 +7,10 @@
 
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/Roulette/Testing/ChipPoolFixture.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace Roulette::Testing
 {
@@ -24,6 +26,10 @@ public:
         (*corners)[2] = KolviEngine::Vector3(0.5f, 0.25f, 0);
         (*corners)[3] = KolviEngine::Vector3(-0.5f, 0.25f, 0);
         quad->set_vertices(corners.Get());
+        // The table's start makes the spin library; with no bundle here each bank is missing,
+        // which the start-up's own tests do not look at.
+        GamePlatform::LogRecorder banksMissing;
+        SpinLibrary::get_Instance();
     }
     // The scene as the content writes it: chips, six seats with stands and 50 bet-area quads.
     // Areas follow `order` when given, else 0-49.
