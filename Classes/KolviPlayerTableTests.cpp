@@ -31,6 +31,7 @@
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/BankerTableContent.h"
 #include "Content/Games/SlotTableContent.h"
+#include "Content/Games/GemTableContent.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/HallBundle.h"
@@ -68,6 +69,8 @@
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
 #include "Game/Games/SlotMachine/SlotAssets.h"
 #include "Game/Games/SlotMachine/SlotData.h"
+#include "Game/Games/GemBoard/GemGrid.h"
+#include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -564,6 +567,52 @@ std::string BankerBets(TouchDriver& fingers, int64_t framesIn)
 // holds the bank.
 const TableGame kBankerGame{GamesContent::kBankerGameId, 0, &NameTheGuest, &BankerPhase, "Phase21", &BankerBets, nullptr, kBankerCaptures, 4};
 
+// The gem table's board with the bet panel 85 frames into the deal (its rows spawned over their
+// columns), and 30 frames into the refill after the first column lost its three lowest gems (the
+// group's two and the marked cell), the group's score popup over the board.
+constexpr Capture kGemCaptures[] = {
+    {"PlayerTableGemBoard", "Deal", 85},
+    {"PlayerTableGemRefill", "Refill", 30},
+};
+
+// The round as the board shows it: waiting for a play, dealing, clearing a group, refilling
+// after a clear, the pieces flying off at the stage's end, the bonus in the board's place.
+std::string GemPhase()
+{
+    static bool cleared = false; // the refill's busy board follows a clear; the deal's does not
+    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
+    if (!view || !view->grid)
+        return "";
+    if (view->bonusPanel && view->bonusPanel->get_gameObject()->get_activeInHierarchy())
+        return "Bonus";
+    const GemBoard::GemGrid& grid = *view->grid;
+    if (grid.flyingCount > 0)
+        return "FlyOff";
+    if (grid.pendingExplosions > 0)
+    {
+        cleared = true;
+        return "Clear";
+    }
+    if (grid.busy)
+        return cleared ? "Refill" : "Deal";
+    return "Waiting";
+}
+
+// The table has no play control of its own (auto-play repeats plays): the bet panel's five lines
+// at its stake are played once the server's table state gave the gold for them.
+std::string GemPlay(TouchDriver&, int64_t)
+{
+    static bool played = false;
+    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
+    if (played || !view || !view->betPanel || view->gold < int64_t(view->betPanel->betCount) * view->betPanel->stake)
+        return "";
+    played = true;
+    view->Play();
+    return "";
+}
+
+const TableGame kGemGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &GemPlay, nullptr, kGemCaptures};
+
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
 class TableRun
@@ -782,5 +831,10 @@ TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenAndShotsFramesMatchTheirGold
 TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
 {
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
+}
+
+TEST(KolviPlayerTableDeathTest, TheGemTablesDealtAndRefillFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kGemGame, "player-table-gem");
 }
 } // namespace playertabletest
