@@ -777,7 +777,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     // one-shots stays linear).
     m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
     ApplyParameters(*channel.Get(), false);
-    UpdateChannel3D(*channel.Get());
+    UpdateChannel3D(*channel.Get(), Frame3D::Of(manager));
     manager->AddAudioSource(*this);
     if (m_Paused)
     {
@@ -905,42 +905,69 @@ void AudioSource::ResolveVelocityUpdateMode()
         m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(GetGameObject());
 }
 
+AudioSource::Frame3D AudioSource::Frame3D::Of(const AudioManager* manager)
+{
+    Frame3D frame;
+    const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
+    const Transform* transform = listener && listener->GetGameObjectPtr()
+                                     ? listener->GetGameObject().QueryTransform()
+                                     : nullptr;
+    if (transform)
+    {
+        frame.hasListener = true;
+        frame.listenerPosition = transform->GetPosition();
+    }
+    const TimeManager* time = GetTimeManagerPtr();
+    frame.invDeltaTime = time ? time->GetInvDeltaTime() : 1.0f;
+    return frame;
+}
+
 void AudioSource::Update()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == kVelocityUpdateDynamic && IsAddedToManager())
-        UpdateAll3D();
+    Update(Frame3D::Of(GetAudioManagerPtr()));
 }
 
 void AudioSource::FixedUpdate()
 {
+    FixedUpdate(Frame3D::Of(GetAudioManagerPtr()));
+}
+
+void AudioSource::Update(const Frame3D& frame)
+{
+    ResolveVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateDynamic && IsAddedToManager())
+        UpdateAll3D(frame);
+}
+
+void AudioSource::FixedUpdate(const Frame3D& frame)
+{
     ResolveVelocityUpdateMode();
     if (m_VelocityUpdateMode == kVelocityUpdateFixed)
-        UpdateAll3D();
+        UpdateAll3D(frame);
 }
 
 void AudioSource::UpdateAll3D()
+{
+    UpdateAll3D(Frame3D::Of(GetAudioManagerPtr()));
+}
+
+void AudioSource::UpdateAll3D(const Frame3D& frame)
 {
     // Every play a handle still names: one the kit ended has told this source and is gone, and
     // one still waiting for its kit channel keeps what it is given for it.
     for (const OneShot& oneShot : m_OneShots)
         if (SoundChannelInstance* channel = oneShot.channel.Get())
-            UpdateChannel3D(*channel);
+            UpdateChannel3D(*channel, frame);
     if (SoundChannelInstance* channel = m_Channel.Get())
-        UpdateChannel3D(*channel);
+        UpdateChannel3D(*channel, frame);
 }
 
-float AudioSource::ListenerDistance(const Vector3f& position) const
+float AudioSource::ListenerDistance(const Vector3f& position, const Frame3D& frame)
 {
-    const AudioManager* manager = GetAudioManagerPtr();
-    const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
-    const Transform* transform = listener && listener->GetGameObjectPtr()
-                                     ? listener->GetGameObject().QueryTransform()
-                                     : nullptr;
-    return transform ? Magnitude(position - transform->GetPosition()) : 0.0f;
+    return frame.hasListener ? Magnitude(position - frame.listenerPosition) : 0.0f;
 }
 
-void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
+void AudioSource::UpdateChannel3D(SoundChannelInstance& channel, const Frame3D& frame)
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
     if (!gameObject)
@@ -955,14 +982,11 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
     if (IPhysics* physics = rigidbody ? GetIPhysics() : nullptr)
         velocity = physics->GetRigidbodyVelocity(*rigidbody);
     else
-    {
-        const TimeManager* time = GetTimeManagerPtr();
-        velocity = (position - m_LastPosition) * (time ? time->GetInvDeltaTime() : 1.0f);
-    }
+        velocity = (position - m_LastPosition) * frame.invDeltaTime;
     const soundkit::Vector3 kitPosition = KitVector(position);
     const soundkit::Vector3 kitVelocity = KitVector(velocity);
     channel.set3DAttributes(&kitPosition, &kitVelocity);
-    const float distance = ListenerDistance(position);
+    const float distance = ListenerDistance(position, frame);
     ApplyLowPassByDistance(distance);
     ApplyChannelLevels3D(channel, distance);
     UpdateSpatializerMatrices();
@@ -1082,7 +1106,8 @@ float AudioSource::GetDistanceAttenuation()
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
     const Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
-    const float distance = transform ? ListenerDistance(transform->GetPosition()) : 0.0f;
+    const float distance =
+        transform ? ListenerDistance(transform->GetPosition(), Frame3D::Of(GetAudioManagerPtr())) : 0.0f;
     float gain = GetRolloff(distance);
     NativeEffectState* state = m_SpatializerDSP ? GetHostedEffectState(*m_SpatializerDSP) : nullptr;
     float attenuation = gain;

@@ -50,12 +50,12 @@ struct PlayingSources
     std::vector<AudioSource*> sources;
 };
 
+// The manager's pass over its playing sources, as each frame runs it.
 void BM_SourcesUpdate3D(benchmark::State& state)
 {
     PlayingSources scene;
     for (auto _ : state)
-        for (AudioSource* source : scene.sources)
-            source->Update();
+        scene.manager->UpdatePlayingSources();
     state.counters["sources"] = double(scene.sources.size());
 }
 BENCHMARK(BM_SourcesUpdate3D);
