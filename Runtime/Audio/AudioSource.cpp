@@ -967,75 +967,8 @@ float AudioSource::ListenerDistance(const Vector3f& position, const Frame3D& fra
     return frame.hasListener ? Magnitude(position - frame.listenerPosition) : 0.0f;
 }
 
-void AudioSource::UpdateChannel3D(SoundChannelInstance& channel, const Frame3D& frame)
-{
-    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    if (!gameObject)
-        return;
-    RefreshFrameComponents(*gameObject);
-    const Transform* transform = m_FrameTransform;
-    if (!transform)
-        return;
-    const Vector3f position = transform->GetPosition();
-    Vector3f velocity;
-    const auto* rigidbody = static_cast<const Rigidbody*>(m_FrameRigidbody);
-    if (IPhysics* physics = rigidbody ? GetIPhysics() : nullptr)
-        velocity = physics->GetRigidbodyVelocity(*rigidbody);
-    else
-        velocity = (position - m_LastPosition) * frame.invDeltaTime;
-    const soundkit::Vector3 kitPosition = KitVector(position);
-    const soundkit::Vector3 kitVelocity = KitVector(velocity);
-    channel.set3DAttributes(&kitPosition, &kitVelocity);
-    const float distance = ListenerDistance(position, frame);
-    ApplyLowPassByDistance(distance);
-    ApplyChannelLevels3D(channel, distance);
-    UpdateSpatializerMatrices();
-    m_LastPosition = position;
-    // The distance attenuation a spatializer leaves to the volume follows the move on every
-    // channel (without one the volume does not change here).
-    RefreshSpatializedVolumes();
-}
-
-float AudioSource::EvaluateDistanceCurve(AnimationCurve& curve, float distance, float maxDistance)
-{
-    if (curve.GetKeyCount() == 0)
-        return 0.0f;
-    if (maxDistance > 0.0f && curve.GetKeyCount() != 1)
-        return curve.Evaluate(distance / maxDistance);
-    return curve.GetKey(0).value;
-}
-
-void AudioSource::RefreshFrameComponents(const Kolvi::GameObject& gameObject)
-{
-    // Every change of the list takes a new number, never seen before on any object.
-    if (m_FrameComponentsOf == &gameObject && m_FrameComponentsVersion == gameObject.GetComponentSetVersion())
-        return;
-    m_FrameComponentsOf = &gameObject;
-    m_FrameComponentsVersion = gameObject.GetComponentSetVersion();
-    m_FrameTransform = gameObject.QueryTransform();
-    m_FrameLowPass = gameObject.QueryComponent<AudioLowPassFilter>();
-    m_FrameRigidbody = gameObject.QueryComponentDerivedFrom(kClassID_Rigidbody);
-}
-
-void AudioSource::ApplyLowPassByDistance(float distance)
-{
-    const AudioLowPassFilter* lowPass = m_FrameLowPass;
-    if (!lowPass)
-        return;
-    auto& curve = const_cast<AnimationCurve&>(lowPass->GetCutoffCurve());
-    lowPass->ApplyCutoff(AudioLowPassFilter::CutoffOfCurveValue(EvaluateDistanceCurve(curve, distance, m_MaxDistance)));
-}
-
-int32_t AudioSource::ReverbRoomOfLevel(float level)
-{
-    if (level > 1.0f)
-        return int32_t((level - 1.0f) * 10000.0f);
-    if (level > 0.0f)
-        return int32_t(2000.0f * std::log10(level));
-    return -10000;
-}
-
-void AudioSource::ApplyChannelLevels3D(SoundChannelInstance& channel, float distance)
+// Inline: the 3D update's one caller runs it for every play in every frame.
+[[gnu::always_inline]] inline void AudioSource::ApplyChannelLevels3D(SoundChannelInstance& channel, float distance)
 {
     const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
     const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
@@ -1070,6 +1003,77 @@ void AudioSource::ApplyChannelLevels3D(SoundChannelInstance& channel, float dist
         m_SpatializerData->stereoPan = pan;
         m_SpatializerData->reverbZoneMix = level;
     }
+}
+
+void AudioSource::UpdateChannel3D(SoundChannelInstance& channel, const Frame3D& frame)
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject)
+        return;
+    // Every change of the list takes a new number, never seen before on any object.
+    if (m_FrameComponentsOf != gameObject || m_FrameComponentsVersion != gameObject->GetComponentSetVersion())
+        RefreshFrameComponents(*gameObject);
+    const Transform* transform = m_FrameTransform;
+    if (!transform)
+        return;
+    const Vector3f position = transform->GetPosition();
+    Vector3f velocity;
+    const auto* rigidbody = static_cast<const Rigidbody*>(m_FrameRigidbody);
+    if (IPhysics* physics = rigidbody ? GetIPhysics() : nullptr)
+        velocity = physics->GetRigidbodyVelocity(*rigidbody);
+    else
+        velocity = (position - m_LastPosition) * frame.invDeltaTime;
+    const soundkit::Vector3 kitPosition = KitVector(position);
+    const soundkit::Vector3 kitVelocity = KitVector(velocity);
+    channel.Set3DPlace(kitPosition, kitVelocity);
+    const float distance = ListenerDistance(position, frame);
+    if (m_FrameLowPass)
+        ApplyLowPassByDistance(distance);
+    ApplyChannelLevels3D(channel, distance);
+    if (m_SpatializerData)
+        UpdateSpatializerMatrices();
+    m_LastPosition = position;
+    // The distance attenuation a spatializer leaves to the volume follows the move on every
+    // channel (without one the volume does not change here).
+    if (m_SpatializerData)
+        RefreshSpatializedVolumes();
+}
+
+float AudioSource::EvaluateDistanceCurve(AnimationCurve& curve, float distance, float maxDistance)
+{
+    const int32_t keys = curve.GetKeyCount();
+    if (keys == 0)
+        return 0.0f;
+    if (keys != 1 && maxDistance > 0.0f)
+        return curve.Evaluate(distance / maxDistance);
+    return curve.GetKey(0).value;
+}
+
+void AudioSource::RefreshFrameComponents(const Kolvi::GameObject& gameObject)
+{
+    m_FrameComponentsOf = &gameObject;
+    m_FrameComponentsVersion = gameObject.GetComponentSetVersion();
+    m_FrameTransform = gameObject.QueryTransform();
+    m_FrameLowPass = gameObject.QueryComponent<AudioLowPassFilter>();
+    m_FrameRigidbody = gameObject.QueryComponentDerivedFrom(kClassID_Rigidbody);
+}
+
+void AudioSource::ApplyLowPassByDistance(float distance)
+{
+    const AudioLowPassFilter* lowPass = m_FrameLowPass;
+    if (!lowPass)
+        return;
+    auto& curve = const_cast<AnimationCurve&>(lowPass->GetCutoffCurve());
+    lowPass->ApplyCutoff(AudioLowPassFilter::CutoffOfCurveValue(EvaluateDistanceCurve(curve, distance, m_MaxDistance)));
+}
+
+int32_t AudioSource::ReverbRoomOfLevel(float level)
+{
+    if (level > 1.0f)
+        return int32_t((level - 1.0f) * 10000.0f);
+    if (level > 0.0f)
+        return int32_t(2000.0f * std::log10(level));
+    return -10000;
 }
 
 float AudioSource::GetRolloff(float distance)

@@ -214,8 +214,8 @@ private:
     // there is none (warned) or the listener has it.
     SoundChannel PlayScriptFilter(AudioManager& manager);
     void UpdateChannel3D(SoundChannelInstance& channel, const Frame3D& frame);
-    // The transform, the low-pass filter and the rigidbody the 3D update reads every frame, looked up again only
-    // when the game object's list of components changed (a filter added or removed after play).
+    // The transform, the low-pass filter and the rigidbody the 3D update reads every frame, looked up again (by
+    // the update) only when the game object's list of components changed (a filter added or removed after play).
     void RefreshFrameComponents(const Kolvi::GameObject& gameObject);
     // Reads the filter the caller's RefreshFrameComponents found.
     void ApplyLowPassByDistance(float distance);

@@ -532,6 +532,41 @@ TEST_F(SoundManagerTest, TheThreeDLevelsGoInOneCallAndOnlyChangedOnesReachTheKit
     m_Calls.Answer("Channel::SetPan", soundkit::kOk);
 }
 
+TEST_F(SoundManagerTest, AThreeDPlaceReachesTheKitOnlyWhenThePositionOrTheVelocityMoves)
+{
+    SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, 0, nullptr, false);
+    SoundChannel channel = handle.CreateChannel(true);
+    ASSERT_FALSE(channel.IsNull());
+    soundkit::Channel* kit = channel->GetKitChannel();
+    ASSERT_NE(kit, nullptr);
+    struct Case
+    {
+        const char* name;
+        soundkit::Vector3 position, velocity;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the first place", {1, 2, 3}, {4, 5, 6}, true},
+        {"the same again", {1, 2, 3}, {4, 5, 6}, false},
+        {"a moved position", {1, 2, 7}, {4, 5, 6}, true},
+        {"a changed velocity", {1, 2, 7}, {4, 0, 6}, true},
+        {"still again", {1, 2, 7}, {4, 0, 6}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Calls.ClearCalls();
+        EXPECT_EQ(channel->Set3DPlace(c.position, c.velocity), soundkit::kOk);
+        EXPECT_EQ(m_Calls.Calls().size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(kit->Get3DPosition().z, c.position.z);
+        EXPECT_EQ(kit->Get3DVelocity().y, c.velocity.y);
+    }
+    // The kit's failure is answered.
+    m_Calls.Answer("Channel::Set3DAttributes", soundkit::kErrInvalidParam);
+    EXPECT_EQ(channel->Set3DPlace({9, 9, 9}, {0, 0, 0}), soundkit::kErrInvalidParam);
+    m_Calls.Answer("Channel::Set3DAttributes", soundkit::kOk);
+}
+
 TEST_F(SoundManagerTest, APositionTheKitIsNotReadyForIsRetriedAtEachUpdate)
 {
     SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, 0, nullptr, false);
