@@ -968,7 +968,10 @@ float AudioSource::ListenerDistance(const Vector3f& position, const Frame3D& fra
 }
 
 // Inline: the 3D update's one caller runs it for every play in every frame.
-[[gnu::always_inline]] inline void AudioSource::ApplyChannelLevels3D(SoundChannelInstance& channel, float distance)
+[[gnu::always_inline]] inline void AudioSource::ApplyChannelPlaceAndLevels3D(SoundChannelInstance& channel,
+                                                                             const soundkit::Vector3& position,
+                                                                             const soundkit::Vector3& velocity,
+                                                                             float distance)
 {
     const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
     const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
@@ -985,8 +988,12 @@ float AudioSource::ListenerDistance(const Vector3f& position, const Frame3D& fra
         m_RoomLevel = level;
         m_RoomOfLevel = ReverbRoomOfLevel(level);
     }
-    const SoundChannelInstance::Levels3DResults results = channel.Set3DLevels(
-        spatialized ? 1.0f : blend, spatialized ? 180.0f : spread * 360.0f, spatialized ? 0.0f : pan, m_RoomOfLevel);
+    // The place's own failure is logged by the channel.
+    const SoundChannelInstance::Levels3DResults results =
+        channel
+            .Set3DPlaceAndLevels(position, velocity, spatialized ? 1.0f : blend,
+                                 spatialized ? 180.0f : spread * 360.0f, spatialized ? 0.0f : pan, m_RoomOfLevel)
+            .levels;
     // Checked here so that the common case, every call answering success, costs no call.
     if (results.panLevel != soundkit::kOk)
         LogKitCallError(results.panLevel, "channel->set3DPanLevel (spatialBlendLevel)");
@@ -1025,11 +1032,10 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& channel, const Frame3D& 
         velocity = (position - m_LastPosition) * frame.invDeltaTime;
     const soundkit::Vector3 kitPosition = KitVector(position);
     const soundkit::Vector3 kitVelocity = KitVector(velocity);
-    channel.Set3DPlace(kitPosition, kitVelocity);
     const float distance = ListenerDistance(position, frame);
     if (m_FrameLowPass)
         ApplyLowPassByDistance(distance);
-    ApplyChannelLevels3D(channel, distance);
+    ApplyChannelPlaceAndLevels3D(channel, kitPosition, kitVelocity, distance);
     if (m_SpatializerData)
         UpdateSpatializerMatrices();
     m_LastPosition = position;

@@ -219,8 +219,9 @@ private:
     void RefreshFrameComponents(const Kolvi::GameObject& gameObject);
     // Reads the filter the caller's RefreshFrameComponents found.
     void ApplyLowPassByDistance(float distance);
-    // Spatial blend, spread and pan, then the reverb send, handed to the channel in one call.
-    void ApplyChannelLevels3D(SoundChannelInstance& channel, float distance);
+    // The place, then spatial blend, spread and pan, then the reverb send, handed to the channel in one call.
+    void ApplyChannelPlaceAndLevels3D(SoundChannelInstance& channel, const soundkit::Vector3& position,
+                                      const soundkit::Vector3& velocity, float distance);
     void ResolveVelocityUpdateMode();
     static float ListenerDistance(const Vector3f& position, const Frame3D& frame);
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);

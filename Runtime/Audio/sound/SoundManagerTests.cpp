@@ -532,7 +532,7 @@ TEST_F(SoundManagerTest, TheThreeDLevelsGoInOneCallAndOnlyChangedOnesReachTheKit
     m_Calls.Answer("Channel::SetPan", soundkit::kOk);
 }
 
-TEST_F(SoundManagerTest, AThreeDPlaceReachesTheKitOnlyWhenThePositionOrTheVelocityMoves)
+TEST_F(SoundManagerTest, AThreeDPlaceAndLevelsReachTheKitOnlyWhenTheyMove)
 {
     SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, 0, nullptr, false);
     SoundChannel channel = handle.CreateChannel(true);
@@ -565,6 +565,19 @@ TEST_F(SoundManagerTest, AThreeDPlaceReachesTheKitOnlyWhenThePositionOrTheVeloci
     m_Calls.Answer("Channel::Set3DAttributes", soundkit::kErrInvalidParam);
     EXPECT_EQ(channel->Set3DPlace({9, 9, 9}, {0, 0, 0}), soundkit::kErrInvalidParam);
     m_Calls.Answer("Channel::Set3DAttributes", soundkit::kOk);
+
+    // Place and levels together: the place first, then only what changed of the levels.
+    channel->Set3DLevels(1.0f, 0.0f, 0.0f, 0);
+    m_Calls.ClearCalls();
+    const SoundChannelInstance::Update3DResults both =
+        channel->Set3DPlaceAndLevels({1, 1, 1}, {0, 0, 0}, 1.0f, 0.0f, 0.5f, 0);
+    EXPECT_EQ(m_Calls.Calls(), (std::vector<std::string>{"Channel::Set3DAttributes", "Channel::SetPan"}));
+    EXPECT_EQ(both.place, soundkit::kOk);
+    EXPECT_EQ(both.levels.pan, soundkit::kOk);
+    EXPECT_EQ(kit->GetPan(), 0.5f);
+    m_Calls.ClearCalls();
+    channel->Set3DPlaceAndLevels({1, 1, 1}, {0, 0, 0}, 1.0f, 0.0f, 0.5f, 0);
+    EXPECT_TRUE(m_Calls.Calls().empty());
 }
 
 TEST_F(SoundManagerTest, APositionTheKitIsNotReadyForIsRetriedAtEachUpdate)
