@@ -655,6 +655,9 @@ bool AudioManager::IsScheduled(const AudioSource& source) const
 
 void AudioManager::AddAudioSource(AudioSource& source)
 {
+    // A source is listed once: one already last (a burst of one-shots) stays where it is.
+    if (!m_Playing.empty() && m_Playing.back() == &source)
+        return;
     EraseSource(m_Playing, source);
     m_Playing.push_back(&source);
 }

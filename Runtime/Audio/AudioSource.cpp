@@ -802,12 +802,15 @@ void AudioSource::Stop(bool stopOneShots)
     m_Channel = SoundChannel();
     if (stopOneShots)
     {
-        // Stopping a play ends its record, so the channels are gathered first (each once).
+        // Stopping a play ends its record, so the channels are gathered first, each once (sorted,
+        // so that a frame's thousand one-shots are not searched a thousand times).
         std::vector<SoundChannelInstance*> channels;
+        channels.reserve(m_OneShots.size());
         for (const OneShot& oneShot : m_OneShots)
-            if (SoundChannelInstance* instance = oneShot.channel.Get();
-                instance && std::ranges::find(channels, instance) == channels.end())
+            if (SoundChannelInstance* instance = oneShot.channel.Get())
                 channels.push_back(instance);
+        std::ranges::sort(channels);
+        channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
         m_OneShots.clear();
         for (SoundChannelInstance* instance : channels)
         {
