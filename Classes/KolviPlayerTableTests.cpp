@@ -29,6 +29,7 @@
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/FishingTable.h"
+#include "Content/Games/BankerTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
@@ -58,6 +59,10 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Core/Common/ViewUtil.h"
+#include "Game/Games/BankerAreas/TableData.h"
+#include "Game/Games/BankerAreas/TableEventHandlers.h"
+#include "Game/Games/BankerAreas/TableLoader.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
@@ -523,6 +528,42 @@ std::string SlotPhaseAction(TouchDriver& fingers, const std::string& phase, int6
 // The slot machine sits at table 1, alone.
 const TableGame kSlotGame{GamesContent::kSlotGameId, 1, nullptr, &SlotPhase, "State1", &NoSlotBets, &SlotPhaseAction, kSlotCaptures};
 
+// The banker table's states against its demo round: betting four seconds in (the other player's
+// 10000 on area 2 at 3 s, the own 10000 on area 1 tapped from chip 2 at 1 s and 1.5 s); the
+// reveal 27 s after the cards, every fifth card turned with its rank label and the won areas
+// marked (19.5 s after the last card lands); the settlement half a second after it shows, 3 s after the round's end.
+constexpr Capture kBankerCaptures[] = {
+    {"PlayerTableBankerBetting", "Phase21", 4 * 60},
+    {"PlayerTableBankerReveal", "Phase22", 27 * 60},
+    {"PlayerTableBankerSettlement", "Phase23", 3 * 60 + 30},
+};
+
+// The table's status once its views listen; "" before.
+std::string BankerPhase()
+{
+    if (!KolviEngine::Object::FindObjectOfType<BankerAreas::TableEventHandlers>())
+        return "";
+    return "Phase" + std::to_string(BankerAreas::TableData::get_Instance().phase);
+}
+
+// Chip 2 (10000), then area 1.
+std::string BankerBets(TouchDriver& fingers, int64_t framesIn)
+{
+    const std::string views = GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab);
+    const char* part = framesIn == 60 ? "/Chips/Chip2" : framesIn == 90 ? "/AreaButton1" : nullptr;
+    if (!part)
+        return "";
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(views + part);
+    if (!centre)
+        return "no " + views + part + " on the screen";
+    fingers.Tap(*centre);
+    return "";
+}
+
+// The banker table sits at table 0 of four chairs, beside the demo's other player (chair 1), who
+// holds the bank.
+const TableGame kBankerGame{GamesContent::kBankerGameId, 0, &NameTheGuest, &BankerPhase, "Phase21", &BankerBets, nullptr, kBankerCaptures, 4};
+
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
 class TableRun
@@ -721,6 +762,11 @@ TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerResultAndControlFrames
 TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtResultAndBoardsFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kBaccaratGame, "player-table-baccarat");
+}
+
+TEST(KolviPlayerTableDeathTest, TheBankerTablesBettingRevealAndSettlementFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kBankerGame, "player-table-banker");
 }
 
 TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheirGoldens)

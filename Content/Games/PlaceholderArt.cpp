@@ -286,6 +286,34 @@ DrawnTexture CardArt(uint8_t card)
     return art;
 }
 
+DrawnTexture CardBackArt()
+{
+    DrawnTexture art = Canvas(96, 128, ColorRGBA32(0, 0, 0, 0));
+    FillRect(art, 1, 1, 94, 126, ColorRGBA32(120, 120, 130, 255));
+    FillRect(art, 3, 3, 90, 122, ColorRGBA32(250, 250, 246, 255));
+    FillRect(art, 9, 9, 78, 110, ColorRGBA32(30, 60, 150, 255));
+    for (int32_t row = 0; row < 7; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            FillStar(art, 17.0f + 15.5f * float(column), 17.0f + 15.5f * float(row), 6, 6, 4, ColorRGBA32(90, 130, 220, 255));
+    return art;
+}
+
+void Blit(DrawnTexture& canvas, const DrawnTexture& art, int32_t left, int32_t bottom)
+{
+    for (int32_t y = 0; y < art.height; ++y)
+    {
+        const int32_t row = bottom + y;
+        if (row < 0 || row >= canvas.height)
+            continue;
+        for (int32_t x = 0; x < art.width; ++x)
+        {
+            const int32_t column = left + x;
+            if (column >= 0 && column < canvas.width)
+                canvas.texels[size_t(row) * size_t(canvas.width) + size_t(column)] = art.texels[size_t(y) * size_t(art.width) + size_t(x)];
+        }
+    }
+}
+
 DrawnTexture ChipArt(int64_t value)
 {
     DrawnTexture art = Canvas(64, 64, ColorRGBA32(0, 0, 0, 0));

@@ -61,6 +61,11 @@ inline constexpr uint8_t kBigJoker = 0x4F;
 std::string CardRankText(uint8_t card);
 // 96 x 128: the rank and suit in the top left corner, the suit large in the centre.
 DrawnTexture CardArt(uint8_t card);
+// 96 x 128: a card's back, a blue lattice inside a white rim.
+DrawnTexture CardBackArt();
+// Copies the art over the canvas with its bottom left corner at (left, bottom) (pixels, y from the
+// bottom, as the texels are stored); what falls outside the canvas is dropped.
+void Blit(DrawnTexture& canvas, const DrawnTexture& art, int32_t left, int32_t bottom);
 // 64 x 64: a disc of the value's colour, the value on it.
 DrawnTexture ChipArt(int64_t value);
 // 48 x 64: the digit 0 to 9 (anything else shows as "?").

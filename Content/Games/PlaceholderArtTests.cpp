@@ -11,7 +11,10 @@
 
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptScene.h"
+#include "Content/Games/BankerTableContent.h"
+#include "Content/Games/LandlordTable.h"
 #include "Content/Games/SlotTableContent.h"
+#include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/BannerFlight.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
@@ -211,6 +214,37 @@ TEST(PlaceholderArtTest, TheWheelsBundleHasAToneForEveryClipItsViewsPlay)
         EXPECT_NE(std::find(clips.begin(), clips.end(), played), clips.end()) << played;
     EXPECT_EQ(std::set<std::string>(clips.begin(), clips.end()).size(), clips.size()) << "each clip once";
 }
+// A bundle's assets by kind, named without folder or suffix (the bundle's paths are lower case), each
+// listed once: a clip preloads only itself, a prefab what it uses; any other kind fails the test.
+struct ListedAssets
+{
+    std::set<std::string> sprites, clips, prefabs;
+};
+
+ListedAssets ListAssets(const BundleDescription& bundle)
+{
+    ListedAssets listed;
+    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
+    {
+        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
+        const size_t dot = stem.rfind('.');
+        const std::string kind = dot == std::string::npos ? "" : stem.substr(dot);
+        std::set<std::string>* into = kind == ".png"      ? &listed.sprites
+                                      : kind == ".wav"    ? &listed.clips
+                                      : kind == ".prefab" ? &listed.prefabs
+                                                          : nullptr;
+        if (into == nullptr)
+        {
+            ADD_FAILURE() << "unexpected asset " << asset.path;
+            continue;
+        }
+        if (into != &listed.sprites)
+            EXPECT_EQ(asset.alone, into == &listed.clips) << stem;
+        EXPECT_TRUE(into->insert(stem.substr(0, dot)).second) << stem << " is listed twice";
+    }
+    return listed;
+}
+
 // The slot machine's bundle lists, by name, both pictures of each of the nine symbols and a tone
 // for every clip of its sound board (the eleven dice sums among them), each once, each clip
 // preloading only itself.
@@ -221,22 +255,8 @@ TEST(PlaceholderArtTest, TheSlotBundleListsEverySymbolsPicturesAndEveryClipOnce)
     BundleDescription bundle;
     bundle.bundleName = "games/103/extra";
     ASSERT_EQ(AddSlotBundle(bundle), "");
-    std::set<std::string> sprites, clips;
-    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
-    {
-        const std::string stem = asset.path.substr(asset.path.rfind('/') + 1);
-        if (stem.ends_with(".png"))
-            EXPECT_TRUE(sprites.insert(stem.substr(0, stem.size() - 4)).second) << stem;
-        else if (stem.ends_with(".wav"))
-        {
-            EXPECT_TRUE(asset.alone) << stem;
-            EXPECT_TRUE(clips.insert(stem.substr(0, stem.size() - 4)).second) << stem;
-        }
-        else if (stem == "slotroot.prefab") // the bundle's paths are lower case
-            EXPECT_FALSE(asset.alone) << stem;
-        else
-            ADD_FAILURE() << "unexpected asset " << asset.path;
-    }
+    const auto [sprites, clips, prefabs] = ListAssets(bundle);
+    EXPECT_EQ(prefabs, std::set<std::string>{"slotroot"});
     for (int32_t symbol = 0; symbol < SlotMachine::kSymbolCount; ++symbol)
     {
         EXPECT_TRUE(sprites.contains(SlotSymbolSprite(symbol))) << symbol;
@@ -251,6 +271,93 @@ TEST(PlaceholderArtTest, TheSlotBundleListsEverySymbolsPicturesAndEveryClipOnce)
     EXPECT_EQ(clips, std::set<std::string>(SlotClipNames().begin(), SlotClipNames().end()));
     EXPECT_EQ(clips.size(), SlotClipNames().size()) << "each clip once";
     EXPECT_FALSE(bundle.soundData.empty()) << "the tones are stored in the bundle";
+}
+
+// The banker table's face sheet: each card in the cell its holder gives the byte (queen column 0,
+// jack 1, ten 2 ... two 10, ace 11, king 12, suits by row, the jokers in row 4), the back in
+// (0, 4), the cells no card uses left clear.
+TEST(PlaceholderArtTest, TheBankerFaceSheetHoldsEachCardInItsCell)
+{
+    const DrawnTexture sheet = BankerFaceSheet();
+    ASSERT_EQ(sheet.width, kFaceSheetColumns * kFaceCellWidth);
+    ASSERT_EQ(sheet.height, kFaceSheetRows * kFaceCellHeight);
+    // The cell's texels (rows bottom first, the sheet's row 0 at the bottom) equal the art's.
+    const auto cellIs = [&sheet](int32_t column, int32_t row, const DrawnTexture& art) {
+        for (int32_t y = 0; y < kFaceCellHeight; ++y)
+            for (int32_t x = 0; x < kFaceCellWidth; ++x)
+            {
+                const ColorRGBA32 a = sheet.texels[size_t(row * kFaceCellHeight + y) * size_t(sheet.width) + size_t(column * kFaceCellWidth + x)];
+                const ColorRGBA32 b = art.texels[size_t(y) * size_t(kFaceCellWidth) + size_t(x)];
+                if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a)
+                    return false;
+            }
+        return true;
+    };
+    struct Case
+    {
+        uint8_t card;
+        int32_t column, row;
+    };
+    for (const Case c : {Case{13, 12, 0}, Case{1, 11, 0}, Case{12, 0, 0}, Case{11, 1, 0}, Case{10, 2, 0}, Case{2, 10, 0},
+                         Case{0x11, 11, 1}, Case{0x27, 5, 2}, Case{0x3D, 12, 3}, Case{79, 11, 4}, Case{78, 12, 4}})
+        EXPECT_TRUE(cellIs(c.column, c.row, CardArt(c.card))) << int(c.card);
+    EXPECT_FALSE(cellIs(12, 0, CardArt(12))) << "the king's cell is not the queen's";
+    EXPECT_TRUE(cellIs(kCardBackColumn, kCardBackRow, CardBackArt()));
+    EXPECT_TRUE(cellIs(5, 4, Canvas(kFaceCellWidth, kFaceCellHeight, ColorRGBA32(0, 0, 0, 0)))) << "no card in (5, 4)";
+}
+
+// The banker table's bundle lists the views, the card prefab, the card table and the camera, the
+// views' pictures, and every clip the table plays once, each preloading only itself.
+TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    BundleDescription bundle;
+    bundle.bundleName = "games/102/extra";
+    ASSERT_EQ(AddBankerBundle(bundle), "");
+    const auto [sprites, clips, prefabs] = ListAssets(bundle);
+    EXPECT_EQ(prefabs, (std::set<std::string>{"card", "bankertablecards", "bankertablecamera", "bankertableviews"}));
+    // Ten digits, ten for the last seconds, six chips, eleven rank labels, the history's win and loss.
+    EXPECT_EQ(sprites.size(), size_t(10 + 10 + 6 + 11 + 2));
+    const std::vector<std::string> listed = BankerSpriteNames();
+    EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
+    EXPECT_EQ(clips, std::set<std::string>(BankerClipNames().begin(), BankerClipNames().end()));
+    EXPECT_EQ(clips.size(), BankerClipNames().size()) << "each clip once";
+    for (const char* clip : {"card_deal", "countdown_tick", "table_music", "settle"})
+        EXPECT_TRUE(clips.contains(clip)) << clip;
+    EXPECT_FALSE(bundle.soundData.empty()) << "the tones are stored in the bundle";
+}
+
+// The landlord bundle lists both faces of each of the 54 cards once (the jokers among them), the
+// clock digits by the names the clocks load, the table and side prefabs and a tone per clip the
+// panels play; the game's row names the bundle and its entry scene.
+TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefabsAndEveryClip)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    BundleDescription bundle;
+    bundle.bundleName = "games/104/extra";
+    ASSERT_EQ(AddLandlordBundle(bundle), "");
+    const auto [sprites, clips, prefabs] = ListAssets(bundle);
+    EXPECT_EQ(prefabs, (std::set<std::string>{"landlordtable", "landlordside"}));
+    const std::vector<uint8_t> cards = LandlordCards();
+    ASSERT_EQ(cards.size(), size_t(54));
+    EXPECT_EQ(std::set<uint8_t>(cards.begin(), cards.end()).size(), size_t(54)) << "each card once";
+    for (const uint8_t card : {uint8_t(0x01), uint8_t(0x0D), uint8_t(0x31), uint8_t(0x3D), kSmallJoker, kBigJoker})
+    {
+        EXPECT_NE(std::find(cards.begin(), cards.end(), card), cards.end()) << int(card);
+        EXPECT_TRUE(sprites.contains(LandlordLargeFace(card))) << int(card);
+        EXPECT_TRUE(sprites.contains(LandlordSmallFace(card))) << int(card);
+    }
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        EXPECT_TRUE(sprites.contains(std::to_string(digit))) << digit;
+    const std::vector<std::string> listed = LandlordSpriteNames();
+    EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
+    EXPECT_EQ(clips, (std::set<std::string>{"deal", "win", "lose"}));
+    const TableContent* row = FindTableContent(kLandlordGameId);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->addBundle, &AddLandlordBundle);
+    EXPECT_FALSE(row->HasTableScene()) << "the entry scene is the table";
 }
 
 // Fish: every kind of the larger variant a colour of its own, facing +x inside a clear margin,

@@ -1,8 +1,10 @@
 #include "Content/Games/TableContents.h"
 
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/BankerTableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
+#include "Content/Games/LandlordTable.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
@@ -15,8 +17,10 @@ const std::vector<TableContent>& TableContents()
         {kWheelGameId, AnimalWheel::Scene::WheelSceneLoader::kWheelScene, &AddWheelBundle, &AddWheelMeshes,
          &AddWheelLoaderScene, &AddWheelTableScene},
         {kBaccaratGameId, nullptr, &AddBaccaratBundle, &AddBaccaratMeshes, &AddBaccaratScene, nullptr},
+        {kBankerGameId, nullptr, &AddBankerBundle, &AddBankerResources, &AddBankerScene, nullptr},
         {kGemGameId, nullptr, &AddGemBundle, nullptr, &AddGemScene, nullptr},
         {kSlotGameId, nullptr, &AddSlotBundle, nullptr, &AddSlotScene, nullptr},
+        {kLandlordGameId, nullptr, &AddLandlordBundle, nullptr, &AddLandlordScene, nullptr},
         {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
         {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
     };

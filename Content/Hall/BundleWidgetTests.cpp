@@ -19,6 +19,7 @@
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/BankerTableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/PlaceholderArt.h"
@@ -46,6 +47,12 @@
 #include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Games/BankerAreas/BetViews.h"
+#include "Game/Games/BankerAreas/CardTable.h"
+#include "Game/Games/BankerAreas/HandRanks.h"
+#include "Game/Games/BankerAreas/SmallViews.h"
+#include "Game/Games/BankerAreas/TableEventHandlers.h"
+#include "Game/Games/BankerAreas/TableLoader.h"
 #include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Games/Fishing/Fish.h"
@@ -79,6 +86,7 @@
 #include "Host/SoundKit/SoundEncoder.h"
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Audio/AudioManagerTestSupport.h"
 #include "Runtime/Audio/sound/SoundHandleAPI.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -89,6 +97,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Scripting/AssemblyManager.h"
@@ -1056,6 +1065,93 @@ TEST_F(BundleWidgetTest, TheBaccaratExtraBundleHoldsItsCardsTableAndHud)
     Baccarat::BaccaratBankerQueuePanel* queue = BehaviourOn<Baccarat::BaccaratBankerQueuePanel>(panels->Find("Queue")->GetGameObject());
     ASSERT_NE(queue, nullptr);
     EXPECT_TRUE(queue->RowTemplate);
+}
+
+// The banker table's bundle: the views' canvas with the table's pictures, listeners and every
+// view the round shows, the chips' and areas' buttons; one card prefab whose holder holds the peelable mesh two levels down
+// (drawing the face sheet's cells, the back in its own cell), the card table's five rows of five
+// anchors with the deck and hand-over point, the camera prefab and every clip.
+TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsViewsCardCardTableAndCamera)
+{
+    using BankerAreas::CardTable;
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path =
+        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kBankerGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    auto* card = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, "card", Kolvi::GameObject::kClassID));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(BehaviourOn<BankerAreas::DealtCard>(*card), nullptr);
+    EXPECT_FALSE(BehaviourOn<BankerAreas::DealtCard>(*card)->playReveal) << "no reveal animation to play";
+    BankerAreas::PeelCardHolder* holder = BehaviourOn<BankerAreas::PeelCardHolder>(*card);
+    ASSERT_NE(holder, nullptr);
+    Transform* mesh = card->QueryTransform()->Find("Model/Mesh");
+    ASSERT_NE(mesh, nullptr);
+    GameCore::CardPeel* peel = BehaviourOn<GameCore::CardPeel>(mesh->GetGameObject());
+    ASSERT_NE(peel, nullptr);
+    EXPECT_EQ(holder->card.Get(), peel) << "the holder's card is the mesh's peel";
+    EXPECT_FLOAT_EQ(peel->cellScale.x, 1.0f / 13.0f);
+    EXPECT_FLOAT_EQ(peel->cellScale.y, 1.0f / 5.0f);
+    EXPECT_EQ(peel->backCell, KolviEngine::Vector2(float(GamesContent::kCardBackColumn), float(GamesContent::kCardBackRow)));
+    EXPECT_NE(mesh->GetGameObject().QueryComponent<BoxCollider>(), nullptr);
+    ASSERT_NE(mesh->GetGameObject().QueryComponent<Renderer>(), nullptr);
+    EXPECT_EQ(mesh->GetGameObject().QueryComponent<Renderer>()->GetMaterialCount(), 1);
+    EXPECT_EQ(LoadAssetSync(*bundle, "card13", Kolvi::GameObject::kClassID), nullptr) << "no prefab per byte";
+
+    auto* table = dynamic_cast<Kolvi::GameObject*>(
+        LoadAssetSync(*bundle, GameCore::AssetNameOf(BankerAreas::TableLoader::kCardsPrefab), Kolvi::GameObject::kClassID));
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(BehaviourOn<CardTable>(*table), nullptr);
+    for (const char* row : CardTable::kRowNames)
+        for (int32_t slot = 1; slot <= 5; ++slot)
+            EXPECT_NE(table->QueryTransform()->Find(std::string(row) + "/" + row + std::to_string(slot)), nullptr) << row << slot;
+    EXPECT_NE(table->QueryTransform()->Find(CardTable::kDeck), nullptr);
+    EXPECT_NE(table->QueryTransform()->Find(CardTable::kHandOver), nullptr);
+
+    auto* camera = dynamic_cast<Kolvi::GameObject*>(
+        LoadAssetSync(*bundle, GameCore::AssetNameOf(BankerAreas::TableLoader::kCameraPrefab), Kolvi::GameObject::kClassID));
+    ASSERT_NE(camera, nullptr);
+    Transform* main = camera->QueryTransform()->Find("Main Camera");
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main->GetGameObject().QueryComponent<Camera>(), nullptr);
+
+    auto* views = dynamic_cast<Kolvi::GameObject*>(
+        LoadAssetSync(*bundle, GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab), Kolvi::GameObject::kClassID));
+    ASSERT_NE(views, nullptr);
+    EXPECT_NE(BehaviourOn<BankerAreas::TableEventHandlers>(*views), nullptr) << "the listeners come with the views";
+    BankerAreas::TableResources* resources = BehaviourOn<BankerAreas::TableResources>(*views);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(resources->digitSprites->Count(), 10);
+    EXPECT_EQ(resources->alertSprites->Count(), 10);
+    EXPECT_EQ(resources->historySprites->Count(), 2);
+    EXPECT_EQ(resources->rankSprites->Count(), BankerAreas::HandRankView::kTopIndex + 1);
+    Transform* canvas = views->QueryTransform();
+    for (const char* part : {"Countdown/Tens", "Countdown/Units", "Messages/Message", "DealArrow/Arrow", "Ranks/Root/Hand4/Image",
+                             "Ranks/Root/Hand4Top", "Marks/Mark3", "History/Area3Cell10", "OwnInfo/Gold", "Settlement/Root/Third",
+                             "AreaTexts/Area3/Own/Value", "AreaTexts/Area3/Total/Value", "ChipLayer/Area3/Slot5", "ChipLayer/Chip5/Mine",
+                             "Chips/Highlight5"})
+        EXPECT_NE(canvas->Find(part), nullptr) << part;
+    for (int32_t kind = 0; kind < 6; ++kind)
+    {
+        Transform* chip = canvas->Find("Chips/Chip" + std::to_string(kind));
+        ASSERT_NE(chip, nullptr) << kind;
+        ASSERT_NE(BehaviourOn<BankerAreas::ChipButton>(chip->GetGameObject()), nullptr) << kind;
+        EXPECT_EQ(BehaviourOn<BankerAreas::ChipButton>(chip->GetGameObject())->index, kind);
+        EXPECT_NE(BehaviourOn<ui::Button>(chip->GetGameObject()), nullptr) << kind;
+    }
+    for (int32_t area = 0; area < 4; ++area)
+    {
+        Transform* button = canvas->Find("AreaButton" + std::to_string(area));
+        ASSERT_NE(button, nullptr) << area;
+        ASSERT_NE(BehaviourOn<BankerAreas::AreaBetButton>(button->GetGameObject()), nullptr) << area;
+        EXPECT_EQ(BehaviourOn<BankerAreas::AreaBetButton>(button->GetGameObject())->area, area);
+    }
+    for (const std::string& name : GamesContent::BankerClipNames())
+    {
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, name, AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GT(clip->GetSampleCount(), 0u) << name;
+    }
 }
 
 TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKind)

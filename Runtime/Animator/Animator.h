@@ -1,22 +1,185 @@
 #pragma once
-// Animator (class 95): the component whose skeleton drives the bones of the skinned meshes below
-// it. Least form: the object the renderers find in their parents and whose events they hear;
-// its controller, avatar and evaluation come with the animator runtime.
+// Animator (class 95): the component that animates a game object's hierarchy from a controller
+// asset and, optionally, an avatar. So far: its stored form, its culling and update modes, the
+// renderers of its hierarchy it watches for visibility, the root playable it plays and the
+// parameter calls on the controller playables found below that root. Its evaluation data and
+// per-frame update come with the animator runtime. Main thread.
+#include <vector>
+
 #include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Animator/Evaluation/Allocator.h"
+#include "Runtime/Core/Objects/PPtr.h"
+
+class Avatar;
+class RuntimeAnimatorController;
+class AnimationPlayable;
+class Transform;
+namespace pelvaro::skeleton
+{
+struct SkeletonAffinePose;
+} // namespace pelvaro::skeleton
+namespace pelvaro::animation
+{
+struct AvatarConstant;
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarWorkspace;
+struct AvatarOutput;
+struct AvatarTransformBindings;
+} // namespace pelvaro::animation
 
 class Animator : public DirectorPlayer
 {
     KV_DECLARE_OBJECT_CLASS(Animator, DirectorPlayer)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
+    static constexpr int32_t kStoredVersion = 3;
     // Sent on the animator's object events when it tears down its bindings (clean-up, rebinding).
     static constexpr int32_t kEventBindingsTornDown = 3;
 
+    enum CullingMode : int32_t
+    {
+        kCullAlwaysAnimate = 0,
+        kCullUpdateTransforms = 1,
+        kCullCompletely = 2,
+    };
+    enum UpdateMode : int32_t
+    {
+        kUpdateNormal = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledTime = 2,
+    };
+    // Parameter call results; the first five are the controller playable's.
+    static constexpr int32_t kParameterNoController = 64;
+
     Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    // The class's initialise callback: the humanoid curve table and the avatar constant's old
-    // field names.
+    // A parameter's or state's identifier: the CRC-32 of its name's bytes; 0 for none or empty.
+    static int32_t StringToHash(const char* name, size_t length);
+
+    // The class's initialise callback: the humanoid curve table, the avatar constant's old field
+    // names and the messages the animator handles.
     static void InitializeClass();
+    // Whether a renderer (class 25 or derived) is in the renderer scene and visible; installed by
+    // the renderers' class start-up, which this library sits below.
+    using RendererVisibleQuery = bool (*)(const Object& renderer);
+    static void SetRendererVisibleQuery(RendererVisibleQuery query);
+
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    // Outside 0 to 2 is refused (nothing changes). A new mode recomputes the visibility.
+    void SetCullingMode(int32_t mode);
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    // Outside 0 to 2 is refused; the next play takes the new mode's clock and phases.
+    void SetUpdateMode(int32_t mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // The avatar data bind the hierarchy's transforms (true) or the exposed ones only; a change
+    // releases the evaluation data, rebuilt at the next use.
+    void SetHasTransformHierarchy(bool has);
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSampling; }
+    PPtr<Avatar> GetAvatarReference() const { return m_Avatar; }
+    // Another avatar releases the evaluation data, rebuilt at the next use.
+    void SetAvatarReference(PPtr<Avatar> avatar);
+    PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
+    void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
+    // "m_Avatar" and "m_Controller" resolved, or null.
+    Avatar* GetAvatar() const;
+    RuntimeAnimatorController* GetRuntimeController() const;
+
+    // 2 for unscaled time, else 1.
+    int32_t GetTimeUpdateMode() const override;
+    // The graph's phase while it is not started: 0 for animate physics, else 3.
+    void ApplyUpdatePhase() override;
+    // The base's, then the root becomes the bound playable.
+    void Play(Playable* root, ScriptingObjectPtr playerData = nullptr) override;
+    void OnDirectorShutdown() override;
+
+    // The root the player plays (a controller playable or a given graph); null when none.
+    AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }
+    void SetPlayable(AnimationPlayable* playable);
+
+    // Parameters by name hash: 64 without a bound playable; the controller playables found below
+    // the root (refound when the list is empty; none gives 0 for SetInteger, 64 for the
+    // triggers). SetInteger or-s every controller's result; the triggers ask the first.
+    int32_t SetInteger(uint32_t id, int32_t value);
+    int32_t SetTrigger(uint32_t id);
+    int32_t ResetTrigger(uint32_t id);
+    // Every controller playable goes to the state (nothing without one).
+    void Play(uint32_t stateHash, int32_t layer, float normalizedTime);
+
+    // Visibility: culling mode 0 counts as visible whatever the renderers do.
+    bool IsRenderVisible() const { return m_RenderVisible; }
+    // The watched renderers' instance identifiers, depth first from the animator's transform.
+    const std::vector<int32_t>& GetRenderers() const { return m_Renderers; }
+    // Drops the renderer listeners and collects the hierarchy's renderers again (active game
+    // object only).
+    void RebuildRenderers();
+    // Stores the flag (the update on becoming visible comes with the animator update).
+    void SetVisible(bool visible);
+
+    // The avatar records of the evaluation: the avatar's constant (a default one without an
+    // avatar, or when the avatar has none), input, memory, workspace and output, and the
+    // skeleton's bindings to the hierarchy; the avatar's place copied from the root transform.
+    // Needs the game object's transform; the old records are released first.
+    void BuildAvatarData();
+    void ReleaseAvatarData();
+    // Tells the listeners the bindings go (event 3), frees the avatar records and lets the bound
+    // playable go of the animator's evaluation memory; the next use rebuilds. The controller's,
+    // a clip's and the avatar's change messages run it.
+    void ReleaseEvaluationData();
+    bool IsAvatarDataInitialized() const { return m_AvatarInitialized; }
+    // Builds the avatar data when missing; the constant in use (null without a transform).
+    const pelvaro::animation::AvatarConstant* GetAvatarConstant();
+    const pelvaro::animation::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
+    // The avatar skeleton's global affine pose: the output's when it has none to give or this
+    // frame's is written (temporary false), else one made from the avatar's default pose at the
+    // avatar's place, which the caller frees with FreeSkeletonAffinePose (temporary true). Null
+    // without a skeleton.
+    const pelvaro::skeleton::SkeletonAffinePose* GetSkeletonAffinePose(bool& temporary);
+    void FreeSkeletonAffinePose(const pelvaro::skeleton::SkeletonAffinePose* pose);
+    // A transform change (mask bits 0 position, 1 rotation, 3 scale) copied into the avatar's
+    // place; nothing before the avatar data exist.
+    void OnTransformChanged(int32_t mask);
 
 protected:
-    ~Animator() override = default;
+    ~Animator() override;
+    void Cleanup() override;
+    void Deactivate(DeactivateOperation operation) override;
+
+private:
+    static void OnRendererEvent(void* userData, Object* sender, int32_t kind);
+    void CollectRenderers(Transform& transform);
+    void RemoveRendererListeners();
+    void RecomputeVisibility();
+    bool RefreshControllerPlayables();
+
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kCullAlwaysAnimate;
+    int32_t m_UpdateMode = kUpdateNormal;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSampling = true;
+
+    bool m_RenderVisible = false;
+    std::vector<int32_t> m_Renderers;
+    std::vector<AnimationPlayable*> m_ControllerPlayables;
+    AnimationPlayable* m_BoundPlayable = nullptr;
+
+    pelvaro::memory::PelvaroAllocator m_AvatarAllocator{kMemAnimation};
+    pelvaro::memory::PelvaroAllocator m_TemporaryAllocator{kMemTempAlloc};
+    const pelvaro::animation::AvatarConstant* m_AvatarConstant = nullptr;
+    pelvaro::animation::AvatarConstant* m_DefaultConstant = nullptr;
+    pelvaro::animation::AvatarInput* m_AvatarInput = nullptr;
+    pelvaro::animation::AvatarMemory* m_AvatarMemory = nullptr;
+    pelvaro::animation::AvatarWorkspace* m_AvatarWorkspace = nullptr;
+    pelvaro::animation::AvatarOutput* m_AvatarOutput = nullptr;
+    pelvaro::animation::AvatarTransformBindings* m_AvatarBindings = nullptr;
+    bool m_AvatarInitialized = false;
 };

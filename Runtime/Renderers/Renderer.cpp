@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -432,11 +433,22 @@ void Renderer::Deactivate(DeactivateOperation operation)
     m_RegistrationLink.Unlink();
 }
 
+namespace rendererclass
+{
+// What an animator's culling asks of a renderer below it.
+bool IsRendererVisibleInScene(const Object& object)
+{
+    const Renderer& renderer = static_cast<const Renderer&>(object);
+    return renderer.GetSceneHandle() != kInvalidSceneHandle && renderer.IsVisible();
+}
+} // namespace rendererclass
+
 void Renderer::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kOnTransformChanged.parameterType);
     RegisterMessageHandler(kClassID, kOnLayersChanged, &HandleLayersChanged, kOnLayersChanged.parameterType);
     RegisterRendererAnimationBindings();
+    Animator::SetRendererVisibleQuery(&rendererclass::IsRendererVisibleInScene);
 }
 
 void Renderer::CleanupClass()
@@ -448,6 +460,7 @@ void Renderer::CleanupClass()
         s_DeferredRegistrations.GetNext()->Unlink();
     s_StaticBatchFallback = PPtr<Transform>();
     CleanupRendererAnimationBindings();
+    Animator::SetRendererVisibleQuery(nullptr);
 }
 
 void Renderer::HandleTransformChanged(Object& receiver, int32_t, MessageData&)

@@ -13,6 +13,7 @@
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/Core/Services.h"
+#include "UI/Controls/Button.h"
 
 namespace BankerAreas
 {
@@ -43,6 +44,13 @@ KV_REFLECT(AreaBetButton, "Kolvi.Game.BankerAreas", "AreaBetButton", GameCore::k
     KV_F(marker);
     KV_M(Start);
     KV_M(OnTouch);
+    KV_M(Press);
+}
+KV_REFLECT(ChipButton, "Kolvi.Game.BankerAreas", "ChipButton", GameCore::kGameAssembly)
+{
+    KV_F(index);
+    KV_M(Start);
+    KV_M(Press);
 }
 KV_REFLECT(AreaBetTexts, "Kolvi.Game.BankerAreas", "AreaBetTexts", GameCore::kGameAssembly)
 {
@@ -85,13 +93,24 @@ void ChipHighlight::ShowOnly(int32_t index)
         GameCore::SetActiveIfDifferent(highlights[j].Get(), int32_t(j) == index);
 }
 
-void AreaBetButton::Start() { marker = GameCore::FindChildObjectLogged(get_transform().Get(), "Marker", "AreaBetButton"); }
+void ChipButton::Start() { GameCore::BindClick<&ChipButton::Press>(get_gameObject().Get(), this, "ChipButton"); }
 
-void AreaBetButton::OnTouch()
+void AreaBetButton::Start()
+{
+    marker = GameCore::FindChildObjectLogged(get_transform().Get(), "Marker", "AreaBetButton");
+    if (const sr::Ref<KolviEngine::UI::Button> button = GetComponent<KolviEngine::UI::Button>())
+        GameCore::BindButton<&AreaBetButton::Press>(button.Get(), this);
+}
+
+void AreaBetButton::OnTouch() { Bet(GameCore::IsPointerOverUi()); }
+
+void AreaBetButton::Press() { Bet(false); }
+
+void AreaBetButton::Bet(bool overUi)
 {
     PlayTableEffect(ClipLoader::get_Instance().Load(kClickClip).Get());
     const TableData& data = TableData::get_Instance();
-    if (data.phase != 21 || GameCore::IsPointerOverUi())
+    if (data.phase != 21 || overUi)
         return;
     const int32_t own = OwnChair();
     if (own == data.bankerChair)

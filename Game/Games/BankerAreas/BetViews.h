@@ -26,6 +26,17 @@ public:
     static void Select(int32_t index);
 };
 
+// A chip's button: pressing it selects its chip.
+class ChipButton final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ChipButton, KolviEngine::UserBehaviour)
+public:
+    // Binds the object's button to `Press`.
+    void Start();
+    void Press() { ChipSelector::Select(index); }
+    int32_t index = 0;
+};
+
 // The six highlights ("Highlight0" to "Highlight5").
 class ChipHighlight final : public KolviEngine::UserBehaviour
 {
@@ -45,11 +56,18 @@ public:
     static constexpr const char16_t* kBankerNoBet = u"庄家不能下注";
     static constexpr const char16_t* kNotEnoughGold = u"金币不足，不能下注";
 
+    // Finds the marker and binds the object's button, when it has one, to `Press`.
     void Start();
+    // A touch through the table: nothing while the pointer is over a panel.
     void OnTouch();
+    // The area's own button: the press is on the panel, so it bets.
+    void Press();
 
     int32_t area = 0;
     sr::Ref<KolviEngine::GameObject> marker;
+
+private:
+    void Bet(bool overUi);
 };
 
 class BetDisplayModel final : public GamePlatform::SimpleSingleton<BetDisplayModel>

@@ -217,6 +217,30 @@ TEST_F(BankerBetViewsTest, BadAnswersAreOneLineEachAndChangeNothing)
     EXPECT_EQ(TextOf(own->goldText.Get()), "5000");
 }
 
+// A chip's button selects its chip when clicked; an area's button touches its area.
+TEST_F(BankerBetViewsTest, TheChipAndAreaButtonsSelectAndTouchWhenClicked)
+{
+    KolviEngine::GameObject* chipObject = NewObject("Chip4");
+    const sr::Ref<KolviEngine::UI::Button> chipButton = chipObject->AddComponent<KolviEngine::UI::Button>();
+    const sr::Ref<ChipButton> chip = Add<ChipButton>(chipObject);
+    chip->index = 4;
+    chip->Start();
+    chipButton->get_onClick()->Invoke();
+    EXPECT_EQ(TableData::get_Instance().chipIndex, 4);
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false, false, false, true, false}));
+
+    KolviEngine::GameObject* areaObject = NewObject("Area2Button");
+    Child(areaObject, "Marker");
+    const sr::Ref<KolviEngine::UI::Button> areaButton = areaObject->AddComponent<KolviEngine::UI::Button>();
+    const sr::Ref<AreaBetButton> area = Add<AreaBetButton>(areaObject);
+    area->area = 2;
+    area->Start();
+    TableData::get_Instance().phase = 21;
+    TableData::get_Instance().myGold = 0;
+    areaButton->get_onClick()->Invoke();
+    EXPECT_EQ(TextOf(messages->messageText.Get()), sr::Utf16ToUtf8(AreaBetButton::kNotEnoughGold)) << "the touch ran";
+}
+
 TEST_F(BankerBetViewsTest, TouchesOutsideBettingByTheBankerOrShortOfGoldSendNothing)
 {
     SeatPlayers(5000);

@@ -21,6 +21,7 @@ KV_REFLECT(DealtCard, "Kolvi.Game.BankerAreas", "DealtCard", GameCore::kGameAsse
     KV_F(slot);
     KV_F(model);
     KV_F(holder);
+    KV_F(playReveal);
     KV_M(Start);
     KV_M(Update);
 }
@@ -178,7 +179,7 @@ sr::Ref<DealtCard> CardTable::DealCard(int32_t slot, int32_t hand, uint8_t card,
         LogError("CardTable: no anchor for hand " + std::to_string(hand));
         return nullptr;
     }
-    const std::string path = kCardPrefix + std::to_string(int32_t(card));
+    const std::string path = kCardPrefab;
     const sr::Ref<KolviEngine::GameObject> made =
         spawner ? spawner(path, anchor->get_parent().Get()) : ClipLoader::get_Instance().SpawnPrefab(path, anchor->get_parent().Get());
     if (!made)

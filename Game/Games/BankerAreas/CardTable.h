@@ -65,7 +65,9 @@ public:
     static constexpr const char* kRowNames[kHandCount] = {"AreaA", "AreaB", "AreaC", "AreaD", "Banker"};
     static constexpr const char* kDeck = "Deck";
     static constexpr const char* kHandOver = "HandOver";
-    static constexpr const char* kCardPrefix = "Cards/card";
+    // One card prefab for every byte: the face comes from the sheet, so a byte of no card is
+    // dealt too (face down), not lost to a missing prefab.
+    static constexpr const char* kCardPrefab = "Cards/card";
     static constexpr float kRevealWait = 12.0f;
     static constexpr float kRankWait = 1.2f;
     static constexpr float kMarksDelay = 7.5f;

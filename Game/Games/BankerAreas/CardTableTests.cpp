@@ -40,8 +40,9 @@ protected:
         for (size_t hand = 0; hand < kHandCount; ++hand)
         {
             const std::string name = "Hand" + std::to_string(hand);
-            Child(root, name.c_str())->SetActive(false);
-            NewGraphic<KolviEngine::UI::Image>((name + "Image").c_str(), root);
+            KolviEngine::GameObject* label = Child(root, name.c_str());
+            label->SetActive(false);
+            NewGraphic<KolviEngine::UI::Image>("Image", label);
             Child(root, (name + "Top").c_str())->SetActive(false);
         }
         ranks = Add<HandRankView>(rankObject);
@@ -136,11 +137,12 @@ TEST_F(CardTableTest, FromHandThreeTheCardsGoRoundRobinAndTheFifthsTurnFromTwelv
     const std::array<uint8_t, kHandCount * 5> cards = GoodCards();
     Deal(3, cards, {1001, 1002, 1003, 1010, 1005}, {1, 0, -1, 5});
     ASSERT_EQ(spawned.size(), 25u);
-    // Slot 0 goes to hands 3, 4, 0, 1, 2: their cards' bytes in that order.
+    // Slot 0 goes to hands 3, 4, 0, 1, 2, each from the one card prefab with its own byte's face.
     for (size_t i = 0; i < kHandCount; ++i)
     {
         const int32_t hand = int32_t((3 + i) % kHandCount);
-        EXPECT_EQ(spawned[i], std::string(CardTable::kCardPrefix) + std::to_string(cards[size_t(hand) * 5])) << i;
+        EXPECT_EQ(spawned[i], std::string(CardTable::kCardPrefab)) << i;
+        EXPECT_EQ(CardAt(hand, 0)->face, PeelCardHolder::FaceCellOf(cards[size_t(hand) * 5])) << i;
         EXPECT_EQ(CardAt(hand, 0)->order, int32_t(i));
         EXPECT_EQ(CardAt(hand, 4)->order, int32_t(20 + i));
     }
@@ -282,7 +284,7 @@ TEST_F(CardTableTest, AMissingPrefabIsOneLineAndNoCard)
 {
     table->spawner = nullptr;
     EXPECT_FALSE(table->DealCard(0, 1, 13, 0));
-    EXPECT_EQ(ErrorCount((std::string(ClipLoader::kMissingPrefab) + "card13").c_str()), 1u);
+    EXPECT_EQ(ErrorCount((std::string(ClipLoader::kMissingPrefab) + "card").c_str()), 1u);
     EXPECT_FALSE(ClipLoader::get_Instance().SpawnPrefab("Cards/none", nullptr));
     EXPECT_EQ(ErrorCount((std::string(ClipLoader::kMissingPrefab) + "none").c_str()), 1u);
     EXPECT_FALSE(table->DealCard(0, 7, 13, 0)) << "no hand 7";
@@ -308,7 +310,7 @@ TEST_F(CardTableTest, TheCardsEventDealsAndTheSettlementClearsTheHands)
         bus->DispatchOne();
     EXPECT_EQ(TableData::get_Instance().phase, 22);
     ASSERT_EQ(spawned.size(), 25u);
-    EXPECT_EQ(spawned[0], std::string(CardTable::kCardPrefix) + std::to_string(cards[2 * 5])) << "from hand 2";
+    EXPECT_EQ(spawned[0], std::string(CardTable::kCardPrefab)) << "from hand 2";
     EXPECT_EQ(lines.CountContaining("card byte 80 is no card"), 1u);
     RunUntil(5.6 + 21);
     EXPECT_TRUE(marks->marks[0]->get_activeSelf());

@@ -96,7 +96,8 @@ void HandRankView::Start()
     {
         const std::string name = "Root/Hand" + std::to_string(hand);
         labels[hand] = GameCore::FindChildObjectLogged(own, name, "HandRankView");
-        images[hand] = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(own, name + "Image", "HandRankView");
+        // The picture lies in its label, so it shows with the label, hand by hand.
+        images[hand] = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(own, name + "/Image", "HandRankView");
         specials[hand] = GameCore::FindChildObjectLogged(own, name + "Top", "HandRankView");
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A round's outcome at the banker table: the model of the round's cards, hand-rank codes and area
-// results, the five hands' rank labels ("Root/Hand<i>" with its image "Root/Hand<i>Image" and
+// results, the five hands' rank labels ("Root/Hand<i>" with its image "Root/Hand<i>/Image" and
 // special mark "Root/Hand<i>Top"; labels and voices from `TableResources`) and the four areas' win
 // marks ("Mark<a>"). Main thread.
 #include <array>

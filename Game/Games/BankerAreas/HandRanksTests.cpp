@@ -31,8 +31,9 @@ protected:
         for (size_t hand = 0; hand < kHandCount; ++hand)
         {
             const std::string name = "Hand" + std::to_string(hand);
-            Child(root, name.c_str())->SetActive(false);
-            NewGraphic<KolviEngine::UI::Image>((name + "Image").c_str(), root);
+            KolviEngine::GameObject* label = Child(root, name.c_str());
+            label->SetActive(false);
+            NewGraphic<KolviEngine::UI::Image>("Image", label);
             Child(root, (name + "Top").c_str())->SetActive(false);
         }
         root->SetActive(false);

@@ -1,6 +1,10 @@
-// The third table's catch objects in the engine: the catch label's rise, slides and removal, the
-// label's cooldown across two large catches, the score number's digits and the odds label.
+// The third table's catch objects in the engine: the coin spray's circle and the coins' flight,
+// the catch effect, the catch label's rise, slides and removal, the label's cooldown across two
+// large catches, the score number's place and digits, and the odds label.
 #include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
+
+#include <cmath>
+#include <set>
 
 #include "Game/Games/FishingThird/FishCatchViews.h"
 
@@ -20,7 +24,35 @@ protected:
             prefab->AddComponent<CatchScoreLabel>()->text = NewObject("text", prefab)->AddComponent<KolviEngine::UI::Text>();
             bundle.AddPrefab(prefab);
         }
+        KolviEngine::GameObject* coin = NewObject((std::string(Coin::kPrefabPrefix) + "1").c_str());
+        coin->SetActive(false);
+        coin->AddComponent<Coin>();
+        bundle.AddPrefab(coin);
+        KolviEngine::GameObject* effect = NewObject((std::string(FishEffect::kPrefabPrefix) + "3").c_str());
+        effect->SetActive(false);
+        effect->AddComponent<FishEffect>();
+        bundle.AddPrefab(effect);
+        KolviEngine::GameObject* popup = NewObject(FishScorePopup::kPrefabName);
+        popup->SetActive(false);
+        const sr::Ref<FishScorePopup> popupBehaviour = popup->AddComponent<FishScorePopup>();
+        popupBehaviour->digitTemplate = NewObject("digit", NewObject("row", popup))->AddComponent<KolviEngine::UI::Image>();
+        popupBehaviour->digitTemplate->get_gameObject()->SetActive(false);
+        popupBehaviour->digitSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
+        for (int32_t digit = 0; digit < 10; ++digit)
+            popupBehaviour->digitSprites->Add(KolviEngine::UI::Testing::NewSprite(8, 8, 100));
+        bundle.AddPrefab(popup);
+        panel.popupLayer = NewObject("popup layer")->get_transform();
         FishGameData::get_Instance().ChairCount = 6;
+    }
+    // The coins flying under the seat's coin target.
+    static std::vector<Coin*> Coins(FishSeatView& seat)
+    {
+        std::vector<Coin*> coins;
+        const sr::Ref<KolviEngine::Transform> target = seat.get_transform()->Find(ThirdName(FishSeatView::kCoinTargetName));
+        for (int32_t i = 0; i < target->get_childCount(); ++i)
+            if (const sr::Ref<Coin> coin = target->GetChild(i)->GetComponent<Coin>(); coin && KolviEngine::Object::IsTruthy(coin.Get()))
+                coins.push_back(coin.Get());
+        return coins;
     }
     ~ThirdFishCatchViewTest() override { FishGameData::get_Instance().ChairCount = 0; }
     sr::Ref<FishSeatView> SeatWithTarget(int32_t chair)
@@ -34,11 +66,115 @@ protected:
         std::vector<KolviEngine::Transform*> labels;
         const sr::Ref<KolviEngine::Transform> target = seat.get_transform()->Find(ThirdName(FishSeatView::kCoinTargetName));
         for (int32_t i = 0; i < target->get_childCount(); ++i)
-            labels.push_back(target->GetChild(i).Get());
+            if (target->GetChild(i)->GetComponent<CatchScoreLabel>())
+                labels.push_back(target->GetChild(i).Get());
         return labels;
     }
     static sr::String* ThirdName(const char* name) { return sr::Autorelease(sr::String::FromUtf8(name)); }
 };
+
+// Coin after coin, 0.05 s apart, on a circle about the catch point, each the spray's angle on
+// from the one before; every coin flies to the seat's coin target and is gone when it arrives.
+TEST_F(ThirdFishCatchViewTest, ASprayPutsItsCoinsOnACircleAboutTheCatchPointAndEachFliesToTheSeat)
+{
+    struct Case
+    {
+        int64_t score;
+        int32_t multiple;
+        size_t count;
+        float step;
+        float radius;
+    };
+    const Case cases[] = {{100, 10, 8, 45, 0.8f}, {1000, 10, 10, 36, 1}, {120, 10, 10, 36, 1}, {50, 0, 2, 180, 0.2f}};
+    const KolviEngine::Vector3 point{1, 2, 0};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.score);
+        const sr::Ref<FishSeatView> seat = SeatWithTarget(4);
+        seat->multiple = c.multiple;
+        CoinSpray::Instance().Spawn(seat.Get(), c.score, point);
+        // Each coin's flight as first seen, and the frame it came on.
+        std::vector<std::pair<KolviEngine::Vector3, KolviEngine::Vector3>> order;
+        std::set<Coin*> seen;
+        std::vector<int32_t> frames;
+        for (int32_t frame = 1; frame <= 30; ++frame)
+        {
+            RunFrames(1);
+            for (Coin* coin : Coins(*seat))
+                if (seen.insert(coin).second)
+                {
+                    order.emplace_back(coin->start, coin->end);
+                    frames.push_back(frame);
+                }
+        }
+        ASSERT_EQ(order.size(), c.count);
+        float previous = 0;
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            // The seat and its target sit at the origin: the flight's start is the world point.
+            const KolviEngine::Vector3 offset = order[i].first - point;
+            EXPECT_NEAR(std::hypot(offset.x, offset.y), c.radius, 1e-4f) << i;
+            EXPECT_NEAR(offset.z, 0, 1e-4f);
+            const float angle = std::atan2(offset.y, offset.x) * 180 / float(M_PI);
+            if (i > 0)
+            {
+                EXPECT_NEAR(std::remainder(angle - previous, 360.0f), std::remainder(c.step, 360.0f), 1e-2f) << i;
+            }
+            previous = angle;
+            Testing::ExpectNearPoint(order[i].second, {0, 0, 0});
+            // 0.05 s apart, to a frame.
+            EXPECT_NEAR(frames[i] - frames[0], 3 * int32_t(i), 1) << i;
+        }
+        RunFrames(int32_t(Coin::kFlightSeconds * 60) + 2);
+        EXPECT_EQ(Coins(*seat).size(), 0u) << "every coin arrived and went";
+        KolviEngine::Object::Destroy(seat->get_gameObject().Get());
+        RunFrames(1);
+    }
+}
+
+TEST_F(ThirdFishCatchViewTest, ACatchEffectComesAtTheFishUnderItsParentAndGoesAfterFourSeconds)
+{
+    AddFishPrefab(5, 0, 3);
+    const sr::Ref<Fish> fish = Fish::Create(7, 5, 0, stage->fishLayer.Get(), {2, -1, 0});
+    ASSERT_TRUE(fish.Get());
+    FishManager::Instance().AddFish(fish.Get());
+    const KolviEngine::Vector3 at = fish->get_transform()->get_position();
+    FishManager::Instance().CatchFish(fish.Get(), 4, 100, 1000);
+    sr::Ref<FishEffect> effect;
+    const sr::Ref<KolviEngine::Transform> layer = stage->fishLayer;
+    for (int32_t i = 0; i < layer->get_childCount(); ++i)
+        if (const sr::Ref<FishEffect> found = layer->GetChild(i)->GetComponent<FishEffect>())
+            effect = found;
+    ASSERT_TRUE(effect.Get()) << "under the fish's parent";
+    EXPECT_EQ(GameCore::Utf8(effect->get_gameObject()->get_name().Get()), "effect3");
+    Testing::ExpectNearPoint(effect->get_transform()->get_position(), at);
+    RunFrames(4 * 60 - 6);
+    EXPECT_TRUE(KolviEngine::Object::IsTruthy(effect.Get()));
+    RunFrames(8);
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(effect.Get())) << "gone after 4 s";
+
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    EXPECT_FALSE(FishEffect::Create(9, layer.Get(), at).Get());
+    EXPECT_EQ(errors.CountContaining("effect9"), 1u) << "no prefab of that kind: one line";
+}
+
+TEST_F(ThirdFishCatchViewTest, TheCatchScoreNumberComesAtTheCatchPointFlatOnThePopupLayerTwoSecondsLater)
+{
+    const sr::Ref<FishSeatView> seat = SeatWithTarget(4);
+    panel.popupLayer->set_position({0, 0, 5});
+    panel.ShowCatch(seat.Get(), 1205, 4, {1.5f, -2, 3});
+    const sr::Ref<KolviEngine::Transform> layer = panel.popupLayer;
+    RunFrames(2 * 60 - 3);
+    EXPECT_EQ(layer->get_childCount(), 0);
+    RunFrames(6);
+    ASSERT_EQ(layer->get_childCount(), 1);
+    const sr::Ref<FishScorePopup> popup = layer->GetChild(0)->GetComponent<FishScorePopup>();
+    ASSERT_TRUE(popup.Get());
+    Testing::ExpectNearPoint(popup->get_transform()->get_localPosition(), {1.5f, -2, 0});
+    const sr::Ref<KolviEngine::Transform> row = popup->digitTemplate->get_transform()->get_parent();
+    EXPECT_EQ(row->get_childCount(), 5) << "the template and four digits";
+    EXPECT_GT(Coins(*seat).size(), 0u) << "the coins start with it";
+}
 
 TEST_F(ThirdFishCatchViewTest, ALabelRisesThenSlidesFourTimesAndIsRemovedAtFourAndAHalfSeconds)
 {

@@ -4,6 +4,8 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
 #include "Game/Games/FishingThird/FishNames.h"
@@ -14,6 +16,120 @@
 
 namespace FishingThird
 {
+namespace ThirdCatchObjects
+{
+// The prefab's copy under the parent, active, named as the prefab and at the world point.
+sr::Ref<KolviEngine::GameObject> PlaceCatchObject(const std::string& prefab, KolviEngine::Transform* parent,
+                                                  const KolviEngine::Vector3& position)
+{
+    const sr::Ref<KolviEngine::GameObject> object = Fishing::PrefabFactory::Instance().Instantiate(prefab, parent);
+    if (!object)
+        return nullptr;
+    object->SetActive(true);
+    object->set_name(ThirdFishName(prefab));
+    object->get_transform()->set_position(position);
+    return object;
+}
+
+template<class Behaviour>
+sr::Ref<Behaviour> CatchBehaviourOf(const sr::Ref<KolviEngine::GameObject>& object, const std::string& prefab)
+{
+    if (!object)
+        return nullptr;
+    const sr::Ref<Behaviour> behaviour = object->GetComponent<Behaviour>();
+    if (!behaviour)
+    {
+        GameCore::LogWithStack("The prefab " + prefab + " lacks its catch behaviour", kThirdFishTag);
+        KolviEngine::Object::Destroy(object.Get());
+    }
+    return behaviour;
+}
+
+sr::Enumerator SprayCoinRoutine(sr::Ref<KolviEngine::Transform> target, KolviEngine::Vector3 position, float delay,
+                                float step, float radius)
+{
+    co_yield sr::New<KolviEngine::WaitForSeconds>(delay);
+    if (KolviEngine::Object::IsTruthy(target.Get()))
+        CoinSpray::Instance().PlaceCoin(target.Get(), position, step, radius);
+}
+} // namespace ThirdCatchObjects
+
+using ThirdCatchObjects::CatchBehaviourOf;
+using ThirdCatchObjects::PlaceCatchObject;
+using ThirdCatchObjects::SprayCoinRoutine;
+
+sr::Ref<Coin> Coin::Create(int32_t kind, KolviEngine::Transform* parent, const KolviEngine::Vector3& position)
+{
+    const std::string prefab = kPrefabPrefix + std::to_string(kind);
+    const sr::Ref<Coin> coin = CatchBehaviourOf<Coin>(PlaceCatchObject(prefab, parent, position), prefab);
+    if (!coin)
+        return nullptr;
+    const sr::Ref<KolviEngine::Transform> transform = coin->get_transform();
+    coin->start = transform->get_localPosition();
+    coin->end = {0, 0, 0};
+    Tweening::DOLocalMove(transform.Get(), coin->end, kFlightSeconds)
+        ->OnComplete(Tweening::TweenCallback::Bind<&Coin::Arrive>(coin.Get()));
+    return coin;
+}
+
+void Coin::Arrive()
+{
+    if (KolviEngine::Object::IsTruthy(this))
+        KolviEngine::Object::Destroy(get_gameObject().Get());
+}
+
+CoinSpray& CoinSpray::Instance()
+{
+    // Kept for the life of the process, as its pivot is.
+    static CoinSpray* spray = new CoinSpray();
+    return *spray;
+}
+
+void CoinSpray::Spawn(FishSeatView* seatView, int64_t score, const KolviEngine::Vector3& position)
+{
+    const sr::Ref<KolviEngine::Transform> target = seatView && KolviEngine::Object::IsTruthy(seatView)
+                                                       ? seatView->get_transform()->Find(ThirdFishName(FishSeatView::kCoinTargetName))
+                                                       : nullptr;
+    FishStage* stage = FishStage::Instance;
+    if (!target || !stage || !KolviEngine::Object::IsTruthy(stage))
+    {
+        GameCore::LogWithStack("No stage or seat coin target: no coins for the catch", kThirdFishTag);
+        return;
+    }
+    if (GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
+        if (const sr::Ref<KolviEngine::AudioClip> clip = Fishing::PrefabFactory::Instance().LoadClip(kSoundName))
+            GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false,
+                                                                                                     kSoundVolume);
+    const CoinSprayLayout layout = FishCatchFeedback::SprayLayout(score, seatView->Multiple());
+    for (int32_t i = 0; i < layout.Count; ++i)
+        stage->StartCoroutine(SprayCoinRoutine(target, position, float(i) * kCoinSpacing, layout.Step, layout.Radius));
+}
+
+void CoinSpray::PlaceCoin(KolviEngine::Transform* target, const KolviEngine::Vector3& position, float step, float radius)
+{
+    if (!KolviEngine::Object::IsTruthy(m_Pivot.Get()))
+    {
+        const sr::Ref<KolviEngine::GameObject> pivot = KolviEngine::GameObject::Create(ThirdFishName(kPivotName));
+        m_Pivot = pivot->get_transform();
+    }
+    m_Pivot->set_position(position);
+    m_Pivot->SetParent(target, true);
+    m_Pivot->Rotate(KolviEngine::Vector3(0, 0, 1), step, KolviEngine::Space::Self);
+    const KolviEngine::Vector3 up = m_Pivot->get_up();
+    Coin::Create(1, target, position + up * radius);
+}
+
+sr::Ref<FishEffect> FishEffect::Create(int32_t kind, KolviEngine::Transform* parent, const KolviEngine::Vector3& position)
+{
+    const std::string prefab = kPrefabPrefix + std::to_string(kind);
+    const sr::Ref<FishEffect> effect = CatchBehaviourOf<FishEffect>(PlaceCatchObject(prefab, parent, position), prefab);
+    if (effect)
+        effect->Invoke(ThirdFishName(kRemoveMethod), kLifeSeconds);
+    return effect;
+}
+
+void FishEffect::Remove() { KolviEngine::Object::Destroy(get_gameObject().Get()); }
+
 sr::Ref<CatchScoreLabel> CatchScoreLabel::Create(int32_t nameNumber, FishSeatView* seatView, float rise, int64_t score,
                                                  int32_t chair)
 {
@@ -85,6 +201,26 @@ void CatchScoreLabel::Remove()
         --data.LiveLabelCount;
 }
 
+sr::Ref<FishScorePopup> FishScorePopup::Create(int64_t value, const KolviEngine::Vector3& position)
+{
+    FishTablePanel* panel = FishTablePanel::Instance;
+    if (!panel || !KolviEngine::Object::IsTruthy(panel->popupLayer.Get()))
+    {
+        GameCore::LogWithStack("No popup layer: no score number", kThirdFishTag);
+        return nullptr;
+    }
+    const sr::Ref<FishScorePopup> popup =
+        CatchBehaviourOf<FishScorePopup>(PlaceCatchObject(kPrefabName, panel->popupLayer.Get(), position), kPrefabName);
+    if (!popup)
+        return nullptr;
+    const sr::Ref<KolviEngine::Transform> transform = popup->get_transform();
+    KolviEngine::Vector3 local = transform->get_localPosition();
+    local.z = 0;
+    transform->set_localPosition(local);
+    popup->ShowNumber(value);
+    return popup;
+}
+
 void FishScorePopup::ShowNumber(int64_t value)
 {
     for (const int32_t digit : FishCatchFeedback::Digits(value))
@@ -134,6 +270,18 @@ void FishOddsLabel::Start()
         text->set_text(ThirdFishName(FishCatchFeedback::OddsText(odds)));
 }
 
+KV_REFLECT(Coin, "Kolvi.Game.Fishing3", "Coin", GameCore::kGameAssembly)
+{
+    KV_F(start);
+    KV_F(end);
+    KV_M(Arrive);
+}
+
+KV_REFLECT(FishEffect, "Kolvi.Game.Fishing3", "FishEffect", GameCore::kGameAssembly)
+{
+    KV_M(Remove);
+}
+
 KV_REFLECT(CatchScoreLabel, "Kolvi.Game.Fishing3", "CatchScoreLabel", GameCore::kGameAssembly)
 {
     KV_F(text);
@@ -144,6 +292,7 @@ KV_REFLECT(CatchScoreLabel, "Kolvi.Game.Fishing3", "CatchScoreLabel", GameCore::
 KV_REFLECT(FishScorePopup, "Kolvi.Game.Fishing3", "FishScorePopup", GameCore::kGameAssembly)
 {
     KV_F(digitTemplate);
+    KV_F(digitSprites);
     KV_M(Start);
 }
 

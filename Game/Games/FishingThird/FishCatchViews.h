@@ -1,7 +1,7 @@
 #pragma once
-// The catch display's objects, each removing itself: the catch label that rises at the seat and
-// slides aside, the score number made of digit sprites, and the odds label of a fish kind.
-// Main thread only.
+// The catch display's objects, each removing itself: the coins sprayed about the catch point that
+// fly to the seat, the catch label that rises at the seat and slides aside, the catch effect at the
+// fish, the score number made of digit sprites, and the odds label of a fish kind. Main thread only.
 #include <cstdint>
 
 #include "ScriptAPI/ScriptTypes.h"
@@ -11,6 +11,59 @@
 namespace FishingThird
 {
 class FishSeatView;
+
+class Coin : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Coin, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kPrefabPrefix = "coin";
+    static constexpr float kFlightSeconds = 0.6f;
+
+    // The coin of the kind under the parent at the world point, flying to the parent's origin and
+    // gone when it arrives. None without its prefab (one line).
+    static sr::Ref<Coin> Create(int32_t kind, KolviEngine::Transform* parent, const KolviEngine::Vector3& position);
+    void Arrive();
+
+    // The flight's ends in the parent's space.
+    KolviEngine::Vector3 start{};
+    KolviEngine::Vector3 end{};
+};
+
+// The coins of a catch: the spray sound, then one coin every 0.05 s on a circle about the catch
+// point, each flying to the seat's coin target. The pivot that places them turns on from coin to
+// coin and from spray to spray; it is made again when its seat went with it.
+class CoinSpray
+{
+public:
+    static constexpr const char* kSoundName = "coins";
+    static constexpr const char* kPivotName = "CoinPivot";
+    static constexpr float kSoundVolume = 0.8f;
+    static constexpr float kCoinSpacing = 0.05f;
+
+    static CoinSpray& Instance();
+    // Sound and coins for a catch worth the score at the point; nothing without the stage or the
+    // seat's coin target (one line).
+    void Spawn(FishSeatView* seatView, int64_t score, const KolviEngine::Vector3& position);
+    void PlaceCoin(KolviEngine::Transform* target, const KolviEngine::Vector3& position, float step, float radius);
+
+private:
+    CoinSpray() = default;
+    sr::Ref<KolviEngine::Transform> m_Pivot;
+};
+
+class FishEffect : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(FishEffect, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kPrefabPrefix = "effect";
+    static constexpr const char* kRemoveMethod = "Remove";
+    static constexpr float kLifeSeconds = 4.0f;
+
+    // The catch effect of the kind under the parent at the world point, gone after 4 s. None
+    // without its prefab (one line).
+    static sr::Ref<FishEffect> Create(int32_t kind, KolviEngine::Transform* parent, const KolviEngine::Vector3& position);
+    void Remove();
+};
 
 class CatchScoreLabel : public KolviEngine::UserBehaviour
 {
@@ -42,7 +95,11 @@ class FishScorePopup : public KolviEngine::UserBehaviour
     KV_CLASS(FishScorePopup, KolviEngine::UserBehaviour)
 public:
     static constexpr float kLifeSeconds = 2;
+    static constexpr const char* kPrefabName = "popup";
 
+    // The score number at the world point under the panel's popup layer, flat on it. None
+    // without the prefab or its behaviour (one line).
+    static sr::Ref<FishScorePopup> Create(int64_t value, const KolviEngine::Vector3& position);
     // One digit sprite of the panel's ten per decimal digit, in order, beside the template.
     void ShowNumber(int64_t value);
     void AddDigit(int32_t digit);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "Game/Core/Common/CameraShake.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -246,6 +247,43 @@ TEST_F(ThirdFishManagerTest, BadServerValuesGiveOneLineEachAndTheTableGoesOn)
         EXPECT_EQ(manager.AllFish().size(), 50u) << "the 200 listed fish caught, the rest swim on";
     }
 }
+// The camera shakes for a multi catch and for a catch of a shake kind, not for other kinds.
+TEST_F(ThirdFishManagerTest, AMultiCatchAndAShakeKindsCatchShakeTheCameraAndOtherKindsDoNot)
+{
+    const sr::Ref<GameCore::CameraShake> shake = panel.Camera->get_gameObject()->AddComponent<GameCore::CameraShake>();
+    ASSERT_EQ(GameCore::CameraShake::get_Instance().Get(), shake.Get());
+    for (const int32_t kind : {3, 20})
+        AddFishPrefab(kind);
+    const struct
+    {
+        int32_t kind;
+        bool shakes;
+    } cases[] = {{3, false}, {20, true}};
+    int32_t id = 1;
+    for (const auto& c : cases)
+    {
+        const sr::Ref<Fish> fish = FishAt(id, c.kind, {0, 0, 0});
+        manager.CatchFish(fish.Get(), 2, 10, 100);
+        EXPECT_EQ(shake->CountOf(panel.Camera.Get()) > 0, c.shakes) << c.kind;
+        shake->CancelShake();
+        RunFrames(1);
+        ++id;
+    }
+    EXPECT_TRUE(FishManager::IsShakeKind(31));
+    EXPECT_FALSE(FishManager::IsShakeKind(15));
+    EXPECT_TRUE(FishManager::IsSoundKind(8));
+    EXPECT_FALSE(FishManager::IsSoundKind(16));
+
+    FishPairList200 multi{};
+    multi.Chair = 2;
+    multi.MainFishId = 99;
+    manager.OnMultiCatch(multi);
+    EXPECT_GT(shake->CountOf(panel.Camera.Get()), 0) << "a multi catch shakes even when its fish are gone";
+    shake->CancelShake();
+    KolviEngine::Object::Destroy(shake.Get());
+    RunFrames(1);
+}
+
 TEST_F(ThirdFishManagerTest, TheBusReachesTheManagerWhileItListensOnceAndNotAfterItsReset)
 {
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();

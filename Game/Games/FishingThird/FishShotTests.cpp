@@ -8,9 +8,14 @@
 #include "Game/Core/Events/CoreEvents.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Games/FishingThird/FishFireInput.h"
+#include "Game/Hall/Services/TweenComponents.h"
+#include "Host/ScriptRuntime/Core/Collector.h"
+#include "Host/ScriptRuntime/Core/GCHandle.h"
 
 namespace FishingThird
 {
@@ -361,6 +366,241 @@ TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNin
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
     FishManager::Instance().lockEnabled = false;
 }
+TEST_F(ThirdFishTableViewTest, KeySeventeensNoticesScrollOneAtATimeInArrivalOrder)
+{
+    KolviEngine::GameObject* notice = NewObject("notice");
+    notice->get_transform()->set_localPosition({100, 0, 0});
+    const sr::Ref<KolviEngine::UI::Text> text =
+        NewObject(FishTablePanel::kNoticeTextName, notice)->AddComponent<KolviEngine::UI::Text>();
+    const sr::Ref<GameHall::Tweens::TweenPosition> tween = notice->AddComponent<GameHall::Tweens::TweenPosition>();
+    tween->startPosition = {100, 0, 0};
+    notice->SetActive(false);
+    panel.noticeObject = notice;
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    panel.AddListeners();
+    const auto noticeOf = [](int32_t number, const char* words, const char* name, int64_t amount) {
+        FishTextRecord record{};
+        record.Number = number;
+        std::memcpy(record.Text, words, std::strlen(words));
+        std::memcpy(record.Name, name, std::strlen(name));
+        record.Amount = amount;
+        return sr::New<FishAnnouncementEvent>(record);
+    };
+    const auto shown = [&] { return GameCore::Utf8(text->get_text().Get()); };
+
+    bus->Post(noticeOf(2, "Big catch", "Ann", 5000));
+    bus->DispatchOne();
+    EXPECT_TRUE(notice->get_activeSelf());
+    EXPECT_EQ(shown(), "Table 3: Big catch Ann 5000");
+    const float firstEnd = 100 - FishTablePanel::kNoticeLead - text->get_preferredWidth();
+    EXPECT_FLOAT_EQ(tween->endPosition.x, firstEnd);
+    EXPECT_FLOAT_EQ(tween->duration, std::fabs(firstEnd) / FishTablePanel::kNoticeSpeed);
+
+    bus->Post(noticeOf(0, "Bomb", "Bo", 12));
+    bus->DispatchOne();
+    EXPECT_EQ(shown(), "Table 3: Big catch Ann 5000") << "the second waits";
+    EXPECT_EQ(panel.noticeQueue.size(), 1u);
+
+    const int32_t firstFrames = int32_t(std::ceil(tween->duration * 60));
+    RunFrames(firstFrames - 5);
+    EXPECT_EQ(shown(), "Table 3: Big catch Ann 5000");
+    EXPECT_LT(notice->get_transform()->get_localPosition().x, 100 - 0.9f * (100 - firstEnd)) << "it scrolled left";
+    RunFrames(10);
+    EXPECT_EQ(shown(), "Table 1: Bomb Bo 12") << "the next starts once the first has run";
+    EXPECT_TRUE(panel.noticeShowing);
+    EXPECT_TRUE(panel.noticeQueue.empty());
+    RunFrames(int32_t(std::ceil(tween->duration * 60)) + 5);
+    EXPECT_FALSE(panel.noticeShowing);
+    EXPECT_FALSE(notice->get_activeSelf()) << "none left: the line hides";
+
+    panel.RemoveListeners();
+    bus->Post(noticeOf(4, "Late", "Cy", 1));
+    bus->DispatchOne();
+    EXPECT_FALSE(notice->get_activeSelf()) << "removed";
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
+TEST_F(ThirdFishTableViewTest, NoticesPastTheWaitingLimitAreDroppedWithOneLineAndNoLineShowsNothing)
+{
+    FishTextRecord record{};
+    {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        panel.OnNotice(record);
+        EXPECT_EQ(errors.CountContaining("no notice line"), 1u);
+        EXPECT_FALSE(panel.noticeShowing);
+        EXPECT_TRUE(panel.noticeQueue.empty()) << "nothing to show them on";
+    }
+    panel.noticeShowing = true;
+    for (size_t i = 0; i < FishTablePanel::kMostWaitingNotices; ++i)
+        panel.OnNotice(record);
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    panel.OnNotice(record);
+    EXPECT_EQ(errors.Lines().size(), 1u);
+    EXPECT_EQ(panel.noticeQueue.size(), FishTablePanel::kMostWaitingNotices);
+    panel.noticeQueue.clear();
+    panel.noticeShowing = false;
+}
+
+int32_t& ThirdTableSleepTimeout()
+{
+    static int32_t timeout = 0;
+    return timeout;
+}
+
+// Outside a room the controller cannot enter, so no chair is taken and no seat shows; the rest
+// of the opening still runs.
+TEST_F(ThirdFishTableViewTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSeatAndListensForShotsBurstsAndTides)
+{
+    sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", +[](int32_t timeout) { ThirdTableSleepTimeout() = timeout; });
+    ThirdTableSleepTimeout() = 0;
+    for (const char* name : FishTableView::kInterfacePrefabs)
+    {
+        KolviEngine::GameObject* prefab = NewObject(name);
+        prefab->SetActive(false);
+        bundle.AddPrefab(prefab);
+    }
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    KolviEngine::GameObject* parent = NewObject("table root parent");
+    FishGameData::get_Instance().PendingWins[2] = 3;
+
+    view.Wake();
+    EXPECT_EQ(FishTableView::Instance, &view);
+    {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        view.Open(parent->get_transform().Get());
+        EXPECT_EQ(errors.CountContaining("No room connection"), 1u);
+        EXPECT_EQ(errors.Lines().size(), 1u) << ::testing::PrintToString(errors.Lines());
+    }
+    EXPECT_EQ(FishGameData::get_Instance().PendingWins[2], 0);
+    const sr::Ref<KolviEngine::Transform> under = parent->get_transform();
+    ASSERT_EQ(under->get_childCount(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(GameCore::Utf8(under->GetChild(i)->get_name().Get()), FishTableView::kInterfacePrefabs[i]);
+    EXPECT_EQ(ThirdTableSleepTimeout(), -1) << "the screen never sleeps at the table";
+
+    RunFrames(10);
+    EXPECT_EQ(FishFireInput::Instance()->waitCount, 2) << "by 1/6 s checked at 0.01 s and 0.11 s for the own seat";
+
+    const auto errorsOf = [&](sr::Ref<GameCore::GameEvent> event) {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(event);
+        bus->DispatchOne();
+        return errors.Lines().size();
+    };
+    FishRecord33 shot{};
+    shot.Chair = 6;
+    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view hears key 1";
+    FishGroup250 burst{};
+    burst.Count = 1;
+    burst.Kinds[0] = 32;
+    EXPECT_EQ(errorsOf(sr::New<FishBurstEvent>(burst)), 1u) << "the manager hears key 7";
+    {
+        GamePlatform::LogRecorder lines;
+        bus->Post(sr::New<FishTideEndEvent>());
+        bus->DispatchOne();
+        EXPECT_EQ(lines.CountContaining("Tide end"), 1u) << "the tide director hears key 4";
+    }
+    // Opened again, each listens once.
+    view.Open(parent->get_transform().Get());
+    {
+        GamePlatform::LogRecorder lines;
+        bus->Post(sr::New<FishTideEndEvent>());
+        bus->DispatchOne();
+        EXPECT_EQ(lines.CountContaining("Tide end"), 1u);
+    }
+    view.Teardown();
+    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 0u);
+    EXPECT_EQ(errorsOf(sr::New<FishBurstEvent>(burst)), 0u);
+    KolviEngine::Object::Destroy(FishFireInput::Instance()->get_gameObject().Get());
+    RunFrames(1);
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
+// The view, panel and manager are plain objects outside the script heap: each entry of their
+// arrays is a counted reference that the cycle collector takes as held from outside. What only
+// they hold (the listeners, a seat view and cannon that hold each other, the toggles' marks)
+// survives a collection and works after it, and goes once they let go.
+TEST_F(ThirdFishTableViewTest, WhatOnlyTheViewsAndPanelsArraysHoldSurvivesACollectionAndGoesOnceTheyLetGo)
+{
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    FishRecord33 shot{};
+    shot.Chair = 6;
+    const auto deliverShot = [&] {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(sr::New<FishShotEvent>(shot));
+        bus->DispatchOne();
+        return errors.CountContaining("is no seat of the table");
+    };
+    view.AddListeners();
+    FishManager::Instance().AddListeners();
+
+    sr::GCHandle seatHandle = sr::kInvalidGCHandle;
+    sr::GCHandle cannonHandle = sr::kInvalidGCHandle;
+    std::vector<sr::GCHandle> markHandles;
+    {
+        const sr::Ref<FishSeatView> seat = AddSeat(3, {0, 0, 0});
+        seat->score = 420;
+        seatHandle = sr::NewGCHandle(seat.Get(), sr::GCHandleKind::Weak);
+        cannonHandle = sr::NewGCHandle(seat->cannon.Get(), sr::GCHandleKind::Weak);
+        for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+            for (sr::Ref<KolviEngine::GameObject>& mark : *marks)
+            {
+                mark = NewObject("mark");
+                markHandles.push_back(sr::NewGCHandle(mark.Get(), sr::GCHandleKind::Weak));
+            }
+        // Only the panel holds the seat view now: its object is gone, its cannon points back at it.
+        KolviEngine::Object::Destroy(seat->get_gameObject().Get());
+    }
+    RunFrames(1);
+    sr::CollectGarbage();
+
+    EXPECT_EQ(sr::GetGCHandleTarget(seatHandle).Get(), static_cast<sr::Object*>(panel.SeatViews[3].Get()))
+        << "the panel's seat view survives";
+    ASSERT_TRUE(panel.SeatViews[3].Get());
+    EXPECT_EQ(panel.SeatViews[3]->score, 420);
+    ASSERT_TRUE(sr::GetGCHandleTarget(cannonHandle).Get()) << "and its cannon with it";
+    EXPECT_EQ(panel.SeatViews[3]->cannon->seat.Get(), panel.SeatViews[3].Get());
+    size_t index = 0;
+    for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+        for (const sr::Ref<KolviEngine::GameObject>& mark : *marks)
+        {
+            EXPECT_EQ(sr::GetGCHandleTarget(markHandles[index++]).Get(), static_cast<sr::Object*>(mark.Get()));
+            EXPECT_TRUE(KolviEngine::Object::IsTruthy(mark.Get()));
+        }
+    panel.ToggleAutoFire();
+    EXPECT_TRUE(panel.autoFireMarks[1]->get_activeSelf()) << "the marks still answer";
+    panel.ToggleAutoFire();
+    EXPECT_EQ(deliverShot(), 1u) << "the view's listeners still reach it";
+    view.RemoveListeners();
+    EXPECT_EQ(deliverShot(), 0u) << "and the bus removes the very callbacks it was given";
+    // A burst of a kind outside the 32: one line from the manager while it listens.
+    const auto deliverBadBurst = [&] {
+        FishGroup250 burst{};
+        burst.Count = 1;
+        burst.Kinds[0] = 32;
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(sr::New<FishBurstEvent>(burst));
+        bus->DispatchOne();
+        return errors.Lines().size();
+    };
+    EXPECT_EQ(deliverBadBurst(), 1u) << "the manager's listeners still reach it";
+    FishManager::Instance().RemoveListeners();
+    EXPECT_EQ(deliverBadBurst(), 0u) << "and come off";
+
+    panel.SeatViews[3] = nullptr;
+    sr::CollectGarbage();
+    EXPECT_FALSE(sr::GetGCHandleTarget(seatHandle).Get()) << "let go: the seat view and cannon are collected";
+    EXPECT_FALSE(sr::GetGCHandleTarget(cannonHandle).Get());
+    sr::FreeGCHandle(seatHandle);
+    sr::FreeGCHandle(cannonHandle);
+    for (const sr::GCHandle handle : markHandles)
+        sr::FreeGCHandle(handle);
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+}
+
 TEST(ThirdFishPanelVolumeTest, TheSlidersValuesAreKeptWithinZeroToOne)
 {
     const struct

@@ -1,6 +1,8 @@
 #include "Game/Games/FishingThird/FishTableViews.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -10,13 +12,18 @@
 #include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Core/Common/BlinkEffect.h"
+#include "Game/Core/Common/CameraShake.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishEvents.h"
+#include "Game/Games/FishingThird/FishFireInput.h"
 #include "Game/Games/FishingThird/FishScreenMath.h"
 #include "Game/Games/FishingThird/GameController.h"
+#include "Game/Games/FishingThird/TideDirector.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/Services/TweenComponents.h"
+#include "Game/Platform/Network/NetMessage.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "ScriptAPI/Collisions.h"
@@ -716,6 +723,36 @@ void FishTableView::RemoveListeners()
     GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
 }
 
+void FishTableView::Wake()
+{
+    Instance = this;
+    if (const sr::Ref<GameController> game = GameController::get_Instance())
+        game->ResetTable(false);
+}
+
+void FishTableView::Open(KolviEngine::Transform* interfaceParent)
+{
+    FishGameData::get_Instance().PendingWins = {};
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (!game)
+    {
+        GameCore::LogWithStack("No game controller: the table does not open", kThirdFishTag);
+        return;
+    }
+    game->Enter();
+    for (const char* name : kInterfacePrefabs)
+        Fishing::PrefabFactory::Instance().Instantiate(name, interfaceParent);
+    FishFireInput::Instance()->StartWaiting();
+    FishManager::Instance().AddListeners();
+    TideDirector::Instance().RegisterEvents();
+    AddListeners();
+    const std::vector<bool> taken = game->GetOccupiedFlags();
+    for (size_t chair = 0; chair < taken.size() && chair < size_t(kFishSeatCount); ++chair)
+        if (taken[chair])
+            ShowSeat(int32_t(chair));
+    KolviEngine::Screen::set_sleepTimeout(-1);
+}
+
 void FishTableView::OnUserSat(int32_t userId, int32_t tableId, int32_t chair)
 {
     const sr::Ref<GameController> game = GameController::get_Instance();
@@ -884,15 +921,88 @@ void ShowAll(const std::array<sr::Ref<KolviEngine::GameObject>, 2>& marks, bool 
 void FishTablePanel::AddListeners()
 {
     if (!m_OnSwitch)
+    {
         m_OnSwitch = GameCore::EventCallback::FromLambda(
             [this](sr::Ref<GameCore::GameEvent> event) { OnSwitch(GameCore::ExpectEvent<FishPanelSwitchEvent>(event).Value); });
-    GameCore::AddSceneListeners([this](auto visit) { visit(FishEventKind::PanelSwitch, m_OnSwitch); });
+        m_OnNotice = GameCore::EventCallback::FromLambda(
+            [this](sr::Ref<GameCore::GameEvent> event) { OnNotice(GameCore::ExpectEvent<FishAnnouncementEvent>(event).Value); });
+    }
+    GameCore::AddSceneListeners([this](auto visit) {
+        visit(FishEventKind::PanelSwitch, m_OnSwitch);
+        visit(FishEventKind::Notice, m_OnNotice);
+    });
 }
 
 void FishTablePanel::RemoveListeners()
 {
     if (m_OnSwitch)
-        GameCore::RemoveSceneListeners([this](auto visit) { visit(FishEventKind::PanelSwitch, m_OnSwitch); });
+        GameCore::RemoveSceneListeners([this](auto visit) {
+            visit(FishEventKind::PanelSwitch, m_OnSwitch);
+            visit(FishEventKind::Notice, m_OnNotice);
+        });
+}
+
+std::u16string FishTablePanel::NoticeText(const FishTextRecord& record)
+{
+    // Copied out of the packed record before use.
+    const int32_t number = record.Number;
+    const int64_t amount = record.Amount;
+    int8_t text[sizeof(record.Text)];
+    int8_t name[sizeof(record.Name)];
+    std::memcpy(text, record.Text, sizeof(text));
+    std::memcpy(name, record.Name, sizeof(name));
+    const std::string table = std::to_string(int64_t(number) + 1);
+    const std::string won = std::to_string(amount);
+    return u"Table " + std::u16string(table.begin(), table.end()) + u": " + GamePlatform::MessageSerializer::BytesToString(text) +
+           u" " + GamePlatform::MessageSerializer::BytesToString(name) + u" " + std::u16string(won.begin(), won.end());
+}
+
+void FishTablePanel::OnNotice(const FishTextRecord& record)
+{
+    if (noticeQueue.size() >= kMostWaitingNotices)
+    {
+        GameCore::LogWithStack("Too many notices waiting: one dropped", kThirdFishTag);
+        return;
+    }
+    noticeQueue.push_back(record);
+    ShowNextNotice();
+}
+
+void FishTablePanel::ShowNextNotice()
+{
+    if (noticeShowing || noticeQueue.empty())
+        return;
+    const std::u16string line = NoticeText(noticeQueue.front());
+    noticeQueue.pop_front();
+    const sr::Ref<GameHall::Tweens::TweenPosition> tween =
+        KolviEngine::Object::IsTruthy(noticeObject.Get()) ? noticeObject->GetComponent<GameHall::Tweens::TweenPosition>() : nullptr;
+    const sr::Ref<KolviEngine::Transform> child =
+        tween ? noticeObject->get_transform()->Find(ThirdFishName(kNoticeTextName)) : nullptr;
+    const sr::Ref<KolviEngine::UI::Text> text = child ? child->GetComponent<KolviEngine::UI::Text>() : nullptr;
+    if (!text)
+    {
+        GameCore::LogWithStack("The panel has no notice line with a text and a position tween", kThirdFishTag);
+        noticeQueue.clear();
+        return;
+    }
+    noticeShowing = true;
+    noticeObject->SetActive(true);
+    const sr::Ref<sr::String> shown = sr::String::New(line);
+    text->set_text(shown.Get());
+    tween->endPosition = {tween->startPosition.x - kNoticeLead - text->get_preferredWidth(), 0, 0};
+    tween->ResetToStart();
+    tween->KillTween();
+    tween->SetOnComplete([this] { OnNoticeDone(); });
+    tween->duration = std::fabs(tween->endPosition.x) / kNoticeSpeed;
+    tween->PlayForward();
+}
+
+void FishTablePanel::OnNoticeDone()
+{
+    if (KolviEngine::Object::IsTruthy(noticeObject.Get()))
+        noticeObject->SetActive(false);
+    noticeShowing = false;
+    ShowNextNotice();
 }
 
 void FishTablePanel::OnSwitch(int32_t value)
@@ -966,9 +1076,11 @@ FishSeatView* FishTablePanel::SeatViewOfChair(int32_t chair)
 
 namespace
 {
-sr::Enumerator CatchRoutine(sr::Ref<FishSeatView> seatView, int64_t score, int32_t chair)
+sr::Enumerator CatchRoutine(sr::Ref<FishSeatView> seatView, int64_t score, int32_t chair, KolviEngine::Vector3 at)
 {
     co_yield sr::New<KolviEngine::WaitForSeconds>(FishTablePanel::kCoinDelay);
+    CoinSpray::Instance().Spawn(seatView.Get(), score, at);
+    FishScorePopup::Create(score, at);
     if (FishTablePanel* panel = FishTablePanel::Instance)
     {
         const int32_t tier = FishCatchFeedback::ScoreTier(score, FishGameData::get_Instance().LastFireMultiple);
@@ -986,13 +1098,12 @@ sr::Enumerator CatchRoutine(sr::Ref<FishSeatView> seatView, int64_t score, int32
 
 void FishTablePanel::ShowCatch(FishSeatView* seatView, int64_t score, int32_t chair, const KolviEngine::Vector3& at)
 {
-    (void)at;
     if (!seatView || !KolviEngine::Object::IsTruthy(seatView))
     {
         GameCore::LogWithStack("No seat view for the catch: its gold comes with the next shot", kThirdFishTag);
         return;
     }
-    seatView->StartCoroutine(CatchRoutine(seatView, score, chair));
+    seatView->StartCoroutine(CatchRoutine(seatView, score, chair, at));
 }
 
 void FishTablePanel::CooldownStep(float seconds)
@@ -1064,11 +1175,20 @@ bool FishManager::HitTestBullet(Bullet& bullet)
     Fish* target = bullet.target.Get();
     if (IsLiveFish(target) && !target->dead)
         return manager.BulletHit(target, bullet);
-    // A copy: a hit changes nothing in the list, but a report may.
-    const sr::Vector<sr::Ref<Fish>> fish = manager.m_Fish;
-    for (const sr::Ref<Fish>& one : fish)
-        if (manager.BulletHit(one.Get(), bullet))
-            return true;
+    if (!KolviEngine::Object::IsTruthy(&bullet))
+        return false;
+    // The bullet's place read once; the first fish it is on takes the hit. Only that fish is
+    // held, as its report may change the list.
+    const KolviEngine::Vector3 at = bullet.get_transform()->get_position();
+    for (size_t i = 0; i < manager.m_Fish.size(); ++i)
+    {
+        Fish* one = manager.m_Fish[i].Get();
+        if (IsLiveFish(one) && !one->dead && HitTest(*one, at, kBulletHalfSize))
+        {
+            const sr::Ref<Fish> hit(one);
+            return manager.BulletHit(hit.Get(), bullet);
+        }
+    }
     return false;
 }
 
@@ -1214,6 +1334,7 @@ void FishManager::OnMultiCatch(const FishPairList200& record)
         count = std::clamp(count, 0, kMultiCatchLimit);
     }
     GameCore::Log("Multi catch of " + std::to_string(count), kThirdFishTag);
+    ShakeCamera(5);
     CatchFish(GetFish(record.MainFishId).Get(), record.Chair, record.MainScore, record.Total);
     for (int32_t i = 0; i < count; ++i)
         CatchFish(GetFish(record.FishIds[i]).Get(), record.Chair, record.Scores[i], record.Total);
@@ -1256,11 +1377,42 @@ void FishManager::OnBombCaught(const FishRecord15& record)
     game->SendBombTargets(request);
 }
 
+bool FishManager::IsShakeKind(int32_t kind) { return std::find(std::begin(kShakeKinds), std::end(kShakeKinds), kind) != std::end(kShakeKinds); }
+
+bool FishManager::IsSoundKind(int32_t kind) { return std::find(std::begin(kSoundKinds), std::end(kSoundKinds), kind) != std::end(kSoundKinds); }
+
+void FishManager::ShakeCamera(int32_t cycles)
+{
+    GameCore::ShakeSettings settings{};
+    settings.shakeCount = cycles;
+    settings.positionAxes = {1, 1, 1};
+    settings.rotationAxes = {0, 0, 0};
+    settings.amplitude = 0.1f;
+    settings.speed = 50;
+    settings.decay = 0;
+    settings.guiFactor = 0;
+    settings.scaleWithTimeScale = false;
+    GameCore::CameraShake::Shake(settings);
+}
+
+namespace ThirdCatchSounds
+{
+void PlayCatchSound(const std::string& name, float volume)
+{
+    if (!GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
+        return;
+    if (const sr::Ref<KolviEngine::AudioClip> clip = Fishing::PrefabFactory::Instance().LoadClip(name))
+        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false, volume);
+}
+} // namespace ThirdCatchSounds
+
 void FishManager::CatchFish(Fish* fish, int32_t chair, int64_t score, int64_t seatTotal)
 {
     if (!IsLiveFish(fish) || !FishGameData::IsSeat(chair, "Fish catch"))
         return;
     fish->dead = true;
+    if (fish->kind >= kBigCatchKind)
+        ThirdCatchSounds::PlayCatchSound(kBigCatchSound, 1.0f);
     FishGameData& data = FishGameData::get_Instance();
     const sr::Ref<GameController> game = GameController::get_Instance();
     if (game && chair == game->get_MyChair())
@@ -1270,8 +1422,18 @@ void FishManager::CatchFish(Fish* fish, int32_t chair, int64_t score, int64_t se
     }
     ++data.PendingWins[size_t(chair)];
     data.SeatGold[size_t(chair)] = seatTotal;
+    if (IsShakeKind(fish->kind))
+    {
+        GameCore::Log("Kind " + std::to_string(fish->kind) + " caught: the camera shakes", kThirdFishTag);
+        ShakeCamera(10);
+    }
+    if (IsSoundKind(fish->kind))
+        ThirdCatchSounds::PlayCatchSound(kVoicePrefix + std::to_string(fish->kind) + "_" + std::to_string(KolviEngine::Random::Range(1, 3)),
+                       kVoiceVolume);
     if (FishTablePanel* panel = FishTablePanel::Instance)
         panel->ShowCatch(FishTablePanel::SeatViewOfChair(chair), score, chair, fish->get_transform()->get_position());
+    if (fish->effectKind != 0)
+        FishEffect::Create(fish->effectKind, fish->get_transform()->get_parent().Get(), fish->get_transform()->get_position());
     if (fish->kind == 18)
         FreezeAll();
     fish->Die();

@@ -6,6 +6,8 @@
 // table panel (its camera). Main thread only.
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -178,6 +180,16 @@ public:
     // Seconds since the last automatic shot.
     float AutoFireTimer = 0;
 
+    // The two interface prefabs the table opens with.
+    static constexpr const char* kInterfacePrefabs[2] = {"tableui", "tablemenu"};
+
+    // The table scene wakes: this is the instance and the controller's table starts afresh.
+    void Wake();
+    // The table opens: no pending wins, the controller enters the table, the interface prefabs
+    // come under `interfaceParent`, the fire input waits for the own seat, the manager, tide
+    // director and view listen, the taken chairs' seats show and the screen stays awake. Without
+    // a controller nothing opens (one line).
+    void Open(KolviEngine::Transform* interfaceParent);
     // A seat's shot: the server's broadcast (its gold and cost; the own one fires no second
     // bullet), or without a record a local shot at the pointer. A chair outside the six seats
     // is dropped with one line.
@@ -257,6 +269,17 @@ public:
     static constexpr float kRoundHitRadius = 2;
     static constexpr float kOnScreenMargin = 50;
     static constexpr const char* kLongHitNames[2] = {"HitFront", "HitBack"};
+    // The catches that shake the camera strongly, and those that play a voice of their kind.
+    static constexpr int32_t kShakeKinds[16] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+    static constexpr int32_t kSoundKinds[8] = {8, 9, 10, 11, 12, 13, 14, 15};
+    static constexpr int32_t kBigCatchKind = 26;
+    static constexpr const char* kBigCatchSound = "bigcatch";
+    static constexpr const char* kVoicePrefix = "voice";
+    static constexpr float kVoiceVolume = 0.8f;
+    static bool IsShakeKind(int32_t kind);
+    static bool IsSoundKind(int32_t kind);
+    // The camera shake of a catch: `cycles` 5 for a multi catch, 10 for a shake kind.
+    static void ShakeCamera(int32_t cycles);
     static constexpr int32_t kBurstLimit = 250;
     static constexpr int32_t kMultiCatchLimit = 200;
 
@@ -328,6 +351,8 @@ public:
     static constexpr float kCoinDelay = 2;
     static constexpr float kGoldDelay = 1;
     sr::Ref<KolviEngine::Camera> Camera;
+    // The parent of the catch score numbers.
+    sr::Ref<KolviEngine::Transform> popupLayer;
     // By view index.
     std::array<sr::Ref<FishSeatView>, kFishSeatCount> SeatViews;
 
@@ -348,7 +373,7 @@ public:
     bool labelReady = false;
     float cooldownTimer = 0;
 
-    // Key 9: the switch object shows at 1 and hides otherwise.
+    // Key 9: the switch object shows at 1 and hides otherwise; key 17: a notice.
     void AddListeners();
     void RemoveListeners();
     void OnSwitch(int32_t value);
@@ -362,6 +387,23 @@ public:
     static float SliderVolume(float value);
     void SetEffectVolume(float value);
     void SetMusicVolume(float value);
+    // The server's notices scroll one at a time in arrival order: the line runs left from its
+    // start past its own width and 450 more at 50 units a second, then the next one starts.
+    static constexpr const char* kNoticeTextName = "Text";
+    static constexpr float kNoticeLead = 450;
+    static constexpr float kNoticeSpeed = 50;
+    // At most this many wait; a notice past them is dropped with one line.
+    static constexpr size_t kMostWaitingNotices = 32;
+    void OnNotice(const FishTextRecord& record);
+    void ShowNextNotice();
+    void OnNoticeDone();
+    // The line of a notice: the table number (the record's plus one), its text, the player's
+    // name and the amount.
+    static std::u16string NoticeText(const FishTextRecord& record);
+    sr::Ref<KolviEngine::GameObject> noticeObject;
+    std::deque<FishTextRecord> noticeQueue;
+    bool noticeShowing = false;
+
     sr::Ref<KolviEngine::GameObject> switchObject;
     sr::Ref<KolviEngine::GameObject> lockHint;
     std::array<sr::Ref<KolviEngine::GameObject>, 2> lockMarks;
@@ -373,5 +415,6 @@ public:
 
 private:
     sr::Ref<GameCore::EventCallback> m_OnSwitch;
+    sr::Ref<GameCore::EventCallback> m_OnNotice;
 };
 } // namespace FishingThird

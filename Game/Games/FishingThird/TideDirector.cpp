@@ -1,6 +1,7 @@
 #include "Game/Games/FishingThird/TideDirector.h"
 
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
 
@@ -10,6 +11,22 @@ TideDirector& TideDirector::Instance()
 {
     static TideDirector director;
     return director;
+}
+
+void TideDirector::RegisterEvents()
+{
+    using GameCore::EventCallback;
+    using GameCore::GameEvent;
+    if (!m_OnTide)
+    {
+        m_OnTide = EventCallback::FromLambda(
+            [](sr::Ref<GameEvent> event) { TideDirector::Instance().OnTide(GameCore::ExpectEvent<FishTideEvent>(event).Value); });
+        m_OnTideEnd = EventCallback::FromLambda([](sr::Ref<GameEvent>) { TideDirector::Instance().OnTideEnd(); });
+    }
+    GameCore::AddSceneListeners([this](auto visit) {
+        visit(FishEventKind::Tide, m_OnTide);
+        visit(FishEventKind::TideEnd, m_OnTideEnd);
+    });
 }
 
 void TideDirector::OnTide(const FishGroup245& record)

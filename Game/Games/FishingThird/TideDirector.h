@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/FishingThird/FishRecords.h"
 
 namespace FishingThird
@@ -23,6 +24,9 @@ class TideDirector
 public:
     static TideDirector& Instance();
 
+    // Keys 3 and 4 to the tide and its end, as scene listeners made once; added again they are
+    // heard once. Never removed: they go with the scene.
+    void RegisterEvents();
     void OnTide(const FishGroup245& record);
     void OnTideEnd();
     // The formation of the stored kind, then its set-up; none is known yet, so nothing is built
@@ -36,5 +40,7 @@ private:
     // The record is 2 KB: kept off the stack.
     std::unique_ptr<FishGroup245> m_Record = std::make_unique<FishGroup245>();
     std::unique_ptr<FishTideFormationBase> m_Formation;
+    sr::Ref<GameCore::EventCallback> m_OnTide;
+    sr::Ref<GameCore::EventCallback> m_OnTideEnd;
 };
 } // namespace FishingThird

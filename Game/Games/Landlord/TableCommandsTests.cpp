@@ -13,6 +13,7 @@
 #include "Game/Games/Landlord/TableCommands.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
+#include "Game/Games/Landlord/Testing/SentRequests.h"
 
 namespace Landlord
 {
@@ -191,6 +192,26 @@ TEST_F(TableCommandsTest, TheControllersStartRunsTheRelayAndTheTableStartUntilIt
     EXPECT_TRUE(std::all_of(logic.SelectedCards.begin(), logic.SelectedCards.end(), [](uint8_t c) { return c == CardLogic::kFreeSlot; }));
     KolviEngine::Object::DestroyImmediate(canvas);
     EXPECT_FALSE(logic.HasListeners());
+}
+
+// In a room the controller's start enters the game, so the room's messages reach the relay.
+TEST_F(TableCommandsTest, TheControllersStartEntersTheGameAtTheRoomConnection)
+{
+    SeatOwn(2);
+    const sr::Ref<Testing::SentRequests> connection = sr::New<Testing::SentRequests>();
+    GameCore::RoomRecord record{};
+    record.chairCount = 3;
+    record.tableCount = 10;
+    connection->Room = GameCore::RoomInfo::FromRecord(record);
+    GameHall::GameSession::get_Instance()->set_Connection(connection);
+    EXPECT_FALSE(GameController::Instance()->IsAttached());
+    KolviEngine::GameObject* canvas = NewObject("Canvas");
+    canvas->AddComponent<LandlordTableController>();
+    RunFrames(1);
+    EXPECT_TRUE(GameController::Instance()->IsAttached());
+    EXPECT_EQ(GameController::Instance()->OwnChair(), 2);
+    KolviEngine::Object::DestroyImmediate(canvas);
+    GameHall::GameSession::get_Instance()->set_Connection(nullptr);
 }
 } // namespace
 } // namespace Landlord

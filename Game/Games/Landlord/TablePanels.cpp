@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/TableCommands.h"
 #include "ScriptAPI/Attributes.h"
 
@@ -26,6 +27,9 @@ KV_REFLECT(LandlordTableController, "Kolvi.Game.Landlord", "LandlordTableControl
 void LandlordTableController::Start()
 {
     CardLogic::get_Instance().Init();
+    // The table's game attaches to the room here, so the room's messages reach the relay; the
+    // start command reads the room's options from it.
+    GameController::Instance()->Enter();
     sr::New<TableStartCommand>()->Execute(nullptr);
 }
 

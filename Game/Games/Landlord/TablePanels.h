@@ -35,7 +35,7 @@ class LandlordTableController final : public PanelBase
     KV_CLASS(LandlordTableController, PanelBase)
 public:
     std::string GetPanelName() override { return "LandlordTableController"; }
-    // The table's relay runs from the controller's start to its end.
+    // The table's relay runs from the controller's start to its end; the start enters the game.
     void Start();
     void OnDestroy();
     // The controller takes its messages from the other panels' handlers, not from the hub.

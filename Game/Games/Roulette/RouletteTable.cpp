@@ -1,10 +1,20 @@
 #include "Game/Games/Roulette/RouletteTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Roulette/ChipBreakdown.h"
+#include "Game/Games/Roulette/ChipManager.h"
+#include "Game/Games/Roulette/GameController.h"
+#include "Game/Games/Roulette/OwnSeat.h"
+#include "Game/Games/Roulette/RouletteEvents.h"
+#include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Platform/Bridge/PlatformUtil.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "ScriptAPI/Core/Services.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/TableVoice.h"
 
@@ -26,20 +36,216 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_F(chipFlag);
     KV_F(muteMessages);
     KV_F(keepBettingView);
+    KV_F(chipManager);
+    KV_F(poolColumn);
+    b.Trace(&RouletteTable::seats);
+    b.Trace(&RouletteTable::betAreas);
     KV_M(Awake);
     KV_M(OnDestroy);
+}
+
+namespace RouletteTableParts
+{
+sr::Ref<KolviEngine::Transform> Find(KolviEngine::Transform* parent, const std::string& name)
+{
+    return parent->Find(sr::String::FromUtf8(name).Get());
+}
+
+// The child, or a line naming what is missing.
+sr::Ref<KolviEngine::Transform> FindLogged(KolviEngine::Transform* parent, const std::string& name)
+{
+    sr::Ref<KolviEngine::Transform> found = Find(parent, name);
+    if (!found)
+        GameCore::LogWithStack("no child " + name, kTableTag);
+    return found;
+}
+} // namespace RouletteTableParts
+
+template<class Visit>
+void RouletteTable::ForEachListener(Visit visit)
+{
+    visit(RouletteEventId::TableSnapshot, GameCore::EventCallback::Bind<&RouletteTable::OnTableSnapshot>(this));
+    visit(RouletteEventId::BetPlaced, GameCore::EventCallback::Bind<&RouletteTable::OnBetPlaced>(this));
 }
 
 void RouletteTable::Awake()
 {
     s_Instance = this;
     SpinLibrary::get_Instance();
+    SetUpScene();
+    GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
 }
 
 void RouletteTable::OnDestroy()
 {
+    GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
     if (s_Instance == this)
         s_Instance = nullptr;
+}
+
+void RouletteTable::SetUpScene()
+{
+    const sr::Ref<ChipPool> pool = GamePlatform::BehaviourSingleton<ChipPool>::get_Instance();
+    if (!pool->prefab)
+        pool->RegisterPrefabs();
+    const sr::Ref<KolviEngine::Transform> own = get_transform();
+    sr::Ref<KolviEngine::Transform> chips = RouletteTableParts::FindLogged(own.Get(), kChipsName);
+    if (!chips)
+    {
+        const sr::Ref<KolviEngine::GameObject> made = KolviEngine::GameObject::Create(sr::String::FromUtf8(kChipsName).Get());
+        chips = made->get_transform();
+        chips->SetParent(own.Get(), false);
+        GamePlatform::PlatformUtil::ResetLocalTransform(chips.Get());
+        ChipManager::BuildHolders(chips.Get());
+    }
+    chipManager = chips->get_gameObject()->GetComponent<ChipManager>();
+    if (!chipManager)
+        chipManager = chips->get_gameObject()->AddComponent<ChipManager>();
+    poolColumn = ChipColumn::Create(chipManager->poolHolder.Get());
+    BindSeats();
+    SizeBetAreas();
+}
+
+void RouletteTable::BindSeats()
+{
+    seats.clear();
+    const sr::Ref<KolviEngine::Transform> holder = RouletteTableParts::FindLogged(get_transform().Get(), kSeatsName);
+    for (int32_t i = 0; i < kSeatSlots; ++i)
+    {
+        const sr::Ref<KolviEngine::Transform> place =
+            holder ? RouletteTableParts::FindLogged(holder.Get(), kSeatPrefix + std::to_string(i)) : nullptr;
+        sr::Ref<TableSeat> seat;
+        if (place)
+        {
+            seat = place->get_gameObject()->GetComponent<TableSeat>();
+            if (!seat && i == 0)
+                seat = place->get_gameObject()->AddComponent<OwnSeat>();
+            else if (!seat)
+                seat = place->get_gameObject()->AddComponent<TableSeat>();
+            seat->viewIndex = i;
+        }
+        seats.push_back(seat);
+    }
+}
+
+void RouletteTable::SizeBetAreas()
+{
+    betAreas.clear();
+    areaOrder.clear();
+    const sr::Ref<KolviEngine::Transform> holder = RouletteTableParts::FindLogged(get_transform().Get(), kBetAreasName);
+    const std::string prefix = kAreaPrefix;
+    for (int32_t c = 0; holder && c < holder->get_childCount(); ++c)
+    {
+        const std::string name = holder->GetChild(c)->get_gameObject()->get_name()->ToUtf8();
+        for (int32_t i = 0; i < int32_t(kBetAreaCount); ++i)
+            if (name == prefix + std::to_string(i))
+                areaOrder.push_back(i);
+    }
+    for (int32_t i = 0; i < int32_t(kBetAreaCount); ++i)
+    {
+        const sr::Ref<KolviEngine::Transform> area =
+            holder ? RouletteTableParts::FindLogged(holder.Get(), kAreaPrefix + std::to_string(i)) : nullptr;
+        betAreas.push_back(area);
+        if (!area)
+            continue;
+        const sr::Ref<KolviEngine::MeshFilter> filter = area->get_gameObject()->GetComponent<KolviEngine::MeshFilter>();
+        const sr::Ref<KolviEngine::Mesh> mesh = filter ? filter->get_sharedMesh() : nullptr;
+        const sr::Ref<sr::Array<KolviEngine::Vector3>> vertices = mesh ? mesh->get_vertices() : nullptr;
+        if (!vertices || vertices->Length() == 0)
+        {
+            GameCore::LogWithStack("bet area " + std::to_string(i) + " has no quad", kTableTag);
+            continue;
+        }
+        KolviEngine::Vector3 low = (*vertices)[0];
+        KolviEngine::Vector3 high = low;
+        for (uintptr_t v = 1; v < vertices->Length(); ++v)
+        {
+            const KolviEngine::Vector3 at = (*vertices)[v];
+            low = KolviEngine::Vector3(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
+            high = KolviEngine::Vector3(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
+        }
+        sr::Ref<KolviEngine::BoxCollider> box = area->get_gameObject()->GetComponent<KolviEngine::BoxCollider>();
+        if (!box)
+            box = area->get_gameObject()->AddComponent<KolviEngine::BoxCollider>();
+        // The content's quads are centred on their object; the collider's centre stays there.
+        const KolviEngine::Vector3 middle = (low + high) * 0.5f;
+        if (std::abs(middle.x) > kAreaThickness || std::abs(middle.y) > kAreaThickness || std::abs(middle.z) > kAreaThickness)
+            GameCore::LogWithStack("bet area " + std::to_string(i) + "'s quad is off its centre", kTableTag);
+        box->set_size(KolviEngine::Vector3(std::max(high.x - low.x, kAreaThickness), std::max(high.y - low.y, kAreaThickness),
+                                           std::max(high.z - low.z, kAreaThickness)));
+    }
+}
+
+void RouletteTable::SeatPlayers()
+{
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    for (const sr::Ref<TableSeat>& seat : seats)
+    {
+        if (!seat)
+            continue;
+        if (game->IsChairOccupied(game->ViewToServerChair(seat->viewIndex)))
+            seat->SetPlayer();
+        else if (!seat->isEmpty)
+            seat->Release();
+    }
+}
+
+TableSeat* RouletteTable::SeatAt(int32_t viewIndex) const
+{
+    if (viewIndex < 0 || viewIndex >= int32_t(seats.size()))
+    {
+        GameCore::LogWithStack("no seat " + std::to_string(viewIndex), kTableTag);
+        return nullptr;
+    }
+    return seats[size_t(viewIndex)].Get();
+}
+
+TableSeat* RouletteTable::SeatOfChair(int32_t chair) const
+{
+    if (chair < 0 || chair >= int32_t(kSeatCount))
+    {
+        GameCore::LogWithStack("chair " + std::to_string(chair) + " is beyond the table's seats", kTableTag);
+        return nullptr;
+    }
+    for (const sr::Ref<TableSeat>& seat : seats)
+        if (seat && !seat->isEmpty && seat->chair == chair)
+            return seat.Get();
+    return nullptr;
+}
+
+KolviEngine::Transform* RouletteTable::BetArea(int32_t area) const
+{
+    return area >= 0 && area < int32_t(betAreas.size()) ? betAreas[size_t(area)].Get() : nullptr;
+}
+
+void RouletteTable::OnTableSnapshot(sr::Ref<GameCore::GameEvent> event)
+{
+    const TableSnapshot& snapshot = GameCore::ExpectEvent<TableSnapshotEvent>(event).Value;
+    SeatPlayers();
+    for (const sr::Ref<TableSeat>& seat : seats)
+        if (seat && !seat->isEmpty && seat->chair >= 0 && seat->chair < int32_t(kSeatCount))
+        {
+            const int64_t gold = snapshot.seatGold[size_t(seat->chair)];
+            seat->SetGold(gold);
+        }
+}
+
+void RouletteTable::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
+{
+    const BetPlaced& placed = GameCore::ExpectEvent<BetPlacedEvent>(event).Value;
+    const SeatBet bet = placed.bet;
+    if (bet.area < 0 || bet.area >= int32_t(kBetAreaCount) || bet.chair < 0 || bet.chair >= int32_t(kSeatCount))
+    {
+        GameCore::LogWithStack("bet of chair " + std::to_string(bet.chair) + " on area " + std::to_string(bet.area) +
+                                   " is outside the table",
+                               kTableTag);
+        return;
+    }
+    if (TableSeat* seat = SeatOfChair(bet.chair))
+    {
+        seat->betTotal = placed.seatBetTotal;
+        seat->SetGold(placed.seatGold);
+    }
 }
 
 std::vector<int32_t> RouletteTable::WinningAreas(int32_t number) { return RouletteWheelOrder::WinningAreas(number); }

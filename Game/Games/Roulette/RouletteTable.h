@@ -2,16 +2,23 @@
 // The roulette scene's table: one instance, reachable while it lives. This share holds what
 // decides the spin shown for the server's number: the recording and wheel layout chosen for it,
 // the turn that brings the recording's end slot under the number, and the chip values' lookups.
-// The round's states, seats, chips and bet areas join it in the next shares. Main thread.
+// Its start-up binds the scene: the chip pool and chip manager, the six seats and the 50 bet
+// areas' colliders; the snapshot and the bets placed keep the seats' gold. The round's states
+// join it in the next shares. Main thread.
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "Game/Core/Events/GameEvent.h"
+#include "Game/Games/Roulette/ChipColumn.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace Roulette
 {
+class ChipManager;
+class TableSeat;
+
 class RouletteTable final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(RouletteTable, KolviEngine::UserBehaviour)
@@ -20,9 +27,38 @@ public:
 
     static RouletteTable* get_Instance() { return s_Instance; }
 
-    // Becomes the instance and makes sure the recordings are loaded.
+    static constexpr const char* kChipsName = "Chips";
+    static constexpr const char* kSeatsName = "Seats";
+    static constexpr const char* kSeatPrefix = "Seat";
+    static constexpr const char* kBetAreasName = "BetAreas";
+    static constexpr const char* kAreaPrefix = "Area";
+    static constexpr int32_t kSeatSlots = 6;
+    static constexpr float kAreaThickness = 0.02f;
+
+    // Becomes the instance, makes sure the recordings are loaded and sets up the scene.
     void Awake();
     void OnDestroy();
+    // The chip pool's prefabs (from the bundle unless registered), the chip manager on its child
+    // (made when missing, with a line), the pool column, the seats and the bet areas' colliders.
+    void SetUpScene();
+    // Seats 0-5 on children Seat0-Seat5 of Seats, each with its view index, seat 0 the own seat;
+    // a missing one is a line and leaves its place empty.
+    void BindSeats();
+    // A box collider on each Area0-Area49 over its quad's extent (thin when flat); the order of
+    // the holder's children is the table's area order.
+    void SizeBetAreas();
+    // The seats of the chairs that are occupied get their players; the others are released.
+    void SeatPlayers();
+
+    // Null and a line outside 0-5.
+    TableSeat* SeatAt(int32_t viewIndex) const;
+    // The occupied seat showing the chair; a chair beyond the six seats is a line.
+    TableSeat* SeatOfChair(int32_t chair) const;
+    KolviEngine::Transform* BetArea(int32_t area) const;
+
+    void OnTableSnapshot(sr::Ref<GameCore::GameEvent> event);
+    // A chair or area outside the table is one line and nothing else.
+    void OnBetPlaced(sr::Ref<GameCore::GameEvent> event);
 
     static std::vector<int32_t> WinningAreas(int32_t number);
     // Through the controller's five chip values.
@@ -64,8 +100,17 @@ public:
     bool keepBettingView = false;
     // The library's recording for the current result, or none.
     SpinRecording* recording = nullptr;
+    sr::Ref<ChipManager> chipManager;
+    sr::Ref<ChipColumn> poolColumn;
+    sr::Vector<sr::Ref<TableSeat>> seats;
+    sr::Vector<sr::Ref<KolviEngine::Transform>> betAreas;
+    // The area ids in the order the scene lists their quads (what cancelling walks).
+    std::vector<int32_t> areaOrder;
 
 private:
+    template<class Visit>
+    void ForEachListener(Visit visit);
+
     static inline RouletteTable* s_Instance = nullptr;
 };
 } // namespace Roulette

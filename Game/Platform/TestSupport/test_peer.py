@@ -107,8 +107,8 @@ Demo rounds (a game's Testing/demo_round.json): {"catalogue": path (beside the f
 connection only (main defaults to the game's), an answer {"sub", "record", "values"?} being one
 record, or with "echo": true the request's own bytes cut or zero-filled to the record's size. With
 "request_record" the request is read as that record, and a value ["from", "request", field] takes
-the request's field, ["pick", [values], ["from", "request", field]] the entry the field indexes (0
-outside the list), ["times", n, value] the value n times. A rule with "every": n answers only each nth
+the request's field, ["pick", [values], ["from", "request", field]] the entry the field indexes
+(itself resolved; 0 outside the list), ["times", n, value] the value n times. A rule with "every": n answers only each nth
 message it matches (the others go unanswered). The file's "ledger": [amounts] gives every chair an
 int64 balance: an answer's "ledger": {"chair": value, "add" | "take": value} adds the value to the
 chair's balance or takes it off before the answer is packed, and ["from", "ledger", chair] reads a
@@ -230,7 +230,8 @@ def resolve(value, captures):
         return value[1] * resolve(value[2], captures)
     if isinstance(value, list) and len(value) == 3 and value[0] == "pick":
         index = resolve(value[2], captures)
-        return value[1][index] if isinstance(index, int) and 0 <= index < len(value[1]) else 0
+        # The entry picked may itself be a value to resolve (an area's amount, say).
+        return resolve(value[1][index], captures) if isinstance(index, int) and 0 <= index < len(value[1]) else 0
     return value
 
 
@@ -865,6 +866,7 @@ DEMO_GAMES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..
 DEMO_ROUND_FILES = {105: os.path.join(DEMO_GAMES_FOLDER, "AnimalWheel", "Testing", "demo_round.json")}
 DEMO_ROUND_FILES[101] = os.path.join(DEMO_GAMES_FOLDER, "Baccarat", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[107] = os.path.join(DEMO_GAMES_FOLDER, "GemBoard", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[102] = os.path.join(DEMO_GAMES_FOLDER, "BankerAreas", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[103] = os.path.join(DEMO_GAMES_FOLDER, "SlotMachine", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[109] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[110] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round2.json")

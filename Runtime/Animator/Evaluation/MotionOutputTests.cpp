@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Animator/Evaluation/Float4TestSupport.h"
+#include "Runtime/Animator/Evaluation/VectorMath.h"
 
 namespace
 {

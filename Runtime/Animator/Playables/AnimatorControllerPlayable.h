@@ -136,6 +136,11 @@ public:
     // animators is used as it is, any other is copied for this playable (hide flags 61). Nothing
     // while the list is filled. Then the inputs.
     void SetAnimator(Animator* animator) override;
+    // Itself: the layers below belong to its own controller.
+    void CollectControllerPlayables(std::vector<AnimationPlayable*>& controllers) override
+    {
+        controllers.push_back(this);
+    }
     // Destroys the copies and empties the list; the inputs are not visited.
     void DetachAnimator() override;
 

@@ -1,0 +1,439 @@
+#include "Content/Games/BankerTableContent.h"
+
+#include <memory>
+
+#include "Content/BuiltinShaderSet.h"
+#include "Content/BundleWriter.h"
+#include "Content/Games/PlaceholderArt.h"
+#include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/CardPeel.h"
+#include "Game/Core/Common/ViewUtil.h"
+#include "Game/Games/BankerAreas/CardTable.h"
+#include "Game/Games/BankerAreas/PeelCardHolder.h"
+#include "Game/Games/BankerAreas/TableEventHandlers.h"
+#include "Game/Games/BankerAreas/TableLoader.h"
+#include "Game/Games/BankerAreas/SmallViews.h"
+#include "Game/Games/BankerAreas/BetViews.h"
+#include "Game/Games/BankerAreas/HandRanks.h"
+#include "Game/Games/BankerAreas/History.h"
+#include "Game/Games/BankerAreas/OwnInfo.h"
+#include "UI/Controls/Button.h"
+#include "UI/Events/Raycasters.h"
+#include "UI/Graphics/CanvasScaler.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace GamesContent
+{
+// Named apart: the tables' writers compile in one unit.
+namespace BankerWriting
+{
+using namespace UiContent;
+using BankerAreas::CardTable;
+
+constexpr uint32_t kSolidColorClear = 2;
+constexpr int64_t kFirstSceneIdentifier = 100;
+// The main camera's tag ("MainCamera").
+constexpr uint16_t kMainCameraTag = 5;
+// The face sheet and the card material in the built-in resources, above the baccarat table's.
+constexpr int64_t kFaceSheetIdentifier = 3300000;
+constexpr int64_t kCardMaterialIdentifier = 3300001;
+constexpr const char* kLitShader = "Legacy Shaders/Diffuse";
+constexpr const char* kCardPrefab = "card";
+constexpr const char* kMainCameraName = "Main Camera";
+constexpr const char* kPeelCameraName = "PeelCamera";
+const std::vector<std::string> kBare = {"Transform"};
+// The card's grid is the peel's 9 x 9 units; the deal scales the card by (2.3, 0.5, 2.6), so the
+// model brings it to about 0.9 x 1.2 units, a card's proportions.
+const Vector3f kModelScale(0.0435f, 0.1f, 0.0513f);
+// Rows on the table (x, z): the banker's across the top, the four areas below it.
+constexpr float kAreaX[4] = {-5.1f, -1.7f, 1.7f, 5.1f};
+constexpr float kAreaZ = -1.2f;
+constexpr float kBankerZ = 2.2f;
+constexpr float kCardStep = 0.55f;
+
+std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1))
+{
+    return [=](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetLocalPosition(position);
+        object.QueryTransform()->SetLocalEulerAngles(euler);
+        object.QueryTransform()->SetLocalScale(scale);
+    };
+}
+
+// The card: its holder at the root, the model, and under it the mesh the peel builds and bends,
+// turned over so its face (the grid's underside) looks up while the card lies unturned.
+void AddCardPrefab(UiSceneWriter& writer, BundleDescription& bundle)
+{
+    const std::string root = kCardPrefab;
+    const std::string mesh = root + "/Model/Mesh";
+    writer.AddGameObject(root, "", kBare,
+                         {Behave<BankerAreas::DealtCard>([](BankerAreas::DealtCard& card, UiWriting&) {
+                              // No reveal animation in the placeholder card: it ends flat, face up.
+                              card.playReveal = false;
+                          }),
+                          Behave<BankerAreas::PeelCardHolder>(nullptr, [mesh](BankerAreas::PeelCardHolder& holder, UiWriting& writing) {
+                              UiWriting::StoreReference(holder, "card", writing.BehaviourOf<GameCore::CardPeel>(mesh));
+                          })});
+    writer.AddGameObject(BankerAreas::DealtCard::kModelChild, root, kBare, {}, Posed({}, {}, kModelScale));
+    const int32_t material = bundle.ReferToObjectInFile(BuiltinResources::kResourcePath, kCardMaterialIdentifier);
+    writer.AddGameObject("Mesh", root + "/" + BankerAreas::DealtCard::kModelChild, {"Transform", "MeshFilter", "MeshRenderer", "BoxCollider"},
+                         {Behave<GameCore::CardPeel>([](GameCore::CardPeel& peel, UiWriting&) {
+                             peel.cellScale = KolviEngine::Vector2(1.0f / float(kFaceSheetColumns), 1.0f / float(kFaceSheetRows));
+                             peel.backCell = KolviEngine::Vector2(float(kCardBackColumn), float(kCardBackRow));
+                             peel.pickCameraName = sr::String::FromUtf8(kMainCameraName);
+                             peel.peelCameraName = sr::String::FromUtf8(kPeelCameraName);
+                         })},
+                         [material](Kolvi::GameObject& object) {
+                             Posed({}, {180, 0, 0})(object);
+                             MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+                             renderer.SetMaterialCount(1);
+                             renderer.SetMaterialPPtr(0, PPtr<Material>(material));
+                         });
+}
+
+// The card table: each row's five anchors side by side, the deck beyond the banker's row and the
+// hand-over point between them.
+void AddCardTablePrefab(UiSceneWriter& writer)
+{
+    const std::string root = GameCore::AssetNameOf(BankerAreas::TableLoader::kCardsPrefab);
+    writer.AddGameObject(root, "", kBare, {Behave<CardTable>()});
+    for (size_t row = 0; row < BankerAreas::kHandCount; ++row)
+    {
+        const std::string name = CardTable::kRowNames[row];
+        const bool banker = row == BankerAreas::kHandCount - 1;
+        const std::string at =
+            writer.AddGameObject(name, root, kBare, {}, Posed({banker ? 0.0f : kAreaX[row], 0, banker ? kBankerZ : kAreaZ}));
+        for (int32_t slot = 0; slot < 5; ++slot)
+            writer.AddGameObject(name + std::to_string(slot + 1), at, kBare, {}, Posed({kCardStep * (float(slot) - 2.0f), 0.01f * float(slot), 0}));
+    }
+    writer.AddGameObject(CardTable::kDeck, root, kBare, {}, Posed({0, 0.3f, 4.5f}));
+    writer.AddGameObject(CardTable::kHandOver, root, kBare, {}, Posed({0, 0.6f, 3.4f}));
+}
+
+// The main camera looking down on the table, the peel camera straight above it (off until a peel
+// takes it) and the light.
+void AddCameraPrefab(UiSceneWriter& writer)
+{
+    const std::string root = GameCore::AssetNameOf(BankerAreas::TableLoader::kCameraPrefab);
+    writer.AddGameObject(root, "", kBare, {});
+    writer.AddGameObject(kMainCameraName, root, {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+        object.SetTag(kMainCameraTag);
+        Posed({0, 9.0f, -6.5f}, {55, 0, 0})(object);
+        Camera& camera = *object.QueryComponent<Camera>();
+        camera.SetClearFlags(kSolidColorClear);
+        camera.SetBackgroundColor(ColorRGBAf(0.05f, 0.2f, 0.12f, 1.0f));
+        camera.SetFov(50);
+    });
+    writer.AddGameObject(kPeelCameraName, root, {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+        Posed({0, GameCore::CardPeel::kPeelCameraHeight, 0}, {90, 0, 0})(object);
+        object.SetActive(false);
+    });
+    writer.AddGameObject("Sun", root, {"Transform", "Light"}, {}, [](Kolvi::GameObject& object) {
+        Posed({}, {60, 20, 0})(object);
+        Light& light = *object.QueryComponent<Light>();
+        const_cast<SharedLightData&>(light.GetLightData()).m_Type = kLightDirectional;
+        light.SetColor(ColorRGBAf(1, 0.98f, 0.94f, 1));
+        light.SetIntensity(1.0f);
+    });
+}
+
+// --- The views' canvas.
+namespace ui = KolviEngine::UI;
+constexpr int32_t kRankLabels = BankerAreas::HandRankView::kTopIndex + 1;
+std::string DigitSprite(int32_t digit) { return "digit_" + std::to_string(digit); }
+std::string AlertSprite(int32_t digit) { return "alert_" + std::to_string(digit); }
+std::string ChipSprite(int32_t kind) { return "chip_" + std::to_string(BankerAreas::kChipAmounts[size_t(kind)]); }
+std::string RankSprite(int32_t index) { return "rank_" + std::to_string(index); }
+constexpr const char* kWinSprite = "history_win";
+constexpr const char* kLossSprite = "history_loss";
+// The hands' places on the canvas under their cards (hand 0 the banker's, then the areas).
+constexpr float kHandX[BankerAreas::kHandCount] = {0, -473, -158, 158, 473};
+constexpr float kHandY[BankerAreas::kHandCount] = {80, -150, -150, -150, -150};
+
+// The last seconds' digits: the digit's art in red.
+DrawnTexture AlertDigitArt(int32_t digit)
+{
+    DrawnTexture art = DigitArt(digit);
+    for (ColorRGBA32& texel : art.texels)
+        texel = ColorRGBA32(texel.r, uint8_t(texel.g / 5), uint8_t(texel.b / 5), texel.a);
+    return art;
+}
+
+std::vector<std::string> SpriteNames()
+{
+    std::vector<std::string> names;
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        names.push_back(DigitSprite(digit));
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        names.push_back(AlertSprite(digit));
+    for (int32_t kind = 0; kind < int32_t(BankerAreas::kChipCount); ++kind)
+        names.push_back(ChipSprite(kind));
+    for (int32_t index = 0; index < kRankLabels; ++index)
+        names.push_back(RankSprite(index));
+    names.push_back(kWinSprite);
+    names.push_back(kLossSprite);
+    return names;
+}
+
+void AddSprites(UiSceneWriter& writer)
+{
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        writer.AddSprite(DigitSprite(digit), DigitArt(digit));
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        writer.AddSprite(AlertSprite(digit), AlertDigitArt(digit));
+    for (int32_t kind = 0; kind < int32_t(BankerAreas::kChipCount); ++kind)
+        writer.AddSprite(ChipSprite(kind), ChipArt(BankerAreas::kChipAmounts[size_t(kind)]));
+    // Rank 0 has no bull; 10 is the top rank.
+    for (int32_t index = 0; index < kRankLabels; ++index)
+        writer.AddSprite(RankSprite(index), ButtonArt(index == 0 ? "None" : "Rank " + std::to_string(index),
+                                                      index == BankerAreas::HandRankView::kTopIndex ? ColorRGBA32(200, 140, 20, 255)
+                                                                                                    : ColorRGBA32(60, 70, 140, 255)));
+    writer.AddSprite(kWinSprite, LampArt(ColorRGBA32(40, 200, 80, 255), true));
+    writer.AddSprite(kLossSprite, LampArt(ColorRGBA32(210, 50, 50, 255), true));
+}
+
+// A text that takes no touches: the area's texts lie over its button.
+UiBehaviour PassiveText(const char* shown, int32_t size, const KolviEngine::Color& colour = ScriptColor(1, 1, 1))
+{
+    UiBehaviour text = TextOf(shown, size, colour);
+    text.setFields = [fill = text.setFields](sr::Object& instance, UiWriting& writing) {
+        fill(instance, writing);
+        static_cast<ui::Text&>(instance).set_raycastTarget(false);
+    };
+    return text;
+}
+
+std::string AddText(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* shown, int32_t size,
+                    CentredRect rect, bool active = true)
+{
+    return writer.AddGameObject(name, parent, kWidget, {PassiveText(shown, size)}, CentredShown(rect, active));
+}
+
+void AddCountdownAndMessages(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string countdown =
+        writer.AddGameObject("Countdown", root, kRect, {Behave<BankerAreas::CountdownView>()}, Centred({0, 360, 120, 70}));
+    writer.AddGameObject("Tens", countdown, kWidget, {SpriteImage(DigitSprite(0))}, Centred({-26, 0, 48, 64}));
+    writer.AddGameObject("Units", countdown, kWidget, {SpriteImage(DigitSprite(0))}, Centred({26, 0, 48, 64}));
+    const std::string messages =
+        writer.AddGameObject("Messages", root, kRect, {Behave<BankerAreas::MessageView>()}, Centred({0, 300, 900, 44}));
+    AddText(writer, messages, BankerAreas::MessageView::kTextChild, "", 26, {0, 0, 900, 44});
+    const std::string arrow = writer.AddGameObject("DealArrow", root, kRect, {Behave<BankerAreas::DealStartArrow>()}, Centred({0, -20, 10, 10}));
+    writer.AddGameObject("Arrow", arrow, kWidget, {ColouredImage(0.95f, 0.8f, 0.2f)}, CentredShown({0, 0, 20, 60}, false));
+}
+
+// The six chips along the bottom with their highlights, the four areas' buttons with their own and
+// total texts above them, and the chips' layer.
+void AddBets(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string chips = writer.AddGameObject("Chips", root, kRect, {Behave<BankerAreas::ChipHighlight>()}, Centred({0, -360, 700, 90}));
+    for (int32_t kind = 0; kind < int32_t(BankerAreas::kChipCount); ++kind)
+    {
+        const float x = -275.0f + 110.0f * float(kind);
+        writer.AddGameObject("Highlight" + std::to_string(kind), chips, kWidget, {ColouredImage(1.0f, 0.85f, 0.2f)},
+                             CentredShown({x, 0, 84, 84}, false));
+        writer.AddGameObject("Chip" + std::to_string(kind), chips, kWidget,
+                             {SpriteImage(ChipSprite(kind)), Behave<ui::Button>(),
+                              Behave<BankerAreas::ChipButton>([kind](BankerAreas::ChipButton& button, UiWriting&) { button.index = kind; })},
+                             Centred({x, 0, 72, 72}));
+    }
+    // The buttons first, so the texts draw over them.
+    for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
+    {
+        writer.AddGameObject("AreaButton" + std::to_string(area), root, kWidget,
+                             {ColouredImage(0.1f, 0.35f, 0.22f), Behave<ui::Button>(),
+                              Behave<BankerAreas::AreaBetButton>([area](BankerAreas::AreaBetButton& button, UiWriting&) { button.area = area; })},
+                             Centred({kHandX[area + 1], -250, 280, 100}));
+        writer.AddGameObject("Marker", root + "/AreaButton" + std::to_string(area), kWidget, {ColouredImage(0.9f, 0.9f, 0.5f)},
+                             CentredShown({0, -46, 260, 6}, false));
+    }
+    const std::string texts = writer.AddGameObject("AreaTexts", root, kRect, {Behave<BankerAreas::AreaBetTexts>()}, Centred({0, 0, 10, 10}));
+    for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
+    {
+        const float x = kHandX[area + 1];
+        const std::string at = writer.AddGameObject("Area" + std::to_string(area), texts, kRect, {}, Centred({x, -250, 280, 100}));
+        const std::string own = writer.AddGameObject("Own", at, kRect, {}, Centred({0, 20, 260, 40}));
+        AddText(writer, own, "Value", "", 24, {0, 0, 260, 40});
+        const std::string total = writer.AddGameObject("Total", at, kRect, {}, Centred({0, -20, 260, 40}));
+        AddText(writer, total, "Value", "", 20, {0, 0, 260, 40});
+    }
+    const std::string layer = writer.AddGameObject("ChipLayer", root, kRect, {Behave<BankerAreas::ChipLayer>()}, Centred({0, 0, 10, 10}));
+    for (int32_t kind = 0; kind < int32_t(BankerAreas::kChipCount); ++kind)
+    {
+        const std::string chip = writer.AddGameObject("Chip" + std::to_string(kind), layer, kWidget, {SpriteImage(ChipSprite(kind))},
+                                                      CentredShown({0, 0, 36, 36}, false));
+        writer.AddGameObject(BankerAreas::ChipLayer::kOwnMarkChild, chip, kWidget, {ColouredImage(1, 1, 1)}, CentredShown({0, -20, 20, 4}, false));
+    }
+    for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
+    {
+        const float x = kHandX[area + 1];
+        const std::string holder = writer.AddGameObject("Area" + std::to_string(area), layer, kRect, {}, Centred({x, -250, 10, 10}));
+        for (int32_t kind = 0; kind < int32_t(BankerAreas::kChipCount); ++kind)
+            writer.AddGameObject("Slot" + std::to_string(kind), holder, kRect, {}, Centred({-100.0f + 40.0f * float(kind), -30, 10, 10}));
+        writer.AddGameObject("Fly" + std::to_string(area), layer, kRect, {}, Centred({x, -220, 10, 10}));
+        writer.AddGameObject("Start" + std::to_string(area), layer, kRect, {}, Centred({x, -460, 10, 10}));
+    }
+    writer.AddGameObject("Chips", layer, kRect, {}, Centred({0, 0, 10, 10}));
+}
+
+// The hands' rank labels (hidden until their fifth card turns) with the top rank's mark, and the
+// areas' win marks beside them.
+void AddOutcome(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string ranks = writer.AddGameObject("Ranks", root, kRect, {Behave<BankerAreas::HandRankView>()}, Centred({0, 0, 10, 10}));
+    const std::string shown = writer.AddGameObject("Root", ranks, kRect, {}, CentredShown({0, 0, 10, 10}, false));
+    for (int32_t hand = 0; hand < int32_t(BankerAreas::kHandCount); ++hand)
+    {
+        const std::string name = "Hand" + std::to_string(hand);
+        const std::string label = writer.AddGameObject(name, shown, kRect, {}, CentredShown({kHandX[hand], kHandY[hand], 192, 64}, false));
+        writer.AddGameObject("Image", label, kWidget, {SpriteImage(RankSprite(0))}, Centred({0, 0, 150, 50}));
+        writer.AddGameObject(name + "Top", shown, kWidget, {PassiveText("TOP", 22, ScriptColor(1, 0.85f, 0.2f))},
+                             CentredShown({kHandX[hand] + 100, kHandY[hand], 60, 30}, false));
+    }
+    const std::string marks = writer.AddGameObject("Marks", root, kRect, {Behave<BankerAreas::AreaWinMarks>()}, Centred({0, 0, 10, 10}));
+    for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
+        writer.AddGameObject("Mark" + std::to_string(area), marks, kWidget, {PassiveText("WIN", 30, ScriptColor(1, 0.9f, 0.3f))},
+                             CentredShown({kHandX[area + 1] - 125, -150, 80, 40}, false));
+}
+
+// The history grid of the last ten rounds at the top left, the own info at the bottom left and the
+// settlement panel in the middle (hidden).
+void AddPanels(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string history = writer.AddGameObject("History", root, kWidget, {ColouredImage(0.08f, 0.12f, 0.1f), Behave<BankerAreas::HistoryGridView>()},
+                                                     Centred({-500, 310, 420, 170}));
+    for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
+        for (int32_t column = 1; column <= BankerAreas::HistoryData::kColumns; ++column)
+            writer.AddGameObject("Area" + std::to_string(area) + "Cell" + std::to_string(column), history, kWidget, {SpriteImage(kWinSprite)},
+                                 CentredShown({-180.0f + 40.0f * float(column - 1), 60.0f - 40.0f * float(area), 32, 32}, false));
+    const std::string own = writer.AddGameObject("OwnInfo", root, kWidget, {ColouredImage(0.1f, 0.1f, 0.16f), Behave<BankerAreas::OwnInfoPanel>()},
+                                                 Centred({-600, -360, 240, 90}));
+    AddText(writer, own, "Name", "", 22, {0, 28, 230, 28});
+    AddText(writer, own, "Score", "", 20, {0, 0, 230, 28});
+    AddText(writer, own, "Gold", "", 22, {0, -28, 230, 28});
+    const std::string settlement = writer.AddGameObject("Settlement", root, kRect, {Behave<BankerAreas::SettlementPanel>()}, Centred({0, 40, 10, 10}));
+    const std::string panel = writer.AddGameObject("Root", settlement, kWidget, {ColouredImage(0.15f, 0.1f, 0.25f)}, CentredShown({0, 0, 520, 240}, false));
+    AddText(writer, panel, "Title", "Settlement", 30, {0, 85, 400, 44});
+    AddText(writer, panel, "Win", "", 28, {0, 30, 480, 40});
+    AddText(writer, panel, "Stake", "", 24, {0, -20, 480, 36});
+    AddText(writer, panel, "Third", "", 24, {0, -65, 480, 36});
+}
+
+void AddViewsPrefab(UiSceneWriter& writer)
+{
+    const std::string root = GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab);
+    HallContent::AddHallCanvas(writer, root,
+                               {Behave<BankerAreas::TableResources>(nullptr, [](BankerAreas::TableResources& resources, UiWriting& writing) {
+                                    for (int32_t digit = 0; digit <= 9; ++digit)
+                                    {
+                                        resources.digitSprites->Add(writing.SpriteOf(DigitSprite(digit)));
+                                        resources.alertSprites->Add(writing.SpriteOf(AlertSprite(digit)));
+                                    }
+                                    resources.historySprites->Add(writing.SpriteOf(kWinSprite));
+                                    resources.historySprites->Add(writing.SpriteOf(kLossSprite));
+                                    for (int32_t index = 0; index < kRankLabels; ++index)
+                                        resources.rankSprites->Add(writing.SpriteOf(RankSprite(index)));
+                                }),
+                                Behave<BankerAreas::TableEventHandlers>()});
+    AddCountdownAndMessages(writer, root);
+    AddBets(writer, root);
+    AddOutcome(writer, root);
+    AddPanels(writer, root);
+}
+} // namespace BankerWriting
+
+const std::vector<std::string>& BankerClipNames()
+{
+    static const std::vector<std::string> clips = [] {
+        std::vector<std::string> names;
+        for (const char* path : {BankerAreas::DealtCard::kCardClip, BankerAreas::CountdownView::kTickClip, BankerAreas::TableStart::kMusicClip,
+                                 BankerAreas::AreaBetButton::kClickClip, BankerAreas::TableEventHandlers::kStartClip,
+                                 BankerAreas::TableEventHandlers::kBetClip, BankerAreas::TableEventHandlers::kSettleClip})
+            names.push_back(GameCore::AssetNameOf(path));
+        return names;
+    }();
+    return clips;
+}
+
+DrawnTexture BankerFaceSheet()
+{
+    DrawnTexture sheet = Canvas(kFaceSheetColumns * kFaceCellWidth, kFaceSheetRows * kFaceCellHeight, ColorRGBA32(0, 0, 0, 0));
+    for (int32_t byte = 0; byte < 256; ++byte)
+        if (const std::optional<BankerAreas::FaceCell> cell = BankerAreas::PeelCardHolder::FaceCellOf(uint8_t(byte)))
+            Blit(sheet, CardArt(uint8_t(byte)), int32_t(cell->column) * kFaceCellWidth, int32_t(cell->row) * kFaceCellHeight);
+    Blit(sheet, CardBackArt(), kCardBackColumn * kFaceCellWidth, kCardBackRow * kFaceCellHeight);
+    return sheet;
+}
+
+std::vector<std::string> BankerSpriteNames() { return BankerWriting::SpriteNames(); }
+
+std::string AddBankerBundle(BundleDescription& bundle)
+{
+    namespace ui = KolviEngine::UI;
+    if (const std::string& error = PlaceholderFont::Shared().FontError(); !error.empty())
+        return error;
+    UiSceneWriter writer(bundle);
+    writer.AddScripts({&BankerAreas::DealtCard::Class(), &BankerAreas::PeelCardHolder::Class(), &GameCore::CardPeel::Class(),
+                       &BankerAreas::CardTable::Class(), &ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(),
+                       &ui::Image::Class(), &ui::Text::Class(), &ui::Button::Class(), &BankerAreas::TableResources::Class(),
+                       &BankerAreas::TableEventHandlers::Class(), &BankerAreas::CountdownView::Class(),
+                       &BankerAreas::MessageView::Class(), &BankerAreas::DealStartArrow::Class(),
+                       &BankerAreas::ChipHighlight::Class(), &BankerAreas::ChipButton::Class(), &BankerAreas::AreaBetButton::Class(),
+                       &BankerAreas::AreaBetTexts::Class(), &BankerAreas::ChipLayer::Class(), &BankerAreas::HandRankView::Class(),
+                       &BankerAreas::AreaWinMarks::Class(), &BankerAreas::HistoryGridView::Class(),
+                       &BankerAreas::OwnInfoPanel::Class(), &BankerAreas::SettlementPanel::Class()});
+    BankerWriting::AddSprites(writer);
+    writer.AddFont();
+    BankerWriting::AddViewsPrefab(writer);
+    BankerWriting::AddCardPrefab(writer, bundle);
+    BankerWriting::AddCardTablePrefab(writer);
+    BankerWriting::AddCameraPrefab(writer);
+    const std::vector<std::string>& clips = BankerClipNames();
+    for (size_t i = 0; i < clips.size(); ++i)
+        writer.AddAudioClip(clips[i], ClipTone(int32_t(i), clips[i].ends_with("music") ? 1.5f : 0.3f));
+    writer.ListInBundle({BankerWriting::kCardPrefab, GameCore::AssetNameOf(BankerAreas::TableLoader::kCardsPrefab),
+                         GameCore::AssetNameOf(BankerAreas::TableLoader::kCameraPrefab),
+                         GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab)},
+                        BankerWriting::SpriteNames(), clips);
+    return "";
+}
+
+void AddBankerResources(PlayerDataDescription& description)
+{
+    auto texels = std::make_shared<DrawnTexture>(BankerFaceSheet());
+    description.builtinResources.push_back({"Texture2D", BankerWriting::kFaceSheetIdentifier, [texels](Object& object) {
+                                                auto& made = static_cast<Texture2D&>(object);
+                                                made.SetName("BankerFaceSheet");
+                                                made.InitTexture(texels->width, texels->height, kTexFormatRGBA32, 0);
+                                                made.SetPixels32(0, texels->texels.data(), int32_t(texels->texels.size()));
+                                            }});
+    PlayerDataObject material{"Material", BankerWriting::kCardMaterialIdentifier,
+                              [](Object& object) { object.SetName("BankerCard"); }};
+    const int64_t shader = GetBuiltinShaderIdentifier(BankerWriting::kLitShader);
+    material.link = [shader](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+        auto& made = static_cast<Material&>(object);
+        made.SetShader(dynamic_cast<Shader*>(objectOfFile(shader)));
+        made.SetTexture(PropertyNameToId("_MainTex"), objectOfFile(BankerWriting::kFaceSheetIdentifier));
+    };
+    description.builtinResources.push_back(std::move(material));
+}
+
+void AddBankerScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    UiSceneWriter writer(description, scene, BankerWriting::kFirstSceneIdentifier);
+    writer.AddScripts({&BankerAreas::TableLoader::Class()});
+    writer.AddGameObject("BankerTable", "", BankerWriting::kBare, {Behave<BankerAreas::TableLoader>()});
+}
+} // namespace GamesContent

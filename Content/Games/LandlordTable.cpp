@@ -1,0 +1,342 @@
+#include "Content/Games/LandlordTable.h"
+
+#include "Content/BundleWriter.h"
+#include "Content/Demo/UiSceneWriter.h"
+#include "Content/Games/PlaceholderArt.h"
+#include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/ViewUtil.h"
+#include "Game/Games/Landlord/CardAreaPanel.h"
+#include "Game/Games/Landlord/CardViews.h"
+#include "Game/Games/Landlord/LandlordTablePanel.h"
+#include "Game/Games/Landlord/PlayControlPanel.h"
+#include "Game/Games/Landlord/ResultPanel.h"
+#include "Game/Games/Landlord/SeatInfoPanel.h"
+#include "Game/Games/Landlord/TableCommands.h"
+#include "Game/Games/Landlord/TablePanels.h"
+#include "Game/Games/Landlord/TurnClockPanel.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "UI/Controls/Button.h"
+#include "UI/Events/Raycasters.h"
+#include "UI/Graphics/CanvasScaler.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
+#include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+
+namespace GamesContent
+{
+// Named apart: the tables' writers compile in one unit.
+namespace LandlordWriting
+{
+namespace ui = KolviEngine::UI;
+using namespace UiContent;
+constexpr uint32_t kSolidColorClear = 2;
+constexpr int64_t kFirstSceneIdentifier = 100;
+constexpr uint16_t kMainCameraTag = 5;
+// The face lists are indexed by card byte: up to the big joker.
+constexpr int32_t kFaceSlots = kBigJoker + 1;
+constexpr int32_t kEmoticons = 8;
+// A hand card and a played or open card, in canvas units; hand cards overlap to fan out.
+constexpr float kHandWidth = 96, kHandHeight = 128, kHandStep = 40;
+constexpr float kSmallWidth = 60, kSmallHeight = 80, kSmallStep = 26;
+constexpr float kRaise = 24;
+constexpr int32_t kSideSortingOrder = 5;
+
+std::string TableRootName() { return GameCore::AssetNameOf(Landlord::TableSetupCommand::kTablePrefab); }
+std::string SideRootName() { return GameCore::AssetNameOf(Landlord::SideSetupCommand::kSidePrefab); }
+std::string EmoticonSprite(int32_t n) { return Landlord::SeatInfoPanel::kEmoticonPrefix + std::to_string(n); }
+const std::vector<std::string>& PortraitSprites()
+{
+    static const std::vector<std::string> names = {"woman_face_left", "woman_face_right", "man_face_left", "man_face_right"};
+    return names;
+}
+
+std::string AddText(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* shown, int32_t size,
+                    CentredRect rect, bool active = true)
+{
+    return writer.AddGameObject(name, parent, kWidget, {TextOf(shown, size)}, CentredShown(rect, active));
+}
+
+std::string AddButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label, CentredRect rect,
+                      bool active = true)
+{
+    const std::string button = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.85f, 0.55f, 0.15f), Behave<ui::Button>()},
+                                                    CentredShown(rect, active));
+    writer.AddGameObject("Label", button, kWidget, {TextOf(label, 22)}, Centred({0, 0, rect.width - 8, rect.height - 6}));
+    return button;
+}
+
+// A greyed stand-in for a button that is off.
+std::string AddOffButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label, CentredRect rect)
+{
+    const std::string button = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.35f, 0.35f, 0.35f)}, CentredShown(rect, false));
+    writer.AddGameObject("Label", button, kWidget, {TextOf(label, 22, ScriptColor(0.7f, 0.7f, 0.7f))},
+                         Centred({0, 0, rect.width - 8, rect.height - 6}));
+    return button;
+}
+
+// A row whose horizontal layout places the clones of its one hidden template, centred.
+void AddCardRow(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect rect, float width, float height,
+                float step, bool handCard)
+{
+    const std::string row = writer.AddGameObject(
+        name, parent, kRect,
+        {Behave<ui::HorizontalLayoutGroup>([width, step](ui::HorizontalLayoutGroup& group, UiWriting&) {
+            group.set_spacing(step - width);
+            group.set_childForceExpandWidth(false);
+            group.set_childForceExpandHeight(false);
+            group.set_childAlignment(KolviEngine::TextAnchor::MiddleCenter);
+        })},
+        Centred(rect));
+    std::vector<UiBehaviour> card = {SpriteImage(LandlordLargeFace(0x01))};
+    if (handCard)
+        card.push_back(Behave<Landlord::CardView>([](Landlord::CardView& view, UiWriting&) { view.RaiseDistance = kRaise; }));
+    writer.AddGameObject("Card", row, kWidget, std::move(card), CentredShown({0, 0, width, height}, false));
+}
+
+void AddCardArea(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string area = writer.AddGameObject(Landlord::CardAreaPanel::kPanelName, root, kRect,
+                                                  {Behave<Landlord::CardAreaPanel>()}, Centred({0, 0, 1440, 810}));
+    AddCardRow(writer, area, "Hand", {0, -300, 1200, kHandHeight}, kHandWidth, kHandHeight, kHandStep, true);
+    AddCardRow(writer, area, "PlayedOwn", {0, -110, 800, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
+    AddCardRow(writer, area, "PlayedNext", {380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
+    AddCardRow(writer, area, "PlayedPrevious", {-380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
+    AddCardRow(writer, area, "OpenNext", {380, 300, 560, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
+    AddCardRow(writer, area, "OpenPrevious", {-380, 300, 560, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
+    writer.AddGameObject(Landlord::CardAreaPanel::kDealEffect, area, kWidget, {SpriteImage("card_back")},
+                         CentredShown({0, 60, kHandWidth, kHandHeight}, false));
+}
+
+// A turn clock: the seconds' two digits over an emptying fill, hidden until a turn starts.
+void AddClock(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect rect)
+{
+    using Landlord::TurnClockPanel;
+    const std::string clock = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.2f, 0.2f, 0.25f), Behave<TurnClockPanel>()},
+                                                   CentredShown(rect, false));
+    writer.AddGameObject(TurnClockPanel::kFillChild, clock, kWidget, {ColouredImage(0.3f, 0.75f, 0.35f)},
+                         Centred({0, -rect.height / 2 + 4, rect.width - 6, 6}));
+    writer.AddGameObject(TurnClockPanel::kTensChild, clock, kWidget, {SpriteImage("0")}, Centred({-13, 4, 24, 32}));
+    writer.AddGameObject(TurnClockPanel::kUnitsChild, clock, kWidget, {SpriteImage("0")}, Centred({13, 4, 24, 32}));
+    AddText(writer, clock, TurnClockPanel::kLabelChild, "", 14, {0, rect.height / 2 + 10, rect.width, 20});
+}
+
+// The seat areas show while their chair's turn runs; the hint stays up in the own area, whose
+// play and pass are shown on or off by the card rules.
+void AddPlayControls(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::PlayControlPanel;
+    const std::string controls = writer.AddGameObject(PlayControlPanel::kPanelName, root, kRect, {Behave<PlayControlPanel>()},
+                                                      Centred({0, 0, 1440, 810}));
+    const std::string own = writer.AddGameObject(PlayControlPanel::kOwnArea, controls, kRect, {}, CentredShown({0, -190, 700, 80}, false));
+    AddClock(writer, own, PlayControlPanel::kClock, {0, 0, 70, 70});
+    AddButton(writer, own, PlayControlPanel::kPass, "Pass", {-250, 0, 140, 60}, false);
+    AddButton(writer, own, PlayControlPanel::kHint, "Hint", {-110, 0, 120, 60});
+    AddButton(writer, own, PlayControlPanel::kPlay, "Play", {170, 0, 140, 60}, false);
+    AddOffButton(writer, own, PlayControlPanel::kPassOff, "Pass", {-250, 0, 140, 60});
+    AddOffButton(writer, own, PlayControlPanel::kPlayOff, "Play", {170, 0, 140, 60});
+    const std::string next = writer.AddGameObject(PlayControlPanel::kNextArea, controls, kRect, {}, CentredShown({450, 170, 100, 80}, false));
+    AddClock(writer, next, PlayControlPanel::kClock, {0, 0, 70, 70});
+    const std::string previous = writer.AddGameObject(PlayControlPanel::kPreviousArea, controls, kRect, {}, CentredShown({-450, 170, 100, 80}, false));
+    AddClock(writer, previous, PlayControlPanel::kClock, {0, 0, 70, 70});
+    const CentredRect passed[] = {{0, -110, 160, 44}, {380, 90, 160, 44}, {-380, 90, 160, 44}};
+    for (size_t i = 0; i < PlayControlPanel::kPassLabels.size(); ++i)
+        writer.AddGameObject(PlayControlPanel::kPassLabels[i], controls, kWidget,
+                             {TextOf("Pass", 30, ScriptColor(1, 0.85f, 0.3f))}, CentredShown(passed[i], false));
+}
+
+// A seat: its frame (the portrait, name and gold), the hidden and turn marks and, for the other
+// seats, the chat bubble with its line and emoticon.
+void AddSeat(UiSceneWriter& writer, const std::string& panel, const std::string& seat, CentredRect at, bool own)
+{
+    if (!own)
+        writer.AddGameObject(seat + "Frame", panel, kWidget, {ColouredImage(0.1f, 0.25f, 0.2f)}, Centred({at.x, at.y, 150, 190}));
+    writer.AddGameObject(seat + "Portrait", panel, kWidget, {SpriteImage(PortraitSprites()[0])}, Centred({at.x, at.y + 30, 110, 110}));
+    AddText(writer, panel, seat + "Name", "", 20, {at.x, at.y - 45, 150, 26});
+    AddText(writer, panel, seat + "Gold", "", 18, {at.x, at.y - 72, 150, 24});
+    writer.AddGameObject(seat + "Marker", panel, kWidget, {ColouredImage(1.0f, 0.8f, 0.2f)}, CentredShown({at.x, at.y + 100, 30, 14}, false));
+    if (own)
+        return;
+    writer.AddGameObject(seat + "Hidden", panel, kWidget, {TextOf("Empty", 20, ScriptColor(0.7f, 0.7f, 0.7f))},
+                         CentredShown({at.x, at.y, 150, 30}, false));
+    const float towards = at.x < 0 ? 1.0f : -1.0f;
+    const std::string bubble = writer.AddGameObject(seat + "Bubble", panel, kWidget, {ColouredImage(0.95f, 0.95f, 0.9f)},
+                                                    CentredShown({at.x + towards * 190, at.y + 60, 220, 70}, false));
+    writer.AddGameObject("Text", bubble, kWidget, {TextOf("", 18, ScriptColor(0.1f, 0.1f, 0.1f))}, Centred({0, 0, 210, 60}));
+    writer.AddGameObject("Icon", bubble, kWidget, {SpriteImage(EmoticonSprite(0))}, CentredShown({0, 0, 56, 56}, false));
+}
+
+void AddSeatInfo(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string panel = writer.AddGameObject(Landlord::SeatInfoPanel::kPanelName, root, kRect, {Behave<Landlord::SeatInfoPanel>()},
+                                                   Centred({0, 0, 1440, 810}));
+    AddSeat(writer, panel, "Own", {-590, -290, 0, 0}, true);
+    AddSeat(writer, panel, "Seat0", {610, 150, 0, 0}, false);
+    AddSeat(writer, panel, "Seat1", {-610, 150, 0, 0}, false);
+}
+
+// The settlement window, hidden until a hand ends: a row per seat, the seven terms and total,
+// the countdown and the three buttons that close it.
+void AddResult(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::ResultPanel;
+    const std::string panel = writer.AddGameObject(ResultPanel::kPanelName, root, kWidget,
+                                                   {ColouredImage(0.12f, 0.1f, 0.2f), Behave<ResultPanel>()},
+                                                   CentredShown({0, 20, 820, 560}, false));
+    AddText(writer, panel, "Title", "Result", 34, {0, 240, 400, 48});
+    for (size_t i = 0; i < ResultPanel::kRows.size(); ++i)
+    {
+        const float y = 160 - 70 * float(i);
+        const std::string row = writer.AddGameObject(ResultPanel::kRows[i], panel, kRect, {}, Centred({0, y, 760, 60}));
+        writer.AddGameObject("Picture", row, kWidget, {SpriteImage(PortraitSprites()[0])}, Centred({-340, 0, 54, 54}));
+        AddText(writer, row, "Name", "", 22, {-180, 0, 240, 40});
+        AddText(writer, row, "Score", "0", 22, {60, 0, 160, 40});
+        AddText(writer, row, "Plain", "", 18, {180, 0, 60, 40}, false);
+        writer.AddGameObject("Shown", row, kWidget, {TextOf("Open", 18, ScriptColor(0.5f, 0.8f, 1))}, CentredShown({180, 0, 60, 40}, false));
+        writer.AddGameObject("Win", row, kWidget, {TextOf("Win", 24, ScriptColor(1, 0.85f, 0.3f))}, CentredShown({300, 0, 100, 40}, false));
+        writer.AddGameObject("Lose", row, kWidget, {TextOf("Lose", 24, ScriptColor(0.6f, 0.6f, 0.7f))}, CentredShown({300, 0, 100, 40}, false));
+    }
+    AddText(writer, panel, "Extra0", "", 18, {-200, -60, 200, 30}, false);
+    AddText(writer, panel, "Extra1", "", 18, {200, -60, 200, 30}, false);
+    for (int32_t term = 0; term < 7; ++term)
+        AddText(writer, panel, "Factor" + std::to_string(term), "x1", 20, {-330.0f + 110.0f * float(term), -110, 100, 30});
+    AddText(writer, panel, "Total", "1", 30, {0, -160, 300, 44});
+    writer.AddGameObject("CountdownFill", panel, kWidget, {ColouredImage(0.3f, 0.75f, 0.35f)}, Centred({0, -205, 400, 8}));
+    writer.AddGameObject("CountdownTens", panel, kWidget, {SpriteImage("1")}, Centred({330, -160, 24, 32}));
+    writer.AddGameObject("CountdownUnits", panel, kWidget, {SpriteImage("0")}, Centred({356, -160, 24, 32}));
+    AddButton(writer, panel, "Close", "X", {380, 250, 50, 50});
+    AddButton(writer, panel, "Again", "Again", {-120, -245, 180, 54});
+    AddButton(writer, panel, "Leave", "Leave", {120, -245, 180, 54});
+}
+
+void AddTablePrefab(UiSceneWriter& writer)
+{
+    const std::string root = TableRootName();
+    HallContent::AddHallCanvas(writer, root, {Behave<Landlord::CardSpriteTable>(nullptr, [](Landlord::CardSpriteTable& table, UiWriting& writing) {
+                                   // Slots of bytes that are no card stay empty.
+                                   std::vector<bool> dealt(size_t(kFaceSlots), false);
+                                   for (const uint8_t card : LandlordCards())
+                                       dealt[card] = true;
+                                   for (int32_t slot = 0; slot < kFaceSlots; ++slot)
+                                   {
+                                       table.LargeFaces->Add(dealt[size_t(slot)] ? writing.SpriteOf(LandlordLargeFace(uint8_t(slot))) : nullptr);
+                                       table.SmallFaces->Add(dealt[size_t(slot)] ? writing.SpriteOf(LandlordSmallFace(uint8_t(slot))) : nullptr);
+                                   }
+                                   table.AnswerSprites->Add(writing.SpriteOf("answer_no"));
+                                   table.AnswerSprites->Add(writing.SpriteOf("answer_yes"));
+                               })});
+    writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.08f, 0.3f, 0.18f)}, Centred({0, 0, 1440, 810}));
+    AddSeatInfo(writer, root);
+    AddCardArea(writer, root);
+    AddPlayControls(writer, root);
+    AddClock(writer, root, "TurnClockPanel", {0, 40, 70, 70});
+    AddResult(writer, root);
+    // The panels of the table's second share: named places the set-up skips until they land.
+    writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
+                         Centred({0, 0, 10, 10}));
+    for (const char* later : {"LandlordBadgePanel", "BottomCardsPanel", "CardCounterPanel", "MultiplierPanel", "ShowHandPanel",
+                              "TableInfoBar", "PlayerStatusPanel", "TableClockPanel", Landlord::AllHandsCommand::kAllHandsChild})
+        writer.AddGameObject(later, root, kRect, {}, Centred({0, 0, 10, 10}));
+}
+
+void AddSidePrefab(UiSceneWriter& writer)
+{
+    const std::string root = SideRootName();
+    HallContent::AddHallCanvas(writer, root, {}, kSideSortingOrder);
+    for (const char* later : {"SideMenuPanel", "ChatPanel", "SettingsPanel"})
+        writer.AddGameObject(later, root, kRect, {}, Centred({0, 0, 10, 10}));
+}
+} // namespace LandlordWriting
+
+std::vector<uint8_t> LandlordCards()
+{
+    std::vector<uint8_t> cards;
+    for (uint8_t suit = 0; suit < 4; ++suit)
+        for (uint8_t face = 1; face <= 13; ++face)
+            cards.push_back(uint8_t(suit << 4 | face));
+    cards.push_back(kSmallJoker);
+    cards.push_back(kBigJoker);
+    return cards;
+}
+
+std::string LandlordLargeFace(uint8_t card) { return "card_" + std::to_string(card); }
+std::string LandlordSmallFace(uint8_t card) { return "small_card_" + std::to_string(card); }
+
+const std::vector<std::string>& LandlordClipNames()
+{
+    static const std::vector<std::string> names = {GameCore::AssetNameOf(Landlord::CardAreaPanel::kDealClip),
+                                                   GameCore::AssetNameOf(Landlord::ResultPanel::kWinClip),
+                                                   GameCore::AssetNameOf(Landlord::ResultPanel::kLoseClip)};
+    return names;
+}
+
+std::vector<std::string> LandlordSpriteNames()
+{
+    std::vector<std::string> sprites;
+    for (const uint8_t card : LandlordCards())
+        sprites.push_back(LandlordLargeFace(card));
+    for (const uint8_t card : LandlordCards())
+        sprites.push_back(LandlordSmallFace(card));
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        sprites.push_back(std::to_string(digit));
+    for (const std::string& portrait : LandlordWriting::PortraitSprites())
+        sprites.push_back(portrait);
+    for (int32_t n = 0; n < LandlordWriting::kEmoticons; ++n)
+        sprites.push_back(LandlordWriting::EmoticonSprite(n));
+    sprites.push_back("card_back");
+    sprites.push_back("answer_no");
+    sprites.push_back("answer_yes");
+    return sprites;
+}
+
+std::string AddLandlordBundle(BundleDescription& bundle)
+{
+    if (const std::string& error = PlaceholderFont::Shared().FontError(); !error.empty())
+        return error;
+    UiContent::UiSceneWriter writer(bundle);
+    writer.AddScripts({&KolviEngine::UI::CanvasScaler::Class(), &KolviEngine::UI::GraphicRaycaster::Class(), &KolviEngine::UI::Image::Class(), &KolviEngine::UI::Text::Class(),
+                       &KolviEngine::UI::Button::Class(), &KolviEngine::UI::HorizontalLayoutGroup::Class(), &Landlord::CardSpriteTable::Class(),
+                       &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
+                       &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class()});
+    for (const uint8_t card : LandlordCards())
+        writer.AddSprite(LandlordLargeFace(card), CardArt(card));
+    // The open and played cards show the same picture smaller, named apart so drawn art can differ.
+    for (const uint8_t card : LandlordCards())
+        writer.AddSprite(LandlordSmallFace(card), CardArt(card));
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        writer.AddSprite(std::to_string(digit), DigitArt(digit));
+    const ColorRGBA32 portraitColours[] = {ColorRGBA32(200, 90, 140, 255), ColorRGBA32(190, 110, 160, 255), ColorRGBA32(70, 110, 200, 255),
+                                           ColorRGBA32(90, 130, 210, 255)};
+    for (size_t i = 0; i < LandlordWriting::PortraitSprites().size(); ++i)
+        writer.AddSprite(LandlordWriting::PortraitSprites()[i], ButtonArt(i < 2 ? "W" : "M", portraitColours[i]));
+    for (int32_t n = 0; n < LandlordWriting::kEmoticons; ++n)
+        writer.AddSprite(LandlordWriting::EmoticonSprite(n), LampArt(ColorRGBA32(uint8_t(120 + 16 * n), 200, uint8_t(60 + 20 * n), 255), true));
+    writer.AddSprite("card_back", ButtonArt("", ColorRGBA32(40, 70, 160, 255)));
+    writer.AddSprite("answer_no", ButtonArt("No", ColorRGBA32(150, 50, 50, 255)));
+    writer.AddSprite("answer_yes", ButtonArt("Yes", ColorRGBA32(50, 140, 60, 255)));
+    writer.AddFont();
+    LandlordWriting::AddTablePrefab(writer);
+    LandlordWriting::AddSidePrefab(writer);
+    const std::vector<std::string>& clips = LandlordClipNames();
+    for (size_t i = 0; i < clips.size(); ++i)
+        writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
+    writer.ListInBundle({LandlordWriting::TableRootName(), LandlordWriting::SideRootName()}, LandlordSpriteNames(), clips);
+    return "";
+}
+
+void AddLandlordScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    UiContent::UiSceneWriter writer(description, scene, LandlordWriting::kFirstSceneIdentifier);
+    writer.AddScripts({&KolviEngine::UI::CanvasScaler::Class(), &KolviEngine::UI::GraphicRaycaster::Class(), &Landlord::LandlordTableController::Class()});
+    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+        object.SetTag(LandlordWriting::kMainCameraTag);
+        object.QueryTransform()->SetLocalPosition(Vector3f(0, 0, -10));
+        Camera& camera = *object.QueryComponent<Camera>();
+        camera.SetClearFlags(LandlordWriting::kSolidColorClear);
+        camera.SetBackgroundColor(ColorRGBAf(0.05f, 0.18f, 0.1f, 1.0f));
+    });
+    // The controller's start runs the set-up commands, which place the two prefabs from the bundle.
+    HallContent::AddHallCanvas(writer, "LandlordCanvas", {UiContent::Behave<Landlord::LandlordTableController>()});
+}
+} // namespace GamesContent
