@@ -9,4 +9,3 @@ class CloudScriptCalls;
 // The runtime's implementations; the script message bridge installs them with itself.
 NetworkScriptCalls& GetRuntimeNetworkScriptCalls();
 CloudService::CloudScriptCalls& GetRuntimeCloudScriptCalls();
-
