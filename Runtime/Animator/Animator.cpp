@@ -20,6 +20,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
@@ -369,7 +370,27 @@ void Animator::RecomputeVisibility()
 
 void Animator::SetVisible(bool visible)
 {
+    const bool wasVisible = m_RenderVisible;
     m_RenderVisible = visible;
+    if (wasVisible || !visible)
+        return;
+    DirectorGraph* graph = GetGraph();
+    const TimeManager* time = GetTimeManagerPtr();
+    if (!graph || !time || !HasCompleteEvaluationData())
+        return;
+    const float delta =
+        m_UpdateMode == kUpdateUnscaledTime ? float(time->GetUnscaledDeltaTime()) : time->GetDeltaTime();
+    if (delta == 0.0f)
+        return;
+    const bool firstEvalWasSet = m_AvatarMemory->m_FirstEval;
+    m_AvatarMemory->m_FirstEval = true;
+    if (!m_OwnedController)
+        return;
+    // Shown again: this frame's pose at once, not a frame late.
+    graph->Advance(delta, graph->m_FrameData.m_TimeScale);
+    dynamic_array<DirectorBinding> single{kMemTempAlloc};
+    single.push_back(DirectorBinding{graph, this, 0, m_BoundPlayable, 0});
+    UpdateBatch(single, m_CullingMode == kCullCompletely || firstEvalWasSet, true, true);
 }
 
 void Animator::OnRendererEvent(void* userData, Object* sender, int32_t kind)

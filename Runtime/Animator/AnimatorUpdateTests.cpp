@@ -13,6 +13,9 @@
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/GameObjects/RootMotionRecord.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -28,11 +31,64 @@ namespace animator_update_tests
 using namespace pelvaro;
 using namespace pelvaro::animation;
 
+// Hears the animator's root motion and IK messages; asks for "OnAnimatorMove" when told to, and
+// takes the built-in root motion when told to.
+class RootMotionReceiver : public Behaviour
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(RootMotionReceiver, Behaviour, 39, false)
+public:
+    RootMotionReceiver(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnAnimatorMove, &OnMove, kOnAnimatorMove.parameterType);
+        RegisterMessageHandler(kClassID, kOnAnimatorMoveBuiltin, &OnBuiltin, kOnAnimatorMoveBuiltin.parameterType);
+        RegisterMessageHandler(kClassID, kOnAnimatorIK, &OnIK, kOnAnimatorIK.parameterType);
+    }
+    // The animator's bits for "OnAnimatorMove" and "OnAnimatorIK" receivers.
+    uint32_t GetSupportedMessages() override { return wantsMove ? 0x40u | 0x80u : 0x80u; }
+
+    bool wantsMove = false;
+    bool takesBuiltin = false;
+    int32_t moves = 0;
+    int32_t builtins = 0;
+    std::vector<int32_t> ikLayers;
+    RootMotionRecord lastRecord;
+
+protected:
+    ~RootMotionReceiver() override = default;
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+private:
+    static void OnMove(Object& receiver, int32_t, MessageData&) { ++static_cast<RootMotionReceiver&>(receiver).moves; }
+    static void OnBuiltin(Object& receiver, int32_t, MessageData& data)
+    {
+        RootMotionReceiver& self = static_cast<RootMotionReceiver&>(receiver);
+        ++self.builtins;
+        RootMotionRecord& record = *static_cast<RootMotionRecord*>(data.value.pointer);
+        self.lastRecord = record;
+        if (self.takesBuiltin)
+            record.handled = 1;
+    }
+    static void OnIK(Object& receiver, int32_t, MessageData& data)
+    {
+        static_cast<RootMotionReceiver&>(receiver).ikLayers.push_back(data.GetInt());
+    }
+};
+
 void RegisterUpdateTestClasses(ClassRegistry& registry)
 {
     RegisterAnimatorClasses(registry);
     RegisterRendererClasses(registry);
     RegisterClassCallbacksOf<TimeManager>(registry);
+    RegisterClassCallbacksOf<RootMotionReceiver>(registry, &RootMotionReceiver::InitializeClass);
+}
+
+bool g_RenderersVisible = false;
+bool RendererVisibleForTest(const Object&)
+{
+    return g_RenderersVisible;
 }
 
 // The clip moves "Arm" from (0, 0, 0) at 0 s to (1, 2, 3) at 1 s, linearly.
@@ -93,9 +149,12 @@ struct AnimatorUpdateTest : ::testing::Test
     };
     // An animator playing the controller over a root and its child "Arm" (held at (5, 5, 5)); with
     // a renderer on the arm when asked.
-    Character Animated(int32_t cullingMode, bool renderer)
+    Character Animated(int32_t cullingMode, bool renderer, int32_t updateMode = Animator::kUpdateNormal,
+                       bool receiver = false)
     {
-        Kolvi::GameObject& gameObject = CreateGameObject("Animated", {"Transform", "Animator"});
+        Kolvi::GameObject& gameObject =
+            receiver ? CreateGameObject("Animated", {"Transform", "Animator", "RootMotionReceiver"})
+                     : CreateGameObject("Animated", {"Transform", "Animator"});
         Transform* root = gameObject.QueryTransform();
         roots.push_back(root);
         Kolvi::GameObject& arm = renderer ? CreateGameObject("Arm", {"Transform", "MeshRenderer"})
@@ -104,6 +163,7 @@ struct AnimatorUpdateTest : ::testing::Test
         arm.QueryTransform()->SetLocalPosition(Vector3f(5, 5, 5));
         Animator& animator = *gameObject.QueryComponent<Animator>();
         animator.SetCullingMode(cullingMode);
+        animator.SetUpdateMode(updateMode);
         animator.RebuildRenderers();
         animator.SetControllerReference(PPtr<RuntimeAnimatorController>(controller));
         return {&animator, arm.QueryTransform()};
@@ -214,6 +274,89 @@ TEST_F(AnimatorUpdateTest, TheUpdateModePicksThePassesPhases)
         EXPECT_EQ(callbacks[0].phase, c.stateMachinePhase) << "mode " << c.updateMode;
         EXPECT_EQ(callbacks[1].phase, c.writePhase) << "mode " << c.updateMode;
         EXPECT_NE(callbacks[0].function, callbacks[1].function);
+    }
+}
+
+TEST_F(AnimatorUpdateTest, AtTimeScaleZeroOnlyTheUnscaledAnimatorOfTheBatchAdvances)
+{
+    const Character normal = Animated(Animator::kCullAlwaysAnimate, false, Animator::kUpdateNormal);
+    const Character unscaled = Animated(Animator::kCullAlwaysAnimate, false, Animator::kUpdateUnscaledTime);
+    time->SetTimeScale(0.0f);
+    for (int32_t frame = 0; frame < 30; ++frame)
+        Frame(*normal.animator);
+    const double unscaledTime = unscaled.animator->GetGraph()->m_FrameData.m_Time;
+    EXPECT_NEAR(unscaledTime, 0.5, 1.0 / 60) << "30 unscaled frames";
+    EXPECT_NEAR(unscaled.arm->GetLocalPosition().y, kArmEnd[1] * float(unscaledTime), 1e-5f);
+    EXPECT_EQ(normal.animator->GetGraph()->m_FrameData.m_Time, 0.0);
+    EXPECT_EQ(normal.arm->GetLocalPosition().y, 0.0f) << "the clip's start, written every frame";
+    EXPECT_TRUE(normal.animator->GetAvatarMemory()->m_FirstEval) << "no write pass with time has run";
+    EXPECT_FALSE(unscaled.animator->GetAvatarMemory()->m_FirstEval);
+}
+
+TEST_F(AnimatorUpdateTest, BecomingVisibleWritesThePoseAtOnce)
+{
+    g_RenderersVisible = false;
+    Animator::SetRendererVisibleQuery(&RendererVisibleForTest);
+    const Character character = Animated(Animator::kCullUpdateTransforms, true);
+    Animator& animator = *character.animator;
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(animator);
+    EXPECT_EQ(character.arm->GetLocalPosition().x, 5.0f);
+    const double before = animator.GetGraph()->m_FrameData.m_Time;
+    g_RenderersVisible = true;
+    character.arm->GetGameObject().QueryComponent<MeshRenderer>()->RendererBecameVisible();
+    EXPECT_TRUE(animator.IsRenderVisible());
+    const double after = animator.GetGraph()->m_FrameData.m_Time;
+    EXPECT_NEAR(after - before, 1.0 / 60, 1e-6) << "advanced by the frame's delta";
+    EXPECT_NEAR(character.arm->GetLocalPosition().x, kArmEnd[0] * float(after), 1e-5f) << "written before the next frame";
+    Animator::SetRendererVisibleQuery(nullptr);
+    g_RenderersVisible = false;
+}
+
+TEST_F(AnimatorUpdateTest, RootMotionGoesToOnAnimatorMoveOrTheBuiltinReceiver)
+{
+    struct Case
+    {
+        bool applyRootMotion;
+        bool wantsMove;
+        bool takesBuiltin;
+        int32_t moves;
+        int32_t builtins;
+    };
+    constexpr int32_t kFrames = 5;
+    const Case cases[] = {
+        {false, false, false, 0, 0},
+        {true, false, false, 0, kFrames},
+        {true, false, true, 0, kFrames},
+        {true, true, false, kFrames, 0},
+        {false, true, false, kFrames, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const Character character = Animated(Animator::kCullAlwaysAnimate, false, Animator::kUpdateNormal, true);
+        Animator& animator = *character.animator;
+        Transform& root = *animator.GetGameObject().QueryTransform();
+        root.SetPosition(Vector3f(7, 0, 0));
+        animator.SetApplyRootMotion(c.applyRootMotion);
+        RootMotionReceiver& receiver = *animator.GetGameObject().QueryComponent<RootMotionReceiver>();
+        receiver.wantsMove = c.wantsMove;
+        receiver.takesBuiltin = c.takesBuiltin;
+        animator.GetGameObject().UpdateSupportedMessages();
+        for (int32_t frame = 0; frame < kFrames; ++frame)
+            Frame(animator);
+        EXPECT_EQ(receiver.moves, c.moves) << c.applyRootMotion << c.wantsMove << c.takesBuiltin;
+        EXPECT_EQ(receiver.builtins, c.builtins) << c.applyRootMotion << c.wantsMove << c.takesBuiltin;
+        if (c.builtins > 0)
+        {
+            // A generic clip without root curves has no motion to give.
+            EXPECT_EQ(receiver.lastRecord.deltaPosition, Vector3f::zero);
+            EXPECT_EQ(receiver.lastRecord.gravityWeight, 0.0f);
+        }
+        EXPECT_EQ(root.GetPosition(), Vector3f(7, 0, 0)) << "nothing moves the root";
+        EXPECT_TRUE(receiver.ikLayers.empty()) << "no human, no IK pass";
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
     }
 }
 
