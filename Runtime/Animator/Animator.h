@@ -6,6 +6,7 @@
 // per-frame update come with the animator runtime. Main thread.
 #include <vector>
 
+#include "Runtime/Animator/AvatarPlayback.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Animator/Evaluation/Allocator.h"
 #include "Runtime/Animator/Playables/AnimationPlayable.h"
@@ -132,12 +133,21 @@ public:
     // The controller bindings' defaults written to the scene.
     void WriteDefaultValues();
     const pelvaro::animation::AnimationEvaluationContext& GetEvaluationContext() const { return m_Context; }
+    // The fence of the animator's last job; work chained on it runs after that job, and work
+    // stored in it is waited for before the animator touches its data again.
+    JobFence& GetJobFence() { return m_JobFence; }
 
     // The last evaluation's root motion in world space.
     const pelvaro::math::float4& GetDeltaPosition() const { return m_DeltaPosition; }
     const pelvaro::math::float4& GetDeltaRotation() const { return m_DeltaRotation; }
     const pelvaro::math::float4& GetVelocity() const { return m_Velocity; }
     const pelvaro::math::float4& GetAngularVelocity() const { return m_AngularVelocity; }
+    // The recorder: mode 0 off (nothing here switches it on), 1 playback, 2 recording.
+    AvatarPlayback& GetPlayback() { return m_Playback; }
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // Recording with a speed of 0 or more: a frame of the avatar and controller memory at
+    // speed x delta.
+    void AdvancePlayback(float delta);
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
 
@@ -260,4 +270,6 @@ private:
     pelvaro::math::float4 m_AngularVelocity{0, 0, 0, 0};
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
+    AvatarPlayback m_Playback{kMemAnimation};
+    int32_t m_RecorderMode = 0;
 };

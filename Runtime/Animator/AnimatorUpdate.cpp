@@ -275,6 +275,7 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
         if (Transform* root = animatorupdate::RootOf(animator))
             if (animator.m_HasTransformHierarchy || animator.m_AvatarConstant)
                 FlushHierarchyChanges(*root);
+        animator.AdvancePlayback(entry.delta);
         if (entry.delta != 0.0f && animator.m_AvatarMemory)
             animator.m_AvatarMemory->m_FirstEval = false;
     }
@@ -375,6 +376,13 @@ void Animator::WriteJob(void* userData)
     // An optimized hierarchy's exposed transforms are written from the affine pose, which the
     // flattened write builds; until then its pose is only marked current.
     animator.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+void Animator::AdvancePlayback(float delta)
+{
+    if (m_RecorderMode != 2 || m_Speed < 0.0f || !GetRuntimeController() || !m_OwnedController || !m_AvatarMemory)
+        return;
+    m_Playback.RecordFrame(*m_AvatarMemory, m_OwnedController->GetControllerMemory(), m_Speed * delta);
 }
 
 bool Animator::SendStateMachineMessages(uint32_t mask)
