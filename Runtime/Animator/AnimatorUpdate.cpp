@@ -11,6 +11,7 @@
 #include "Runtime/Animator/Evaluation/MotionOutput.h"
 #include "Runtime/Animator/Evaluation/VectorMath.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -51,6 +52,19 @@ float4 Vector(const float4& v)
 {
     return {v.x, v.y, v.z, 0};
 }
+
+// Script code run while it lives cannot destroy components at once: the batch still walks them.
+class ForbidImmediateDestruction
+{
+public:
+    ForbidImmediateDestruction() : m_WasForbidden(IsDestroyImmediateForbidden()) { SetDestroyImmediateForbidden(true); }
+    ~ForbidImmediateDestruction() { SetDestroyImmediateForbidden(m_WasForbidden); }
+    ForbidImmediateDestruction(const ForbidImmediateDestruction&) = delete;
+    ForbidImmediateDestruction& operator=(const ForbidImmediateDestruction&) = delete;
+
+private:
+    bool m_WasForbidden;
+};
 
 // One job a animator, at most as many as the batch holds; the list lives on the stack unless it
 // is too large for it.
@@ -179,9 +193,12 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
         }
         animatorupdate::JobList jobs(candidates.size());
         jobs.Run(&Animator::EvaluateJob, candidates);
-        for (Animator* animator : candidates)
-            if (animator->HasCompleteEvaluationData())
-                animator->SendStateMachineMessages(animatorupdate::kEnterExitUpdateMessages);
+        {
+            const animatorupdate::ForbidImmediateDestruction forbid;
+            for (Animator* animator : candidates)
+                if (animator->HasCompleteEvaluationData())
+                    animator->SendStateMachineMessages(animatorupdate::kEnterExitUpdateMessages);
+        }
         for (Animator* animator : candidates)
         {
             if (!animator->HasCompleteEvaluationData())
@@ -261,6 +278,7 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
         }
     }
     jobs.Run(&Animator::WriteJob, candidates);
+    const animatorupdate::ForbidImmediateDestruction forbid;
     for (const AnimatorBatch& entry : entries)
     {
         Animator& animator = *entry.animator;
@@ -412,7 +430,10 @@ void Animator::ApplyRootMotion()
         gameObject->SendMessageAny(kOnAnimatorMove, none);
         handled = true;
     }
-    handled |= SendStateMachineMessages(animatorupdate::kMoveMessages);
+    {
+        const animatorupdate::ForbidImmediateDestruction forbid;
+        handled |= SendStateMachineMessages(animatorupdate::kMoveMessages);
+    }
     if (!handled)
     {
         if (m_ApplyRootMotion)
@@ -480,6 +501,9 @@ void Animator::SendAnimatorIK(int32_t layer)
         MessageData data = MessageData::Int(layer);
         gameObject->SendMessageAny(kOnAnimatorIK, data);
     }
-    SendStateMachineMessages(animatorupdate::kIKMessages);
+    {
+        const animatorupdate::ForbidImmediateDestruction forbid;
+        SendStateMachineMessages(animatorupdate::kIKMessages);
+    }
     m_Status &= ~kStatusIK;
 }
