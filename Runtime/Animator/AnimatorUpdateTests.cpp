@@ -360,6 +360,27 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToOnAnimatorMoveOrTheBuiltinReceiver)
     }
 }
 
+TEST_F(AnimatorUpdateTest, AnAnimatePhysicsAnimatorRunsInTheFixedStepsOnly)
+{
+    const Character character = Animated(Animator::kCullAlwaysAnimate, false, Animator::kUpdateAnimatePhysics);
+    Animator& animator = *character.animator;
+    time->SetFixedDeltaTime(0.02f);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Frame(animator);
+    EXPECT_EQ(character.arm->GetLocalPosition().x, 5.0f) << "the frame's phases leave it alone";
+    DirectorManager& manager = GetDirectorManager();
+    for (int32_t step = 0; step < 10; ++step)
+    {
+        manager.AdvanceFixedClocks();
+        manager.RunPhase(kDirectorPhaseFixedUpdate);
+        manager.RunPhase(kDirectorPhaseAfterFixedPhysics);
+    }
+    const double fixedTime = animator.GetGraph()->m_FrameData.m_Time;
+    EXPECT_NEAR(fixedTime, 0.2, 1e-5) << "ten fixed steps of 0.02 s";
+    EXPECT_NEAR(character.arm->GetLocalPosition().z, kArmEnd[2] * float(fixedTime), 1e-5f);
+    EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+}
+
 TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)
 {
     EXPECT_FALSE(Animator::JobListNeedsHeap(1));
