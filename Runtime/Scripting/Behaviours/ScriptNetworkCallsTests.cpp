@@ -253,7 +253,9 @@ TEST_F(ScriptNetworkCallsTest, AMethodWithoutTheAttributeOrAThrowingOneIsReporte
 TEST_F(ScriptNetworkCallsTest, AClassResolvesANameOnceAndTheViewsScriptsAreTakenAsTheyAreNow)
 {
     const auto hit = [](int32_t value) { return [value](NetKit::BitStream& r) { r.WriteUInt32(uint32_t(value)); }; };
-    // No script yet: the call finds nothing.
+    // No script yet: the call finds nothing. The kit knows the name already (as when another
+    // object's script registered it), so the call reaches the view.
+    m_Manager->RegisterRPCName("Hit");
     Receive("Hit", hit(1));
     EXPECT_EQ(m_Log.CountMessage("RPC call failed because the function 'Hit' does not exist in any script attached "
                                  "to'Gunner'"),
