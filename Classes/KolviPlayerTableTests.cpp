@@ -26,6 +26,7 @@
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Classes/SlotTableTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/FishingTable.h"
@@ -455,76 +456,25 @@ constexpr Capture kSlotCaptures[] = {
     {"PlayerTableSlotBonus", "Bonus", 150},
 };
 
-// The machine's phase: the bonus ring or the double-up while shown, else its state 1 to 6.
-std::string SlotPhase()
-{
-    using namespace SlotMachine;
-    if (!ButtonPanel::Instance() || !ReelController::Instance())
-        return "";
-    if (BonusRing* ring = BonusRing::Instance(); ring && ring->Panel && ring->Panel->get_activeSelf())
-        return "Bonus";
-    if (DoubleUpPanel* dice = DoubleUpPanel::Instance(); dice && dice->Root && dice->Root->get_activeSelf())
-        return "Dice";
-    return "State" + std::to_string(SlotData::get_Instance().State);
-}
+using slottabletest::SlotPhase;
 
 // The slot's taps are its phase actions.
 std::string NoSlotBets(TouchDriver&, int64_t) { return ""; }
 
-// One tap of the player's: in the phase's nth stand, at least so many frames in, once its control
-// (1 to 9 of the button panel, 0 the double-up's first guess) can be used.
-struct SlotTap
-{
-    const char* phase;
-    int32_t occurrence;
-    int64_t framesIn;
-    int32_t control;
-};
-
-// Credit in, bet and the first spin (no win); the second spin (two lines) and its collect; the
-// third spin (one line), its double-up, the guess and the collect of the doubled win.
-constexpr SlotTap kSlotTaps[] = {
-    {"State1", 1, 0, 8}, {"State1", 1, 0, 9}, {"State1", 1, 0, 1}, {"State6", 1, 30, 1}, {"State5", 1, 30, 3},
-    {"State6", 2, 30, 1}, {"State5", 2, 30, 6}, {"Dice", 1, 60, 0},  {"Dice", 1, 240, 3},
-};
-// Frames between two taps, so each answer is in before the next request.
-constexpr int64_t kSlotTapGap = 30;
-
 std::string SlotPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
 {
-    using namespace SlotMachine;
-    static std::string lastPhase;
-    static std::map<std::string, int32_t> stands;
-    static size_t next = 0;
-    static int64_t sinceTap = kSlotTapGap;
-    if (phase != lastPhase)
-    {
-        lastPhase = phase;
-        ++stands[phase];
-    }
-    ++sinceTap;
-    if (next >= std::size(kSlotTaps) || sinceTap < kSlotTapGap)
+    static slottabletest::SlotTaps taps;
+    const std::optional<std::string> path = taps.Due(phase, framesIn);
+    if (!path)
         return "";
-    const SlotTap& tap = kSlotTaps[next];
-    if (phase != tap.phase || stands[phase] != tap.occurrence || framesIn < tap.framesIn)
-        return "";
-    std::string path;
-    if (tap.control == 0)
-        path = std::string(SlotAssets::kRootName) + "/DoubleUp/Root/GuessA";
-    else if (ButtonPanel::Instance()->IsInteractable(tap.control))
-        path = std::string(SlotAssets::kRootName) + "/Buttons/Control" + std::to_string(tap.control);
-    else
-        return "";
-    const std::optional<uikit::Point> centre = fingers.WidgetCentre(path);
-    // The guesses show once the cup's second shake is over.
-    if (!centre && tap.control == 0)
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(*path);
+    if (!centre && taps.MayBeHidden())
         return "";
     if (!centre)
-        return "no " + path + " on the screen";
-    std::fprintf(stderr, "slot tap %zu: %s in %s\n", next, path.c_str(), phase.c_str());
+        return "no " + *path + " on the screen";
+    std::fprintf(stderr, "slot tap %zu: %s in %s\n", taps.Next(), path->c_str(), phase.c_str());
     fingers.Tap(*centre);
-    ++next;
-    sinceTap = 0;
+    taps.Tapped();
     return "";
 }
 
