@@ -128,6 +128,9 @@ public:
     static int32_t ViewSeat(int32_t chair, int32_t own);
     int32_t ViewSeat(int32_t chair) const;
     int32_t OwnChair() const;
+    // The chair's voice and portrait prefix by its `Sexes` byte (1 one prefix, else the other);
+    // a chair outside the table takes the second.
+    std::string_view VoicePrefix(int32_t chair) const;
     int32_t TotalMultiplier() const;
     int32_t DoublingFactor() const;
     int32_t ShowFactor() const;
