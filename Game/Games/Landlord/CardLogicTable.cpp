@@ -278,6 +278,6 @@ void CardLogic::ApplyRules(const LandlordScene23& scene)
 std::string_view CardLogic::VoicePrefix(int32_t chair) const
 {
     const bool first = chair >= 0 && chair < int32_t(kChairs) && Sexes[size_t(chair)] == 1;
-    return first ? "man" : "woman";
+    return kVoicePrefixes[first ? 0 : 1];
 }
 } // namespace Landlord

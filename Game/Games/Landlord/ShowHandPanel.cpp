@@ -88,6 +88,11 @@ void ShowHandPanel::Answer(int32_t value)
     GameController::Instance()->SendMsg68(LandlordMsg68{uint8_t(CardLogic::get_Instance().OwnChair()), value});
 }
 
+std::string ShowHandPanel::VoiceClip(std::string_view prefix, int32_t value)
+{
+    return std::string(kVoiceFolder) + std::string(prefix) + (value < 1 ? kNoSuffix : kYesSuffix);
+}
+
 // The buttons' holders; a button straight under the panel is shown itself, so the panel stays up.
 void ShowHandPanel::ShowButtons(bool shown)
 {
@@ -129,7 +134,7 @@ void ShowHandPanel::ShowAnswer(int32_t chair, int32_t value)
         mark->set_sprite(sprites ? CardSpriteTable::Face(sprites->AnswerSprites.Get(), value) : nullptr);
         mark->get_gameObject()->SetActive(true);
     }
-    LastVoice = std::string(kVoiceFolder) + std::string(logic.VoicePrefix(chair)) + (value < 1 ? kNoSuffix : kYesSuffix);
+    LastVoice = VoiceClip(logic.VoicePrefix(chair), value);
     const sr::Ref<KolviEngine::AudioClip> clip = TableAssetLoader::get_Instance().LoadAudioClip(LastVoice);
     if (clip && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
         GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false, 0);

@@ -41,6 +41,8 @@ public:
     void Awake() { BindChildren(); }
     void BindChildren();
     void Answer(int32_t value);
+    // The answer's voice clip in the voice of the prefix: no below 1, else yes.
+    static std::string VoiceClip(std::string_view prefix, int32_t value);
     void OnYes() { Answer(1); }
     void OnNo() { Answer(0); }
 
