@@ -8,6 +8,7 @@
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardViews.h"
 #include "Game/Games/Landlord/LandlordTablePanel.h"
+#include "Game/Games/Landlord/MultiplierPanel.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
@@ -122,6 +123,22 @@ void AddClock(UiSceneWriter& writer, const std::string& parent, const std::strin
     writer.AddGameObject(Clock::kTensChild, clock, kWidget, {SpriteImage("0")}, Centred({-13, 4, 24, 32}));
     writer.AddGameObject(Clock::kUnitsChild, clock, kWidget, {SpriteImage("0")}, Centred({13, 4, 24, 32}));
     AddText(writer, clock, Clock::kLabelChild, "", 14, {0, rect.height / 2 + 10, rect.width, 20});
+}
+
+// The local multiplier at the top (its label and frame shown once a hand starts, the digits as
+// its number needs them) and the auto-play button by the hand's right end.
+void AddMultiplier(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::MultiplierPanel;
+    const std::string panel = writer.AddGameObject(MultiplierPanel::kPanelName, root, kRect, {Behave<MultiplierPanel>()},
+                                                   Centred({0, 0, 1440, 810}));
+    writer.AddGameObject(MultiplierPanel::kNumberFrame, panel, kWidget, {ColouredImage(0.2f, 0.2f, 0.25f)},
+                         CentredShown({10, 360, 130, 50}, false));
+    AddText(writer, panel, MultiplierPanel::kTimesLabel, "x", 26, {-40, 360, 30, 40}, false);
+    const char* digits[] = {MultiplierPanel::kHundreds, MultiplierPanel::kTens, MultiplierPanel::kUnits};
+    for (int32_t i = 0; i < 3; ++i)
+        writer.AddGameObject(digits[i], panel, kWidget, {SpriteImage("0")}, CentredShown({-10.0f + 26.0f * float(i), 360, 24, 32}, false));
+    AddButton(writer, panel, MultiplierPanel::kAutoPlay, "Auto", {620, -330, 120, 54});
 }
 
 // The show-hand question, closed until it opens: a clock and an answer mark by each seat (the
@@ -254,10 +271,11 @@ void AddTablePrefab(UiSceneWriter& writer)
     AddClock(writer, root, "TurnClockPanel", {0, 40, 70, 70});
     AddResult(writer, root);
     AddShowHand(writer, root);
+    AddMultiplier(writer, root);
     // The panels of the table's second share: named places the set-up skips until they land.
     writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
                          Centred({0, 0, 10, 10}));
-    for (const char* later : {"LandlordBadgePanel", "BottomCardsPanel", "CardCounterPanel", "MultiplierPanel", "TableInfoBar",
+    for (const char* later : {"LandlordBadgePanel", "BottomCardsPanel", "CardCounterPanel", "TableInfoBar",
                               "PlayerStatusPanel", "TableClockPanel", Landlord::AllHandsCommand::kAllHandsChild})
         writer.AddGameObject(later, root, kRect, {}, Centred({0, 0, 10, 10}));
 }
@@ -326,7 +344,7 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &KolviEngine::UI::Button::Class(), &KolviEngine::UI::HorizontalLayoutGroup::Class(), &Landlord::CardSpriteTable::Class(),
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
                        &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class(),
-                       &Landlord::ClockPanel::Class(), &Landlord::ShowHandPanel::Class()});
+                       &Landlord::ClockPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.
