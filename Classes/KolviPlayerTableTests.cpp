@@ -31,6 +31,7 @@
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/BankerTableContent.h"
+#include "Content/Games/LandlordTable.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/TableContents.h"
@@ -65,6 +66,9 @@
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Games/BankerAreas/TableEventHandlers.h"
 #include "Game/Games/BankerAreas/TableLoader.h"
+#include "Game/Games/Landlord/CardAreaPanel.h"
+#include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
@@ -563,6 +567,120 @@ std::string GemPlay(TouchDriver&, int64_t)
 
 const TableGame kGemGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &GemPlay, nullptr, kGemCaptures};
 
+// The landlord table against its demo round: the own 17 cards dealt, fanned and sorted high to
+// low when the own lead comes; the two fives raised by a tap each; and the pair played (the demo
+// server takes the play request only with those two cards in the order tapped, then shows the
+// play and passes the turn to the chair before the own, which plays next).
+constexpr Capture kLandlordCaptures[] = {
+    {"PlayerTableLandlordDealt", "Turn", 20},
+    {"PlayerTableLandlordSelected", "Turn", 90},
+    {"PlayerTableLandlordPlayed", "Played", 60},
+};
+constexpr uint8_t kLandlordTapped[] = {0x05, 0x15};
+constexpr size_t kLandlordHand = 17;
+
+// The table's phase: waiting for the deal, dealing, the own turn (its area shown), the turn of
+// the chair that plays after the own (own chair - 1, shown in the previous seat's area).
+std::string LandlordPhase()
+{
+    using namespace Landlord;
+    const sr::Ref<CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<CardAreaPanel>();
+    const sr::Ref<PlayControlPanel> controls = KolviEngine::Object::FindObjectOfType<PlayControlPanel>();
+    if (!cards || !controls || !controls->OwnArea || !controls->PreviousArea)
+        return "";
+    if (controls->PreviousArea->get_gameObject()->get_activeSelf())
+        return "Played";
+    if (controls->OwnArea->get_gameObject()->get_activeSelf())
+        return "Turn";
+    return cards->HandViews->Count() > 0 ? "Dealing" : "Waiting";
+}
+
+Landlord::CardView* LandlordHandView(uint8_t card)
+{
+    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
+    for (int32_t i = 0; cards && i < cards->HandViews->Count(); ++i)
+        if (Landlord::CardView* view = (*cards->HandViews)[i].Get(); view && view->Data && view->Data->Card == card)
+            return view;
+    return nullptr;
+}
+
+// The dealt hand as the table shows it: every card once, high to low.
+std::string CheckLandlordHand()
+{
+    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
+    const std::vector<uint8_t> shown = cards->HandCards();
+    if (shown.size() != kLandlordHand)
+        return "the own hand shows " + std::to_string(shown.size()) + " cards";
+    for (size_t i = 1; i < shown.size(); ++i)
+        if (Landlord::CardLogic::RanksBelow(shown[i - 1], shown[i]))
+            return "the own hand is not sorted high to low at card " + std::to_string(i);
+    return "";
+}
+
+// The raised cards and the selection: the two fives and nothing else.
+std::string CheckLandlordSelection()
+{
+    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
+    std::vector<uint8_t> raised;
+    for (int32_t i = 0; i < cards->HandViews->Count(); ++i)
+        if ((*cards->HandViews)[i]->IsSelected())
+            raised.push_back(uint8_t((*cards->HandViews)[i]->Data->Card));
+    std::sort(raised.begin(), raised.end());
+    if (raised != std::vector<uint8_t>(std::begin(kLandlordTapped), std::end(kLandlordTapped)))
+        return "the taps raised " + std::to_string(raised.size()) + " cards, not the two fives";
+    if (Landlord::CardLogic::get_Instance().SelectedCount() != 2)
+        return "the selection holds " + std::to_string(Landlord::CardLogic::get_Instance().SelectedCount()) + " cards";
+    return "";
+}
+
+std::string NoLandlordBets(TouchDriver&, int64_t) { return ""; }
+
+// In the own turn: the hand checked, a tap on each five's visible strip (the next card covers
+// its centre: 28 canvas units, 14 points, to the left), the selection checked, then the play.
+std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    if (phase != "Turn")
+        return "";
+    // Every hand card's clone has the same name, so a path finds only the first: the card's own
+    // rectangle gives its point (the overlay canvas in pixels, y up; the window's 720 x 405 points
+    // run down).
+    const auto tapCard = [&fingers](uint8_t card) -> std::string {
+        Landlord::CardView* view = LandlordHandView(card);
+        const sr::Ref<KolviEngine::RectTransform> rect =
+            view ? sr::As<KolviEngine::RectTransform>(view->get_transform().Get()) : nullptr;
+        const double width = KolviEngine::Screen::get_width(), height = KolviEngine::Screen::get_height();
+        if (!rect || width <= 0 || height <= 0)
+            return "no hand card " + std::to_string(card) + " on the screen";
+        const KolviEngine::Rect local = rect->get_rect();
+        const KolviEngine::Vector3 centre = rect->TransformPoint(local.x + local.width / 2, local.y + local.height / 2, 0);
+        fingers.Tap({centre.x * 720.0 / width - 14, 405.0 - centre.y * 405.0 / height});
+        return "";
+    };
+    switch (framesIn)
+    {
+    case 10: return CheckLandlordHand();
+    case 30: return tapCard(kLandlordTapped[0]);
+    case 50: return tapCard(kLandlordTapped[1]);
+    case 80: return CheckLandlordSelection();
+    case 100:
+    {
+        const sr::Ref<Landlord::PlayControlPanel> controls = KolviEngine::Object::FindObjectOfType<Landlord::PlayControlPanel>();
+        if (!controls->PlayButton->get_activeSelf())
+            return "the play button is off with a pair selected on a free lead";
+        const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(controls->PlayButton->get_transform().Get()));
+        if (!centre)
+            return "no play button on the screen";
+        fingers.Tap(*centre);
+        return "";
+    }
+    }
+    return "";
+}
+
+// The guest sits at table 0 of three chairs, beside the demo's other player on chair 1.
+const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, nullptr, &LandlordPhase, "Turn", &NoLandlordBets,
+                              &LandlordPhaseAction, kLandlordCaptures, 3};
+
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
 class TableRun
@@ -786,5 +904,10 @@ TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
 TEST(KolviPlayerTableDeathTest, TheGemTablesDealtAndRefillFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kGemGame, "player-table-gem");
+}
+
+TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedAndPlayedFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kLandlordGame, "player-table-landlord");
 }
 } // namespace playertabletest

@@ -354,7 +354,8 @@ TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefa
         EXPECT_TRUE(sprites.contains(std::to_string(digit))) << digit;
     const std::vector<std::string> listed = LandlordSpriteNames();
     EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
-    EXPECT_EQ(clips, (std::set<std::string>{"deal", "win", "lose"}));
+    // The deal, the result's two and the show-hand answers in both voices.
+    EXPECT_EQ(clips, (std::set<std::string>{"deal", "win", "lose", "man_show_yes", "man_show_no", "woman_show_yes", "woman_show_no"}));
     const TableContent* row = FindTableContent(kLandlordGameId);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->addBundle, &AddLandlordBundle);
