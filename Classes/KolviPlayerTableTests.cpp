@@ -32,6 +32,7 @@
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/BankerTableContent.h"
 #include "Content/Games/LandlordTable.h"
+#include "Content/Games/RouletteTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/TableContents.h"
@@ -69,6 +70,10 @@
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
+#include "Game/Games/Roulette/ChipManager.h"
+#include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
@@ -681,6 +686,49 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
 const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, nullptr, &LandlordPhase, "Turn", &NoLandlordBets,
                               &LandlordPhaseAction, kLandlordCaptures, 3};
 
+// The roulette table before its round's states come: its first frames once the snapshot has
+// seated the player (seat 0) and the demo's other player (chair 1), two seconds in, when the
+// stands' chips have dropped and the rack is filled.
+constexpr Capture kRouletteCaptures[] = {
+    {"PlayerTableRouletteIdle", "Seated", 2 * 60},
+};
+
+// "Seated" once the table's own seat holds the player; "Table" before, "" without the table.
+std::string RoulettePhase()
+{
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    if (!table)
+        return "";
+    const Roulette::TableSeat* own = table->SeatAt(0);
+    return own && !own->isEmpty ? "Seated" : "Table";
+}
+
+// A frame before the capture: the room's two players seated (their stands holding chips), the
+// four other seats empty, the rack's five columns full.
+std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t framesIn)
+{
+    if (phase != "Seated" || framesIn != kRouletteCaptures[0].framesIn - 1)
+        return "";
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    std::string seated;
+    for (int32_t view = 0; view < Roulette::RouletteTable::kSeatSlots; ++view)
+    {
+        const Roulette::TableSeat* seat = table->SeatAt(view);
+        if (seat && !seat->isEmpty && seat->view && seat->view->column && seat->view->column->Count() > 0)
+            seated += std::to_string(view);
+    }
+    if (seated != "01")
+        return "the seats with chips are " + seated;
+    for (const int32_t id : Roulette::RouletteWheelOrder::ChipIds())
+        if (const Roulette::ChipColumn* column = table->chipManager->RackColumn(id); column->CountOfKind(id) != Roulette::ChipManager::kColumnCapacity)
+            return "the rack column of chip " + std::to_string(id) + " holds " + std::to_string(column->Count()) + " chips";
+    return "";
+}
+
+// The roulette table sits at table 0 of six chairs, beside the demo's other player (chair 1).
+const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Seated", &NoSlotBets, &CheckRouletteTable,
+                              kRouletteCaptures, 6};
+
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
 class TableRun
@@ -884,6 +932,11 @@ TEST(KolviPlayerTableDeathTest, TheBaccaratTablesBettingDealtResultAndBoardsFram
 TEST(KolviPlayerTableDeathTest, TheBankerTablesBettingRevealAndSettlementFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kBankerGame, "player-table-banker");
+}
+
+TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleFrameMatchesItsGolden)
+{
+    ExpectTableFramesMatchGoldens(kRouletteGame, "player-table-roulette");
 }
 
 TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheirGoldens)
