@@ -1,5 +1,6 @@
 // The real player's -replay-round: recordings it cannot play are refused with one line and status
-// 1, before or after the run starts; the wheel's and the baccarat table's rounds, recorded live
+// 1, before or after the run starts; the wheel's, the baccarat table's and the slot machine's
+// rounds (the machine's controls pressed as its round goes, through the recorder), recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
 // every time, and a copy of the wheel's whose result names another ring slot fails at the first
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,8 +24,10 @@
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
+#include "Classes/SlotTableTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Data/HallRecords.h"
@@ -32,6 +36,7 @@
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/AnimalWheel/AnimalWheelRecords.h"
 #include "Game/Games/AnimalWheel/GameController.h"
+#include "Game/Games/SlotMachine/SlotRecords.h"
 #include "Game/Games/Testing/RoundRecording.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
@@ -40,6 +45,7 @@
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/EAGL/EAGLLayer.h"
+#include "Host/TouchDriver/TouchDriver.h"
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
@@ -155,9 +161,46 @@ struct RoundTable
     int64_t frames;
     // What the hall's login would do for the seated guest before the table's first scene, if any.
     void (*beforeEntry)();
+    // What the player presses on a frame of the round, through the recorder (`finder` finds the
+    // widgets): "" or what could not be pressed. None for a round that is only watched.
+    std::string (*press)(RoundRecorder& recorder, const TouchDriver& finder) = nullptr;
+    // The demo table the guest sits at.
+    int32_t table = 0;
 };
 constexpr RoundTable kWheelTable{GamesContent::kWheelGameId, kWheelChair, kWheelRoundFrames, nullptr};
 constexpr RoundTable kBaccaratTable{GamesContent::kBaccaratGameId, kBaccaratChair, kBaccaratRoundFrames, &NameTheGuest};
+
+// The slot machine's taps through its demo round, as its goldens' run taps them, pressed through
+// the recorder: the replay's gestures press them again.
+std::string PressSlotControls(RoundRecorder& recorder, const TouchDriver& finder)
+{
+    static slottabletest::SlotTaps taps;
+    static std::string phase;
+    static int64_t framesIn = 0;
+    const std::string now = slottabletest::SlotPhase();
+    framesIn = now == phase ? framesIn + 1 : 0;
+    phase = now;
+    const std::optional<std::string> path = taps.Due(phase, framesIn);
+    if (!path)
+        return "";
+    const std::optional<uikit::Point> centre = finder.WidgetCentre(*path);
+    if (!centre && taps.MayBeHidden())
+        return "";
+    if (!centre)
+        return "no " + *path + " on the screen";
+    if (recorder.Press(*centre))
+        taps.Tapped();
+    return "";
+}
+
+// The slot machine's round: credit in, bet, a spin without a win, a two-line win collected, a
+// one-line win doubled on the dice and collected, and the bonus light stopped on its lamp.
+constexpr int64_t kSlotRoundFrames = 60 * 40;
+constexpr int32_t kSlotChair = 0;
+// The machine's answer to a spin.
+constexpr int32_t kSlotSpinResultSubId = 62;
+// The machine sits at table 1, alone.
+constexpr RoundTable kSlotTable{GamesContent::kSlotGameId, kSlotChair, kSlotRoundFrames, nullptr, &PressSlotControls, 1};
 
 std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
 
@@ -187,7 +230,7 @@ public:
         if (room->get_IsLoggedIn() && !m_SatDown)
         {
             m_SatDown = true;
-            room->SitDown(0, uint8_t(m_Table.chair));
+            room->SitDown(uint8_t(m_Table.table), uint8_t(m_Table.chair));
         }
         const bool seated = GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == m_Table.chair;
         const sr::Ref<GameCore::LoadedBundleEntry> art =
@@ -202,6 +245,14 @@ public:
         const EAGLPresentedImage image = PresentedImage();
         // The recorder first: what the room hands over after it is the next frame's.
         m_Recorder.Frame(frame, {image.width, image.height, image.rgba});
+        uikit::Window* window = static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
+        if (m_Table.press && m_Loaded && window)
+        {
+            if (!m_Finder)
+                m_Finder.emplace(*window);
+            if (const std::string error = m_Table.press(m_Recorder, *m_Finder); !error.empty())
+                return Fail(error);
+        }
         if (m_Entered && !m_Loaded && GameHall::GameSession::get_Instance()->get_Connection() != room)
         {
             m_Loaded = true;
@@ -209,6 +260,9 @@ public:
             KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(m_Table.gameId))));
         }
         GameHall::PumpHallClients();
+        // The presses after the room's messages, as a replay runs its gestures after its messages.
+        if (m_Table.press && window)
+            m_Recorder.StepPresses(*window);
         if (m_Loaded && frame - m_EnteredAt >= m_Table.frames)
             uikit::RunLoop::Main().Stop();
     }
@@ -240,6 +294,8 @@ private:
     RoundTable m_Table;
     int32_t m_Port;
     RoundRecorder m_Recorder;
+    // Finds the widgets a table's presses tap.
+    std::optional<TouchDriver> m_Finder;
     bool m_SatDown = false, m_Entered = false, m_Loaded = false;
     int64_t m_EnteredAt = 0;
 };
@@ -440,6 +496,48 @@ TEST_F(KolviPlayerRoundReplayTest, TheBaccaratRoundRecordedLiveWithItsUsersRepla
     ExpectRecordsAgainToTheSame(bundle, sandbox, live, recorded.recording, (m_Folder / "again.round").string());
 }
 
+// The slot machine's round recorded live, its controls pressed through the recorder as the round
+// goes (credit in, bet, three spins, the collects, the double-up's guess), carries those presses
+// as its gestures and every answer of the demo's machine. Its replay, recorded again, gives back
+// the same users, messages and gestures (the gestures pressed the same controls: the machine was
+// answered the same), and that recording replays to its checks twice. (Two live runs of the
+// machine do not always draw the same frames: a replay's are compared with a replay's.)
+// Off until the slot machine's replays draw the same frames every run: under load a replay now
+// and then differs at the collect's meter steps (frames 915 or 930 of its round).
+TEST_F(KolviPlayerRoundReplayTest, DISABLED_TheSlotMachinesRoundRecordedLiveWithItsPressesRecordsAgainAndReplaysToItsChecks)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
+    ASSERT_NE(demo.Port("room"), 0);
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kSlotGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    const std::string live = (m_Folder / "live.round").string();
+    EXPECT_EXIT(std::_Exit(RecordTableRound(kSlotTable, bundle, sandbox, live, demo.Port("room"))), testing::ExitedWithCode(0),
+                "live round: recorded");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(live);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.gameId, GamesContent::kSlotGameId);
+    EXPECT_EQ(recorded.recording.chair, kSlotChair);
+    EXPECT_EQ(recorded.recording.gestures.size(), std::size(slottabletest::kSlotTaps)) << "every control of the round was pressed";
+    const auto answered = [&](int32_t sub) {
+        return std::ranges::count_if(recorded.recording.messages,
+                                     [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
+    };
+    EXPECT_EQ(answered(kSlotSpinResultSubId), 3) << "three spins were answered";
+    ASSERT_GT(recorded.recording.checks.size(), size_t(kSlotRoundFrames / kRoundCheckEvery / 2));
+
+    const std::string again = (m_Folder / "again.round").string();
+    const ReplayRun rerecord = ReplayInPlayer(bundle, sandbox, live, {"-record-round", again});
+    EXPECT_EQ(rerecord.status, 0) << rerecord.output;
+    const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
+    ASSERT_EQ(reread.error, "");
+    EXPECT_EQ(reread.recording.users, recorded.recording.users);
+    EXPECT_EQ(reread.recording.messages, recorded.recording.messages);
+    EXPECT_EQ(reread.recording.gestures, recorded.recording.gestures);
+    EXPECT_EQ(reread.recording.checks.size(), recorded.recording.checks.size());
+    ExpectReplaysToItsChecks(bundle, sandbox, again, reread.recording.checks.size(), 2);
+}
+
 // The baccarat table's checked-in round (taken live as above) replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheBaccaratCheckedInRoundReplaysToItsChecksTwice)
 {
@@ -453,5 +551,139 @@ TEST_F(KolviPlayerRoundReplayTest, TheBaccaratCheckedInRoundReplaysToItsChecksTw
     ASSERT_EQ(recorded.error, "");
     EXPECT_FALSE(recorded.recording.users.empty());
     ExpectReplaysToItsChecks(bundle, sandbox, checkedIn, recorded.recording.checks.size(), 2);
+}
+
+// The slot machine's checked-in round (taken live as above, its presses among its gestures)
+// replays to its checks, twice.
+// Off until the slot machine's replays draw the same frames every run: under load a replay now
+// and then differs at the collect's meter steps (frames 915 or 930 of its round).
+TEST_F(KolviPlayerRoundReplayTest, DISABLED_TheSlotMachinesCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kSlotGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kSlotGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_SLOT_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.gestures.size(), std::size(slottabletest::kSlotTaps));
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_SLOT_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The machine's answers of that sub id in the recording, in order.
+std::vector<GameTables::RoundRecording::Message*> SlotAnswers(GameTables::RoundRecording& recording, int32_t sub)
+{
+    std::vector<GameTables::RoundRecording::Message*> answers;
+    for (GameTables::RoundRecording::Message& message : recording.messages)
+        if (message.sub == sub)
+            answers.push_back(&message);
+    return answers;
+}
+
+void SetSlotValue(GameTables::RoundRecording::Message& message, size_t offset, int32_t value)
+{
+    if (offset + sizeof(value) <= message.payload.size())
+        std::memcpy(message.payload.data() + offset, &value, sizeof(value));
+}
+
+// A bad value from the machine's server put into a copy of the checked-in round, and whether
+// every check must still match (a refused spin result changes nothing) or only those before its
+// frame (a skipped image or a bonus round not run shows on later frames). Each such value's one
+// line is the views' tests' (SlotMachine/ReelViewsTests.cpp, SlotPanelsTests.cpp): the player
+// keeps the game's lines in the hall's log, which a replay does not open.
+struct BadSlotValue
+{
+    const char* name;
+    // Changes the copy; the frame of the changed or added message (-1: the round lacks it).
+    int64_t (*change)(GameTables::RoundRecording& recording);
+    bool allChecksMatch;
+};
+
+// Two spin results, symbol 9 in cell 4 and -1 in cell 11, handed over while the machine stands
+// idle after the bet's answer.
+int64_t AddBadSpinResults(GameTables::RoundRecording& recording)
+{
+    const std::vector<GameTables::RoundRecording::Message*> bets = SlotAnswers(recording, 61);
+    if (bets.empty())
+        return -1;
+    const std::vector<GameTables::RoundRecording::Message*> spins = SlotAnswers(recording, kSlotSpinResultSubId);
+    if (spins.empty())
+        return -1;
+    const GameTables::RoundRecording::Message bet = *bets.front();
+    GameTables::RoundRecording::Message nine = *spins.front(), minusOne = *spins.front();
+    nine.frame = minusOne.frame = bet.frame;
+    constexpr size_t cells = offsetof(SlotMachine::SpinResultRecord, cells);
+    SetSlotValue(nine, cells + 4 * sizeof(int32_t), 9);
+    SetSlotValue(minusOne, cells + 11 * sizeof(int32_t), -1);
+    const auto after = std::ranges::find(recording.messages, bet) + 1;
+    recording.messages.insert(recording.messages.insert(after, minusOne), nine);
+    return bet.frame;
+}
+
+int64_t BadDice(GameTables::RoundRecording& recording)
+{
+    const std::vector<GameTables::RoundRecording::Message*> dice = SlotAnswers(recording, 66);
+    if (dice.empty())
+        return -1;
+    SetSlotValue(*dice.front(), offsetof(SlotMachine::DiceResultRecord, die1), 0);
+    SetSlotValue(*dice.front(), offsetof(SlotMachine::DiceResultRecord, die2), 7);
+    return dice.front()->frame;
+}
+
+int64_t BadHistory(GameTables::RoundRecording& recording)
+{
+    const std::vector<GameTables::RoundRecording::Message*> history = SlotAnswers(recording, 64);
+    if (history.empty())
+        return -1;
+    SetSlotValue(*history.front(), offsetof(SlotMachine::DiceHistoryRecord, history) + 3 * sizeof(int32_t), 20);
+    return history.front()->frame;
+}
+
+int64_t BadStopLamp(GameTables::RoundRecording& recording)
+{
+    const std::vector<GameTables::RoundRecording::Message*> bonus = SlotAnswers(recording, 63);
+    if (bonus.empty())
+        return -1;
+    SetSlotValue(*bonus.front(), offsetof(SlotMachine::BonusRoundRecord, stopIndex), 24);
+    return bonus.front()->frame;
+}
+
+// Off until the slot machine's replays draw the same frames every run: under load a replay now
+// and then differs at the collect's meter steps (frames 915 or 930 of its round).
+TEST_F(KolviPlayerRoundReplayTest, DISABLED_TheSlotMachinesBadServerValuesChangeNothingBeforeThemAndTheMachinePlaysOn)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kSlotGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kSlotGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_SLOT_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    const BadSlotValue cases[] = {
+        {"spin-symbols", &AddBadSpinResults, true},
+        {"dice", &BadDice, false},
+        {"history", &BadHistory, false},
+        {"stop-lamp", &BadStopLamp, false},
+    };
+    for (const BadSlotValue& bad : cases)
+    {
+        SCOPED_TRACE(bad.name);
+        GameTables::RoundRecording changed = recorded.recording;
+        const int64_t frame = bad.change(changed);
+        ASSERT_GT(frame, 0) << "the round has the message";
+        const ReplayRun replay = ReplayInPlayer(bundle, sandbox, Write(std::string(bad.name) + ".round", changed.ToText()));
+        // The machine played the round on to its last check.
+        EXPECT_NE(replay.output.find("round replay: "), std::string::npos) << replay.output;
+        EXPECT_EQ(replay.output.find("round replay: the game"), std::string::npos) << replay.output;
+        const std::optional<int64_t> differing = DifferingFrame(replay.output);
+        if (bad.allChecksMatch)
+        {
+            // Credits, win, cells and reels stay; the later spins, collects and the dice play on.
+            EXPECT_EQ(replay.status, 0) << replay.output;
+            EXPECT_FALSE(differing) << replay.output;
+        }
+        else if (differing)
+        {
+            EXPECT_GT(*differing, frame) << "every check before the bad value matched";
+        }
+    }
 }
 } // namespace

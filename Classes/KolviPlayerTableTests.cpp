@@ -26,11 +26,15 @@
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Classes/SlotTableTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/BankerTableContent.h"
+#include "Content/Games/LandlordTable.h"
+#include "Content/Games/RouletteTableContent.h"
 #include "Content/Games/SlotTableContent.h"
+#include "Content/Games/GemTableContent.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/HallBundle.h"
@@ -63,11 +67,20 @@
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Games/BankerAreas/TableEventHandlers.h"
 #include "Game/Games/BankerAreas/TableLoader.h"
+#include "Game/Games/Landlord/CardAreaPanel.h"
+#include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/PlayControlPanel.h"
+#include "Game/Games/Roulette/ChipManager.h"
+#include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
 #include "Game/Games/SlotMachine/SlotAssets.h"
 #include "Game/Games/SlotMachine/SlotData.h"
+#include "Game/Games/GemBoard/GemGrid.h"
+#include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -452,76 +465,25 @@ constexpr Capture kSlotCaptures[] = {
     {"PlayerTableSlotBonus", "Bonus", 150},
 };
 
-// The machine's phase: the bonus ring or the double-up while shown, else its state 1 to 6.
-std::string SlotPhase()
-{
-    using namespace SlotMachine;
-    if (!ButtonPanel::Instance() || !ReelController::Instance())
-        return "";
-    if (BonusRing* ring = BonusRing::Instance(); ring && ring->Panel && ring->Panel->get_activeSelf())
-        return "Bonus";
-    if (DoubleUpPanel* dice = DoubleUpPanel::Instance(); dice && dice->Root && dice->Root->get_activeSelf())
-        return "Dice";
-    return "State" + std::to_string(SlotData::get_Instance().State);
-}
+using slottabletest::SlotPhase;
 
 // The slot's taps are its phase actions.
 std::string NoSlotBets(TouchDriver&, int64_t) { return ""; }
 
-// One tap of the player's: in the phase's nth stand, at least so many frames in, once its control
-// (1 to 9 of the button panel, 0 the double-up's first guess) can be used.
-struct SlotTap
-{
-    const char* phase;
-    int32_t occurrence;
-    int64_t framesIn;
-    int32_t control;
-};
-
-// Credit in, bet and the first spin (no win); the second spin (two lines) and its collect; the
-// third spin (one line), its double-up, the guess and the collect of the doubled win.
-constexpr SlotTap kSlotTaps[] = {
-    {"State1", 1, 0, 8}, {"State1", 1, 0, 9}, {"State1", 1, 0, 1}, {"State6", 1, 30, 1}, {"State5", 1, 30, 3},
-    {"State6", 2, 30, 1}, {"State5", 2, 30, 6}, {"Dice", 1, 60, 0},  {"Dice", 1, 240, 3},
-};
-// Frames between two taps, so each answer is in before the next request.
-constexpr int64_t kSlotTapGap = 30;
-
 std::string SlotPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
 {
-    using namespace SlotMachine;
-    static std::string lastPhase;
-    static std::map<std::string, int32_t> stands;
-    static size_t next = 0;
-    static int64_t sinceTap = kSlotTapGap;
-    if (phase != lastPhase)
-    {
-        lastPhase = phase;
-        ++stands[phase];
-    }
-    ++sinceTap;
-    if (next >= std::size(kSlotTaps) || sinceTap < kSlotTapGap)
+    static slottabletest::SlotTaps taps;
+    const std::optional<std::string> path = taps.Due(phase, framesIn);
+    if (!path)
         return "";
-    const SlotTap& tap = kSlotTaps[next];
-    if (phase != tap.phase || stands[phase] != tap.occurrence || framesIn < tap.framesIn)
-        return "";
-    std::string path;
-    if (tap.control == 0)
-        path = std::string(SlotAssets::kRootName) + "/DoubleUp/Root/GuessA";
-    else if (ButtonPanel::Instance()->IsInteractable(tap.control))
-        path = std::string(SlotAssets::kRootName) + "/Buttons/Control" + std::to_string(tap.control);
-    else
-        return "";
-    const std::optional<uikit::Point> centre = fingers.WidgetCentre(path);
-    // The guesses show once the cup's second shake is over.
-    if (!centre && tap.control == 0)
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(*path);
+    if (!centre && taps.MayBeHidden())
         return "";
     if (!centre)
-        return "no " + path + " on the screen";
-    std::fprintf(stderr, "slot tap %zu: %s in %s\n", next, path.c_str(), phase.c_str());
+        return "no " + *path + " on the screen";
+    std::fprintf(stderr, "slot tap %zu: %s in %s\n", taps.Next(), path->c_str(), phase.c_str());
     fingers.Tap(*centre);
-    ++next;
-    sinceTap = 0;
+    taps.Tapped();
     return "";
 }
 
@@ -563,6 +525,209 @@ std::string BankerBets(TouchDriver& fingers, int64_t framesIn)
 // The banker table sits at table 0 of four chairs, beside the demo's other player (chair 1), who
 // holds the bank.
 const TableGame kBankerGame{GamesContent::kBankerGameId, 0, &NameTheGuest, &BankerPhase, "Phase21", &BankerBets, nullptr, kBankerCaptures, 4};
+
+// The gem table's board with the bet panel 85 frames into the deal (its rows spawned over their
+// columns), and 30 frames into the refill after the first column lost its three lowest gems (the
+// group's two and the marked cell), the group's score popup over the board.
+constexpr Capture kGemCaptures[] = {
+    {"PlayerTableGemBoard", "Deal", 85},
+    {"PlayerTableGemRefill", "Refill", 30},
+};
+
+// The round as the board shows it: waiting for a play, dealing, clearing a group, refilling
+// after a clear, the pieces flying off at the stage's end, the bonus in the board's place.
+std::string GemPhase()
+{
+    static bool cleared = false; // the refill's busy board follows a clear; the deal's does not
+    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
+    if (!view || !view->grid)
+        return "";
+    if (view->bonusPanel && view->bonusPanel->get_gameObject()->get_activeInHierarchy())
+        return "Bonus";
+    const GemBoard::GemGrid& grid = *view->grid;
+    if (grid.flyingCount > 0)
+        return "FlyOff";
+    if (grid.pendingExplosions > 0)
+    {
+        cleared = true;
+        return "Clear";
+    }
+    if (grid.busy)
+        return cleared ? "Refill" : "Deal";
+    return "Waiting";
+}
+
+// The table has no play control of its own (auto-play repeats plays): the bet panel's five lines
+// at its stake are played once the server's table state gave the gold for them.
+std::string GemPlay(TouchDriver&, int64_t)
+{
+    static bool played = false;
+    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
+    if (played || !view || !view->betPanel || view->gold < int64_t(view->betPanel->betCount) * view->betPanel->stake)
+        return "";
+    played = true;
+    view->Play();
+    return "";
+}
+
+const TableGame kGemGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &GemPlay, nullptr, kGemCaptures};
+
+// The landlord table against its demo round: the own 17 cards dealt, fanned and sorted high to
+// low when the own lead comes; the two fives raised by a tap each; and the pair played (the demo
+// server takes the play request only with those two cards in the order tapped, then shows the
+// play and passes the turn to the chair before the own, which plays next).
+constexpr Capture kLandlordCaptures[] = {
+    {"PlayerTableLandlordDealt", "Turn", 20},
+    {"PlayerTableLandlordSelected", "Turn", 90},
+    {"PlayerTableLandlordPlayed", "Played", 60},
+};
+constexpr uint8_t kLandlordTapped[] = {0x05, 0x15};
+constexpr size_t kLandlordHand = 17;
+
+// The table's phase: waiting for the deal, dealing, the own turn (its area shown), the turn of
+// the chair that plays after the own (own chair - 1, shown in the previous seat's area).
+std::string LandlordPhase()
+{
+    using namespace Landlord;
+    const sr::Ref<CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<CardAreaPanel>();
+    const sr::Ref<PlayControlPanel> controls = KolviEngine::Object::FindObjectOfType<PlayControlPanel>();
+    if (!cards || !controls || !controls->OwnArea || !controls->PreviousArea)
+        return "";
+    if (controls->PreviousArea->get_gameObject()->get_activeSelf())
+        return "Played";
+    if (controls->OwnArea->get_gameObject()->get_activeSelf())
+        return "Turn";
+    return cards->HandViews->Count() > 0 ? "Dealing" : "Waiting";
+}
+
+Landlord::CardView* LandlordHandView(uint8_t card)
+{
+    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
+    for (int32_t i = 0; cards && i < cards->HandViews->Count(); ++i)
+        if (Landlord::CardView* view = (*cards->HandViews)[i].Get(); view && view->Data && view->Data->Card == card)
+            return view;
+    return nullptr;
+}
+
+// The dealt hand as the table shows it: every card once, high to low.
+std::string CheckLandlordHand()
+{
+    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
+    const std::vector<uint8_t> shown = cards->HandCards();
+    if (shown.size() != kLandlordHand)
+        return "the own hand shows " + std::to_string(shown.size()) + " cards";
+    for (size_t i = 1; i < shown.size(); ++i)
+        if (Landlord::CardLogic::RanksBelow(shown[i - 1], shown[i]))
+            return "the own hand is not sorted high to low at card " + std::to_string(i);
+    return "";
+}
+
+// The raised cards and the selection: the two fives and nothing else.
+std::string CheckLandlordSelection()
+{
+    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
+    std::vector<uint8_t> raised;
+    for (int32_t i = 0; i < cards->HandViews->Count(); ++i)
+        if ((*cards->HandViews)[i]->IsSelected())
+            raised.push_back(uint8_t((*cards->HandViews)[i]->Data->Card));
+    std::sort(raised.begin(), raised.end());
+    if (raised != std::vector<uint8_t>(std::begin(kLandlordTapped), std::end(kLandlordTapped)))
+        return "the taps raised " + std::to_string(raised.size()) + " cards, not the two fives";
+    if (Landlord::CardLogic::get_Instance().SelectedCount() != 2)
+        return "the selection holds " + std::to_string(Landlord::CardLogic::get_Instance().SelectedCount()) + " cards";
+    return "";
+}
+
+std::string NoLandlordBets(TouchDriver&, int64_t) { return ""; }
+
+// In the own turn: the hand checked, a tap on each five's visible strip (the next card covers
+// its centre: 28 canvas units, 14 points, to the left), the selection checked, then the play.
+std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    if (phase != "Turn")
+        return "";
+    // Every hand card's clone has the same name, so a path finds only the first: the card's own
+    // rectangle gives its point (the overlay canvas in pixels, y up; the window's 720 x 405 points
+    // run down).
+    const auto tapCard = [&fingers](uint8_t card) -> std::string {
+        Landlord::CardView* view = LandlordHandView(card);
+        const sr::Ref<KolviEngine::RectTransform> rect =
+            view ? sr::As<KolviEngine::RectTransform>(view->get_transform().Get()) : nullptr;
+        const double width = KolviEngine::Screen::get_width(), height = KolviEngine::Screen::get_height();
+        if (!rect || width <= 0 || height <= 0)
+            return "no hand card " + std::to_string(card) + " on the screen";
+        const KolviEngine::Rect local = rect->get_rect();
+        const KolviEngine::Vector3 centre = rect->TransformPoint(local.x + local.width / 2, local.y + local.height / 2, 0);
+        fingers.Tap({centre.x * 720.0 / width - 14, 405.0 - centre.y * 405.0 / height});
+        return "";
+    };
+    switch (framesIn)
+    {
+    case 10: return CheckLandlordHand();
+    case 30: return tapCard(kLandlordTapped[0]);
+    case 50: return tapCard(kLandlordTapped[1]);
+    case 80: return CheckLandlordSelection();
+    case 100:
+    {
+        const sr::Ref<Landlord::PlayControlPanel> controls = KolviEngine::Object::FindObjectOfType<Landlord::PlayControlPanel>();
+        if (!controls->PlayButton->get_activeSelf())
+            return "the play button is off with a pair selected on a free lead";
+        const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(controls->PlayButton->get_transform().Get()));
+        if (!centre)
+            return "no play button on the screen";
+        fingers.Tap(*centre);
+        return "";
+    }
+    }
+    return "";
+}
+
+// The guest sits at table 0 of three chairs, beside the demo's other player on chair 1.
+const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, nullptr, &LandlordPhase, "Turn", &NoLandlordBets,
+                              &LandlordPhaseAction, kLandlordCaptures, 3};
+
+// The roulette table before its round's states come: its first frames once the snapshot has
+// seated the player (seat 0) and the demo's other player (chair 1), two seconds in, when the
+// stands' chips have dropped and the rack is filled.
+constexpr Capture kRouletteCaptures[] = {
+    {"PlayerTableRouletteIdle", "Seated", 2 * 60},
+};
+
+// "Seated" once the table's own seat holds the player; "Table" before, "" without the table.
+std::string RoulettePhase()
+{
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    if (!table)
+        return "";
+    const Roulette::TableSeat* own = table->SeatAt(0);
+    return own && !own->isEmpty ? "Seated" : "Table";
+}
+
+// A frame before the capture: the room's two players seated (their stands holding chips), the
+// four other seats empty, the rack's five columns full.
+std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t framesIn)
+{
+    if (phase != "Seated" || framesIn != kRouletteCaptures[0].framesIn - 1)
+        return "";
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    std::string seated;
+    for (int32_t view = 0; view < Roulette::RouletteTable::kSeatSlots; ++view)
+    {
+        const Roulette::TableSeat* seat = table->SeatAt(view);
+        if (seat && !seat->isEmpty && seat->view && seat->view->column && seat->view->column->Count() > 0)
+            seated += std::to_string(view);
+    }
+    if (seated != "01")
+        return "the seats with chips are " + seated;
+    for (const int32_t id : Roulette::RouletteWheelOrder::ChipIds())
+        if (const Roulette::ChipColumn* column = table->chipManager->RackColumn(id); column->CountOfKind(id) != Roulette::ChipManager::kColumnCapacity)
+            return "the rack column of chip " + std::to_string(id) + " holds " + std::to_string(column->Count()) + " chips";
+    return "";
+}
+
+// The roulette table sits at table 0 of six chairs, beside the demo's other player (chair 1).
+const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Seated", &NoSlotBets, &CheckRouletteTable,
+                              kRouletteCaptures, 6};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
@@ -769,6 +934,11 @@ TEST(KolviPlayerTableDeathTest, TheBankerTablesBettingRevealAndSettlementFramesM
     ExpectTableFramesMatchGoldens(kBankerGame, "player-table-banker");
 }
 
+TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleFrameMatchesItsGolden)
+{
+    ExpectTableFramesMatchGoldens(kRouletteGame, "player-table-roulette");
+}
+
 TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kSlotGame, "player-table-slot");
@@ -782,5 +952,15 @@ TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenAndShotsFramesMatchTheirGold
 TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
 {
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
+}
+
+TEST(KolviPlayerTableDeathTest, TheGemTablesDealtAndRefillFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kGemGame, "player-table-gem");
+}
+
+TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedAndPlayedFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kLandlordGame, "player-table-landlord");
 }
 } // namespace playertabletest

@@ -15,9 +15,12 @@
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/ScriptRuntime/Core/ICall.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "Runtime/Player/Time/FrameStep.h"
 #include "ScriptAPI/Application.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Events/InputModules.h"
 
 namespace
 {
@@ -49,10 +52,22 @@ sr::Ref<GameHall::IGameConnection> SessionConnection() { return GameHall::GameSe
 void FixRoundClockAndGenerator(uint32_t seed)
 {
     sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &RoundFrameSeconds);
+    // A pressed button's fade and the scroll views go by the unscaled clock: it steps so too.
+    sr::RegisterInternalCall("KolviEngine.Time::get_unscaledDeltaTime", &RoundFrameSeconds);
     // Coroutines' waits and delayed calls go by the engine's frame clock: it steps as the
     // scripts' does.
     SetFixedFrameStep(kRoundFrameSeconds);
     GetProcessRandom().SetSeed(seed);
+}
+
+void EnsureRoundEventSystem()
+{
+    if (KolviEngine::Object::FindObjectOfType<KolviEngine::UI::EventSystem>())
+        return;
+    const sr::Ref<KolviEngine::GameObject> events = KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8("EventSystem")));
+    events->AddComponent<KolviEngine::UI::EventSystem>();
+    events->AddComponent<KolviEngine::UI::StandaloneInputModule>()->set_forceModuleActive(true);
+    events->AddComponent<KolviEngine::UI::TouchInputModule>();
 }
 
 std::string TouchScriptLine(const TouchScriptGesture& gesture, uint64_t frame)
@@ -171,6 +186,8 @@ bool RoundReplayRun::Frame(uikit::Window& window, int64_t frame, const DrawnRoun
             m_Drawn.push_back({at, GameTables::DrawnFrameCrc(drawn.rgba)});
     }
     m_Connection->HandOver(at);
+    if (!m_Read.recording.gestures.empty())
+        EnsureRoundEventSystem();
     m_Gestures->Step(window, uint64_t(at), double(at) / 60.0);
     return at >= m_Checks->LastFrame();
 }
@@ -244,10 +261,37 @@ void RoundRecorder::Frame(int64_t frame, const DrawnRoundFrame& drawn)
         m_Connection->StartUsers(me->get_TableId());
     }
     const int64_t at = RoundFrameIndex(*m_Origin, frame);
+    m_At = at;
     // What the game is handed in the next frame a replay hands over after this one.
     m_Connection->SetFrame(at);
     if (at % kRoundCheckEvery == 0 && !drawn.rgba.empty())
         m_Connection->Drawn(drawn.rgba);
+}
+
+bool RoundRecorder::Press(uikit::Point point, int heldFrames)
+{
+    if (!m_Origin)
+        return false;
+    TouchScriptGesture gesture;
+    gesture.from = point;
+    gesture.count = heldFrames;
+    const std::string line = TouchScriptLine(gesture, uint64_t(m_At));
+    // What the replay's script reads of the line is what is pressed here.
+    const TouchScript read = ParseTouchScript(line);
+    if (!read.error.empty() || read.gestures.size() != 1)
+        return false;
+    m_Pressed.push_back({m_At, line});
+    m_Presses.Add(read.gestures.front());
+    return true;
+}
+
+void RoundRecorder::StepPresses(uikit::Window& window)
+{
+    if (!m_Origin)
+        return;
+    // A replay of gestures keeps an event system from its first frame on: so do the presses.
+    EnsureRoundEventSystem();
+    m_Presses.Step(window, uint64_t(m_At), double(m_At) / 60.0);
 }
 
 std::string RoundRecorder::Finish()
@@ -267,6 +311,11 @@ std::string RoundRecorder::Finish()
                 const int64_t at = RoundFrameIndex(*m_Origin, int64_t(gesture.frame));
                 m_Recording.gestures.push_back({at, TouchScriptLine(gesture, uint64_t(at))});
             }
+    // The presses among the script's gestures, in frame order (a script's first on a shared frame).
+    for (const GameTables::RoundRecording::Gesture& pressed : m_Pressed)
+        m_Recording.gestures.insert(std::ranges::upper_bound(m_Recording.gestures, pressed.frame, {},
+                                                             &GameTables::RoundRecording::Gesture::frame),
+                                    pressed);
     std::string error;
     return GameTables::WriteRoundRecording(m_Recording, m_Path, error) ? std::string() : error;
 }

@@ -9,6 +9,9 @@
 //                         chair, the recorded users in the room's list, a replaying connection
 //                         handing each user and message over on its frame,
 //                         the gestures through the touch driver; it runs to the last check.
+// A run may also press on its own (a live table's controls, tapped as the round goes): the
+// recorder notes each press as a gesture line and plays it through the touch script player a
+// replay plays the gestures with, so both hand the window the same touches on the same frame.
 // Both step the scripts' clock and the engine's frame clock 1/60 s a drawn frame and seed the
 // engine's generator, so a round draws the same frames each time. Given both, a replay is
 // recorded again (the game's views changed: the new checks). Main thread only.
@@ -46,7 +49,7 @@ struct DrawnRoundFrame
     std::span<const uint8_t> rgba;
 };
 
-// The scripts' clock and the engine's frame clock step 1/60 s a frame, the generator starts from
+// The scripts' clock (scaled and unscaled) and the engine's frame clock step 1/60 s a frame, the generator starts from
 // `seed`: before the first frame a recording or a replay counts.
 void FixRoundClockAndGenerator(uint32_t seed);
 
@@ -98,6 +101,13 @@ public:
     // set, the connection is wrapped; the round counts from the first frame drawn after the game
     // took it, when the generator is seeded.
     void Frame(int64_t frame, const DrawnRoundFrame& drawn);
+    // Taps `point` (the window's points) held `heldFrames` on the round's frame last handed to
+    // `Frame`: noted as the recording's gesture line and queued as that line reads back. False,
+    // nothing pressed, before the round counts or for a tap a touch script cannot hold.
+    bool Press(uikit::Point point, int heldFrames = 2);
+    // Runs the presses due by the round's frame through the window; after the frame's `Frame`,
+    // `Press` and the room's messages, as a replay runs its gestures after its messages.
+    void StepPresses(uikit::Window& window);
     // Writes the file: "" or why nothing was written (no seat, the file).
     std::string Finish();
 
@@ -105,9 +115,18 @@ private:
     std::string m_Path;
     GameTables::RoundRecording m_Recording;
     std::optional<TouchScript> m_Gestures;
+    // The presses' gesture lines and their player; the round's frame last handed to `Frame`.
+    std::vector<GameTables::RoundRecording::Gesture> m_Pressed;
+    TouchScriptPlayer m_Presses{TouchScript{}};
+    int64_t m_At = 0;
     sr::Ref<GameTables::RecordingConnection> m_Connection;
     std::optional<int64_t> m_Origin;
 };
 
 // A touch script gesture as its line, at `frame`.
 std::string TouchScriptLine(const TouchScriptGesture& gesture, uint64_t frame);
+
+// The touches' way to the scene's panels, as the hall's root keeps one over every scene: an event
+// system made when the scene has none. A round's gestures need one; a table entered without the
+// hall has none.
+void EnsureRoundEventSystem();

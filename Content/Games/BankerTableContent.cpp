@@ -5,6 +5,7 @@
 #include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/CardPeel.h"
 #include "Game/Core/Common/ViewUtil.h"
@@ -17,6 +18,11 @@
 #include "Game/Games/BankerAreas/HandRanks.h"
 #include "Game/Games/BankerAreas/History.h"
 #include "Game/Games/BankerAreas/OwnInfo.h"
+#include "Game/Games/BankerAreas/BankerSeat.h"
+#include "Game/Games/BankerAreas/TablePanels.h"
+#include "Game/Games/BankerAreas/TablePhase.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Controls/Button.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
@@ -158,6 +164,7 @@ std::string ChipSprite(int32_t kind) { return "chip_" + std::to_string(BankerAre
 std::string RankSprite(int32_t index) { return "rank_" + std::to_string(index); }
 constexpr const char* kWinSprite = "history_win";
 constexpr const char* kLossSprite = "history_loss";
+constexpr const char* kFieldSprite = "banker_field";
 // The hands' places on the canvas under their cards (hand 0 the banker's, then the areas).
 constexpr float kHandX[BankerAreas::kHandCount] = {0, -473, -158, 158, 473};
 constexpr float kHandY[BankerAreas::kHandCount] = {80, -150, -150, -150, -150};
@@ -184,6 +191,7 @@ std::vector<std::string> SpriteNames()
         names.push_back(RankSprite(index));
     names.push_back(kWinSprite);
     names.push_back(kLossSprite);
+    names.push_back(kFieldSprite);
     return names;
 }
 
@@ -202,6 +210,8 @@ void AddSprites(UiSceneWriter& writer)
                                                                                                     : ColorRGBA32(60, 70, 140, 255)));
     writer.AddSprite(kWinSprite, LampArt(ColorRGBA32(40, 200, 80, 255), true));
     writer.AddSprite(kLossSprite, LampArt(ColorRGBA32(210, 50, 50, 255), true));
+    writer.AddSprite(kFieldSprite, Canvas(32, 32, ColorRGBA32(60, 60, 80, 255)));
+    HallContent::AddFormArt(writer);
 }
 
 // A text that takes no touches: the area's texts lie over its button.
@@ -331,6 +341,108 @@ void AddPanels(UiSceneWriter& writer, const std::string& root)
     AddText(writer, panel, "Third", "", 24, {0, -65, 480, 36});
 }
 
+// A labelled button on the canvas.
+std::string AddButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label, CentredRect rect,
+                      bool active = true)
+{
+    const std::string at = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.2f, 0.3f, 0.55f), Behave<ui::Button>()},
+                                                CentredShown(rect, active));
+    AddText(writer, at, "Label", label, 20, {0, 0, rect.width, rect.height});
+    return at;
+}
+
+// The banker's seat at the top right: the banker's figures, the apply and cancel buttons (one
+// shown at a time), the queue below them (its row template hidden) and the list's hint.
+void AddBankerSeat(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string info = writer.AddGameObject("BankerInfo", root, kWidget, {ColouredImage(0.16f, 0.1f, 0.1f), Behave<BankerAreas::BankerInfoView>()},
+                                                  Centred({500, 300, 260, 120}));
+    AddText(writer, info, "Name", "", 22, {0, 42, 250, 26});
+    AddText(writer, info, "Score", "", 18, {0, 14, 250, 24});
+    AddText(writer, info, "Gold", "", 18, {0, -12, 250, 24});
+    AddText(writer, info, "Rounds", "", 18, {0, -38, 250, 24});
+    const std::string buttons = writer.AddGameObject("BankerButtons", root, kRect, {Behave<BankerAreas::BankerApplyButtons>()}, Centred({500, 218, 260, 40}));
+    AddButton(writer, buttons, "Apply", "Apply", {-65, 0, 120, 36});
+    AddButton(writer, buttons, "Cancel", "Cancel", {65, 0, 120, 36}, false);
+    const std::string anchor = writer.AddGameObject("QueueAnchor", root, kRect, {}, Centred({500, 200, 10, 10}));
+    const std::string queue = writer.AddGameObject("Queue", anchor, kRect, {Behave<BankerAreas::BankerQueuePanel>(), Behave<BankerAreas::BankerQueueList>()},
+                                                   Centred({0, BankerAreas::BankerQueuePanel::kOpenY, 260, 160}));
+    writer.AddGameObject("Content", queue, kRect, {}, Centred({0, 0, 260, 160}));
+    const std::string row = writer.AddGameObject("Row", queue, kRect, {}, CentredShown({0, 60, 250, 30}, false));
+    AddText(writer, row, "Name", "", 18, {-60, 0, 130, 28});
+    AddText(writer, row, "Gold", "", 18, {70, 0, 110, 28});
+    const std::string hint = writer.AddGameObject("BankerListHint", root, kRect, {Behave<BankerAreas::BankerListHint>()}, Centred({500, 160, 10, 10}));
+    writer.AddGameObject("From", hint, kRect, {}, Centred({0, 0, 10, 10}));
+    writer.AddGameObject("To", hint, kRect, {}, Centred({0, -40, 10, 10}));
+    writer.AddGameObject("Mover", hint, kRect, {}, Centred({0, 0, 10, 10}));
+    writer.AddGameObject("Blink", hint, kWidget, {ColouredImage(1, 0.9f, 0.4f)}, CentredShown({0, 0, 20, 20}, false));
+}
+
+// The bank (hidden until opened): the gold in hand and in the bank, the amount and password
+// fields, the deposit toggle and the mode's labels.
+void AddBankPanel(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string bank = writer.AddGameObject("Bank", root, kRect, {Behave<BankerAreas::BankPanel>()}, Centred({0, 40, 10, 10}));
+    const std::string panel = writer.AddGameObject("Root", bank, kWidget, {ColouredImage(0.12f, 0.12f, 0.2f)}, CentredShown({0, 0, 520, 320}, false));
+    AddText(writer, panel, "InHand", "", 22, {0, 125, 480, 30});
+    AddText(writer, panel, "InBank", "", 22, {0, 90, 480, 30});
+    const HallContent::FieldLook field{kFieldSprite, ScriptColor(0.95f, 0.95f, 0.95f), 20, ScriptColor(0.7f, 0.7f, 0.75f), 22};
+    HallContent::AddInputField(writer, panel, "Amount", "Amount", field, {40, 40, 320, 40});
+    HallContent::AddInputField(writer, panel, "Password", "Password", field, {40, -10, 320, 40}, true);
+    const HallContent::ToggleLook look{kFieldSprite, ScriptColor(0.9f, 0.9f, 0.95f), ScriptColor(1, 1, 1), 18};
+    HallContent::AddCheckToggle(writer, panel, "Mode", "Deposit", look, {-180, -60, 28, 28}, 120);
+    AddText(writer, panel, "WithdrawLabel", "Withdraw", 20, {-190, 40, 100, 30});
+    AddText(writer, panel, "DepositLabel", "Deposit", 20, {-190, 40, 100, 30}, false);
+    AddText(writer, panel, "WithdrawLabel2", "Password", 20, {-190, -10, 100, 30});
+}
+
+// The repeat-bets panel (hidden): its caption, the four areas' two pair toggles and the row toggle.
+void AddRepeatBets(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string repeat = writer.AddGameObject("RepeatBets", root, kRect, {Behave<BankerAreas::RepeatBetsPanel>()}, Centred({0, 40, 10, 10}));
+    const std::string panel = writer.AddGameObject("Root", repeat, kWidget, {ColouredImage(0.12f, 0.16f, 0.14f)}, CentredShown({0, 0, 520, 260}, false));
+    AddText(writer, panel, "Caption", "", 22, {0, 100, 480, 30});
+    const HallContent::ToggleLook look{kFieldSprite, ScriptColor(0.9f, 0.9f, 0.95f), ScriptColor(1, 1, 1), 16};
+    for (int32_t area = 0; area < int32_t(BankerAreas::kAreaCount); ++area)
+        for (const char* side : {"A", "B"})
+            HallContent::AddCheckToggle(writer, panel, "Pair" + std::to_string(area) + side, side, look,
+                                        {-200.0f + 120.0f * float(area), side[0] == 'A' ? 40.0f : 0.0f, 24, 24}, 40);
+    HallContent::AddCheckToggle(writer, panel, "Row", "Row", look, {-200, -60, 24, 24}, 80);
+}
+
+// The smaller views: the rate table (hidden, its grid's eleven figures), the phase labels beside
+// the countdown, the pair counters, and the side and sliding panels at the right edge.
+void AddSmallPanels(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string rates = writer.AddGameObject("Rates", root, kRect,
+                                                   {Behave<BankerAreas::RateTableView>(nullptr, [root](BankerAreas::RateTableView& view, UiWriting& writing) {
+                                                       UiWriting::StoreReference(view, "grid", writing.TransformOf(root + "/Rates/Panel/Grid"));
+                                                   })},
+                                                   Centred({0, 40, 10, 10}));
+    const std::string panel = writer.AddGameObject("Panel", rates, kWidget, {ColouredImage(0.14f, 0.12f, 0.2f)}, CentredShown({0, 0, 560, 120}, false));
+    const std::string grid = writer.AddGameObject("Grid", panel, kRect, {}, Centred({0, 0, 540, 100}));
+    for (int32_t index = 0; index <= 10; ++index)
+        AddText(writer, grid, std::to_string(index).c_str(), "", 20, {-250.0f + 50.0f * float(index), 0, 46, 30});
+    const std::string phase = writer.AddGameObject("Phase", root, kRect, {Behave<BankerAreas::PhaseView>()}, Centred({170, 360, 160, 40}));
+    int32_t label = 0;
+    for (const char* shown : {"Waiting", "Starting", "Betting", "Dealing", "Settling"})
+    {
+        AddText(writer, phase, (std::string(BankerAreas::PhaseView::kLabelPrefix) + std::to_string(label)).c_str(), shown, 22,
+                {0, 0, 160, 36}, false);
+        ++label;
+    }
+    const std::string pairs = writer.AddGameObject("Pairs", root, kRect, {Behave<BankerAreas::PairCounterView>()}, Centred({560, -300, 160, 60}));
+    AddText(writer, pairs, "First", "", 18, {0, 14, 150, 26});
+    AddText(writer, pairs, "Second", "", 18, {0, -14, 150, 26});
+    const std::string side = writer.AddGameObject("SidePanel", root, kRect, {Behave<BankerAreas::SidePanelA>(), Behave<BankerAreas::SidePanelB>()},
+                                                  Centred({640, 0, 10, 10}));
+    writer.AddGameObject("Moving", side, kWidget, {ColouredImage(0.1f, 0.1f, 0.14f)}, CentredShown({-297, 78.3f, 200, 300}, false));
+    writer.AddGameObject("Rest", side, kRect, {}, Centred({0, 0, 10, 10}));
+    const std::string toggled = writer.AddGameObject("TogglePanel", root, kRect, {Behave<BankerAreas::TogglePanel>()}, Centred({0, 0, 10, 10}));
+    writer.AddGameObject("Panel", toggled, kWidget, {ColouredImage(0.1f, 0.1f, 0.14f)}, CentredShown({0, 0, 400, 200}, false));
+    writer.AddGameObject("SlidePanel", root, kRect, {Behave<BankerAreas::SlidePanel>()}, Centred({BankerAreas::SlidePanel::kHiddenX, -100, 10, 10}));
+}
+
 void AddViewsPrefab(UiSceneWriter& writer)
 {
     const std::string root = GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab);
@@ -351,6 +463,10 @@ void AddViewsPrefab(UiSceneWriter& writer)
     AddBets(writer, root);
     AddOutcome(writer, root);
     AddPanels(writer, root);
+    AddBankerSeat(writer, root);
+    AddBankPanel(writer, root);
+    AddRepeatBets(writer, root);
+    AddSmallPanels(writer, root);
 }
 } // namespace BankerWriting
 
@@ -393,7 +509,13 @@ std::string AddBankerBundle(BundleDescription& bundle)
                        &BankerAreas::ChipHighlight::Class(), &BankerAreas::ChipButton::Class(), &BankerAreas::AreaBetButton::Class(),
                        &BankerAreas::AreaBetTexts::Class(), &BankerAreas::ChipLayer::Class(), &BankerAreas::HandRankView::Class(),
                        &BankerAreas::AreaWinMarks::Class(), &BankerAreas::HistoryGridView::Class(),
-                       &BankerAreas::OwnInfoPanel::Class(), &BankerAreas::SettlementPanel::Class()});
+                       &BankerAreas::OwnInfoPanel::Class(), &BankerAreas::SettlementPanel::Class(), &ui::InputField::Class(),
+                       &ui::Toggle::Class(), &BankerAreas::BankerInfoView::Class(), &BankerAreas::BankerApplyButtons::Class(),
+                       &BankerAreas::BankerQueuePanel::Class(), &BankerAreas::BankerQueueList::Class(),
+                       &BankerAreas::BankerListHint::Class(), &BankerAreas::BankPanel::Class(), &BankerAreas::RepeatBetsPanel::Class(),
+                       &BankerAreas::RateTableView::Class(), &BankerAreas::PhaseView::Class(), &BankerAreas::PairCounterView::Class(),
+                       &BankerAreas::SidePanelA::Class(), &BankerAreas::SidePanelB::Class(), &BankerAreas::TogglePanel::Class(),
+                       &BankerAreas::SlidePanel::Class()});
     BankerWriting::AddSprites(writer);
     writer.AddFont();
     BankerWriting::AddViewsPrefab(writer);

@@ -8,9 +8,11 @@
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardViews.h"
 #include "Game/Games/Landlord/LandlordTablePanel.h"
+#include "Game/Games/Landlord/MultiplierPanel.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
+#include "Game/Games/Landlord/ShowHandPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
 #include "Game/Games/Landlord/TablePanels.h"
 #include "Game/Games/Landlord/TurnClockPanel.h"
@@ -109,17 +111,53 @@ void AddCardArea(UiSceneWriter& writer, const std::string& root)
                          CentredShown({0, 60, kHandWidth, kHandHeight}, false));
 }
 
-// A turn clock: the seconds' two digits over an emptying fill, hidden until a turn starts.
+// A clock (a turn's or a decision's): the seconds' two digits over an emptying fill, hidden
+// until it starts.
+template<class Clock = Landlord::TurnClockPanel>
 void AddClock(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect rect)
 {
-    using Landlord::TurnClockPanel;
-    const std::string clock = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.2f, 0.2f, 0.25f), Behave<TurnClockPanel>()},
+    const std::string clock = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.2f, 0.2f, 0.25f), Behave<Clock>()},
                                                    CentredShown(rect, false));
-    writer.AddGameObject(TurnClockPanel::kFillChild, clock, kWidget, {ColouredImage(0.3f, 0.75f, 0.35f)},
+    writer.AddGameObject(Clock::kFillChild, clock, kWidget, {ColouredImage(0.3f, 0.75f, 0.35f)},
                          Centred({0, -rect.height / 2 + 4, rect.width - 6, 6}));
-    writer.AddGameObject(TurnClockPanel::kTensChild, clock, kWidget, {SpriteImage("0")}, Centred({-13, 4, 24, 32}));
-    writer.AddGameObject(TurnClockPanel::kUnitsChild, clock, kWidget, {SpriteImage("0")}, Centred({13, 4, 24, 32}));
-    AddText(writer, clock, TurnClockPanel::kLabelChild, "", 14, {0, rect.height / 2 + 10, rect.width, 20});
+    writer.AddGameObject(Clock::kTensChild, clock, kWidget, {SpriteImage("0")}, Centred({-13, 4, 24, 32}));
+    writer.AddGameObject(Clock::kUnitsChild, clock, kWidget, {SpriteImage("0")}, Centred({13, 4, 24, 32}));
+    AddText(writer, clock, Clock::kLabelChild, "", 14, {0, rect.height / 2 + 10, rect.width, 20});
+}
+
+// The local multiplier at the top (its label and frame shown once a hand starts, the digits as
+// its number needs them) and the auto-play button by the hand's right end.
+void AddMultiplier(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::MultiplierPanel;
+    const std::string panel = writer.AddGameObject(MultiplierPanel::kPanelName, root, kRect, {Behave<MultiplierPanel>()},
+                                                   Centred({0, 0, 1440, 810}));
+    writer.AddGameObject(MultiplierPanel::kNumberFrame, panel, kWidget, {ColouredImage(0.2f, 0.2f, 0.25f)},
+                         CentredShown({10, 360, 130, 50}, false));
+    AddText(writer, panel, MultiplierPanel::kTimesLabel, "x", 26, {-40, 360, 30, 40}, false);
+    const char* digits[] = {MultiplierPanel::kHundreds, MultiplierPanel::kTens, MultiplierPanel::kUnits};
+    for (int32_t i = 0; i < 3; ++i)
+        writer.AddGameObject(digits[i], panel, kWidget, {SpriteImage("0")}, CentredShown({-10.0f + 26.0f * float(i), 360, 24, 32}, false));
+    AddButton(writer, panel, MultiplierPanel::kAutoPlay, "Auto", {620, -330, 120, 54});
+}
+
+// The show-hand question, closed until it opens: a clock and an answer mark by each seat (the
+// own one above the hand, the others below their seat's frame), yes and no in their holder.
+void AddShowHand(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::ShowHandPanel;
+    const std::string panel = writer.AddGameObject("ShowHandPanel", root, kRect, {Behave<ShowHandPanel>()},
+                                                   CentredShown({0, 0, 1440, 810}, false));
+    const CentredRect clocks[] = {{-200, -130, 70, 70}, {630, 0, 70, 70}, {-630, 0, 70, 70}};
+    const CentredRect marks[] = {{-200, -40, 90, 44}, {630, 80, 90, 44}, {-630, 80, 90, 44}};
+    for (size_t seat = 0; seat < ShowHandPanel::kClocks.size(); ++seat)
+    {
+        AddClock<Landlord::ClockPanel>(writer, panel, ShowHandPanel::kClocks[seat], clocks[seat]);
+        writer.AddGameObject(ShowHandPanel::kMarks[seat], panel, kWidget, {SpriteImage("answer_no")}, CentredShown(marks[seat], false));
+    }
+    const std::string buttons = writer.AddGameObject(ShowHandPanel::kButtons, panel, kRect, {}, CentredShown({0, -130, 400, 70}, false));
+    AddButton(writer, buttons, ShowHandPanel::kYes, "Show", {-90, 0, 150, 60});
+    AddButton(writer, buttons, ShowHandPanel::kNo, "Keep", {90, 0, 150, 60});
 }
 
 // The seat areas show while their chair's turn runs; the hint stays up in the own area, whose
@@ -232,11 +270,13 @@ void AddTablePrefab(UiSceneWriter& writer)
     AddPlayControls(writer, root);
     AddClock(writer, root, "TurnClockPanel", {0, 40, 70, 70});
     AddResult(writer, root);
+    AddShowHand(writer, root);
+    AddMultiplier(writer, root);
     // The panels of the table's second share: named places the set-up skips until they land.
     writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
                          Centred({0, 0, 10, 10}));
-    for (const char* later : {"LandlordBadgePanel", "BottomCardsPanel", "CardCounterPanel", "MultiplierPanel", "ShowHandPanel",
-                              "TableInfoBar", "PlayerStatusPanel", "TableClockPanel", Landlord::AllHandsCommand::kAllHandsChild})
+    for (const char* later : {"LandlordBadgePanel", "BottomCardsPanel", "CardCounterPanel", "TableInfoBar",
+                              "PlayerStatusPanel", "TableClockPanel", Landlord::AllHandsCommand::kAllHandsChild})
         writer.AddGameObject(later, root, kRect, {}, Centred({0, 0, 10, 10}));
 }
 
@@ -267,7 +307,12 @@ const std::vector<std::string>& LandlordClipNames()
 {
     static const std::vector<std::string> names = {GameCore::AssetNameOf(Landlord::CardAreaPanel::kDealClip),
                                                    GameCore::AssetNameOf(Landlord::ResultPanel::kWinClip),
-                                                   GameCore::AssetNameOf(Landlord::ResultPanel::kLoseClip)};
+                                                   GameCore::AssetNameOf(Landlord::ResultPanel::kLoseClip),
+                                                   // The show-hand answers in both voices.
+                                                   GameCore::AssetNameOf(Landlord::ShowHandPanel::VoiceClip(Landlord::CardLogic::kVoicePrefixes[0], 1)),
+                                                   GameCore::AssetNameOf(Landlord::ShowHandPanel::VoiceClip(Landlord::CardLogic::kVoicePrefixes[0], 0)),
+                                                   GameCore::AssetNameOf(Landlord::ShowHandPanel::VoiceClip(Landlord::CardLogic::kVoicePrefixes[1], 1)),
+                                                   GameCore::AssetNameOf(Landlord::ShowHandPanel::VoiceClip(Landlord::CardLogic::kVoicePrefixes[1], 0))};
     return names;
 }
 
@@ -298,7 +343,8 @@ std::string AddLandlordBundle(BundleDescription& bundle)
     writer.AddScripts({&KolviEngine::UI::CanvasScaler::Class(), &KolviEngine::UI::GraphicRaycaster::Class(), &KolviEngine::UI::Image::Class(), &KolviEngine::UI::Text::Class(),
                        &KolviEngine::UI::Button::Class(), &KolviEngine::UI::HorizontalLayoutGroup::Class(), &Landlord::CardSpriteTable::Class(),
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
-                       &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class()});
+                       &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class(),
+                       &Landlord::ClockPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.

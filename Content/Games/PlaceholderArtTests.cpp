@@ -317,8 +317,9 @@ TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
     ASSERT_EQ(AddBankerBundle(bundle), "");
     const auto [sprites, clips, prefabs] = ListAssets(bundle);
     EXPECT_EQ(prefabs, (std::set<std::string>{"card", "bankertablecards", "bankertablecamera", "bankertableviews"}));
-    // Ten digits, ten for the last seconds, six chips, eleven rank labels, the history's win and loss.
-    EXPECT_EQ(sprites.size(), size_t(10 + 10 + 6 + 11 + 2));
+    // Ten digits, ten for the last seconds, six chips, eleven rank labels, the history's win and
+    // loss, and the bank's field frame.
+    EXPECT_EQ(sprites.size(), size_t(10 + 10 + 6 + 11 + 2 + 1));
     const std::vector<std::string> listed = BankerSpriteNames();
     EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
     EXPECT_EQ(clips, std::set<std::string>(BankerClipNames().begin(), BankerClipNames().end()));
@@ -353,7 +354,8 @@ TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefa
         EXPECT_TRUE(sprites.contains(std::to_string(digit))) << digit;
     const std::vector<std::string> listed = LandlordSpriteNames();
     EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
-    EXPECT_EQ(clips, (std::set<std::string>{"deal", "win", "lose"}));
+    // The deal, the result's two and the show-hand answers in both voices.
+    EXPECT_EQ(clips, (std::set<std::string>{"deal", "win", "lose", "man_show_yes", "man_show_no", "woman_show_yes", "woman_show_no"}));
     const TableContent* row = FindTableContent(kLandlordGameId);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->addBundle, &AddLandlordBundle);

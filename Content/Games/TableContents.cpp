@@ -5,6 +5,7 @@
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/LandlordTable.h"
+#include "Content/Games/RouletteTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Games/AnimalWheel/WheelSceneLoader.h"
@@ -21,6 +22,7 @@ const std::vector<TableContent>& TableContents()
         {kGemGameId, nullptr, &AddGemBundle, nullptr, &AddGemScene, nullptr},
         {kSlotGameId, nullptr, &AddSlotBundle, nullptr, &AddSlotScene, nullptr},
         {kLandlordGameId, nullptr, &AddLandlordBundle, nullptr, &AddLandlordScene, nullptr},
+        {kRouletteGameId, nullptr, &AddRouletteBundle, &AddRouletteResources, &AddRouletteScene, nullptr},
         {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
         {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
     };

@@ -53,6 +53,7 @@
 #include "Game/Games/BankerAreas/SmallViews.h"
 #include "Game/Games/BankerAreas/TableEventHandlers.h"
 #include "Game/Games/BankerAreas/TableLoader.h"
+#include "Game/Games/BankerAreas/TablePanels.h"
 #include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Games/Fishing/Fish.h"
@@ -1131,6 +1132,22 @@ TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsViewsCardCardTableAndCamera
                              "AreaTexts/Area3/Own/Value", "AreaTexts/Area3/Total/Value", "ChipLayer/Area3/Slot5", "ChipLayer/Chip5/Mine",
                              "Chips/Highlight5"})
         EXPECT_NE(canvas->Find(part), nullptr) << part;
+    // The banker's seat, the bank and the smaller panels, each with the children its start finds.
+    for (const char* part : {"BankerInfo/Rounds", "BankerButtons/Apply", "BankerButtons/Cancel", "QueueAnchor/Queue/Content",
+                             "QueueAnchor/Queue/Row/Gold", "BankerListHint/Blink", "Bank/Root/InBank", "Bank/Root/Amount",
+                             "Bank/Root/Password", "Bank/Root/Mode", "Bank/Root/WithdrawLabel2", "RepeatBets/Root/Caption",
+                             "RepeatBets/Root/Pair3B", "RepeatBets/Root/Row", "Rates/Panel/Grid/10", "Phase/Phase4", "Pairs/Second",
+                             "SidePanel/Moving", "SidePanel/Rest", "TogglePanel/Panel", "SlidePanel"})
+        EXPECT_NE(canvas->Find(part), nullptr) << part;
+    Transform* rates = canvas->Find("Rates");
+    ASSERT_NE(rates, nullptr);
+    ASSERT_NE(BehaviourOn<BankerAreas::RateTableView>(rates->GetGameObject()), nullptr);
+    const sr::Ref<KolviEngine::Transform> grid = BehaviourOn<BankerAreas::RateTableView>(rates->GetGameObject())->grid;
+    ASSERT_NE(grid.Get(), nullptr) << "the rate table's grid is stored";
+    EXPECT_EQ(grid->get_name()->ToUtf8(), "Grid");
+    EXPECT_EQ(grid->get_childCount(), 11);
+    EXPECT_NE(BehaviourOn<ui::InputField>(canvas->Find("Bank/Root/Password")->GetGameObject()), nullptr);
+    EXPECT_NE(BehaviourOn<ui::Toggle>(canvas->Find("RepeatBets/Root/Pair0A")->GetGameObject()), nullptr);
     for (int32_t kind = 0; kind < 6; ++kind)
     {
         Transform* chip = canvas->Find("Chips/Chip" + std::to_string(kind));

@@ -100,6 +100,28 @@ TEST_F(TouchDriverTest, AScriptsGesturesStartOnTheirDrawnFramesInTheScriptsOrder
     EXPECT_TRUE(player.Done());
 }
 
+// Gestures added as the run goes run on their frames after the script's; one added for a frame
+// already stepped runs on the next step.
+TEST_F(TouchDriverTest, GesturesAddedAsTheRunGoesRunOnTheirFramesAfterTheScripts)
+{
+    TouchScriptPlayer player(ParseTouchScript("at 1 tap 10 20 1\n"));
+    std::vector<std::vector<std::string>> seen;
+    for (uint64_t frame = 1; frame <= 6; ++frame)
+    {
+        if (frame == 2)
+            player.Add({2, false, {100.0, 50.0}, {}, 1});
+        if (frame == 4)
+            player.Add({3, false, {284.0, 240.0}, {}, 1});
+        view->deliveries.clear();
+        player.Step(window, frame, double(frame) / 30.0);
+        seen.push_back(view->deliveries);
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"began 10,20"}, {"ended 10,20"}, {"began 100,50"}, {"ended 100,50"}, {"began 284,240"}, {"ended 284,240"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(player.Done());
+}
+
 TEST(TouchScriptTest, ABadLineIsReportedByItsNumberAndLeavesNoGesture)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -43,6 +43,9 @@ class TouchScriptPlayer
 {
 public:
     explicit TouchScriptPlayer(TouchScript script) : m_Script(std::move(script)) {}
+    // A gesture pressed as the run goes: it runs on its frame after every gesture before it, and
+    // one due on a frame already stepped runs on the next step.
+    void Add(const TouchScriptGesture& gesture) { m_Script.gestures.push_back(gesture); }
     // The drawn frame's number (from 1) and its time stamp; the window is the shell's.
     void Step(uikit::Window& window, uint64_t drawnFrame, double timestamp);
     // Every gesture queued and ended.

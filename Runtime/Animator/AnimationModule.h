@@ -2,11 +2,10 @@
 // The animation module object (main thread): made by the module's start before the class
 // initialisers run, so the components that own animated properties find it there and register
 // their bindings with the property binding cache, which it makes and frees with itself.
-// Skeleton indices bind through the animated pose source (none bind until animators evaluate
-// skeletons); each animator's pose fence is one that is already done; the skeleton pose job is
-// the skin-matrix routine, installed by the start and removed at the end.
-#include <unordered_map>
-
+// Skeleton indices bind through the animated pose source, which the start sets to the animators'
+// own (their avatar skeletons and poses) unless one is installed; an animator's pose fence is its
+// job fence; the skeleton pose job is the skin-matrix routine, installed by the start and removed
+// at the end.
 #include "Runtime/Animator/IAnimation.h"
 
 struct RuntimeModuleCallbacks;
@@ -22,7 +21,6 @@ public:
 
 private:
     JobFunction m_SkinMatrixRoutine = nullptr;
-    std::unordered_map<const Animator*, JobFence> m_PoseFences;
 };
 
 // The module's start (the cache, then the module as the engine's IAnimation) and end.

@@ -20,6 +20,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
@@ -81,6 +82,7 @@ void Animator::SetRendererVisibleQuery(RendererVisibleQuery query)
 Animator::~Animator()
 {
     RemoveRendererListeners();
+    ReleaseControllerData();
     ReleaseAvatarData();
 }
 
@@ -133,24 +135,43 @@ void Animator::Reset()
 void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject && gameObject->IsActive())
-        BuildAvatarData();
+    m_BoundPlayable = nullptr;
+    m_ControllerPlayables.clear();
+    BuildEvaluationData();
     RebuildRenderers();
 }
 
 void Animator::Cleanup()
 {
     RemoveRendererListeners();
-    ReleaseAvatarData();
+    ReleaseEvaluationData();
+    // The graph goes first: no phase may reach the owned playable once it is destroyed.
+    Stop();
     SetPlayable(nullptr);
+    DestroyOwnedController();
     Super::Cleanup();
 }
 
 void Animator::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
+    ReleaseEvaluationData();
     RemoveRendererListeners();
+}
+
+void Animator::AddToManager()
+{
+    Super::AddToManager();
+    if (m_OwnedController && GetGraph() == nullptr)
+        Super::Play(m_OwnedController);
+    if (m_BoundPlayable && m_Context.m_ValuesConstant)
+        BindGraph(*m_BoundPlayable, m_Context);
+}
+
+void Animator::RemoveFromManager()
+{
+    Super::RemoveFromManager();
+    Stop();
 }
 
 void Animator::SetCullingMode(int32_t mode)
@@ -173,6 +194,21 @@ void Animator::SetAvatarReference(PPtr<Avatar> avatar)
         return;
     m_Avatar = avatar;
     ReleaseEvaluationData();
+}
+
+void Animator::SetControllerReference(PPtr<RuntimeAnimatorController> controller)
+{
+    if (controller == m_Controller)
+        return;
+    m_Controller = controller;
+    ReleaseEvaluationData();
+    if (!controller.Dereference())
+    {
+        if (m_BoundPlayable == m_OwnedController)
+            Stop();
+        DestroyOwnedController();
+    }
+    BuildEvaluationData();
 }
 
 void Animator::SetHasTransformHierarchy(bool has)
@@ -220,12 +256,30 @@ void Animator::SetPlayable(AnimationPlayable* playable)
 {
     if (playable == m_BoundPlayable)
         return;
-    if (m_BoundPlayable)
-        m_BoundPlayable->DetachAnimator();
+    ReleaseEvaluationData();
+    if (m_BoundPlayable && m_BoundPlayable == m_OwnedController)
+    {
+        // Another graph takes over: the controller's own playable goes with its controller.
+        m_Controller = PPtr<RuntimeAnimatorController>();
+        DestroyOwnedController();
+    }
     m_ControllerPlayables.clear();
     m_BoundPlayable = playable;
     if (m_BoundPlayable)
         m_BoundPlayable->SetAnimator(this);
+}
+
+void Animator::DestroyOwnedController()
+{
+    if (!m_OwnedController)
+        return;
+    AnimatorControllerPlayable* owned = m_OwnedController;
+    m_OwnedController = nullptr;
+    if (m_BoundPlayable == owned)
+        m_BoundPlayable = nullptr;
+    UnbindGraph(*owned);
+    // The controller playable takes down the graph it built below itself.
+    owned->DestroySelf(m_ControllerAllocator);
 }
 
 bool Animator::RefreshControllerPlayables()
@@ -316,7 +370,27 @@ void Animator::RecomputeVisibility()
 
 void Animator::SetVisible(bool visible)
 {
+    const bool wasVisible = m_RenderVisible;
     m_RenderVisible = visible;
+    if (wasVisible || !visible)
+        return;
+    DirectorGraph* graph = GetGraph();
+    const TimeManager* time = GetTimeManagerPtr();
+    if (!graph || !time || !HasCompleteEvaluationData())
+        return;
+    const float delta =
+        m_UpdateMode == kUpdateUnscaledTime ? float(time->GetUnscaledDeltaTime()) : time->GetDeltaTime();
+    if (delta == 0.0f)
+        return;
+    const bool firstEvalWasSet = m_AvatarMemory->m_FirstEval;
+    m_AvatarMemory->m_FirstEval = true;
+    if (!m_OwnedController)
+        return;
+    // Shown again: this frame's pose at once, not a frame late.
+    graph->Advance(delta, graph->m_FrameData.m_TimeScale);
+    dynamic_array<DirectorBinding> single{kMemTempAlloc};
+    single.push_back(DirectorBinding{graph, this, 0, m_BoundPlayable, 0});
+    UpdateBatch(single, m_CullingMode == kCullCompletely || firstEvalWasSet, true, true);
 }
 
 void Animator::OnRendererEvent(void* userData, Object* sender, int32_t kind)
@@ -431,13 +505,175 @@ void Animator::OnTransformChanged(int32_t mask)
 void Animator::ReleaseEvaluationData()
 {
     InvokeEvent(kEventBindingsTornDown);
+    SyncFence(m_JobFence);
     ReleaseAvatarData();
+    ReleaseControllerData();
     if (m_BoundPlayable)
     {
         m_BoundPlayable->ReleaseEvaluationMemory();
         m_BoundPlayable->DetachAnimator();
     }
     m_ControllerPlayables.clear();
+}
+
+bool Animator::IsHumanoid() const
+{
+    return m_AvatarConstant && !m_AvatarConstant->m_Human.IsNull() && !m_AvatarConstant->m_Human->m_Skeleton.IsNull() &&
+           m_AvatarConstant->m_Human->m_Skeleton->m_Count > 0;
+}
+
+bool Animator::HasRootMotionCurves() const
+{
+    const pelvaro::animation::BindingEvaluationMemory* memory =
+        m_ControllerBindings ? m_ControllerBindings->evaluationMemory : nullptr;
+    return memory && memory->animationSet && memory->animationSet->m_HasMotionCurves;
+}
+
+void Animator::BuildEvaluationData()
+{
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject || !gameObject->IsActive())
+        return;
+    ReleaseEvaluationData();
+    BuildAvatarData();
+    BuildControllerData();
+    BindControllerPlayable();
+}
+
+void Animator::ReleaseControllerData()
+{
+    using namespace pelvaro::animation;
+    if (m_AvatarOutput)
+    {
+        DestroyValueArray(m_AvatarOutput->m_Values, m_AvatarAllocator);
+        DestroyValueArrayMask(m_AvatarOutput->m_ValuesMask, m_AvatarAllocator);
+        m_AvatarOutput->m_Values = nullptr;
+        m_AvatarOutput->m_ValuesMask = nullptr;
+    }
+    DestroyAnimationSetClipMemories(m_ClipMemories, m_ControllerAllocator);
+    m_ClipMemories = nullptr;
+    if (m_ControllerBindings)
+        ReleaseAnimatorBindingTargets(m_ControllerBindings, m_ControllerAllocator);
+    m_ControllerBindings = nullptr;
+    m_Context = AnimationEvaluationContext();
+}
+
+void Animator::BuildControllerData()
+{
+    using namespace pelvaro::animation;
+    RuntimeAnimatorController* controller = GetRuntimeController();
+    AnimationSetBindings* set = controller ? controller->GetAnimationSetBindings() : nullptr;
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (!set || !set->animationSet || !root || !m_AvatarInitialized)
+        return;
+    ReleaseControllerData();
+    const ControllerConstant* constant = controller->GetControllerConstant();
+    m_ControllerBindings =
+        m_HasTransformHierarchy || !m_AvatarBindings
+            ? BindAnimationSetToHierarchy(*set, *root, *m_AvatarConstant, constant, m_AllowConstantClipSampling,
+                                          m_ControllerAllocator)
+            : BindAnimationSetToOptimizedHierarchy(*set, *root, *m_AvatarConstant, constant, *m_AvatarBindings,
+                                                   m_AllowConstantClipSampling, m_ControllerAllocator);
+    const BindingEvaluationMemory* memory = m_ControllerBindings ? m_ControllerBindings->evaluationMemory : nullptr;
+    if (!memory || !memory->valueConstant || !memory->values)
+    {
+        ReleaseControllerData();
+        return;
+    }
+    m_ClipMemories = CreateAnimationSetClipMemories(*set->animationSet, m_AllowConstantClipSampling,
+                                                    m_ControllerAllocator);
+    m_AvatarOutput->m_Values = CreateValueArray(*memory->valueConstant, m_AvatarAllocator);
+    m_AvatarOutput->m_ValuesMask = CreateValueArrayMask(*memory->valueConstant, m_AvatarAllocator);
+    if (!m_AvatarOutput->m_Values || !m_AvatarOutput->m_ValuesMask)
+    {
+        ReleaseControllerData();
+        return;
+    }
+    ValueArrayCopy(*memory->values, *m_AvatarOutput->m_Values);
+    const bool wantsMotion = IsHumanoid() || m_AvatarConstant->m_RootMotionBoneIndex != -1 ||
+                             set->animationSet->m_HasMotionCurves;
+    if (wantsMotion && !m_AvatarOutput->m_MotionOutput)
+        m_AvatarOutput->m_MotionOutput = m_AvatarAllocator.Construct<MotionOutput>();
+    FillEvaluationContext();
+}
+
+void Animator::FillEvaluationContext()
+{
+    using namespace pelvaro::animation;
+    m_Context = AnimationEvaluationContext();
+    const BindingEvaluationMemory* memory = m_ControllerBindings ? m_ControllerBindings->evaluationMemory : nullptr;
+    if (!memory || !m_AvatarInitialized)
+        return;
+    const AnimationSet* set = memory->animationSet;
+    m_Context.m_ValuesConstant = memory->valueConstant;
+    m_Context.m_DefaultValues = memory->values;
+    m_Context.m_Avatar = m_AvatarConstant;
+    m_Context.m_Clips = set ? set->m_Clips : nullptr;
+    m_Context.m_ClipCount = set ? set->m_ClipCount : 0;
+    m_Context.m_GravityWeightIndex = set ? set->m_GravityWeightIndex : -1;
+    m_Context.m_ConstantClip = m_ControllerBindings->constantCurvesDropped != 0;
+    m_Context.m_IsHuman = IsHumanoid();
+    m_Context.m_HasRootMotion =
+        !m_Context.m_IsHuman && (m_AvatarConstant->m_RootMotionBoneIndex != -1 || (set && set->m_HasMotionCurves));
+    m_Context.m_OnePose = m_AvatarInput && m_AvatarInput->m_SkipSecondHumanPose;
+    m_Context.m_NodeValueIndices = memory->nodeValueIndices;
+    m_Context.m_NodeValueIndexCount =
+        m_AvatarConstant->m_AvatarSkeleton.IsNull() ? 0 : m_AvatarConstant->m_AvatarSkeleton->m_Count;
+}
+
+void Animator::BindControllerPlayable()
+{
+    if (RuntimeAnimatorController* controller = GetRuntimeController())
+    {
+        if (!m_OwnedController)
+            m_OwnedController = CreateAnimationPlayable<AnimatorControllerPlayable>(m_ControllerAllocator);
+        if (!m_OwnedController)
+            return;
+        m_OwnedController->SetController(controller);
+        if (m_BoundPlayable != m_OwnedController)
+        {
+            if (m_BoundPlayable)
+                m_BoundPlayable->DetachAnimator();
+            m_ControllerPlayables.clear();
+            m_BoundPlayable = m_OwnedController;
+        }
+        m_OwnedController->SetAnimator(this);
+        if (IsAddedToManager() && GetGraph() == nullptr)
+            Super::Play(m_OwnedController);
+    }
+    else if (m_BoundPlayable)
+        m_BoundPlayable->SetAnimator(this);
+    FillEvaluationContext();
+    // Without controller data there is nothing to bind the graph to yet.
+    if (m_BoundPlayable && m_Context.m_ValuesConstant)
+        BindGraph(*m_BoundPlayable, m_Context);
+    RefreshControllerPlayables();
+}
+
+bool Animator::HasCompleteEvaluationData() const
+{
+    return m_AvatarInitialized && m_ControllerBindings != nullptr;
+}
+
+bool Animator::EnsureReady()
+{
+    if (!HasCompleteEvaluationData())
+        BuildEvaluationData();
+    return HasCompleteEvaluationData();
+}
+
+void Animator::WriteDefaultValues()
+{
+    using namespace pelvaro::animation;
+    if (!m_ControllerBindings || !m_ControllerBindings->evaluationMemory || !m_ControllerBindings->evaluationMemory->values)
+        return;
+    const pelvaro::ValueArray& defaults = *m_ControllerBindings->evaluationMemory->values;
+    WriteFloatValues(*m_ControllerBindings, defaults);
+    WriteObjectReferenceValues(*m_ControllerBindings, defaults);
+    WriteTransformValues(*m_ControllerBindings, defaults, nullptr);
+    if (Transform* root = GetGameObjectPtr() ? GetGameObjectPtr()->QueryTransform() : nullptr)
+        FlushHierarchyChanges(*root);
 }
 
 const pelvaro::skeleton::SkeletonAffinePose* Animator::GetSkeletonAffinePose(bool& temporary)

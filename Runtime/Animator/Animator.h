@@ -6,13 +6,16 @@
 // per-frame update come with the animator runtime. Main thread.
 #include <vector>
 
+#include "Runtime/Animator/AvatarPlayback.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Animator/Evaluation/Allocator.h"
+#include "Runtime/Animator/Playables/AnimationPlayable.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class Avatar;
 class RuntimeAnimatorController;
-class AnimationPlayable;
+class AnimatorControllerPlayable;
 class Transform;
 namespace pelvaro::skeleton
 {
@@ -26,6 +29,8 @@ struct AvatarMemory;
 struct AvatarWorkspace;
 struct AvatarOutput;
 struct AvatarTransformBindings;
+struct AnimatorBindingTargets;
+struct AnimationSetClipMemories;
 } // namespace pelvaro::animation
 
 class Animator : public DirectorPlayer
@@ -86,11 +91,14 @@ public:
     // Another avatar releases the evaluation data, rebuilt at the next use.
     void SetAvatarReference(PPtr<Avatar> avatar);
     PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
-    void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
+    // Another controller rebuilds the evaluation data (active game object) and plays it.
+    void SetControllerReference(PPtr<RuntimeAnimatorController> controller);
     // "m_Avatar" and "m_Controller" resolved, or null.
     Avatar* GetAvatar() const;
     RuntimeAnimatorController* GetRuntimeController() const;
 
+    // The state-machine pass and the write pass: phases 0 and 1 for animate physics, else 3 and 4.
+    void GetPhaseCallbacks(dynamic_array<DirectorPhaseCallback>& callbacks) override;
     // 2 for unscaled time, else 1.
     int32_t GetTimeUpdateMode() const override;
     // The graph's phase while it is not started: 0 for animate physics, else 3.
@@ -101,7 +109,47 @@ public:
 
     // The root the player plays (a controller playable or a given graph); null when none.
     AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }
+    // Another root releases the evaluation data; the owned controller playable, when it was the
+    // old root, is destroyed and the controller reference cleared.
     void SetPlayable(AnimationPlayable* playable);
+    // The controller playable the animator made for "m_Controller"; null without one.
+    AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_OwnedController; }
+
+    // Every animator of the bindings in one batch: the state machines evaluated (one job each),
+    // events, behaviour messages and root motion on the main thread; the write pass puts the pose
+    // into the scene. force also takes disabled animators and steps the controllers directly.
+    static void UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateMachines, bool write, bool force);
+    // Whether a batch of that many animators needs its job list from the heap.
+    static bool JobListNeedsHeap(size_t count);
+
+    // Active game object only: releases, then builds the avatar data, the controller data and the
+    // controller playable.
+    void BuildEvaluationData();
+    // Builds the evaluation data when the avatar data or the controller bindings are missing;
+    // whether both exist now.
+    bool EnsureReady();
+    // The avatar data and the controller bindings exist.
+    bool HasCompleteEvaluationData() const;
+    // The controller bindings' defaults written to the scene.
+    void WriteDefaultValues();
+    const pelvaro::animation::AnimationEvaluationContext& GetEvaluationContext() const { return m_Context; }
+    // The fence of the animator's last job; work chained on it runs after that job, and work
+    // stored in it is waited for before the animator touches its data again.
+    JobFence& GetJobFence() { return m_JobFence; }
+
+    // The last evaluation's root motion in world space.
+    const pelvaro::math::float4& GetDeltaPosition() const { return m_DeltaPosition; }
+    const pelvaro::math::float4& GetDeltaRotation() const { return m_DeltaRotation; }
+    const pelvaro::math::float4& GetVelocity() const { return m_Velocity; }
+    const pelvaro::math::float4& GetAngularVelocity() const { return m_AngularVelocity; }
+    // The recorder: mode 0 off (nothing here switches it on), 1 playback, 2 recording.
+    AvatarPlayback& GetPlayback() { return m_Playback; }
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // Recording with a speed of 0 or more: a frame of the avatar and controller memory at
+    // speed x delta.
+    void AdvancePlayback(float delta);
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
 
     // Parameters by name hash: 64 without a bound playable; the controller playables found below
     // the root (refound when the list is empty; none gives 0 for SetInteger, 64 for the
@@ -119,7 +167,7 @@ public:
     // Drops the renderer listeners and collects the hierarchy's renderers again (active game
     // object only).
     void RebuildRenderers();
-    // Stores the flag (the update on becoming visible comes with the animator update).
+    // Stores the flag; becoming visible with a frame delta updates the animator at once.
     void SetVisible(bool visible);
 
     // The avatar records of the evaluation: the avatar's constant (a default one without an
@@ -150,8 +198,30 @@ protected:
     ~Animator() override;
     void Cleanup() override;
     void Deactivate(DeactivateOperation operation) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
 
 private:
+    friend struct AnimatorBatch;
+    void BuildControllerData();
+    void ReleaseControllerData();
+    void BindControllerPlayable();
+    void FillEvaluationContext();
+    void DestroyOwnedController();
+    float FrameDelta(const DirectorGraph* graph) const;
+    void SetDeltaTime(float delta);
+    void UpdateControllerDirect(float delta);
+    static void EvaluateJob(void* animator);
+    static void RetargetJob(void* animator);
+    static void IKJob(void* animator);
+    static void WriteJob(void* animator);
+    bool SendStateMachineMessages(uint32_t mask);
+    void ApplyRootMotion();
+    void ApplyBuiltinRootMotion();
+    void WriteRootValues();
+    void SendAnimatorIK(int32_t layer);
+    bool IsHumanoid() const;
+    bool HasRootMotionCurves() const;
     static void OnRendererEvent(void* userData, Object* sender, int32_t kind);
     void CollectRenderers(Transform& transform);
     void RemoveRendererListeners();
@@ -182,4 +252,24 @@ private:
     pelvaro::animation::AvatarOutput* m_AvatarOutput = nullptr;
     pelvaro::animation::AvatarTransformBindings* m_AvatarBindings = nullptr;
     bool m_AvatarInitialized = false;
+
+    // Status bits: root motion being applied, an IK pass running, events being fired.
+    static constexpr uint32_t kStatusRootMotion = 1u << 1;
+    static constexpr uint32_t kStatusIK = 1u << 2;
+    static constexpr uint32_t kStatusEvents = 1u << 3;
+    uint32_t m_Status = 0;
+    pelvaro::memory::PelvaroAllocator m_ControllerAllocator{kMemAnimation};
+    pelvaro::animation::AnimatorBindingTargets* m_ControllerBindings = nullptr;
+    pelvaro::animation::AnimationSetClipMemories* m_ClipMemories = nullptr;
+    pelvaro::animation::AnimationEvaluationContext m_Context;
+    AnimatorControllerPlayable* m_OwnedController = nullptr;
+    JobFence m_JobFence;
+    pelvaro::math::float4 m_DeltaPosition{0, 0, 0, 0};
+    pelvaro::math::float4 m_DeltaRotation{0, 0, 0, 1};
+    pelvaro::math::float4 m_Velocity{0, 0, 0, 0};
+    pelvaro::math::float4 m_AngularVelocity{0, 0, 0, 0};
+    float m_Speed = 1.0f;
+    bool m_FireEvents = true;
+    AvatarPlayback m_Playback{kMemAnimation};
+    int32_t m_RecorderMode = 0;
 };

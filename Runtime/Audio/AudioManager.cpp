@@ -463,17 +463,33 @@ uint64_t AudioManager::GetDSPClock() const
     return m_System ? m_System->GetDSPClock() : 0;
 }
 
+namespace AudioManagerPasses {
+template <class T>
+const std::vector<T*>& CopyForPass(std::vector<T*>& copy, const std::vector<T*>& list)
+{
+    copy.assign(list.begin(), list.end());
+    return copy;
+}
+} // namespace AudioManagerPasses
+
+void AudioManager::UpdatePlayingSources()
+{
+    const AudioSource::Frame3D frame = AudioSource::Frame3D::Of(this);
+    for (AudioSource* source : AudioManagerPasses::CopyForPass(m_FramePass.sources, m_Playing))
+        source->Update(frame);
+}
+
 void AudioManager::Update(double unscaledSeconds, float gameSeconds)
 {
-    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+    using AudioManagerPasses::CopyForPass;
+    for (AudioListener* listener : CopyForPass(m_FramePass.listeners, m_Listeners))
         listener->Update();
     if (!m_System)
         return;
-    for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
-        source->Update();
-    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+    UpdatePlayingSources();
+    for (AudioReverbZone* zone : CopyForPass(m_FramePass.zones, m_ReverbZones))
         zone->Update();
-    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+    for (AudioMixer* mixer : CopyForPass(m_FramePass.mixers, m_Mixers))
         if (std::ranges::find(m_Mixers, mixer) != m_Mixers.end())
             mixer->Update(mixer->GetUpdateMode() == 0 ? gameSeconds : float(unscaledSeconds));
     m_System->Update(unscaledSeconds);
@@ -639,6 +655,9 @@ bool AudioManager::IsScheduled(const AudioSource& source) const
 
 void AudioManager::AddAudioSource(AudioSource& source)
 {
+    // A source is listed once: one already last (a burst of one-shots) stays where it is.
+    if (!m_Playing.empty() && m_Playing.back() == &source)
+        return;
     EraseSource(m_Playing, source);
     m_Playing.push_back(&source);
 }
@@ -674,10 +693,12 @@ int32_t AudioManager::GetAutomaticUpdateMode(const Kolvi::GameObject& gameObject
 void AudioManager::FixedUpdate()
 {
     // A push may not change the list, but the walk stays safe if a handler does.
-    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+    using AudioManagerPasses::CopyForPass;
+    for (AudioListener* listener : CopyForPass(m_FixedPass.listeners, m_Listeners))
         listener->FixedUpdate();
-    for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
-        source->FixedUpdate();
+    const AudioSource::Frame3D frame = AudioSource::Frame3D::Of(this);
+    for (AudioSource* source : CopyForPass(m_FixedPass.sources, m_Playing))
+        source->FixedUpdate(frame);
 }
 
 void AudioManager::RemoveAudioSource(AudioSource& source)

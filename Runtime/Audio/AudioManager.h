@@ -117,6 +117,9 @@ public:
     void Update(double unscaledSeconds, float gameSeconds);
     // The same where game time runs unscaled.
     void Update(double seconds) { Update(seconds, float(seconds)); }
+    // The frame's 3D update of every playing source (part of Update), the listener's place found
+    // once for all of them.
+    void UpdatePlayingSources();
     // The listed mixers, updated oldest first each frame (before the kit mixes) and routed again
     // with every source when one's mute and solo state changes.
     void AddAudioMixer(AudioMixer& mixer);
@@ -293,6 +296,17 @@ private:
     std::vector<::AudioListener*> m_Listeners;
     std::vector<::AudioReverbZone*> m_ReverbZones;
     std::vector<AudioMixer*> m_Mixers;
+    // The passes walk copies of the lists, so that a handler changing one leaves the walk safe;
+    // the copies keep their room from frame to frame (no allocation per frame).
+    struct PassLists
+    {
+        std::vector<::AudioListener*> listeners;
+        std::vector<::AudioSource*> sources;
+        std::vector<::AudioReverbZone*> zones;
+        std::vector<AudioMixer*> mixers;
+    };
+    PassLists m_FramePass;
+    PassLists m_FixedPass;
     std::vector<NativeEffectHandle> m_EffectDefinitions;
     std::map<std::string, int32_t> m_RecordDevices;
     Hash128 m_RecordDriverGUID;

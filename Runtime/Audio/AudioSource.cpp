@@ -777,7 +777,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     // one-shots stays linear).
     m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
     ApplyParameters(*channel.Get(), false);
-    UpdateChannel3D(*channel.Get());
+    UpdateChannel3D(*channel.Get(), Frame3D::Of(manager));
     manager->AddAudioSource(*this);
     if (m_Paused)
     {
@@ -802,12 +802,15 @@ void AudioSource::Stop(bool stopOneShots)
     m_Channel = SoundChannel();
     if (stopOneShots)
     {
-        // Stopping a play ends its record, so the channels are gathered first (each once).
+        // Stopping a play ends its record, so the channels are gathered first, each once (sorted,
+        // so that a frame's thousand one-shots are not searched a thousand times).
         std::vector<SoundChannelInstance*> channels;
+        channels.reserve(m_OneShots.size());
         for (const OneShot& oneShot : m_OneShots)
-            if (SoundChannelInstance* instance = oneShot.channel.Get();
-                instance && std::ranges::find(channels, instance) == channels.end())
+            if (SoundChannelInstance* instance = oneShot.channel.Get())
                 channels.push_back(instance);
+        std::ranges::sort(channels);
+        channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
         m_OneShots.clear();
         for (SoundChannelInstance* instance : channels)
         {
@@ -905,47 +908,121 @@ void AudioSource::ResolveVelocityUpdateMode()
         m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(GetGameObject());
 }
 
+AudioSource::Frame3D AudioSource::Frame3D::Of(const AudioManager* manager)
+{
+    Frame3D frame;
+    const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
+    const Transform* transform = listener && listener->GetGameObjectPtr()
+                                     ? listener->GetGameObject().QueryTransform()
+                                     : nullptr;
+    if (transform)
+    {
+        frame.hasListener = true;
+        frame.listenerPosition = transform->GetPosition();
+    }
+    const TimeManager* time = GetTimeManagerPtr();
+    frame.invDeltaTime = time ? time->GetInvDeltaTime() : 1.0f;
+    return frame;
+}
+
 void AudioSource::Update()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == kVelocityUpdateDynamic && IsAddedToManager())
-        UpdateAll3D();
+    Update(Frame3D::Of(GetAudioManagerPtr()));
 }
 
 void AudioSource::FixedUpdate()
 {
+    FixedUpdate(Frame3D::Of(GetAudioManagerPtr()));
+}
+
+void AudioSource::Update(const Frame3D& frame)
+{
+    ResolveVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateDynamic && IsAddedToManager())
+        UpdateAll3D(frame);
+}
+
+void AudioSource::FixedUpdate(const Frame3D& frame)
+{
     ResolveVelocityUpdateMode();
     if (m_VelocityUpdateMode == kVelocityUpdateFixed)
-        UpdateAll3D();
+        UpdateAll3D(frame);
 }
 
 void AudioSource::UpdateAll3D()
+{
+    UpdateAll3D(Frame3D::Of(GetAudioManagerPtr()));
+}
+
+void AudioSource::UpdateAll3D(const Frame3D& frame)
 {
     // Every play a handle still names: one the kit ended has told this source and is gone, and
     // one still waiting for its kit channel keeps what it is given for it.
     for (const OneShot& oneShot : m_OneShots)
         if (SoundChannelInstance* channel = oneShot.channel.Get())
-            UpdateChannel3D(*channel);
+            UpdateChannel3D(*channel, frame);
     if (SoundChannelInstance* channel = m_Channel.Get())
-        UpdateChannel3D(*channel);
+        UpdateChannel3D(*channel, frame);
 }
 
-float AudioSource::ListenerDistance(const Vector3f& position) const
+float AudioSource::ListenerDistance(const Vector3f& position, const Frame3D& frame)
 {
-    const AudioManager* manager = GetAudioManagerPtr();
-    const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
-    const Transform* transform = listener && listener->GetGameObjectPtr()
-                                     ? listener->GetGameObject().QueryTransform()
-                                     : nullptr;
-    return transform ? Magnitude(position - transform->GetPosition()) : 0.0f;
+    return frame.hasListener ? Magnitude(position - frame.listenerPosition) : 0.0f;
 }
 
-void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
+// Inline: the 3D update's one caller runs it for every play in every frame.
+[[gnu::always_inline]] inline void AudioSource::ApplyChannelPlaceAndLevels3D(SoundChannelInstance& channel,
+                                                                             const soundkit::Vector3& position,
+                                                                             const soundkit::Vector3& velocity,
+                                                                             float distance)
+{
+    const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    const float pan = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
+    const float level =
+        m_BypassReverbZones
+            ? 0.0f
+            : std::clamp(EvaluateDistanceCurve(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
+    // A spatializer pans the sound itself: the kit's channel stays centred and fully 3D.
+    const bool spatialized = m_SpatializerDSP != nullptr;
+    // A NaN level never equals the kept one and is worked out every time, as before.
+    if (level != m_RoomLevel)
+    {
+        m_RoomLevel = level;
+        m_RoomOfLevel = ReverbRoomOfLevel(level);
+    }
+    // The place's own failure is logged by the channel.
+    const SoundChannelInstance::Levels3DResults results =
+        channel
+            .Set3DPlaceAndLevels(position, velocity, spatialized ? 1.0f : blend,
+                                 spatialized ? 180.0f : spread * 360.0f, spatialized ? 0.0f : pan, m_RoomOfLevel)
+            .levels;
+    // Checked here so that the common case, every call answering success, costs no call.
+    if (results.panLevel != soundkit::kOk)
+        LogKitCallError(results.panLevel, "channel->set3DPanLevel (spatialBlendLevel)");
+    if (results.spread != soundkit::kOk)
+        LogKitCallError(results.spread, "channel->set3DSpread (spread * 360.0f)");
+    if (results.pan != soundkit::kOk)
+        LogKitCallError(results.pan, "channel->setPan (stereoPan)");
+    if (results.reverb != soundkit::kOk)
+        LogKitCallError(results.reverb, "channel->setReverbProperties(&props)");
+    if (m_SpatializerData)
+    {
+        m_SpatializerData->spatialBlend = blend;
+        m_SpatializerData->spread = spread * 360.0f;
+        m_SpatializerData->stereoPan = pan;
+        m_SpatializerData->reverbZoneMix = level;
+    }
+}
+
+void AudioSource::UpdateChannel3D(SoundChannelInstance& channel, const Frame3D& frame)
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
     if (!gameObject)
         return;
-    RefreshFrameComponents(*gameObject);
+    // Every change of the list takes a new number, never seen before on any object.
+    if (m_FrameComponentsOf != gameObject || m_FrameComponentsVersion != gameObject->GetComponentSetVersion())
+        RefreshFrameComponents(*gameObject);
     const Transform* transform = m_FrameTransform;
     if (!transform)
         return;
@@ -955,37 +1032,34 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
     if (IPhysics* physics = rigidbody ? GetIPhysics() : nullptr)
         velocity = physics->GetRigidbodyVelocity(*rigidbody);
     else
-    {
-        const TimeManager* time = GetTimeManagerPtr();
-        velocity = (position - m_LastPosition) * (time ? time->GetInvDeltaTime() : 1.0f);
-    }
+        velocity = (position - m_LastPosition) * frame.invDeltaTime;
     const soundkit::Vector3 kitPosition = KitVector(position);
     const soundkit::Vector3 kitVelocity = KitVector(velocity);
-    channel.set3DAttributes(&kitPosition, &kitVelocity);
-    const float distance = ListenerDistance(position);
-    ApplyLowPassByDistance(distance);
-    ApplyChannelLevels3D(channel, distance);
-    UpdateSpatializerMatrices();
+    const float distance = ListenerDistance(position, frame);
+    if (m_FrameLowPass)
+        ApplyLowPassByDistance(distance);
+    ApplyChannelPlaceAndLevels3D(channel, kitPosition, kitVelocity, distance);
+    if (m_SpatializerData)
+        UpdateSpatializerMatrices();
     m_LastPosition = position;
     // The distance attenuation a spatializer leaves to the volume follows the move on every
     // channel (without one the volume does not change here).
-    RefreshSpatializedVolumes();
+    if (m_SpatializerData)
+        RefreshSpatializedVolumes();
 }
 
 float AudioSource::EvaluateDistanceCurve(AnimationCurve& curve, float distance, float maxDistance)
 {
-    if (curve.GetKeyCount() == 0)
+    const int32_t keys = curve.GetKeyCount();
+    if (keys == 0)
         return 0.0f;
-    if (maxDistance > 0.0f && curve.GetKeyCount() != 1)
+    if (keys != 1 && maxDistance > 0.0f)
         return curve.Evaluate(distance / maxDistance);
     return curve.GetKey(0).value;
 }
 
 void AudioSource::RefreshFrameComponents(const Kolvi::GameObject& gameObject)
 {
-    // Every change of the list takes a new number, never seen before on any object.
-    if (m_FrameComponentsOf == &gameObject && m_FrameComponentsVersion == gameObject.GetComponentSetVersion())
-        return;
     m_FrameComponentsOf = &gameObject;
     m_FrameComponentsVersion = gameObject.GetComponentSetVersion();
     m_FrameTransform = gameObject.QueryTransform();
@@ -1009,43 +1083,6 @@ int32_t AudioSource::ReverbRoomOfLevel(float level)
     if (level > 0.0f)
         return int32_t(2000.0f * std::log10(level));
     return -10000;
-}
-
-void AudioSource::ApplyChannelLevels3D(SoundChannelInstance& channel, float distance)
-{
-    const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
-    const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
-    const float pan = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
-    const float level =
-        m_BypassReverbZones
-            ? 0.0f
-            : std::clamp(EvaluateDistanceCurve(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
-    // A spatializer pans the sound itself: the kit's channel stays centred and fully 3D.
-    const bool spatialized = m_SpatializerDSP != nullptr;
-    // A NaN level never equals the kept one and is worked out every time, as before.
-    if (level != m_RoomLevel)
-    {
-        m_RoomLevel = level;
-        m_RoomOfLevel = ReverbRoomOfLevel(level);
-    }
-    const SoundChannelInstance::Levels3DResults results = channel.Set3DLevels(
-        spatialized ? 1.0f : blend, spatialized ? 180.0f : spread * 360.0f, spatialized ? 0.0f : pan, m_RoomOfLevel);
-    // Checked here so that the common case, every call answering success, costs no call.
-    if (results.panLevel != soundkit::kOk)
-        LogKitCallError(results.panLevel, "channel->set3DPanLevel (spatialBlendLevel)");
-    if (results.spread != soundkit::kOk)
-        LogKitCallError(results.spread, "channel->set3DSpread (spread * 360.0f)");
-    if (results.pan != soundkit::kOk)
-        LogKitCallError(results.pan, "channel->setPan (stereoPan)");
-    if (results.reverb != soundkit::kOk)
-        LogKitCallError(results.reverb, "channel->setReverbProperties(&props)");
-    if (m_SpatializerData)
-    {
-        m_SpatializerData->spatialBlend = blend;
-        m_SpatializerData->spread = spread * 360.0f;
-        m_SpatializerData->stereoPan = pan;
-        m_SpatializerData->reverbZoneMix = level;
-    }
 }
 
 float AudioSource::GetRolloff(float distance)
@@ -1082,7 +1119,8 @@ float AudioSource::GetDistanceAttenuation()
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
     const Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
-    const float distance = transform ? ListenerDistance(transform->GetPosition()) : 0.0f;
+    const float distance =
+        transform ? ListenerDistance(transform->GetPosition(), Frame3D::Of(GetAudioManagerPtr())) : 0.0f;
     float gain = GetRolloff(distance);
     NativeEffectState* state = m_SpatializerDSP ? GetHostedEffectState(*m_SpatializerDSP) : nullptr;
     float attenuation = gain;

@@ -141,10 +141,22 @@ public:
     // main channel is forgotten and the start unscheduled, a one-shot's records removed.
     void OnChannelEnded(const SoundChannelInstance& channel);
 
+    // What a 3D update reads beside the source: where the heard listener stands and the step's
+    // 1 / delta time. The manager's pass over its playing sources finds it once for all of them.
+    struct Frame3D
+    {
+        bool hasListener = false;
+        Vector3f listenerPosition{0, 0, 0};
+        float invDeltaTime = 1.0f;
+        static Frame3D Of(const AudioManager* manager);
+    };
     // The 3D update in frames (dynamic mode) or in fixed steps (under a rigidbody).
     void Update() override;
     void FixedUpdate() override;
+    void Update(const Frame3D& frame);
+    void FixedUpdate(const Frame3D& frame);
     void UpdateAll3D();
+    void UpdateAll3D(const Frame3D& frame);
     int32_t GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
 
     // The kit groups every channel of the source passes through (made by the first play).
@@ -201,16 +213,17 @@ private:
     // The game object's first script filter as the main channel's sound; an empty channel when
     // there is none (warned) or the listener has it.
     SoundChannel PlayScriptFilter(AudioManager& manager);
-    void UpdateChannel3D(SoundChannelInstance& channel);
-    // The transform, the low-pass filter and the rigidbody the 3D update reads every frame, looked up again only
-    // when the game object's list of components changed (a filter added or removed after play).
+    void UpdateChannel3D(SoundChannelInstance& channel, const Frame3D& frame);
+    // The transform, the low-pass filter and the rigidbody the 3D update reads every frame, looked up again (by
+    // the update) only when the game object's list of components changed (a filter added or removed after play).
     void RefreshFrameComponents(const Kolvi::GameObject& gameObject);
     // Reads the filter the caller's RefreshFrameComponents found.
     void ApplyLowPassByDistance(float distance);
-    // Spatial blend, spread and pan, then the reverb send, handed to the channel in one call.
-    void ApplyChannelLevels3D(SoundChannelInstance& channel, float distance);
+    // The place, then spatial blend, spread and pan, then the reverb send, handed to the channel in one call.
+    void ApplyChannelPlaceAndLevels3D(SoundChannelInstance& channel, const soundkit::Vector3& position,
+                                      const soundkit::Vector3& velocity, float distance);
     void ResolveVelocityUpdateMode();
-    float ListenerDistance(const Vector3f& position) const;
+    static float ListenerDistance(const Vector3f& position, const Frame3D& frame);
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
     template <class TransferFunction>
     void TransferClipAndLevels(TransferFunction& transfer);

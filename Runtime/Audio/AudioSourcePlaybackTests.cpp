@@ -175,6 +175,39 @@ TEST_F(AudioSourcePlaybackTest, TheReverbSendAndTheDistanceLowPassMapTheirCurveV
     EXPECT_EQ(source.GetMainChannel()->GetKitChannel()->GetReverbProperties().room, -10000);
 }
 
+TEST_F(AudioSourcePlaybackTest, EachFramesPassMeasuresEverySourceFromWhereTheListenerStandsThatFrame)
+{
+    Transform& ears = *CreateGameObject("Ears", {"Transform", "AudioListener"}).QueryComponent<Transform>();
+    // The send falls from 1 at the source to 0 at MaxDistance 10: rooms 0, -602 and -10,000 at 0, 5 and 10 away.
+    const Keyframe fall[] = {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)};
+    ::AudioSource* sources[2] = {&MakeSource(Vector3f(0, 0, 5)), &MakeSource(Vector3f(0, 0, 10))};
+    for (::AudioSource* source : sources)
+    {
+        source->SetMaxDistance(10.0f);
+        source->GetReverbZoneMixCurve().Assign(std::begin(fall), std::end(fall));
+        source->SetAudioClip(&DCClip(kSourceRate));
+        source->SetLoop(true);
+        source->Play(0);
+    }
+    const auto rooms = [&] {
+        std::vector<int32_t> found;
+        for (::AudioSource* source : sources)
+            found.push_back(source->GetMainChannel()->GetKitChannel()->GetReverbProperties().room);
+        return found;
+    };
+    Advance(0.01);
+    ASSERT_NE(sources[0]->GetMainChannel(), nullptr);
+    ASSERT_NE(sources[1]->GetMainChannel(), nullptr);
+    EXPECT_EQ(rooms(), (std::vector<int32_t>{-602, -10000}));
+    ears.SetPosition(Vector3f(0, 0, 5));
+    Advance(0.01);
+    EXPECT_EQ(rooms(), (std::vector<int32_t>{0, -602})) << "the listener's move, seen by every source";
+    // Without a listener every source is at distance 0.
+    DestroyObjectChecked(&ears.GetGameObject());
+    Advance(0.01);
+    EXPECT_EQ(rooms(), (std::vector<int32_t>{0, 0}));
+}
+
 TEST_F(AudioSourcePlaybackTest, ALowPassFilterAddedOrRemovedAfterPlayIsFollowedByTheDistanceCutoff)
 {
     ::AudioSource& source = MakeSource(Vector3f(0, 0, 0));

@@ -266,8 +266,10 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
     for (int32_t i = 0; calls && i < gameObject.GetComponentCount(); ++i)
     {
         Kolvi::Component& component = gameObject.GetComponentAtIndex(i);
-        const NetworkScriptCalls::Lookup lookup = calls->FindRPCMethod(component, name);
-        switch (lookup.result)
+        // Each script reads the parameters from their start.
+        const NetworkScriptCalls::CallOutcome outcome =
+            calls->CallRPCMethod(component, name, parameters, scratch.parameters, info, scratch.arguments);
+        switch (outcome.result)
         {
         case NetworkScriptCalls::kNotAScript:
         case NetworkScriptCalls::kNotFound:
@@ -282,7 +284,7 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
             KV_LOG_ERROR_OBJECT(FormatString("RPC call failed because the function '%s' in '%s' does not have the RPC "
                                              "attribute. You need to add the RPC attribute in front of the function "
                                              "declaration",
-                                             name.c_str(), lookup.className)
+                                             name.c_str(), outcome.className)
                                     .c_str(),
                                 view.GetInstanceID());
             return false;
@@ -290,20 +292,15 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
             break;
         }
         found = true;
-        // Each script reads the parameters from their start; the copy keeps its storage.
-        NetKit::BitStream& stream = scratch.parameters;
-        stream = parameters;
-        NetStatePacker packer(stream, true);
-        std::vector<RPCArgument>& arguments = scratch.arguments;
-        if (!UnpackRPCArguments(packer, stream, lookup.parameters, info, arguments))
+        if (!outcome.unpacked)
         {
             KV_LOG_ERROR(FormatString("Failed to invoke arriving RPC method because the parameters didn't match the "
                                       "function declaration. '%s' of '%s'.",
-                                      name.c_str(), lookup.className)
+                                      name.c_str(), outcome.className)
                              .c_str());
             continue;
         }
-        if (calls->InvokeRPCMethod(component, lookup.method, arguments))
+        if (outcome.ran)
             return true;
     }
     if (!found)

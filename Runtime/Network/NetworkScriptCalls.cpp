@@ -106,6 +106,23 @@ bool UnpackRPCArguments(NetStatePacker& packer, NetKit::BitStream& stream, std::
     return packer.IsOk();
 }
 
+NetworkScriptCalls::CallOutcome NetworkScriptCalls::CallRPCMethod(Kolvi::Component& component, std::string_view name,
+                                                                  const NetKit::BitStream& parameters,
+                                                                  NetKit::BitStream& reading,
+                                                                  const NetworkMessageInfoRecord& info,
+                                                                  std::vector<RPCArgument>& scratch)
+{
+    const Lookup lookup = FindRPCMethod(component, name);
+    CallOutcome outcome{lookup.result, false, false, lookup.className};
+    if (lookup.result != kFound)
+        return outcome;
+    reading = parameters;
+    NetStatePacker packer(reading, true);
+    outcome.unpacked = UnpackRPCArguments(packer, reading, lookup.parameters, info, scratch);
+    outcome.ran = outcome.unpacked && InvokeRPCMethod(component, lookup.method, scratch);
+    return outcome;
+}
+
 void RegisterScriptRPCName(const std::string& name)
 {
     if (std::find(g_ScriptRPCNames.begin(), g_ScriptRPCNames.end(), name) != g_ScriptRPCNames.end())

@@ -30,6 +30,9 @@ constexpr float kStillAngularSpeed = 0.00001f;
 // The rotation with its turn about the world Z axis replaced by the angle, its tilt kept.
 Quaternionf WithZAngle(Quaternionf rotation, float angle)
 {
+    // Without a tilt the result is the turn alone: no angle needs reading back.
+    if (rotation.x == 0.0f && rotation.y == 0.0f)
+        return RotationAboutZ(angle);
     if (rotation.w < 0.0f)
         rotation = -rotation;
     return RotationAboutZ(angle - ZAngleOfRotation(rotation)) * rotation;

@@ -88,6 +88,27 @@ TEST_F(Physics2DManagerTest, ATiltAboutXSurvivesTheWriteBack)
     EXPECT_TRUE(CompareApproximately(rotation, expected, 1e-4f) || CompareApproximately(rotation, -expected, 1e-4f));
 }
 
+TEST_F(Physics2DManagerTest, AnUntiltedBodyIsWrittenAsItsTurnAboutZOnlyWhateverTheAngle)
+{
+    // Past a half turn and past whole turns, either way: the same quaternion, sign included, as
+    // the turn of the body's angle, so interpolation and later reads see no jump.
+    for (const float angle : {0.5f, 4.0f, 7.0f, -4.0f, -13.0f})
+    {
+        Kolvi::GameObject& wheel = Make("Wheel", {"Transform", "Rigidbody2D"}, Vector3f(2, 3, 0));
+        Rigidbody2D& body = BodyOf(wheel);
+        body.SetGravityScale(0.0f);
+        Box2DLayer::SetTransform(*body.GetBody(), Vector2f(2.0f, 3.0f), angle);
+        Step(2);
+        const Quaternionf rotation = TransformOf(wheel).GetRotation();
+        const Quaternionf expected = RotationAboutZ(Box2DLayer::GetAngle(*body.GetBody()));
+        EXPECT_NEAR(rotation.x, 0.0f, 1e-6f) << angle;
+        EXPECT_NEAR(rotation.y, 0.0f, 1e-6f) << angle;
+        EXPECT_NEAR(rotation.z, expected.z, 1e-5f) << angle;
+        EXPECT_NEAR(rotation.w, expected.w, 1e-5f) << angle;
+        DestroyGameObjectHierarchy(wheel);
+    }
+}
+
 TEST_F(Physics2DManagerTest, ANonFinitePoseIsResetToTheOriginAtRest)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

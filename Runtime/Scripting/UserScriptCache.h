@@ -11,6 +11,7 @@
 
 #include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Runtime/Core/Behaviours/ScriptMessageBridge.h"
+#include "Runtime/Network/NetworkScriptCalls.h"
 
 enum BuiltinScriptMethod : int32_t
 {
@@ -52,6 +53,17 @@ enum ScriptType : int32_t
 
 struct ScriptCommandLists;
 
+// A script class's method for arriving calls of a name, resolved once and kept in the class's
+// cache below: it goes with the cache when the assemblies reload.
+struct ScriptRPCMethod
+{
+    std::string name;
+    // kNotFound, kWithoutRPCAttribute or kFound.
+    NetworkScriptCalls::LookupResult result = NetworkScriptCalls::kNotFound;
+    const sr::MethodInfo* method = nullptr;
+    RPCParameterList parameters;
+};
+
 // A method of the class that engine code calls by name, with at most one argument (a miss is
 // kept too, method null).
 struct NamedScriptMethod
@@ -82,6 +94,9 @@ struct UserScriptCache
     // The methods asked for by name (main thread), in the order first asked; a class's events
     // name few methods, so a scan beats hashing the name.
     std::vector<NamedScriptMethod> namedMethods;
+    // The remote-call methods arriving calls named (main thread; Behaviours/ScriptNetworkCalls.cpp),
+    // scanned like the named methods above.
+    std::vector<ScriptRPCMethod> rpcMethods;
 
     // Inline: a call by name made every frame scans the few kept names in its caller.
     const ScriptOneArgumentMethod& FindNamedMethod(std::string_view name)

@@ -52,11 +52,6 @@ const Heightmap* TerrainRenderer::GetHeightmap() const
     return data ? &data->GetHeightmap() : nullptr;
 }
 
-size_t TerrainRenderer::PatchIndex(int32_t x, int32_t z, int32_t level) const
-{
-    return m_LevelOffsets[size_t(level)] + size_t(x) + size_t(z) * size_t(PatchesPerSide(level));
-}
-
 void TerrainRenderer::BuildPatches()
 {
     m_LevelOffsets.clear();
@@ -86,6 +81,18 @@ void TerrainRenderer::BuildPatches()
                 patch.worldBounds.m_Center += m_TerrainPosition;
             }
     }
+    CopyLODRecords();
+    m_Choices.clear();
+    m_Choices.resize(m_Patches.size(), uint8_t(kPatchNotDrawn));
+    m_ChangedChoices.clear();
+    m_ChangedChoices.reserve(m_Patches.size());
+}
+
+void TerrainRenderer::CopyLODRecords()
+{
+    m_LODRecords.resize_uninitialized(m_Patches.size());
+    for (size_t i = 0; i < m_Patches.size(); ++i)
+        m_LODRecords[i] = {m_Patches[i].worldBounds, m_Patches[i].precomputedError};
 }
 
 void TerrainRenderer::SelectLOD(const Camera& camera, int32_t maximumLOD, float pixelError, float splatDistance)
@@ -101,7 +108,39 @@ void TerrainRenderer::SelectLOD(const TerrainLODView& view, int32_t maximumLOD, 
                   (2.0f * pixelError / view.viewportHeight);
     m_CameraPosition = view.position;
     m_SplatDistanceSquared = splatDistance * splatDistance;
-    SelectPatchLOD(GetRoot());
+    if (m_Patches.empty())
+        return;
+    // From one frame to the next few patches change: the nodes get only those, after the walk.
+    m_DeferNodeWrites = true;
+    SelectPatchLOD(0, 0, m_Levels);
+    m_DeferNodeWrites = false;
+    for (uint32_t index : m_ChangedChoices)
+        WriteChoiceToNode(index);
+    m_ChangedChoices.clear();
+}
+
+void TerrainRenderer::WriteChoice(size_t index, uint8_t choice)
+{
+    if (m_Choices[index] == choice)
+        return;
+    m_Choices[index] = choice;
+    // A walk writes each patch at most once, so the list never fills; were it full, the node is
+    // written at once.
+    if (m_DeferNodeWrites && m_ChangedChoices.size() < m_Patches.size())
+        m_ChangedChoices.push_back(uint32_t(index));
+    else
+        WriteChoiceToNode(index);
+}
+
+void TerrainRenderer::WriteChoiceToNode(size_t index)
+{
+    QuadTreeNode& patch = m_Patches[index];
+    const uint8_t choice = m_Choices[index];
+    patch.state = choice & kChoiceStateMask;
+    if (choice & kChoiceWithinSplatDistance)
+        patch.flags |= kPatchWithinSplatDistance;
+    else
+        patch.flags &= uint8_t(~kPatchWithinSplatDistance);
 }
 
 float TerrainRenderer::SquaredDistance(const QuadTreeNode& patch) const
@@ -111,44 +150,45 @@ float TerrainRenderer::SquaredDistance(const QuadTreeNode& patch) const
 
 void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch)
 {
-    DrawAtLevel(patch, SquaredDistance(patch));
+    DrawAtLevel(patch.x, patch.z, patch.level, SquaredDistance(patch));
 }
 
-void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch, float squaredDistance)
+void TerrainRenderer::DrawAtLevel(int32_t x, int32_t z, int32_t level, float squaredDistance)
 {
-    ClearBelow(patch);
-    patch.state = kPatchDrawn;
-    if (squaredDistance < m_SplatDistanceSquared)
-        patch.flags |= kPatchWithinSplatDistance;
-    else
-        patch.flags &= uint8_t(~kPatchWithinSplatDistance);
+    ClearBelow(x, z, level);
+    WriteChoice(PatchIndex(x, z, level),
+                uint8_t(kPatchDrawn | (squaredDistance < m_SplatDistanceSquared ? kChoiceWithinSplatDistance : 0)));
 }
 
-void TerrainRenderer::SelectPatchLOD(QuadTreeNode& patch)
+void TerrainRenderer::SelectPatchLOD(int32_t x, int32_t z, int32_t level)
 {
-    const float limit = m_LODFactor * patch.precomputedError;
-    const float squaredDistance = SquaredDistance(patch);
-    if (squaredDistance > limit * limit || patch.level <= m_MaximumLevel)
+    const size_t index = PatchIndex(x, z, level);
+    const LODRecord& record = m_LODRecords[index];
+    const float limit = m_LODFactor * record.error;
+    const float squaredDistance = CalculateSqrDistance(m_CameraPosition, record.bounds);
+    if (squaredDistance > limit * limit || level <= m_MaximumLevel)
     {
-        DrawAtLevel(patch, squaredDistance);
+        DrawAtLevel(x, z, level, squaredDistance);
         return;
     }
-    patch.state = kPatchSplit;
+    WriteChoice(index, uint8_t((m_Choices[index] & kChoiceWithinSplatDistance) | kPatchSplit));
     for (int32_t child = 0; child < 4; ++child)
-        SelectPatchLOD(*GetChildPatch(patch, child));
+        SelectPatchLOD(x * 2 + (child & 1), z * 2 + (child >> 1), level - 1);
 }
 
-void TerrainRenderer::ClearBelow(QuadTreeNode& patch)
+void TerrainRenderer::ClearBelow(int32_t x, int32_t z, int32_t level)
 {
     // Below a patch that is not split everything is already not drawn: only split patches lead
     // to anything to clear.
-    if (patch.state != kPatchSplit)
+    if (ChoiceState(PatchIndex(x, z, level)) != kPatchSplit)
         return;
     for (int32_t child = 0; child < 4; ++child)
     {
-        QuadTreeNode& below = *GetChildPatch(patch, child);
-        ClearBelow(below);
-        below.state = kPatchNotDrawn;
+        const int32_t childX = x * 2 + (child & 1);
+        const int32_t childZ = z * 2 + (child >> 1);
+        ClearBelow(childX, childZ, level - 1);
+        const size_t below = PatchIndex(childX, childZ, level - 1);
+        WriteChoice(below, uint8_t(m_Choices[below] & kChoiceWithinSplatDistance));
     }
 }
 
@@ -167,18 +207,8 @@ QuadTreeNode* TerrainRenderer::FindPatch(int32_t x, int32_t z, int32_t level)
     return FindPatchWithOwner(x, z, level, owner);
 }
 
-QuadTreeNode* TerrainRenderer::FindPatchWithOwner(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner)
+QuadTreeNode* TerrainRenderer::FindPatchAcrossBorders(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner)
 {
-    // Most lookups stay inside this terrain.
-    if (level >= 0 && level <= m_Levels)
-    {
-        const uint32_t count = uint32_t(PatchesPerSide(level));
-        if (uint32_t(x) < count && uint32_t(z) < count)
-        {
-            owner = this;
-            return &m_Patches[PatchIndex(x, z, level)];
-        }
-    }
     owner = nullptr;
     TerrainRenderer* renderer = this;
     // A corner crosses two borders; a longer walk means a coordinate far outside.
@@ -220,14 +250,6 @@ QuadTreeNode* TerrainRenderer::FindPatchWithOwner(int32_t x, int32_t z, int32_t 
     return nullptr;
 }
 
-QuadTreeNode* TerrainRenderer::GetChildPatch(const QuadTreeNode& patch, int32_t child)
-{
-    // Children lie within the patch's own terrain.
-    if (patch.level == 0)
-        return nullptr;
-    return &m_Patches[PatchIndex(patch.x * 2 + (child & 1), patch.z * 2 + (child >> 1), patch.level - 1)];
-}
-
 QuadTreeNode* TerrainRenderer::GetNeighborPatch(const QuadTreeNode& patch, int32_t direction)
 {
     TerrainRenderer* owner;
@@ -243,28 +265,45 @@ QuadTreeNode* TerrainRenderer::GetNeighborPatchWithOwner(const QuadTreeNode& pat
 
 void TerrainRenderer::EnforceNeighborLevels()
 {
-    EnforceNeighborLevels(GetRoot());
+    if (!m_Patches.empty())
+        EnforceNeighborLevels(0, 0, m_Levels);
 }
 
-void TerrainRenderer::EnforceNeighborLevels(QuadTreeNode& patch)
+void TerrainRenderer::EnforceNeighborLevels(int32_t x, int32_t z, int32_t level)
 {
-    if (patch.state == kPatchSplit)
+    const int32_t state = ChoiceState(PatchIndex(x, z, level));
+    if (state == kPatchSplit)
     {
         for (int32_t child = 0; child < 4; ++child)
-            EnforceNeighborLevels(*GetChildPatch(patch, child));
+            EnforceNeighborLevels(x * 2 + (child & 1), z * 2 + (child >> 1), level - 1);
         return;
     }
-    if (patch.state != kPatchDrawn)
+    if (state != kPatchDrawn)
         return;
+    // Below the root, two sides face siblings under the same split parent, which are drawn or split
+    // and so never coarser: only the sides facing out of the parent are looked up.
+    static constexpr int32_t kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    const bool belowRoot = level < m_Levels;
+    const int32_t inwardX = (x & 1) ? 0 : 1;
+    const int32_t inwardZ = (z & 1) ? 3 : 2;
     for (int32_t direction = 0; direction < 4; ++direction)
     {
-        TerrainRenderer* owner;
-        QuadTreeNode* neighbor = GetNeighborPatchWithOwner(patch, direction, owner);
-        if (!neighbor || neighbor->state != kPatchNotDrawn || neighbor->level == owner->m_Levels)
+        if (belowRoot && (direction == inwardX || direction == inwardZ))
             continue;
-        QuadTreeNode* parent = owner->FindPatch(neighbor->x / 2, neighbor->z / 2, neighbor->level + 1);
-        if (parent && parent->state == kPatchNotDrawn)
-            owner->ForceSplit(*parent);
+        TerrainRenderer* owner;
+        QuadTreeNode* neighbor =
+            FindPatchWithOwner(x + kOffsets[direction][0], z + kOffsets[direction][1], level, owner);
+        if (!neighbor || level == owner->m_Levels ||
+            owner->ChoiceState(size_t(neighbor - owner->m_Patches.data())) != kPatchNotDrawn)
+            continue;
+        // The neighbour's place in its owner from its index, without reading its node.
+        const size_t within = size_t(neighbor - owner->m_Patches.data()) - owner->m_LevelOffsets[size_t(level)];
+        const int32_t shift = owner->m_Levels - level;
+        const int32_t neighborX = int32_t(within & ((size_t(1) << shift) - 1));
+        const int32_t neighborZ = int32_t(within >> shift);
+        const size_t parent = owner->PatchIndex(neighborX / 2, neighborZ / 2, level + 1);
+        if (owner->ChoiceState(parent) == kPatchNotDrawn)
+            owner->ForceSplit(owner->m_Patches[parent]);
     }
 }
 
@@ -274,15 +313,19 @@ void TerrainRenderer::ForceSplit(QuadTreeNode& patch)
     QuadTreeNode* parent = patch.level < m_Levels ? FindPatch(patch.x / 2, patch.z / 2, patch.level + 1) : nullptr;
     if (!parent)
         return;
-    if (parent->state == kPatchNotDrawn)
+    const size_t parentIndex = size_t(parent - m_Patches.data());
+    if (ChoiceState(parentIndex) == kPatchNotDrawn)
         ForceSplit(*parent);
-    if (parent->state != kPatchDrawn)
+    if (ChoiceState(parentIndex) != kPatchDrawn)
         return;
     for (int32_t child = 0; child < 4; ++child)
         DrawAtLevel(*GetChildPatch(*parent, child));
     for (int32_t child = 0; child < 4; ++child)
-        EnforceNeighborLevels(*GetChildPatch(*parent, child));
-    parent->state = kPatchSplit;
+    {
+        const QuadTreeNode& below = *GetChildPatch(*parent, child);
+        EnforceNeighborLevels(below.x, below.z, below.level);
+    }
+    WriteChoice(parentIndex, uint8_t((m_Choices[parentIndex] & kChoiceWithinSplatDistance) | kPatchSplit));
 }
 
 int32_t TerrainRenderer::GetEdgeMask(const QuadTreeNode& patch)
@@ -306,6 +349,8 @@ void TerrainRenderer::ReleaseAllPatches()
         patch.state = kPatchNotDrawn;
         patch.previousState = kPatchNotDrawn;
     }
+    for (uint8_t& choice : m_Choices)
+        choice &= kChoiceWithinSplatDistance;
 }
 
 void TerrainRenderer::ReloadHeightmap()
@@ -329,6 +374,7 @@ void TerrainRenderer::ReloadPrecomputedErrors()
         patch.precomputedError = heightmap->GetPrecomputedError(patch.x, patch.z, patch.level);
         patch.flags |= kPatchVerticesDirty;
     }
+    CopyLODRecords();
 }
 
 void TerrainRenderer::ReleasePatchBuffers(QuadTreeNode& patch)

@@ -43,13 +43,14 @@ struct QuadTreeNode
     AABB localBounds{};
     int32_t edgeMask = -1;
     float precomputedError = 1.0f;
+    // What the level choice and the neighbour rule write, side by side.
     int32_t state = kPatchNotDrawn;
     int32_t previousState = kPatchNotDrawn;
     int32_t x = 0;
     int32_t z = 0;
     int32_t level = 0;
-    AABB worldBounds{};
     uint8_t flags = 0;
+    AABB worldBounds{};
 };
 
 // What the level choice reads of a camera.
@@ -128,8 +129,27 @@ public:
 
     // Across terrain borders (repeatedly, so a corner may cross two); null outside.
     QuadTreeNode* FindPatch(int32_t x, int32_t z, int32_t level);
-    QuadTreeNode* FindPatchWithOwner(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner);
-    QuadTreeNode* GetChildPatch(const QuadTreeNode& patch, int32_t child);
+    QuadTreeNode* FindPatchWithOwner(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner)
+    {
+        // Most lookups stay inside this terrain.
+        if (level >= 0 && level <= m_Levels)
+        {
+            const uint32_t count = uint32_t(PatchesPerSide(level));
+            if (uint32_t(x) < count && uint32_t(z) < count)
+            {
+                owner = this;
+                return &m_Patches[PatchIndex(x, z, level)];
+            }
+        }
+        return FindPatchAcrossBorders(x, z, level, owner);
+    }
+    QuadTreeNode* GetChildPatch(const QuadTreeNode& patch, int32_t child)
+    {
+        // Children lie within the patch's own terrain.
+        if (patch.level == 0)
+            return nullptr;
+        return &m_Patches[PatchIndex(patch.x * 2 + (child & 1), patch.z * 2 + (child >> 1), patch.level - 1)];
+    }
     // Direction 0: -x, 1: +x, 2: +z, 3: -z.
     QuadTreeNode* GetNeighborPatch(const QuadTreeNode& patch, int32_t direction);
     QuadTreeNode* GetNeighborPatchWithOwner(const QuadTreeNode& patch, int32_t direction, TerrainRenderer*& owner);
@@ -146,14 +166,24 @@ public:
 private:
     const Heightmap* GetHeightmap() const;
     void BuildPatches();
+    // The nodes' boxes and errors into the level choice's records.
+    void CopyLODRecords();
     int32_t PatchesPerSide(int32_t level) const { return 1 << (m_Levels - level); }
-    size_t PatchIndex(int32_t x, int32_t z, int32_t level) const;
-    void SelectPatchLOD(QuadTreeNode& patch);
+    size_t PatchIndex(int32_t x, int32_t z, int32_t level) const
+    {
+        return m_LevelOffsets[size_t(level)] + size_t(x) + size_t(z) * size_t(PatchesPerSide(level));
+    }
+    QuadTreeNode* FindPatchAcrossBorders(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner);
+    void SelectPatchLOD(int32_t x, int32_t z, int32_t level);
     // Every patch below one drawn now is not drawn.
-    void ClearBelow(QuadTreeNode& patch);
+    void ClearBelow(int32_t x, int32_t z, int32_t level);
     void DrawAtLevel(QuadTreeNode& patch);
-    void DrawAtLevel(QuadTreeNode& patch, float squaredDistance);
-    void EnforceNeighborLevels(QuadTreeNode& patch);
+    void DrawAtLevel(int32_t x, int32_t z, int32_t level, float squaredDistance);
+    void EnforceNeighborLevels(int32_t x, int32_t z, int32_t level);
+    int32_t ChoiceState(size_t index) const { return m_Choices[index] & kChoiceStateMask; }
+    // Into the choice, and into the node unless the level choice's walk defers it.
+    void WriteChoice(size_t index, uint8_t choice);
+    void WriteChoiceToNode(size_t index);
     void ForceSplit(QuadTreeNode& patch);
     float SquaredDistance(const QuadTreeNode& patch) const;
     void RenderPatch(QuadTreeNode& patch);
@@ -176,6 +206,23 @@ private:
     TerrainRenderer* m_Neighbors[4] = {};
     Vector3f m_Scale = Vector3f::one;
     dynamic_array<QuadTreeNode> m_Patches{kMemTerrain};
+    // The level choice's copy of each patch's world box and error, by patch index: two patches a
+    // cache line, where the nodes take two lines each.
+    struct LODRecord
+    {
+        AABB bounds;
+        float error = 1.0f;
+        float unused = 0.0f;
+    };
+    dynamic_array<LODRecord> m_LODRecords{kMemTerrain};
+    // Each patch's state and splat-distance bit as the choice and the neighbour rule see them, by
+    // patch index; the nodes hold the same once a public call returns.
+    static constexpr uint8_t kChoiceStateMask = 3;
+    static constexpr uint8_t kChoiceWithinSplatDistance = 4;
+    dynamic_array<uint8_t> m_Choices = dynamic_array<uint8_t>(kMemTerrain);
+    // The patches the level choice's walk changed, written to their nodes after it.
+    dynamic_array<uint32_t> m_ChangedChoices = dynamic_array<uint32_t>(kMemTerrain);
+    bool m_DeferNodeWrites = false;
     // Where each level's patches start.
     dynamic_array<size_t> m_LevelOffsets = dynamic_array<size_t>(kMemTerrain);
     int32_t m_Levels = 0;

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/TerrainTestSupport.h"
@@ -207,6 +208,66 @@ TEST_F(TerrainRendererTest, TheRuleReachesIntoTheNeighbouringTerrain)
     a.EnforceNeighborLevels();
     EXPECT_EQ(DrawnLevelAt(b, 0, 3), 1);
     EXPECT_EQ(b.GetRoot().state, kPatchSplit);
+}
+
+TEST_F(TerrainRendererTest, OverAFlythroughEveryCellIsDrawnOnceAndNeighboursDifferByALevelAtMost)
+{
+    // Two hilly terrains side by side, a camera flying low along their border and back: the
+    // choice changes a few patches a frame, and the rule has to hold within and across the border.
+    auto hills = [](int32_t x, int32_t z) {
+        return int16_t(8000.0f + 7000.0f * std::sin(float(x) * 0.13f) * std::cos(float(z) * 0.09f));
+    };
+    TerrainData& left = Data(4, hills);
+    TerrainData& right = Data(4, hills);
+    constexpr int32_t kCells = 16;
+    TerrainRenderer a(0, left.GetInstanceID(), Vector3f::zero);
+    TerrainRenderer b(0, right.GetInstanceID(), Vector3f(kCells * kPatch, 0, 0));
+    a.SetNeighbors(nullptr, nullptr, &b, nullptr);
+    b.SetNeighbors(&a, nullptr, nullptr, nullptr);
+    constexpr float kSplatDistance = 60.0f;
+    int32_t forcedFrames = 0;
+    for (int32_t frame = 0; frame < 60; ++frame)
+    {
+        const float t = float(frame < 30 ? frame : 60 - frame) / 30.0f;
+        TerrainLODView view = At(kCells * kPatch * (0.6f + 0.8f * t), kCells * kPatch * (0.1f + 0.8f * t));
+        view.position.y = 10.0f;
+        a.SelectLOD(view, -1, 1.0f, kSplatDistance);
+        b.SelectLOD(view, -1, 1.0f, kSplatDistance);
+        int32_t chosen[2][kCells][kCells];
+        for (int32_t z = 0; z < kCells; ++z)
+            for (int32_t x = 0; x < kCells; ++x)
+            {
+                chosen[0][z][x] = DrawnLevelAt(a, x, z);
+                chosen[1][z][x] = DrawnLevelAt(b, x, z);
+            }
+        a.EnforceNeighborLevels();
+        b.EnforceNeighborLevels();
+        auto level = [&](int32_t x, int32_t z) { return x < kCells ? DrawnLevelAt(a, x, z) : DrawnLevelAt(b, x - kCells, z); };
+        bool forced = false;
+        for (int32_t z = 0; z < kCells; ++z)
+            for (int32_t x = 0; x < 2 * kCells; ++x)
+            {
+                const int32_t here = level(x, z);
+                ASSERT_GE(here, 0) << frame << ": cell " << x << ", " << z << " is covered";
+                ASSERT_LE(here, chosen[x / kCells][z][x % kCells]) << "the rule only splits";
+                forced = forced || here != chosen[x / kCells][z][x % kCells];
+                if (x + 1 < 2 * kCells)
+                    EXPECT_LE(std::abs(here - level(x + 1, z)), 1) << frame << ": " << x << ", " << z;
+                if (z + 1 < kCells)
+                    EXPECT_LE(std::abs(here - level(x, z + 1)), 1) << frame << ": " << x << ", " << z;
+            }
+        forcedFrames += forced;
+        // Every drawn node carries its splat bit as of this frame.
+        for (TerrainRenderer* renderer : {&a, &b})
+            for (const QuadTreeNode& patch : renderer->GetPatches())
+                if (patch.state == kPatchDrawn)
+                {
+                    const float d2 = CalculateSqrDistance(view.position, patch.worldBounds);
+                    EXPECT_EQ((patch.flags & kPatchWithinSplatDistance) != 0, d2 < kSplatDistance * kSplatDistance)
+                        << frame << ": " << patch.x << ", " << patch.z << ", " << patch.level;
+                }
+    }
+    EXPECT_GT(forcedFrames, 0) << "the flight needs the rule";
 }
 
 TEST_F(TerrainRendererTest, EdgeMasksMarkTheSidesToStitch)

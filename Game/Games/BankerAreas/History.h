@@ -40,9 +40,24 @@ public:
     void Start();
     // Area 0 to 3, column 0 to 9: the win picture above 0, the loss picture below, hidden at 0.
     void SetCell(int32_t area, int32_t column, int8_t value);
+    // Cell area * 10 + column per entry, a history value or kKept (outside the values), which leaves the cell as it is.
+    static constexpr int16_t kKept = 0x100;
+    using Window = std::array<int16_t, kAreaCount * size_t(HistoryData::kColumns)>;
+    void SetWindow(const Window& values);
 
     sr::Vector<sr::Ref<KolviEngine::UI::Image>> cells =
         sr::Vector<sr::Ref<KolviEngine::UI::Image>>(kAreaCount * size_t(HistoryData::kColumns));
+
+private:
+    static constexpr int16_t kNotDrawn = 3;
+    // Per cell what it shows: 1 win, -1 loss, 0 hidden, kNotDrawn before its first drawing.
+    Window drawn = MakeNotDrawn();
+    static constexpr Window MakeNotDrawn()
+    {
+        Window cellsDrawn{};
+        cellsDrawn.fill(kNotDrawn);
+        return cellsDrawn;
+    }
 };
 
 class HistoryPaging

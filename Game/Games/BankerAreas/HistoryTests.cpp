@@ -84,6 +84,26 @@ TEST_F(BankerHistoryTest, ThreeRoundsFillTheLastThreeColumnsAndLeaveTheOthers)
     EXPECT_EQ(AreaZero(), "WLWLWLWWL.") << "columns 0 to 6 keep the rounds drawn before";
 }
 
+TEST_F(BankerHistoryTest, AWindowShownAgainKeepsItsCellsAndACellShownWithoutItsPictureIsDrawnLater)
+{
+    HistoryData& data = HistoryData::get_Instance();
+    const sr::Ref<TableResources> resources = TableView<TableResources>();
+    resources->historySprites->Clear();
+    const std::array<int8_t, kHistoryLength> bytes = Rounds(10);
+    data.SetRows(bytes.data());
+    EXPECT_TRUE(grid->cells[0]->get_gameObject()->get_activeSelf()) << "shown, though without its picture yet";
+    resources->historySprites->Add(win);
+    resources->historySprites->Add(loss);
+    data.Show();
+    EXPECT_EQ(AreaZero(), "WLWLWLWLWL") << "the pictures set once they are there";
+    data.Show();
+    EXPECT_EQ(AreaZero(), "WLWLWLWLWL");
+    std::array<int8_t, kHistoryLength> changed = bytes;
+    changed[9 * kAreaCount] = 1;
+    data.SetRows(changed.data());
+    EXPECT_EQ(AreaZero(), "WLWLWLWLWW") << "a changed round redraws its cell";
+}
+
 TEST_F(BankerHistoryTest, AnEmptyHistoryIsANoticeAndKeepsTheGrid)
 {
     HistoryData& data = HistoryData::get_Instance();

@@ -128,6 +128,10 @@ public:
     static int32_t ViewSeat(int32_t chair, int32_t own);
     int32_t ViewSeat(int32_t chair) const;
     int32_t OwnChair() const;
+    // The chair's voice and portrait prefix by its `Sexes` byte (1 the first, else the second);
+    // a chair outside the table takes the second.
+    static constexpr std::array<std::string_view, 2> kVoicePrefixes = {"man", "woman"};
+    std::string_view VoicePrefix(int32_t chair) const;
     int32_t TotalMultiplier() const;
     int32_t DoublingFactor() const;
     int32_t ShowFactor() const;

@@ -274,4 +274,10 @@ void CardLogic::ApplyRules(const LandlordScene23& scene)
     CardTypeMask = uint64_t(scene.RuleD);
     ResetMultiplier(1);
 }
+
+std::string_view CardLogic::VoicePrefix(int32_t chair) const
+{
+    const bool first = chair >= 0 && chair < int32_t(kChairs) && Sexes[size_t(chair)] == 1;
+    return kVoicePrefixes[first ? 0 : 1];
+}
 } // namespace Landlord

@@ -22,7 +22,6 @@ namespace
 constexpr const char* kSeatOwner = "Seat info";
 constexpr int32_t kSeatBundle = 0;
 // Portrait sprites: the voice prefix of the chair's sex, then the seat's suffix.
-constexpr std::array<const char*, 2> kVoicePrefixes = {"woman", "man"};
 constexpr const char* kOwnPortraitSuffix = "_face_left";
 constexpr const char* kSeat0PortraitSuffix = "_face_right";
 
@@ -215,7 +214,7 @@ void SeatInfoPanel::SetSeat(int32_t chair, GameCore::IUserInfo* player)
         return;
     CardLogic& logic = CardLogic::get_Instance();
     const int32_t seat = logic.ViewSeat(chair);
-    const std::string prefix = kVoicePrefixes[logic.Sexes[size_t(chair)] == 1 ? 1 : 0];
+    const std::string prefix(logic.VoicePrefix(chair));
     const auto portrait = [&](KolviEngine::UI::Image* image, const char* suffix) {
         if (image)
             image->set_sprite(GameCore::ResourceLoader::get_Instance().LoadSprite(prefix + suffix, kSeatBundle).Get());

@@ -95,6 +95,8 @@ KV_LANDLORD_NOTICE(ResetRelayB);
 KV_LANDLORD_NOTICE(ResetRelayC);
 KV_LANDLORD_NOTICE(ClearCardArea);
 KV_LANDLORD_NOTICE(ClearShowHandMarks);
+// A show-hand answer changed a multiplier term.
+KV_LANDLORD_NOTICE(MultiplierChanged);
 KV_LANDLORD_NOTICE(ResetRelayD);
 KV_LANDLORD_NOTICE(ResetRelayE);
 KV_LANDLORD_NOTICE(HandResultRelay);

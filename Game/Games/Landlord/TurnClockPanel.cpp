@@ -40,16 +40,13 @@ void TurnClockPanel::Show(int32_t seconds, int32_t chair)
     StartCoroutine(Countdown(seconds));
 }
 
-namespace
-{
-void SetDigit(KolviEngine::UI::Image* image, int32_t digit)
+void ShowClockDigit(KolviEngine::UI::Image* image, int32_t digit)
 {
     if (!image)
         return;
     image->set_sprite(GameCore::ResourceLoader::get_Instance().LoadSprite(std::to_string(digit), kClockBundle).Get());
     image->get_gameObject()->SetActive(true);
 }
-} // namespace
 
 std::pair<int32_t, int32_t> ShowClockDigits(KolviEngine::UI::Image* tens, KolviEngine::UI::Image* units, int32_t n)
 {
@@ -57,11 +54,11 @@ std::pair<int32_t, int32_t> ShowClockDigits(KolviEngine::UI::Image* tens, KolviE
     if (n > 9)
     {
         shownTens = n / 10 % 10;
-        SetDigit(tens, shownTens);
+        ShowClockDigit(tens, shownTens);
     }
     else if (tens)
         tens->get_gameObject()->SetActive(false);
-    SetDigit(units, n % 10);
+    ShowClockDigit(units, n % 10);
     return {shownTens, n % 10};
 }
 

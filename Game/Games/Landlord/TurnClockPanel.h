@@ -15,6 +15,8 @@ namespace Landlord
 // Two digit images of n seconds, the tens hidden below 10; gives the tens shown (-1 hidden) and
 // the units. Shared by the table's countdowns.
 std::pair<int32_t, int32_t> ShowClockDigits(KolviEngine::UI::Image* tens, KolviEngine::UI::Image* units, int32_t n);
+// One digit's sprite (0 to 9) on the image, which is shown.
+void ShowClockDigit(KolviEngine::UI::Image* image, int32_t digit);
 
 // The argument of `TurnClockWarning`.
 struct ClockWarningInfo

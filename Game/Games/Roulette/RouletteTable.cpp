@@ -14,6 +14,7 @@
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Sound/PoolHost.h"
 #include "ScriptAPI/Core/Services.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/TableVoice.h"
@@ -43,6 +44,13 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_M(Awake);
     KV_M(OnDestroy);
 }
+
+KV_REFLECT(RouletteTableEntry, "Kolvi.Game.Roulette", "RouletteTableEntry", GameCore::kGameAssembly)
+{
+    KV_M(Start);
+}
+
+void RouletteTableEntry::Start() { GameController::get_Instance()->Enter(); }
 
 namespace RouletteTableParts
 {
@@ -85,6 +93,8 @@ void RouletteTable::OnDestroy()
 
 void RouletteTable::SetUpScene()
 {
+    // The chips are spawned through the shared pool, made here when the scene is the first to need it.
+    GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::get_Instance();
     const sr::Ref<ChipPool> pool = GamePlatform::BehaviourSingleton<ChipPool>::get_Instance();
     if (!pool->prefab)
         pool->RegisterPrefabs();

@@ -113,4 +113,14 @@ private:
 
     static inline RouletteTable* s_Instance = nullptr;
 };
+
+// The roulette scene's entry: once every part of the scene is awake (the table listens for the
+// snapshot), the controller joins the room's table. Beside the table so its own tests, which build
+// the scene without a room, never enter one.
+class RouletteTableEntry final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(RouletteTableEntry, KolviEngine::UserBehaviour)
+public:
+    void Start();
+};
 } // namespace Roulette

@@ -2,6 +2,7 @@
 // affordable chip cut down to the pile cap, takes and lands chips, and empties with its seat.
 #include <gtest/gtest.h>
 
+#include "Game/Games/Roulette/ChipBreakdown.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/Roulette/Testing/ChipPoolFixture.h"

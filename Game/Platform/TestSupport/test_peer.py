@@ -868,6 +868,8 @@ DEMO_ROUND_FILES[101] = os.path.join(DEMO_GAMES_FOLDER, "Baccarat", "Testing", "
 DEMO_ROUND_FILES[107] = os.path.join(DEMO_GAMES_FOLDER, "GemBoard", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[102] = os.path.join(DEMO_GAMES_FOLDER, "BankerAreas", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[103] = os.path.join(DEMO_GAMES_FOLDER, "SlotMachine", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[104] = os.path.join(DEMO_GAMES_FOLDER, "Landlord", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[108] = os.path.join(DEMO_GAMES_FOLDER, "Roulette", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[109] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[110] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round2.json")
 # The games whose room users carry the guest's gold as their balance (a fishing seat shows and

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Legacy/AnimationState.h"
 
+#include <atomic>
+
 #include <cmath>
 #include <limits>
 
@@ -66,8 +68,21 @@ float WrapTime(float start, float stop, int32_t wrapMode, float t)
 
 AnimationState::AnimationState() = default;
 
+namespace legacyanimationstate
+{
+std::atomic<AnimationState::ScriptReleaseHook> g_ScriptReleaseHook{nullptr};
+} // namespace legacyanimationstate
+
+void AnimationState::SetScriptReleaseHook(ScriptReleaseHook hook)
+{
+    legacyanimationstate::g_ScriptReleaseHook.store(hook, std::memory_order_release);
+}
+
 AnimationState::~AnimationState()
 {
+    if (m_ScriptHandle != 0)
+        if (ScriptReleaseHook hook = legacyanimationstate::g_ScriptReleaseHook.load(std::memory_order_acquire))
+            hook(*this);
     m_ClipLink.Unlink();
 }
 

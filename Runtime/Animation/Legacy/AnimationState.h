@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
+#include "Runtime/Core/Objects/ScriptingTwin.h"
 
 class AnimationClip;
 namespace Kolvi
@@ -93,6 +94,14 @@ public:
     void UnlinkFromClip() { m_ClipLink.Unlink(); }
     ListNode<AnimationState>& GetClipLink() { return m_ClipLink; }
 
+    // The script object scripts hold for this state (made by the script bindings on first use), kept
+    // by a strong handle; 0 for none. The hook runs when a state with one goes, so the script side
+    // stops reaching it.
+    using ScriptReleaseHook = void (*)(AnimationState& state);
+    static void SetScriptReleaseHook(ScriptReleaseHook hook);
+    ScriptingGCHandle GetScriptHandle() const { return m_ScriptHandle; }
+    void SetScriptHandle(ScriptingGCHandle handle) { m_ScriptHandle = handle; }
+
     const std::string& GetName() const { return m_Name; }
     const std::string& GetParentName() const { return m_ParentName; }
     AnimationClip* GetClip() const { return m_Clip; }
@@ -173,6 +182,7 @@ private:
     CursorState m_CursorState = kCursorSearchNeeded;
     int32_t m_EventCursor = -1;
     int32_t m_DirtyMask = 3;
+    ScriptingGCHandle m_ScriptHandle = 0;
     int32_t m_WrapMode = kWrapDefault;
     int32_t m_BlendMode = kBlendModeBlend;
     float m_FadeSpeed = 0;

@@ -61,7 +61,7 @@ void KeepFasterFeet(MotionOutput& destination, const MotionOutput& source)
         destination.m_FeetSpeeds[i] = std::max(destination.m_FeetSpeeds[i], source.m_FeetSpeeds[i]);
 }
 
-float Length3(const float4& v)
+float MotionLength3(const float4& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -167,7 +167,7 @@ float4 DeltaPosition(const MotionOutput& output)
 float4 DeltaRotation(const MotionOutput& output)
 {
     const float4 v = output.m_AngularVelocity * output.m_DeltaTime;
-    const float angle = Length3(v);
+    const float angle = MotionLength3(v);
     if (angle == 0)
         return kIdentityQuaternion;
     const float halfTurns = angle * 0.5f / 6.2831855f;
@@ -189,7 +189,7 @@ void SetAngularVelocityFromDelta(MotionOutput& output, const float4& rotation)
 {
     // q and -q are one rotation: the one with w not below 0 turns by at most half a turn.
     const float4 q = normalizeSafe(rotation.w < 0 ? rotation * -1.0f : rotation);
-    const float s = std::min(Length3(q), 1.0f);
+    const float s = std::min(MotionLength3(q), 1.0f);
     if (s == 0 || output.m_DeltaTime == 0)
     {
         output.m_AngularVelocity = {0, 0, 0, 0};

@@ -41,7 +41,7 @@ AnimationPlayable* AnimationNodeOfStateGraph(Playable* node)
     return dynamic_cast<AnimationPlayable*>(node);
 }
 
-const StateConstant* StateAt(const StateMachineConstant& stateMachine, int32_t index)
+const StateConstant* MachineStateAt(const StateMachineConstant& stateMachine, int32_t index)
 {
     if (index < 0 || uint32_t(index) >= stateMachine.m_StateConstantCount)
         return nullptr;
@@ -351,7 +351,7 @@ SearchList ListOfState(const StateMachineConstant& stateMachine, int32_t stateIn
     SearchList list;
     list.sourceState = stateIndex;
     list.isCurrent = isCurrent;
-    if (const StateConstant* state = StateAt(stateMachine, stateIndex))
+    if (const StateConstant* state = MachineStateAt(stateMachine, stateIndex))
     {
         list.list = state->m_TransitionConstantArray.Get();
         list.count = state->m_TransitionConstantCount;
@@ -458,7 +458,7 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
         std::fill_n(autoWeights, autoWeights ? memory.m_MotionSetCount : 0, 0.0f);
         return;
     }
-    const StateConstant* current = StateAt(stateMachine, memory.m_CurrentStateIndex);
+    const StateConstant* current = MachineStateAt(stateMachine, memory.m_CurrentStateIndex);
     if (!current)
         return;
     output.m_CurrentStateMessage = kStateMessageNone;
@@ -544,7 +544,7 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     float w = 0;
     if (memory.m_InTransition)
     {
-        const StateConstant* next = StateAt(stateMachine, memory.m_NextStateIndex);
+        const StateConstant* next = MachineStateAt(stateMachine, memory.m_NextStateIndex);
         if (!next)
             return;
         if (started || !SlotMixer(output, 0, kNextSlot))

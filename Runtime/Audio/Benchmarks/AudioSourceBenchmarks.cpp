@@ -1,6 +1,6 @@
-// Sources: the 3D update of 200 playing sources at one listener beside the same formulas over
-// the same transforms and curves in a plain loop; and 1,000 one-shots started and stopped in one
-// frame (reported per one-shot).
+// Sources: the 3D update of 200 playing sources at one listener (the manager's pass, and each
+// source's own entry) beside the same formulas over the same transforms and curves in a plain
+// loop; and 1,000 one-shots started and stopped in one frame (reported per one-shot).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -50,7 +50,18 @@ struct PlayingSources
     std::vector<AudioSource*> sources;
 };
 
+// The manager's pass over its playing sources, as each frame runs it.
 void BM_SourcesUpdate3D(benchmark::State& state)
+{
+    PlayingSources scene;
+    for (auto _ : state)
+        scene.manager->UpdatePlayingSources();
+    state.counters["sources"] = double(scene.sources.size());
+}
+BENCHMARK(BM_SourcesUpdate3D);
+
+// Each source's own Update, which finds the listener again for itself (reported beside the pass).
+void BM_SourcesUpdate3DOneByOne(benchmark::State& state)
 {
     PlayingSources scene;
     for (auto _ : state)
@@ -58,7 +69,7 @@ void BM_SourcesUpdate3D(benchmark::State& state)
             source->Update();
     state.counters["sources"] = double(scene.sources.size());
 }
-BENCHMARK(BM_SourcesUpdate3D);
+BENCHMARK(BM_SourcesUpdate3DOneByOne);
 
 // What a channel's 3D update hands the kit, worked out without the source or the channel.
 struct Plain3D

@@ -114,6 +114,11 @@ SoundChannelInstance::~SoundChannelInstance()
 Result SoundChannelInstance::set3DAttributes(const soundkit::Vector3* position, const soundkit::Vector3* velocity)
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
+    return Store3DAttributes(position, velocity);
+}
+
+Result SoundChannelInstance::Store3DAttributes(const soundkit::Vector3* position, const soundkit::Vector3* velocity)
+{
     const auto same = [](const soundkit::Vector3& a, const soundkit::Vector3& b) {
         return a.x == b.x && a.y == b.y && a.z == b.z;
     };
@@ -179,11 +184,10 @@ Result SoundChannelInstance::Store3DSpread(float degrees)
                       m_KitChannel->Set3DSpread(std::clamp(degrees, 0.0f, 360.0f)));
 }
 
-SoundChannelInstance::Levels3DResults SoundChannelInstance::Set3DLevels(float panLevel, float spread, float pan,
-                                                                        int32_t reverbRoom)
+SoundChannelInstance::Levels3DResults SoundChannelInstance::Store3DLevels(float panLevel, float spread, float pan,
+                                                                          int32_t reverbRoom)
 {
-    KV_AUDIO_MAIN_THREAD_ONLY();
-    // Most frames change none of them: those are told apart here, without the setters' calls.
+    // Only the changed ones go through their setters' bodies.
     Levels3DResults results{soundkit::kOk, soundkit::kOk, soundkit::kOk, soundkit::kOk};
     const bool kit = m_KitChannel != nullptr;
     if (!kit || panLevel != m_Parameters.panLevel)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Host/SoundKit/Channel.h"
+#include "Runtime/Audio/sound/AssertMainThread.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/Audio/sound/SoundUserData.h"
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
@@ -110,7 +111,32 @@ public:
     {
         soundkit::Result panLevel, spread, pan, reverb;
     };
-    Levels3DResults Set3DLevels(float panLevel, float spread, float pan, int32_t reverbRoom);
+    // Inline: the 3D update makes these calls for every play in every frame, and most frames
+    // change nothing, which is told apart here without a call.
+    Levels3DResults Set3DLevels(float panLevel, float spread, float pan, int32_t reverbRoom)
+    {
+        KV_AUDIO_MAIN_THREAD_ONLY();
+        return Levels3DIfChanged(panLevel, spread, pan, reverbRoom);
+    }
+    // As set3DAttributes with both.
+    soundkit::Result Set3DPlace(const soundkit::Vector3& position, const soundkit::Vector3& velocity)
+    {
+        KV_AUDIO_MAIN_THREAD_ONLY();
+        return Place3DIfChanged(position, velocity);
+    }
+    // The 3D update's whole hand-over under one thread check: Set3DPlace, then Set3DLevels.
+    struct Update3DResults
+    {
+        soundkit::Result place;
+        Levels3DResults levels;
+    };
+    Update3DResults Set3DPlaceAndLevels(const soundkit::Vector3& position, const soundkit::Vector3& velocity,
+                                        float panLevel, float spread, float pan, int32_t reverbRoom)
+    {
+        KV_AUDIO_MAIN_THREAD_ONLY();
+        const soundkit::Result place = Place3DIfChanged(position, velocity);
+        return Update3DResults{place, Levels3DIfChanged(panLevel, spread, pan, reverbRoom)};
+    }
     // A kit channel not ready for it keeps the position pending, retried by Update; answers 0.
     soundkit::Result SetPositionPCM(uint32_t position);
     soundkit::Result SetLoop(bool loop);
@@ -161,6 +187,23 @@ public:
 private:
     void RetryPosition();
     // The setters' bodies, the thread already checked.
+    soundkit::Result Place3DIfChanged(const soundkit::Vector3& position, const soundkit::Vector3& velocity)
+    {
+        if (m_KitChannel && position.x == m_Parameters.position3D.x && position.y == m_Parameters.position3D.y &&
+            position.z == m_Parameters.position3D.z && velocity.x == m_Parameters.velocity3D.x &&
+            velocity.y == m_Parameters.velocity3D.y && velocity.z == m_Parameters.velocity3D.z)
+            return soundkit::kOk;
+        return Store3DAttributes(&position, &velocity);
+    }
+    Levels3DResults Levels3DIfChanged(float panLevel, float spread, float pan, int32_t reverbRoom)
+    {
+        if (m_KitChannel && panLevel == m_Parameters.panLevel && spread == m_Parameters.spread &&
+            pan == m_Parameters.pan && reverbRoom == m_Parameters.reverb.room)
+            return Levels3DResults{soundkit::kOk, soundkit::kOk, soundkit::kOk, soundkit::kOk};
+        return Store3DLevels(panLevel, spread, pan, reverbRoom);
+    }
+    soundkit::Result Store3DAttributes(const soundkit::Vector3* position, const soundkit::Vector3* velocity);
+    Levels3DResults Store3DLevels(float panLevel, float spread, float pan, int32_t reverbRoom);
     soundkit::Result Store3DPanLevel(float level);
     soundkit::Result Store3DSpread(float degrees);
     soundkit::Result StorePan(float pan);

@@ -532,6 +532,54 @@ TEST_F(SoundManagerTest, TheThreeDLevelsGoInOneCallAndOnlyChangedOnesReachTheKit
     m_Calls.Answer("Channel::SetPan", soundkit::kOk);
 }
 
+TEST_F(SoundManagerTest, AThreeDPlaceAndLevelsReachTheKitOnlyWhenTheyMove)
+{
+    SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, 0, nullptr, false);
+    SoundChannel channel = handle.CreateChannel(true);
+    ASSERT_FALSE(channel.IsNull());
+    soundkit::Channel* kit = channel->GetKitChannel();
+    ASSERT_NE(kit, nullptr);
+    struct Case
+    {
+        const char* name;
+        soundkit::Vector3 position, velocity;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the first place", {1, 2, 3}, {4, 5, 6}, true},
+        {"the same again", {1, 2, 3}, {4, 5, 6}, false},
+        {"a moved position", {1, 2, 7}, {4, 5, 6}, true},
+        {"a changed velocity", {1, 2, 7}, {4, 0, 6}, true},
+        {"still again", {1, 2, 7}, {4, 0, 6}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Calls.ClearCalls();
+        EXPECT_EQ(channel->Set3DPlace(c.position, c.velocity), soundkit::kOk);
+        EXPECT_EQ(m_Calls.Calls().size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(kit->Get3DPosition().z, c.position.z);
+        EXPECT_EQ(kit->Get3DVelocity().y, c.velocity.y);
+    }
+    // The kit's failure is answered.
+    m_Calls.Answer("Channel::Set3DAttributes", soundkit::kErrInvalidParam);
+    EXPECT_EQ(channel->Set3DPlace({9, 9, 9}, {0, 0, 0}), soundkit::kErrInvalidParam);
+    m_Calls.Answer("Channel::Set3DAttributes", soundkit::kOk);
+
+    // Place and levels together: the place first, then only what changed of the levels.
+    channel->Set3DLevels(1.0f, 0.0f, 0.0f, 0);
+    m_Calls.ClearCalls();
+    const SoundChannelInstance::Update3DResults both =
+        channel->Set3DPlaceAndLevels({1, 1, 1}, {0, 0, 0}, 1.0f, 0.0f, 0.5f, 0);
+    EXPECT_EQ(m_Calls.Calls(), (std::vector<std::string>{"Channel::Set3DAttributes", "Channel::SetPan"}));
+    EXPECT_EQ(both.place, soundkit::kOk);
+    EXPECT_EQ(both.levels.pan, soundkit::kOk);
+    EXPECT_EQ(kit->GetPan(), 0.5f);
+    m_Calls.ClearCalls();
+    channel->Set3DPlaceAndLevels({1, 1, 1}, {0, 0, 0}, 1.0f, 0.0f, 0.5f, 0);
+    EXPECT_TRUE(m_Calls.Calls().empty());
+}
+
 TEST_F(SoundManagerTest, APositionTheKitIsNotReadyForIsRetriedAtEachUpdate)
 {
     SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, 0, nullptr, false);

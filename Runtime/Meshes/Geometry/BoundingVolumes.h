@@ -23,9 +23,10 @@ inline float CalculateSqrDistance(const Vector3f& point, const AABB& box)
     float sqrDistance = 0.0f;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float outside = Abs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
-        if (outside > 0.0f)
-            sqrDistance += outside * outside;
+        // Without a branch: adding the zero of an axis inside changes nothing.
+        float outside = Abs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
+        outside = outside > 0.0f ? outside : 0.0f;
+        sqrDistance += outside * outside;
     }
     return sqrDistance;
 }

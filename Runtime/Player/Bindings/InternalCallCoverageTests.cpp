@@ -37,11 +37,8 @@ const WalkedRow kWalkedRows[] = {
 };
 
 // The rows without an engine side yet, by class, as the walk must find them: every bridge family
-// has its engine side, so these are the modules' rows.
-const std::map<std::string, int> kOpenRows = {
-    // Module: animation.
-    {"Animation", 8}, {"AnimationState", 5}, {"Animator", 6},
-};
+// and every module has its engine side now, so none.
+const std::map<std::string, int> kOpenRows = {};
 
 // Rows that end the process when called on the main thread; another thread's call only returns.
 const std::set<std::string> kEndsTheProcessOnTheMainThread = {
@@ -89,7 +86,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 869u);
-    EXPECT_EQ(withEngineSide, 850u);
+    EXPECT_EQ(withEngineSide, 869u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
+#include "Host/NetKit/BitStream.h"
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "Host/ScriptRuntime/Core/GCHandle.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -110,6 +113,18 @@ KolviEngine::NetworkMessageInfo ScriptMessageInfo(const NetworkMessageInfoRecord
     return scriptInfo;
 }
 
+// The parameter kinds of a method an arriving call runs; more parameters than an invocation
+// carries read as one unsupported kind, so that no record fits.
+RPCParameterList ParametersOf(const sr::MethodInfo& method)
+{
+    if (method.ParameterCount() > ScriptingArgumentList::kMaxArguments)
+        return {RPCParameter{}};
+    RPCParameterList parameters;
+    for (const sr::TypeRef& type : method.params)
+        parameters.push_back(ParameterOf(type));
+    return parameters;
+}
+
 // The method `find` picks in the component's script class, with its parameter kinds; a remote
 // call also needs the method to carry the RPC attribute.
 template <class Find>
@@ -139,15 +154,158 @@ NetworkScriptCalls::Lookup LookUpScriptMethod(Kolvi::Component& component, bool 
     }
     lookup.result = NetworkScriptCalls::kFound;
     lookup.method = method;
-    // More parameters than an invocation carries: no record fits.
-    if (method->ParameterCount() > ScriptingArgumentList::kMaxArguments)
-    {
-        lookup.parameters = {RPCParameter{}};
-        return lookup;
-    }
-    for (const sr::TypeRef& type : method->params)
-        lookup.parameters.push_back(ParameterOf(type));
+    lookup.parameters = ParametersOf(*method);
     return lookup;
+}
+
+ScriptRPCMethod ResolveRPCMethod(const sr::ClassInfo& scriptClass, std::string_view name)
+{
+    ScriptRPCMethod resolved;
+    resolved.name = std::string(name);
+    const sr::MethodInfo* method = sr::FindMethod(&scriptClass, name, -1, 0);
+    if (!method)
+        return resolved;
+    if (!sr::HasAttribute(method->attrs, &sr::ClassOf<KolviEngine::RPC>()))
+    {
+        resolved.result = NetworkScriptCalls::kWithoutRPCAttribute;
+        return resolved;
+    }
+    resolved.result = NetworkScriptCalls::kFound;
+    resolved.method = method;
+    resolved.parameters = ParametersOf(*method);
+    return resolved;
+}
+
+// The script's method for calls of the name: kept in its class's cache, or resolved into
+// `uncached` when the script has no cache of its instance's class.
+const ScriptRPCMethod& FindScriptRPCMethod(const UserBehaviour& script, const sr::ClassInfo& scriptClass,
+                                           std::string_view name, ScriptRPCMethod& uncached)
+{
+    UserScriptCache* cache = script.GetScriptCache();
+    if (!cache || cache->scriptClass != &scriptClass)
+        return uncached = ResolveRPCMethod(scriptClass, name);
+    for (const ScriptRPCMethod& kept : cache->rpcMethods)
+        if (kept.name == name)
+            return kept;
+    return cache->rpcMethods.emplace_back(ResolveRPCMethod(scriptClass, name));
+}
+
+// Storage for the value parameters of one call; only the member a parameter uses is made.
+union RPCValueSlot
+{
+    RPCValueSlot() {}
+    KolviEngine::NetworkPlayer player;
+    KolviEngine::NetworkViewID viewID;
+    KolviEngine::Vector3 vector;
+    KolviEngine::Quaternion rotation;
+    KolviEngine::NetworkMessageInfo info;
+};
+static_assert(std::is_trivially_destructible_v<KolviEngine::NetworkMessageInfo> &&
+              std::is_trivially_destructible_v<KolviEngine::Quaternion>);
+
+// Reads each parameter's value from the record straight into the invocation (a message info takes
+// nothing from it); false when a kind is not supported or the record ends early. An array's count
+// is checked against the bits left before the array is made.
+bool DecodeRPCArguments(std::span<const RPCParameter> parameters, NetKit::BitStream& stream,
+                        const NetworkMessageInfoRecord& info, ScriptingInvocation& invocation,
+                        std::array<RPCValueSlot, ScriptingArgumentList::kMaxArguments>& slots)
+{
+    if (parameters.size() > slots.size())
+        return false;
+    NetStatePacker packer(stream, true);
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        RPCValueSlot& slot = slots[i];
+        switch (parameters[i].type)
+        {
+        case RPCParameterType::kBool: {
+            bool value = false;
+            packer.SerializeBool(value);
+            invocation.arguments.AddBoolean(value);
+            break;
+        }
+        case RPCParameterType::kInt: {
+            int32_t value = 0;
+            packer.SerializeInt(value);
+            invocation.arguments.AddInt(value);
+            break;
+        }
+        case RPCParameterType::kFloat: {
+            float value = 0;
+            packer.SerializeFloat(value, 0);
+            invocation.arguments.AddFloat(value);
+            break;
+        }
+        case RPCParameterType::kString: {
+            std::string text;
+            packer.SerializeString(text);
+            if (!packer.IsOk())
+                return false;
+            invocation.arguments.AddString(text);
+            break;
+        }
+        case RPCParameterType::kNetworkPlayer: {
+            int32_t index = 0;
+            packer.SerializeInt(index);
+            new (&slot.player) KolviEngine::NetworkPlayer(index);
+            invocation.arguments.AddStruct(&slot.player);
+            break;
+        }
+        case RPCParameterType::kViewID: {
+            NetworkViewID viewID;
+            packer.SerializeViewID(viewID);
+            new (&slot.viewID) KolviEngine::NetworkViewID(ScriptViewID(viewID));
+            invocation.arguments.AddStruct(&slot.viewID);
+            break;
+        }
+        case RPCParameterType::kVector3: {
+            Vector3f vector = Vector3f::zero;
+            packer.SerializeVector3(vector, 0);
+            new (&slot.vector) KolviEngine::Vector3(vector.x, vector.y, vector.z);
+            invocation.arguments.AddStruct(&slot.vector);
+            break;
+        }
+        case RPCParameterType::kQuaternion: {
+            Quaternionf rotation = Quaternionf::identity;
+            packer.SerializeQuaternion(rotation, 0);
+            new (&slot.rotation) KolviEngine::Quaternion(rotation.x, rotation.y, rotation.z, rotation.w);
+            invocation.arguments.AddStruct(&slot.rotation);
+            break;
+        }
+        case RPCParameterType::kMessageInfo:
+            new (&slot.info) KolviEngine::NetworkMessageInfo(ScriptMessageInfo(info));
+            invocation.arguments.AddStruct(&slot.info);
+            break;
+        case RPCParameterType::kArray: {
+            const int32_t elementSize = GetRPCArrayElementSize(parameters[i].elementType);
+            int32_t count = 0;
+            packer.SerializeInt(count);
+            // The count comes from outside: it must fit in the bits left before anything is made.
+            if (elementSize == 0 || !packer.IsOk() || count < 0 ||
+                uint64_t(count) * uint64_t(elementSize) > stream.GetUnreadBits() / 8)
+                return false;
+            sr::Ref<sr::ArrayBase> array = sr::NewArray(ArrayElementClass(parameters[i].elementType), uintptr_t(count));
+            if (!array || !stream.ReadBytes(array->Data(), size_t(count) * size_t(elementSize)))
+                return false;
+            invocation.arguments.AddArray(sr::Autorelease(std::move(array)));
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return packer.IsOk();
+}
+
+// Runs the invocation; a returned enumerator becomes the script's coroutine. False when it threw.
+bool RunRPCInvocation(UserBehaviour& script, ScriptingInvocation& invocation)
+{
+    sr::Object* exception = nullptr;
+    sr::Object* returned = invocation.Invoke(&exception);
+    if (exception)
+        return false;
+    script.StartCoroutineIfEnumerator(invocation.method, returned);
+    return true;
 }
 
 class RuntimeNetworkScriptCalls final : public NetworkScriptCalls
@@ -155,9 +313,56 @@ class RuntimeNetworkScriptCalls final : public NetworkScriptCalls
 public:
     Lookup FindRPCMethod(Kolvi::Component& component, std::string_view name) override
     {
-        return LookUpScriptMethod(component, true, [&](const UserBehaviour&, const sr::ClassInfo& scriptClass) {
-            return sr::FindMethod(&scriptClass, name, -1, 0);
-        });
+        Lookup lookup;
+        UserBehaviour* script = AsScript(component);
+        if (!script)
+            return lookup;
+        sr::Object* instance = script->GetInstance();
+        if (!instance)
+        {
+            lookup.result = kScriptMissing;
+            return lookup;
+        }
+        const sr::ClassInfo& scriptClass = *instance->GetClass();
+        ScriptRPCMethod uncached;
+        const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
+        lookup.result = found.result;
+        lookup.method = found.method;
+        lookup.parameters = found.parameters;
+        lookup.className = scriptClass.name;
+        return lookup;
+    }
+
+    CallOutcome CallRPCMethod(Kolvi::Component& component, std::string_view name, const NetKit::BitStream& parameters,
+                              NetKit::BitStream& reading, const NetworkMessageInfoRecord& info,
+                              std::vector<RPCArgument>&) override
+    {
+        CallOutcome outcome;
+        UserBehaviour* script = AsScript(component);
+        if (!script)
+            return outcome;
+        sr::Object* instance = script->GetInstance();
+        if (!instance)
+        {
+            outcome.result = kScriptMissing;
+            return outcome;
+        }
+        const sr::ClassInfo& scriptClass = *instance->GetClass();
+        ScriptRPCMethod uncached;
+        const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
+        outcome.result = found.result;
+        outcome.className = scriptClass.name;
+        if (found.result != kFound)
+            return outcome;
+        reading = parameters;
+        sr::PoolScope pool;
+        std::array<RPCValueSlot, ScriptingArgumentList::kMaxArguments> slots;
+        ScriptingInvocation invocation(found.method);
+        invocation.object = instance;
+        invocation.contextInstanceID = script->GetInstanceID();
+        outcome.unpacked = DecodeRPCArguments(found.parameters, reading, info, invocation, slots);
+        outcome.ran = outcome.unpacked && RunRPCInvocation(*script, invocation);
+        return outcome;
     }
 
     Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) override
@@ -239,12 +444,7 @@ public:
                 return false;
             }
         }
-        sr::Object* exception = nullptr;
-        sr::Object* returned = invocation.Invoke(&exception);
-        if (exception)
-            return false;
-        script->StartCoroutineIfEnumerator(scriptMethod, returned);
-        return true;
+        return RunRPCInvocation(*script, invocation);
     }
 
     bool SerializeNetworkView(Kolvi::Component& component, NetStatePacker& packer,

@@ -250,6 +250,66 @@ TEST_F(ScriptNetworkCallsTest, AMethodWithoutTheAttributeOrAThrowingOneIsReporte
               1u);
 }
 
+TEST_F(ScriptNetworkCallsTest, AClassResolvesANameOnceAndTheViewsScriptsAreTakenAsTheyAreNow)
+{
+    const auto hit = [](int32_t value) { return [value](NetKit::BitStream& r) { r.WriteUInt32(uint32_t(value)); }; };
+    // No script yet: the call finds nothing. The kit knows the name already (as when another
+    // object's script registered it), so the call reaches the view.
+    m_Manager->RegisterRPCName("Hit");
+    Receive("Hit", hit(1));
+    EXPECT_EQ(m_Log.CountMessage("RPC call failed because the function 'Hit' does not exist in any script attached "
+                                 "to'Gunner'"),
+              1u);
+
+    // A script added after a call is found by the next one, and its class resolves the name once.
+    UserBehaviour& shooter = AddScriptBehaviour(*m_Object, Scripts::Shooter::Class());
+    Receive("Hit", hit(2));
+    Receive("Hit", hit(3));
+    EXPECT_EQ(Scripts::g_Calls, (std::vector<std::string>{"Hit 2", "Hit 3"}));
+    ASSERT_NE(shooter.GetScriptCache(), nullptr);
+    ASSERT_EQ(shooter.GetScriptCache()->rpcMethods.size(), 1u);
+    EXPECT_EQ(shooter.GetScriptCache()->rpcMethods[0].name, "Hit");
+
+    // A kept refusal stays a refusal: a record that does not fit is refused every time.
+    Receive("Aim", hit(5));
+    Receive("Aim", hit(6));
+    EXPECT_EQ(m_Log.CountMessage("Failed to invoke arriving RPC method because the parameters didn't match the "
+                                 "function declaration. 'Aim' of 'Shooter'."),
+              2u);
+    EXPECT_EQ(shooter.GetScriptCache()->rpcMethods.size(), 2u);
+
+    // The behaviour given another class answers with that class's method, not the kept one.
+    shooter.SetClass(&Scripts::Backup::Class());
+    Receive("Aim", hit(7));
+    EXPECT_EQ(Scripts::g_Calls.back(), "Backup 7");
+    Receive("Hit", hit(8));
+    EXPECT_EQ(Scripts::g_Calls.back(), "Backup 7");
+    EXPECT_EQ(m_Log.CountMessage("RPC call failed because the function 'Hit' does not exist in any script attached "
+                                 "to'Gunner'"),
+              2u);
+
+    // Back to its first class: a record cut short inside an array's elements is refused before
+    // the script runs.
+    shooter.SetClass(&Scripts::Shooter::Class());
+    const size_t calls = Scripts::g_Calls.size();
+    Receive("Aim", [](NetKit::BitStream& r) {
+        NetStatePacker packer(r, false);
+        Vector3f at(1, 2, 3);
+        Quaternionf turn(0, 0, 0, 1);
+        std::string text = "cut";
+        packer.SerializeVector3(at, 0);
+        packer.SerializeQuaternion(turn, 0);
+        packer.SerializeString(text);
+        r.WriteUInt32(1000);
+        const float floats[] = {0.5f};
+        r.WriteBytes(floats, sizeof(floats));
+    });
+    EXPECT_EQ(Scripts::g_Calls.size(), calls);
+    EXPECT_EQ(m_Log.CountMessage("Failed to invoke arriving RPC method because the parameters didn't match the "
+                                 "function declaration. 'Aim' of 'Shooter'."),
+              3u);
+}
+
 TEST_F(ScriptNetworkCallsTest, ANetworkInstantiatedCloneTellsItsScriptsWithTheSenderAndTime)
 {
     // A behaviour with its script asset, so that its clone binds the same script.

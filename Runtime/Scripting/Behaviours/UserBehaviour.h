@@ -66,6 +66,9 @@ public:
             return nullptr;
         return m_ScriptCache->methods[size_t(slot)];
     }
+    // The class cache the script was given; null before it has one. It answers for its own class
+    // only (compare scriptClass with the instance's).
+    UserScriptCache* GetScriptCache() const { return m_ScriptCache; }
     // A template of the animator that takes no part in the life cycle.
     bool IsDormant() const
     {

@@ -139,19 +139,24 @@ TEST(InternalCallTable, ANameAskedForWithItsParameterListResolvesToTheNameWithou
     EXPECT_EQ(KolviEngine::InternalCalls::Screen_get_width(), 1136);
 }
 
-void StopAnimationForTests(KolviEngine::Animation*) {}
+void RewindAnimationForTests(KolviEngine::Animation*) {}
+
+// Every row of the table has an engine side now: a slot of a name no row has stands for a call
+// nothing registered.
+sr::ICallSlot<void(KolviEngine::Animation*)> g_UnregisteredSlot{
+    "KolviEngine.Animation::INTERNAL_CALL_Rewind(KolviEngine.Animation)"};
 
 TEST(InternalCallTable, AnUnregisteredCallRaisesMissingMethodOnEveryCallUntilItIsRegistered)
 {
     sr::PoolScope pool;
-    auto call = [] { KolviEngine::InternalCalls::Animation_INTERNAL_CALL_Stop(nullptr); };
+    auto call = [] { g_UnregisteredSlot(nullptr); };
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         std::string message;
         EXPECT_EQ(sr::RaisedClassName(call, &message), "System.MissingMethodException");
-        EXPECT_EQ(message, "KolviEngine.Animation::INTERNAL_CALL_Stop(KolviEngine.Animation)");
+        EXPECT_EQ(message, "KolviEngine.Animation::INTERNAL_CALL_Rewind(KolviEngine.Animation)");
     }
-    sr::RegisterInternalCall("KolviEngine.Animation::INTERNAL_CALL_Stop", &StopAnimationForTests);
+    sr::RegisterInternalCall("KolviEngine.Animation::INTERNAL_CALL_Rewind", &RewindAnimationForTests);
     EXPECT_EQ(sr::RaisedClassName(call), "");
 }
 

@@ -54,6 +54,12 @@ public:
     // Any length: the head through the cache, whole blocks straight from the provider, the rest
     // through the cache.
     void ReadBytes(void* destination, uint64_t size);
+    // The same from an absolute position (a packed array's run of elements).
+    void ReadBytesAt(void* destination, uint64_t size, uint64_t position)
+    {
+        MoveTo(position);
+        ReadBytes(destination, size);
+    }
     void Skip(uint64_t size) { MoveTo(GetPosition() + size); }
     // To the next multiple of 4 from the stream start.
     void Align() { MoveTo((GetPosition() + 3) & ~uint64_t(3)); }

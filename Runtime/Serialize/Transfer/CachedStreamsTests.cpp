@@ -144,6 +144,29 @@ TEST(CachedReader, PositionedReadsReturnToEarlierBlocks)
     EXPECT_EQ(reader.GetPosition(), 4u);
 }
 
+TEST(CachedReader, PositionedLongReadReturnsToAnEarlierBlockAndGoesAroundTheCache)
+{
+    const std::vector<uint8_t> bytes = Counting(64);
+    CountingBlocks blocks(bytes, 8);
+    LogCapture log;
+    CachedReader reader;
+    reader.InitRead(blocks, 0, 60);
+    reader.Skip(50);
+    // From behind the cursor: half a block, two whole blocks, half a block.
+    std::vector<uint8_t> out(24);
+    reader.ReadBytesAt(out.data(), out.size(), 4);
+    EXPECT_EQ(out, std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 28));
+    ASSERT_EQ(blocks.directReads.size(), 1u);
+    EXPECT_EQ(blocks.directReads[0], (std::pair<uint64_t, uint64_t>(8, 16)));
+    EXPECT_EQ(reader.GetPosition(), 28u);
+    // A run past the range's end (not the provider's) reads nothing of it: zeros, one message.
+    std::vector<uint8_t> past(10, 0xFF);
+    reader.ReadBytesAt(past.data(), past.size(), 52);
+    EXPECT_EQ(past, std::vector<uint8_t>(10, 0));
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(log.CountMessage(kCorruptedMemoryStream), 1u);
+}
+
 TEST(CachedWriter, WriteThatFillsABlockMovesToTheNextBlock)
 {
     dynamic_array<uint8_t> data(kMemTempAlloc);

@@ -133,7 +133,7 @@ public:
                 packed = packed && SerializeTraits<Element>::MatchesStoredLayout(m_Fields.back().node);
             if (packed)
             {
-                m_Reader.ReadAt(container.data(), uint64_t(container.size()) * sizeof(Element), GetCurrentPosition());
+                m_Reader.ReadBytesAt(container.data(), uint64_t(container.size()) * sizeof(Element), GetCurrentPosition());
                 if (HasFlag(kTransferSwapEndian))
                     for (Element& element : container)
                     {

@@ -12,7 +12,10 @@
 //   same bodies the same force;
 // - a buoyancy effector's work of one step on 500 boxes floating in it, reported beside the
 //   library's step of the same world.
-// Setting up and tearing down the scene is not timed.
+// Setting up and tearing down the scene is not timed. Each repetition of a stepped row starts, as
+// its peer does, from a fresh library world: the manager's world is made again once the last
+// repetition's bodies are gone, as after a scene unload, since a world that held and lost a
+// thousand bodies steps its next ones about an eighth slower.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,6 +103,7 @@ void BM_PileThroughTheManager(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        PhysicsWorld2D::RecreateWorldIfEmpty();
         std::vector<Kolvi::GameObject*> objects;
         objects.push_back(&MakeBox("Ground", b2Vec2(0.0f, -0.5f), Vector2f(120.0f, 1.0f), false));
         for (int32_t i = 0; i < kBoxCount; ++i)
@@ -254,6 +258,7 @@ void BM_HingeChainsThroughTheManager(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        PhysicsWorld2D::RecreateWorldIfEmpty();
         std::vector<Kolvi::GameObject*> objects;
         for (int32_t chain = 0; chain < kChainCount; ++chain)
         {

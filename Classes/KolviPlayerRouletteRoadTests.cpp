@@ -1,0 +1,229 @@
+// The road to the roulette table in the real player on the hall's own bundle against the demo's
+// servers (test_peer.py's demo, the table's demo round paced by the road's frames) and a content
+// server offering the hall's content: a finger from the guest's login through the carousel, the
+// room and its tables to the first chair of table 0, beside the demo's other player on chair 1.
+// There the roulette scene seats both players with their chips and fills the rack. The screens
+// are read on this side, the wire on the servers' side.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/FingerRoadTestSupport.h"
+#include "Classes/LauncherRunTestSupport.h"
+#include "Content/Games/RouletteTableContent.h"
+#include "Game/Core/Data/UserData.h"
+#include "Game/Core/Data/UserList.h"
+#include "Game/Games/Roulette/ChipColumn.h"
+#include "Game/Games/Roulette/ChipManager.h"
+#include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/UI/AppRoot.h"
+#include "Game/Hall/UI/Lobby/RoomEntryView.h"
+#include "Game/Hall/UI/Lobby/RoomView.h"
+#include "Game/Hall/UI/Lobby/TableListView.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
+#include "Host/Http/Testing/HttpTestPeer.h"
+#include "ScriptAPI/Application.h"
+
+namespace playerrouletteroadtest
+{
+using namespace fingerroad;
+
+constexpr int32_t kOwnChair = 0;
+constexpr int32_t kOtherChair = 1;
+
+class RouletteRoad final : public FingerRoad
+{
+public:
+    // The round runs on the client's clock once the game is there.
+    void Frame(uint64_t frame) override
+    {
+        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
+        if (room && room->get_IsLoggedIn() && room->GetGame())
+        {
+            if (!m_PacedSince)
+                m_PacedSince = Now();
+            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
+        }
+        FingerRoad::Frame(frame);
+    }
+
+private:
+    const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
+    const std::vector<std::function<bool()>> m_Stages = {
+        [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
+        [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
+        [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
+        [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
+        [this] { return EnterTheTable(); },   [this] { return SeeBothPlayersSeated(); },
+    };
+
+    static sr::Ref<HallView> Hall() { return HallView::get_Instance(); }
+    static sr::Ref<GameCarousel> Carousel()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view ? view->carousel : nullptr;
+    }
+    static sr::Ref<RoomView> Rooms()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view && view->roomView ? view->roomView->GetComponent<RoomView>() : nullptr;
+    }
+    static sr::Ref<TableListView> Tables()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view && view->tableView ? view->tableView->GetComponent<TableListView>() : nullptr;
+    }
+    static sr::Ref<TableSeat> OwnSeatInTheList()
+    {
+        const sr::Ref<TableListView> tables = Tables();
+        const sr::Ref<TableItem> item = tables ? tables->FindItem(0) : nullptr;
+        return item ? item->SeatAt(kOwnChair) : nullptr;
+    }
+
+    bool ReachTheLobby()
+    {
+        if (!Hall() || AppState::LobbyHome != AppRoot::GetState() || TipShown() || !IconsReady())
+            return NotYet(1800, "no lobby free of tips with its games' icons ready after the login");
+        return Now() >= m_StageStartTime + 1;
+    }
+
+    bool TurnToTheCentre()
+    {
+        const sr::Ref<GameCarousel> carousel = Carousel();
+        if (!carousel || carousel->IsAnyIconMoving() || TipShown() || Now() < m_LastIconTap + 0.5f)
+            return NotYet(900, "the carousel did not stand still");
+        const sr::Ref<GameIcon> centre = carousel->CentreIcon();
+        if (centre && centre->GameId == GamesContent::kRouletteGameId)
+        {
+            std::fprintf(stderr, "carousel: game %d at the centre\n", GamesContent::kRouletteGameId);
+            return true;
+        }
+        if (m_IconTaps == 3 * GameCarousel::kSlotCount)
+            return NotYet(0, "the roulette's icon did not reach the carousel's centre");
+        sr::Ref<GameIcon> target = carousel->Icons().empty() ? nullptr : carousel->Icons().back();
+        for (const sr::Ref<GameIcon>& icon : carousel->Icons())
+            if (icon && icon->GameId == GamesContent::kRouletteGameId)
+                target = icon;
+        ++m_IconTaps;
+        m_LastIconTap = Now();
+        Tap(target ? target->get_transform().Get() : nullptr, "icon to turn the carousel by");
+        return false;
+    }
+
+    bool TapTheIcon()
+    {
+        const sr::Ref<GameIcon> icon = Carousel()->CentreIcon();
+        if (icon->IsGreyed())
+            return NotYet(600, "the roulette's icon stayed greyed");
+        return Tap(icon->get_transform().Get(), "roulette's icon");
+    }
+
+    bool ShowTheRoom()
+    {
+        const sr::Ref<RoomView> rooms = Rooms();
+        if (AppRoot::GetState() != AppState::LobbyRoom || !rooms || !rooms->entryView || !rooms->currentRoom)
+            return NotYet(600, "no room mode after the icon's tap");
+        std::fprintf(stderr, "room: \"%s\" of game %d\n", rooms->currentRoom->get_Text2()->ToUtf8().c_str(),
+                     rooms->currentRoom->get_GameId());
+        Pause(2);
+        return true;
+    }
+
+    bool TapTheRoom()
+    {
+        if (TipShown())
+            return NotYet(600, "a tip stayed over the rooms");
+        return Tap(Rooms()->entryView->hitArea->get_transform().Get(), "room's entry");
+    }
+
+    bool ShowTheTables()
+    {
+        const sr::Ref<TableSeat> seat = OwnSeatInTheList();
+        if (AppRoot::GetState() != AppState::LobbyTable || !Tables() || !seat || !seat->hitArea)
+            return NotYet(600, "no tables after the room's tap");
+        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(PathOf(seat->hitArea->get_transform().Get()));
+        const bool still = centre && m_SeatAt && centre->x == m_SeatAt->x && centre->y == m_SeatAt->y;
+        m_SeatAt = centre;
+        if (Now() < m_StageStartTime + TableListView::kIntroSeconds || !still)
+            return NotYet(600, "the tables did not stand still");
+        std::fprintf(stderr, "tables: %d players in the room\n", GameCore::UserList::get_Instance()->get_Count());
+        return true;
+    }
+
+    bool EnterTheTable()
+    {
+        if (!Roulette::RouletteTable::get_Instance() || AppRoot::GetState() != AppState::InGame)
+            return NotYet(1800, "no roulette table after the seat");
+        const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();
+        std::fprintf(stderr, "table: scene \"%s\", guest at table %d chair %d\n",
+                     KolviEngine::Application::get_loadedLevelName()->ToUtf8().c_str(), me->get_TableId(), me->get_ChairId());
+        return true;
+    }
+
+    // Within 10 s of the scene: the own seat shows chair 0 and the next seat chair 1, both with
+    // chips on their stands, the other four seats empty, and the rack's five columns full.
+    bool SeeBothPlayersSeated()
+    {
+        const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+        std::string seated;
+        for (int32_t view = 0; view < Roulette::RouletteTable::kSeatSlots; ++view)
+        {
+            const Roulette::TableSeat* seat = table->SeatAt(view);
+            if (seat && !seat->isEmpty && seat->view && seat->view->column && seat->view->column->Count() > 0)
+                seated += std::to_string(view) + ":" + std::to_string(seat->chair) + " ";
+        }
+        int32_t fullColumns = 0;
+        for (const int32_t id : Roulette::RouletteWheelOrder::ChipIds())
+            if (table->chipManager && table->chipManager->RackColumn(id)->CountOfKind(id) == Roulette::ChipManager::kColumnCapacity)
+                ++fullColumns;
+        const std::string expected = "0:" + std::to_string(kOwnChair) + " 1:" + std::to_string(kOtherChair) + " ";
+        if (seated != expected || fullColumns != 5)
+        {
+            if (Now() > m_StageStartTime + 10)
+                Fail("within 10 s the seats with chips were \"" + seated + "\" and " + std::to_string(fullColumns) + " rack columns full");
+            return false;
+        }
+        std::fprintf(stderr, "seated: %s, 5 rack columns full\n", seated.c_str());
+        return true;
+    }
+
+    int m_IconTaps = 0;
+    float m_LastIconTap = -100;
+    std::optional<float> m_PacedSince;
+    std::optional<uikit::Point> m_SeatAt;
+};
+
+TEST(KolviPlayerRouletteRoadDeathTest, TheGuestSeatedAtTheRouletteTableSeesBothPlayersChipsAndTheFullRack)
+{
+    GamePlatform::PeerProcess hall(GamePlatform::PacedDemoScript());
+    ASSERT_NE(hall.Port("entry"), 0);
+    ASSERT_NE(hall.Port("room"), 0);
+    TemporaryFolder folder("player-roulette-road");
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
+    ASSERT_NE(content.Port(), 0);
+    const std::string game = std::to_string(GamesContent::kRouletteGameId);
+    EXPECT_EXIT(
+        {
+            RouletteRoad road;
+            std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
+        },
+        testing::ExitedWithCode(0),
+        "carousel: game " + game + " at the centre\n(.|\n)*"
+        "room: \"Roulette Hall\" of game " + game + "\n(.|\n)*"
+        "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
+        "seated: 0:0 1:1 , 5 rack columns full\n(.|\n)*"
+        "road: done");
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
+    // One sit-down, for table 0 chair 0.
+    const auto sits = Received(headers, "room", 102, 2);
+    ASSERT_EQ(sits.size(), 1u);
+    EXPECT_EQ(sits.front().payloadHex, "0000" + HexText("", 61));
+}
+} // namespace playerrouletteroadtest

@@ -1,0 +1,150 @@
+// The roulette table's content: the bundle's chip prefabs and the four banks of recorded spins
+// (each reading back and ending in every pocket slot), the board's 50 areas apart from each other
+// on the board with their colours drawn, and the wheel's pockets in the first layout's colours.
+#include "Content/Games/RouletteTableContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <set>
+
+#include "Content/BundleWriter.h"
+#include "Content/Demo/DemoScriptScene.h"
+#include "Content/Games/PlaceholderArt.h"
+#include "Content/Games/TableContents.h"
+#include "Game/Games/Roulette/RouletteRecords.h"
+#include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/SpinLibrary.h"
+#include "Runtime/Player/Initialization/EngineClasses.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace GamesContent
+{
+namespace
+{
+using namespace Roulette;
+
+ColorRGBA32 TexelAt(const DrawnTexture& art, int32_t x, int32_t yFromTop)
+{
+    return art.texels[size_t(art.height - 1 - yFromTop) * size_t(art.width) + size_t(x)];
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Red, black or green as the placeholder draws the pockets.
+int32_t ColourClass(ColorRGBA32 texel)
+{
+    if (texel.r > 150 && texel.g < 80)
+        return int32_t(PocketColor::Red);
+    if (texel.g > 90 && texel.r < 60)
+        return int32_t(PocketColor::Green);
+    if (texel.r < 50 && texel.g < 50 && texel.b < 50)
+        return int32_t(PocketColor::Black);
+    return 0;
+}
+
+TEST(RouletteContentTest, TheBundleHoldsTheChipPrefabsAndFourBanksEndingInEverySlot)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    BundleDescription bundle;
+    bundle.bundleName = "games/108/extra";
+    ASSERT_EQ(AddRouletteBundle(bundle), "");
+    std::set<std::string> prefabs;
+    for (const BundleWidgetAsset& asset : bundle.widgetAssets)
+        prefabs.insert(asset.path.substr(asset.path.rfind('/') + 1));
+    // The bundle's paths are lower case.
+    EXPECT_EQ(prefabs, (std::set<std::string>{"roulettechip.prefab", "roulettechip1.prefab", "roulettechip2.prefab",
+                                              "roulettechip3.prefab", "roulettechip4.prefab", "roulettechip5.prefab"}));
+    std::set<std::string> banks;
+    for (const BundleText& text : bundle.texts)
+        banks.insert(text.path);
+    for (int32_t model = 0; model < 2; ++model)
+        for (int32_t bankIndex = 0; bankIndex < 2; ++bankIndex)
+        {
+            const std::string name = SpinBank::AssetName(model, bankIndex);
+            SCOPED_TRACE(name);
+            const auto text = std::find_if(bundle.texts.begin(), bundle.texts.end(),
+                                           [&](const BundleText& entry) { return entry.path == "assets/games/108/extra/" + Lower(name) + ".bytes"; });
+            ASSERT_NE(text, bundle.texts.end());
+            SpinBank bank(model, bankIndex);
+            bank.Read(std::span(reinterpret_cast<const uint8_t*>(text->text.data()), text->text.size()));
+            std::set<int32_t> slots;
+            for (const std::shared_ptr<BallPath>& path : bank.paths)
+                slots.insert(path->endPocket);
+            EXPECT_EQ(slots.size(), size_t(kPocketCount));
+            EXPECT_EQ(*slots.begin(), 0);
+            EXPECT_EQ(*slots.rbegin(), kPocketCount - 1);
+        }
+    const TableContent* row = FindTableContent(kRouletteGameId);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->addBundle, &AddRouletteBundle);
+    EXPECT_EQ(row->addResources, &AddRouletteResources);
+    EXPECT_EQ(row->addEntryScene, &AddRouletteScene);
+    EXPECT_FALSE(row->HasTableScene()) << "the entry scene is the table";
+}
+
+// Every area lies on the board and overlaps no other; the picture shows the numbers in their
+// pocket colours, the red and black areas in theirs, each with its label's ink.
+TEST(RouletteContentTest, TheBoardsFiftyAreasLieApartOnTheBoardInTheirColours)
+{
+    const DrawnTexture art = RouletteBoardArt();
+    ASSERT_EQ(art.width, 840);
+    ASSERT_EQ(art.height, 300);
+    std::vector<RouletteAreaRect> rects;
+    for (int32_t area = 0; area < int32_t(kBetAreaCount); ++area)
+    {
+        SCOPED_TRACE(area);
+        const RouletteAreaRect rect = RouletteBoardArea(area);
+        EXPECT_GT(rect.width, 0.0f);
+        EXPECT_GT(rect.depth, 0.0f);
+        EXPECT_FALSE(rect.label.empty());
+        EXPECT_GE(rect.x - rect.width / 2, -4.2f - 1e-4f);
+        EXPECT_LE(rect.x + rect.width / 2, 4.2f + 1e-4f);
+        EXPECT_GE(rect.z - rect.depth / 2, -1.2f - 1e-4f);
+        EXPECT_LE(rect.z + rect.depth / 2, 1.8f + 1e-4f);
+        for (size_t other = 0; other < rects.size(); ++other)
+        {
+            const RouletteAreaRect& seen = rects[other];
+            const bool apart = std::abs(rect.x - seen.x) >= (rect.width + seen.width) / 2 - 1e-4f ||
+                               std::abs(rect.z - seen.z) >= (rect.depth + seen.depth) / 2 - 1e-4f;
+            EXPECT_TRUE(apart) << "overlaps area " << other;
+        }
+        rects.push_back(rect);
+        // A corner inside the cell's frame, clear of the label.
+        const int32_t x = int32_t((rect.x - rect.width / 2 + 4.2f) * 100) + 5;
+        const int32_t y = int32_t((1.8f - (rect.z + rect.depth / 2)) * 100) + 5;
+        const int32_t expected = area <= kDoubleZero    ? RouletteWheelOrder::ColorOf(area)
+                                 : area == kAreaRed   ? int32_t(PocketColor::Red)
+                                 : area == kAreaBlack ? int32_t(PocketColor::Black)
+                                                      : int32_t(PocketColor::Green);
+        EXPECT_EQ(ColourClass(TexelAt(art, x, y)), expected);
+    }
+    EXPECT_EQ(RouletteBoardArea(50).width, 0.0f);
+    EXPECT_EQ(RouletteBoardArea(-1).width, 0.0f);
+}
+
+// Slot 0 straight up, the slots clockwise: each pocket drawn in its number's colour.
+TEST(RouletteContentTest, TheWheelsPocketsFollowTheFirstLayoutsColours)
+{
+    const DrawnTexture art = RouletteWheelArt();
+    ASSERT_EQ(art.width, 512);
+    const WheelLayout& layout = RouletteWheelOrder::GetLayout(0);
+    for (int32_t slot = 0; slot < kPocketCount; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        // Inside the ring, short of the numbers.
+        const float radians = 2 * 3.14159265f * float(slot) / float(kPocketCount);
+        const int32_t x = int32_t(256 + 150 * std::sin(radians));
+        const int32_t y = int32_t(256 - 150 * std::cos(radians));
+        EXPECT_EQ(ColourClass(TexelAt(art, x, y)), RouletteWheelOrder::ColorOf(layout[size_t(slot)]));
+    }
+}
+} // namespace
+} // namespace GamesContent

@@ -1,0 +1,509 @@
+// The animators' per-frame batch: the state-machine pass and the write pass the director manager
+// runs in the animators' phases, one job per animator and step on the engine's workers, and the
+// main-thread steps between them that may call script code.
+#include <cstring>
+
+#include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
+#include "Runtime/Animation/Controller/ControllerConstant.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/Evaluation/AvatarSteps.h"
+#include "Runtime/Animator/Evaluation/Human.h"
+#include "Runtime/Animator/Evaluation/MotionOutput.h"
+#include "Runtime/Animator/Evaluation/VectorMath.h"
+#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/GameObjects/RootMotionRecord.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/Core/Transform/Transform.h"
+
+namespace animatorupdate
+{
+using pelvaro::math::float4;
+
+// Batches whose job list fits below this many bytes keep it on the stack.
+constexpr size_t kStackJobListBytes = 2000;
+constexpr uint32_t kHandlesAnimatorMove = 0x40;
+constexpr uint32_t kHandlesAnimatorIK = 0x80;
+constexpr uint32_t kEnterExitUpdateMessages = 7;
+constexpr uint32_t kMoveMessages = 8;
+constexpr uint32_t kIKMessages = 16;
+
+void StateMachinePass(dynamic_array<DirectorBinding>& bindings)
+{
+    Animator::UpdateBatch(bindings, true, false, false);
+}
+
+void WritePass(dynamic_array<DirectorBinding>& bindings)
+{
+    Animator::UpdateBatch(bindings, false, true, false);
+}
+
+Transform* RootOf(const Animator& animator)
+{
+    Kolvi::GameObject* gameObject = animator.GetGameObjectPtr();
+    return gameObject ? gameObject->QueryTransform() : nullptr;
+}
+
+float4 Vector(const float4& v)
+{
+    return {v.x, v.y, v.z, 0};
+}
+
+// Script code run while it lives cannot destroy components at once: the batch still walks them.
+class ForbidImmediateDestruction
+{
+public:
+    ForbidImmediateDestruction() : m_WasForbidden(IsDestroyImmediateForbidden()) { SetDestroyImmediateForbidden(true); }
+    ~ForbidImmediateDestruction() { SetDestroyImmediateForbidden(m_WasForbidden); }
+    ForbidImmediateDestruction(const ForbidImmediateDestruction&) = delete;
+    ForbidImmediateDestruction& operator=(const ForbidImmediateDestruction&) = delete;
+
+private:
+    bool m_WasForbidden;
+};
+
+// One job a animator, at most as many as the batch holds; the list lives on the stack unless it
+// is too large for it.
+class JobList
+{
+public:
+    explicit JobList(size_t capacity)
+    {
+        if (Animator::JobListNeedsHeap(capacity))
+            m_Entries = static_cast<JobListEntry*>(
+                KV_MALLOC_ALIGNED(kMemTempAlloc, capacity * sizeof(JobListEntry), 16));
+        else
+            m_Entries = reinterpret_cast<JobListEntry*>(m_Stack);
+        m_OnHeap = m_Entries != reinterpret_cast<JobListEntry*>(m_Stack);
+    }
+    ~JobList()
+    {
+        if (m_OnHeap)
+            KV_FREE(kMemTempAlloc, m_Entries);
+    }
+    JobList(const JobList&) = delete;
+    JobList& operator=(const JobList&) = delete;
+
+    // Every complete animator's job as one group on the workers (inline without a job queue); waits.
+    template <class Animators>
+    void Run(JobFunction function, const Animators& animators)
+    {
+        if (!m_Entries)
+            return;
+        size_t count = 0;
+        for (Animator* animator : animators)
+            if (animator->HasCompleteEvaluationData())
+                m_Entries[count++] = JobListEntry{function, animator};
+        if (count == 0)
+            return;
+        if (!JobQueueExists())
+        {
+            for (size_t i = 0; i < count; ++i)
+                m_Entries[i].function(m_Entries[i].userData);
+            return;
+        }
+        JobFence fence;
+        ScheduleJobList(fence, m_Entries, int32_t(count));
+        SyncFence(fence);
+    }
+
+private:
+    alignas(16) unsigned char m_Stack[kStackJobListBytes];
+    JobListEntry* m_Entries = nullptr;
+    bool m_OnHeap = false;
+};
+} // namespace animatorupdate
+
+// What one batch keeps per animator between its steps.
+struct AnimatorBatch
+{
+    Animator* animator;
+    float delta;
+};
+
+void Animator::GetPhaseCallbacks(dynamic_array<DirectorPhaseCallback>& callbacks)
+{
+    const bool physics = m_UpdateMode == kUpdateAnimatePhysics;
+    callbacks.push_back(DirectorPhaseCallback{&animatorupdate::StateMachinePass,
+                                              physics ? kDirectorPhaseFixedUpdate : kDirectorPhasePreLegacyAnimation});
+    callbacks.push_back(DirectorPhaseCallback{&animatorupdate::WritePass, physics ? kDirectorPhaseAfterFixedPhysics
+                                                                                 : kDirectorPhasePostLegacyAnimation});
+}
+
+bool Animator::JobListNeedsHeap(size_t count)
+{
+    return count * sizeof(JobListEntry) + 15 >= animatorupdate::kStackJobListBytes;
+}
+
+float Animator::FrameDelta(const DirectorGraph* graph) const
+{
+    // Each animator takes its own graph's delta: an unscaled graph's is the unscaled frame delta.
+    if (!graph)
+        return 0.0f;
+    return float(graph->m_FrameData.m_Time - graph->m_FrameData.m_PreviousTime);
+}
+
+void Animator::SetDeltaTime(float delta)
+{
+    m_AvatarInput->m_DeltaTime = delta;
+    m_AvatarInput->m_LinearVelocityBlending = m_LinearVelocityBlending;
+}
+
+void Animator::UpdateControllerDirect(float delta)
+{
+    if (!m_OwnedController)
+        return;
+    m_OwnedController->EvaluateController(delta);
+    BindGraph(*m_OwnedController, m_Context);
+}
+
+void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateMachines, bool write, bool force)
+{
+    using namespace pelvaro::animation;
+    dynamic_array<AnimatorBatch> entries{kMemTempAlloc};
+    dynamic_array<Animator*> candidates{kMemTempAlloc};
+    if (stateMachines)
+    {
+        for (DirectorBinding& binding : bindings)
+        {
+            Animator* animator = dynamic_cast<Animator*>(binding.player);
+            if (!animator || !binding.root)
+                continue;
+            animator->SetPlayable(dynamic_cast<AnimationPlayable*>(binding.root));
+            if ((animator->GetEnabled() || force) && animator->EnsureReady() &&
+                (animator->m_CullingMode != kCullCompletely || animator->m_AvatarMemory->m_FirstEval ||
+                 animator->m_RenderVisible))
+            {
+                entries.push_back(AnimatorBatch{animator, animator->FrameDelta(binding.graph)});
+                candidates.push_back(animator);
+            }
+        }
+        for (const AnimatorBatch& entry : entries)
+        {
+            Animator& animator = *entry.animator;
+            animator.SetDeltaTime(entry.delta);
+            SyncFence(animator.m_JobFence);
+            animator.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+            if (force)
+                animator.UpdateControllerDirect(animator.m_AvatarInput->m_DeltaTime);
+        }
+        animatorupdate::JobList jobs(candidates.size());
+        jobs.Run(&Animator::EvaluateJob, candidates);
+        {
+            const animatorupdate::ForbidImmediateDestruction forbid;
+            for (Animator* animator : candidates)
+                if (animator->HasCompleteEvaluationData())
+                    animator->SendStateMachineMessages(animatorupdate::kEnterExitUpdateMessages);
+        }
+        for (Animator* animator : candidates)
+        {
+            if (!animator->HasCompleteEvaluationData())
+                continue;
+            animator->ApplyRootMotion();
+            for (AnimationPlayable* playable : animator->m_ControllerPlayables)
+            {
+                AnimatorControllerPlayable& controller = *static_cast<AnimatorControllerPlayable*>(playable);
+                if (controller.HasController())
+                    controller.AdvanceFirstEvaluation();
+            }
+        }
+    }
+    if (!write)
+        return;
+
+    entries.clear();
+    candidates.clear();
+    dynamic_array<Animator*> humans{kMemTempAlloc};
+    uint32_t layerCount = 0;
+    for (DirectorBinding& binding : bindings)
+    {
+        Animator* animator = dynamic_cast<Animator*>(binding.player);
+        if (!animator || !(animator->GetEnabled() || force) || !animator->EnsureReady() || !animator->m_RenderVisible)
+            continue;
+        entries.push_back(AnimatorBatch{animator, animator->FrameDelta(binding.graph)});
+        candidates.push_back(animator);
+        animator->RefreshControllerPlayables();
+        for (AnimationPlayable* playable : animator->m_ControllerPlayables)
+        {
+            const AnimatorControllerPlayable& controller = *static_cast<AnimatorControllerPlayable*>(playable);
+            layerCount = std::max(layerCount, controller.IsValid() ? controller.GetLayerCount() : 0u);
+        }
+        AvatarWorkspace& workspace = *animator->m_AvatarWorkspace;
+        if (animator->IsHumanoid())
+        {
+            humans.push_back(animator);
+            workspace.m_RecomputeHints = true;
+            workspace.m_EvaluateAvatarEnd = true;
+        }
+        workspace.m_WriteWanted = true;
+    }
+    animatorupdate::JobList jobs(candidates.size());
+    if (!humans.empty())
+    {
+        jobs.Run(&Animator::RetargetJob, humans);
+        jobs.Run(&Animator::IKJob, humans);
+        jobs.Run(&Animator::WriteJob, humans);
+        for (uint32_t layer = 0; layer < layerCount; ++layer)
+        {
+            for (Animator* animator : humans)
+            {
+                bool ikPass = false;
+                for (size_t i = 0; !ikPass && animator->HasCompleteEvaluationData() &&
+                                   i < animator->m_ControllerPlayables.size();
+                     ++i)
+                {
+                    const AnimatorControllerPlayable& controller =
+                        *static_cast<AnimatorControllerPlayable*>(animator->m_ControllerPlayables[i]);
+                    const ControllerConstant* constant = controller.GetConstant();
+                    ikPass = controller.IsValid() && constant && layer < constant->m_LayerCount &&
+                             constant->m_LayerArray[layer]->m_IKPass;
+                }
+                AvatarWorkspace* workspace = animator->m_AvatarWorkspace;
+                if (ikPass)
+                    animator->SendAnimatorIK(int32_t(layer));
+                // Script code may have released the records.
+                workspace = animator->m_AvatarWorkspace;
+                if (!workspace)
+                    continue;
+                workspace->m_EvaluateAvatarEnd = ikPass;
+                workspace->m_WriteWanted = ikPass;
+                workspace->m_RecomputeHints = false;
+            }
+            jobs.Run(&Animator::IKJob, humans);
+            jobs.Run(&Animator::WriteJob, humans);
+        }
+    }
+    jobs.Run(&Animator::WriteJob, candidates);
+    const animatorupdate::ForbidImmediateDestruction forbid;
+    for (const AnimatorBatch& entry : entries)
+    {
+        Animator& animator = *entry.animator;
+        Kolvi::GameObject* gameObject = animator.GetGameObjectPtr();
+        if (!gameObject || !gameObject->IsActive() || !animator.HasCompleteEvaluationData())
+            continue;
+        const pelvaro::ValueArray& values = *animator.m_AvatarOutput->m_Values;
+        WriteFloatValues(*animator.m_ControllerBindings, values);
+        if (!animator.HasCompleteEvaluationData())
+            continue;
+        WriteObjectReferenceValues(*animator.m_ControllerBindings, values);
+        if (Transform* root = animatorupdate::RootOf(animator))
+            if (animator.m_HasTransformHierarchy || animator.m_AvatarConstant)
+                FlushHierarchyChanges(*root);
+        animator.AdvancePlayback(entry.delta);
+        if (entry.delta != 0.0f && animator.m_AvatarMemory)
+            animator.m_AvatarMemory->m_FirstEval = false;
+    }
+}
+
+void Animator::EvaluateJob(void* userData)
+{
+    using namespace pelvaro::animation;
+    namespace math = pelvaro::math;
+    using animatorupdate::Vector;
+    Animator& animator = *static_cast<Animator*>(userData);
+    animator.m_DeltaPosition = {0, 0, 0, 0};
+    animator.m_Velocity = {0, 0, 0, 0};
+    animator.m_AngularVelocity = {0, 0, 0, 0};
+    animator.m_DeltaRotation = {0, 0, 0, 1};
+    AvatarInput& input = *animator.m_AvatarInput;
+    AvatarOutput& output = *animator.m_AvatarOutput;
+    AvatarMemory& memory = *animator.m_AvatarMemory;
+    const AvatarConstant& constant = *animator.m_AvatarConstant;
+    input.m_IKOnFeet = false;
+
+    AnimationPlayable* root = animator.m_BoundPlayable ? animator.m_BoundPlayable : animator.m_OwnedController;
+    if (root)
+    {
+        AnimationNodeOutput frame;
+        frame.m_Values = output.m_Values;
+        frame.m_ValuesMask = output.m_ValuesMask;
+        frame.m_MotionOutput = output.m_MotionOutput;
+        frame.m_HumanPose = output.m_HumanPose;
+        frame.m_SecondHumanPose = input.m_SkipSecondHumanPose ? nullptr : output.m_SecondHumanPose;
+        AnimationPlayableInput playableInput;
+        playableInput.m_AvatarInput = &input;
+        const AnimationNodeOutput noPrevious;
+        BindGraph(*root, animator.m_Context);
+        root->PrepareEvaluation(animator.m_Context, noPrevious);
+        BeginGraphEvaluation(animator.m_Context, playableInput, frame);
+        root->Evaluate(animator.m_Context, playableInput, frame);
+        FinishGraphEvaluation(animator.m_Context, playableInput, frame);
+    }
+    EvaluateAvatarX(constant, input, memory, *animator.m_AvatarWorkspace, output);
+
+    MotionOutput* motion = output.m_MotionOutput;
+    const bool humanoid = animator.IsHumanoid();
+    const bool moves = humanoid || constant.m_RootMotionBoneIndex != -1 || animator.HasRootMotionCurves();
+    if (!motion || !moves)
+        return;
+    const math::xform& place = memory.m_AvatarX;
+    const math::float4 q = math::normalizeSafe(place.q);
+    const math::float4 s = Vector(place.s);
+    const float k = humanoid ? constant.m_Human->m_Scale : 1.0f;
+    if (humanoid)
+        motion->m_TargetX.t = motion->m_TargetX.t * k;
+    animator.m_DeltaPosition = Vector(math::quatMulVec(q, Vector(motion->m_Velocity) * (motion->m_DeltaTime * k) * s));
+    animator.m_DeltaRotation = DeltaRotation(*motion);
+    animator.m_Velocity = Vector(math::quatMulVec(q, Vector(motion->m_Velocity) * k * s));
+    animator.m_AngularVelocity = Vector(math::quatMulVec(q, Vector(motion->m_AngularVelocity)));
+    ApplyAvatarMotion(constant, memory, output);
+}
+
+void Animator::RetargetJob(void* userData)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    const AnimatorControllerPlayable* owned = animator.m_OwnedController;
+    const bool singlePose = animator.m_AvatarInput->m_SkipSecondHumanPose || !owned || !owned->IsValid() ||
+                            owned->GetLayerCount() == 1;
+    pelvaro::animation::EvaluateAvatarRetarget(*animator.m_AvatarConstant, *animator.m_AvatarInput,
+                                               *animator.m_AvatarMemory, *animator.m_AvatarWorkspace,
+                                               *animator.m_AvatarOutput, singlePose);
+}
+
+void Animator::IKJob(void* userData)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    pelvaro::animation::AvatarWorkspace& workspace = *animator.m_AvatarWorkspace;
+    if (!workspace.m_EvaluateAvatarEnd)
+        return;
+    pelvaro::animation::EvaluateAvatarIK(*animator.m_AvatarConstant, *animator.m_AvatarMemory, workspace,
+                                         *animator.m_AvatarOutput, workspace.m_RecomputeHints);
+    pelvaro::animation::EvaluateAvatarEnd(*animator.m_AvatarConstant, *animator.m_AvatarMemory, workspace,
+                                          *animator.m_AvatarOutput);
+}
+
+void Animator::WriteJob(void* userData)
+{
+    using namespace pelvaro::animation;
+    Animator& animator = *static_cast<Animator*>(userData);
+    AvatarWorkspace& workspace = *animator.m_AvatarWorkspace;
+    if (!workspace.m_WriteWanted)
+        return;
+    workspace.m_WriteWanted = false;
+    const AvatarOutput& output = *animator.m_AvatarOutput;
+    if (animator.m_HasTransformHierarchy)
+    {
+        if (animator.IsHumanoid() && output.m_SkeletonPose && animator.m_AvatarBindings)
+            WritePoseToAvatarTransforms(*animator.m_AvatarBindings, *output.m_SkeletonPose, 1);
+        WriteTransformValues(*animator.m_ControllerBindings, *output.m_Values, animatorupdate::RootOf(animator));
+    }
+    // An optimized hierarchy's exposed transforms are written from the affine pose, which the
+    // flattened write builds; until then its pose is only marked current.
+    animator.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+void Animator::AdvancePlayback(float delta)
+{
+    if (m_RecorderMode != 2 || m_Speed < 0.0f || !GetRuntimeController() || !m_OwnedController || !m_AvatarMemory)
+        return;
+    m_Playback.RecordFrame(*m_AvatarMemory, m_OwnedController->GetControllerMemory(), m_Speed * delta);
+}
+
+bool Animator::SendStateMachineMessages(uint32_t mask)
+{
+    const std::vector<AnimationPlayable*> controllers = m_ControllerPlayables;
+    bool handled = false;
+    for (AnimationPlayable* playable : controllers)
+    {
+        if (!HasCompleteEvaluationData())
+            break;
+        handled |= static_cast<AnimatorControllerPlayable*>(playable)->SendStateMessages(mask);
+    }
+    return handled;
+}
+
+void Animator::ApplyRootMotion()
+{
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = animatorupdate::RootOf(*this);
+    if (!gameObject || !root)
+        return;
+    m_Status |= kStatusRootMotion;
+    bool handled = false;
+    if (gameObject->GetSupportedMessages() & animatorupdate::kHandlesAnimatorMove)
+    {
+        MessageData none;
+        gameObject->SendMessageAny(kOnAnimatorMove, none);
+        handled = true;
+    }
+    {
+        const animatorupdate::ForbidImmediateDestruction forbid;
+        handled |= SendStateMachineMessages(animatorupdate::kMoveMessages);
+    }
+    if (!handled)
+    {
+        if (m_ApplyRootMotion)
+            ApplyBuiltinRootMotion();
+        WriteRootValues();
+    }
+    // A receiver may have moved the transform: the avatar follows it.
+    if (m_AvatarMemory)
+        OnTransformChanged(1 | 2);
+    m_Status &= ~kStatusRootMotion;
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    if (!(m_Status & kStatusRootMotion))
+        return;
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = animatorupdate::RootOf(*this);
+    if (!gameObject || !root)
+        return;
+    pelvaro::math::float4 q{0, 0, 0, 1};
+    pelvaro::math::float4 t{0, 0, 0, 0};
+    if (m_AvatarMemory && m_AvatarInitialized)
+    {
+        q = pelvaro::math::normalizeSafe(m_AvatarMemory->m_AvatarX.q);
+        t = m_AvatarMemory->m_AvatarX.t;
+    }
+    RootMotionRecord record;
+    record.deltaPosition = Vector3f(m_DeltaPosition.x, m_DeltaPosition.y, m_DeltaPosition.z);
+    record.rotation = Quaternionf(q.x, q.y, q.z, q.w);
+    record.gravityWeight =
+        m_AvatarOutput && m_AvatarOutput->m_MotionOutput ? m_AvatarOutput->m_MotionOutput->m_GravityWeight : 0.0f;
+    record.handled = 0;
+    MessageData data;
+    data.type = kMessageParameterAnimatorMove;
+    data.value.pointer = &record;
+    gameObject->SendMessageAny(kOnAnimatorMoveBuiltin, data);
+    if (record.handled)
+        return;
+    const bool still = m_Velocity.x == 0 && m_Velocity.y == 0 && m_Velocity.z == 0 && m_AngularVelocity.x == 0 &&
+                       m_AngularVelocity.y == 0 && m_AngularVelocity.z == 0;
+    if (still && m_ControllerBindings && m_ControllerBindings->usesRectTransforms)
+        return;
+    root->SetPositionAndRotation(Vector3f(t.x, t.y, t.z), Quaternionf(q.x, q.y, q.z, q.w));
+}
+
+void Animator::WriteRootValues()
+{
+    Transform* root = animatorupdate::RootOf(*this);
+    if (!root || !m_ControllerBindings || !m_AvatarOutput || !m_AvatarOutput->m_Values)
+        return;
+    if (pelvaro::animation::HasRootValuesToWrite(*m_ControllerBindings, m_ApplyRootMotion))
+        pelvaro::animation::WriteRootTransformValues(*m_ControllerBindings, *m_AvatarOutput->m_Values, *root,
+                                                     m_ApplyRootMotion);
+}
+
+void Animator::SendAnimatorIK(int32_t layer)
+{
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject)
+        return;
+    m_Status |= kStatusIK;
+    if (gameObject->GetSupportedMessages() & animatorupdate::kHandlesAnimatorIK)
+    {
+        MessageData data = MessageData::Int(layer);
+        gameObject->SendMessageAny(kOnAnimatorIK, data);
+    }
+    {
+        const animatorupdate::ForbidImmediateDestruction forbid;
+        SendStateMachineMessages(animatorupdate::kIKMessages);
+    }
+    m_Status &= ~kStatusIK;
+}

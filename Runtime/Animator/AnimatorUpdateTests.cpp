@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Content/AnimationWriter.h"
+#include "Runtime/Animation/Binding/AnimatorHierarchyBindingTestSupport.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
+#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/GameObjects/RootMotionRecord.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Testing/FakeClock.h"
+#include "Testing/FakeMachineClock.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace animator_update_tests
+{
+using namespace pelvaro;
+using namespace pelvaro::animation;
+
+// Hears the animator's root motion and IK messages; asks for "OnAnimatorMove" when told to, and
+// takes the built-in root motion when told to.
+class RootMotionReceiver : public Behaviour
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(RootMotionReceiver, Behaviour, 39, false)
+public:
+    RootMotionReceiver(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnAnimatorMove, &OnMove, kOnAnimatorMove.parameterType);
+        RegisterMessageHandler(kClassID, kOnAnimatorMoveBuiltin, &OnBuiltin, kOnAnimatorMoveBuiltin.parameterType);
+        RegisterMessageHandler(kClassID, kOnAnimatorIK, &OnIK, kOnAnimatorIK.parameterType);
+    }
+    // The animator's bits for "OnAnimatorMove" and "OnAnimatorIK" receivers.
+    uint32_t GetSupportedMessages() override { return wantsMove ? 0x40u | 0x80u : 0x80u; }
+
+    bool wantsMove = false;
+    bool takesBuiltin = false;
+    int32_t moves = 0;
+    int32_t builtins = 0;
+    std::vector<int32_t> ikLayers;
+    RootMotionRecord lastRecord;
+
+protected:
+    ~RootMotionReceiver() override = default;
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+private:
+    static void OnMove(Object& receiver, int32_t, MessageData&) { ++static_cast<RootMotionReceiver&>(receiver).moves; }
+    static void OnBuiltin(Object& receiver, int32_t, MessageData& data)
+    {
+        RootMotionReceiver& self = static_cast<RootMotionReceiver&>(receiver);
+        ++self.builtins;
+        RootMotionRecord& record = *static_cast<RootMotionRecord*>(data.value.pointer);
+        self.lastRecord = record;
+        if (self.takesBuiltin)
+            record.handled = 1;
+    }
+    static void OnIK(Object& receiver, int32_t, MessageData& data)
+    {
+        static_cast<RootMotionReceiver&>(receiver).ikLayers.push_back(data.GetInt());
+    }
+};
+
+void RegisterUpdateTestClasses(ClassRegistry& registry)
+{
+    RegisterAnimatorClasses(registry);
+    RegisterRendererClasses(registry);
+    RegisterClassCallbacksOf<TimeManager>(registry);
+    RegisterClassCallbacksOf<RootMotionReceiver>(registry, &RootMotionReceiver::InitializeClass);
+}
+
+bool g_RenderersVisible = false;
+bool RendererVisibleForTest(const Object&)
+{
+    return g_RenderersVisible;
+}
+
+// The clip moves "Arm" from (0, 0, 0) at 0 s to (1, 2, 3) at 1 s, linearly.
+constexpr float kArmEnd[3] = {1, 2, 3};
+
+AnimationClip& CreateArmClip()
+{
+    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
+    GenericBinding binding;
+    binding.path = hierarchytest::PathID("Arm");
+    binding.attribute = int32_t(kBindTransformPosition);
+    binding.classID = kClassID_Transform;
+    clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+    animationwriter::ClipCurves curves;
+    curves.denseCurveCount = 3;
+    curves.denseFrameCount = 2;
+    curves.denseSampleRate = 1;
+    curves.denseSamples = {0, 0, 0, kArmEnd[0], kArmEnd[1], kArmEnd[2]};
+    clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
+    clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
+    return clip;
+}
+
+struct AnimatorUpdateTest : ::testing::Test
+{
+    AnimatorUpdateTest()
+    {
+        SetManagerAt(kTimeManagerSlot, time);
+        time->ResetTime(true);
+        time->Update();
+        clip = &CreateArmClip();
+        controller = &fixtures::CreateControllerPlaying({PPtr<AnimationClip>(clip)});
+        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        if (!JobQueueExists())
+        {
+            CreateJobQueue("Animator tests", "Animator test worker");
+            ownsQueue = true;
+        }
+    }
+    ~AnimatorUpdateTest() override
+    {
+        for (Transform* root : roots)
+            DestroyGameObjectHierarchy(root->GetGameObject());
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+        Object::DestroySingle(controller);
+        Object::DestroySingle(clip);
+        SetManagerAt(kTimeManagerSlot, nullptr);
+        Object::DestroySingle(time);
+        if (ownsQueue)
+            DestroyJobQueue();
+        DestroyAllLiveObjects();
+    }
+
+    struct Character
+    {
+        Animator* animator = nullptr;
+        Transform* arm = nullptr;
+    };
+    // An animator playing the controller over a root and its child "Arm" (held at (5, 5, 5)); with
+    // a renderer on the arm when asked.
+    Character Animated(int32_t cullingMode, bool renderer, int32_t updateMode = Animator::kUpdateNormal,
+                       bool receiver = false)
+    {
+        Kolvi::GameObject& gameObject =
+            receiver ? CreateGameObject("Animated", {"Transform", "Animator", "RootMotionReceiver"})
+                     : CreateGameObject("Animated", {"Transform", "Animator"});
+        Transform* root = gameObject.QueryTransform();
+        roots.push_back(root);
+        Kolvi::GameObject& arm = renderer ? CreateGameObject("Arm", {"Transform", "MeshRenderer"})
+                                          : CreateGameObject("Arm", {"Transform"});
+        arm.QueryTransform()->SetParent(root);
+        arm.QueryTransform()->SetLocalPosition(Vector3f(5, 5, 5));
+        Animator& animator = *gameObject.QueryComponent<Animator>();
+        animator.SetCullingMode(cullingMode);
+        animator.SetUpdateMode(updateMode);
+        animator.RebuildRenderers();
+        animator.SetControllerReference(PPtr<RuntimeAnimatorController>(controller));
+        return {&animator, arm.QueryTransform()};
+    }
+
+    // One frame at 60 Hz: the clocks, then the frame's director phases. The graph's time after it.
+    double Frame(const Animator& animator)
+    {
+        clock.Advance(1.0 / 60);
+        time->Update();
+        DirectorManager& manager = GetDirectorManager();
+        manager.AdvanceFrameClocks();
+        for (int32_t phase : {kDirectorPhaseUpdate, kDirectorPhasePreLegacyAnimation, kDirectorPhasePostLegacyAnimation})
+            manager.RunPhase(phase);
+        return animator.GetGraph() ? animator.GetGraph()->m_FrameData.m_Time : -1.0;
+    }
+
+    ObjectModelEnvironment environment{&RegisterUpdateTestClasses};
+    FakeClock clock{10.0};
+    FakeMachineClock machineClock{clock};
+    TimeManager* time = CreateObject<TimeManager>(kMemManager);
+    AnimationClip* clip = nullptr;
+    AnimatorController* controller = nullptr;
+    std::vector<Transform*> roots;
+    bool ownsQueue = false;
+};
+
+TEST_F(AnimatorUpdateTest, TheControllerPlaysItsClipIntoTheBoundTransformsAt60Hz)
+{
+    const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+    Animator& animator = *character.animator;
+    ASSERT_NE(animator.GetOwnedControllerPlayable(), nullptr);
+    ASSERT_NE(animator.GetGraph(), nullptr) << "the owned controller plays";
+    EXPECT_EQ(animator.GetBoundPlayable(), animator.GetOwnedControllerPlayable());
+    for (int32_t frame = 1; frame <= 45; ++frame)
+    {
+        const double graphTime = Frame(animator);
+        ASSERT_TRUE(animator.HasCompleteEvaluationData());
+        if (frame != 29 && frame != 31 && frame != 45)
+            continue;
+        // The state plays from 0 by the graph's deltas: the clip's sample at the graph's time.
+        const Vector3f position = character.arm->GetLocalPosition();
+        const float t = float(graphTime);
+        EXPECT_NEAR(position.x, kArmEnd[0] * t, 1e-5f) << "frame " << frame;
+        EXPECT_NEAR(position.y, kArmEnd[1] * t, 1e-5f) << "frame " << frame;
+        EXPECT_NEAR(position.z, kArmEnd[2] * t, 1e-5f) << "frame " << frame;
+    }
+    // The first frame after the clock reset may carry a little more than a sixtieth.
+    EXPECT_NEAR(animator.GetGraph()->m_FrameData.m_Time, 0.75, 1.0 / 60) << "45 frames at 60 Hz";
+    EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval) << "a write pass with time cleared it";
+}
+
+TEST_F(AnimatorUpdateTest, CullingDecidesWhetherAnInvisibleAnimatorWrites)
+{
+    struct Case
+    {
+        int32_t cullingMode;
+        bool renderer;
+        bool writes;
+        bool firstEvalAfter;
+    };
+    // No renderer query is installed, so a listed renderer reads as invisible.
+    const Case cases[] = {
+        {Animator::kCullAlwaysAnimate, false, true, false},
+        {Animator::kCullAlwaysAnimate, true, true, false},
+        {Animator::kCullUpdateTransforms, true, false, true},
+        {Animator::kCullCompletely, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        const Character character = Animated(c.cullingMode, c.renderer);
+        Animator& animator = *character.animator;
+        EXPECT_EQ(animator.IsRenderVisible(), c.writes) << "culling " << c.cullingMode;
+        for (int32_t frame = 0; frame < 10; ++frame)
+            Frame(animator);
+        const Vector3f position = character.arm->GetLocalPosition();
+        if (c.writes)
+            EXPECT_NEAR(position.x, kArmEnd[0] * float(animator.GetGraph()->m_FrameData.m_Time), 1e-5f);
+        else
+            EXPECT_EQ(position.x, 5.0f) << "culling " << c.cullingMode << " writes nothing while invisible";
+        EXPECT_EQ(animator.GetAvatarMemory()->m_FirstEval, c.firstEvalAfter) << "culling " << c.cullingMode;
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    }
+}
+
+TEST_F(AnimatorUpdateTest, TheUpdateModePicksThePassesPhases)
+{
+    struct Case
+    {
+        int32_t updateMode;
+        int32_t stateMachinePhase;
+        int32_t writePhase;
+    };
+    const Case cases[] = {
+        {Animator::kUpdateNormal, kDirectorPhasePreLegacyAnimation, kDirectorPhasePostLegacyAnimation},
+        {Animator::kUpdateAnimatePhysics, kDirectorPhaseFixedUpdate, kDirectorPhaseAfterFixedPhysics},
+        {Animator::kUpdateUnscaledTime, kDirectorPhasePreLegacyAnimation, kDirectorPhasePostLegacyAnimation},
+    };
+    for (const Case& c : cases)
+    {
+        const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+        character.animator->SetUpdateMode(c.updateMode);
+        dynamic_array<DirectorPhaseCallback> callbacks{kMemTempAlloc};
+        character.animator->GetPhaseCallbacks(callbacks);
+        ASSERT_EQ(callbacks.size(), 2u);
+        EXPECT_EQ(callbacks[0].phase, c.stateMachinePhase) << "mode " << c.updateMode;
+        EXPECT_EQ(callbacks[1].phase, c.writePhase) << "mode " << c.updateMode;
+        EXPECT_NE(callbacks[0].function, callbacks[1].function);
+    }
+}
+
+TEST_F(AnimatorUpdateTest, AtTimeScaleZeroOnlyTheUnscaledAnimatorOfTheBatchAdvances)
+{
+    const Character normal = Animated(Animator::kCullAlwaysAnimate, false, Animator::kUpdateNormal);
+    const Character unscaled = Animated(Animator::kCullAlwaysAnimate, false, Animator::kUpdateUnscaledTime);
+    time->SetTimeScale(0.0f);
+    for (int32_t frame = 0; frame < 30; ++frame)
+        Frame(*normal.animator);
+    const double unscaledTime = unscaled.animator->GetGraph()->m_FrameData.m_Time;
+    EXPECT_NEAR(unscaledTime, 0.5, 1.0 / 60) << "30 unscaled frames";
+    EXPECT_NEAR(unscaled.arm->GetLocalPosition().y, kArmEnd[1] * float(unscaledTime), 1e-5f);
+    EXPECT_EQ(normal.animator->GetGraph()->m_FrameData.m_Time, 0.0);
+    EXPECT_EQ(normal.arm->GetLocalPosition().y, 0.0f) << "the clip's start, written every frame";
+    EXPECT_TRUE(normal.animator->GetAvatarMemory()->m_FirstEval) << "no write pass with time has run";
+    EXPECT_FALSE(unscaled.animator->GetAvatarMemory()->m_FirstEval);
+}
+
+TEST_F(AnimatorUpdateTest, BecomingVisibleWritesThePoseAtOnce)
+{
+    g_RenderersVisible = false;
+    Animator::SetRendererVisibleQuery(&RendererVisibleForTest);
+    const Character character = Animated(Animator::kCullUpdateTransforms, true);
+    Animator& animator = *character.animator;
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(animator);
+    EXPECT_EQ(character.arm->GetLocalPosition().x, 5.0f);
+    const double before = animator.GetGraph()->m_FrameData.m_Time;
+    g_RenderersVisible = true;
+    character.arm->GetGameObject().QueryComponent<MeshRenderer>()->RendererBecameVisible();
+    EXPECT_TRUE(animator.IsRenderVisible());
+    const double after = animator.GetGraph()->m_FrameData.m_Time;
+    EXPECT_NEAR(after - before, 1.0 / 60, 1e-6) << "advanced by the frame's delta";
+    EXPECT_NEAR(character.arm->GetLocalPosition().x, kArmEnd[0] * float(after), 1e-5f) << "written before the next frame";
+    Animator::SetRendererVisibleQuery(nullptr);
+    g_RenderersVisible = false;
+}
+
+TEST_F(AnimatorUpdateTest, RootMotionGoesToOnAnimatorMoveOrTheBuiltinReceiver)
+{
+    struct Case
+    {
+        bool applyRootMotion;
+        bool wantsMove;
+        bool takesBuiltin;
+        int32_t moves;
+        int32_t builtins;
+    };
+    constexpr int32_t kFrames = 5;
+    const Case cases[] = {
+        {false, false, false, 0, 0},
+        {true, false, false, 0, kFrames},
+        {true, false, true, 0, kFrames},
+        {true, true, false, kFrames, 0},
+        {false, true, false, kFrames, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const Character character = Animated(Animator::kCullAlwaysAnimate, false, Animator::kUpdateNormal, true);
+        Animator& animator = *character.animator;
+        Transform& root = *animator.GetGameObject().QueryTransform();
+        root.SetPosition(Vector3f(7, 0, 0));
+        animator.SetApplyRootMotion(c.applyRootMotion);
+        RootMotionReceiver& receiver = *animator.GetGameObject().QueryComponent<RootMotionReceiver>();
+        receiver.wantsMove = c.wantsMove;
+        receiver.takesBuiltin = c.takesBuiltin;
+        animator.GetGameObject().UpdateSupportedMessages();
+        for (int32_t frame = 0; frame < kFrames; ++frame)
+            Frame(animator);
+        EXPECT_EQ(receiver.moves, c.moves) << c.applyRootMotion << c.wantsMove << c.takesBuiltin;
+        EXPECT_EQ(receiver.builtins, c.builtins) << c.applyRootMotion << c.wantsMove << c.takesBuiltin;
+        if (c.builtins > 0)
+        {
+            // A generic clip without root curves has no motion to give.
+            EXPECT_EQ(receiver.lastRecord.deltaPosition, Vector3f::zero);
+            EXPECT_EQ(receiver.lastRecord.gravityWeight, 0.0f);
+        }
+        EXPECT_EQ(root.GetPosition(), Vector3f(7, 0, 0)) << "nothing moves the root";
+        EXPECT_TRUE(receiver.ikLayers.empty()) << "no human, no IK pass";
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    }
+}
+
+TEST_F(AnimatorUpdateTest, AnAnimatePhysicsAnimatorRunsInTheFixedStepsOnly)
+{
+    const Character character = Animated(Animator::kCullAlwaysAnimate, false, Animator::kUpdateAnimatePhysics);
+    Animator& animator = *character.animator;
+    time->SetFixedDeltaTime(0.02f);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Frame(animator);
+    EXPECT_EQ(character.arm->GetLocalPosition().x, 5.0f) << "the frame's phases leave it alone";
+    DirectorManager& manager = GetDirectorManager();
+    for (int32_t step = 0; step < 10; ++step)
+    {
+        manager.AdvanceFixedClocks();
+        manager.RunPhase(kDirectorPhaseFixedUpdate);
+        manager.RunPhase(kDirectorPhaseAfterFixedPhysics);
+    }
+    const double fixedTime = animator.GetGraph()->m_FrameData.m_Time;
+    EXPECT_NEAR(fixedTime, 0.2, 1e-5) << "ten fixed steps of 0.02 s";
+    EXPECT_NEAR(character.arm->GetLocalPosition().z, kArmEnd[2] * float(fixedTime), 1e-5f);
+    EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+}
+
+TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)
+{
+    EXPECT_FALSE(Animator::JobListNeedsHeap(1));
+    EXPECT_FALSE(Animator::JobListNeedsHeap(100));
+    EXPECT_FALSE(Animator::JobListNeedsHeap(124)) << "124 x 16 + 15 = 1999 bytes";
+    EXPECT_TRUE(Animator::JobListNeedsHeap(125)) << "125 x 16 + 15 = 2015 bytes";
+    EXPECT_TRUE(Animator::JobListNeedsHeap(200));
+}
+} // namespace animator_update_tests
