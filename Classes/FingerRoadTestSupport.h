@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "Game/Hall/UI/Login/LoginPanel.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Platform/Log/LogWriter.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/TouchDriver/TouchDriver.h"
@@ -217,8 +219,36 @@ protected:
 // the room's tables standing still. A game's road puts these stages before its own.
 class LobbyToTableRoad : public FingerRoad
 {
+public:
+    // The table's round runs on the engine's clock once the game is there, the clock the table's
+    // waits go by: a slow frame rate stretches neither.
+    void Frame(uint64_t frame) override
+    {
+        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
+        if (room && room->get_IsLoggedIn() && room->GetGame())
+        {
+            if (!m_PacedSince)
+                m_PacedSince = Now();
+            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
+        }
+        FingerRoad::Frame(frame);
+    }
+
 protected:
     LobbyToTableRoad(int32_t gameId, int32_t table, int32_t chair) : m_GameId(gameId), m_Table(table), m_Chair(chair) {}
+
+    // The stages from the login to the tap on the road's chair, then the game's own.
+    std::vector<std::function<bool()>> FromTheLoginToTheChairThen(std::initializer_list<std::function<bool()>> own)
+    {
+        std::vector<std::function<bool()>> stages = {
+            [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
+            [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
+            [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
+            [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
+        };
+        stages.insert(stages.end(), own);
+        return stages;
+    }
 
     static sr::Ref<HallView> Hall() { return HallView::get_Instance(); }
     static sr::Ref<GameCarousel> Carousel()
@@ -324,6 +354,7 @@ private:
     int m_IconTaps = 0;
     float m_LastIconTap = -100;
     std::optional<uikit::Point> m_SeatAt;
+    std::optional<float> m_PacedSince;
 };
 
 // The bytes of an ASCII text as the hall's game log writes it (UTF-16, little end first).

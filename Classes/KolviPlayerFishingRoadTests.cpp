@@ -39,7 +39,6 @@
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
-#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "ScriptAPI/Application.h"
 
@@ -73,31 +72,15 @@ public:
 
     FishingRoad(int32_t gameId, std::string notes) : LobbyToTableRoad(gameId, 0, kOwnChair), m_NotesPath(std::move(notes)) {}
 
-    // The round runs on the engine's clock once the game is there, the clock the fish swim by: a
-    // slow frame rate stretches neither.
-    void Frame(uint64_t frame) override
-    {
-        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
-        if (room && room->get_IsLoggedIn() && room->GetGame())
-        {
-            if (!m_PacedSince)
-                m_PacedSince = Now();
-            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
-        }
-        FingerRoad::Frame(frame);
-    }
-
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
-    const std::vector<std::function<bool()>> m_Stages = {
-        [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
-        [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
-        [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
-        [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
-        [this] { return EnterTheTable(); },   [this] { return SeeTheTableOpen(); },
-        [this] { return TapThree(); },        [this] { return CatchAFish(); },
+    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
+        [this] { return EnterTheTable(); },
+        [this] { return SeeTheTableOpen(); },
+        [this] { return TapThree(); },
+        [this] { return CatchAFish(); },
         [this] { return SettleTheCoins(); },
-    };
+    });
 
     // The seats of the table view that stand shown.
     static int32_t SeatsShown()
@@ -244,7 +227,6 @@ private:
 
     const std::string m_NotesPath;
     float m_LastTap = -100;
-    std::optional<float> m_PacedSince;
     std::vector<float> m_Angles;
     sr::Ref<GameCore::EventCallback> m_OnCatch;
     std::optional<Fishing::CatchRecord> m_Catch;

@@ -27,7 +27,6 @@
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
-#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "ScriptAPI/Application.h"
 
@@ -43,28 +42,12 @@ class RouletteRoad final : public LobbyToTableRoad
 public:
     RouletteRoad() : LobbyToTableRoad(GamesContent::kRouletteGameId, 0, kOwnChair) {}
 
-    // The round runs on the client's clock once the game is there.
-    void Frame(uint64_t frame) override
-    {
-        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
-        if (room && room->get_IsLoggedIn() && room->GetGame())
-        {
-            if (!m_PacedSince)
-                m_PacedSince = Now();
-            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
-        }
-        FingerRoad::Frame(frame);
-    }
-
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
-    const std::vector<std::function<bool()>> m_Stages = {
-        [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
-        [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
-        [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
-        [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
-        [this] { return EnterTheTable(); },   [this] { return SeeBothPlayersSeated(); },
-    };
+    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
+        [this] { return EnterTheTable(); },
+        [this] { return SeeBothPlayersSeated(); },
+    });
 
     bool EnterTheTable()
     {
@@ -103,7 +86,6 @@ private:
         return true;
     }
 
-    std::optional<float> m_PacedSince;
 };
 
 TEST(KolviPlayerRouletteRoadDeathTest, TheGuestSeatedAtTheRouletteTableSeesBothPlayersChipsAndTheFullRack)

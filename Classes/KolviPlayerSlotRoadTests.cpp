@@ -29,7 +29,6 @@
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
-#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "ScriptAPI/Application.h"
 
@@ -49,18 +48,9 @@ class SlotRoad final : public LobbyToTableRoad
 public:
     explicit SlotRoad(std::string notes) : LobbyToTableRoad(kGameId, kOwnTable, kOwnChair), m_NotesPath(std::move(notes)) {}
 
-    // The round runs on the engine's clock once the game is there, the clock the machine's waits
-    // go by: a slow frame rate stretches neither.
+    // The machine's phase by frames, as its taps count them.
     void Frame(uint64_t frame) override
     {
-        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
-        if (room && room->get_IsLoggedIn() && room->GetGame())
-        {
-            if (!m_PacedSince)
-                m_PacedSince = Now();
-            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
-        }
-        // The machine's phase by frames, as its taps count them.
         const std::string phase = slottabletest::SlotPhase();
         if (phase != m_Phase)
         {
@@ -69,19 +59,16 @@ public:
             if (!phase.empty())
                 std::fprintf(stderr, "machine: %s\n", phase.c_str());
         }
-        FingerRoad::Frame(frame);
+        LobbyToTableRoad::Frame(frame);
     }
 
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
-    const std::vector<std::function<bool()>> m_Stages = {
-        [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
-        [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
-        [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
-        [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
-        [this] { return EnterTheTable(); },   [this] { return PlayTheRound(); },
+    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
+        [this] { return EnterTheTable(); },
+        [this] { return PlayTheRound(); },
         [this] { return SeeTheBonus(); },
-    };
+    });
 
     // The machine's scene with its panels up.
     bool EnterTheTable()
@@ -135,7 +122,6 @@ private:
     }
 
     const std::string m_NotesPath;
-    std::optional<float> m_PacedSince;
     std::string m_Phase;
     uint64_t m_PhaseStart = 0;
     slottabletest::SlotTaps m_Taps;
