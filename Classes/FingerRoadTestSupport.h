@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -16,16 +17,22 @@
 
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/KolviAppController.h"
+#include "Game/Core/Data/UserList.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/HallView.h"
+#include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/Lobby/RoomEntryView.h"
+#include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
+#include "Game/Hall/UI/Lobby/TableListView.h"
 #include "Game/Hall/UI/Login/LoginPanel.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Platform/Log/LogWriter.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/TouchDriver/TouchDriver.h"
@@ -205,6 +212,149 @@ protected:
     float m_StageStartTime = 0, m_WaitUntil = 0;
     std::optional<float> m_GuestLoginSeenAt;
     bool m_TakenSeatTapped = false;
+};
+
+// A road from the guest's login to a chair of a game's room, the way a user goes: the lobby with
+// its icons ready, the game's icon turned to the carousel's centre and tapped, the room's entry,
+// the room's tables standing still. A game's road puts these stages before its own.
+class LobbyToTableRoad : public FingerRoad
+{
+public:
+    // The table's round runs on the engine's clock once the game is there, the clock the table's
+    // waits go by: a slow frame rate stretches neither.
+    void Frame(uint64_t frame) override
+    {
+        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
+        if (room && room->get_IsLoggedIn() && room->GetGame())
+        {
+            if (!m_PacedSince)
+                m_PacedSince = Now();
+            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
+        }
+        FingerRoad::Frame(frame);
+    }
+
+protected:
+    LobbyToTableRoad(int32_t gameId, int32_t table, int32_t chair) : m_GameId(gameId), m_Table(table), m_Chair(chair) {}
+
+    // The stages from the login to the tap on the road's chair, then the game's own.
+    std::vector<std::function<bool()>> FromTheLoginToTheChairThen(std::initializer_list<std::function<bool()>> own)
+    {
+        std::vector<std::function<bool()>> stages = {
+            [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
+            [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
+            [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
+            [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
+        };
+        stages.insert(stages.end(), own);
+        return stages;
+    }
+
+    static sr::Ref<HallView> Hall() { return HallView::get_Instance(); }
+    static sr::Ref<GameCarousel> Carousel()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view ? view->carousel : nullptr;
+    }
+    static sr::Ref<RoomView> Rooms()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view && view->roomView ? view->roomView->GetComponent<RoomView>() : nullptr;
+    }
+    static sr::Ref<TableListView> Tables()
+    {
+        const sr::Ref<HallView> view = Hall();
+        return view && view->tableView ? view->tableView->GetComponent<TableListView>() : nullptr;
+    }
+    // The road's chair in the list: in a room of many tables every list item is a table.
+    sr::Ref<TableSeat> OwnSeatInTheList() const
+    {
+        const sr::Ref<TableListView> tables = Tables();
+        const sr::Ref<TableItem> item = tables ? tables->FindItem(m_Table) : nullptr;
+        return item ? item->SeatAt(m_Chair) : nullptr;
+    }
+
+    bool ReachTheLobby()
+    {
+        if (!Hall() || AppState::LobbyHome != AppRoot::GetState() || TipShown() || !IconsReady())
+            return NotYet(1800, "no lobby free of tips with its games' icons ready after the login");
+        return Now() >= m_StageStartTime + 1;
+    }
+
+    // A finger on the game's icon where it shows, else on the icon at the carousel's right end,
+    // until the game stands at the centre.
+    bool TurnToTheCentre()
+    {
+        const sr::Ref<GameCarousel> carousel = Carousel();
+        if (!carousel || carousel->IsAnyIconMoving() || TipShown() || Now() < m_LastIconTap + 0.5f)
+            return NotYet(900, "the carousel did not stand still");
+        const sr::Ref<GameIcon> centre = carousel->CentreIcon();
+        if (centre && centre->GameId == m_GameId)
+        {
+            std::fprintf(stderr, "carousel: game %d at the centre\n", m_GameId);
+            return true;
+        }
+        if (m_IconTaps == 3 * GameCarousel::kSlotCount)
+            return NotYet(0, "the game's icon did not reach the carousel's centre");
+        sr::Ref<GameIcon> target = carousel->Icons().empty() ? nullptr : carousel->Icons().back();
+        for (const sr::Ref<GameIcon>& icon : carousel->Icons())
+            if (icon && icon->GameId == m_GameId)
+                target = icon;
+        ++m_IconTaps;
+        m_LastIconTap = Now();
+        Tap(target ? target->get_transform().Get() : nullptr, "icon to turn the carousel by");
+        return false;
+    }
+
+    bool TapTheIcon()
+    {
+        const sr::Ref<GameIcon> icon = Carousel()->CentreIcon();
+        if (icon->IsGreyed())
+            return NotYet(600, "the game's icon stayed greyed");
+        return Tap(icon->get_transform().Get(), "game's icon");
+    }
+
+    bool ShowTheRoom()
+    {
+        const sr::Ref<RoomView> rooms = Rooms();
+        if (AppRoot::GetState() != AppState::LobbyRoom || !rooms || !rooms->entryView || !rooms->currentRoom)
+            return NotYet(600, "no room mode after the icon's tap");
+        std::fprintf(stderr, "room: \"%s\" of game %d\n", rooms->currentRoom->get_Text2()->ToUtf8().c_str(),
+                     rooms->currentRoom->get_GameId());
+        Pause(2);
+        return true;
+    }
+
+    bool TapTheRoom()
+    {
+        if (TipShown())
+            return NotYet(600, "a tip stayed over the rooms");
+        return Tap(Rooms()->entryView->hitArea->get_transform().Get(), "room's entry");
+    }
+
+    // The room's tables past their intro, the road's chair standing still.
+    bool ShowTheTables()
+    {
+        const sr::Ref<TableSeat> seat = OwnSeatInTheList();
+        if (AppRoot::GetState() != AppState::LobbyTable || !Tables() || !seat || !seat->hitArea)
+            return NotYet(600, "no tables after the room's tap");
+        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(PathOf(seat->hitArea->get_transform().Get()));
+        const bool still = centre && m_SeatAt && centre->x == m_SeatAt->x && centre->y == m_SeatAt->y;
+        m_SeatAt = centre;
+        if (Now() < m_StageStartTime + TableListView::kIntroSeconds || !still)
+            return NotYet(600, "the tables did not stand still");
+        std::fprintf(stderr, "tables: %d players in the room, table %d chair %d at %.0f, %.0f\n",
+                     GameCore::UserList::get_Instance()->get_Count(), m_Table, m_Chair, centre->x, centre->y);
+        return true;
+    }
+
+    const int32_t m_GameId, m_Table, m_Chair;
+
+private:
+    int m_IconTaps = 0;
+    float m_LastIconTap = -100;
+    std::optional<uikit::Point> m_SeatAt;
+    std::optional<float> m_PacedSince;
 };
 
 // The bytes of an ASCII text as the hall's game log writes it (UTF-16, little end first).

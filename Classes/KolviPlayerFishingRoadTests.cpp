@@ -39,7 +39,6 @@
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
-#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "ScriptAPI/Application.h"
 
@@ -64,64 +63,25 @@ constexpr int32_t kHitsACatch = 3;
 constexpr int64_t kWonPerMultiple = 5;
 
 template<class Variant>
-class FishingRoad final : public FingerRoad
+class FishingRoad final : public LobbyToTableRoad
 {
 public:
     using View = Fishing::FishTableViewOf<Variant>;
     using Player = Fishing::FishPlayerControllerOf<Variant>;
     using Registry = Fishing::FishManager<Variant>;
 
-    FishingRoad(int32_t gameId, std::string notes) : m_GameId(gameId), m_NotesPath(std::move(notes)) {}
-
-    // The round runs on the engine's clock once the game is there, the clock the fish swim by: a
-    // slow frame rate stretches neither.
-    void Frame(uint64_t frame) override
-    {
-        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
-        if (room && room->get_IsLoggedIn() && room->GetGame())
-        {
-            if (!m_PacedSince)
-                m_PacedSince = Now();
-            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
-        }
-        FingerRoad::Frame(frame);
-    }
+    FishingRoad(int32_t gameId, std::string notes) : LobbyToTableRoad(gameId, 0, kOwnChair), m_NotesPath(std::move(notes)) {}
 
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
-    const std::vector<std::function<bool()>> m_Stages = {
-        [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
-        [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
-        [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
-        [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
-        [this] { return EnterTheTable(); },   [this] { return SeeTheTableOpen(); },
-        [this] { return TapThree(); },        [this] { return CatchAFish(); },
+    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
+        [this] { return EnterTheTable(); },
+        [this] { return SeeTheTableOpen(); },
+        [this] { return TapThree(); },
+        [this] { return CatchAFish(); },
         [this] { return SettleTheCoins(); },
-    };
+    });
 
-    static sr::Ref<HallView> Hall() { return HallView::get_Instance(); }
-    static sr::Ref<GameCarousel> Carousel()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view ? view->carousel : nullptr;
-    }
-    static sr::Ref<RoomView> Rooms()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view && view->roomView ? view->roomView->GetComponent<RoomView>() : nullptr;
-    }
-    static sr::Ref<TableListView> Tables()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view && view->tableView ? view->tableView->GetComponent<TableListView>() : nullptr;
-    }
-    // The first chair of table 0: in a room of many tables every list item is a table.
-    static sr::Ref<TableSeat> OwnSeatInTheList()
-    {
-        const sr::Ref<TableListView> tables = Tables();
-        const sr::Ref<TableItem> item = tables ? tables->FindItem(0) : nullptr;
-        return item ? item->SeatAt(kOwnChair) : nullptr;
-    }
     // The seats of the table view that stand shown.
     static int32_t SeatsShown()
     {
@@ -135,79 +95,6 @@ private:
     {
         Player* player = Player::Current;
         return player && KolviEngine::Object::IsTruthy(player->OwnCannon.Get()) ? player->OwnCannon->seat.Get() : nullptr;
-    }
-
-    bool ReachTheLobby()
-    {
-        if (!Hall() || AppState::LobbyHome != AppRoot::GetState() || TipShown() || !IconsReady())
-            return NotYet(1800, "no lobby free of tips with its games' icons ready after the login");
-        return Now() >= m_StageStartTime + 1;
-    }
-
-    // A finger on the game's icon where it shows, else on the icon at the carousel's right end,
-    // until the game stands at the centre.
-    bool TurnToTheCentre()
-    {
-        const sr::Ref<GameCarousel> carousel = Carousel();
-        if (!carousel || carousel->IsAnyIconMoving() || TipShown() || Now() < m_LastIconTap + 0.5f)
-            return NotYet(900, "the carousel did not stand still");
-        const sr::Ref<GameIcon> centre = carousel->CentreIcon();
-        if (centre && centre->GameId == m_GameId)
-        {
-            std::fprintf(stderr, "carousel: game %d at the centre\n", m_GameId);
-            return true;
-        }
-        if (m_IconTaps == 3 * GameCarousel::kSlotCount)
-            return NotYet(0, "the fishing game's icon did not reach the carousel's centre");
-        sr::Ref<GameIcon> target = carousel->Icons().empty() ? nullptr : carousel->Icons().back();
-        for (const sr::Ref<GameIcon>& icon : carousel->Icons())
-            if (icon && icon->GameId == m_GameId)
-                target = icon;
-        ++m_IconTaps;
-        m_LastIconTap = Now();
-        Tap(target ? target->get_transform().Get() : nullptr, "icon to turn the carousel by");
-        return false;
-    }
-
-    bool TapTheIcon()
-    {
-        const sr::Ref<GameIcon> icon = Carousel()->CentreIcon();
-        if (icon->IsGreyed())
-            return NotYet(600, "the fishing game's icon stayed greyed");
-        return Tap(icon->get_transform().Get(), "fishing game's icon");
-    }
-
-    bool ShowTheRoom()
-    {
-        const sr::Ref<RoomView> rooms = Rooms();
-        if (AppRoot::GetState() != AppState::LobbyRoom || !rooms || !rooms->entryView || !rooms->currentRoom)
-            return NotYet(600, "no room mode after the icon's tap");
-        std::fprintf(stderr, "room: \"%s\" of game %d\n", rooms->currentRoom->get_Text2()->ToUtf8().c_str(),
-                     rooms->currentRoom->get_GameId());
-        Pause(2);
-        return true;
-    }
-
-    bool TapTheRoom()
-    {
-        if (TipShown())
-            return NotYet(600, "a tip stayed over the rooms");
-        return Tap(Rooms()->entryView->hitArea->get_transform().Get(), "room's entry");
-    }
-
-    // The room's tables past their intro, the own chair's seat standing still.
-    bool ShowTheTables()
-    {
-        const sr::Ref<TableSeat> seat = OwnSeatInTheList();
-        if (AppRoot::GetState() != AppState::LobbyTable || !Tables() || !seat || !seat->hitArea)
-            return NotYet(600, "no tables after the room's tap");
-        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(PathOf(seat->hitArea->get_transform().Get()));
-        const bool still = centre && m_SeatAt && centre->x == m_SeatAt->x && centre->y == m_SeatAt->y;
-        m_SeatAt = centre;
-        if (Now() < m_StageStartTime + TableListView::kIntroSeconds || !still)
-            return NotYet(600, "the tables did not stand still");
-        std::fprintf(stderr, "tables: %d players in the room\n", GameCore::UserList::get_Instance()->get_Count());
-        return true;
     }
 
     // The table's scene with the own cannon; the catches are watched from here on.
@@ -338,12 +225,8 @@ private:
         return true;
     }
 
-    const int32_t m_GameId;
     const std::string m_NotesPath;
-    int m_IconTaps = 0;
-    float m_LastIconTap = -100, m_LastTap = -100;
-    std::optional<float> m_PacedSince;
-    std::optional<uikit::Point> m_SeatAt;
+    float m_LastTap = -100;
     std::vector<float> m_Angles;
     sr::Ref<GameCore::EventCallback> m_OnCatch;
     std::optional<Fishing::CatchRecord> m_Catch;

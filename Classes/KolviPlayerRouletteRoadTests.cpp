@@ -27,7 +27,6 @@
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
-#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "ScriptAPI/Application.h"
 
@@ -38,124 +37,17 @@ using namespace fingerroad;
 constexpr int32_t kOwnChair = 0;
 constexpr int32_t kOtherChair = 1;
 
-class RouletteRoad final : public FingerRoad
+class RouletteRoad final : public LobbyToTableRoad
 {
 public:
-    // The round runs on the client's clock once the game is there.
-    void Frame(uint64_t frame) override
-    {
-        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
-        if (room && room->get_IsLoggedIn() && room->GetGame())
-        {
-            if (!m_PacedSince)
-                m_PacedSince = Now();
-            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
-        }
-        FingerRoad::Frame(frame);
-    }
+    RouletteRoad() : LobbyToTableRoad(GamesContent::kRouletteGameId, 0, kOwnChair) {}
 
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
-    const std::vector<std::function<bool()>> m_Stages = {
-        [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
-        [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
-        [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
-        [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
-        [this] { return EnterTheTable(); },   [this] { return SeeBothPlayersSeated(); },
-    };
-
-    static sr::Ref<HallView> Hall() { return HallView::get_Instance(); }
-    static sr::Ref<GameCarousel> Carousel()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view ? view->carousel : nullptr;
-    }
-    static sr::Ref<RoomView> Rooms()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view && view->roomView ? view->roomView->GetComponent<RoomView>() : nullptr;
-    }
-    static sr::Ref<TableListView> Tables()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view && view->tableView ? view->tableView->GetComponent<TableListView>() : nullptr;
-    }
-    static sr::Ref<TableSeat> OwnSeatInTheList()
-    {
-        const sr::Ref<TableListView> tables = Tables();
-        const sr::Ref<TableItem> item = tables ? tables->FindItem(0) : nullptr;
-        return item ? item->SeatAt(kOwnChair) : nullptr;
-    }
-
-    bool ReachTheLobby()
-    {
-        if (!Hall() || AppState::LobbyHome != AppRoot::GetState() || TipShown() || !IconsReady())
-            return NotYet(1800, "no lobby free of tips with its games' icons ready after the login");
-        return Now() >= m_StageStartTime + 1;
-    }
-
-    bool TurnToTheCentre()
-    {
-        const sr::Ref<GameCarousel> carousel = Carousel();
-        if (!carousel || carousel->IsAnyIconMoving() || TipShown() || Now() < m_LastIconTap + 0.5f)
-            return NotYet(900, "the carousel did not stand still");
-        const sr::Ref<GameIcon> centre = carousel->CentreIcon();
-        if (centre && centre->GameId == GamesContent::kRouletteGameId)
-        {
-            std::fprintf(stderr, "carousel: game %d at the centre\n", GamesContent::kRouletteGameId);
-            return true;
-        }
-        if (m_IconTaps == 3 * GameCarousel::kSlotCount)
-            return NotYet(0, "the roulette's icon did not reach the carousel's centre");
-        sr::Ref<GameIcon> target = carousel->Icons().empty() ? nullptr : carousel->Icons().back();
-        for (const sr::Ref<GameIcon>& icon : carousel->Icons())
-            if (icon && icon->GameId == GamesContent::kRouletteGameId)
-                target = icon;
-        ++m_IconTaps;
-        m_LastIconTap = Now();
-        Tap(target ? target->get_transform().Get() : nullptr, "icon to turn the carousel by");
-        return false;
-    }
-
-    bool TapTheIcon()
-    {
-        const sr::Ref<GameIcon> icon = Carousel()->CentreIcon();
-        if (icon->IsGreyed())
-            return NotYet(600, "the roulette's icon stayed greyed");
-        return Tap(icon->get_transform().Get(), "roulette's icon");
-    }
-
-    bool ShowTheRoom()
-    {
-        const sr::Ref<RoomView> rooms = Rooms();
-        if (AppRoot::GetState() != AppState::LobbyRoom || !rooms || !rooms->entryView || !rooms->currentRoom)
-            return NotYet(600, "no room mode after the icon's tap");
-        std::fprintf(stderr, "room: \"%s\" of game %d\n", rooms->currentRoom->get_Text2()->ToUtf8().c_str(),
-                     rooms->currentRoom->get_GameId());
-        Pause(2);
-        return true;
-    }
-
-    bool TapTheRoom()
-    {
-        if (TipShown())
-            return NotYet(600, "a tip stayed over the rooms");
-        return Tap(Rooms()->entryView->hitArea->get_transform().Get(), "room's entry");
-    }
-
-    bool ShowTheTables()
-    {
-        const sr::Ref<TableSeat> seat = OwnSeatInTheList();
-        if (AppRoot::GetState() != AppState::LobbyTable || !Tables() || !seat || !seat->hitArea)
-            return NotYet(600, "no tables after the room's tap");
-        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(PathOf(seat->hitArea->get_transform().Get()));
-        const bool still = centre && m_SeatAt && centre->x == m_SeatAt->x && centre->y == m_SeatAt->y;
-        m_SeatAt = centre;
-        if (Now() < m_StageStartTime + TableListView::kIntroSeconds || !still)
-            return NotYet(600, "the tables did not stand still");
-        std::fprintf(stderr, "tables: %d players in the room\n", GameCore::UserList::get_Instance()->get_Count());
-        return true;
-    }
+    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
+        [this] { return EnterTheTable(); },
+        [this] { return SeeBothPlayersSeated(); },
+    });
 
     bool EnterTheTable()
     {
@@ -194,10 +86,6 @@ private:
         return true;
     }
 
-    int m_IconTaps = 0;
-    float m_LastIconTap = -100;
-    std::optional<float> m_PacedSince;
-    std::optional<uikit::Point> m_SeatAt;
 };
 
 TEST(KolviPlayerRouletteRoadDeathTest, TheGuestSeatedAtTheRouletteTableSeesBothPlayersChipsAndTheFullRack)

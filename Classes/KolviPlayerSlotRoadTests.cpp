@@ -29,7 +29,6 @@
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
-#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "ScriptAPI/Application.h"
 
@@ -44,23 +43,14 @@ constexpr int32_t kOwnChair = 0;
 // The bonus light's stop of the demo round.
 constexpr int32_t kBonusStopLamp = 12;
 
-class SlotRoad final : public FingerRoad
+class SlotRoad final : public LobbyToTableRoad
 {
 public:
-    explicit SlotRoad(std::string notes) : m_NotesPath(std::move(notes)) {}
+    explicit SlotRoad(std::string notes) : LobbyToTableRoad(kGameId, kOwnTable, kOwnChair), m_NotesPath(std::move(notes)) {}
 
-    // The round runs on the engine's clock once the game is there, the clock the machine's waits
-    // go by: a slow frame rate stretches neither.
+    // The machine's phase by frames, as its taps count them.
     void Frame(uint64_t frame) override
     {
-        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
-        if (room && room->get_IsLoggedIn() && room->GetGame())
-        {
-            if (!m_PacedSince)
-                m_PacedSince = Now();
-            GamePlatform::SendDemoPace(*room, int64_t((Now() - *m_PacedSince) * 1000) + 1, 1000);
-        }
-        // The machine's phase by frames, as its taps count them.
         const std::string phase = slottabletest::SlotPhase();
         if (phase != m_Phase)
         {
@@ -69,114 +59,16 @@ public:
             if (!phase.empty())
                 std::fprintf(stderr, "machine: %s\n", phase.c_str());
         }
-        FingerRoad::Frame(frame);
+        LobbyToTableRoad::Frame(frame);
     }
 
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
-    const std::vector<std::function<bool()>> m_Stages = {
-        [this] { return TapGuest(); },        [this] { return ReachTheLobby(); },
-        [this] { return TurnToTheCentre(); }, [this] { return TapTheIcon(); },
-        [this] { return ShowTheRoom(); },     [this] { return TapTheRoom(); },
-        [this] { return ShowTheTables(); },   [this] { return TapFreeSeat(OwnSeatInTheList()); },
-        [this] { return EnterTheTable(); },   [this] { return PlayTheRound(); },
+    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
+        [this] { return EnterTheTable(); },
+        [this] { return PlayTheRound(); },
         [this] { return SeeTheBonus(); },
-    };
-
-    static sr::Ref<HallView> Hall() { return HallView::get_Instance(); }
-    static sr::Ref<GameCarousel> Carousel()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view ? view->carousel : nullptr;
-    }
-    static sr::Ref<RoomView> Rooms()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view && view->roomView ? view->roomView->GetComponent<RoomView>() : nullptr;
-    }
-    static sr::Ref<TableListView> Tables()
-    {
-        const sr::Ref<HallView> view = Hall();
-        return view && view->tableView ? view->tableView->GetComponent<TableListView>() : nullptr;
-    }
-    static sr::Ref<TableSeat> OwnSeatInTheList()
-    {
-        const sr::Ref<TableListView> tables = Tables();
-        const sr::Ref<TableItem> item = tables ? tables->FindItem(kOwnChair) : nullptr;
-        return item ? item->SeatAt(0) : nullptr;
-    }
-
-    bool ReachTheLobby()
-    {
-        if (!Hall() || AppState::LobbyHome != AppRoot::GetState() || TipShown() || !IconsReady())
-            return NotYet(1800, "no lobby free of tips with its games' icons ready after the login");
-        return Now() >= m_StageStartTime + 1;
-    }
-
-    // A finger on the machine's icon where it shows, else on the icon at the carousel's right
-    // end, until the machine stands at the centre.
-    bool TurnToTheCentre()
-    {
-        const sr::Ref<GameCarousel> carousel = Carousel();
-        if (!carousel || carousel->IsAnyIconMoving() || TipShown() || Now() < m_LastIconTap + 0.5f)
-            return NotYet(900, "the carousel did not stand still");
-        const sr::Ref<GameIcon> centre = carousel->CentreIcon();
-        if (centre && centre->GameId == kGameId)
-        {
-            std::fprintf(stderr, "carousel: game %d at the centre\n", kGameId);
-            return true;
-        }
-        if (m_IconTaps == 3 * GameCarousel::kSlotCount)
-            return NotYet(0, "the slot machine's icon did not reach the carousel's centre");
-        sr::Ref<GameIcon> target = carousel->Icons().empty() ? nullptr : carousel->Icons().back();
-        for (const sr::Ref<GameIcon>& icon : carousel->Icons())
-            if (icon && icon->GameId == kGameId)
-                target = icon;
-        ++m_IconTaps;
-        m_LastIconTap = Now();
-        Tap(target ? target->get_transform().Get() : nullptr, "icon to turn the carousel by");
-        return false;
-    }
-
-    bool TapTheIcon()
-    {
-        const sr::Ref<GameIcon> icon = Carousel()->CentreIcon();
-        if (icon->IsGreyed())
-            return NotYet(600, "the slot machine's icon stayed greyed");
-        return Tap(icon->get_transform().Get(), "slot machine's icon");
-    }
-
-    bool ShowTheRoom()
-    {
-        const sr::Ref<RoomView> rooms = Rooms();
-        if (AppRoot::GetState() != AppState::LobbyRoom || !rooms || !rooms->entryView || !rooms->currentRoom)
-            return NotYet(600, "no room mode after the icon's tap");
-        std::fprintf(stderr, "room: of game %d\n", rooms->currentRoom->get_GameId());
-        Pause(2);
-        return true;
-    }
-
-    bool TapTheRoom()
-    {
-        if (TipShown())
-            return NotYet(600, "a tip stayed over the rooms");
-        return Tap(Rooms()->entryView->hitArea->get_transform().Get(), "room's entry");
-    }
-
-    // The room's tables past their intro, the own chair's seat standing still.
-    bool ShowTheTables()
-    {
-        const sr::Ref<TableSeat> seat = OwnSeatInTheList();
-        if (AppRoot::GetState() != AppState::LobbyTable || !Tables() || !seat || !seat->hitArea)
-            return NotYet(600, "no tables after the room's tap");
-        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(PathOf(seat->hitArea->get_transform().Get()));
-        const bool still = centre && m_SeatAt && centre->x == m_SeatAt->x && centre->y == m_SeatAt->y;
-        m_SeatAt = centre;
-        if (Now() < m_StageStartTime + TableListView::kIntroSeconds || !still)
-            return NotYet(600, "the tables did not stand still");
-        std::fprintf(stderr, "tables: table %d chair %d at %.0f, %.0f\n", kOwnTable, kOwnChair, centre->x, centre->y);
-        return true;
-    }
+    });
 
     // The machine's scene with its panels up.
     bool EnterTheTable()
@@ -230,10 +122,6 @@ private:
     }
 
     const std::string m_NotesPath;
-    int m_IconTaps = 0;
-    float m_LastIconTap = -100;
-    std::optional<float> m_PacedSince;
-    std::optional<uikit::Point> m_SeatAt;
     std::string m_Phase;
     uint64_t m_PhaseStart = 0;
     slottabletest::SlotTaps m_Taps;
