@@ -105,11 +105,11 @@ TEST_F(MultiplierPanelTest, TheBottomCardsScoreAndADoublingChangeTheirTerms)
     BottomCardsInfo info{};
     info.Score = 3;
     NotifyCenter::Post(Notice::MultiplierScore, RecordNotice::Of(info).Get());
-    EXPECT_EQ(logic.Multiplier.Score, 3);
+    EXPECT_EQ(int32_t(logic.Multiplier.Score), 3); // a copy: the record is packed
     EXPECT_EQ(panel->Shown, logic.TotalMultiplier());
     const int32_t before = logic.Multiplier.Exponent;
     NotifyCenter::Post(Notice::MultiplierDoubled, RecordNotice::Of(LandlordRecord83{}).Get());
-    EXPECT_EQ(logic.Multiplier.Exponent, before + 1);
+    EXPECT_EQ(int32_t(logic.Multiplier.Exponent), before + 1);
     EXPECT_EQ(panel->Shown, logic.TotalMultiplier());
 }
 

@@ -125,6 +125,9 @@ void SolveBoneTwist(const Human& human, skeleton::SkeletonPose& local, skeleton:
     const Skeleton& skeleton = *human.m_Skeleton;
     const int32_t b = human.m_HumanBoneIndex[bone];
     const int32_t c = human.m_HumanBoneIndex[childBone];
+    // A rig without either bone has no twist to share between them.
+    if (b < 0 || c < 0 || uint32_t(b) >= skeleton.m_Count || uint32_t(c) >= skeleton.m_Count)
+        return;
     RelativeRotations(skeleton, local, scratch, b, c);
     const float4 keptChild = scratch.m_X[c].q;
     const float4 before = local.m_X[b].q;
