@@ -251,6 +251,41 @@ TEST_F(AnimatorUpdateTest, CullingDecidesWhetherAnInvisibleAnimatorWrites)
     }
 }
 
+TEST_F(AnimatorUpdateTest, ACompletelyCulledAnimatorsStateMachinesStandStillWhileInvisible)
+{
+    // Culling 1 still runs the state machines while invisible; culling 2 runs nothing once a
+    // write pass with time has run (here while shown, before the renderer is hidden).
+    Animator::SetRendererVisibleQuery(&RendererVisibleForTest);
+    for (const auto& [cullingMode, runs] : {std::pair{Animator::kCullUpdateTransforms, true},
+                                            std::pair{Animator::kCullCompletely, false}})
+    {
+        g_RenderersVisible = true;
+        const Character character = Animated(cullingMode, true);
+        Animator& animator = *character.animator;
+        for (int32_t frame = 0; frame < 5; ++frame)
+            Frame(animator);
+        ASSERT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+        g_RenderersVisible = false;
+        character.arm->GetGameObject().QueryComponent<MeshRenderer>()->RendererBecameInvisible();
+        ASSERT_FALSE(animator.IsRenderVisible());
+        const auto stateTime = [&] {
+            return animator.GetOwnedControllerPlayable()->GetStateMachineMemory(0)->m_CurrentStatePreviousTime;
+        };
+        const float before = stateTime();
+        for (int32_t frame = 0; frame < 10; ++frame)
+            Frame(animator);
+        if (runs)
+            EXPECT_NEAR(stateTime() - before, 10.0f / 60, 1e-4f) << "culling " << cullingMode;
+        else
+            EXPECT_EQ(stateTime(), before) << "culling " << cullingMode;
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    }
+    Animator::SetRendererVisibleQuery(nullptr);
+    g_RenderersVisible = false;
+}
+
 TEST_F(AnimatorUpdateTest, TheUpdateModePicksThePassesPhases)
 {
     struct Case
