@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "Content/AnimationWriter.h"
-#include "Runtime/Animation/Binding/AnimatorHierarchyBindingTestSupport.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
@@ -91,26 +90,8 @@ bool RendererVisibleForTest(const Object&)
     return g_RenderersVisible;
 }
 
-// The clip moves "Arm" from (0, 0, 0) at 0 s to (1, 2, 3) at 1 s, linearly.
-constexpr float kArmEnd[3] = {1, 2, 3};
-
-AnimationClip& CreateArmClip()
-{
-    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
-    GenericBinding binding;
-    binding.path = hierarchytest::PathID("Arm");
-    binding.attribute = int32_t(kBindTransformPosition);
-    binding.classID = kClassID_Transform;
-    clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-    animationwriter::ClipCurves curves;
-    curves.denseCurveCount = 3;
-    curves.denseFrameCount = 2;
-    curves.denseSampleRate = 1;
-    curves.denseSamples = {0, 0, 0, kArmEnd[0], kArmEnd[1], kArmEnd[2]};
-    clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
-    clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
-    return clip;
-}
+using animatortest::CreateArmClip;
+using animatortest::kArmEnd;
 
 struct AnimatorUpdateTest : ::testing::Test
 {
@@ -172,12 +153,7 @@ struct AnimatorUpdateTest : ::testing::Test
     // One frame at 60 Hz: the clocks, then the frame's director phases. The graph's time after it.
     double Frame(const Animator& animator)
     {
-        clock.Advance(1.0 / 60);
-        time->Update();
-        DirectorManager& manager = GetDirectorManager();
-        manager.AdvanceFrameClocks();
-        for (int32_t phase : {kDirectorPhaseUpdate, kDirectorPhasePreLegacyAnimation, kDirectorPhasePostLegacyAnimation})
-            manager.RunPhase(phase);
+        animatortest::StepAnimatorFrame(clock, *time);
         return animator.GetGraph() ? animator.GetGraph()->m_FrameData.m_Time : -1.0;
     }
 

@@ -20,6 +20,7 @@
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -183,12 +184,7 @@ struct AnimatorBatch
         const float speed = 0.5f + 0.5f * float(frames % 60) / 60.0f;
         for (Animator* animator : animators)
             animator->GetOwnedControllerPlayable()->SetFloat(kSpeedParameter, speed);
-        clock.Advance(1.0 / 60);
-        time->Update();
-        DirectorManager& manager = GetDirectorManager();
-        manager.AdvanceFrameClocks();
-        for (int32_t phase : {kDirectorPhaseUpdate, kDirectorPhasePreLegacyAnimation, kDirectorPhasePostLegacyAnimation})
-            manager.RunPhase(phase);
+        animatortest::StepAnimatorFrame(clock, *time);
     }
 
     ObjectModelEnvironment environment{&RegisterBatchClasses};
