@@ -162,6 +162,10 @@ public:
 
     // Visibility: culling mode 0 counts as visible whatever the renderers do.
     bool IsRenderVisible() const { return m_RenderVisible; }
+    // Culling mode 2 while invisible, once a write pass with time has run: neither pass runs and
+    // the director leaves the graph unprepared (its state machines and clips stand still).
+    bool IsCulledCompletely() const;
+    bool SkipsFramePreparation() const override { return IsCulledCompletely(); }
     // The watched renderers' instance identifiers, depth first from the animator's transform.
     const std::vector<int32_t>& GetRenderers() const { return m_Renderers; }
     // Drops the renderer listeners and collects the hierarchy's renderers again (active game

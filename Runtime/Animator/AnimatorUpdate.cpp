@@ -147,6 +147,11 @@ float Animator::FrameDelta(const DirectorGraph* graph) const
     return float(graph->m_FrameData.m_Time - graph->m_FrameData.m_PreviousTime);
 }
 
+bool Animator::IsCulledCompletely() const
+{
+    return m_CullingMode == kCullCompletely && !m_RenderVisible && m_AvatarMemory && !m_AvatarMemory->m_FirstEval;
+}
+
 void Animator::SetDeltaTime(float delta)
 {
     m_AvatarInput->m_DeltaTime = delta;
@@ -170,13 +175,12 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
     {
         for (DirectorBinding& binding : bindings)
         {
+            // A culled animator is passed over before any work.
             Animator* animator = dynamic_cast<Animator*>(binding.player);
-            if (!animator || !binding.root)
+            if (!animator || !binding.root || animator->IsCulledCompletely())
                 continue;
             animator->SetPlayable(dynamic_cast<AnimationPlayable*>(binding.root));
-            if ((animator->GetEnabled() || force) && animator->EnsureReady() &&
-                (animator->m_CullingMode != kCullCompletely || animator->m_AvatarMemory->m_FirstEval ||
-                 animator->m_RenderVisible))
+            if ((animator->GetEnabled() || force) && animator->EnsureReady())
             {
                 entries.push_back(AnimatorBatch{animator, animator->FrameDelta(binding.graph)});
                 candidates.push_back(animator);
@@ -222,7 +226,7 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
     for (DirectorBinding& binding : bindings)
     {
         Animator* animator = dynamic_cast<Animator*>(binding.player);
-        if (!animator || !(animator->GetEnabled() || force) || !animator->EnsureReady() || !animator->m_RenderVisible)
+        if (!animator || !animator->m_RenderVisible || !(animator->GetEnabled() || force) || !animator->EnsureReady())
             continue;
         entries.push_back(AnimatorBatch{animator, animator->FrameDelta(binding.graph)});
         candidates.push_back(animator);
