@@ -1,9 +1,11 @@
 #pragma once
 // The kit's bit stream: bits appended most significant first into bytes, read back in the same
-// order. Reads past the written bits fail and leave the value unchanged.
+// order. Reads past the written bits fail and leave the value unchanged. A stream reads its own
+// bytes or, borrowed, the caller's where they lie.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace NetKit {
@@ -13,7 +15,7 @@ class BitStream
 public:
     BitStream() = default;
     // A stream to read the given bytes from.
-    BitStream(const uint8_t* data, size_t size) : m_Data(data, data + size), m_WriteBits(size * 8) {}
+    BitStream(const uint8_t* data, size_t size) : m_Data(data, data + size), m_WriteBits(size * 8) { Sync(); }
     // A stream of exactly `bits` bits from the data (the last byte's unused bits cleared).
     static BitStream FromBits(const uint8_t* data, size_t bits)
     {
@@ -23,6 +25,46 @@ public:
             stream.m_Data.back() &= uint8_t(0xFFu << (8 - bits % 8));
         return stream;
     }
+    // A copy owns its bytes, also the copy of a stream that reads borrowed ones.
+    BitStream(const BitStream& other)
+        : m_Data(other.m_Bytes, other.m_Bytes + other.m_ByteCount), m_WriteBits(other.m_WriteBits),
+          m_ReadBits(other.m_ReadBits)
+    {
+        Sync();
+        ClearUnusedBits();
+    }
+    BitStream& operator=(const BitStream& other)
+    {
+        if (this != &other)
+        {
+            m_Data.assign(other.m_Bytes, other.m_Bytes + other.m_ByteCount);
+            m_WriteBits = other.m_WriteBits;
+            m_ReadBits = other.m_ReadBits;
+            m_Borrowed = false;
+            Sync();
+            ClearUnusedBits();
+        }
+        return *this;
+    }
+    BitStream(BitStream&& other) noexcept { *this = std::move(other); }
+    BitStream& operator=(BitStream&& other) noexcept
+    {
+        if (this != &other)
+        {
+            m_Data = std::move(other.m_Data);
+            m_WriteBits = other.m_WriteBits;
+            m_ReadBits = other.m_ReadBits;
+            m_Borrowed = other.m_Borrowed;
+            m_Bytes = m_Borrowed ? other.m_Bytes : m_Data.data();
+            m_ByteCount = m_Borrowed ? other.m_ByteCount : m_Data.size();
+            other.m_Data.clear();
+            other.m_Borrowed = false;
+            other.m_WriteBits = 0;
+            other.m_ReadBits = 0;
+            other.Sync();
+        }
+        return *this;
+    }
 
     // Makes this the stream FromBits would make, keeping the storage it has.
     void AssignBits(const uint8_t* data, size_t bits)
@@ -30,17 +72,31 @@ public:
         m_Data.assign(data, data + (bits + 7) / 8);
         m_WriteBits = bits;
         m_ReadBits = 0;
-        if (bits % 8 != 0)
-            m_Data.back() &= uint8_t(0xFFu << (8 - bits % 8));
+        m_Borrowed = false;
+        Sync();
+        ClearUnusedBits();
+    }
+    // Reads exactly `bits` bits of the data where they lie, without a copy: the data must stay
+    // until the stream is assigned, written or gone. A write first copies the bytes in.
+    void BorrowBits(const uint8_t* data, size_t bits)
+    {
+        m_Data.clear();
+        m_Borrowed = true;
+        m_Bytes = data;
+        m_ByteCount = (bits + 7) / 8;
+        m_WriteBits = bits;
+        m_ReadBits = 0;
     }
 
     void WriteBit(bool bit)
     {
+        Own();
         if (m_WriteBits % 8 == 0)
             m_Data.push_back(0);
         if (bit)
             m_Data.back() |= uint8_t(0x80u >> (m_WriteBits % 8));
         ++m_WriteBits;
+        Sync();
     }
     // The low `count` bits of the value as it lies in memory, least significant byte first: for up
     // to 8 bits the low bits, most significant first; for more, whole bytes from the lowest, then
@@ -65,14 +121,46 @@ public:
 
     size_t GetWrittenBits() const { return m_WriteBits; }
     size_t GetUnreadBits() const { return m_WriteBits - m_ReadBits; }
-    const std::vector<uint8_t>& GetData() const { return m_Data; }
+    // How many bits were read; reading goes on from a position set again (at most the written bits).
+    size_t GetReadBits() const { return m_ReadBits; }
+    void SetReadBits(size_t bits) { m_ReadBits = bits < m_WriteBits ? bits : m_WriteBits; }
+    // The bytes, the last byte's unused bits cleared (a borrowed stream copies them in first).
+    const std::vector<uint8_t>& GetData() const
+    {
+        const_cast<BitStream*>(this)->Own();
+        return m_Data;
+    }
 
 private:
+    // The bytes read from: the own ones, kept in step after every write, or borrowed ones.
+    void Sync()
+    {
+        m_Bytes = m_Data.data();
+        m_ByteCount = m_Data.size();
+    }
+    void Own()
+    {
+        if (!m_Borrowed)
+            return;
+        m_Data.assign(m_Bytes, m_Bytes + m_ByteCount);
+        m_Borrowed = false;
+        Sync();
+        ClearUnusedBits();
+    }
+    void ClearUnusedBits()
+    {
+        if (m_WriteBits % 8 != 0)
+            m_Data.back() &= uint8_t(0xFFu << (8 - m_WriteBits % 8));
+    }
+
     // The low `count` bits (up to 32), most significant first; the read assumes they are there.
     void WriteBitsMostSignificantFirst(uint32_t value, int count);
     uint32_t ReadBitsMostSignificantFirst(int count);
 
     std::vector<uint8_t> m_Data;
+    const uint8_t* m_Bytes = nullptr;
+    size_t m_ByteCount = 0;
+    bool m_Borrowed = false;
     size_t m_WriteBits = 0;
     size_t m_ReadBits = 0;
 };
