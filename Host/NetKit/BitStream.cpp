@@ -75,51 +75,6 @@ void BitStream::WriteString(const std::string& text, size_t limit)
     WriteBytes(text.data(), length);
 }
 
-bool BitStream::ReadBit(bool& bit)
-{
-    if (GetUnreadBits() < 1)
-        return false;
-    bit = (m_Bytes[m_ReadBits / 8] >> (7 - m_ReadBits % 8)) & 1u;
-    ++m_ReadBits;
-    return true;
-}
-
-bool BitStream::ReadBitsRightAligned(uint32_t& value, int count)
-{
-    if (GetUnreadBits() < size_t(count))
-        return false;
-    uint32_t result = 0;
-    for (int byte = 0; count > 0; ++byte, count -= 8)
-        result |= ReadBitsMostSignificantFirst(std::min(count, 8)) << (8 * byte);
-    value = result;
-    return true;
-}
-
-uint32_t BitStream::ReadBitsMostSignificantFirst(int count)
-{
-    if (count <= 0)
-        return 0;
-    // The at most five bytes the bits lie in, as one window.
-    const size_t first = m_ReadBits / 8;
-    const int used = int(m_ReadBits % 8);
-    if (first + sizeof(uint64_t) <= m_ByteCount)
-    {
-        // Eight bytes in one load, the first byte on top.
-        uint64_t window = 0;
-        std::memcpy(&window, m_Bytes + first, sizeof(window));
-        if constexpr (std::endian::native == std::endian::little)
-            window = __builtin_bswap64(window);
-        m_ReadBits += size_t(count);
-        return uint32_t((window << used) >> (64 - count));
-    }
-    const int bytes = (used + count + 7) / 8;
-    uint64_t window = 0;
-    for (int i = 0; i < bytes; ++i)
-        window = window << 8 | m_Bytes[first + size_t(i)];
-    m_ReadBits += size_t(count);
-    return uint32_t((window >> (8 * bytes - used - count)) & ((uint64_t(1) << count) - 1u));
-}
-
 bool BitStream::ReadBytes(void* data, size_t size)
 {
     if (GetUnreadBits() < size * 8)
@@ -135,31 +90,6 @@ bool BitStream::ReadBytes(void* data, size_t size)
     }
     for (size_t i = 0; i < size; ++i)
         bytes[i] = uint8_t(ReadBitsMostSignificantFirst(8));
-    return true;
-}
-
-bool BitStream::ReadUInt16(uint16_t& value)
-{
-    if (GetUnreadBits() < 16)
-        return false;
-    value = uint16_t(ReadBitsMostSignificantFirst(16));
-    return true;
-}
-
-bool BitStream::ReadUInt32(uint32_t& value)
-{
-    if (GetUnreadBits() < 32)
-        return false;
-    value = ReadBitsMostSignificantFirst(32);
-    return true;
-}
-
-bool BitStream::ReadFloat(float& value)
-{
-    uint32_t bits = 0;
-    if (!ReadUInt32(bits))
-        return false;
-    value = std::bit_cast<float>(bits);
     return true;
 }
 

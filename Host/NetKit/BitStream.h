@@ -2,8 +2,10 @@
 // The kit's bit stream: bits appended most significant first into bytes, read back in the same
 // order. Reads past the written bits fail and leave the value unchanged. A stream reads its own
 // bytes or, borrowed, the caller's where they lie.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,12 +113,60 @@ public:
     // The text cut to `limit` - 1 bytes: a 16-bit length and the bytes.
     void WriteString(const std::string& text, size_t limit);
 
-    bool ReadBit(bool& bit);
-    bool ReadBitsRightAligned(uint32_t& value, int count);
+    // The reads of a record's fields are inline: a call reads a handful of them.
+    bool ReadBit(bool& bit)
+    {
+        if (GetUnreadBits() < 1)
+            return false;
+        bit = (m_Bytes[m_ReadBits / 8] >> (7 - m_ReadBits % 8)) & 1u;
+        ++m_ReadBits;
+        return true;
+    }
+    // At most 32 bits, laid out as WriteBitsRightAligned writes them.
+    bool ReadBitsRightAligned(uint32_t& value, int count)
+    {
+        if (count < 0 || count > 32 || GetUnreadBits() < size_t(count))
+            return false;
+        if (count <= 8)
+        {
+            value = ReadBitsMostSignificantFirst(count);
+            return true;
+        }
+        // The stream holds the value's whole bytes from the lowest, then its top (count mod 8)
+        // bits: one read of all of them, the bytes then turned about.
+        const int top = count % 8;
+        const int wholeBytes = count / 8;
+        const uint32_t bits = ReadBitsMostSignificantFirst(count);
+        const uint32_t bytes = top == 0 ? bits : bits >> top;
+        uint32_t result = __builtin_bswap32(bytes) >> (32 - 8 * wholeBytes);
+        if (top != 0)
+            result |= (bits & ((1u << top) - 1u)) << (8 * wholeBytes);
+        value = result;
+        return true;
+    }
     bool ReadBytes(void* data, size_t size);
-    bool ReadUInt16(uint16_t& value);
-    bool ReadUInt32(uint32_t& value);
-    bool ReadFloat(float& value);
+    bool ReadUInt16(uint16_t& value)
+    {
+        if (GetUnreadBits() < 16)
+            return false;
+        value = uint16_t(ReadBitsMostSignificantFirst(16));
+        return true;
+    }
+    bool ReadUInt32(uint32_t& value)
+    {
+        if (GetUnreadBits() < 32)
+            return false;
+        value = ReadBitsMostSignificantFirst(32);
+        return true;
+    }
+    bool ReadFloat(float& value)
+    {
+        uint32_t bits = 0;
+        if (!ReadUInt32(bits))
+            return false;
+        value = std::bit_cast<float>(bits);
+        return true;
+    }
     bool ReadString(std::string& text, size_t limit);
 
     size_t GetWrittenBits() const { return m_WriteBits; }
@@ -155,7 +205,38 @@ private:
 
     // The low `count` bits (up to 32), most significant first; the read assumes they are there.
     void WriteBitsMostSignificantFirst(uint32_t value, int count);
-    uint32_t ReadBitsMostSignificantFirst(int count);
+    uint32_t ReadBitsMostSignificantFirst(int count)
+    {
+        if (count <= 0)
+            return 0;
+        const size_t first = m_ReadBits / 8;
+        const int used = int(m_ReadBits % 8);
+        uint32_t result = 0;
+        if (used == 0 && count % 8 == 0)
+        {
+            // Whole bytes where they lie.
+            for (int i = 0; i < count / 8; ++i)
+                result = result << 8 | m_Bytes[first + size_t(i)];
+        }
+        else
+        {
+            // The at most five bytes the bits lie in as one window, the first byte on top: eight
+            // bytes in one load, or the bytes that are left before the end.
+            uint64_t window = 0;
+            if (m_ByteCount - first >= sizeof(window))
+            {
+                std::memcpy(&window, m_Bytes + first, sizeof(window));
+                if constexpr (std::endian::native == std::endian::little)
+                    window = __builtin_bswap64(window);
+            }
+            else
+                for (size_t i = 0; i < sizeof(window); ++i)
+                    window = window << 8 | (first + i < m_ByteCount ? m_Bytes[first + i] : 0u);
+            result = uint32_t((window << used) >> (64 - count));
+        }
+        m_ReadBits += size_t(count);
+        return result;
+    }
 
     std::vector<uint8_t> m_Data;
     const uint8_t* m_Bytes = nullptr;

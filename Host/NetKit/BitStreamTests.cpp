@@ -121,6 +121,51 @@ TEST(BitStream, FieldsAtEveryOffsetWriteTheBytesOfTheirBitsInOrder)
         }
 }
 
+// A field that ends the stream reads back at every offset and width, whether it starts on a byte
+// boundary (read as whole bytes) or not (read as a window of the bytes left).
+TEST(BitStream, AFieldThatEndsTheStreamReadsBackAtEveryOffsetAndWidth)
+{
+    for (int offset = 0; offset < 16; ++offset)
+        for (int width = 1; width <= 32; ++width)
+        {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " width " << width);
+            const uint32_t value = 0x9E3779B9u * uint32_t(3 * width + offset + 1);
+            const uint32_t field = width == 32 ? value : value & ((1u << width) - 1u);
+            BitStream stream;
+            for (int i = 0; i < offset; ++i)
+                stream.WriteBit(i % 2 == 1);
+            stream.WriteBitsRightAligned(value, width);
+            const size_t start = size_t(offset);
+            stream.SetReadBits(start);
+            uint32_t read = 0;
+            ASSERT_TRUE(stream.ReadBitsRightAligned(read, width));
+            EXPECT_EQ(read, field);
+            EXPECT_FALSE(stream.ReadBitsRightAligned(read, 1)) << "nothing after the field";
+            EXPECT_EQ(read, field) << "a failed read leaves the value";
+
+            BitStream big;
+            for (int i = 0; i < offset; ++i)
+                big.WriteBit(i % 3 == 0);
+            big.WriteUInt32(value);
+            big.WriteUInt16(uint16_t(value >> 7));
+            big.SetReadBits(start);
+            uint32_t whole = 0;
+            uint16_t half = 0;
+            ASSERT_TRUE(big.ReadUInt32(whole));
+            ASSERT_TRUE(big.ReadUInt16(half));
+            EXPECT_EQ(whole, value);
+            EXPECT_EQ(half, uint16_t(value >> 7));
+            EXPECT_FALSE(big.ReadUInt16(half));
+        }
+    uint32_t untouched = 5;
+    BitStream stream;
+    stream.WriteUInt32(1);
+    stream.WriteUInt32(2);
+    EXPECT_FALSE(stream.ReadBitsRightAligned(untouched, 33)) << "more than a value holds";
+    EXPECT_FALSE(stream.ReadBitsRightAligned(untouched, -1));
+    EXPECT_EQ(untouched, 5u);
+}
+
 // A stream that borrows its bits reads what a stream of its own copy reads, field by field at every
 // length, from the caller's bytes where they lie; its bytes are copied in only when asked for, written
 // to or copied, and each of those streams is then on its own.
