@@ -22,6 +22,7 @@
 
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
@@ -79,6 +80,7 @@
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
 #include "Game/Games/SlotMachine/SlotAssets.h"
 #include "Game/Games/SlotMachine/SlotData.h"
+#include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
@@ -86,6 +88,7 @@
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/EAGL/EAGLLayer.h"
@@ -527,50 +530,94 @@ std::string BankerBets(TouchDriver& fingers, int64_t framesIn)
 const TableGame kBankerGame{GamesContent::kBankerGameId, 0, &NameTheGuest, &BankerPhase, "Phase21", &BankerBets, nullptr, kBankerCaptures, 4};
 
 // The gem table's board with the bet panel 85 frames into the deal (its rows spawned over their
-// columns), and 30 frames into the refill after the first column lost its three lowest gems (the
-// group's two and the marked cell), the group's score popup over the board.
+// columns), 30 frames into the refill after the first column lost its three lowest gems (the
+// group's two and the marked cell), the group's score popup over the board, and the bonus ball
+// 5 s into its drop (past its second peg, rolling towards the third).
 constexpr Capture kGemCaptures[] = {
     {"PlayerTableGemBoard", "Deal", 85},
     {"PlayerTableGemRefill", "Refill", 30},
+    {"PlayerTableGemBonus", "Drop", 300},
 };
 
-// The round as the board shows it: waiting for a play, dealing, clearing a group, refilling
-// after a clear, the pieces flying off at the stage's end, the bonus in the board's place.
-std::string GemPhase()
-{
-    static bool cleared = false; // the refill's busy board follows a clear; the deal's does not
-    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
-    if (!view || !view->grid)
-        return "";
-    if (view->bonusPanel && view->bonusPanel->get_gameObject()->get_activeInHierarchy())
-        return "Bonus";
-    const GemBoard::GemGrid& grid = *view->grid;
-    if (grid.flyingCount > 0)
-        return "FlyOff";
-    if (grid.pendingExplosions > 0)
-    {
-        cleared = true;
-        return "Clear";
-    }
-    if (grid.busy)
-        return cleared ? "Refill" : "Deal";
-    return "Waiting";
-}
+using gemtabletest::GemPhase;
 
-// The table has no play control of its own (auto-play repeats plays): the bet panel's five lines
-// at its stake are played once the server's table state gave the gold for them.
-std::string GemPlay(TouchDriver&, int64_t)
+// The gem table's taps are its phase actions.
+std::string NoGemBets(TouchDriver&, int64_t) { return ""; }
+
+// Auto-play's start once the table state gave the gold (the server's answer plays at once), the
+// bonus panel's start once the bonus stage stood half a second.
+std::string GemPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
 {
-    static bool played = false;
-    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
-    if (played || !view || !view->betPanel || view->gold < int64_t(view->betPanel->betCount) * view->betPanel->stake)
+    static gemtabletest::GemTaps taps;
+    KolviEngine::Transform* control = taps.Due(phase, framesIn);
+    if (!control)
         return "";
-    played = true;
-    view->Play();
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(control));
+    if (!centre)
+        return "no " + PathOf(control) + " on the screen";
+    std::fprintf(stderr, "gem tap: %s in %s\n", PathOf(control).c_str(), phase.c_str());
+    fingers.Tap(*centre);
     return "";
 }
 
-const TableGame kGemGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &GemPlay, nullptr, kGemCaptures};
+const TableGame kGemGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &NoGemBets, &GemPhaseAction, kGemCaptures};
+
+// The gem table against its altered round (Testing/bad_input_round.json): a board of stage type 9,
+// then a board with kinds 17 and 255 and a fill table with a 40, and a group of cells 36 and -1
+// cleared. Each bad value is one line; the board deals the rest and no piece stands for them.
+const GamePlatform::LogRecorder* g_GemLog = nullptr;
+
+size_t GemLinesWith(const std::string& text)
+{
+    size_t count = 0;
+    for (const GamePlatform::LogRecorder::Line& line : g_GemLog->Lines())
+        count += line.text.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+constexpr const char* kGemBadLines[] = {
+    "A board of stage type 9: not dealt",
+    "The board has kind 17 at row 0, column 0: left empty",
+    "The board has kind 255 at row 1, column 1: left empty",
+    "The fill table has kind 40 at row 0, column 2: left empty",
+    "No cell 36 to clear",
+    "No cell -1 to clear",
+};
+// Frames after the group's last bad cell before the board is read: its clear has ended.
+constexpr int64_t kGemBadSettleFrames = 180;
+
+std::string GemBadInputAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    static int64_t settled = -1;
+    if (const std::string error = GemPhaseAction(fingers, phase, framesIn); !error.empty())
+        return error;
+    if (settled < 0)
+    {
+        if (GemLinesWith(kGemBadLines[std::size(kGemBadLines) - 1]) > 0)
+            settled = 0;
+        return "";
+    }
+    if (++settled < kGemBadSettleFrames)
+        return "";
+    for (const char* text : kGemBadLines)
+        std::fprintf(stderr, "gem bad input: \"%s\" x%zu\n", text, GemLinesWith(text));
+    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
+    std::string empty;
+    size_t pieces = 0;
+    for (size_t cell = 0; cell < GemBoard::kBoardCells; ++cell)
+    {
+        if (view->grid->cells[cell])
+            ++pieces;
+        else
+            empty += " " + std::to_string(cell);
+    }
+    std::fprintf(stderr, "gem bad input: %zu pieces, empty cells%s, board %s\n", pieces, empty.c_str(),
+                 view->grid->busy ? "busy" : "idle");
+    uikit::RunLoop::Main().Stop();
+    return "";
+}
+
+const TableGame kGemBadInputGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &NoGemBets, &GemBadInputAction, {}};
 
 // The landlord table against its demo round: the own 17 cards dealt, fanned and sorted high to
 // low when the own lead comes; the two fives raised by a tap each; and the pair played (the demo
@@ -954,9 +1001,38 @@ TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
 }
 
-TEST(KolviPlayerTableDeathTest, TheGemTablesDealtAndRefillFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheGemTablesDealtRefillAndBonusFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kGemGame, "player-table-gem");
+}
+
+TEST(KolviPlayerTableDeathTest, TheGemTableLogsEachBadValueOnceAndSpawnsNoPieceForIt)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(GamesContent::kGemGameId, KOLVI_GEM_BAD_INPUT_ROUND_PATH));
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder("player-table-gem-bad-input");
+    std::string expected;
+    for (const char* text : kGemBadLines)
+        expected += "gem bad input: \"" + std::string(text) + "\" x1\n(.|\n)*";
+    // The two cells of the bad kinds stay empty; the clear of a group without a valid cell
+    // explodes nothing and the board is idle again.
+    expected += "gem bad input: 34 pieces, empty cells 0 7, board idle\n(.|\n)*table run: done, 0 taken";
+    EXPECT_EXIT(
+        {
+            const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
+            g_GemLog = &log;
+            std::_Exit(RunTableInFolder(kGemBadInputGame, folder.Path(), demo.Port("room")));
+        },
+        testing::ExitedWithCode(0), expected);
+    // The deal and the clear were each acknowledged; the board of type 9 was not.
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = demo.Finish();
+    size_t acknowledged = 0;
+    for (const GamePlatform::PeerProcess::Header& header : headers)
+        acknowledged += header.listener == "room" && header.fields[1] == GameHall::IGameConnection::kGameMainId &&
+                                header.fields[2] == GemBoard::GameController::kAnimationDoneSubId
+                            ? 1
+                            : 0;
+    EXPECT_EQ(acknowledged, 2u);
 }
 
 TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedAndPlayedFramesMatchTheirGoldens)

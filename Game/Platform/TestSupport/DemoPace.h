@@ -26,6 +26,15 @@ inline std::string PacedDemoScript()
            ",\"sub\":" + std::to_string(kDemoPaceSubId) + "}}}";
 }
 
+// The same with the game's round read from another file (an altered round; the path holds no
+// character JSON escapes).
+inline std::string PacedDemoScriptWithRound(int32_t gameId, const std::string& roundPath)
+{
+    return "{\"demo\":{\"entry_port\":0,\"pace\":{\"main\":" + std::to_string(kDemoPaceMainId) +
+           ",\"sub\":" + std::to_string(kDemoPaceSubId) + "},\"rounds\":{\"" + std::to_string(gameId) + "\":\"" + roundPath +
+           "\"}}}";
+}
+
 // The clock after `frames` frames of `framesPerSecond`, sent on the room connection.
 inline void SendDemoPace(NetClient& room, int64_t frames, int64_t framesPerSecond = 60)
 {
