@@ -3,14 +3,18 @@
 // server offering the hall's content: a finger from the guest's login through the carousel, the
 // room and its tables to chair 0 of table 0, beside the demo's other player on chair 1, who holds
 // the bank. In the betting phase the finger picks chip 3 and taps area 1, then chip 0 and area 3,
-// each bet's answer shown on its area. The screens are read on this side, the wire on the
-// servers' side.
+// each bet's answer shown on its area. On a variant of the demo round with bad input (cards
+// that are none, a rank code below the ranks, a bet answer for no area and no chip, an amount
+// notice for a chair beyond the table) the table logs one line for each and plays the round on
+// to its settlement. The screens are read on this side, the wire on the servers' side.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/FingerRoadTestSupport.h"
@@ -19,7 +23,12 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Data/UserData.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Games/BankerAreas/BankerSeat.h"
 #include "Game/Games/BankerAreas/BetViews.h"
+#include "Game/Games/BankerAreas/CardTable.h"
+#include "Game/Games/BankerAreas/OwnInfo.h"
+#include "Game/Games/BankerAreas/SmallViews.h"
 #include "Game/Games/BankerAreas/GameController.h"
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Games/BankerAreas/TableEventHandlers.h"
@@ -45,24 +54,45 @@ struct RoadBet
     int32_t area;
 };
 constexpr RoadBet kBets[] = {{3, 1}, {0, 3}};
+// The settlement's status.
+constexpr int32_t kSettling = 23;
+// The bad-input round's lines, in the order its records come.
+const std::vector<std::string> kBadInputLines = {
+    "Banker table: a bet answer for area 9, chip 7, amount 10000 is dropped",
+    "Banker table: an amount notice for chair 40 beyond the table's 4",
+    "Banker table: card byte 0 is no card, dealt face down",
+    "Banker table: card byte 14 is no card, dealt face down",
+    "Banker table: card byte 62 is no card, dealt face down",
+    "Banker table: card byte 80 is no card, dealt face down",
+    "Banker table: hand 3 has rank code 999, no label",
+};
 
 class BankerRoad final : public LobbyToTableRoad
 {
 public:
-    BankerRoad() : LobbyToTableRoad(GamesContent::kBankerGameId, kOwnTable, kOwnChair) {}
+    // The bets' road, or with `badInput` the bad-input round's.
+    explicit BankerRoad(bool badInput) : LobbyToTableRoad(GamesContent::kBankerGameId, kOwnTable, kOwnChair), m_BadInput(badInput) {}
 
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
-    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
-        [this] { return EnterTheTable(); },
-        [this] { return WaitForTheBets(); },
-        [this] { return TapTheChip(kBets[0]); },
-        [this] { return TapTheArea(kBets[0]); },
-        [this] { return SeeTheAnswer(kBets[0]); },
-        [this] { return TapTheChip(kBets[1]); },
-        [this] { return TapTheArea(kBets[1]); },
-        [this] { return SeeTheAnswer(kBets[1]); },
-    });
+    const bool m_BadInput;
+    const std::vector<std::function<bool()>> m_Stages =
+        m_BadInput ? FromTheLoginToTheChairThen({
+                         [this] { return EnterTheTable(); },
+                         [this] { return WaitForTheBets(); },
+                         [this] { return SeeTheRoundsEnd(); },
+                         [this] { return SeeTheSettlement(); },
+                     })
+                   : FromTheLoginToTheChairThen({
+                         [this] { return EnterTheTable(); },
+                         [this] { return WaitForTheBets(); },
+                         [this] { return TapTheChip(kBets[0]); },
+                         [this] { return TapTheArea(kBets[0]); },
+                         [this] { return SeeTheAnswer(kBets[0]); },
+                         [this] { return TapTheChip(kBets[1]); },
+                         [this] { return TapTheArea(kBets[1]); },
+                         [this] { return SeeTheAnswer(kBets[1]); },
+                     });
 
     static std::string Views() { return GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab); }
 
@@ -84,6 +114,12 @@ private:
         if (data.phase != kBetting)
             return NotYet(60 * 20, "the table did not open its bets within 20 s");
         std::fprintf(stderr, "betting: banker on chair %d\n", data.bankerChair);
+        // The banker panel's name is the room's nickname of the banker's chair.
+        const sr::Ref<BankerAreas::BankerInfoView> info = KolviEngine::Object::FindObjectOfType<BankerAreas::BankerInfoView>();
+        const sr::Ref<GameCore::IUserInfo> banker = BankerAreas::PlayerOn(data.bankerChair);
+        std::fprintf(stderr, "banker: panel name \"%s\", nickname \"%s\", account \"%s\"\n", info ? TextOf(info->nameText).c_str() : "<none>",
+                     banker ? GameCore::Utf8(banker->get_NickName().Get()).c_str() : "<none>",
+                     banker ? GameCore::Utf8(banker->get_AccountName().Get()).c_str() : "<none>");
         Pause(1);
         return true;
     }
@@ -124,6 +160,32 @@ private:
             return false;
         }
         std::fprintf(stderr, "answer: area %d own %s, status %d\n", bet.area, own.c_str(), BankerAreas::TableData::get_Instance().phase);
+        return true;
+    }
+
+    // The round played on past the bad records to its end, every card dealt, the bad ones face
+    // down (the cards go once the settlement shows).
+    bool SeeTheRoundsEnd()
+    {
+        if (BankerAreas::TableData::get_Instance().phase != kSettling)
+            return NotYet(60 * 60, "the round did not end within 60 s of the bets");
+        int32_t dealt = 0, faceDown = 0;
+        if (const auto cards = KolviEngine::Object::FindObjectsOfType<BankerAreas::DealtCard>())
+            for (const sr::Ref<BankerAreas::DealtCard>& card : *cards)
+            {
+                dealt += card->landed ? 1 : 0;
+                faceDown += card->landed && !card->HasFace() ? 1 : 0;
+            }
+        std::fprintf(stderr, "round end: %d cards dealt, %d face down\n", dealt, faceDown);
+        return true;
+    }
+
+    bool SeeTheSettlement()
+    {
+        const sr::Ref<BankerAreas::SettlementPanel> panel = KolviEngine::Object::FindObjectOfType<BankerAreas::SettlementPanel>();
+        if (!panel || !panel->root || !panel->root->get_activeInHierarchy())
+            return NotYet(60 * 5, "no settlement within 5 s of the round's end");
+        std::fprintf(stderr, "settlement: shown\n");
         return true;
     }
 
@@ -173,7 +235,7 @@ TEST(KolviPlayerBankerRoadDeathTest, TheGuestSeatedAtTheBankerTableBetsByTapping
     const std::string game = std::to_string(GamesContent::kBankerGameId);
     EXPECT_EXIT(
         {
-            BankerRoad road;
+            BankerRoad road(false);
             std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
         },
         testing::ExitedWithCode(0),
@@ -200,5 +262,52 @@ TEST(KolviPlayerBankerRoadDeathTest, TheGuestSeatedAtTheBankerTableBetsByTapping
         {BankerAreas::GameController::kBetSubId, BetHex(uint8_t(kOwnChair), kBets[1])},
     };
     EXPECT_EQ(requests, expected);
+}
+
+// The table's lines of a game log (UTF-16, little end first, a line each), from their prefix on;
+// without the path animation switch's, which every round logs (the views have no path animations
+// yet).
+std::vector<std::string> TableLines(const std::string& gameLog)
+{
+    std::string text;
+    for (size_t i = 0; i + 1 < gameLog.size(); i += 2)
+        text += gameLog[i + 1] == '\0' ? gameLog[i] : '?';
+    std::vector<std::string> lines;
+    constexpr std::string_view kPrefix = "Banker table: ";
+    for (size_t at = text.find(kPrefix); at != std::string::npos; at = text.find(kPrefix, at + 1))
+    {
+        std::string line = text.substr(at, text.find('\n', at) - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.starts_with("Banker table: no path animation "))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(KolviPlayerBankerRoadDeathTest, BadInputOfTheRoundIsOneLineEachAndTheRoundGoesOnToItsSettlement)
+{
+    const std::string round = std::filesystem::absolute(KOLVI_BANKER_BAD_INPUT_ROUND_PATH).string();
+    GamePlatform::PeerProcess hall(GamePlatform::PacedDemoScriptWithRound(GamesContent::kBankerGameId, round));
+    ASSERT_NE(hall.Port("entry"), 0);
+    ASSERT_NE(hall.Port("room"), 0);
+    TemporaryFolder folder("player-banker-bad-input");
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
+    ASSERT_NE(content.Port(), 0);
+    const std::string game = std::to_string(GamesContent::kBankerGameId);
+    EXPECT_EXIT(
+        {
+            BankerRoad road(true);
+            std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
+        },
+        testing::ExitedWithCode(0),
+        "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
+        "betting: banker on chair 1\n(.|\n)*"
+        "round end: 25 cards dealt, 4 face down\n(.|\n)*"
+        "settlement: shown\n(.|\n)*"
+        "road: done");
+    hall.Finish();
+    // The table's own lines in the run's game log: the bad records' and no other.
+    EXPECT_EQ(TableLines(GameLogOf(folder.Path())), kBadInputLines);
 }
 } // namespace playerbankerroadtest
