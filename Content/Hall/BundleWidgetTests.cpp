@@ -118,6 +118,8 @@
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "UI/Layout/LayoutElement.h"
 
 namespace HallContent
 {
@@ -1147,6 +1149,11 @@ TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsViewsCardCardTableAndCamera
     ASSERT_NE(grid.Get(), nullptr) << "the rate table's grid is stored";
     EXPECT_EQ(grid->get_name()->ToUtf8(), "Grid");
     EXPECT_EQ(grid->get_childCount(), 11);
+    // The queue's rows are copies of one template: the content lines them up, each a row high.
+    EXPECT_NE(BehaviourOn<ui::VerticalLayoutGroup>(canvas->Find("QueueAnchor/Queue/Content")->GetGameObject()), nullptr);
+    ui::LayoutElement* rowSize = BehaviourOn<ui::LayoutElement>(canvas->Find("QueueAnchor/Queue/Row")->GetGameObject());
+    ASSERT_NE(rowSize, nullptr);
+    EXPECT_EQ(rowSize->get_preferredHeight(), 30.0f);
     EXPECT_NE(BehaviourOn<ui::InputField>(canvas->Find("Bank/Root/Password")->GetGameObject()), nullptr);
     EXPECT_NE(BehaviourOn<ui::Toggle>(canvas->Find("RepeatBets/Root/Pair0A")->GetGameObject()), nullptr);
     for (int32_t kind = 0; kind < 6; ++kind)

@@ -26,12 +26,12 @@ inline std::string PacedDemoScript()
            ",\"sub\":" + std::to_string(kDemoPaceSubId) + "}}}";
 }
 
-// The same with the game's round read from another file (an altered round; the path holds no
-// character JSON escapes).
-inline std::string PacedDemoScriptWithRound(int32_t gameId, const std::string& roundPath)
+// The same with one game's round file replaced by another (an absolute path, holding no
+// character that JSON escapes).
+inline std::string PacedDemoScriptWithRound(int32_t gameId, const std::string& roundFile)
 {
     return "{\"demo\":{\"entry_port\":0,\"pace\":{\"main\":" + std::to_string(kDemoPaceMainId) +
-           ",\"sub\":" + std::to_string(kDemoPaceSubId) + "},\"rounds\":{\"" + std::to_string(gameId) + "\":\"" + roundPath +
+           ",\"sub\":" + std::to_string(kDemoPaceSubId) + "},\"rounds\":{\"" + std::to_string(gameId) + "\":\"" + roundFile +
            "\"}}}";
 }
 

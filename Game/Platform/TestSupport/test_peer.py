@@ -26,8 +26,7 @@ Usage: test_peer.py --demo CONSTANTS.json is the player's demo hall instead (dem
 entry server on the built-in entry port of the constants file, the hall and room servers on free
 ports, serving for an hour or until stdin closes. A script {"demo": {"entry_port": n}} is the same demo
 with the entry server on that port (0: a free one), as the player's tests run it; "web_base" names
-the web service's base address the entry reply hands out (default: web_peer.py --demo's); "rounds": {game: path} plays that round
-file for the game instead of its own (a test's altered round). Once the
+the web service's base address the entry reply hands out (default: web_peer.py --demo's). Once the
 guest is seated, the room server plays the rounds of the game the room login named, when that game
 has a round file (DEMO_ROUND_FILES; format under "Demo rounds" below). With "pace": {"main", "sub"}
 the rounds follow the client's clock instead of the peer's: each message of that main and sub on
@@ -35,7 +34,8 @@ the room connection carries the client's clock as an i64 of microseconds (it is 
 nor answered), and a round's {"delay_ms": n} ends once that clock has gone n ms past where the
 round's previous delay ended (the first one counts from the clock when it starts). A test whose
 frames are a fixed time step thus sees the round's messages on the same frames however fast the
-machine runs it.
+machine runs it. With "rounds": {game id: path} the demo plays those round files instead of the
+games' own (a test's variant of a round).
 
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
@@ -976,7 +976,7 @@ def demo_handshake(constants, tag):
     return {"main": 1, "sub": 3, "fields": [["zeros", 16], ["i32", number], ["zeros", 4]]}
 
 
-def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE, pace=None, rounds=None):
+def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE, pace=None):
     """The listeners of the demo: the entry server hands out the hall server and the content base;
     the hall server signs the guest in (99/0, then the logon 100/1), sends the game list and the
     games' rooms, and answers the bank and the rank list; the room server (on a free port) logs the
@@ -1006,7 +1006,7 @@ def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE, pace=None, rounds
                            {"on": {"main": 100, "sub": 1}, "send": [logon_reply], "times": many},
                            {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}] + list_rules
                           + demo_bank_rules() + [demo_rank_rule()]},
-        "room": {"rules": room_rules}}, "demo_rounds": {**DEMO_ROUND_FILES, **{int(game): path for game, path in (rounds or {}).items()}}, "pace": pace}
+        "room": {"rules": room_rules}}, "demo_rounds": DEMO_ROUND_FILES, "pace": pace}
 
 
 def main():
@@ -1020,10 +1020,15 @@ def main():
         with open(sys.argv[2], encoding="utf-8") as f:
             script = json.load(f)
         if "demo" in script:
+            demo = script["demo"]
             with open(sys.argv[1], encoding="utf-8") as f:
-                script = demo_script(json.load(f), script["demo"].get("entry_port", 0),
-                                     script["demo"].get("web_base", DEMO_WEB_BASE), script["demo"].get("pace"),
-                                     script["demo"].get("rounds"))
+                script = demo_script(json.load(f), demo.get("entry_port", 0), demo.get("web_base", DEMO_WEB_BASE),
+                                     demo.get("pace"))
+            rounds = {int(game): path for game, path in demo.get("rounds", {}).items()}
+            unknown = sorted(set(rounds) - set(DEMO_ROUND_FILES))
+            if unknown:
+                raise SystemExit(f"no demo round to replace for games {unknown}")
+            script["demo_rounds"] = {**DEMO_ROUND_FILES, **rounds}
     else:
         raise SystemExit(__doc__)
     asyncio.run(Peer(wire, script).main())
