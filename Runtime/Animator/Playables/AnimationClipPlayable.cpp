@@ -35,10 +35,15 @@ void AnimationClipPlayable::PrepareFrame(const FrameData& frame)
     m_PreviousTime = m_Time;
     m_Time = float(m_Time + m_Speed * delta);
     m_LastFrameID = frame.m_FrameID;
+    BeginEventFrame(delta != 0);
+}
+
+void AnimationClipPlayable::BeginEventFrame(bool timeMoved)
+{
     m_EventFlags = kEventOrdinaryFrame;
     if (m_FirstMoveState == kMovedThisFrame)
         m_FirstMoveState = kMovedEarlier;
-    else if (m_FirstMoveState == kNotMoved && delta != 0)
+    else if (m_FirstMoveState == kNotMoved && timeMoved)
     {
         m_EventFlags = kEventFirstMove;
         m_FirstMoveState = kMovedThisFrame;
