@@ -193,6 +193,7 @@ public:
     // Builds the avatar data when missing; the constant in use (null without a transform).
     const pelvaro::animation::AvatarConstant* GetAvatarConstant();
     const pelvaro::animation::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
+    const pelvaro::animation::AvatarInput* GetAvatarInput() const { return m_AvatarInput; }
     // The avatar skeleton's global affine pose: the output's when it has none to give or this
     // frame's is written (temporary false), else one made from the avatar's default pose at the
     // avatar's place, which the caller frees with FreeSkeletonAffinePose (temporary true). Null

@@ -324,7 +324,8 @@ void Animator::EvaluateJob(void* userData)
     AvatarOutput& output = *animator.m_AvatarOutput;
     AvatarMemory& memory = *animator.m_AvatarMemory;
     const AvatarConstant& constant = *animator.m_AvatarConstant;
-    input.m_IKOnFeet = false;
+    const AnimatorControllerPlayable* owned = animator.m_OwnedController;
+    input.m_IKOnFeet = owned && owned->HasController() && owned->GetIKOnFeet();
 
     AnimationPlayable* root = animator.m_BoundPlayable ? animator.m_BoundPlayable : animator.m_OwnedController;
     if (root)
