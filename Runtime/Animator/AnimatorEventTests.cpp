@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Animator/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -96,6 +98,19 @@ void AddMarks(AnimationClip& clip, const std::vector<float>& times)
         event.floatParameter = time;
         clip.m_Events.push_back(event);
     }
+}
+
+// The first clip playable below the node, depth first.
+AnimationClipPlayable* FindClipPlayable(Playable* node)
+{
+    if (!node)
+        return nullptr;
+    if (auto* clip = dynamic_cast<AnimationClipPlayable*>(node))
+        return clip;
+    for (int32_t port = 0; port < node->GetInputCount(); ++port)
+        if (AnimationClipPlayable* clip = FindClipPlayable(node->GetInput(port)))
+            return clip;
+    return nullptr;
 }
 
 struct AnimatorEventTest : ::testing::Test
@@ -212,6 +227,31 @@ TEST_F(AnimatorEventTest, EachEventOfThePlayingStateFiresOnceInTheFrameThatPasse
         EXPECT_EQ(fired.weight, 1.0f);
     }
     EXPECT_TRUE(animator.GetPendingEvents().empty()) << "the firing took the list";
+}
+
+TEST_F(AnimatorEventTest, TheStateMachineGivesItsPausedClipTheFirstMoveAndThenOrdinaryFrames)
+{
+    Animator& animator = Animated();
+    AnimationClipPlayable* clip = nullptr;
+    struct Expected
+    {
+        int32_t firstMoveState;
+        uint32_t eventFlags;
+    };
+    const Expected frames[] = {
+        {AnimationClipPlayable::kMovedThisFrame, AnimationClipPlayable::kEventFirstMove},
+        {AnimationClipPlayable::kMovedEarlier, AnimationClipPlayable::kEventOrdinaryFrame},
+        {AnimationClipPlayable::kMovedEarlier, AnimationClipPlayable::kEventOrdinaryFrame},
+    };
+    for (size_t frame = 0; frame < std::size(frames); ++frame)
+    {
+        Frame(animator);
+        clip = FindClipPlayable(animator.GetOwnedControllerPlayable());
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetPlayState(), 0) << "the state machine sets its time";
+        EXPECT_EQ(clip->GetFirstMoveState(), frames[frame].firstMoveState) << "frame " << frame + 1;
+        EXPECT_EQ(clip->GetEventFlags(), frames[frame].eventFlags) << "frame " << frame + 1;
+    }
 }
 
 TEST_F(AnimatorEventTest, AStateEnteredLaterFiresItsEventOnItsStart)
