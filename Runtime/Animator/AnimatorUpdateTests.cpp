@@ -392,6 +392,27 @@ TEST_F(AnimatorUpdateTest, AnAnimatePhysicsAnimatorRunsInTheFixedStepsOnly)
     EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
 }
 
+TEST_F(AnimatorUpdateTest, TheAvatarInputAsksForFootIKWhenThePlayingStateDoes)
+{
+    StateConstant& state = *controller->m_Controller->m_StateMachineArray[0]->m_StateConstantArray[0];
+    for (const bool ikOnFeet : {true, false})
+    {
+        state.m_IKOnFeet = ikOnFeet;
+        const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+        Animator& animator = *character.animator;
+        for (int32_t frame = 0; frame < 3; ++frame)
+        {
+            Frame(animator);
+            ASSERT_NE(animator.GetAvatarInput(), nullptr);
+            EXPECT_EQ(animator.GetAvatarInput()->m_IKOnFeet, ikOnFeet) << "frame " << frame;
+            EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetIKOnFeet(), ikOnFeet);
+        }
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    }
+}
+
 TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)
 {
     EXPECT_FALSE(Animator::JobListNeedsHeap(1));
