@@ -133,4 +133,37 @@ void CardView::OnPointerUp(KolviEngine::UI::PointerEventData*)
 {
     s_Sliding = false;
 }
+
+sr::Ref<KolviEngine::GameObject> CloneCardTemplate(KolviEngine::Transform* from, const char* name)
+{
+    if (!from)
+        return nullptr;
+    const sr::Ref<KolviEngine::GameObject> clone = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(from->get_gameObject().Get());
+    clone->set_name(sr::Autorelease(sr::String::FromUtf8(name)));
+    clone->get_transform()->SetParent(from->get_parent().Get(), false);
+    clone->get_transform()->set_localScale({1, 1, 1});
+    clone->SetActive(true);
+    return clone;
+}
+
+void DropTemplateSiblings(KolviEngine::Transform* from, bool destroy)
+{
+    if (!from || !from->get_parent())
+        return;
+    const sr::Ref<KolviEngine::Transform> parent = from->get_parent();
+    sr::Vector<sr::Ref<KolviEngine::GameObject>> siblings;
+    for (int32_t i = 0; i < parent->get_childCount(); ++i)
+    {
+        const sr::Ref<KolviEngine::Transform> child = parent->GetChild(i);
+        if (child.Get() != from)
+            siblings.push_back(child->get_gameObject());
+    }
+    for (const sr::Ref<KolviEngine::GameObject>& sibling : siblings)
+    {
+        if (destroy)
+            KolviEngine::Object::DestroyImmediate(sibling.Get());
+        else
+            sibling->SetActive(false);
+    }
+}
 } // namespace Landlord

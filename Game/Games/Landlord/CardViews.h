@@ -11,6 +11,12 @@
 
 namespace Landlord
 {
+// A shown clone of a card template under the template's parent, at scale one; null without a
+// template.
+sr::Ref<KolviEngine::GameObject> CloneCardTemplate(KolviEngine::Transform* from, const char* name);
+// Every sibling of the template but the template, destroyed or hidden.
+void DropTemplateSiblings(KolviEngine::Transform* from, bool destroy);
+
 class CardData final : public sr::Object
 {
     KV_CLASS(CardData, sr::Object)
