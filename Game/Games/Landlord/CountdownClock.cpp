@@ -87,6 +87,12 @@ void CountdownClock::Timeout()
     get_gameObject()->SetActive(false);
 }
 
+void CountdownClock::Dismiss()
+{
+    StopAllCoroutines();
+    get_gameObject()->SetActive(false);
+}
+
 sr::Enumerator CountdownClock::Countdown(int32_t seconds)
 {
     for (int32_t left = seconds; left > 0; --left)

@@ -54,6 +54,8 @@ public:
     void SetDigits(int32_t n);
     // Posts the clock's notice with its chair and hides the clock.
     void Timeout();
+    // Ends the countdown and hides the clock without its notice (the answer it waited for came).
+    void Dismiss();
     sr::Enumerator Countdown(int32_t seconds);
 
 protected:
