@@ -37,6 +37,8 @@ namespace GamesContent
 namespace RouletteWriting
 {
 using namespace UiContent;
+// Named here: sibling writers of the same unit keep a placement step of their own.
+using UiContent::Posed;
 using Roulette::RouletteTable;
 
 constexpr uint32_t kSolidColorClear = 2;
@@ -160,15 +162,6 @@ int64_t MaterialIdentifier(const std::string& name)
         if (materials[i].name == name)
             return kFirstRouletteIdentifier + 100 + 2 * int64_t(i);
     return 0;
-}
-
-std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1))
-{
-    return [=](Kolvi::GameObject& object) {
-        object.QueryTransform()->SetLocalPosition(position);
-        object.QueryTransform()->SetLocalEulerAngles(euler);
-        object.QueryTransform()->SetLocalScale(scale);
-    };
 }
 
 // A drawn part: the built-in mesh and material, referred to through the file's placeholders.
