@@ -44,6 +44,8 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     b.Trace(&RouletteTable::seats);
     b.Trace(&RouletteTable::betAreas);
     KV_F(proceed);
+    KV_F(wheelFace);
+    KV_F(ball);
     b.Trace(&RouletteTable::areaColumns);
     KV_M(Awake);
     KV_M(OnDestroy);
@@ -154,7 +156,10 @@ void RouletteTable::SetUpScene()
     poolColumn = ChipColumn::Create(chipManager->poolHolder.Get());
     BindSeats();
     SizeBetAreas();
-    rotor.Bind(RouletteTableParts::FindLogged(own.Get(), kWheelName).Get());
+    const sr::Ref<KolviEngine::Transform> wheel = RouletteTableParts::FindLogged(own.Get(), kWheelName);
+    wheelFace = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kFaceName) : nullptr;
+    ball = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kBallName) : nullptr;
+    rotor.Bind(wheelFace.Get(), ball.Get());
 }
 
 void RouletteTable::BindSeats()

@@ -150,6 +150,9 @@ public:
     Settlement settlement;
     bool settled = false;
     WheelRotor rotor;
+    // The wheel's turning face and its ball, which the rotor places.
+    sr::Ref<KolviEngine::Transform> wheelFace;
+    sr::Ref<KolviEngine::Transform> ball;
 
 private:
     template<class Visit>

@@ -13,14 +13,6 @@ namespace WheelRotorParts
 constexpr const char* kRotorTag = "WheelRotor";
 constexpr float kDegreesPerRadian = 57.29578f;
 
-sr::Ref<KolviEngine::Transform> Child(KolviEngine::Transform* parent, const char* name)
-{
-    sr::Ref<KolviEngine::Transform> found = parent ? parent->Find(sr::String::FromUtf8(name).Get()) : nullptr;
-    if (!found)
-        GameCore::LogWithStack(std::string("the wheel has no ") + name, kRotorTag);
-    return found;
-}
-
 float Wrapped(float degrees)
 {
     const float turned = std::fmod(degrees, 360.0f);
@@ -28,10 +20,10 @@ float Wrapped(float degrees)
 }
 } // namespace WheelRotorParts
 
-void WheelRotor::Bind(KolviEngine::Transform* wheel)
+void WheelRotor::Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball)
 {
-    m_Face = WheelRotorParts::Child(wheel, kFaceName);
-    m_Ball = WheelRotorParts::Child(wheel, kBallName);
+    m_Face = face;
+    m_Ball = ball;
     if (m_Ball)
         m_Ball->get_gameObject()->SetActive(false);
 }

@@ -23,9 +23,9 @@ public:
     static constexpr float kFaceHeight = 0.004f;
     static constexpr float kBallRadius = 0.06f;
 
-    // The face and the ball under the wheel; a missing one is one line and is not placed. The
-    // ball hides until a spin begins.
-    void Bind(KolviEngine::Transform* wheel);
+    // The face and the ball (either may be null: not placed); the ball hides until a spin
+    // begins. The scene owns both; whoever binds keeps them referenced.
+    void Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball);
     // The recording starts at `clock`; offsetDegrees turns the face so that the recording's end
     // pocket is the drawn pocket of the number. No path is one line and nothing starts.
     void Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees);
@@ -41,8 +41,8 @@ public:
     KolviEngine::Vector3 BallPositionAt(float t) const;
 
 private:
-    sr::Ref<KolviEngine::Transform> m_Face;
-    sr::Ref<KolviEngine::Transform> m_Ball;
+    KolviEngine::Transform* m_Face = nullptr;
+    KolviEngine::Transform* m_Ball = nullptr;
     std::shared_ptr<BallPath> m_Path;
     float m_Start = 0;
     float m_Offset = 0;
