@@ -318,15 +318,38 @@ TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndGoesIdleAtOnce)
 TEST_F(RoundStatesTest, ATapOnABetAreaBetsTheArmedChipOnlyWhileBetting)
 {
     const sr::Ref<RouletteTable> table = StartIdle();
-    const sr::Ref<BetAreaTap> tap = table->BetArea(17)->get_gameObject()->GetComponent<BetAreaTap>();
-    ASSERT_TRUE(tap);
-    EXPECT_EQ(tap->area, 17);
     for (int32_t i = 0; i < 50; ++i)
-        EXPECT_EQ(table->BetArea(i)->get_gameObject()->GetComponent<BetAreaTap>()->area, i);
-    // Outside betting a tap does nothing.
-    GamePlatform::LogRecorder log;
-    tap->OnPointerClick(nullptr);
-    EXPECT_EQ(log.Lines().size(), 0u);
+    {
+        const sr::Ref<BetAreaTap> tap = table->BetArea(i)->get_gameObject()->GetComponent<BetAreaTap>();
+        ASSERT_TRUE(tap) << i;
+        EXPECT_EQ(tap->area, i);
+    }
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const int64_t minArea = game->MinAreaBet;
+    game->MinAreaBet = 1;
+    TableSeat* own = table->SeatAt(0);
+    own->isEmpty = false;
+    own->chair = 2;
+    own->gold = 10000;
+    const sr::Ref<BetAreaTap> tap = table->BetArea(17)->get_gameObject()->GetComponent<BetAreaTap>();
+    const auto sent = [](const GamePlatform::LogRecorder& log) { return log.CountContaining("Bet sent: area 17, amount 100"); };
+    {
+        // Idle: the tap sends nothing.
+        GamePlatform::LogRecorder log;
+        tap->OnPointerClick(nullptr);
+        EXPECT_EQ(sent(log), 0u);
+    }
+    // Betting arms the panel's first chip (id 3: 100 here) when none is armed.
+    table->OnBettingOpen(nullptr);
+    RunFrames(1);
+    ASSERT_TRUE(table->IsBetting());
+    {
+        GamePlatform::LogRecorder log;
+        tap->OnPointerClick(nullptr);
+        EXPECT_EQ(sent(log), 1u);
+    }
+    game->MinAreaBet = minArea;
 }
+
 } // namespace
 } // namespace Roulette
