@@ -303,13 +303,33 @@ void RouletteTable::OnTableSnapshot(sr::Ref<GameCore::GameEvent> event)
     const int32_t status = snapshot.status;
     if (CurrentState() != &InitialState::Instance())
         return;
+    const int32_t number = snapshot.lastNumber;
     if (status == kBettingStatus)
     {
         BettingState::Instance().length = float(snapshot.secondsLeft);
         ChangeState(&BettingState::Instance());
     }
+    else if (status == kSpinStatus && number <= kDoubleZero)
+    {
+        ChooseRecording(number);
+        if (!recording)
+            return ChangeState(&IdleState::Instance());
+        PathSpinState::Instance().length = float(snapshot.secondsLeft);
+        ChangeState(&PathSpinState::Instance());
+    }
+    else if (status == kSettleStatus && number <= kDoubleZero)
+    {
+        winningNumber = number;
+        ChangeState(&ResultState::Instance());
+    }
     else
+    {
+        if (status == kSpinStatus || status == kSettleStatus)
+            GameCore::LogWithStack("snapshot of status " + std::to_string(status) + " with number " + std::to_string(number) +
+                                       " off the wheel",
+                                   kTableTag);
         ChangeState(&IdleState::Instance());
+    }
 }
 
 void RouletteTable::OnBettingOpen(sr::Ref<GameCore::GameEvent>) { proceed = 1; }

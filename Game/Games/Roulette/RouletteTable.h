@@ -32,8 +32,10 @@ class RouletteTable final : public KolviEngine::UserBehaviour
     KV_CLASS(RouletteTable, KolviEngine::UserBehaviour)
 public:
     static constexpr int32_t kBettingPhase = 2;
-    // The snapshot's status while betting runs.
+    // The snapshot's status while betting runs, while the ball spins, and while the round settles.
     static constexpr int32_t kBettingStatus = 21;
+    static constexpr int32_t kSpinStatus = 22;
+    static constexpr int32_t kSettleStatus = 23;
 
     static RouletteTable* get_Instance() { return s_Instance; }
 
@@ -74,8 +76,9 @@ public:
     TableSeat* SeatOfChair(int32_t chair) const;
     KolviEngine::Transform* BetArea(int32_t area) const;
 
-    // The seats' gold and the areas' chips; a table waiting for the first round goes idle, or
-    // bets for the seconds left.
+    // The seats' gold and the areas' chips; a table waiting for its first round goes idle, bets
+    // for the seconds left, joins the spin of the snapshot's number for the seconds left (its
+    // recording joined late when it is longer), or waits for the settlement.
     void OnTableSnapshot(sr::Ref<GameCore::GameEvent> event);
     // A chair or area outside the table is one line and nothing else; the area's chips show its
     // amount with the bet (a negative bet takes back, never below 0).

@@ -157,6 +157,57 @@ TEST_F(RoundStatesTest, AJoinWhileBettingBetsForTheSecondsLeft)
     EXPECT_FLOAT_EQ(BettingState::Instance().length, 12.0f);
 }
 
+TEST_F(RoundStatesTest, AJoinDuringTheSpinRestoresIntoItAndOneWhileSettlingWaitsForTheSettlement)
+{
+    OneRecordingPerSlot(7);
+    const struct
+    {
+        uint8_t secondsLeft;
+        float advance;
+    } cases[] = {{3, 4}, {9, 0}};
+    for (const auto& c : cases)
+    {
+        GameClock::clock = 0;
+        const sr::Ref<RouletteTable> table = Start(MakeScene());
+        TableSnapshot snapshot;
+        snapshot.status = RouletteTable::kSpinStatus;
+        snapshot.secondsLeft = c.secondsLeft;
+        snapshot.lastNumber = 17;
+        table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+        ASSERT_EQ(table->CurrentState(), &PathSpinState::Instance()) << int(c.secondsLeft);
+        EXPECT_FLOAT_EQ(PathSpinState::Instance().length, float(c.secondsLeft));
+        // Three seconds left of a seven-second spin: the recording is joined four seconds in.
+        EXPECT_NEAR(GameClock::clock, c.advance, 1e-3) << int(c.secondsLeft);
+        EXPECT_EQ(table->winningNumber, 17);
+        table->get_gameObject()->SetActive(false);
+    }
+    const sr::Ref<RouletteTable> settling = Start(MakeScene());
+    TableSnapshot snapshot;
+    snapshot.status = RouletteTable::kSettleStatus;
+    snapshot.lastNumber = 5;
+    settling->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+    EXPECT_EQ(settling->CurrentState(), &ResultState::Instance());
+    EXPECT_EQ(settling->winningNumber, 5);
+}
+
+TEST_F(RoundStatesTest, ASpinSnapshotWithANumberOffTheWheelIsALineAndGoesIdle)
+{
+    OneRecordingPerSlot(7);
+    for (const uint8_t number : {uint8_t(60), uint8_t(255)})
+    {
+        const sr::Ref<RouletteTable> table = Start(MakeScene());
+        TableSnapshot snapshot;
+        snapshot.status = RouletteTable::kSpinStatus;
+        snapshot.secondsLeft = 5;
+        snapshot.lastNumber = number;
+        GamePlatform::LogRecorder log;
+        table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+        EXPECT_EQ(log.CountContaining("off the wheel"), 1u) << int(number);
+        EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+        table->get_gameObject()->SetActive(false);
+    }
+}
+
 TEST_F(RoundStatesTest, TheNumberSpinsTheRecordingAndTheBallRestsOnTheDrawnPocketOfTheNumber)
 {
     OneRecordingPerSlot(4);
