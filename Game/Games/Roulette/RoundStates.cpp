@@ -162,7 +162,8 @@ void CollectState::Enter(RouletteTable& table)
     elapsed = 0;
     soundPlayed = false;
     table.phase = 7;
-    chips = table.CollectAllChips();
+    const sr::Vector<sr::Ref<Chip>> chips = table.CollectAllChips();
+    collected = int32_t(chips.size());
     ChipManager* manager = table.chipManager.Get();
     for (size_t i = 0; i < chips.size(); ++i)
     {
@@ -184,14 +185,12 @@ void CollectState::Execute(RouletteTable& table)
     if (elapsed > length * 0.5f && !soundPlayed)
     {
         if (TableVoice* voice = TableVoice::get_Instance())
-            voice->PlayChipsLanding(int32_t(chips.size()));
+            voice->PlayChipsLanding(collected);
         soundPlayed = true;
     }
     if (length <= elapsed)
         table.ChangeState(&RackReturnState::Instance());
 }
-
-void CollectState::Exit(RouletteTable&) { chips.clear(); }
 
 RackReturnState& RackReturnState::Instance()
 {

@@ -85,11 +85,11 @@ public:
     static constexpr int32_t kBankPile = 20;
     static CollectState& Instance();
     // Every chip on the areas: the first 20 into the collection columns, the rest to the pool.
+    // Only their count is kept (a single instance outlives the scene and its chips).
     void Enter(RouletteTable& table) override;
     void Execute(RouletteTable& table) override;
-    void Exit(RouletteTable& table) override;
 
-    sr::Vector<sr::Ref<Chip>> chips;
+    int32_t collected = 0;
     bool soundPlayed = false;
 };
 

@@ -329,7 +329,7 @@ TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
     RunFrames(2 * 60 + 3);
     ASSERT_EQ(table->CurrentState(), &CollectState::Instance());
     EXPECT_EQ(table->phase, 7);
-    EXPECT_EQ(CollectState::Instance().chips.size(), 30u);
+    EXPECT_EQ(CollectState::Instance().collected, 30);
     int32_t collected = 0;
     for (int32_t id = 1; id <= 5; ++id)
         collected += table->chipManager->CollectionColumn(id)->Count();
