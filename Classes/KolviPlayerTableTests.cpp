@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +75,7 @@
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
@@ -733,30 +735,97 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
 const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, nullptr, &LandlordPhase, "Turn", &NoLandlordBets,
                               &LandlordPhaseAction, kLandlordCaptures, 3};
 
-// The roulette table before its round's states come: its first frames once the snapshot has
-// seated the player (seat 0) and the demo's other player (chair 1), two seconds in, when the
-// stands' chips have dropped and the rack is filled.
+// The roulette table against its demo round: its first frames once the snapshot has seated the
+// player (seat 0) and the demo's other player (chair 1), two seconds in, when the stands' chips
+// have dropped and the rack is filled; the spin of winning number 17 1.5 s in, the player's two
+// tapped bets and the other player's on the board; the payout 0.4 s in, the player's winnings
+// on their way from the rack to the stand.
 constexpr Capture kRouletteCaptures[] = {
     {"PlayerTableRouletteIdle", "Seated", 2 * 60},
+    {"PlayerTableRouletteSpin", "Spin", 90},
+    {"PlayerTableRoulettePayout", "Settle", 4 * 60 + 24},
 };
+// The areas the player taps once betting runs (number 17 and black), and the demo's other
+// player's (red).
+constexpr int32_t kRouletteTappedAreas[] = {17, Roulette::kAreaBlack};
+constexpr int32_t kRouletteOtherArea = Roulette::kAreaRed;
 
-// "Seated" once the table's own seat holds the player; "Table" before, "" without the table.
+// "Seated" once the table's own seat holds the player while no ball runs (idle and betting),
+// "Spin" from the spin to the result, "Settle" while the chips are collected, racked and paid;
+// "Table" before the player sits, "" without the table.
 std::string RoulettePhase()
 {
     const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
     if (!table)
         return "";
     const Roulette::TableSeat* own = table->SeatAt(0);
-    return own && !own->isEmpty ? "Seated" : "Table";
+    if (!own || own->isEmpty)
+        return "Table";
+    if (table->phase == 3 || table->phase == 4)
+        return "Spin";
+    if (table->phase >= 7 && table->phase <= 9)
+        return "Settle";
+    return "Seated";
 }
 
-// A frame before the capture: the room's two players seated (their stands holding chips), the
-// four other seats empty, the rack's five columns full.
+// The area's centre in the window's points.
+std::optional<uikit::Point> RouletteAreaPoint(int32_t area)
+{
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    KolviEngine::Transform* place = table ? table->BetArea(area) : nullptr;
+    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
+    if (!place || !camera)
+        return std::nullopt;
+    const KolviEngine::Vector3 at = camera->WorldToScreenPoint(place->get_position());
+    const double height = uikit::Screen::Main().Bounds().size.height;
+    const double scale = uikit::Screen::Main().Scale();
+    return uikit::Point{at.x / scale, height - at.y / scale};
+}
+
+// Half a second into betting, then a second in: one tap on each area with the armed chip.
+std::string RouletteBets(TouchDriver& fingers, int64_t)
+{
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    if (!table || !table->IsBetting())
+        return "";
+    const int64_t frame = std::lround(Roulette::BettingState::Instance().elapsed * 60);
+    for (size_t i = 0; i < std::size(kRouletteTappedAreas); ++i)
+        if (frame == 30 * int64_t(i + 1))
+        {
+            const std::optional<uikit::Point> point = RouletteAreaPoint(kRouletteTappedAreas[i]);
+            if (!point)
+                return "no bet area " + std::to_string(kRouletteTappedAreas[i]) + " on the screen";
+            fingers.Tap(*point);
+        }
+    return "";
+}
+
+// A frame before each capture: seated, the room's two players (their stands holding chips), the
+// four other seats empty, the rack's five columns full; in the spin, the ball out and the three
+// bets on their areas; in the payout, the player's winnings paid in chips.
 std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t framesIn)
 {
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    if (phase == "Spin" && framesIn == kRouletteCaptures[1].framesIn - 1)
+    {
+        if (table->phase != 3 || !table->rotor.IsRunning())
+            return "no ball spins in phase " + std::to_string(table->phase);
+        for (const int32_t area : {kRouletteTappedAreas[0], kRouletteTappedAreas[1], kRouletteOtherArea})
+            if (table->areaAmounts[size_t(area)] != 10000)
+                return "area " + std::to_string(area) + " holds " + std::to_string(table->areaAmounts[size_t(area)]);
+        return "";
+    }
+    if (phase == "Settle" && framesIn == kRouletteCaptures[2].framesIn - 1)
+    {
+        if (table->phase != 9)
+            return "the payout has not begun: phase " + std::to_string(table->phase);
+        // 380000 in the demo's values: three of 100000 and eight of 10000.
+        if (Roulette::PayoutState::Instance().paidChips != 11)
+            return "the payout has " + std::to_string(Roulette::PayoutState::Instance().paidChips) + " chips";
+        return "";
+    }
     if (phase != "Seated" || framesIn != kRouletteCaptures[0].framesIn - 1)
         return "";
-    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
     std::string seated;
     for (int32_t view = 0; view < Roulette::RouletteTable::kSeatSlots; ++view)
     {
@@ -773,7 +842,7 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
 }
 
 // The roulette table sits at table 0 of six chairs, beside the demo's other player (chair 1).
-const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Seated", &NoSlotBets, &CheckRouletteTable,
+const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Seated", &RouletteBets, &CheckRouletteTable,
                               kRouletteCaptures, 6};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
@@ -981,7 +1050,7 @@ TEST(KolviPlayerTableDeathTest, TheBankerTablesBettingRevealAndSettlementFramesM
     ExpectTableFramesMatchGoldens(kBankerGame, "player-table-banker");
 }
 
-TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleFrameMatchesItsGolden)
+TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleSpinAndPayoutFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kRouletteGame, "player-table-roulette");
 }

@@ -48,6 +48,8 @@ namespace GamesContent
 namespace BankerWriting
 {
 using namespace UiContent;
+// Named here: sibling writers of the same unit keep a placement step of their own.
+using UiContent::Posed;
 using BankerAreas::CardTable;
 
 constexpr uint32_t kSolidColorClear = 2;
@@ -70,15 +72,6 @@ constexpr float kAreaX[4] = {-5.1f, -1.7f, 1.7f, 5.1f};
 constexpr float kAreaZ = -1.2f;
 constexpr float kBankerZ = 2.2f;
 constexpr float kCardStep = 0.55f;
-
-std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1))
-{
-    return [=](Kolvi::GameObject& object) {
-        object.QueryTransform()->SetLocalPosition(position);
-        object.QueryTransform()->SetLocalEulerAngles(euler);
-        object.QueryTransform()->SetLocalScale(scale);
-    };
-}
 
 // The card: its holder at the root, the model, and under it the mesh the peel builds and bends,
 // turned over so its face (the grid's underside) looks up while the card lies unturned.
