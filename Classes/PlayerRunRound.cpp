@@ -177,6 +177,7 @@ bool RoundReplayRun::Frame(uikit::Window& window, int64_t frame, const DrawnRoun
         }
         m_Origin = frame;
         GetProcessRandom().SetSeed(m_Read.recording.seed);
+        AlignFixedStepClockToFrameClock();
     }
     const int64_t at = RoundFrameIndex(*m_Origin, frame);
     if (!drawn.rgba.empty())
@@ -250,6 +251,8 @@ void RoundRecorder::Frame(int64_t frame, const DrawnRoundFrame& drawn)
             return;
         m_Origin = frame;
         GetProcessRandom().SetSeed(m_Recording.seed);
+        // The frames the table took to load set the two clocks' phase: the round starts it afresh.
+        AlignFixedStepClockToFrameClock();
         const sr::Ref<GameCore::IRoomInfo> room = m_Connection->GetRoomInfo();
         m_Recording.gameId = room ? room->get_GameId() : 0;
         const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();

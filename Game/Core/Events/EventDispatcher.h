@@ -62,6 +62,7 @@ public:
 
     // A frame's delivery stops once it has taken this long; what it leaves waits for the next
     // frame, oldest first. A busy table posts more events a second than a device draws frames.
+    // Not while the engine's frame clock runs on a fixed step (SetFixedFrameStep).
     static constexpr std::chrono::microseconds kFrameDeliveryBudget{4000};
 
     // The per-frame delivery: in posting order, every event queued when it began (not those
