@@ -204,16 +204,6 @@ private:
     std::string m_LastOwn;
 };
 
-// The table's game requests as the server read them, in order: sub id and payload's hex.
-struct GameRequest
-{
-    int32_t sub;
-    std::string payloadHex;
-    bool operator==(const GameRequest&) const = default;
-};
-
-void PrintTo(const GameRequest& request, std::ostream* out) { *out << request.sub << ":" << request.payloadHex; }
-
 // A bet as the table lays it: two zero bytes, the chair, the area and the chip as int32, the rest
 // zero (135 bytes).
 std::string BetHex(uint8_t chair, const RoadBet& bet)
@@ -253,10 +243,7 @@ TEST(KolviPlayerBankerRoadDeathTest, TheGuestSeatedAtTheBankerTableBetsByTapping
     ASSERT_EQ(sits.size(), 1u);
     EXPECT_EQ(sits.front().payloadHex, "0000" + HexText("", 61));
     // The table's game requests: the two bets, byte for byte.
-    std::vector<GameRequest> requests;
-    for (const GamePlatform::PeerProcess::Header& header : headers)
-        if (header.listener == "room" && header.fields[1] == GameHall::IGameConnection::kGameMainId)
-            requests.push_back({header.fields[2], header.payloadHex});
+    const std::vector<GameRequest> requests = GameRequestsAtTheRoom(headers);
     const std::vector<GameRequest> expected = {
         {BankerAreas::GameController::kBetSubId, BetHex(uint8_t(kOwnChair), kBets[0])},
         {BankerAreas::GameController::kBetSubId, BetHex(uint8_t(kOwnChair), kBets[1])},

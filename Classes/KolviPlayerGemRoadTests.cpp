@@ -35,24 +35,11 @@ constexpr int32_t kGameId = GamesContent::kGemGameId;
 constexpr int32_t kOwnTable = 0;
 constexpr int32_t kOwnChair = 0;
 
-class GemRoad final : public LobbyToTableRoad
+class GemRoad final : public PhasedTableRoad
 {
 public:
-    GemRoad() : LobbyToTableRoad(kGameId, kOwnTable, kOwnChair) {}
+    GemRoad() : PhasedTableRoad(kGameId, kOwnTable, kOwnChair, &gemtabletest::GemPhase, "gem") {}
 
-    // The table's phase by frames, as its taps count them.
-    void Frame(uint64_t frame) override
-    {
-        const std::string phase = gemtabletest::GemPhase();
-        if (phase != m_Phase)
-        {
-            m_Phase = phase;
-            m_PhaseStart = frame;
-            if (!phase.empty())
-                std::fprintf(stderr, "gem: %s\n", phase.c_str());
-        }
-        LobbyToTableRoad::Frame(frame);
-    }
 
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
@@ -102,20 +89,8 @@ private:
         return true;
     }
 
-    std::string m_Phase;
-    uint64_t m_PhaseStart = 0;
     gemtabletest::GemTaps m_Taps;
 };
-
-// The table's requests as the server read them, in order: sub id and payload's hex.
-struct GemRequest
-{
-    int32_t sub;
-    std::string payloadHex;
-    bool operator==(const GemRequest&) const = default;
-};
-
-void PrintTo(const GemRequest& request, std::ostream* out) { *out << request.sub << ":" << request.payloadHex; }
 
 TEST(KolviPlayerGemRoadDeathTest, TheGuestSeatedAtTheGemTablePlaysByAutoPlayAndDropsTheBonusBallToThePayout)
 {
@@ -139,15 +114,12 @@ TEST(KolviPlayerGemRoadDeathTest, TheGuestSeatedAtTheGemTablePlaysByAutoPlayAndD
         "payout: amount 500, total 100280\n(.|\n)*"
         "road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
-    std::vector<GemRequest> requests;
-    for (const GamePlatform::PeerProcess::Header& header : headers)
-        if (header.listener == "room" && header.fields[1] == GameHall::IGameConnection::kGameMainId)
-            requests.push_back({header.fields[2], header.payloadHex});
+    const std::vector<GameRequest> requests = GameRequestsAtTheRoom(headers);
     using Controller = GemBoard::GameController;
     // Auto-play on; the play of five lines at 50; the deal's, the clear's and the refill's
     // acknowledgements, each after its step; the bonus's start (flag 1, no path, no prize) and
     // the drop's end; byte for byte as the table's records lay them ("-": no payload).
-    const std::vector<GemRequest> expected = {
+    const std::vector<GameRequest> expected = {
         {Controller::kAutoPlaySubId, "01"},
         {Controller::kPlaySubId, "01010532000000"},
         {Controller::kAnimationDoneSubId, "-"},

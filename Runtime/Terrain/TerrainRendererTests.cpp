@@ -253,9 +253,13 @@ TEST_F(TerrainRendererTest, OverAFlythroughEveryCellIsDrawnOnceAndNeighboursDiff
                 ASSERT_LE(here, chosen[x / kCells][z][x % kCells]) << "the rule only splits";
                 forced = forced || here != chosen[x / kCells][z][x % kCells];
                 if (x + 1 < 2 * kCells)
+                {
                     EXPECT_LE(std::abs(here - level(x + 1, z)), 1) << frame << ": " << x << ", " << z;
+                }
                 if (z + 1 < kCells)
+                {
                     EXPECT_LE(std::abs(here - level(x, z + 1)), 1) << frame << ": " << x << ", " << z;
+                }
             }
         forcedFrames += forced;
         // Every drawn node carries its splat bit as of this frame.
