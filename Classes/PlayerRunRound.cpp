@@ -11,6 +11,7 @@
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Data/UserList.h"
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
@@ -57,6 +58,8 @@ void FixRoundClockAndGenerator(uint32_t seed)
     // Coroutines' waits and delayed calls go by the engine's frame clock: it steps as the
     // scripts' does.
     SetFixedFrameStep(kRoundFrameSeconds);
+    // Nor do the event bus's deliveries go by real time.
+    GameCore::EventDispatcher::SetFrameDeliveryBudgeted(false);
     GetProcessRandom().SetSeed(seed);
 }
 

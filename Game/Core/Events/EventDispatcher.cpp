@@ -11,7 +11,6 @@
 #include "Game/Hall/Services/HallRules.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
-#include "Runtime/Player/Time/FrameStep.h"
 
 namespace GameCore
 {
@@ -214,9 +213,7 @@ sr::Ref<GameEvent> EventDispatcher::TakeOldest()
 void EventDispatcher::Update()
 {
     const auto start = std::chrono::steady_clock::now();
-    // Frames on a fixed step (a recorded round's) are not real time: a budget of real time would
-    // let the machine's load pick the frame an event is heard on.
-    const bool budgeted = GetFixedFrameStep() <= 0;
+    const bool budgeted = s_FrameDeliveryBudgeted.load();
     const uint64_t clears = m_QueueClears;
     for (int32_t left = QueuedCount(); left > 0 && clears == m_QueueClears; --left)
     {
