@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Game/Core/Data/UserList.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Protocol/ServerClient.h"
+#include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
@@ -357,6 +359,38 @@ private:
     std::optional<float> m_PacedSince;
 };
 
+// A table's road whose stages follow the table's phase by frames (a tap's delay counts from the
+// frame its phase began); each new phase is logged under the label.
+class PhasedTableRoad : public LobbyToTableRoad
+{
+public:
+    void Frame(uint64_t frame) override
+    {
+        const std::string phase = m_TablePhase();
+        if (phase != m_Phase)
+        {
+            m_Phase = phase;
+            m_PhaseStart = frame;
+            if (!phase.empty())
+                std::fprintf(stderr, "%s: %s\n", m_Label, phase.c_str());
+        }
+        LobbyToTableRoad::Frame(frame);
+    }
+
+protected:
+    PhasedTableRoad(int32_t gameId, int32_t table, int32_t chair, std::string (*tablePhase)(), const char* label)
+        : LobbyToTableRoad(gameId, table, chair), m_TablePhase(tablePhase), m_Label(label)
+    {
+    }
+
+    std::string m_Phase;
+    uint64_t m_PhaseStart = 0;
+
+private:
+    std::string (*const m_TablePhase)();
+    const char* const m_Label;
+};
+
 // The bytes of an ASCII text as the hall's game log writes it (UTF-16, little end first).
 inline std::string Utf16Le(std::string_view text)
 {
@@ -410,6 +444,29 @@ inline int RunRoad(FingerRoad& road, int32_t entryPort, const std::string& conte
         std::fprintf(stderr, "log: [%s] %s\n", lines[i].tag.c_str(), lines[i].text.c_str());
     std::fprintf(stderr, "road: %s\n", road.failure.empty() ? "done" : road.failure.c_str());
     return road.failure.empty() ? 0 : 4;
+}
+
+// A table's game request as the room server read it: its sub id and its payload's hex ("-": none).
+struct GameRequest
+{
+    int32_t sub;
+    std::string payloadHex;
+    bool operator==(const GameRequest&) const = default;
+};
+
+inline void PrintTo(const GameRequest& request, std::ostream* out)
+{
+    *out << request.sub << ":" << request.payloadHex;
+}
+
+// The game requests the room server read, in order.
+inline std::vector<GameRequest> GameRequestsAtTheRoom(const std::vector<GamePlatform::PeerProcess::Header>& headers)
+{
+    std::vector<GameRequest> requests;
+    for (const GamePlatform::PeerProcess::Header& header : headers)
+        if (header.listener == "room" && header.fields[1] == GameHall::IGameConnection::kGameMainId)
+            requests.push_back({header.fields[2], header.payloadHex});
+    return requests;
 }
 
 inline std::vector<GamePlatform::PeerProcess::Header> Received(const std::vector<GamePlatform::PeerProcess::Header>& headers,

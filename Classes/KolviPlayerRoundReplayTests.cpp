@@ -20,41 +20,35 @@
 
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
-#include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/SlotTableTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
+#include "Classes/TableRoundTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Data/HallRecords.h"
 #include "Game/Core/Data/RoomList.h"
-#include "Game/Core/Data/UserData.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/AnimalWheel/AnimalWheelRecords.h"
 #include "Game/Games/AnimalWheel/GameController.h"
 #include "Game/Games/SlotMachine/SlotRecords.h"
 #include "Game/Games/Testing/RoundRecording.h"
-#include "Game/Hall/Protocol/HallNetwork.h"
-#include "Game/Hall/Protocol/RoomClient.h"
-#include "Game/Hall/Services/GameSession.h"
-#include "Game/Platform/TestSupport/DemoPace.h"
-#include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
-#include "Host/EAGL/EAGLLayer.h"
 #include "Host/TouchDriver/TouchDriver.h"
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/RunLoop.h"
-#include "Host/UIKit/Screen.h"
 #include "Runtime/Files/ApplicationFolders.h"
-#include "ScriptAPI/Application.h"
 
 namespace
 {
 namespace fs = std::filesystem;
+using tableround::LiveTableRecording;
+using tableround::RecordCheckedTableRound;
+using tableround::RoundTable;
 
 class KolviPlayerRoundReplayTest : public ::testing::Test
 {
@@ -153,22 +147,10 @@ constexpr int64_t kBaccaratRoundFrames = 60 * 40;
 constexpr int32_t kWheelChair = 0;
 constexpr int32_t kBaccaratChair = 0;
 
-// A table the rounds are recorded at.
-struct RoundTable
-{
-    int32_t gameId;
-    int32_t chair;
-    int64_t frames;
-    // What the hall's login would do for the seated guest before the table's first scene, if any.
-    void (*beforeEntry)();
-    // What the player presses on a frame of the round, through the recorder (`finder` finds the
-    // widgets): "" or what could not be pressed. None for a round that is only watched.
-    std::string (*press)(RoundRecorder& recorder, const TouchDriver& finder) = nullptr;
-    // The demo table the guest sits at.
-    int32_t table = 0;
-};
-constexpr RoundTable kWheelTable{GamesContent::kWheelGameId, kWheelChair, kWheelRoundFrames, nullptr};
-constexpr RoundTable kBaccaratTable{GamesContent::kBaccaratGameId, kBaccaratChair, kBaccaratRoundFrames, &NameTheGuest};
+constexpr RoundTable kWheelTable{GamesContent::kWheelGameId, kWheelChair, kWheelRoundFrames,
+                                 &WriteTableBundle<GamesContent::kWheelGameId>};
+constexpr RoundTable kBaccaratTable{GamesContent::kBaccaratGameId, kBaccaratChair, kBaccaratRoundFrames,
+                                    &WriteTableBundle<GamesContent::kBaccaratGameId>, &NameTheGuest};
 
 // The slot machine's taps through its demo round, as its goldens' run taps them, pressed through
 // the recorder: the replay's gestures press them again.
@@ -200,126 +182,8 @@ constexpr int32_t kSlotChair = 0;
 // The machine's answer to a spin.
 constexpr int32_t kSlotSpinResultSubId = 62;
 // The machine sits at table 1, alone.
-constexpr RoundTable kSlotTable{GamesContent::kSlotGameId, kSlotChair, kSlotRoundFrames, nullptr, &PressSlotControls, 1};
-
-std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
-
-// A visit to the demo's room of the table in this process, as the hall makes it: the user logs in
-// to the room, sits down at the table's chair and the table's entry scene is loaded with the room
-// client as the game's connection; the player's recorder notes the round from the seat on.
-class LiveTableRound
-{
-public:
-    LiveTableRound(const RoundTable& table, int32_t roomPort, const std::string& recording)
-        : m_Table(table), m_Port(roomPort), m_Recorder(recording, 720, 405, 1, std::nullopt)
-    {
-    }
-
-    void Frame(int64_t frame)
-    {
-        if (frame == 1)
-        {
-            FixRoundClockAndGenerator(kRoundSeed);
-            Connect();
-        }
-        if (frame > m_Table.frames + 60 * 60)
-            return Fail("the round was not recorded within a minute of frames");
-        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
-        if (room->get_IsLoggedIn())
-            GamePlatform::SendDemoPace(*room, frame);
-        if (room->get_IsLoggedIn() && !m_SatDown)
-        {
-            m_SatDown = true;
-            room->SitDown(uint8_t(m_Table.table), uint8_t(m_Table.chair));
-        }
-        const bool seated = GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == m_Table.chair;
-        const sr::Ref<GameCore::LoadedBundleEntry> art =
-            GameCore::BundleLoader::get_Instance().GetLoadedBundle(TableBundleName(m_Table.gameId));
-        if (seated && art && art->Bundle && !m_Entered)
-        {
-            m_Entered = true;
-            if (m_Table.beforeEntry)
-                m_Table.beforeEntry();
-            GameHall::GameSession::get_Instance()->set_Connection(room);
-        }
-        const EAGLPresentedImage image = PresentedImage();
-        // The recorder first: what the room hands over after it is the next frame's.
-        m_Recorder.Frame(frame, {image.width, image.height, image.rgba});
-        uikit::Window* window = static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
-        if (m_Table.press && m_Loaded && window)
-        {
-            if (!m_Finder)
-                m_Finder.emplace(*window);
-            if (const std::string error = m_Table.press(m_Recorder, *m_Finder); !error.empty())
-                return Fail(error);
-        }
-        if (m_Entered && !m_Loaded && GameHall::GameSession::get_Instance()->get_Connection() != room)
-        {
-            m_Loaded = true;
-            m_EnteredAt = frame;
-            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(m_Table.gameId))));
-        }
-        GameHall::PumpHallClients();
-        // The presses after the room's messages, as a replay runs its gestures after its messages.
-        if (m_Table.press && window)
-            m_Recorder.StepPresses(*window);
-        if (m_Loaded && frame - m_EnteredAt >= m_Table.frames)
-            uikit::RunLoop::Main().Stop();
-    }
-
-    std::string Finish() { return failure.empty() ? m_Recorder.Finish() : failure; }
-
-    std::string failure;
-
-private:
-    void Fail(const std::string& what)
-    {
-        if (failure.empty())
-            failure = what;
-        uikit::RunLoop::Main().Stop();
-    }
-
-    static EAGLPresentedImage PresentedImage()
-    {
-        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-        return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
-    }
-
-    void Connect()
-    {
-        if (const std::string error = ConnectToDemoRoom(m_Table.gameId, m_Port); !error.empty())
-            Fail(error);
-    }
-
-    RoundTable m_Table;
-    int32_t m_Port;
-    RoundRecorder m_Recorder;
-    // Finds the widgets a table's presses tap.
-    std::optional<TouchDriver> m_Finder;
-    bool m_SatDown = false, m_Entered = false, m_Loaded = false;
-    int64_t m_EnteredAt = 0;
-};
-
-// Records the table's round live into `recording`, the game's bundles stored in the sandbox: 0 when
-// it was written.
-int RecordTableRound(const RoundTable& table, const std::string& bundle, const std::string& sandbox,
-                     const std::string& recording, int32_t roomPort)
-{
-    SetSandboxRoot(sandbox);
-    uikit::Screen::SetMain({720, 405}, 1);
-    LiveTableRound round(table, roomPort, recording);
-    int64_t drawn = 0;
-    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
-        if (report.drawn)
-            round.Frame(++drawn);
-    });
-    if (!RunBundleInProcess(bundle))
-        return 3;
-    SetDisplayLinkFrameObserver(nullptr);
-    const std::string error = round.Finish();
-    std::fprintf(stderr, "live round: %s\n", error.empty() ? "recorded" : error.c_str());
-    return error.empty() ? 0 : 4;
-}
+constexpr RoundTable kSlotTable{GamesContent::kSlotGameId, kSlotChair, kSlotRoundFrames,
+                                &WriteTableBundle<GamesContent::kSlotGameId>, nullptr, &PressSlotControls, 1};
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
@@ -331,7 +195,7 @@ int StoreTableBundles(int32_t gameId, const std::string& bundle, const std::stri
         if (!report.drawn)
             return;
         error.clear();
-        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), TableBundleName(gameId)})
+        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), tableround::TableBundleName(gameId)})
             if (error.empty())
                 error = StoreDownloadedBundle(name);
         uikit::RunLoop::Main().Stop();
@@ -413,25 +277,14 @@ std::optional<int64_t> DifferingFrame(const std::string& output)
 
 TEST_F(KolviPlayerRoundReplayTest, TheWheelsRoundRecordedLiveReplaysToItsChecksEveryTimeAndRecordsAgainToThem)
 {
-    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
-    ASSERT_NE(demo.Port("room"), 0);
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kWheelGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    const std::string live = (m_Folder / "live.round").string();
-    EXPECT_EXIT(std::_Exit(RecordTableRound(kWheelTable, bundle, sandbox, live, demo.Port("room"))), testing::ExitedWithCode(0),
-                "live round: recorded");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(live);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_EQ(recorded.recording.gameId, GamesContent::kWheelGameId);
-    EXPECT_EQ(recorded.recording.chair, kWheelChair);
-    ASSERT_GT(recorded.recording.checks.size(), size_t(kWheelRoundFrames / kRoundCheckEvery / 2));
-    EXPECT_TRUE(std::ranges::any_of(recorded.recording.messages, [](const GameTables::RoundRecording::Message& message) {
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kWheelTable, m_Folder, live));
+    EXPECT_TRUE(std::ranges::any_of(live.recording.messages, [](const GameTables::RoundRecording::Message& message) {
         return message.sub == AnimalWheel::GameController::kRoundResultSubId;
     })) << "the round's result was recorded";
 
-    ExpectReplaysToItsChecks(bundle, sandbox, live, recorded.recording.checks.size(), 2);
-    ExpectRecordsAgainToTheSame(bundle, sandbox, live, recorded.recording, (m_Folder / "again.round").string());
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
 }
 
 // The wheel's checked-in round (taken live as above) replays to its checks; a copy whose result
@@ -468,32 +321,21 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsCheckedInRoundReplaysAndAnotherResul
 // to the same users, messages and checks.
 TEST_F(KolviPlayerRoundReplayTest, TheBaccaratRoundRecordedLiveWithItsUsersReplaysToItsChecksEveryTime)
 {
-    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
-    ASSERT_NE(demo.Port("room"), 0);
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kBaccaratGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    const std::string live = (m_Folder / "live.round").string();
-    EXPECT_EXIT(std::_Exit(RecordTableRound(kBaccaratTable, bundle, sandbox, live, demo.Port("room"))),
-                testing::ExitedWithCode(0), "live round: recorded");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(live);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_EQ(recorded.recording.gameId, GamesContent::kBaccaratGameId);
-    EXPECT_EQ(recorded.recording.chair, kBaccaratChair);
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kBaccaratTable, m_Folder, live));
     const auto firstUser = [&](int32_t chair) {
-        return std::ranges::find_if(recorded.recording.users, [chair](const GameTables::RoundRecording::User& user) {
+        return std::ranges::find_if(live.recording.users, [chair](const GameTables::RoundRecording::User& user) {
             return user.frame == 0 && !user.gone && user.chair == chair;
         });
     };
     const auto guest = firstUser(kBaccaratChair);
-    ASSERT_NE(guest, recorded.recording.users.end()) << "the guest was at the table when the game entered";
+    ASSERT_NE(guest, live.recording.users.end()) << "the guest was at the table when the game entered";
     EXPECT_EQ(guest->userId, kDemoGuestUserId);
     EXPECT_EQ(guest->name, "Guest");
-    EXPECT_NE(firstUser(1), recorded.recording.users.end()) << "the demo's other player sits at chair 1";
-    ASSERT_GT(recorded.recording.checks.size(), size_t(kBaccaratRoundFrames / kRoundCheckEvery / 2));
+    EXPECT_NE(firstUser(1), live.recording.users.end()) << "the demo's other player sits at chair 1";
 
-    ExpectReplaysToItsChecks(bundle, sandbox, live, recorded.recording.checks.size(), 2);
-    ExpectRecordsAgainToTheSame(bundle, sandbox, live, recorded.recording, (m_Folder / "again.round").string());
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
 }
 
 // The slot machine's round recorded live, its controls pressed through the recorder as the round
@@ -502,40 +344,27 @@ TEST_F(KolviPlayerRoundReplayTest, TheBaccaratRoundRecordedLiveWithItsUsersRepla
 // the same users, messages and gestures (the gestures pressed the same controls: the machine was
 // answered the same), and that recording replays to its checks twice. (Two live runs of the
 // machine do not always draw the same frames: a replay's are compared with a replay's.)
-// Off until the slot machine's replays draw the same frames every run: under load a replay now
-// and then differs at the collect's meter steps (frames 915 or 930 of its round).
-TEST_F(KolviPlayerRoundReplayTest, DISABLED_TheSlotMachinesRoundRecordedLiveWithItsPressesRecordsAgainAndReplaysToItsChecks)
+TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesRoundRecordedLiveWithItsPressesRecordsAgainAndReplaysToItsChecks)
 {
-    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
-    ASSERT_NE(demo.Port("room"), 0);
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kSlotGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    const std::string live = (m_Folder / "live.round").string();
-    EXPECT_EXIT(std::_Exit(RecordTableRound(kSlotTable, bundle, sandbox, live, demo.Port("room"))), testing::ExitedWithCode(0),
-                "live round: recorded");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(live);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_EQ(recorded.recording.gameId, GamesContent::kSlotGameId);
-    EXPECT_EQ(recorded.recording.chair, kSlotChair);
-    EXPECT_EQ(recorded.recording.gestures.size(), std::size(slottabletest::kSlotTaps)) << "every control of the round was pressed";
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kSlotTable, m_Folder, live));
+    EXPECT_EQ(live.recording.gestures.size(), std::size(slottabletest::kSlotTaps)) << "every control of the round was pressed";
     const auto answered = [&](int32_t sub) {
-        return std::ranges::count_if(recorded.recording.messages,
+        return std::ranges::count_if(live.recording.messages,
                                      [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
     };
     EXPECT_EQ(answered(kSlotSpinResultSubId), 3) << "three spins were answered";
-    ASSERT_GT(recorded.recording.checks.size(), size_t(kSlotRoundFrames / kRoundCheckEvery / 2));
 
     const std::string again = (m_Folder / "again.round").string();
-    const ReplayRun rerecord = ReplayInPlayer(bundle, sandbox, live, {"-record-round", again});
+    const ReplayRun rerecord = ReplayInPlayer(live.bundle, live.sandbox, live.path, {"-record-round", again});
     EXPECT_EQ(rerecord.status, 0) << rerecord.output;
     const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
     ASSERT_EQ(reread.error, "");
-    EXPECT_EQ(reread.recording.users, recorded.recording.users);
-    EXPECT_EQ(reread.recording.messages, recorded.recording.messages);
-    EXPECT_EQ(reread.recording.gestures, recorded.recording.gestures);
-    EXPECT_EQ(reread.recording.checks.size(), recorded.recording.checks.size());
-    ExpectReplaysToItsChecks(bundle, sandbox, again, reread.recording.checks.size(), 2);
+    EXPECT_EQ(reread.recording.users, live.recording.users);
+    EXPECT_EQ(reread.recording.messages, live.recording.messages);
+    EXPECT_EQ(reread.recording.gestures, live.recording.gestures);
+    EXPECT_EQ(reread.recording.checks.size(), live.recording.checks.size());
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, again, reread.recording.checks.size(), 2);
 }
 
 // The baccarat table's checked-in round (taken live as above) replays to its checks, twice.
@@ -555,9 +384,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheBaccaratCheckedInRoundReplaysToItsChecksTw
 
 // The slot machine's checked-in round (taken live as above, its presses among its gestures)
 // replays to its checks, twice.
-// Off until the slot machine's replays draw the same frames every run: under load a replay now
-// and then differs at the collect's meter steps (frames 915 or 930 of its round).
-TEST_F(KolviPlayerRoundReplayTest, DISABLED_TheSlotMachinesCheckedInRoundReplaysToItsChecksTwice)
+TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesCheckedInRoundReplaysToItsChecksTwice)
 {
     const std::string bundle = (m_Folder / "Bundle").string();
     ASSERT_EQ(WriteTableBundle<GamesContent::kSlotGameId>(bundle), "");
@@ -647,9 +474,7 @@ int64_t BadStopLamp(GameTables::RoundRecording& recording)
     return bonus.front()->frame;
 }
 
-// Off until the slot machine's replays draw the same frames every run: under load a replay now
-// and then differs at the collect's meter steps (frames 915 or 930 of its round).
-TEST_F(KolviPlayerRoundReplayTest, DISABLED_TheSlotMachinesBadServerValuesChangeNothingBeforeThemAndTheMachinePlaysOn)
+TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesBadServerValuesChangeNothingBeforeThemAndTheMachinePlaysOn)
 {
     const std::string bundle = (m_Folder / "Bundle").string();
     ASSERT_EQ(WriteTableBundle<GamesContent::kSlotGameId>(bundle), "");

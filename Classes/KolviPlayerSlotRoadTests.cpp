@@ -43,24 +43,11 @@ constexpr int32_t kOwnChair = 0;
 // The bonus light's stop of the demo round.
 constexpr int32_t kBonusStopLamp = 12;
 
-class SlotRoad final : public LobbyToTableRoad
+class SlotRoad final : public PhasedTableRoad
 {
 public:
-    explicit SlotRoad(std::string notes) : LobbyToTableRoad(kGameId, kOwnTable, kOwnChair), m_NotesPath(std::move(notes)) {}
+    explicit SlotRoad(std::string notes) : PhasedTableRoad(kGameId, kOwnTable, kOwnChair, &slottabletest::SlotPhase, "machine"), m_NotesPath(std::move(notes)) {}
 
-    // The machine's phase by frames, as its taps count them.
-    void Frame(uint64_t frame) override
-    {
-        const std::string phase = slottabletest::SlotPhase();
-        if (phase != m_Phase)
-        {
-            m_Phase = phase;
-            m_PhaseStart = frame;
-            if (!phase.empty())
-                std::fprintf(stderr, "machine: %s\n", phase.c_str());
-        }
-        LobbyToTableRoad::Frame(frame);
-    }
 
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
@@ -122,20 +109,8 @@ private:
     }
 
     const std::string m_NotesPath;
-    std::string m_Phase;
-    uint64_t m_PhaseStart = 0;
     slottabletest::SlotTaps m_Taps;
 };
-
-// The machine's requests as the server read them, in order: sub id and payload's hex.
-struct SlotRequest
-{
-    int32_t sub;
-    std::string payloadHex;
-    bool operator==(const SlotRequest&) const = default;
-};
-
-void PrintTo(const SlotRequest& request, std::ostream* out) { *out << request.sub << ":" << request.payloadHex; }
 
 TEST(KolviPlayerSlotRoadDeathTest, TheGuestSeatedAtTheSlotMachinePlaysItsRoundByTheControlsAndSeesTheBonusStop)
 {
@@ -159,15 +134,12 @@ TEST(KolviPlayerSlotRoadDeathTest, TheGuestSeatedAtTheSlotMachinePlaysItsRoundBy
         "bonus: stopped on lamp 12\n(.|\n)*"
         "road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
-    std::vector<SlotRequest> requests;
-    for (const GamePlatform::PeerProcess::Header& header : headers)
-        if (header.listener == "room" && header.fields[1] == GameHall::IGameConnection::kGameMainId)
-            requests.push_back({header.fields[2], header.payloadHex});
+    const std::vector<GameRequest> requests = GameRequestsAtTheRoom(headers);
     using Controller = SlotMachine::GameController;
     const std::string spin = "01";
     // Credit in; one bet step; three spins; the bet panel's collect; the double-up, its first
     // guess and the collect of the doubled win; byte for byte as the machine's records lay them.
-    const std::vector<SlotRequest> expected = {
+    const std::vector<GameRequest> expected = {
         {Controller::kCreditSubId, "01"},
         {Controller::kBetSubId, "00010000000000000000"},
         {Controller::kSpinSubId, spin},
@@ -178,7 +150,7 @@ TEST(KolviPlayerSlotRoadDeathTest, TheGuestSeatedAtTheSlotMachinePlaysItsRoundBy
         {Controller::kDiceGuessSubId, "0100000000000000"},
     };
     ASSERT_GE(requests.size(), expected.size() + 1);
-    EXPECT_EQ(std::vector<SlotRequest>(requests.begin(), requests.begin() + std::ptrdiff_t(expected.size())), expected);
+    EXPECT_EQ(std::vector<GameRequest>(requests.begin(), requests.begin() + std::ptrdiff_t(expected.size())), expected);
     EXPECT_EQ(requests[expected.size()].sub, Controller::kCollectSubId);
     std::ifstream notes(notesPath);
     std::string word;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
@@ -73,12 +75,14 @@
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
 #include "Game/Games/SlotMachine/SlotAssets.h"
 #include "Game/Games/SlotMachine/SlotData.h"
+#include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
@@ -86,6 +90,7 @@
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/EAGL/EAGLLayer.h"
@@ -527,50 +532,94 @@ std::string BankerBets(TouchDriver& fingers, int64_t framesIn)
 const TableGame kBankerGame{GamesContent::kBankerGameId, 0, &NameTheGuest, &BankerPhase, "Phase21", &BankerBets, nullptr, kBankerCaptures, 4};
 
 // The gem table's board with the bet panel 85 frames into the deal (its rows spawned over their
-// columns), and 30 frames into the refill after the first column lost its three lowest gems (the
-// group's two and the marked cell), the group's score popup over the board.
+// columns), 30 frames into the refill after the first column lost its three lowest gems (the
+// group's two and the marked cell), the group's score popup over the board, and the bonus ball
+// 5 s into its drop (past its second peg, rolling towards the third).
 constexpr Capture kGemCaptures[] = {
     {"PlayerTableGemBoard", "Deal", 85},
     {"PlayerTableGemRefill", "Refill", 30},
+    {"PlayerTableGemBonus", "Drop", 300},
 };
 
-// The round as the board shows it: waiting for a play, dealing, clearing a group, refilling
-// after a clear, the pieces flying off at the stage's end, the bonus in the board's place.
-std::string GemPhase()
-{
-    static bool cleared = false; // the refill's busy board follows a clear; the deal's does not
-    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
-    if (!view || !view->grid)
-        return "";
-    if (view->bonusPanel && view->bonusPanel->get_gameObject()->get_activeInHierarchy())
-        return "Bonus";
-    const GemBoard::GemGrid& grid = *view->grid;
-    if (grid.flyingCount > 0)
-        return "FlyOff";
-    if (grid.pendingExplosions > 0)
-    {
-        cleared = true;
-        return "Clear";
-    }
-    if (grid.busy)
-        return cleared ? "Refill" : "Deal";
-    return "Waiting";
-}
+using gemtabletest::GemPhase;
 
-// The table has no play control of its own (auto-play repeats plays): the bet panel's five lines
-// at its stake are played once the server's table state gave the gold for them.
-std::string GemPlay(TouchDriver&, int64_t)
+// The gem table's taps are its phase actions.
+std::string NoGemBets(TouchDriver&, int64_t) { return ""; }
+
+// Auto-play's start once the table state gave the gold (the server's answer plays at once), the
+// bonus panel's start once the bonus stage stood half a second.
+std::string GemPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
 {
-    static bool played = false;
-    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
-    if (played || !view || !view->betPanel || view->gold < int64_t(view->betPanel->betCount) * view->betPanel->stake)
+    static gemtabletest::GemTaps taps;
+    KolviEngine::Transform* control = taps.Due(phase, framesIn);
+    if (!control)
         return "";
-    played = true;
-    view->Play();
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(control));
+    if (!centre)
+        return "no " + PathOf(control) + " on the screen";
+    std::fprintf(stderr, "gem tap: %s in %s\n", PathOf(control).c_str(), phase.c_str());
+    fingers.Tap(*centre);
     return "";
 }
 
-const TableGame kGemGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &GemPlay, nullptr, kGemCaptures};
+const TableGame kGemGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &NoGemBets, &GemPhaseAction, kGemCaptures};
+
+// The gem table against its altered round (Testing/bad_input_round.json): a board of stage type 9,
+// then a board with kinds 17 and 255 and a fill table with a 40, and a group of cells 36 and -1
+// cleared. Each bad value is one line; the board deals the rest and no piece stands for them.
+const GamePlatform::LogRecorder* g_GemLog = nullptr;
+
+size_t GemLinesWith(const std::string& text)
+{
+    size_t count = 0;
+    for (const GamePlatform::LogRecorder::Line& line : g_GemLog->Lines())
+        count += line.text.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+constexpr const char* kGemBadLines[] = {
+    "A board of stage type 9: not dealt",
+    "The board has kind 17 at row 0, column 0: left empty",
+    "The board has kind 255 at row 1, column 1: left empty",
+    "The fill table has kind 40 at row 0, column 2: left empty",
+    "No cell 36 to clear",
+    "No cell -1 to clear",
+};
+// Frames after the group's last bad cell before the board is read: its clear has ended.
+constexpr int64_t kGemBadSettleFrames = 180;
+
+std::string GemBadInputAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    static int64_t settled = -1;
+    if (const std::string error = GemPhaseAction(fingers, phase, framesIn); !error.empty())
+        return error;
+    if (settled < 0)
+    {
+        if (GemLinesWith(kGemBadLines[std::size(kGemBadLines) - 1]) > 0)
+            settled = 0;
+        return "";
+    }
+    if (++settled < kGemBadSettleFrames)
+        return "";
+    for (const char* text : kGemBadLines)
+        std::fprintf(stderr, "gem bad input: \"%s\" x%zu\n", text, GemLinesWith(text));
+    const sr::Ref<GemBoard::GemTableView> view = KolviEngine::Object::FindObjectOfType<GemBoard::GemTableView>();
+    std::string empty;
+    size_t pieces = 0;
+    for (size_t cell = 0; cell < GemBoard::kBoardCells; ++cell)
+    {
+        if (view->grid->cells[cell])
+            ++pieces;
+        else
+            empty += " " + std::to_string(cell);
+    }
+    std::fprintf(stderr, "gem bad input: %zu pieces, empty cells%s, board %s\n", pieces, empty.c_str(),
+                 view->grid->busy ? "busy" : "idle");
+    uikit::RunLoop::Main().Stop();
+    return "";
+}
+
+const TableGame kGemBadInputGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &NoGemBets, &GemBadInputAction, {}};
 
 // The landlord table against its demo round: the own 17 cards dealt, fanned and sorted high to
 // low when the own lead comes; the two fives raised by a tap each; and the pair played (the demo
@@ -686,30 +735,97 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
 const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, nullptr, &LandlordPhase, "Turn", &NoLandlordBets,
                               &LandlordPhaseAction, kLandlordCaptures, 3};
 
-// The roulette table before its round's states come: its first frames once the snapshot has
-// seated the player (seat 0) and the demo's other player (chair 1), two seconds in, when the
-// stands' chips have dropped and the rack is filled.
+// The roulette table against its demo round: its first frames once the snapshot has seated the
+// player (seat 0) and the demo's other player (chair 1), two seconds in, when the stands' chips
+// have dropped and the rack is filled; the spin of winning number 17 1.5 s in, the player's two
+// tapped bets and the other player's on the board; the payout 0.4 s in, the player's winnings
+// on their way from the rack to the stand.
 constexpr Capture kRouletteCaptures[] = {
     {"PlayerTableRouletteIdle", "Seated", 2 * 60},
+    {"PlayerTableRouletteSpin", "Spin", 90},
+    {"PlayerTableRoulettePayout", "Settle", 4 * 60 + 24},
 };
+// The areas the player taps once betting runs (number 17 and black), and the demo's other
+// player's (red).
+constexpr int32_t kRouletteTappedAreas[] = {17, Roulette::kAreaBlack};
+constexpr int32_t kRouletteOtherArea = Roulette::kAreaRed;
 
-// "Seated" once the table's own seat holds the player; "Table" before, "" without the table.
+// "Seated" once the table's own seat holds the player while no ball runs (idle and betting),
+// "Spin" from the spin to the result, "Settle" while the chips are collected, racked and paid;
+// "Table" before the player sits, "" without the table.
 std::string RoulettePhase()
 {
     const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
     if (!table)
         return "";
     const Roulette::TableSeat* own = table->SeatAt(0);
-    return own && !own->isEmpty ? "Seated" : "Table";
+    if (!own || own->isEmpty)
+        return "Table";
+    if (table->phase == 3 || table->phase == 4)
+        return "Spin";
+    if (table->phase >= 7 && table->phase <= 9)
+        return "Settle";
+    return "Seated";
 }
 
-// A frame before the capture: the room's two players seated (their stands holding chips), the
-// four other seats empty, the rack's five columns full.
+// The area's centre in the window's points.
+std::optional<uikit::Point> RouletteAreaPoint(int32_t area)
+{
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    KolviEngine::Transform* place = table ? table->BetArea(area) : nullptr;
+    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
+    if (!place || !camera)
+        return std::nullopt;
+    const KolviEngine::Vector3 at = camera->WorldToScreenPoint(place->get_position());
+    const double height = uikit::Screen::Main().Bounds().size.height;
+    const double scale = uikit::Screen::Main().Scale();
+    return uikit::Point{at.x / scale, height - at.y / scale};
+}
+
+// Half a second into betting, then a second in: one tap on each area with the armed chip.
+std::string RouletteBets(TouchDriver& fingers, int64_t)
+{
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    if (!table || !table->IsBetting())
+        return "";
+    const int64_t frame = std::lround(Roulette::BettingState::Instance().elapsed * 60);
+    for (size_t i = 0; i < std::size(kRouletteTappedAreas); ++i)
+        if (frame == 30 * int64_t(i + 1))
+        {
+            const std::optional<uikit::Point> point = RouletteAreaPoint(kRouletteTappedAreas[i]);
+            if (!point)
+                return "no bet area " + std::to_string(kRouletteTappedAreas[i]) + " on the screen";
+            fingers.Tap(*point);
+        }
+    return "";
+}
+
+// A frame before each capture: seated, the room's two players (their stands holding chips), the
+// four other seats empty, the rack's five columns full; in the spin, the ball out and the three
+// bets on their areas; in the payout, the player's winnings paid in chips.
 std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t framesIn)
 {
+    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+    if (phase == "Spin" && framesIn == kRouletteCaptures[1].framesIn - 1)
+    {
+        if (table->phase != 3 || !table->rotor.IsRunning())
+            return "no ball spins in phase " + std::to_string(table->phase);
+        for (const int32_t area : {kRouletteTappedAreas[0], kRouletteTappedAreas[1], kRouletteOtherArea})
+            if (table->areaAmounts[size_t(area)] != 10000)
+                return "area " + std::to_string(area) + " holds " + std::to_string(table->areaAmounts[size_t(area)]);
+        return "";
+    }
+    if (phase == "Settle" && framesIn == kRouletteCaptures[2].framesIn - 1)
+    {
+        if (table->phase != 9)
+            return "the payout has not begun: phase " + std::to_string(table->phase);
+        // 380000 in the demo's values: three of 100000 and eight of 10000.
+        if (Roulette::PayoutState::Instance().paidChips != 11)
+            return "the payout has " + std::to_string(Roulette::PayoutState::Instance().paidChips) + " chips";
+        return "";
+    }
     if (phase != "Seated" || framesIn != kRouletteCaptures[0].framesIn - 1)
         return "";
-    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
     std::string seated;
     for (int32_t view = 0; view < Roulette::RouletteTable::kSeatSlots; ++view)
     {
@@ -726,7 +842,7 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
 }
 
 // The roulette table sits at table 0 of six chairs, beside the demo's other player (chair 1).
-const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Seated", &NoSlotBets, &CheckRouletteTable,
+const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Seated", &RouletteBets, &CheckRouletteTable,
                               kRouletteCaptures, 6};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
@@ -934,7 +1050,7 @@ TEST(KolviPlayerTableDeathTest, TheBankerTablesBettingRevealAndSettlementFramesM
     ExpectTableFramesMatchGoldens(kBankerGame, "player-table-banker");
 }
 
-TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleFrameMatchesItsGolden)
+TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleSpinAndPayoutFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kRouletteGame, "player-table-roulette");
 }
@@ -954,9 +1070,38 @@ TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
 }
 
-TEST(KolviPlayerTableDeathTest, TheGemTablesDealtAndRefillFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheGemTablesDealtRefillAndBonusFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kGemGame, "player-table-gem");
+}
+
+TEST(KolviPlayerTableDeathTest, TheGemTableLogsEachBadValueOnceAndSpawnsNoPieceForIt)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(GamesContent::kGemGameId, KOLVI_GEM_BAD_INPUT_ROUND_PATH));
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder("player-table-gem-bad-input");
+    std::string expected;
+    for (const char* text : kGemBadLines)
+        expected += "gem bad input: \"" + std::string(text) + "\" x1\n(.|\n)*";
+    // The two cells of the bad kinds stay empty; the clear of a group without a valid cell
+    // explodes nothing and the board is idle again.
+    expected += "gem bad input: 34 pieces, empty cells 0 7, board idle\n(.|\n)*table run: done, 0 taken";
+    EXPECT_EXIT(
+        {
+            const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
+            g_GemLog = &log;
+            std::_Exit(RunTableInFolder(kGemBadInputGame, folder.Path(), demo.Port("room")));
+        },
+        testing::ExitedWithCode(0), expected);
+    // The deal and the clear were each acknowledged; the board of type 9 was not.
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = demo.Finish();
+    size_t acknowledged = 0;
+    for (const GamePlatform::PeerProcess::Header& header : headers)
+        acknowledged += header.listener == "room" && header.fields[1] == GameHall::IGameConnection::kGameMainId &&
+                                header.fields[2] == GemBoard::GameController::kAnimationDoneSubId
+                            ? 1
+                            : 0;
+    EXPECT_EQ(acknowledged, 2u);
 }
 
 TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedAndPlayedFramesMatchTheirGoldens)

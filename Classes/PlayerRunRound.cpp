@@ -11,6 +11,7 @@
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Data/UserList.h"
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
@@ -57,6 +58,8 @@ void FixRoundClockAndGenerator(uint32_t seed)
     // Coroutines' waits and delayed calls go by the engine's frame clock: it steps as the
     // scripts' does.
     SetFixedFrameStep(kRoundFrameSeconds);
+    // Nor do the event bus's deliveries go by real time.
+    GameCore::EventDispatcher::SetFrameDeliveryBudgeted(false);
     GetProcessRandom().SetSeed(seed);
 }
 
@@ -177,6 +180,7 @@ bool RoundReplayRun::Frame(uikit::Window& window, int64_t frame, const DrawnRoun
         }
         m_Origin = frame;
         GetProcessRandom().SetSeed(m_Read.recording.seed);
+        AlignFixedStepClockToFrameClock();
     }
     const int64_t at = RoundFrameIndex(*m_Origin, frame);
     if (!drawn.rgba.empty())
@@ -250,6 +254,8 @@ void RoundRecorder::Frame(int64_t frame, const DrawnRoundFrame& drawn)
             return;
         m_Origin = frame;
         GetProcessRandom().SetSeed(m_Recording.seed);
+        // The frames the table took to load set the two clocks' phase: the round starts it afresh.
+        AlignFixedStepClockToFrameClock();
         const sr::Ref<GameCore::IRoomInfo> room = m_Connection->GetRoomInfo();
         m_Recording.gameId = room ? room->get_GameId() : 0;
         const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();

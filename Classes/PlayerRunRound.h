@@ -12,8 +12,9 @@
 // A run may also press on its own (a live table's controls, tapped as the round goes): the
 // recorder notes each press as a gesture line and plays it through the touch script player a
 // replay plays the gestures with, so both hand the window the same touches on the same frame.
-// Both step the scripts' clock and the engine's frame clock 1/60 s a drawn frame and seed the
-// engine's generator, so a round draws the same frames each time. Given both, a replay is
+// Both step the scripts' clock and the engine's frame clock 1/60 s a drawn frame, restart the
+// fixed-step clock at the frame clock's time on the round's first frame (however many frames the
+// table took to load) and seed the engine's generator, so a round draws the same frames each time. Given both, a replay is
 // recorded again (the game's views changed: the new checks). Main thread only.
 #include <cstdint>
 #include <memory>

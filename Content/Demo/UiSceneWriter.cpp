@@ -324,6 +324,15 @@ std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool show
     };
 }
 
+std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler, Vector3f scale)
+{
+    return [=](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetLocalPosition(position);
+        object.QueryTransform()->SetLocalEulerAngles(euler);
+        object.QueryTransform()->SetLocalScale(scale);
+    };
+}
+
 void Stretch(Kolvi::GameObject& object)
 {
     auto& transform = static_cast<UI::RectTransform&>(*object.QueryTransform());

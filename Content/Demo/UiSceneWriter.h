@@ -16,6 +16,7 @@
 #include "Content/PlayerDataFolder.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -216,6 +217,8 @@ void PlaceCentred(Kolvi::GameObject& object, const CentredRect& rect);
 std::function<void(Kolvi::GameObject&)> Centred(CentredRect rect);
 // The same, shown only when told.
 std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown);
+// A 3D object's configure step: its local position, Euler angles and scale.
+std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1));
 // Over the whole parent.
 void Stretch(Kolvi::GameObject& object);
 // A middle-centred text of the file's font at the size, white unless told.

@@ -28,6 +28,8 @@
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "UI/Layout/LayoutElement.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -46,6 +48,8 @@ namespace GamesContent
 namespace BankerWriting
 {
 using namespace UiContent;
+// Named here: sibling writers of the same unit keep a placement step of their own.
+using UiContent::Posed;
 using BankerAreas::CardTable;
 
 constexpr uint32_t kSolidColorClear = 2;
@@ -68,15 +72,6 @@ constexpr float kAreaX[4] = {-5.1f, -1.7f, 1.7f, 5.1f};
 constexpr float kAreaZ = -1.2f;
 constexpr float kBankerZ = 2.2f;
 constexpr float kCardStep = 0.55f;
-
-std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1))
-{
-    return [=](Kolvi::GameObject& object) {
-        object.QueryTransform()->SetLocalPosition(position);
-        object.QueryTransform()->SetLocalEulerAngles(euler);
-        object.QueryTransform()->SetLocalScale(scale);
-    };
-}
 
 // The card: its holder at the root, the model, and under it the mesh the peel builds and bends,
 // turned over so its face (the grid's underside) looks up while the card lies unturned.
@@ -367,8 +362,21 @@ void AddBankerSeat(UiSceneWriter& writer, const std::string& root)
     const std::string anchor = writer.AddGameObject("QueueAnchor", root, kRect, {}, Centred({500, 200, 10, 10}));
     const std::string queue = writer.AddGameObject("Queue", anchor, kRect, {Behave<BankerAreas::BankerQueuePanel>(), Behave<BankerAreas::BankerQueueList>()},
                                                    Centred({0, BankerAreas::BankerQueuePanel::kOpenY, 260, 160}));
-    writer.AddGameObject("Content", queue, kRect, {}, Centred({0, 0, 260, 160}));
-    const std::string row = writer.AddGameObject("Row", queue, kRect, {}, CentredShown({0, 60, 250, 30}, false));
+    // The rows keep their place when copied; the content's layout lines them up in queue order.
+    writer.AddGameObject("Content", queue, kRect,
+                         {Behave<ui::VerticalLayoutGroup>([](ui::VerticalLayoutGroup& group, UiWriting&) {
+                             group.set_spacing(2);
+                             group.set_childForceExpandWidth(false);
+                             group.set_childForceExpandHeight(false);
+                             group.set_childAlignment(KolviEngine::TextAnchor::UpperCenter);
+                         })},
+                         Centred({0, 0, 260, 160}));
+    const std::string row = writer.AddGameObject("Row", queue, kRect,
+                                                 {Behave<ui::LayoutElement>([](ui::LayoutElement& element, UiWriting&) {
+                                                     element.set_preferredWidth(250);
+                                                     element.set_preferredHeight(30);
+                                                 })},
+                                                 CentredShown({0, 60, 250, 30}, false));
     AddText(writer, row, "Name", "", 18, {-60, 0, 130, 28});
     AddText(writer, row, "Gold", "", 18, {70, 0, 110, 28});
     const std::string hint = writer.AddGameObject("BankerListHint", root, kRect, {Behave<BankerAreas::BankerListHint>()}, Centred({500, 160, 10, 10}));
@@ -511,7 +519,7 @@ std::string AddBankerBundle(BundleDescription& bundle)
                        &BankerAreas::AreaWinMarks::Class(), &BankerAreas::HistoryGridView::Class(),
                        &BankerAreas::OwnInfoPanel::Class(), &BankerAreas::SettlementPanel::Class(), &ui::InputField::Class(),
                        &ui::Toggle::Class(), &BankerAreas::BankerInfoView::Class(), &BankerAreas::BankerApplyButtons::Class(),
-                       &BankerAreas::BankerQueuePanel::Class(), &BankerAreas::BankerQueueList::Class(),
+                       &BankerAreas::BankerQueuePanel::Class(), &BankerAreas::BankerQueueList::Class(), &ui::VerticalLayoutGroup::Class(), &ui::LayoutElement::Class(),
                        &BankerAreas::BankerListHint::Class(), &BankerAreas::BankPanel::Class(), &BankerAreas::RepeatBetsPanel::Class(),
                        &BankerAreas::RateTableView::Class(), &BankerAreas::PhaseView::Class(), &BankerAreas::PairCounterView::Class(),
                        &BankerAreas::SidePanelA::Class(), &BankerAreas::SidePanelB::Class(), &BankerAreas::TogglePanel::Class(),

@@ -9,6 +9,7 @@
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Games/GemBoard/GemAssets.h"
 #include "Game/Games/GemBoard/GemBetPanel.h"
+#include "Game/Games/GemBoard/GemBonus.h"
 #include "Game/Games/GemBoard/GemEffects.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemPiece.h"
@@ -146,9 +147,10 @@ void AddAutoPlay(UiSceneWriter& writer, const std::string& root)
                              UiWriting::StoreReference(shown, "stopControl", writing.BehaviourOf<ui::Button>(path + "/Stop"));
                          })},
                          Centred({520, -300, 360, 60}));
-    AddButton(writer, path, "Start", "Auto", {-110, 0, 120, 50});
-    AddButton(writer, path, "Companion", "Auto", {-110, 0, 120, 50});
-    AddButton(writer, path, "Stop", "Stop", {110, 0, 120, 50});
+    // Side by side: a companion over the start control would take its taps.
+    AddButton(writer, path, "Start", "Auto", {-120, 0, 110, 50});
+    AddButton(writer, path, "Companion", "x5", {0, 0, 110, 50});
+    AddButton(writer, path, "Stop", "Stop", {120, 0, 110, 50});
 }
 
 // The mark table over the board: its rows of marks, each shown for a 1 from the server.
@@ -207,6 +209,64 @@ void AddEffects(UiSceneWriter& writer, const std::string& root)
     writer.AddGameObject("Win", popup, kWidget, {TextOf("0", 28, ScriptColor(1, 0.85f, 0.3f))}, Centred({90, 0, 110, 44}));
 }
 
+// The bonus in the board's place, hidden until its stage: the path's five numbers along the top,
+// the triangle of pegs (level L's peg k is element L (L + 1) / 2 + k), the ball rolling over gem
+// pictures, the two figures and the start control under the pegs, and the payout panel over it all.
+void AddBonus(UiSceneWriter& writer, const std::string& root)
+{
+    using GemBoard::BonusPanel;
+    const std::string bonus = root + "/Bonus";
+    writer.AddGameObject("Bonus", root, kWidget,
+                         {ColouredImage(0.08f, 0.06f, 0.16f), Behave<BonusPanel>(nullptr, [bonus](BonusPanel& panel, UiWriting& writing) {
+                              for (size_t step = 0; step < GemBoard::kBonusPathSteps; ++step)
+                              {
+                                  const sr::Ref<sr::Object> text = writing.BehaviourOf<ui::Text>(bonus + "/Path" + std::to_string(step));
+                                  panel.pathTexts->Add(sr::Ref<ui::Text>(static_cast<ui::Text*>(text.Get())));
+                              }
+                              for (int32_t peg = 0; peg < BonusPanel::kPegCount; ++peg)
+                                  panel.pegs->Add(writing.TransformOf(bonus + "/Peg" + std::to_string(peg)));
+                              UiWriting::StoreReference(panel, "ball", writing.BehaviourOf<GemBoard::BonusBall>(bonus + "/Ball"));
+                              UiWriting::StoreReference(panel, "firstText", writing.BehaviourOf<ui::Text>(bonus + "/First"));
+                              UiWriting::StoreReference(panel, "secondText", writing.BehaviourOf<ui::Text>(bonus + "/Second"));
+                              UiWriting::StoreReference(panel, "startButton", writing.BehaviourOf<ui::Button>(bonus + "/Start"));
+                              UiWriting::StoreReference(panel, "payoutPanel", writing.BehaviourOf<GemBoard::PayoutPanel>(bonus + "/Payout"));
+                          })},
+                         CentredShown({-120, -60, kCellSize * float(GemBoard::kColumns), 700}, false));
+    for (size_t step = 0; step < GemBoard::kBonusPathSteps; ++step)
+        writer.AddGameObject("Path" + std::to_string(step), bonus, kWidget, {TextOf("0", 30, ScriptColor(1, 0.85f, 0.3f))},
+                             Centred({90.0f * (float(step) - 2.0f), 300, 80, 44}));
+    for (int32_t level = 0, peg = 0; level < int32_t(GemBoard::kBonusPathSteps); ++level)
+        for (int32_t k = 0; k <= level; ++k, ++peg)
+            writer.AddGameObject("Peg" + std::to_string(peg), bonus, kWidget, {ColouredImage(0.7f, 0.75f, 0.9f)},
+                                 Centred({110.0f * (float(k) - float(level) / 2.0f), 150.0f - 95.0f * float(level), 24, 24}));
+    writer.AddGameObject("Ball", bonus, kWidget,
+                         {SpriteImage(GemSprite(1)), Behave<GemBoard::BonusBall>(nullptr, [bonus](GemBoard::BonusBall& ball, UiWriting& writing) {
+                              UiWriting::StoreReference(ball, "animation", writing.BehaviourOf<GameCore::FrameAnimation>(bonus + "/Ball"));
+                          }),
+                          Behave<GameCore::FrameAnimation>(nullptr, [](GameCore::FrameAnimation& rolling, UiWriting& writing) {
+                              // Four pictures a turn; the ball sets the interval as it rolls.
+                              rolling.frames = sr::Array<sr::Ref<KolviEngine::Sprite>>::New(4);
+                              for (int32_t frame = 0; frame < 4; ++frame)
+                                  (*rolling.frames)[size_t(frame)] = writing.SpriteOf(GemSprite(frame + 1));
+                              rolling.interval = GemBoard::BonusBall::kSlowInterval;
+                          })},
+                         Centred({0, BonusPanel::kBallStartY, 56, 56}));
+    writer.AddGameObject("First", bonus, kWidget, {TextOf("0", 26)}, Centred({-180, -280, 200, 40}));
+    writer.AddGameObject("Second", bonus, kWidget, {TextOf("0", 26)}, Centred({180, -280, 200, 40}));
+    AddButton(writer, bonus, "Start", "Drop", {0, -320, 160, 44});
+    const std::string payout = bonus + "/Payout";
+    writer.AddGameObject("Payout", bonus, kWidget,
+                         {ColouredImage(0.05f, 0.04f, 0.1f), Behave<GemBoard::PayoutPanel>(nullptr, [payout](GemBoard::PayoutPanel& shown, UiWriting& writing) {
+                              UiWriting::StoreReference(shown, "totalText", writing.BehaviourOf<ui::Text>(payout + "/Total"));
+                              UiWriting::StoreReference(shown, "amountText", writing.BehaviourOf<ui::Text>(payout + "/Amount"));
+                              UiWriting::StoreReference(shown, "closeButton", writing.BehaviourOf<ui::Button>(payout + "/Close"));
+                          })},
+                         CentredShown({0, 0, 420, 260}, false));
+    writer.AddGameObject("Amount", payout, kWidget, {TextOf("0", 34, ScriptColor(1, 0.85f, 0.3f))}, Centred({0, 70, 380, 50}));
+    writer.AddGameObject("Total", payout, kWidget, {TextOf("0", 26)}, Centred({0, 10, 380, 40}));
+    AddButton(writer, payout, "Close", "OK", {0, -80, 140, 50});
+}
+
 void AddRootPrefab(UiSceneWriter& writer)
 {
     const std::string root = GemBoard::GemAssets::kRootName;
@@ -218,12 +278,14 @@ void AddRootPrefab(UiSceneWriter& writer)
                                    UiWriting::StoreReference(view, "markTable", writing.BehaviourOf<GemBoard::MarkTableView>(root + "/MarkTable"));
                                    UiWriting::StoreReference(view, "betPanel", writing.BehaviourOf<GemBoard::BetPanel>(root + "/BetPanel"));
                                    UiWriting::StoreReference(view, "autoPlay", writing.BehaviourOf<GemBoard::AutoPlaySwitch>(root + "/AutoPlay"));
+                                   UiWriting::StoreReference(view, "bonusPanel", writing.BehaviourOf<GemBoard::BonusPanel>(root + "/Bonus"));
                                })});
     writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.12f, 0.1f, 0.22f)}, Centred({0, 0, 1600, 900}));
     writer.AddGameObject("StageTitle", root, kWidget, {TextOf("Stage 1", 34, ScriptColor(1, 0.85f, 0.3f))}, Centred({-120, 380, 600, 48}));
     writer.AddGameObject("Gold", root, kWidget, {TextOf("0", 26)}, Centred({520, 340, 300, 40}));
     writer.AddGameObject("Counter", root, kWidget, {TextOf("0", 26)}, Centred({520, 300, 300, 40}));
     AddGrid(writer, root);
+    AddBonus(writer, root);
     AddBetPanel(writer, root);
     AddAutoPlay(writer, root);
     AddMarkTable(writer, root);
@@ -249,7 +311,8 @@ std::string AddBundle(BundleDescription& bundle)
                        &GemBoard::GemTableView::Class(),
                        &ui::Button::Class(), &GemBoard::BetSlot::Class(), &GemBoard::BetPanel::Class(), &GemBoard::AutoPlaySwitch::Class(),
                        &GemBoard::MarkRowView::Class(), &GemBoard::MarkTableView::Class(), &GemBoard::EffectSpawner::Class(),
-                       &GemBoard::ScorePopup::Class()});
+                       &GemBoard::ScorePopup::Class(), &GemBoard::BonusPanel::Class(), &GemBoard::BonusBall::Class(),
+                       &GemBoard::PayoutPanel::Class()});
     std::vector<std::string> sprites;
     for (int32_t kind = 1; kind <= GemBoard::kLastKind; ++kind)
     {

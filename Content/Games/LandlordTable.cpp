@@ -5,7 +5,10 @@
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/ViewUtil.h"
+#include "Game/Games/Landlord/BottomCardsPanel.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
+#include "Game/Games/Landlord/CardCounterPanel.h"
+#include "Game/Games/Landlord/ClockPanel.h"
 #include "Game/Games/Landlord/CardViews.h"
 #include "Game/Games/Landlord/LandlordTablePanel.h"
 #include "Game/Games/Landlord/MultiplierPanel.h"
@@ -107,7 +110,9 @@ void AddCardArea(UiSceneWriter& writer, const std::string& root)
     AddCardRow(writer, area, "PlayedPrevious", {-380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
     AddCardRow(writer, area, "OpenNext", {380, 300, 560, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
     AddCardRow(writer, area, "OpenPrevious", {-380, 300, 560, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
-    writer.AddGameObject(Landlord::CardAreaPanel::kDealEffect, area, kWidget, {SpriteImage("card_back")},
+    // The deal's effect shows once the hand is dealt and goes away by itself.
+    writer.AddGameObject(Landlord::CardAreaPanel::kDealEffect, area, kWidget,
+                         {SpriteImage("card_back"), Behave<Landlord::HideAfterShortDelay>()},
                          CentredShown({0, 60, kHandWidth, kHandHeight}, false));
 }
 
@@ -139,6 +144,36 @@ void AddMultiplier(UiSceneWriter& writer, const std::string& root)
     for (int32_t i = 0; i < 3; ++i)
         writer.AddGameObject(digits[i], panel, kWidget, {SpriteImage("0")}, CentredShown({-10.0f + 26.0f * float(i), 360, 24, 32}, false));
     AddButton(writer, panel, MultiplierPanel::kAutoPlay, "Auto", {620, -330, 120, 54});
+}
+
+// The landlord and farmer marks over the three portraits, the bottom cards' row at the top with
+// its score, and the two other seats' card counts below their frames; all hidden until a hand
+// shows them.
+void AddLandlordMarks(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::LandlordBadgePanel;
+    const std::string badges = writer.AddGameObject(LandlordBadgePanel::kPanelName, root, kRect, {Behave<LandlordBadgePanel>()},
+                                                    CentredShown({0, 0, 1440, 810}, false));
+    const CentredRect seats[] = {{610, 245, 120, 28}, {-610, 245, 120, 28}, {-460, -230, 120, 28}};
+    for (size_t seat = 0; seat < 3; ++seat)
+    {
+        writer.AddGameObject(LandlordBadgePanel::kMarks[seat * 2], badges, kWidget,
+                             {TextOf("Landlord", 20, ScriptColor(1, 0.8f, 0.2f))}, CentredShown(seats[seat], false));
+        writer.AddGameObject(LandlordBadgePanel::kMarks[seat * 2 + 1], badges, kWidget,
+                             {TextOf("Farmer", 20, ScriptColor(0.7f, 0.9f, 1))}, CentredShown(seats[seat], false));
+    }
+    using Landlord::BottomCardsPanel;
+    const std::string bottom = writer.AddGameObject(BottomCardsPanel::kPanelName, root, kRect, {Behave<BottomCardsPanel>()},
+                                                    CentredShown({0, 0, 1440, 810}, false));
+    AddCardRow(writer, bottom, "Row", {0, 330, 300, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallWidth + 6, false);
+    AddText(writer, bottom, BottomCardsPanel::kScoreChild, "", 20, {210, 330, 100, 30});
+    using Landlord::CardCounterPanel;
+    const std::string counters = writer.AddGameObject(CardCounterPanel::kPanelName, root, kRect, {Behave<CardCounterPanel>()},
+                                                      CentredShown({0, 0, 1440, 810}, false));
+    const std::pair<const char*, float> digits[] = {{CardCounterPanel::kNextTens, 597}, {CardCounterPanel::kNextUnits, 623},
+                                                    {CardCounterPanel::kPreviousTens, -623}, {CardCounterPanel::kPreviousUnits, -597}};
+    for (const auto& [name, x] : digits)
+        writer.AddGameObject(name, counters, kWidget, {SpriteImage("0")}, CentredShown({x, 40, 24, 32}, false));
 }
 
 // The show-hand question, closed until it opens: a clock and an answer mark by each seat (the
@@ -269,14 +304,16 @@ void AddTablePrefab(UiSceneWriter& writer)
     AddCardArea(writer, root);
     AddPlayControls(writer, root);
     AddClock(writer, root, "TurnClockPanel", {0, 40, 70, 70});
+    AddClock<Landlord::TableClockPanel>(writer, root, "TableClockPanel", {0, 160, 70, 70});
     AddResult(writer, root);
     AddShowHand(writer, root);
     AddMultiplier(writer, root);
+    AddLandlordMarks(writer, root);
     // The panels of the table's second share: named places the set-up skips until they land.
     writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
                          Centred({0, 0, 10, 10}));
-    for (const char* later : {"LandlordBadgePanel", "BottomCardsPanel", "CardCounterPanel", "TableInfoBar",
-                              "PlayerStatusPanel", "TableClockPanel", Landlord::AllHandsCommand::kAllHandsChild})
+    for (const char* later : {"TableInfoBar",
+                              "PlayerStatusPanel", Landlord::AllHandsCommand::kAllHandsChild})
         writer.AddGameObject(later, root, kRect, {}, Centred({0, 0, 10, 10}));
 }
 
@@ -344,7 +381,7 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &KolviEngine::UI::Button::Class(), &KolviEngine::UI::HorizontalLayoutGroup::Class(), &Landlord::CardSpriteTable::Class(),
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
                        &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class(),
-                       &Landlord::ClockPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class()});
+                       &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.

@@ -239,7 +239,9 @@ ListedAssets ListAssets(const BundleDescription& bundle)
             continue;
         }
         if (into != &listed.sprites)
+        {
             EXPECT_EQ(asset.alone, into == &listed.clips) << stem;
+        }
         EXPECT_TRUE(into->insert(stem.substr(0, dot)).second) << stem << " is listed twice";
     }
     return listed;

@@ -17,6 +17,7 @@
 #include "Game/Games/Roulette/SpinBankWriter.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/WheelRotor.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -30,6 +31,7 @@
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "UI/Events/Raycasters.h"
 
 namespace GamesContent
 {
@@ -37,6 +39,8 @@ namespace GamesContent
 namespace RouletteWriting
 {
 using namespace UiContent;
+// Named here: sibling writers of the same unit keep a placement step of their own.
+using UiContent::Posed;
 using Roulette::RouletteTable;
 
 constexpr uint32_t kSolidColorClear = 2;
@@ -109,6 +113,7 @@ std::vector<RouletteMesh> Meshes()
                                         {"RouletteRackTray", BoxShape(2.3f, 0.04f, 0.55f)}};
     for (int32_t id = 1; id <= kChipIds; ++id)
         meshes.push_back({"RouletteChip" + std::to_string(id), ChipShape(id)});
+    meshes.push_back({"RouletteBall", CylinderShape(Roulette::WheelRotor::kBallRadius, 2 * Roulette::WheelRotor::kBallRadius, 16)});
     return meshes;
 }
 
@@ -140,7 +145,8 @@ std::vector<RouletteMaterial> Materials()
             {"RouletteRackDark", {40, 30, 25, 255}},
             {"RouletteBoardArt", {255, 255, 255, 255}, &RouletteBoardArt},
             {"RouletteWheelArt", {255, 255, 255, 255}, &RouletteWheelArt},
-            {"RouletteChipSheet", {255, 255, 255, 255}, &ChipSheet}};
+            {"RouletteChipSheet", {255, 255, 255, 255}, &ChipSheet},
+            {"RouletteBallIvory", {245, 242, 232, 255}}};
 }
 
 int64_t MeshIdentifier(const std::string& name)
@@ -160,15 +166,6 @@ int64_t MaterialIdentifier(const std::string& name)
         if (materials[i].name == name)
             return kFirstRouletteIdentifier + 100 + 2 * int64_t(i);
     return 0;
-}
-
-std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1))
-{
-    return [=](Kolvi::GameObject& object) {
-        object.QueryTransform()->SetLocalPosition(position);
-        object.QueryTransform()->SetLocalEulerAngles(euler);
-        object.QueryTransform()->SetLocalScale(scale);
-    };
 }
 
 // A drawn part: the built-in mesh and material, referred to through the file's placeholders.
@@ -292,7 +289,8 @@ struct SceneReferences
 
 void AddCameraAndLight(UiSceneWriter& writer)
 {
-    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+    // The camera's ray finds the bet areas' colliders for taps.
+    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {Behave<KolviEngine::UI::PhysicsRaycaster>()}, [](Kolvi::GameObject& object) {
         object.SetTag(kMainCameraTag);
         Posed({0, 14.5f, -8.6f}, {45, 0, 0})(object);
         Camera& camera = *object.QueryComponent<Camera>();
@@ -366,6 +364,9 @@ void AddWheel(UiSceneWriter& writer, const SceneReferences& refer, const std::st
     const std::string wheel = writer.AddGameObject("Wheel", table, kBare, {}, Posed(kWheelCentre - Vector3f(0, kTableTop, 0)));
     writer.AddGameObject("Face", wheel, kDrawnComponents, {}, Drawn(refer.Mesh("RouletteWheelFace"), refer.Material("RouletteWheelArt"), {0, 0.004f, 0}));
     writer.AddGameObject("Rim", wheel, kDrawnComponents, {}, Drawn(refer.Mesh("RouletteWheelRim"), refer.Material("RouletteWood"), {}));
+    // Hidden until the first spin places it.
+    writer.AddGameObject(Roulette::WheelRotor::kBallName, wheel, kDrawnComponents, {},
+                         Drawn(refer.Mesh("RouletteBall"), refer.Material("RouletteBallIvory"), {0, 0.1f, 1.31f}));
 }
 
 void AddTable(UiSceneWriter& writer, PlayerDataDescription& description)
@@ -530,7 +531,8 @@ void AddRouletteResources(PlayerDataDescription& description) { RouletteWriting:
 void AddRouletteScene(PlayerDataDescription& description, PlayerDataScene& scene)
 {
     UiSceneWriter writer(description, scene, RouletteWriting::kFirstSceneIdentifier);
-    writer.AddScripts({&Roulette::RouletteTable::Class(), &Roulette::RouletteTableEntry::Class()});
+    writer.AddScripts({&Roulette::RouletteTable::Class(), &Roulette::RouletteTableEntry::Class(), &Roulette::BetAreaTap::Class(),
+                       &KolviEngine::UI::PhysicsRaycaster::Class()});
     RouletteWriting::AddCameraAndLight(writer);
     RouletteWriting::AddTable(writer, description);
 }

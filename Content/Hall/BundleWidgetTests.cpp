@@ -62,6 +62,7 @@
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/GemBoard/GemAssets.h"
 #include "Game/Games/GemBoard/GemBetPanel.h"
+#include "Game/Games/GemBoard/GemBonus.h"
 #include "Game/Games/GemBoard/GemEffects.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemPiece.h"
@@ -117,6 +118,8 @@
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "UI/Layout/LayoutElement.h"
 
 namespace HallContent
 {
@@ -1146,6 +1149,11 @@ TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsViewsCardCardTableAndCamera
     ASSERT_NE(grid.Get(), nullptr) << "the rate table's grid is stored";
     EXPECT_EQ(grid->get_name()->ToUtf8(), "Grid");
     EXPECT_EQ(grid->get_childCount(), 11);
+    // The queue's rows are copies of one template: the content lines them up, each a row high.
+    EXPECT_NE(BehaviourOn<ui::VerticalLayoutGroup>(canvas->Find("QueueAnchor/Queue/Content")->GetGameObject()), nullptr);
+    ui::LayoutElement* rowSize = BehaviourOn<ui::LayoutElement>(canvas->Find("QueueAnchor/Queue/Row")->GetGameObject());
+    ASSERT_NE(rowSize, nullptr);
+    EXPECT_EQ(rowSize->get_preferredHeight(), 30.0f);
     EXPECT_NE(BehaviourOn<ui::InputField>(canvas->Find("Bank/Root/Password")->GetGameObject()), nullptr);
     EXPECT_NE(BehaviourOn<ui::Toggle>(canvas->Find("RepeatBets/Root/Pair0A")->GetGameObject()), nullptr);
     for (int32_t kind = 0; kind < 6; ++kind)
@@ -1202,6 +1210,19 @@ TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKi
     ASSERT_EQ(view->markTable->rows->Count(), GemBoard::MarkTableView::kRowCount);
     for (int32_t row = 0; row < GemBoard::MarkTableView::kRowCount; ++row)
         EXPECT_EQ((*view->markTable->rows)[row]->indicators->Count(), GemBoard::MarkRowView::kLength) << row;
+    // The bonus in the board's place: the path's texts, the triangle's pegs, the rolling ball, the
+    // figures, the start and the payout panel with its close.
+    ASSERT_TRUE(view->bonusPanel);
+    const GemBoard::BonusPanel& bonus = *view->bonusPanel;
+    EXPECT_EQ(bonus.pathTexts->Count(), int32_t(GemBoard::kBonusPathSteps));
+    ASSERT_EQ(bonus.pegs->Count(), GemBoard::BonusPanel::kPegCount);
+    for (int32_t peg = 0; peg < GemBoard::BonusPanel::kPegCount; ++peg)
+        EXPECT_EQ((*bonus.pegs)[peg]->get_name()->ToUtf8(), "Peg" + std::to_string(peg));
+    ASSERT_TRUE(bonus.ball && bonus.ball->animation && bonus.ball->animation->frames);
+    EXPECT_EQ(bonus.ball->animation->frames->Length(), 4u);
+    EXPECT_TRUE(bonus.firstText && bonus.secondText && bonus.startButton);
+    ASSERT_TRUE(bonus.payoutPanel);
+    EXPECT_TRUE(bonus.payoutPanel->totalText && bonus.payoutPanel->amountText && bonus.payoutPanel->closeButton);
     Transform* gridObject = root->QueryTransform()->Find("Grid");
     ASSERT_NE(gridObject, nullptr);
     GemBoard::GemGrid* grid = BehaviourOn<GemBoard::GemGrid>(gridObject->GetGameObject());

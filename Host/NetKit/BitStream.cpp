@@ -19,6 +19,7 @@ void BitStream::WriteBitsMostSignificantFirst(uint32_t value, int count)
 {
     if (count <= 0)
         return;
+    Own();
     // The bits placed in one window that starts at the last byte's first free bit: its top byte
     // joins that byte, the rest become new bytes (at most five bytes in all).
     const int used = int(m_WriteBits % 8);
@@ -34,15 +35,18 @@ void BitStream::WriteBitsMostSignificantFirst(uint32_t value, int count)
     for (int i = first; i < bytes; ++i)
         m_Data.push_back(uint8_t(window >> (56 - 8 * i)));
     m_WriteBits += size_t(count);
+    Sync();
 }
 
 void BitStream::WriteBytes(const void* data, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
+    Own();
     if (m_WriteBits % 8 == 0)
     {
         m_Data.insert(m_Data.end(), bytes, bytes + size);
         m_WriteBits += size * 8;
+        Sync();
         return;
     }
     for (size_t i = 0; i < size; ++i)
@@ -71,51 +75,6 @@ void BitStream::WriteString(const std::string& text, size_t limit)
     WriteBytes(text.data(), length);
 }
 
-bool BitStream::ReadBit(bool& bit)
-{
-    if (GetUnreadBits() < 1)
-        return false;
-    bit = (m_Data[m_ReadBits / 8] >> (7 - m_ReadBits % 8)) & 1u;
-    ++m_ReadBits;
-    return true;
-}
-
-bool BitStream::ReadBitsRightAligned(uint32_t& value, int count)
-{
-    if (GetUnreadBits() < size_t(count))
-        return false;
-    uint32_t result = 0;
-    for (int byte = 0; count > 0; ++byte, count -= 8)
-        result |= ReadBitsMostSignificantFirst(std::min(count, 8)) << (8 * byte);
-    value = result;
-    return true;
-}
-
-uint32_t BitStream::ReadBitsMostSignificantFirst(int count)
-{
-    if (count <= 0)
-        return 0;
-    // The at most five bytes the bits lie in, as one window.
-    const size_t first = m_ReadBits / 8;
-    const int used = int(m_ReadBits % 8);
-    if (first + sizeof(uint64_t) <= m_Data.size())
-    {
-        // Eight bytes in one load, the first byte on top.
-        uint64_t window = 0;
-        std::memcpy(&window, m_Data.data() + first, sizeof(window));
-        if constexpr (std::endian::native == std::endian::little)
-            window = __builtin_bswap64(window);
-        m_ReadBits += size_t(count);
-        return uint32_t((window << used) >> (64 - count));
-    }
-    const int bytes = (used + count + 7) / 8;
-    uint64_t window = 0;
-    for (int i = 0; i < bytes; ++i)
-        window = window << 8 | m_Data[first + size_t(i)];
-    m_ReadBits += size_t(count);
-    return uint32_t((window >> (8 * bytes - used - count)) & ((uint64_t(1) << count) - 1u));
-}
-
 bool BitStream::ReadBytes(void* data, size_t size)
 {
     if (GetUnreadBits() < size * 8)
@@ -125,37 +84,12 @@ bool BitStream::ReadBytes(void* data, size_t size)
     auto* bytes = static_cast<uint8_t*>(data);
     if (m_ReadBits % 8 == 0)
     {
-        std::memcpy(bytes, m_Data.data() + m_ReadBits / 8, size);
+        std::memcpy(bytes, m_Bytes + m_ReadBits / 8, size);
         m_ReadBits += size * 8;
         return true;
     }
     for (size_t i = 0; i < size; ++i)
         bytes[i] = uint8_t(ReadBitsMostSignificantFirst(8));
-    return true;
-}
-
-bool BitStream::ReadUInt16(uint16_t& value)
-{
-    if (GetUnreadBits() < 16)
-        return false;
-    value = uint16_t(ReadBitsMostSignificantFirst(16));
-    return true;
-}
-
-bool BitStream::ReadUInt32(uint32_t& value)
-{
-    if (GetUnreadBits() < 32)
-        return false;
-    value = ReadBitsMostSignificantFirst(32);
-    return true;
-}
-
-bool BitStream::ReadFloat(float& value)
-{
-    uint32_t bits = 0;
-    if (!ReadUInt32(bits))
-        return false;
-    value = std::bit_cast<float>(bits);
     return true;
 }
 

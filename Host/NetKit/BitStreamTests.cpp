@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -118,6 +119,124 @@ TEST(BitStream, FieldsAtEveryOffsetWriteTheBytesOfTheirBitsInOrder)
             EXPECT_EQ(fields.GetWrittenBits(), bits.GetWrittenBits());
             EXPECT_EQ(fields.GetData(), bits.GetData());
         }
+}
+
+// A field that ends the stream reads back at every offset and width, whether it starts on a byte
+// boundary (read as whole bytes) or not (read as a window of the bytes left).
+TEST(BitStream, AFieldThatEndsTheStreamReadsBackAtEveryOffsetAndWidth)
+{
+    for (int offset = 0; offset < 16; ++offset)
+        for (int width = 1; width <= 32; ++width)
+        {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " width " << width);
+            const uint32_t value = 0x9E3779B9u * uint32_t(3 * width + offset + 1);
+            const uint32_t field = width == 32 ? value : value & ((1u << width) - 1u);
+            BitStream stream;
+            for (int i = 0; i < offset; ++i)
+                stream.WriteBit(i % 2 == 1);
+            stream.WriteBitsRightAligned(value, width);
+            const size_t start = size_t(offset);
+            stream.SetReadBits(start);
+            uint32_t read = 0;
+            ASSERT_TRUE(stream.ReadBitsRightAligned(read, width));
+            EXPECT_EQ(read, field);
+            EXPECT_FALSE(stream.ReadBitsRightAligned(read, 1)) << "nothing after the field";
+            EXPECT_EQ(read, field) << "a failed read leaves the value";
+
+            BitStream big;
+            for (int i = 0; i < offset; ++i)
+                big.WriteBit(i % 3 == 0);
+            big.WriteUInt32(value);
+            big.WriteUInt16(uint16_t(value >> 7));
+            big.SetReadBits(start);
+            uint32_t whole = 0;
+            uint16_t half = 0;
+            ASSERT_TRUE(big.ReadUInt32(whole));
+            ASSERT_TRUE(big.ReadUInt16(half));
+            EXPECT_EQ(whole, value);
+            EXPECT_EQ(half, uint16_t(value >> 7));
+            EXPECT_FALSE(big.ReadUInt16(half));
+        }
+    uint32_t untouched = 5;
+    BitStream stream;
+    stream.WriteUInt32(1);
+    stream.WriteUInt32(2);
+    EXPECT_FALSE(stream.ReadBitsRightAligned(untouched, 33)) << "more than a value holds";
+    EXPECT_FALSE(stream.ReadBitsRightAligned(untouched, -1));
+    EXPECT_EQ(untouched, 5u);
+}
+
+// A stream that borrows its bits reads what a stream of its own copy reads, field by field at every
+// length, from the caller's bytes where they lie; its bytes are copied in only when asked for, written
+// to or copied, and each of those streams is then on its own.
+TEST(BitStream, ABorrowingStreamReadsTheGivenBitsInPlaceAndCopiesThemOnlyWhenWrittenOrCopied)
+{
+    uint8_t source[11];
+    for (size_t i = 0; i < sizeof(source); ++i)
+        source[i] = uint8_t(0xA5u ^ (37u * i));
+    for (size_t bits = 0; bits <= sizeof(source) * 8; ++bits)
+    {
+        SCOPED_TRACE(bits);
+        BitStream borrowed;
+        borrowed.WriteUInt32(7);
+        borrowed.BorrowBits(source, bits);
+        BitStream own = BitStream::FromBits(source, bits);
+        ASSERT_EQ(borrowed.GetWrittenBits(), bits);
+        ASSERT_EQ(borrowed.GetUnreadBits(), bits);
+        // Widths that cross bytes and reach the end of the bits.
+        for (int width = 1;; width = width % 23 + 3)
+        {
+            uint32_t fromBorrowed = 0xDEADu, fromOwn = 0xDEADu;
+            const bool readBorrowed = borrowed.ReadBitsRightAligned(fromBorrowed, width);
+            ASSERT_EQ(readBorrowed, own.ReadBitsRightAligned(fromOwn, width));
+            ASSERT_EQ(fromBorrowed, fromOwn);
+            if (!readBorrowed)
+                break;
+        }
+        EXPECT_EQ(borrowed.GetUnreadBits(), own.GetUnreadBits());
+        EXPECT_EQ(borrowed.GetData(), BitStream::FromBits(source, bits).GetData())
+            << "the bytes asked for are the given ones, the last byte's unused bits cleared";
+    }
+
+    BitStream borrowed;
+    borrowed.BorrowBits(source, 12);
+    source[0] = 0x3C;
+    uint32_t first = 0;
+    ASSERT_TRUE(borrowed.ReadBitsRightAligned(first, 8));
+    EXPECT_EQ(first, 0x3Cu) << "read where the bytes lie, not from a copy";
+    const BitStream copy = borrowed;
+    source[1] = 0x00;
+    EXPECT_EQ(copy.GetData(), (std::vector<uint8_t>{0x3C, 0x80})) << "the copy owns its bytes";
+    EXPECT_EQ(copy.GetUnreadBits(), 4u) << "and keeps the read position";
+    borrowed.WriteBit(true);
+    EXPECT_EQ(source[1], 0x00) << "the borrowed bytes are never written";
+    source[1] = 0xFF;
+    EXPECT_EQ(borrowed.GetWrittenBits(), 13u);
+    EXPECT_EQ(borrowed.GetData(), (std::vector<uint8_t>{0x3C, 0x08}))
+        << "the write copied the bits in as they were, then appended after them";
+}
+
+// The read position goes back to any bit read before, so that one record is read again from its
+// start; a position past the written bits stops at their end.
+TEST(BitStream, TheReadPositionIsSetBackForAnotherReadAndStopsAtTheWrittenBits)
+{
+    BitStream stream;
+    stream.WriteBitsRightAligned(5, 3);
+    stream.WriteUInt32(0x01020304u);
+    uint32_t mode = 0, value = 0;
+    ASSERT_TRUE(stream.ReadBitsRightAligned(mode, 3));
+    const size_t start = stream.GetReadBits();
+    EXPECT_EQ(start, 3u);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        stream.SetReadBits(start);
+        ASSERT_TRUE(stream.ReadUInt32(value));
+        EXPECT_EQ(value, 0x01020304u);
+        EXPECT_EQ(stream.GetUnreadBits(), 0u);
+    }
+    stream.SetReadBits(1000);
+    EXPECT_EQ(stream.GetReadBits(), 35u);
+    EXPECT_FALSE(stream.ReadBitsRightAligned(value, 1));
 }
 
 } // namespace

@@ -357,10 +357,9 @@ std::unique_ptr<Packet> Peer::Receive()
     return packet;
 }
 
-void Peer::RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction function)
+RPCID Peer::RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction function)
 {
-    std::lock_guard lock(m_Mutex);
-    m_RPCs[name] = std::make_shared<const RPCFunction>(std::move(function));
+    return m_RPCs.Register(name, std::move(function));
 }
 
 bool Peer::RPC(const std::string& name, const uint8_t* data, uint32_t bits, PacketPriority priority,
@@ -393,15 +392,10 @@ std::string Peer::HandleRPCPacket(const uint8_t* data, size_t length, const Syst
     const size_t available = length - (size_t(2) + data[1] + 4);
     if ((size_t(bits) + 7) / 8 != available)
         return "Malformed remote procedure call " + std::string(name) + " from " + from();
-    std::shared_ptr<const RPCFunction> function;
-    {
-        std::lock_guard lock(m_Mutex);
-        auto found = m_RPCs.find(name);
-        if (found == m_RPCs.end())
-            return "Remote procedure call " + std::string(name) + " from " + from() + " is not registered";
-        function = found->second;
-    }
-    (*function)(RPCParameters{count + 4, bits, sender, timestamp});
+    const RPCNameTable::Entry* entry = m_RPCs.Find(name);
+    if (!entry)
+        return "Remote procedure call " + std::string(name) + " from " + from() + " is not registered";
+    (*entry->function.load(std::memory_order_acquire))(RPCParameters{count + 4, bits, sender, timestamp, entry->id});
     return {};
 }
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "Host/NetKit/RPCNameTable.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 struct _ENetPacket;
@@ -135,8 +135,9 @@ struct RPCParameters
     SystemAddress sender;
     // The sender's kit time (GetTimeMS) of a stamped call, else 0.
     uint64_t timestamp = 0;
+    // The name's number, as its registration answered.
+    RPCID id = 0;
 };
-using RPCFunction = std::function<void(const RPCParameters&)>;
 
 // A remote procedure call as one packet: 11, the name's length (1 to 255) and bytes, the data's
 // bit count (32 bits, network order), then the data's bytes. A stamped call starts with 27 and
@@ -185,7 +186,8 @@ public:
 
     // Remote procedure calls by name. The functions run on the thread that hands a received
     // packet 11 to HandleRPCPacket (the receive operation leaves those packets to its caller).
-    void RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction function);
+    // Answers the name's number; a name registered again keeps it and takes the new function.
+    RPCID RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction function);
     bool RPC(const std::string& name, const uint8_t* data, uint32_t bits, PacketPriority priority,
              PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target, bool broadcast,
              std::optional<uint64_t> timestamp = std::nullopt);
@@ -258,14 +260,8 @@ private:
     std::deque<std::unique_ptr<Packet>> m_Taken;
     std::map<SystemAddress, Connection> m_Connections;
     std::string m_IncomingPassword;
-    // Names looked up as they lie in the packet, without a string made for them.
-    struct NameHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
-    // Shared, so that a call takes its function out from under the lock without copying it.
-    std::unordered_map<std::string, std::shared_ptr<const RPCFunction>, NameHash, std::equal_to<>> m_RPCs;
+    // Looked up by the name as it lies in the packet, without a lock.
+    RPCNameTable m_RPCs;
     uint32_t m_TimeoutMs = 10000;
     SystemAddress m_InternalAddress;
     bool m_Active = false;

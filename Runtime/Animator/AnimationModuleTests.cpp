@@ -103,7 +103,9 @@ TEST_F(AnimationModuleTest, BonesMapOntoAnOptimizedAnimatorsAvatarSkeleton)
         EXPECT_EQ(out, c.indices) << c.what;
         ASSERT_EQ(log.GetMessages().size(), c.messages) << c.what;
         if (c.messages > 0)
+        {
             EXPECT_EQ(log.GetMessages()[0].message, mismatch);
+        }
     }
 }
 

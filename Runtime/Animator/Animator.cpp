@@ -514,6 +514,7 @@ void Animator::ReleaseEvaluationData()
         m_BoundPlayable->DetachAnimator();
     }
     m_ControllerPlayables.clear();
+    m_PendingEvents.clear();
 }
 
 bool Animator::IsHumanoid() const

@@ -150,6 +150,11 @@ public:
     void AdvancePlayback(float delta);
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
+    // Whether the state-machine pass fires the animation events its evaluation collected.
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+    // The events the last evaluation collected and no firing has taken yet.
+    const std::vector<pelvaro::animation::AnimationEventRecord>& GetPendingEvents() const { return m_PendingEvents; }
 
     // Parameters by name hash: 64 without a bound playable; the controller playables found below
     // the root (refound when the list is empty; none gives 0 for SetInteger, 64 for the
@@ -162,6 +167,10 @@ public:
 
     // Visibility: culling mode 0 counts as visible whatever the renderers do.
     bool IsRenderVisible() const { return m_RenderVisible; }
+    // Culling mode 2 while invisible, once a write pass with time has run: neither pass runs and
+    // the director leaves the graph unprepared (its state machines and clips stand still).
+    bool IsCulledCompletely() const;
+    bool SkipsFramePreparation() const override { return IsCulledCompletely(); }
     // The watched renderers' instance identifiers, depth first from the animator's transform.
     const std::vector<int32_t>& GetRenderers() const { return m_Renderers; }
     // Drops the renderer listeners and collects the hierarchy's renderers again (active game
@@ -184,6 +193,7 @@ public:
     // Builds the avatar data when missing; the constant in use (null without a transform).
     const pelvaro::animation::AvatarConstant* GetAvatarConstant();
     const pelvaro::animation::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
+    const pelvaro::animation::AvatarInput* GetAvatarInput() const { return m_AvatarInput; }
     // The avatar skeleton's global affine pose: the output's when it has none to give or this
     // frame's is written (temporary false), else one made from the avatar's default pose at the
     // avatar's place, which the caller frees with FreeSkeletonAffinePose (temporary true). Null
@@ -216,6 +226,7 @@ private:
     static void IKJob(void* animator);
     static void WriteJob(void* animator);
     bool SendStateMachineMessages(uint32_t mask);
+    void FireAnimationEvents();
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
     void WriteRootValues();
@@ -270,6 +281,7 @@ private:
     pelvaro::math::float4 m_AngularVelocity{0, 0, 0, 0};
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
+    std::vector<pelvaro::animation::AnimationEventRecord> m_PendingEvents;
     AvatarPlayback m_Playback{kMemAnimation};
     int32_t m_RecorderMode = 0;
 };

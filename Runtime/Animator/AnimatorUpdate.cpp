@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/Evaluation/AvatarSteps.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/GameObjects/RootMotionRecord.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Transform/Transform.h"
 
@@ -147,6 +149,11 @@ float Animator::FrameDelta(const DirectorGraph* graph) const
     return float(graph->m_FrameData.m_Time - graph->m_FrameData.m_PreviousTime);
 }
 
+bool Animator::IsCulledCompletely() const
+{
+    return m_CullingMode == kCullCompletely && !m_RenderVisible && m_AvatarMemory && !m_AvatarMemory->m_FirstEval;
+}
+
 void Animator::SetDeltaTime(float delta)
 {
     m_AvatarInput->m_DeltaTime = delta;
@@ -170,13 +177,12 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
     {
         for (DirectorBinding& binding : bindings)
         {
+            // A culled animator is passed over before any work.
             Animator* animator = dynamic_cast<Animator*>(binding.player);
-            if (!animator || !binding.root)
+            if (!animator || !binding.root || animator->IsCulledCompletely())
                 continue;
             animator->SetPlayable(dynamic_cast<AnimationPlayable*>(binding.root));
-            if ((animator->GetEnabled() || force) && animator->EnsureReady() &&
-                (animator->m_CullingMode != kCullCompletely || animator->m_AvatarMemory->m_FirstEval ||
-                 animator->m_RenderVisible))
+            if ((animator->GetEnabled() || force) && animator->EnsureReady())
             {
                 entries.push_back(AnimatorBatch{animator, animator->FrameDelta(binding.graph)});
                 candidates.push_back(animator);
@@ -196,8 +202,13 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
         {
             const animatorupdate::ForbidImmediateDestruction forbid;
             for (Animator* animator : candidates)
+            {
+                if (!animator->HasCompleteEvaluationData())
+                    continue;
+                animator->FireAnimationEvents();
                 if (animator->HasCompleteEvaluationData())
                     animator->SendStateMachineMessages(animatorupdate::kEnterExitUpdateMessages);
+            }
         }
         for (Animator* animator : candidates)
         {
@@ -222,7 +233,7 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
     for (DirectorBinding& binding : bindings)
     {
         Animator* animator = dynamic_cast<Animator*>(binding.player);
-        if (!animator || !(animator->GetEnabled() || force) || !animator->EnsureReady() || !animator->m_RenderVisible)
+        if (!animator || !animator->m_RenderVisible || !(animator->GetEnabled() || force) || !animator->EnsureReady())
             continue;
         entries.push_back(AnimatorBatch{animator, animator->FrameDelta(binding.graph)});
         candidates.push_back(animator);
@@ -313,7 +324,8 @@ void Animator::EvaluateJob(void* userData)
     AvatarOutput& output = *animator.m_AvatarOutput;
     AvatarMemory& memory = *animator.m_AvatarMemory;
     const AvatarConstant& constant = *animator.m_AvatarConstant;
-    input.m_IKOnFeet = false;
+    const AnimatorControllerPlayable* owned = animator.m_OwnedController;
+    input.m_IKOnFeet = owned && owned->HasController() && owned->GetIKOnFeet();
 
     AnimationPlayable* root = animator.m_BoundPlayable ? animator.m_BoundPlayable : animator.m_OwnedController;
     if (root)
@@ -338,19 +350,66 @@ void Animator::EvaluateJob(void* userData)
     MotionOutput* motion = output.m_MotionOutput;
     const bool humanoid = animator.IsHumanoid();
     const bool moves = humanoid || constant.m_RootMotionBoneIndex != -1 || animator.HasRootMotionCurves();
-    if (!motion || !moves)
+    if (motion && moves)
+    {
+        const math::xform& place = memory.m_AvatarX;
+        const math::float4 q = math::normalizeSafe(place.q);
+        const math::float4 s = Vector(place.s);
+        const float k = humanoid ? constant.m_Human->m_Scale : 1.0f;
+        if (humanoid)
+            motion->m_TargetX.t = motion->m_TargetX.t * k;
+        animator.m_DeltaPosition =
+            Vector(math::quatMulVec(q, Vector(motion->m_Velocity) * (motion->m_DeltaTime * k) * s));
+        animator.m_DeltaRotation = DeltaRotation(*motion);
+        animator.m_Velocity = Vector(math::quatMulVec(q, Vector(motion->m_Velocity) * k * s));
+        animator.m_AngularVelocity = Vector(math::quatMulVec(q, Vector(motion->m_AngularVelocity)));
+        ApplyAvatarMotion(constant, memory, output);
+    }
+    // Not while the last ones are being fired: a handler's own update must not add to that list.
+    if (!(animator.m_Status & kStatusEvents) && animator.m_BoundPlayable)
+        animator.m_BoundPlayable->CollectAnimationEvents(animator.m_PendingEvents, 1.0f);
+}
+
+void Animator::FireAnimationEvents()
+{
+    using namespace pelvaro::animation;
+    // A firing under way owns the list: a handler's nested update leaves it alone.
+    if (m_Status & kStatusEvents)
         return;
-    const math::xform& place = memory.m_AvatarX;
-    const math::float4 q = math::normalizeSafe(place.q);
-    const math::float4 s = Vector(place.s);
-    const float k = humanoid ? constant.m_Human->m_Scale : 1.0f;
-    if (humanoid)
-        motion->m_TargetX.t = motion->m_TargetX.t * k;
-    animator.m_DeltaPosition = Vector(math::quatMulVec(q, Vector(motion->m_Velocity) * (motion->m_DeltaTime * k) * s));
-    animator.m_DeltaRotation = DeltaRotation(*motion);
-    animator.m_Velocity = Vector(math::quatMulVec(q, Vector(motion->m_Velocity) * k * s));
-    animator.m_AngularVelocity = Vector(math::quatMulVec(q, Vector(motion->m_AngularVelocity)));
-    ApplyAvatarMotion(constant, memory, output);
+    // Taken out first: what is not fired now must not pile up for a later frame.
+    std::vector<AnimationEventRecord> events;
+    events.swap(m_PendingEvents);
+    if (!m_FireEvents || !m_BoundPlayable)
+        return;
+    m_Status |= kStatusEvents;
+    // A handler may release the data or turn the animator off: the firing ends there.
+    struct Firing
+    {
+        Animator* animator;
+        bool wasEnabled;
+        static bool KeepFiring(void* userData)
+        {
+            const Firing& firing = *static_cast<const Firing*>(userData);
+            return firing.animator->HasCompleteEvaluationData() &&
+                   !(firing.wasEnabled && !firing.animator->GetEnabled());
+        }
+    };
+    Firing firing{this, GetEnabled()};
+    for (const AnimationEventRecord& record : events)
+    {
+        if (!Firing::KeepFiring(&firing))
+            break;
+        auto* clip = dynamic_cast<AnimationClip*>(LookUpLiveObjectLocked(record.m_ClipInstanceID));
+        if (!clip || clip != record.m_Clip)
+            continue;
+        AnimatorClipInfo clipInfo;
+        clipInfo.m_ClipInstanceID = record.m_ClipInstanceID;
+        clipInfo.m_Weight = record.m_Weight;
+        const uint32_t flags = record.m_Speed < 0 ? kFireEventsBackwards : 0u;
+        clip->FireAnimationEvents(*this, &record.m_StateInfo, &clipInfo, flags, record.m_From, record.m_To,
+                                  &Firing::KeepFiring, &firing);
+    }
+    m_Status &= ~kStatusEvents;
 }
 
 void Animator::RetargetJob(void* userData)

@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "Content/AnimationWriter.h"
-#include "Runtime/Animation/Binding/AnimatorHierarchyBindingTestSupport.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
@@ -91,26 +90,8 @@ bool RendererVisibleForTest(const Object&)
     return g_RenderersVisible;
 }
 
-// The clip moves "Arm" from (0, 0, 0) at 0 s to (1, 2, 3) at 1 s, linearly.
-constexpr float kArmEnd[3] = {1, 2, 3};
-
-AnimationClip& CreateArmClip()
-{
-    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
-    GenericBinding binding;
-    binding.path = hierarchytest::PathID("Arm");
-    binding.attribute = int32_t(kBindTransformPosition);
-    binding.classID = kClassID_Transform;
-    clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-    animationwriter::ClipCurves curves;
-    curves.denseCurveCount = 3;
-    curves.denseFrameCount = 2;
-    curves.denseSampleRate = 1;
-    curves.denseSamples = {0, 0, 0, kArmEnd[0], kArmEnd[1], kArmEnd[2]};
-    clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
-    clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
-    return clip;
-}
+using animatortest::CreateArmClip;
+using animatortest::kArmEnd;
 
 struct AnimatorUpdateTest : ::testing::Test
 {
@@ -172,12 +153,7 @@ struct AnimatorUpdateTest : ::testing::Test
     // One frame at 60 Hz: the clocks, then the frame's director phases. The graph's time after it.
     double Frame(const Animator& animator)
     {
-        clock.Advance(1.0 / 60);
-        time->Update();
-        DirectorManager& manager = GetDirectorManager();
-        manager.AdvanceFrameClocks();
-        for (int32_t phase : {kDirectorPhaseUpdate, kDirectorPhasePreLegacyAnimation, kDirectorPhasePostLegacyAnimation})
-            manager.RunPhase(phase);
+        animatortest::StepAnimatorFrame(clock, *time);
         return animator.GetGraph() ? animator.GetGraph()->m_FrameData.m_Time : -1.0;
     }
 
@@ -249,6 +225,41 @@ TEST_F(AnimatorUpdateTest, CullingDecidesWhetherAnInvisibleAnimatorWrites)
         roots.pop_back();
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
     }
+}
+
+TEST_F(AnimatorUpdateTest, ACompletelyCulledAnimatorsStateMachinesStandStillWhileInvisible)
+{
+    // Culling 1 still runs the state machines while invisible; culling 2 runs nothing once a
+    // write pass with time has run (here while shown, before the renderer is hidden).
+    Animator::SetRendererVisibleQuery(&RendererVisibleForTest);
+    for (const auto& [cullingMode, runs] : {std::pair{Animator::kCullUpdateTransforms, true},
+                                            std::pair{Animator::kCullCompletely, false}})
+    {
+        g_RenderersVisible = true;
+        const Character character = Animated(cullingMode, true);
+        Animator& animator = *character.animator;
+        for (int32_t frame = 0; frame < 5; ++frame)
+            Frame(animator);
+        ASSERT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+        g_RenderersVisible = false;
+        character.arm->GetGameObject().QueryComponent<MeshRenderer>()->RendererBecameInvisible();
+        ASSERT_FALSE(animator.IsRenderVisible());
+        const auto stateTime = [&] {
+            return animator.GetOwnedControllerPlayable()->GetStateMachineMemory(0)->m_CurrentStatePreviousTime;
+        };
+        const float before = stateTime();
+        for (int32_t frame = 0; frame < 10; ++frame)
+            Frame(animator);
+        if (runs)
+            EXPECT_NEAR(stateTime() - before, 10.0f / 60, 1e-4f) << "culling " << cullingMode;
+        else
+            EXPECT_EQ(stateTime(), before) << "culling " << cullingMode;
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    }
+    Animator::SetRendererVisibleQuery(nullptr);
+    g_RenderersVisible = false;
 }
 
 TEST_F(AnimatorUpdateTest, TheUpdateModePicksThePassesPhases)
@@ -379,6 +390,27 @@ TEST_F(AnimatorUpdateTest, AnAnimatePhysicsAnimatorRunsInTheFixedStepsOnly)
     EXPECT_NEAR(fixedTime, 0.2, 1e-5) << "ten fixed steps of 0.02 s";
     EXPECT_NEAR(character.arm->GetLocalPosition().z, kArmEnd[2] * float(fixedTime), 1e-5f);
     EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+}
+
+TEST_F(AnimatorUpdateTest, TheAvatarInputAsksForFootIKWhenThePlayingStateDoes)
+{
+    StateConstant& state = *controller->m_Controller->m_StateMachineArray[0]->m_StateConstantArray[0];
+    for (const bool ikOnFeet : {true, false})
+    {
+        state.m_IKOnFeet = ikOnFeet;
+        const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+        Animator& animator = *character.animator;
+        for (int32_t frame = 0; frame < 3; ++frame)
+        {
+            Frame(animator);
+            ASSERT_NE(animator.GetAvatarInput(), nullptr);
+            EXPECT_EQ(animator.GetAvatarInput()->m_IKOnFeet, ikOnFeet) << "frame " << frame;
+            EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetIKOnFeet(), ikOnFeet);
+        }
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    }
 }
 
 TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)

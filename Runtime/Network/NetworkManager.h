@@ -353,7 +353,8 @@ private:
     void ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call);
     struct RPCScratch;
     void ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call, RPCScratch& scratch);
-    bool InvokeRPC(Kolvi::GameObject& gameObject, const std::string& name, const NetKit::BitStream& parameters,
+    // Reads the parameters from their read position on, set back to it for each script.
+    bool InvokeRPC(Kolvi::GameObject& gameObject, const std::string& name, NetKit::BitStream& parameters,
                    const NetKit::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
                    const NetworkView& view, RPCScratch& scratch);
     void NetworkInstantiateHandler(const NetKit::RPCParameters& call);
@@ -395,7 +396,6 @@ private:
     struct RPCScratch
     {
         NetKit::BitStream record;
-        NetKit::BitStream parameters;
         std::vector<RPCArgument> arguments;
     };
     RPCScratch m_RPCScratch;

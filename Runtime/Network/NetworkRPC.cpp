@@ -61,13 +61,16 @@ void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParame
     }
     m_RPCScratchInUse = true;
     ReceiveRPC(name, call, m_RPCScratch);
+    // The record borrowed the kit's packet, which goes after this call.
+    m_RPCScratch.record.BorrowBits(nullptr, 0);
     m_RPCScratchInUse = false;
 }
 
 void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call, RPCScratch& scratch)
 {
+    // Read where the kit's packet holds it: the call ends before the packet goes.
     NetKit::BitStream& record = scratch.record;
-    record.AssignBits(call.input, call.numberOfBitsOfData);
+    record.BorrowBits(call.input, call.numberOfBitsOfData);
     NetworkViewID viewID;
     uint32_t mode = 0;
     if (!viewID.Read(record) || !record.ReadBitsRightAligned(mode, 3))
@@ -252,14 +255,16 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
                                const NetworkViewID& viewID, uint64_t timestamp, const NetworkView& view)
 {
     RPCScratch own;
-    return InvokeRPC(gameObject, name, parameters, sender, viewID, timestamp, view, own);
+    own.record = parameters;
+    return InvokeRPC(gameObject, name, own.record, sender, viewID, timestamp, view, own);
 }
 
 bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string& name,
-                               const NetKit::BitStream& parameters, const NetKit::SystemAddress& sender,
+                               NetKit::BitStream& parameters, const NetKit::SystemAddress& sender,
                                const NetworkViewID& viewID, uint64_t timestamp, const NetworkView& view,
                                RPCScratch& scratch)
 {
+    const size_t start = parameters.GetReadBits();
     NetworkScriptCalls* calls = GetNetworkScriptCalls();
     const NetworkMessageInfoRecord info{double(timestamp) / 1000.0, GetPlayerIDFromAddress(sender), viewID};
     bool found = false;
@@ -267,8 +272,9 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
     {
         Kolvi::Component& component = gameObject.GetComponentAtIndex(i);
         // Each script reads the parameters from their start.
+        parameters.SetReadBits(start);
         const NetworkScriptCalls::CallOutcome outcome =
-            calls->CallRPCMethod(component, name, parameters, scratch.parameters, info, scratch.arguments);
+            calls->CallRPCMethod(component, name, parameters, info, scratch.arguments);
         switch (outcome.result)
         {
         case NetworkScriptCalls::kNotAScript:

@@ -559,6 +559,41 @@ TEST_F(ReceivedRPCTest, RecordsThatDoNotFitTheMethodAreNotInvoked)
     EXPECT_TRUE(m_Scripts.invocations.empty());
 }
 
+// The record is read where the packet holds it; a script whose method throws leaves the next
+// script the record from its start, not from where the first one stopped.
+TEST_F(ReceivedRPCTest, EachScriptOfTheObjectReadsTheRecordFromItsStart)
+{
+    m_Scripts.methods["Twice"] = {{{Type::kInt}, {Type::kFloat}, {Type::kString}}, true, true};
+    m_Server->RegisterRPCName("Twice");
+    Kolvi::GameObject& object = CreateGameObject("TwoScripts", {"Transform", "NetworkView", "RecordingComponent"});
+    std::string error;
+    ASSERT_NE(ProduceAndAttachComponent(object, RecordingComponent::kClassID, error), nullptr) << error;
+    NetworkView& view = *object.QueryComponent<NetworkView>();
+    const NetworkViewID viewID{0, 8, NetworkViewID::kSceneKind};
+    view.SetViewID(viewID);
+    NetKit::BitStream record;
+    viewID.Write(record);
+    record.WriteBitsRightAligned(kRPCTargetServer, 3);
+    NetStatePacker packer(record, false);
+    int32_t number = 41;
+    float real = -0.75f;
+    std::string text = "again";
+    packer.SerializeInt(number);
+    packer.SerializeFloat(real, 0);
+    packer.SerializeString(text);
+    ASSERT_EQ(object.GetComponentCount(), 4);
+    Receive("Twice", record);
+    ASSERT_EQ(m_Scripts.invocations.size(), 2u) << "the first script's method threw, so the second ran too";
+    for (const Invocation& invocation : m_Scripts.invocations)
+    {
+        EXPECT_EQ(invocation.gameObject, "TwoScripts");
+        ASSERT_EQ(invocation.arguments.size(), 3u);
+        EXPECT_EQ(invocation.arguments[0].intValue, 41);
+        EXPECT_EQ(invocation.arguments[1].floatValue, -0.75f);
+        EXPECT_EQ(invocation.arguments[2].stringValue, std::optional<std::string>("again"));
+    }
+}
+
 TEST_F(ReceivedRPCTest, MissingViewsMethodsAndAttributesAreReported)
 {
     m_Scripts.methods["Plain"] = {{}, false};

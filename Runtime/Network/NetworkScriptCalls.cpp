@@ -107,8 +107,7 @@ bool UnpackRPCArguments(NetStatePacker& packer, NetKit::BitStream& stream, std::
 }
 
 NetworkScriptCalls::CallOutcome NetworkScriptCalls::CallRPCMethod(Kolvi::Component& component, std::string_view name,
-                                                                  const NetKit::BitStream& parameters,
-                                                                  NetKit::BitStream& reading,
+                                                                  NetKit::BitStream& parameters,
                                                                   const NetworkMessageInfoRecord& info,
                                                                   std::vector<RPCArgument>& scratch)
 {
@@ -116,9 +115,8 @@ NetworkScriptCalls::CallOutcome NetworkScriptCalls::CallRPCMethod(Kolvi::Compone
     CallOutcome outcome{lookup.result, false, false, lookup.className};
     if (lookup.result != kFound)
         return outcome;
-    reading = parameters;
-    NetStatePacker packer(reading, true);
-    outcome.unpacked = UnpackRPCArguments(packer, reading, lookup.parameters, info, scratch);
+    NetStatePacker packer(parameters, true);
+    outcome.unpacked = UnpackRPCArguments(packer, parameters, lookup.parameters, info, scratch);
     outcome.ran = outcome.unpacked && InvokeRPCMethod(component, lookup.method, scratch);
     return outcome;
 }

@@ -160,13 +160,13 @@ public:
 
     virtual ~NetworkScriptCalls() = default;
     virtual Lookup FindRPCMethod(Kolvi::Component& component, std::string_view name) = 0;
-    // Looks the method up and, when found, unpacks the values (from a copy of `parameters` in
-    // `reading`, which keeps its storage) and runs the method. Here through FindRPCMethod,
-    // UnpackRPCArguments (into `scratch`) and InvokeRPCMethod; the runtime's bridge keeps its
-    // look-ups per script class and decodes straight into the invocation.
+    // Looks the method up and, when found, unpacks the values (from the read position of
+    // `parameters` on, which the caller sets back for the next script) and runs the method. Here
+    // through FindRPCMethod, UnpackRPCArguments (into `scratch`) and InvokeRPCMethod; the runtime's
+    // bridge keeps its look-ups per script class and decodes straight into the invocation.
     virtual CallOutcome CallRPCMethod(Kolvi::Component& component, std::string_view name,
-                                      const NetKit::BitStream& parameters, NetKit::BitStream& reading,
-                                      const NetworkMessageInfoRecord& info, std::vector<RPCArgument>& scratch);
+                                      NetKit::BitStream& parameters, const NetworkMessageInfoRecord& info,
+                                      std::vector<RPCArgument>& scratch);
     // The script's built-in "OnNetworkInstantiate" (kNotFound when its class has none).
     virtual Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) = 0;
     // Runs the method with the values; false when it threw (the bridge logs the exception against

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -84,8 +85,15 @@ void TerrainRenderer::BuildPatches()
     CopyLODRecords();
     m_Choices.clear();
     m_Choices.resize(m_Patches.size(), uint8_t(kPatchNotDrawn));
+    m_WalkChoices.clear();
+    m_WalkChoices.resize(m_Patches.size(), uint8_t(kPatchNotDrawn));
+    m_WalkExpiry.clear();
+    m_WalkExpiry.resize(m_Patches.size(), 0.0);
     m_ChangedChoices.clear();
     m_ChangedChoices.reserve(m_Patches.size());
+    m_RuleChoices.clear();
+    m_RuleChoices.reserve(m_Patches.size());
+    m_CompareEveryChoice = false;
 }
 
 void TerrainRenderer::CopyLODRecords()
@@ -93,6 +101,8 @@ void TerrainRenderer::CopyLODRecords()
     m_LODRecords.resize_uninitialized(m_Patches.size());
     for (size_t i = 0; i < m_Patches.size(); ++i)
         m_LODRecords[i] = {m_Patches[i].worldBounds, m_Patches[i].precomputedError};
+    // Other errors or boxes: no expiry holds.
+    m_WalkValid = false;
 }
 
 void TerrainRenderer::SelectLOD(const Camera& camera, int32_t maximumLOD, float pixelError, float splatDistance)
@@ -108,15 +118,71 @@ void TerrainRenderer::SelectLOD(const TerrainLODView& view, int32_t maximumLOD, 
                   (2.0f * pixelError / view.viewportHeight);
     m_CameraPosition = view.position;
     m_SplatDistanceSquared = splatDistance * splatDistance;
+    m_JudgedPatches = 0;
     if (m_Patches.empty())
         return;
-    // From one frame to the next few patches change: the nodes get only those, after the walk.
-    m_DeferNodeWrites = true;
-    SelectPatchLOD(0, 0, m_Levels);
-    m_DeferNodeWrites = false;
-    for (uint32_t index : m_ChangedChoices)
-        WriteChoiceToNode(index);
+    // A NaN input never equals itself, so it always walks the whole tree.
+    bool force = !m_CarryLevelsForward || !m_WalkValid || m_LODFactor != m_WalkLODFactor ||
+                 m_MaximumLevel != m_WalkMaximumLevel || m_SplatDistanceSquared != m_WalkSplatDistanceSquared;
+    if (!force)
+    {
+        // The path length bounds how far any patch's distance moved; rounded up.
+        const double dx = double(view.position.x) - double(m_WalkCamera.x);
+        const double dy = double(view.position.y) - double(m_WalkCamera.y);
+        const double dz = double(view.position.z) - double(m_WalkCamera.z);
+        m_Travel += std::sqrt(dx * dx + dy * dy + dz * dz) * (1.0 + 1e-9);
+        force = !(m_Travel < 1e15);
+    }
+    if (force)
+        m_Travel = 0.0;
+    m_WalkCamera = view.position;
+    m_WalkLODFactor = m_LODFactor;
+    m_WalkMaximumLevel = m_MaximumLevel;
+    m_WalkSplatDistanceSquared = m_SplatDistanceSquared;
+    // What float rounding of coordinates this far out may move a distance by, with room to spare.
+    const AABB& whole = m_LODRecords.back().bounds;
+    const float reach = std::max({std::fabs(view.position.x), std::fabs(view.position.y), std::fabs(view.position.z)}) +
+                        std::max({std::fabs(whole.m_Center.x), std::fabs(whole.m_Center.y), std::fabs(whole.m_Center.z)}) +
+                        std::max({whole.m_Extent.x, whole.m_Extent.y, whole.m_Extent.z});
+    m_WalkSlack = 1e-5f * reach + 1e-3f;
+    SelectPatchLOD(0, 0, m_Levels, force);
+    m_WalkValid = m_CarryLevelsForward;
+    // The choice and the nodes take the walk's choice where the walk changed it or the rule wrote.
+    if (m_CompareEveryChoice)
+    {
+        for (size_t index = 0; index < m_Choices.size(); ++index)
+            TakeWalkChoice(index);
+    }
+    else
+    {
+        for (uint32_t index : m_ChangedChoices)
+            TakeWalkChoice(index);
+        for (uint32_t index : m_RuleChoices)
+            TakeWalkChoice(index);
+    }
     m_ChangedChoices.clear();
+    m_RuleChoices.clear();
+    m_CompareEveryChoice = false;
+}
+
+void TerrainRenderer::TakeWalkChoice(size_t index)
+{
+    if (m_Choices[index] == m_WalkChoices[index])
+        return;
+    m_Choices[index] = m_WalkChoices[index];
+    WriteChoiceToNode(index);
+}
+
+void TerrainRenderer::WriteWalk(size_t index, uint8_t choice)
+{
+    if (m_WalkChoices[index] == choice)
+        return;
+    m_WalkChoices[index] = choice;
+    // A walk writes each patch at most once, so the list never fills.
+    if (m_ChangedChoices.size() < m_Patches.size())
+        m_ChangedChoices.push_back(uint32_t(index));
+    else
+        m_CompareEveryChoice = true;
 }
 
 void TerrainRenderer::WriteChoice(size_t index, uint8_t choice)
@@ -124,12 +190,11 @@ void TerrainRenderer::WriteChoice(size_t index, uint8_t choice)
     if (m_Choices[index] == choice)
         return;
     m_Choices[index] = choice;
-    // A walk writes each patch at most once, so the list never fills; were it full, the node is
-    // written at once.
-    if (m_DeferNodeWrites && m_ChangedChoices.size() < m_Patches.size())
-        m_ChangedChoices.push_back(uint32_t(index));
+    if (m_RuleChoices.size() < m_Patches.size())
+        m_RuleChoices.push_back(uint32_t(index));
     else
-        WriteChoiceToNode(index);
+        m_CompareEveryChoice = true;
+    WriteChoiceToNode(index);
 }
 
 void TerrainRenderer::WriteChoiceToNode(size_t index)
@@ -150,30 +215,72 @@ float TerrainRenderer::SquaredDistance(const QuadTreeNode& patch) const
 
 void TerrainRenderer::DrawAtLevel(QuadTreeNode& patch)
 {
-    DrawAtLevel(patch.x, patch.z, patch.level, SquaredDistance(patch));
+    ClearBelow(patch.x, patch.z, patch.level);
+    WriteChoice(PatchIndex(patch.x, patch.z, patch.level),
+                uint8_t(kPatchDrawn | (SquaredDistance(patch) < m_SplatDistanceSquared ? kChoiceWithinSplatDistance : 0)));
 }
 
-void TerrainRenderer::DrawAtLevel(int32_t x, int32_t z, int32_t level, float squaredDistance)
-{
-    ClearBelow(x, z, level);
-    WriteChoice(PatchIndex(x, z, level),
-                uint8_t(kPatchDrawn | (squaredDistance < m_SplatDistanceSquared ? kChoiceWithinSplatDistance : 0)));
-}
-
-void TerrainRenderer::SelectPatchLOD(int32_t x, int32_t z, int32_t level)
+double TerrainRenderer::SelectPatchLOD(int32_t x, int32_t z, int32_t level, bool force)
 {
     const size_t index = PatchIndex(x, z, level);
+    // Nothing below changes until the camera has travelled past the subtree's expiry.
+    if (!force && m_Travel < m_WalkExpiry[index])
+        return m_WalkExpiry[index];
+    ++m_JudgedPatches;
     const LODRecord& record = m_LODRecords[index];
     const float limit = m_LODFactor * record.error;
     const float squaredDistance = CalculateSqrDistance(m_CameraPosition, record.bounds);
-    if (squaredDistance > limit * limit || level <= m_MaximumLevel)
+    const bool drawn = squaredDistance > limit * limit || level <= m_MaximumLevel;
+    // A box's distance moves no more than the camera: a choice holds until the camera has
+    // travelled the gap between the distance and the nearest threshold it is compared with.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float distance = std::sqrt(squaredDistance);
+    const float threshold = std::fabs(limit);
+    float margin = level <= m_MaximumLevel || threshold == kInfinity
+                       ? kInfinity
+                       : std::fabs(distance - threshold) - (m_WalkSlack + 1e-5f * threshold);
+    bool withinSplatDistance = false;
+    if (drawn)
     {
-        DrawAtLevel(x, z, level, squaredDistance);
-        return;
+        withinSplatDistance = squaredDistance < m_SplatDistanceSquared;
+        if (m_SplatDistanceSquared > 0.0f)
+        {
+            const float splatDistance = std::sqrt(m_SplatDistanceSquared);
+            margin = std::min(margin, std::fabs(distance - splatDistance) - (m_WalkSlack + 1e-5f * splatDistance));
+        }
     }
-    WriteChoice(index, uint8_t((m_Choices[index] & kChoiceWithinSplatDistance) | kPatchSplit));
+    // NaN or too close: judged again next time.
+    double expiry = m_Travel + (margin > 0.0f ? double(margin) : 0.0);
+    if (drawn)
+    {
+        ClearWalkBelow(x, z, level);
+        WriteWalk(index, uint8_t(kPatchDrawn | (withinSplatDistance ? kChoiceWithinSplatDistance : 0)));
+    }
+    else
+    {
+        // Below a patch split last time the children's expiries hold; below any other they were
+        // never judged.
+        const bool wasSplit = (m_WalkChoices[index] & kChoiceStateMask) == kPatchSplit;
+        WriteWalk(index, uint8_t(kPatchSplit));
+        for (int32_t child = 0; child < 4; ++child)
+            expiry = std::min(expiry,
+                              SelectPatchLOD(x * 2 + (child & 1), z * 2 + (child >> 1), level - 1, force || !wasSplit));
+    }
+    m_WalkExpiry[index] = expiry;
+    return expiry;
+}
+
+void TerrainRenderer::ClearWalkBelow(int32_t x, int32_t z, int32_t level)
+{
+    if ((m_WalkChoices[PatchIndex(x, z, level)] & kChoiceStateMask) != kPatchSplit)
+        return;
     for (int32_t child = 0; child < 4; ++child)
-        SelectPatchLOD(x * 2 + (child & 1), z * 2 + (child >> 1), level - 1);
+    {
+        const int32_t childX = x * 2 + (child & 1);
+        const int32_t childZ = z * 2 + (child >> 1);
+        ClearWalkBelow(childX, childZ, level - 1);
+        WriteWalk(PatchIndex(childX, childZ, level - 1), uint8_t(kPatchNotDrawn));
+    }
 }
 
 void TerrainRenderer::ClearBelow(int32_t x, int32_t z, int32_t level)
@@ -187,8 +294,7 @@ void TerrainRenderer::ClearBelow(int32_t x, int32_t z, int32_t level)
         const int32_t childX = x * 2 + (child & 1);
         const int32_t childZ = z * 2 + (child >> 1);
         ClearBelow(childX, childZ, level - 1);
-        const size_t below = PatchIndex(childX, childZ, level - 1);
-        WriteChoice(below, uint8_t(m_Choices[below] & kChoiceWithinSplatDistance));
+        WriteChoice(PatchIndex(childX, childZ, level - 1), uint8_t(kPatchNotDrawn));
     }
 }
 
@@ -271,18 +377,28 @@ void TerrainRenderer::EnforceNeighborLevels()
 
 void TerrainRenderer::EnforceNeighborLevels(int32_t x, int32_t z, int32_t level)
 {
-    const int32_t state = ChoiceState(PatchIndex(x, z, level));
-    if (state == kPatchSplit)
+    // Drawn patches are judged from their split parents, so only split patches are visited.
+    if (ChoiceState(PatchIndex(x, z, level)) != kPatchSplit)
+        return;
+    EnforceAroundSplit(x, z, level);
+    for (int32_t child = 0; child < 4; ++child)
     {
-        for (int32_t child = 0; child < 4; ++child)
-            EnforceNeighborLevels(x * 2 + (child & 1), z * 2 + (child >> 1), level - 1);
-        return;
+        const int32_t childX = x * 2 + (child & 1);
+        const int32_t childZ = z * 2 + (child >> 1);
+        if (level > 0 && ChoiceState(PatchIndex(childX, childZ, level - 1)) == kPatchSplit)
+            EnforceNeighborLevels(childX, childZ, level - 1);
     }
-    if (state != kPatchDrawn)
-        return;
-    // Below the root, two sides face siblings under the same split parent, which are drawn or split
-    // and so never coarser: only the sides facing out of the parent are looked up.
+}
+
+void TerrainRenderer::EnforceAroundSplit(int32_t x, int32_t z, int32_t level)
+{
+    // A drawn child's neighbour across the split patch's side lies under the patch next to it
+    // there: when that one is not drawn either, what covers it is two or more levels coarser than
+    // the child, and it is drawn by splitting its parent. Below the root two sides face siblings
+    // under the same split parent, which are drawn or split and so never coarser: only the sides
+    // facing out of the parent are looked up.
     static constexpr int32_t kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    static constexpr int32_t kSideChildren[4][2] = {{0, 2}, {1, 3}, {2, 3}, {0, 1}};
     const bool belowRoot = level < m_Levels;
     const int32_t inwardX = (x & 1) ? 0 : 1;
     const int32_t inwardZ = (z & 1) ? 3 : 2;
@@ -293,17 +409,14 @@ void TerrainRenderer::EnforceNeighborLevels(int32_t x, int32_t z, int32_t level)
         TerrainRenderer* owner;
         QuadTreeNode* neighbor =
             FindPatchWithOwner(x + kOffsets[direction][0], z + kOffsets[direction][1], level, owner);
-        if (!neighbor || level == owner->m_Levels ||
-            owner->ChoiceState(size_t(neighbor - owner->m_Patches.data())) != kPatchNotDrawn)
+        if (!neighbor || owner->ChoiceState(size_t(neighbor - owner->m_Patches.data())) != kPatchNotDrawn)
             continue;
-        // The neighbour's place in its owner from its index, without reading its node.
-        const size_t within = size_t(neighbor - owner->m_Patches.data()) - owner->m_LevelOffsets[size_t(level)];
-        const int32_t shift = owner->m_Levels - level;
-        const int32_t neighborX = int32_t(within & ((size_t(1) << shift) - 1));
-        const int32_t neighborZ = int32_t(within >> shift);
-        const size_t parent = owner->PatchIndex(neighborX / 2, neighborZ / 2, level + 1);
-        if (owner->ChoiceState(parent) == kPatchNotDrawn)
-            owner->ForceSplit(owner->m_Patches[parent]);
+        bool drawnChild = false;
+        for (int32_t child : kSideChildren[direction])
+            drawnChild = drawnChild || ChoiceState(PatchIndex(x * 2 + (child & 1), z * 2 + (child >> 1), level - 1)) ==
+                                           kPatchDrawn;
+        if (drawnChild)
+            owner->ForceSplit(*neighbor);
     }
 }
 
@@ -320,12 +433,9 @@ void TerrainRenderer::ForceSplit(QuadTreeNode& patch)
         return;
     for (int32_t child = 0; child < 4; ++child)
         DrawAtLevel(*GetChildPatch(*parent, child));
-    for (int32_t child = 0; child < 4; ++child)
-    {
-        const QuadTreeNode& below = *GetChildPatch(*parent, child);
-        EnforceNeighborLevels(below.x, below.z, below.level);
-    }
-    WriteChoice(parentIndex, uint8_t((m_Choices[parentIndex] & kChoiceWithinSplatDistance) | kPatchSplit));
+    WriteChoice(parentIndex, uint8_t(kPatchSplit));
+    // The new children against what lies around their parent.
+    EnforceAroundSplit(parent->x, parent->z, parent->level);
 }
 
 int32_t TerrainRenderer::GetEdgeMask(const QuadTreeNode& patch)
@@ -348,9 +458,15 @@ void TerrainRenderer::ReleaseAllPatches()
             ReleasePatchBuffers(patch);
         patch.state = kPatchNotDrawn;
         patch.previousState = kPatchNotDrawn;
+        patch.flags &= uint8_t(~kPatchWithinSplatDistance);
     }
-    for (uint8_t& choice : m_Choices)
-        choice &= kChoiceWithinSplatDistance;
+    // Not drawn carries no splat bit; the next choice starts afresh.
+    std::fill(m_Choices.begin(), m_Choices.end(), uint8_t(kPatchNotDrawn));
+    std::fill(m_WalkChoices.begin(), m_WalkChoices.end(), uint8_t(kPatchNotDrawn));
+    m_ChangedChoices.clear();
+    m_RuleChoices.clear();
+    m_CompareEveryChoice = false;
+    m_WalkValid = false;
 }
 
 void TerrainRenderer::ReloadHeightmap()

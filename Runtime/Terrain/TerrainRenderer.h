@@ -106,6 +106,15 @@ public:
     // splat distance.
     void SelectLOD(const Camera& camera, int32_t maximumLOD, float pixelError, float splatDistance);
     void SelectLOD(const TerrainLODView& view, int32_t maximumLOD, float pixelError, float splatDistance);
+    // On (the default), a choice keeps the last one's levels below every subtree the camera has not
+    // moved far enough to change; off, every choice walks the whole tree. Both choose the same.
+    void SetCarryLevelsForward(bool carry)
+    {
+        m_CarryLevelsForward = carry;
+        m_WalkValid = false;
+    }
+    // The patches the last choice judged; the rest kept their levels.
+    int32_t GetJudgedPatchCount() const { return m_JudgedPatches; }
     void SetNeighbors(TerrainRenderer* negativeX, TerrainRenderer* positiveZ, TerrainRenderer* positiveX,
                       TerrainRenderer* negativeZ);
     void EnforceNeighborLevels();
@@ -174,15 +183,22 @@ private:
         return m_LevelOffsets[size_t(level)] + size_t(x) + size_t(z) * size_t(PatchesPerSide(level));
     }
     QuadTreeNode* FindPatchAcrossBorders(int32_t x, int32_t z, int32_t level, TerrainRenderer*& owner);
-    void SelectPatchLOD(int32_t x, int32_t z, int32_t level);
+    // The subtree's expiry: the camera travel after which any choice within it may change.
+    double SelectPatchLOD(int32_t x, int32_t z, int32_t level, bool force);
+    // Every patch below one the walk draws now is not drawn.
+    void ClearWalkBelow(int32_t x, int32_t z, int32_t level);
+    void WriteWalk(size_t index, uint8_t choice);
     // Every patch below one drawn now is not drawn.
     void ClearBelow(int32_t x, int32_t z, int32_t level);
     void DrawAtLevel(QuadTreeNode& patch);
-    void DrawAtLevel(int32_t x, int32_t z, int32_t level, float squaredDistance);
     void EnforceNeighborLevels(int32_t x, int32_t z, int32_t level);
+    // The split patch's drawn children against the patches beside it.
+    void EnforceAroundSplit(int32_t x, int32_t z, int32_t level);
     int32_t ChoiceState(size_t index) const { return m_Choices[index] & kChoiceStateMask; }
-    // Into the choice, and into the node unless the level choice's walk defers it.
+    // The neighbour rule's write: into the choice and the node at once.
     void WriteChoice(size_t index, uint8_t choice);
+    // The walk's choice into the choice and the node.
+    void TakeWalkChoice(size_t index);
     void WriteChoiceToNode(size_t index);
     void ForceSplit(QuadTreeNode& patch);
     float SquaredDistance(const QuadTreeNode& patch) const;
@@ -220,9 +236,28 @@ private:
     static constexpr uint8_t kChoiceStateMask = 3;
     static constexpr uint8_t kChoiceWithinSplatDistance = 4;
     dynamic_array<uint8_t> m_Choices = dynamic_array<uint8_t>(kMemTerrain);
-    // The patches the level choice's walk changed, written to their nodes after it.
+    // The walk's own choice, before the neighbour rule: the choice equals it except at the patches
+    // the rule wrote since the last walk.
+    dynamic_array<uint8_t> m_WalkChoices = dynamic_array<uint8_t>(kMemTerrain);
+    // By patch index, the camera travel up to which the walk's choice of the patch's subtree holds.
+    dynamic_array<double> m_WalkExpiry = dynamic_array<double>(kMemTerrain);
+    // The patches the walk changed, then taken into the choice and the nodes.
     dynamic_array<uint32_t> m_ChangedChoices = dynamic_array<uint32_t>(kMemTerrain);
-    bool m_DeferNodeWrites = false;
+    // The patches the neighbour rule wrote (also from a neighbouring terrain's rule), put back to the
+    // walk's choice by the next walk; past its capacity the next walk compares every patch.
+    dynamic_array<uint32_t> m_RuleChoices = dynamic_array<uint32_t>(kMemTerrain);
+    bool m_CompareEveryChoice = false;
+    bool m_CarryLevelsForward = true;
+    // Whether the expiries hold for the walk's inputs below; the camera's path length since.
+    bool m_WalkValid = false;
+    double m_Travel = 0.0;
+    int32_t m_JudgedPatches = 0;
+    Vector3f m_WalkCamera = Vector3f::zero;
+    float m_WalkLODFactor = 0.0f;
+    int32_t m_WalkMaximumLevel = 0;
+    float m_WalkSplatDistanceSquared = 0.0f;
+    // How far rounding may move a distance this walk.
+    float m_WalkSlack = 0.0f;
     // Where each level's patches start.
     dynamic_array<size_t> m_LevelOffsets = dynamic_array<size_t>(kMemTerrain);
     int32_t m_Levels = 0;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "Runtime/Camera/Camera.h"
@@ -252,9 +253,13 @@ TEST_F(TerrainRendererTest, OverAFlythroughEveryCellIsDrawnOnceAndNeighboursDiff
                 ASSERT_LE(here, chosen[x / kCells][z][x % kCells]) << "the rule only splits";
                 forced = forced || here != chosen[x / kCells][z][x % kCells];
                 if (x + 1 < 2 * kCells)
+                {
                     EXPECT_LE(std::abs(here - level(x + 1, z)), 1) << frame << ": " << x << ", " << z;
+                }
                 if (z + 1 < kCells)
+                {
                     EXPECT_LE(std::abs(here - level(x, z + 1)), 1) << frame << ": " << x << ", " << z;
+                }
             }
         forcedFrames += forced;
         // Every drawn node carries its splat bit as of this frame.
@@ -268,6 +273,118 @@ TEST_F(TerrainRendererTest, OverAFlythroughEveryCellIsDrawnOnceAndNeighboursDiff
                 }
     }
     EXPECT_GT(forcedFrames, 0) << "the flight needs the rule";
+}
+
+TEST_F(TerrainRendererTest, LevelsCarriedFromFrameToFrameAreTheWholeWalksOverAFlythrough)
+{
+    // Two neighbouring hilly terrains chosen by renderers carrying their levels forward, by
+    // renderers walking the whole tree and by renderers made afresh each frame, over a slow flight with a jump, a NaN
+    // camera, other pixel errors, splat distances and maximum levels, and changed heights.
+    TerrainData& left = Data(5, [](int32_t x, int32_t z) {
+        return int16_t(8000.0f + 7000.0f * std::sin(float(x) * 0.13f) * std::cos(float(z) * 0.09f));
+    });
+    TerrainData& right = Data(5, [](int32_t x, int32_t z) {
+        return int16_t(9000.0f + 6000.0f * std::cos(float(x) * 0.07f) * std::sin(float(z) * 0.12f));
+    });
+    constexpr float kWidth = 32 * kPatch;
+    TerrainRenderer carried[2] = {{0, left.GetInstanceID(), Vector3f::zero},
+                                  {0, right.GetInstanceID(), Vector3f(kWidth, 0, 0)}};
+    TerrainRenderer whole[2] = {{0, left.GetInstanceID(), Vector3f::zero},
+                                {0, right.GetInstanceID(), Vector3f(kWidth, 0, 0)}};
+    for (TerrainRenderer* pair : {carried, whole})
+    {
+        pair[0].SetNeighbors(nullptr, nullptr, &pair[1], nullptr);
+        pair[1].SetNeighbors(&pair[0], nullptr, nullptr, nullptr);
+    }
+    whole[0].SetCarryLevelsForward(false);
+    whole[1].SetCarryLevelsForward(false);
+    auto expectSame = [&](TerrainRenderer* other, int32_t frame, const char* when) {
+        for (int32_t t = 0; t < 2; ++t)
+            for (size_t i = 0; i < other[t].GetPatches().size(); ++i)
+            {
+                const QuadTreeNode& a = carried[t].GetPatches()[i];
+                const QuadTreeNode& b = other[t].GetPatches()[i];
+                ASSERT_EQ(a.state, b.state) << frame << " " << when << ": terrain " << t << ", patch " << a.x << ", "
+                                            << a.z << ", " << a.level;
+                ASSERT_EQ(a.flags & kPatchWithinSplatDistance, b.flags & kPatchWithinSplatDistance)
+                    << frame << " " << when << ": terrain " << t << ", patch " << a.x << ", " << a.z << ", " << a.level;
+            }
+    };
+    int64_t judgedCarried = 0, judgedWhole = 0;
+    int32_t quietFrames = 0;
+    for (int32_t frame = 0; frame < 240; ++frame)
+    {
+        const float s = float(frame);
+        TerrainLODView view = At(kWidth * 0.8f + 2.0f * s, kWidth * 0.2f + 40.0f * std::sin(s * 0.05f));
+        view.position.y = 30.0f + 10.0f * std::cos(s * 0.03f);
+        float pixelError = 2.0f, splatDistance = 50.0f;
+        int32_t maximumLOD = -1;
+        // Frames whose inputs change judge every patch again; on the left only, the edited one.
+        bool forced = frame == 0;
+        bool leftForced = false;
+        bool quiet = true;
+        if (frame >= 60 && frame < 70)
+            // A jump across both terrains and back.
+            view.position = Vector3f(kWidth * 1.7f, 5.0f, kWidth * 0.9f);
+        quiet = quiet && frame != 60 && frame != 70;
+        if (frame == 80)
+            view.position.x = std::numeric_limits<float>::quiet_NaN();
+        forced = forced || frame == 80 || frame == 81;
+        if (frame >= 100 && frame < 120)
+            pixelError = 3.5f;
+        forced = forced || frame == 100 || frame == 120;
+        if (frame >= 130 && frame < 140)
+            splatDistance = 80.0f;
+        forced = forced || frame == 130 || frame == 140;
+        if (frame == 150)
+            maximumLOD = 1;
+        forced = forced || frame == 150 || frame == 151;
+        if (frame == 170 || frame == 190)
+        {
+            // Edited heights: the touched patches' errors, then the whole heightmap again.
+            left.GetHeightmap().RecomputePatches(100, 100, 200, 200, frame == 170);
+            for (TerrainRenderer* renderer : {&carried[0], &whole[0]})
+                frame == 170 ? renderer->ReloadPrecomputedErrors() : renderer->ReloadHeightmap();
+            leftForced = true;
+        }
+        quiet = quiet && !forced && !leftForced;
+        // And renderers new this frame, with no choice before.
+        TerrainRenderer fresh[2] = {{0, left.GetInstanceID(), Vector3f::zero},
+                                    {0, right.GetInstanceID(), Vector3f(kWidth, 0, 0)}};
+        fresh[0].SetNeighbors(nullptr, nullptr, &fresh[1], nullptr);
+        fresh[1].SetNeighbors(&fresh[0], nullptr, nullptr, nullptr);
+        for (int32_t t = 0; t < 2; ++t)
+        {
+            carried[t].SelectLOD(view, maximumLOD, pixelError, splatDistance);
+            whole[t].SelectLOD(view, maximumLOD, pixelError, splatDistance);
+            fresh[t].SelectLOD(view, maximumLOD, pixelError, splatDistance);
+        }
+        expectSame(whole, frame, "chosen");
+        expectSame(fresh, frame, "chosen afresh");
+        for (int32_t t = 0; t < 2; ++t)
+        {
+            if (forced || (leftForced && t == 0))
+            {
+                EXPECT_EQ(carried[t].GetJudgedPatchCount(), whole[t].GetJudgedPatchCount())
+                    << frame << ": the whole tree is judged again";
+            }
+        }
+        for (int32_t t = 0; t < 2; ++t)
+        {
+            judgedCarried += carried[t].GetJudgedPatchCount();
+            judgedWhole += whole[t].GetJudgedPatchCount();
+        }
+        quietFrames += quiet;
+        for (TerrainRenderer* pair : {carried, whole, fresh})
+        {
+            pair[0].EnforceNeighborLevels();
+            pair[1].EnforceNeighborLevels();
+        }
+        expectSame(whole, frame, "after the rule");
+        expectSame(fresh, frame, "after the rule afresh");
+    }
+    EXPECT_GT(quietFrames, 150);
+    EXPECT_LT(judgedCarried * 3, judgedWhole) << "most subtrees are kept";
 }
 
 TEST_F(TerrainRendererTest, EdgeMasksMarkTheSidesToStitch)

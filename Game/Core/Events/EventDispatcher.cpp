@@ -213,11 +213,12 @@ sr::Ref<GameEvent> EventDispatcher::TakeOldest()
 void EventDispatcher::Update()
 {
     const auto start = std::chrono::steady_clock::now();
+    const bool budgeted = s_FrameDeliveryBudgeted.load();
     const uint64_t clears = m_QueueClears;
     for (int32_t left = QueuedCount(); left > 0 && clears == m_QueueClears; --left)
     {
         DispatchOne();
-        if (std::chrono::steady_clock::now() - start >= kFrameDeliveryBudget)
+        if (budgeted && std::chrono::steady_clock::now() - start >= kFrameDeliveryBudget)
             return;
     }
 }

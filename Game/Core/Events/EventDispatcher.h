@@ -4,6 +4,7 @@
 // the main thread, each frame (each Update) those queued when its delivery began, oldest first,
 // within a time budget, first to the persistent and then to the scene listeners of their key.
 // Only Post may be called off the main thread.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -63,6 +64,9 @@ public:
     // A frame's delivery stops once it has taken this long; what it leaves waits for the next
     // frame, oldest first. A busy table posts more events a second than a device draws frames.
     static constexpr std::chrono::microseconds kFrameDeliveryBudget{4000};
+    // Off while frames are not real time (a recorded round's fixed frame step): a budget of real
+    // time would let the machine's load pick the frame an event is heard on. On by default.
+    static void SetFrameDeliveryBudgeted(bool budgeted) { s_FrameDeliveryBudgeted.store(budgeted); }
 
     // The per-frame delivery: in posting order, every event queued when it began (not those
     // posted meanwhile), until the queue is cleared or the budget is spent.
@@ -94,6 +98,7 @@ public:
     int32_t QueuedCount() const;
 
 private:
+    static inline std::atomic<bool> s_FrameDeliveryBudgeted{true};
     static void CheckKey(sr::Object* key);
     static bool RemoveFrom(Table& table, sr::Object* key, EventCallback* callback);
     sr::Ref<GameEvent> TakeOldest();

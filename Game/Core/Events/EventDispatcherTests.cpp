@@ -176,6 +176,30 @@ TEST_F(EventBusTest, AListenerThatTakesLongerThanTheBudgetLeavesTheRestForTheNex
     EXPECT_EQ(heard, expected);
 }
 
+// A recorded round's frames step the engine's clock by a fixed step and switch the budget off:
+// which frame hears an event must not hang on how long a listener took on a loaded machine.
+TEST_F(EventBusTest, WithoutTheBudgetASlowListenerLeavesNothingForTheNextFrame)
+{
+    const sr::Ref<EventCallback> slow = EventCallback::FromLambda([this](sr::Ref<GameEvent> event) {
+        heard.push_back({"slow", event.Get(), frame});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    bus->AddListener(probeKey.Get(), slow.Get());
+    const sr::Ref<ProbeEvent> first = Posted<ProbeEvent>(1), second = Posted<ProbeEvent>(2);
+    EventDispatcher::SetFrameDeliveryBudgeted(false);
+    RunFrames(1);
+    EventDispatcher::SetFrameDeliveryBudgeted(true);
+    const std::vector<Heard> expected = {{"slow", first.Get(), 1}, {"slow", second.Get(), 1}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(bus->QueuedCount(), 0);
+
+    // With the budget on again it holds.
+    const sr::Ref<ProbeEvent> third = Posted<ProbeEvent>(3), fourth = Posted<ProbeEvent>(4);
+    RunFrames(1);
+    EXPECT_EQ(heard.size(), 3u);
+    EXPECT_EQ(bus->QueuedCount(), 1);
+}
+
 TEST_F(EventBusTest, AListenerThatClearsTheQueueEndsTheFramesDeliveryAndLaterPostsWaitForTheNextFrame)
 {
     sr::Ref<ProbeEvent> afterClear;

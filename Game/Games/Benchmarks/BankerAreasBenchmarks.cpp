@@ -11,6 +11,7 @@
 #include "Game/Games/BankerAreas/BetViews.h"
 #include "Game/Games/BankerAreas/History.h"
 #include "Game/Games/BankerAreas/Testing/BankerSceneTest.h"
+#include "Game/Games/BankerAreas/Testing/HistoryGridScene.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 
@@ -21,15 +22,6 @@ namespace BankerBenchmarks
 constexpr int kAnswers = 10'000;
 constexpr int kShows = 100'000;
 constexpr int kScrolledBack = 3;
-
-std::array<int8_t, kHistoryLength> HistoryBytes()
-{
-    // 72 full rows of wins, losses and a few empty cells.
-    std::array<int8_t, kHistoryLength> bytes{};
-    for (size_t i = 0; i < kHistoryLength; ++i)
-        bytes[i] = int8_t(i % 7 == 0 ? 0 : i % 3 == 0 ? -1 : 1);
-    return bytes;
-}
 
 // Each cell's sign counted over the window ending at the shown row.
 void ScanWindow(const std::array<int8_t, kHistoryLength>& bytes, int32_t shown, std::array<int32_t, 3>& signs)
@@ -108,27 +100,20 @@ public:
     std::vector<PlaceBetRecord> answers;
 };
 
-class HistoryScene final : public Testing::BankerSceneTest
+// The history tests' grid and 72 full rounds, scrolled back three rows.
+class HistoryScene final : public Testing::HistoryGridScene
 {
 public:
     HistoryScene()
     {
-        HistoryData::StoreInstance(std::make_unique<HistoryData>());
-        const sr::Ref<TableResources> resources = Add<TableResources>(NewObject("Resources"));
-        resources->historySprites->Add(win);
-        resources->historySprites->Add(loss);
-        KolviEngine::GameObject* object = NewObject("History");
-        for (size_t area = 0; area < kAreaCount; ++area)
-            for (int32_t column = 1; column <= HistoryData::kColumns; ++column)
-                NewGraphic<KolviEngine::UI::Image>(("Area" + std::to_string(area) + "Cell" + std::to_string(column)).c_str(), object);
-        grid = Add<HistoryGridView>(object);
-        grid->Start();
-        bytes = HistoryBytes();
+        bytes = Bytes();
         HistoryData& data = HistoryData::get_Instance();
         data.SetRows(bytes.data());
         for (int i = 0; i < kScrolledBack; ++i)
             data.Scroll(-1);
     }
+    // The rounds the scans read.
+    static std::array<int8_t, kHistoryLength> Bytes() { return Rounds(HistoryData::kRows); }
     void TestBody() override {}
 
     void ScrolledShows()
@@ -145,9 +130,6 @@ public:
             data.Scroll(i % 2 == 0 ? -1 : 1);
     }
 
-    sr::Ref<KolviEngine::Sprite> win = KolviEngine::UI::Testing::NewSprite(4, 4, 100);
-    sr::Ref<KolviEngine::Sprite> loss = KolviEngine::UI::Testing::NewSprite(4, 4, 100);
-    sr::Ref<HistoryGridView> grid;
     std::array<int8_t, kHistoryLength> bytes{};
 };
 
@@ -190,7 +172,7 @@ BENCHMARK(BM_BankerHistoryShow)->Unit(benchmark::kMillisecond);
 
 void BM_BankerHistoryPlainScan(benchmark::State& state)
 {
-    std::array<int8_t, kHistoryLength> bytes = HistoryBytes();
+    std::array<int8_t, kHistoryLength> bytes = HistoryScene::Bytes();
     benchmark::DoNotOptimize(bytes);
     std::array<int32_t, 3> signs{};
     for (auto _ : state)
@@ -218,7 +200,7 @@ BENCHMARK(BM_BankerHistoryMovingShow)->Unit(benchmark::kMillisecond);
 
 void BM_BankerHistoryMovingPlainScan(benchmark::State& state)
 {
-    std::array<int8_t, kHistoryLength> bytes = HistoryBytes();
+    std::array<int8_t, kHistoryLength> bytes = HistoryScene::Bytes();
     benchmark::DoNotOptimize(bytes);
     std::array<int32_t, 3> signs{};
     for (auto _ : state)

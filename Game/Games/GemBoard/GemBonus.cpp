@@ -22,6 +22,7 @@ KV_REFLECT(BonusBall, "Kolvi.Game.GemBoard", "BonusBall", GameCore::kGameAssembl
 {
     KV_F(animation);
     KV_F(elapsed);
+    b.Trace(&BonusBall::sequence);
     KV_M(UpdateSpeed);
     KV_M(ResetSpeed);
     KV_M(Finish);
@@ -49,6 +50,7 @@ KV_REFLECT(BonusPanel, "Kolvi.Game.GemBoard", "BonusPanel", GameCore::kGameAssem
     KV_F(payoutPanel);
     KV_F(running);
     KV_F(prize);
+    b.Trace(&BonusPanel::route);
     KV_M(Start);
     KV_M(OnStartClicked);
     KV_M(OnBallFinished);

@@ -59,39 +59,6 @@ bool IsChair(int32_t chair)
     return chair >= 0 && chair < int32_t(kChairs);
 }
 
-sr::Ref<KolviEngine::GameObject> CloneOf(KolviEngine::Transform* from, const char* name)
-{
-    if (!from)
-        return nullptr;
-    const sr::Ref<KolviEngine::GameObject> clone = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(from->get_gameObject().Get());
-    clone->set_name(sr::Autorelease(sr::String::FromUtf8(name)));
-    clone->get_transform()->SetParent(from->get_parent().Get(), false);
-    clone->get_transform()->set_localScale({1, 1, 1});
-    clone->SetActive(true);
-    return clone;
-}
-
-// Every sibling of the template but the template, destroyed or hidden.
-void DropSiblings(KolviEngine::Transform* from, bool destroy)
-{
-    if (!from || !from->get_parent())
-        return;
-    const sr::Ref<KolviEngine::Transform> parent = from->get_parent();
-    sr::Vector<sr::Ref<KolviEngine::GameObject>> siblings;
-    for (int32_t i = 0; i < parent->get_childCount(); ++i)
-    {
-        const sr::Ref<KolviEngine::Transform> child = parent->GetChild(i);
-        if (child.Get() != from)
-            siblings.push_back(child->get_gameObject());
-    }
-    for (const sr::Ref<KolviEngine::GameObject>& sibling : siblings)
-    {
-        if (destroy)
-            KolviEngine::Object::DestroyImmediate(sibling.Get());
-        else
-            sibling->SetActive(false);
-    }
-}
 } // namespace
 
 KV_REFLECT(CardAreaPanel, "Kolvi.Game.Landlord", "CardAreaPanel", GameCore::kGameAssembly)
@@ -227,7 +194,7 @@ void CardAreaPanel::AddHandCard(uint8_t card)
 {
     if (card == 0 || card == CardLogic::kFreeSlot || !HandTemplate)
         return;
-    const sr::Ref<KolviEngine::GameObject> clone = CloneOf(HandTemplate.Get(), "HandCard");
+    const sr::Ref<KolviEngine::GameObject> clone = CloneCardTemplate(HandTemplate.Get(), "HandCard");
     sr::Ref<CardView> view = clone->GetComponent<CardView>();
     if (!view)
         view = clone->AddComponent<CardView>();
@@ -244,7 +211,7 @@ void CardAreaPanel::ShowOpenCard(int32_t chair, uint8_t card)
     KolviEngine::Transform* from = OpenTemplateOf(chair);
     if (!from)
         return; // the own chair's hand is its views
-    const sr::Ref<KolviEngine::GameObject> clone = CloneOf(from, "OpenCard");
+    const sr::Ref<KolviEngine::GameObject> clone = CloneCardTemplate(from, "OpenCard");
     if (const sr::Ref<KolviEngine::UI::Image> image = clone->GetComponent<KolviEngine::UI::Image>())
         image->set_sprite(CardSpriteTable::Face(CardSpriteTable::Current()->SmallFaces.Get(), card));
 }
@@ -253,7 +220,7 @@ void CardAreaPanel::ShowPlayedCard(int32_t chair, uint8_t card)
 {
     if (!IsChair(chair))
         return;
-    const sr::Ref<KolviEngine::GameObject> clone = CloneOf(PlayedTemplateOf(chair), "PlayedCard");
+    const sr::Ref<KolviEngine::GameObject> clone = CloneCardTemplate(PlayedTemplateOf(chair), "PlayedCard");
     if (!clone)
         return;
     CardSpriteTable* sprites = CardSpriteTable::Current();
@@ -266,32 +233,32 @@ void CardAreaPanel::ShowPlayedCard(int32_t chair, uint8_t card)
 
 void CardAreaPanel::ClearMyHand()
 {
-    DropSiblings(HandTemplate.Get(), true);
+    DropTemplateSiblings(HandTemplate.Get(), true);
     HandViews->Clear();
 }
 
 void CardAreaPanel::HideMyHand()
 {
-    DropSiblings(HandTemplate.Get(), false);
+    DropTemplateSiblings(HandTemplate.Get(), false);
     HandViews->Clear();
 }
 
 void CardAreaPanel::ClearOpenHand(int32_t chair)
 {
     if (IsChair(chair))
-        DropSiblings(OpenTemplateOf(chair), true);
+        DropTemplateSiblings(OpenTemplateOf(chair), true);
 }
 
 void CardAreaPanel::HideOpenHand(int32_t chair)
 {
     if (IsChair(chair))
-        DropSiblings(OpenTemplateOf(chair), false);
+        DropTemplateSiblings(OpenTemplateOf(chair), false);
 }
 
 void CardAreaPanel::ClearPlayedArea(int32_t chair)
 {
     if (IsChair(chair))
-        DropSiblings(PlayedTemplateOf(chair), true);
+        DropTemplateSiblings(PlayedTemplateOf(chair), true);
 }
 
 void CardAreaPanel::ShowOpenHand(int32_t chair, int32_t count)

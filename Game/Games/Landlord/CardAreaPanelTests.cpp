@@ -6,6 +6,7 @@
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
+#include "UI/Events/InputModules.h"
 
 namespace Landlord
 {
@@ -218,14 +219,118 @@ TEST_F(CardAreaPanelTest, TwoTapsRaiseTwoCardsAndASlideTogglesWhatItCrosses)
     EXPECT_EQ(Selected(), (std::vector<uint8_t>{0x04, 0x06}));
     EXPECT_EQ(Testing::g_Heard.size(), 2u) << "each toggle tells the controls";
 
-    // A slide from the 5 over the 4 lowers the 4 again; entering the 3 after the release does nothing.
+    // A slide from the 5 over the 4 lowers the 4 again and raises the 5 at the release; entering the
+    // 3 after the release does nothing.
+    // The release goes to the pressed card, as the event system sends it.
     views[1]->OnPointerDown(nullptr);
     views[2]->OnPointerEnter(nullptr);
-    views[2]->OnPointerUp(nullptr);
+    views[1]->OnPointerUp(nullptr);
     views[3]->OnPointerEnter(nullptr);
     EXPECT_EQ(Raised(), (std::vector<uint8_t>{0x05, 0x06}));
     EXPECT_EQ(Selected(), (std::vector<uint8_t>{0x05, 0x06}));
     EXPECT_FALSE(CardView::IsSliding());
+}
+} // namespace
+} // namespace Landlord
+
+namespace Landlord
+{
+namespace
+{
+// The hand's selection as the event system delivers a finger: a press and a release reach the card
+// pressed, an enter the card slid onto.
+class HandSelectionTest : public CardAreaPanelTest
+{
+protected:
+    HandSelectionTest()
+    {
+        NewProbe("Controls", "Controls", {CardAreaPanel::kSelectionChanged});
+        GiveOwnHand({0x03, 0x04, 0x05, 0x06, 0x07});
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            views[i] = (*panel->HandViews)[i].Get();
+            heights[i] = views[i]->get_transform()->get_localPosition().y;
+        }
+        data = sr::New<KolviEngine::UI::PointerEventData>(nullptr);
+    }
+    void Press(int32_t i)
+    {
+        using namespace KolviEngine::UI;
+        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(views[i]->get_gameObject().Get(), data.Get(), ExecuteEvents::pointerDownHandler());
+    }
+    void Enter(int32_t i)
+    {
+        using namespace KolviEngine::UI;
+        ExecuteEvents::ExecuteHierarchy<IPointerEnterHandler>(views[i]->get_gameObject().Get(), data.Get(),
+                                                              ExecuteEvents::pointerEnterHandler());
+    }
+    void Release(int32_t i)
+    {
+        using namespace KolviEngine::UI;
+        ExecuteEvents::ExecuteHierarchy<IPointerUpHandler>(views[i]->get_gameObject().Get(), data.Get(), ExecuteEvents::pointerUpHandler());
+    }
+    float Rise(int32_t i) const { return views[i]->get_transform()->get_localPosition().y - heights[i]; }
+    float Shade(int32_t i) const { return views[i]->FaceImage->get_color().r; }
+
+    CardView* views[5] = {};
+    float heights[5] = {};
+    sr::Ref<KolviEngine::UI::PointerEventData> data;
+};
+
+TEST_F(HandSelectionTest, ATapRaisesAndDimsOnReleaseAndASecondTapUndoesIt)
+{
+    // Drawn high to low: 7, 6, 5, 4, 3.
+    Press(1);
+    EXPECT_FLOAT_EQ(Rise(1), 0.0f) << "nothing on press";
+    EXPECT_FALSE(views[1]->IsSelected());
+    EXPECT_TRUE(Testing::g_Heard.empty());
+    Release(1);
+    EXPECT_FLOAT_EQ(Rise(1), views[1]->RaiseDistance);
+    EXPECT_FLOAT_EQ(Shade(1), CardView::kSelectedShade);
+    EXPECT_EQ(Selected(), std::vector<uint8_t>{0x06});
+    Press(1);
+    Release(1);
+    EXPECT_FLOAT_EQ(Rise(1), 0.0f);
+    EXPECT_FLOAT_EQ(Shade(1), 1.0f);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Testing::g_Heard.size(), 2u);
+    EXPECT_FLOAT_EQ(views[1]->RaiseDistance, 30.0f) << "the default rise";
+}
+
+TEST_F(HandSelectionTest, ASlideTogglesTheCardsEnteredAndTheReleaseThePressedOne)
+{
+    Press(0);
+    Enter(1);
+    Enter(2);
+    EXPECT_EQ(Raised(), (std::vector<uint8_t>{0x05, 0x06})) << "entered cards toggle as they are entered";
+    Enter(0);
+    EXPECT_FALSE(views[0]->IsSelected()) << "sliding back onto the pressed card toggles nothing";
+    Release(0);
+    EXPECT_EQ(Raised(), (std::vector<uint8_t>{0x05, 0x06, 0x07}));
+    EXPECT_EQ(Testing::g_Heard.size(), 3u);
+    EXPECT_FALSE(CardView::IsSliding());
+    // With no press under way an enter does nothing.
+    Enter(3);
+    EXPECT_FALSE(views[3]->IsSelected());
+    EXPECT_EQ(Testing::g_Heard.size(), 3u);
+}
+
+TEST_F(HandSelectionTest, DeselectingFreesTheSlotAndSortsTheRest)
+{
+    for (const int32_t i : {4, 0, 2})
+    {
+        Press(i);
+        Release(i);
+    }
+    EXPECT_EQ(std::vector<uint8_t>(logic.SelectedCards.begin(), logic.SelectedCards.begin() + 3),
+              (std::vector<uint8_t>{0x03, 0x07, 0x05})) << "selected in tap order";
+    Press(0);
+    Release(0);
+    EXPECT_EQ(logic.SelectedCount(), 2);
+    std::vector<uint8_t> rest(logic.SelectedCards.begin(), logic.SelectedCards.begin() + 2);
+    EXPECT_TRUE(std::is_sorted(rest.begin(), rest.end()) || std::is_sorted(rest.rbegin(), rest.rend()));
+    EXPECT_EQ(Selected(), (std::vector<uint8_t>{0x03, 0x05}));
+    EXPECT_EQ(logic.SelectedCards[2], CardLogic::kFreeSlot);
 }
 } // namespace
 } // namespace Landlord

@@ -98,6 +98,10 @@ public:
     std::array<CardArray, kChairs> PlayedCards{};
     std::array<uint8_t, kChairs> PlayedCounts{};
     CardArray SelectedCards{};
+    // The kind byte of each chair's call answer of value 3.
+    std::array<uint8_t, kChairs> CallKinds{};
+    // The card a press began on, -1 while no press is under way.
+    int32_t PressedCard = -1;
     int32_t PlayCounter = 0;
     uint8_t BottomCount = 0;
     std::array<uint8_t, kBottomSlots> BottomCardBuffer{};

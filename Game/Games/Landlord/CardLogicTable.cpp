@@ -108,6 +108,7 @@ void CardLogic::ResetHand()
 void CardLogic::ResetSelection()
 {
     ClearSelection();
+    PressedCard = -1;
     AutoPlayFlags.fill(0);
 }
 

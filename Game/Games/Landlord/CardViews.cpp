@@ -15,6 +15,7 @@ KV_REFLECT(CardSpriteTable, "Kolvi.Game.Landlord", "CardSpriteTable", GameCore::
     KV_F(LargeFaces);
     KV_F(SmallFaces);
     KV_F(AnswerSprites);
+    KV_F(CallResultSprites);
     KV_M(Awake);
     KV_M(OnDestroy);
 }
@@ -72,7 +73,7 @@ void CardView::SetSelected(bool selected)
     if (FaceImage)
     {
         const float shade = selected ? kSelectedShade : 1.0f;
-        FaceImage->set_color(KolviEngine::Color{shade, shade, shade, 1.0f});
+        FaceImage->set_color(KolviEngine::Color{shade, shade, shade, FaceImage->get_color().a});
     }
 }
 
@@ -117,20 +118,62 @@ void CardView::ToggleByTouch()
     NotifyCenter::Post(kSelectionChanged);
 }
 
+bool CardView::IsSliding()
+{
+    return CardLogic::get_Instance().PressedCard != -1;
+}
+
 void CardView::OnPointerDown(KolviEngine::UI::PointerEventData*)
 {
-    s_Sliding = true;
-    ToggleByTouch();
+    CardLogic::get_Instance().PressedCard = Card();
 }
 
 void CardView::OnPointerEnter(KolviEngine::UI::PointerEventData*)
 {
-    if (s_Sliding)
+    const int32_t pressed = CardLogic::get_Instance().PressedCard;
+    if (pressed != -1 && pressed != Card())
         ToggleByTouch();
 }
 
 void CardView::OnPointerUp(KolviEngine::UI::PointerEventData*)
 {
-    s_Sliding = false;
+    CardLogic& logic = CardLogic::get_Instance();
+    const bool own = logic.PressedCard != -1 && logic.PressedCard == Card();
+    logic.PressedCard = -1;
+    if (own)
+        ToggleByTouch();
+}
+
+sr::Ref<KolviEngine::GameObject> CloneCardTemplate(KolviEngine::Transform* from, const char* name)
+{
+    if (!from)
+        return nullptr;
+    const sr::Ref<KolviEngine::GameObject> clone = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(from->get_gameObject().Get());
+    clone->set_name(sr::Autorelease(sr::String::FromUtf8(name)));
+    clone->get_transform()->SetParent(from->get_parent().Get(), false);
+    clone->get_transform()->set_localScale({1, 1, 1});
+    clone->SetActive(true);
+    return clone;
+}
+
+void DropTemplateSiblings(KolviEngine::Transform* from, bool destroy)
+{
+    if (!from || !from->get_parent())
+        return;
+    const sr::Ref<KolviEngine::Transform> parent = from->get_parent();
+    sr::Vector<sr::Ref<KolviEngine::GameObject>> siblings;
+    for (int32_t i = 0; i < parent->get_childCount(); ++i)
+    {
+        const sr::Ref<KolviEngine::Transform> child = parent->GetChild(i);
+        if (child.Get() != from)
+            siblings.push_back(child->get_gameObject());
+    }
+    for (const sr::Ref<KolviEngine::GameObject>& sibling : siblings)
+    {
+        if (destroy)
+            KolviEngine::Object::DestroyImmediate(sibling.Get());
+        else
+            sibling->SetActive(false);
+    }
 }
 } // namespace Landlord

@@ -11,6 +11,12 @@
 
 namespace Landlord
 {
+// A shown clone of a card template under the template's parent, at scale one; null without a
+// template.
+sr::Ref<KolviEngine::GameObject> CloneCardTemplate(KolviEngine::Transform* from, const char* name);
+// Every sibling of the template but the template, destroyed or hidden.
+void DropTemplateSiblings(KolviEngine::Transform* from, bool destroy);
+
 class CardData final : public sr::Object
 {
     KV_CLASS(CardData, sr::Object)
@@ -20,7 +26,7 @@ public:
 };
 
 // Large faces for hand cards, small faces for open and played cards, both by card byte; the
-// show-hand answers by answer (0 no, 1 yes). The last one to wake is the instance.
+// show-hand answers by answer (0 no, 1 yes), the call answers by answer. The last one to wake is the instance.
 class CardSpriteTable final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(CardSpriteTable, KolviEngine::UserBehaviour)
@@ -29,6 +35,8 @@ public:
     sr::Ref<SpriteList> LargeFaces = sr::New<SpriteList>();
     sr::Ref<SpriteList> SmallFaces = sr::New<SpriteList>();
     sr::Ref<SpriteList> AnswerSprites = sr::New<SpriteList>();
+    // The call answers' images by answer (0 to 3).
+    sr::Ref<SpriteList> CallResultSprites = sr::New<SpriteList>();
 
     static CardSpriteTable* Current() { return s_Current; }
     void Awake() { s_Current = this; }
@@ -41,8 +49,10 @@ private:
     static inline CardSpriteTable* s_Current = nullptr;
 };
 
-// A press toggles the card; while the finger stays down, every card it slides onto toggles too,
-// until the release. Each toggle posts `SelectionChanged`.
+// A press marks the card it began on; while the finger stays down every other card it slides onto
+// toggles, and the release (which the event system sends to the pressed card) toggles the pressed
+// card. So a tap toggles on release, and sliding back onto the pressed card does nothing. Each
+// toggle posts `SelectionChanged`.
 class CardView final : public KolviEngine::UserBehaviour,
                        public KolviEngine::UI::IPointerDownHandler,
                        public KolviEngine::UI::IPointerEnterHandler,
@@ -55,8 +65,8 @@ public:
     static constexpr const char* kFaceChild = "Face";
 
     sr::Ref<KolviEngine::UI::Image> FaceImage;
-    // How far a selected card rises (set in the scene).
-    float RaiseDistance = 20.0f;
+    // How far a selected card rises (the scene may set another).
+    float RaiseDistance = 30.0f;
     sr::Ref<CardData> Data;
 
     void Bind(CardData* data);
@@ -71,11 +81,12 @@ public:
     void OnPointerDown(KolviEngine::UI::PointerEventData*) override;
     void OnPointerEnter(KolviEngine::UI::PointerEventData*) override;
     void OnPointerUp(KolviEngine::UI::PointerEventData*) override;
-    static bool IsSliding() { return s_Sliding; }
+    // A press is under way.
+    static bool IsSliding();
 
 private:
     void ToggleByTouch();
+    int32_t Card() const { return Data ? Data->Card : -1; }
     bool m_Selected = false;
-    static inline bool s_Sliding = false;
 };
 } // namespace Landlord

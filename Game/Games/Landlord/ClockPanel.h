@@ -1,51 +1,71 @@
 #pragma once
-// The small countdown beside a seat while its player decides whether to show the hand: two digits
-// of the seconds left and a fill that empties with the time; at the end it reports the chair it
-// was started for (-1 for a clock that only shows the time) and hides. The show-hand panel owns
-// one per seat.
-#include <cstdint>
-
-#include "Game/Games/Landlord/TablePanels.h"
-#include "Host/ScriptRuntime/Core/Coroutine.h"
-#include "UI/Graphics/Image.h"
-#include "UI/Graphics/Text.h"
+// The small countdown beside a seat while its player decides whether to show the hand; at the end
+// it reports the chair it was started for (-1 for a clock that only shows the time). The
+// show-hand panel owns one per seat.
+#include "Game/Games/Landlord/CountdownClock.h"
 
 namespace Landlord
 {
-class ClockPanel final : public PanelBase
+class ClockPanel final : public CountdownClock
 {
-    KV_CLASS(ClockPanel, PanelBase)
+    KV_CLASS(ClockPanel, CountdownClock)
 public:
-    static constexpr const char* kLabelChild = "Label";
-    static constexpr const char* kFillChild = "Fill";
-    static constexpr const char* kTensChild = "Tens";
-    static constexpr const char* kUnitsChild = "Units";
     static constexpr const char* kTimeout = "ShowHandTimeout";
 
-    sr::Ref<KolviEngine::UI::Text> Label;
-    sr::Ref<KolviEngine::UI::Image> FillImage;
-    sr::Ref<KolviEngine::UI::Image> TensImage;
-    sr::Ref<KolviEngine::UI::Image> UnitsImage;
-    // The digits last shown (-1 for a hidden tens digit, -1 units before any).
-    int32_t ShownTens = -1;
-    int32_t ShownUnits = -1;
+protected:
+    const char* OwnerName() const override { return "Decision clock"; }
+    std::string_view TimeoutNotice() const override { return kTimeout; }
+};
 
-    int32_t get_Chair() const { return m_Chair; }
-    void set_Chair(int32_t chair) { m_Chair = chair; }
+// The table's second countdown: the same clock, reporting its chair as a byte under its own
+// notice.
+class TableClockPanel final : public CountdownClock
+{
+    KV_CLASS(TableClockPanel, CountdownClock)
+public:
+    static constexpr const char* kTimeout = "TableClockTimeout";
 
-    // Started by its seat's owner, never by name.
-    std::string GetPanelName() override { return {}; }
-    void GetNotificationNames() override {}
-    void OnNotification(std::string_view, sr::Object*) override {}
+protected:
+    const char* OwnerName() const override { return "Table clock"; }
+    std::string_view TimeoutNotice() const override { return kTimeout; }
+    sr::Ref<sr::Object> TimeoutArgument() const override;
+};
 
-    void Awake() { BindChildren(); }
-    void BindChildren();
-    void Show(int32_t seconds, int32_t chair);
-    void SetDigits(int32_t n);
-    void Timeout();
-    sr::Enumerator Countdown(int32_t seconds);
+// The call panel's clock by a seat: counts for a chair and, at zero or when stopped, reports it.
+class CallClock final : public CountdownClock
+{
+    KV_CLASS(CallClock, CountdownClock)
+public:
+    static constexpr const char* kTimeout = "CallClockOut";
 
-private:
-    int32_t m_Chair = -1;
+    void Start(int32_t seconds, int32_t chair) { Show(seconds, chair); }
+    // Reports the stored chair and hides, whether or not the clock ran.
+    void Stop() { Timeout(); }
+
+protected:
+    const char* OwnerName() const override { return "Call clock"; }
+    std::string_view TimeoutNotice() const override { return kTimeout; }
+};
+
+// The ready and choice clock; its end reports whether it was started with no time at all.
+class TurnClock final : public CountdownClock
+{
+    KV_CLASS(TurnClock, CountdownClock)
+public:
+    static constexpr const char* kPanelName = "TurnClock";
+    static constexpr const char* kTimeout = "TurnClockOut";
+
+    // The seconds of the last start, and whether they were none.
+    int32_t Value = 0;
+    bool Flag = false;
+
+    std::string GetPanelName() override { return kPanelName; }
+    int32_t get_Value() const { return Value; }
+    void Start(int32_t seconds);
+
+protected:
+    const char* OwnerName() const override { return "Ready clock"; }
+    std::string_view TimeoutNotice() const override { return kTimeout; }
+    sr::Ref<sr::Object> TimeoutArgument() const override;
 };
 } // namespace Landlord

@@ -11,7 +11,7 @@
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/TableNotices.h"
-#include "Game/Games/Landlord/TurnClockPanel.h"
+#include "Game/Games/Landlord/CountdownClock.h"
 
 namespace Landlord
 {

@@ -116,10 +116,7 @@ void ShowHandPanel::ShowAnswer(int32_t chair, int32_t value)
     {
         // Hidden without its timeout: the answer is in.
         if (clock)
-        {
-            clock->StopAllCoroutines();
-            clock->get_gameObject()->SetActive(false);
-        }
+            clock->Dismiss();
         ShowButtons(false);
     }
     else if (clock)

@@ -59,6 +59,8 @@ KV_LANDLORD_NOTICE(Msg62Relay2);
 KV_LANDLORD_NOTICE(Msg65Relay);
 KV_LANDLORD_NOTICE(BottomCardsRelay);
 KV_LANDLORD_NOTICE(BottomCardsClear);
+// Posted by the bottom cards panel with the landlord chair (a byte) once the cards are taken.
+KV_LANDLORD_NOTICE(LandlordChosen);
 KV_LANDLORD_NOTICE(ShowHandPanelOpen);
 KV_LANDLORD_NOTICE(MultiplierScore);
 KV_LANDLORD_NOTICE(ShowHandAsk);

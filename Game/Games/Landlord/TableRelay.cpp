@@ -172,6 +172,27 @@ bool TableRelay::IsChair(int32_t chair, const char* what)
     return false;
 }
 
+bool TableRelay::IsPlayableHand(const PlayInfo& play)
+{
+    // The record is packed: the count is copied before use.
+    const int32_t count = play.Count;
+    if (count > kMostPlayed)
+    {
+        GameCore::LogWithStack("Played hand of " + std::to_string(count) + " cards not relayed", kRelayTag);
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint8_t card = play.Cards[i];
+        const int32_t suit = card >> 4, face = card & 0x0F;
+        if (card == 0x4E || card == 0x4F || (suit <= 3 && face >= 1 && face <= 13))
+            continue;
+        GameCore::LogWithStack("Played hand with the byte " + std::to_string(card) + ", no card, not relayed", kRelayTag);
+        return false;
+    }
+    return true;
+}
+
 void TableRelay::OnUserSat(sr::Ref<GameEvent> event)
 {
     RelayCore<GameCore::UserSatEvent>(event, {{Notice::CoreRelay30A}, {Notice::CoreRelay30B}});
@@ -300,7 +321,7 @@ void TableRelay::OnTurnPassed(sr::Ref<GameEvent> event)
 void TableRelay::OnPlayed(sr::Ref<GameEvent> event)
 {
     const PlayedEvent* typed = Expect<PlayedEvent>(event);
-    if (!typed || !IsChair(typed->Value.Chair, "Played hand"))
+    if (!typed || !IsChair(typed->Value.Chair, "Played hand") || !IsPlayableHand(typed->Value))
         return;
     const PlayInfo play = typed->Value;
     NotifyCenter::Post(Notice::PlayStarted, RecordNotice::Of(play).Get());

@@ -62,6 +62,10 @@ public:
     static void ShowPlay(const PlayInfo& play);
     // A chair of a record outside 0..2 writes one line and the record is not relayed.
     static bool IsChair(int32_t chair, const char* what);
+    // A played hand holds at most this many cards, each a card byte (suit 0 to 3 with a face of 1
+    // to 13, or a joker).
+    static constexpr int32_t kMostPlayed = 20;
+    static bool IsPlayableHand(const PlayInfo& play);
 
 private:
     template<class Visit>

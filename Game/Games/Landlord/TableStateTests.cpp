@@ -158,6 +158,35 @@ TEST_F(TableStateTest, AnOwnPlayShowsAtOnceAnotherChairsAfterTheDelay)
     EXPECT_EQ(g_Heard, (std::vector<std::string>{"Cards:PlayStarted", "Cards:ShowPlayedCards"}));
 }
 
+TEST_F(TableStateTest, APlayedHandTooLongOrWithABytesThatIsNoCardWritesOneLineAndPostsNothing)
+{
+    SeatOwn(1);
+    NewProbe("Cards", "Cards", {std::string(Notice::PlayStarted), std::string(Notice::ShowPlayedCards)});
+    struct Case
+    {
+        uint8_t count;
+        std::vector<uint8_t> cards;
+        bool relayed;
+    };
+    const Case cases[] = {
+        {25, std::vector<uint8_t>(25, 0x05), false}, {1, {0x00}, false}, {1, {0x1E}, false}, {1, {0x50}, false},
+        {2, {0x05, 0x40}, false},                    {1, {0x4E}, true},  {1, {0x4F}, true},  {1, {0x3D}, true},
+        {20, std::vector<uint8_t>(20, 0x31), true},  {0, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        g_Heard.clear();
+        GamePlatform::LogRecorder log;
+        PlayInfo play{};
+        play.Chair = 1;
+        play.Count = c.count;
+        std::copy(c.cards.begin(), c.cards.end(), play.Cards);
+        Deliver(sr::New<PlayedEvent>(play));
+        EXPECT_EQ(!g_Heard.empty(), c.relayed) << int32_t(c.count) << " " << int32_t(c.cards.empty() ? 0 : c.cards.back());
+        EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), c.relayed ? 0u : 1u);
+    }
+}
+
 TEST_F(TableStateTest, BadServerValuesWriteOneLineAndPostNothingPastTheBound)
 {
     NewProbe("All", "All", {std::string(Notice::PlayStarted), std::string(Notice::PlaySceneDone), std::string(Notice::Msg76Relay)});

@@ -77,14 +77,14 @@ TEST_F(TurnClockPanelTest, TheTensDigitShowsFromTenAndHidesBelow)
     EXPECT_EQ(Warnings(), std::vector<int32_t>{});
     RunFrames(110, 0.01);
     EXPECT_EQ(Warnings(), std::vector<int32_t>{15});
-    clock->ShowDigits(10);
-    EXPECT_TRUE(clock->TensDigit->get_gameObject()->get_activeSelf());
+    clock->SetDigits(10);
+    EXPECT_TRUE(clock->TensImage->get_gameObject()->get_activeSelf());
     EXPECT_EQ(clock->ShownTens, 1);
     EXPECT_EQ(clock->ShownUnits, 0);
-    clock->ShowDigits(9);
-    EXPECT_FALSE(clock->TensDigit->get_gameObject()->get_activeSelf());
+    clock->SetDigits(9);
+    EXPECT_FALSE(clock->TensImage->get_gameObject()->get_activeSelf());
     EXPECT_EQ(clock->ShownUnits, 9);
-    EXPECT_TRUE(clock->UnitsDigit->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(clock->UnitsImage->get_gameObject()->get_activeSelf());
 }
 } // namespace
 } // namespace Landlord

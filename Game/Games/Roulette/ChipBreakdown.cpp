@@ -125,6 +125,25 @@ std::vector<int32_t> SplitAmount(int64_t amount, bool preferLarge, int32_t cap)
     return SplitAmount(amount, preferLarge, cap, TableValues());
 }
 
+std::vector<int32_t> LargestChipsFor(int64_t amount, int32_t maxChips, const ChipValueList& values)
+{
+    std::vector<int32_t> ids;
+    while (amount > 0 && int32_t(ids.size()) < maxChips)
+    {
+        int32_t best = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] > 0 && values[i] <= amount && (best == 0 || values[i] > values[size_t(best - 1)]))
+                best = int32_t(i) + 1;
+        if (best == 0)
+            break;
+        ids.push_back(best);
+        amount -= values[size_t(best - 1)];
+    }
+    return ids;
+}
+
+std::vector<int32_t> LargestChipsFor(int64_t amount, int32_t maxChips) { return LargestChipsFor(amount, maxChips, TableValues()); }
+
 int64_t SumChips(std::span<const int32_t> ids, const ChipValueList& values)
 {
     int64_t sum = 0;

@@ -30,6 +30,11 @@ int32_t ChipIdOf(int64_t value, const ChipValueList& values);
 // the amount cannot be paid exactly.
 std::vector<int32_t> SplitAmount(int64_t amount, bool preferLarge, int32_t cap, const ChipValueList& values);
 std::vector<int32_t> SplitAmount(int64_t amount, bool preferLarge, int32_t cap);
+// What chips show an amount: the largest value that fits, again, until nothing fits or maxChips
+// are taken; the remainder is not drawn (so an amount no chip divides still ends). Ids, largest
+// first; values that are not positive are skipped.
+std::vector<int32_t> LargestChipsFor(int64_t amount, int32_t maxChips, const ChipValueList& values);
+std::vector<int32_t> LargestChipsFor(int64_t amount, int32_t maxChips);
 int64_t SumChips(std::span<const int32_t> ids, const ChipValueList& values);
 std::vector<int32_t> ResplitChips(std::span<const int32_t> ids, bool preferLarge, int32_t cap, const ChipValueList& values);
 std::map<int32_t, int32_t> CountByKind(std::span<const int32_t> ids);

@@ -37,6 +37,28 @@ TEST(ChipBreakdownTest, SplitsAnAmountExactly)
         EXPECT_EQ(SplitAmount(c.amount, c.preferLarge, c.cap, kSplitValues), c.ids) << c.amount << " " << c.preferLarge << " " << c.cap;
 }
 
+TEST(ChipBreakdownTest, TheLargestChipsForAnAmountEndWhereNoChipFits)
+{
+    const struct
+    {
+        int64_t amount;
+        int32_t maxChips;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {1650, 10, {5, 4, 3, 2}},     // 1000, 500, 100, 50
+        {1655, 10, {5, 4, 3, 2}},     // the 5 left fits no chip: the loop ends
+        {3000, 2, {5, 5}},            // at most two chips
+        {7, 10, {}},
+        {0, 10, {}},
+        {-100, 10, {}},
+        {60, 10, {2, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LargestChipsFor(c.amount, c.maxChips, kSplitValues), c.ids) << c.amount << " " << c.maxChips;
+    // A value of 0 among the five is never taken.
+    EXPECT_EQ(LargestChipsFor(120, 10, ChipValueList{0, 50, 0, 0, 0}), (std::vector<int32_t>{2, 2}));
+}
+
 TEST(ChipBreakdownTest, BacksOffTheLargestChipWhenTheRestCannotBePaid)
 {
     // 600 with 250 and 100: two 250s and a 100; three 250s would leave 50 of 800, so two.

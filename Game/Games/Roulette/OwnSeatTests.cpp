@@ -116,7 +116,9 @@ TEST_F(OwnSeatTest, RefusalsSendNothingAndOnlyShortGoldTips)
         EXPECT_EQ(seat->refusedAmount, c.refused);
         EXPECT_EQ(GameHall::TipPanel::ShownCount() - tipsBefore, c.tips);
         if (c.tips)
+        {
             EXPECT_EQ(GameHall::TipPanel::Current().seconds, 3.0f);
+        }
     }
 }
 

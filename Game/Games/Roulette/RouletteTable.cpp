@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
@@ -11,6 +12,7 @@
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/OwnSeat.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
+#include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -41,8 +43,29 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_F(poolColumn);
     b.Trace(&RouletteTable::seats);
     b.Trace(&RouletteTable::betAreas);
+    KV_F(proceed);
+    KV_F(wheelFace);
+    KV_F(ball);
+    b.Trace(&RouletteTable::areaColumns);
     KV_M(Awake);
     KV_M(OnDestroy);
+    KV_M(Update);
+}
+
+KV_REFLECT(BetAreaTap, "Kolvi.Game.Roulette", "BetAreaTap", GameCore::kGameAssembly)
+{
+    KV_F(area);
+    KV_M(OnPointerClick);
+    b.Implements<KolviEngine::UI::IPointerClickHandler>();
+}
+
+void BetAreaTap::OnPointerClick(KolviEngine::UI::PointerEventData*)
+{
+    RouletteTable* table = RouletteTable::get_Instance();
+    if (!table || !table->IsBetting())
+        return;
+    if (OwnSeat* own = dynamic_cast<OwnSeat*>(table->SeatAt(0)))
+        own->BetOnArea(area);
 }
 
 KV_REFLECT(RouletteTableEntry, "Kolvi.Game.Roulette", "RouletteTableEntry", GameCore::kGameAssembly)
@@ -74,12 +97,17 @@ void RouletteTable::ForEachListener(Visit visit)
 {
     visit(RouletteEventId::TableSnapshot, GameCore::EventCallback::Bind<&RouletteTable::OnTableSnapshot>(this));
     visit(RouletteEventId::BetPlaced, GameCore::EventCallback::Bind<&RouletteTable::OnBetPlaced>(this));
+    visit(RouletteEventId::BettingOpen, GameCore::EventCallback::Bind<&RouletteTable::OnBettingOpen>(this));
+    visit(RouletteEventId::WinningNumber, GameCore::EventCallback::Bind<&RouletteTable::OnWinningNumber>(this));
+    visit(RouletteEventId::Settlement, GameCore::EventCallback::Bind<&RouletteTable::OnSettlement>(this));
 }
 
 void RouletteTable::Awake()
 {
     s_Instance = this;
     SpinLibrary::get_Instance();
+    m_Machine = std::make_unique<GamePlatform::StateMachine<RouletteTable>>(*this);
+    m_Machine->SetCurrentState(&InitialState::Instance());
     SetUpScene();
     GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
 }
@@ -90,6 +118,20 @@ void RouletteTable::OnDestroy()
     if (s_Instance == this)
         s_Instance = nullptr;
 }
+
+void RouletteTable::Update()
+{
+    if (m_Machine)
+        m_Machine->Update();
+}
+
+void RouletteTable::ChangeState(RoundState* state)
+{
+    if (m_Machine)
+        m_Machine->ChangeState(state);
+}
+
+GamePlatform::State<RouletteTable>* RouletteTable::CurrentState() const { return m_Machine ? m_Machine->GetCurrentState() : nullptr; }
 
 void RouletteTable::SetUpScene()
 {
@@ -114,6 +156,10 @@ void RouletteTable::SetUpScene()
     poolColumn = ChipColumn::Create(chipManager->poolHolder.Get());
     BindSeats();
     SizeBetAreas();
+    const sr::Ref<KolviEngine::Transform> wheel = RouletteTableParts::FindLogged(own.Get(), kWheelName);
+    wheelFace = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kFaceName) : nullptr;
+    ball = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kBallName) : nullptr;
+    rotor.Bind(wheelFace.Get(), ball.Get());
 }
 
 void RouletteTable::BindSeats()
@@ -174,6 +220,10 @@ void RouletteTable::SizeBetAreas()
             low = KolviEngine::Vector3(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
             high = KolviEngine::Vector3(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
         }
+        sr::Ref<BetAreaTap> tap = area->get_gameObject()->GetComponent<BetAreaTap>();
+        if (!tap)
+            tap = area->get_gameObject()->AddComponent<BetAreaTap>();
+        tap->area = i;
         sr::Ref<KolviEngine::BoxCollider> box = area->get_gameObject()->GetComponent<KolviEngine::BoxCollider>();
         if (!box)
             box = area->get_gameObject()->AddComponent<KolviEngine::BoxCollider>();
@@ -238,6 +288,126 @@ void RouletteTable::OnTableSnapshot(sr::Ref<GameCore::GameEvent> event)
             const int64_t gold = snapshot.seatGold[size_t(seat->chair)];
             seat->SetGold(gold);
         }
+    for (int32_t area = 0; area < int32_t(kBetAreaCount); ++area)
+    {
+        int64_t total = 0;
+        for (size_t chair = 0; chair < kSeatCount; ++chair)
+        {
+            const int64_t bet = snapshot.seatAreaBets[chair][size_t(area)];
+            total += std::clamp<int64_t>(bet, 0, std::numeric_limits<int64_t>::max() / int64_t(kSeatCount));
+        }
+        areaAmounts[size_t(area)] = total;
+        ShowAreaTotal(area, total);
+    }
+    // Joining between rounds or while betting runs; the other phases wait for the next round.
+    const int32_t status = snapshot.status;
+    if (CurrentState() != &InitialState::Instance())
+        return;
+    const int32_t number = snapshot.lastNumber;
+    if (status == kBettingStatus)
+    {
+        BettingState::Instance().length = float(snapshot.secondsLeft);
+        ChangeState(&BettingState::Instance());
+    }
+    else if (status == kSpinStatus && number <= kDoubleZero)
+    {
+        ChooseRecording(number);
+        if (!recording)
+            return ChangeState(&IdleState::Instance());
+        PathSpinState::Instance().length = float(snapshot.secondsLeft);
+        ChangeState(&PathSpinState::Instance());
+    }
+    else if (status == kSettleStatus && number <= kDoubleZero)
+    {
+        winningNumber = number;
+        ChangeState(&ResultState::Instance());
+    }
+    else
+    {
+        if (status == kSpinStatus || status == kSettleStatus)
+            GameCore::LogWithStack("snapshot of status " + std::to_string(status) + " with number " + std::to_string(number) +
+                                       " off the wheel",
+                                   kTableTag);
+        ChangeState(&IdleState::Instance());
+    }
+}
+
+void RouletteTable::OnBettingOpen(sr::Ref<GameCore::GameEvent>) { proceed = 1; }
+
+void RouletteTable::OnWinningNumber(sr::Ref<GameCore::GameEvent> event)
+{
+    const WinningNumber number = GameCore::ExpectEvent<WinningNumberEvent>(event).Value;
+    StartResult(number.number);
+}
+
+void RouletteTable::OnSettlement(sr::Ref<GameCore::GameEvent> event)
+{
+    settlement = GameCore::ExpectEvent<SettlementEvent>(event).Value;
+    settled = true;
+}
+
+void RouletteTable::StartResult(int32_t number)
+{
+    ChooseRecording(number);
+    if (!recording)
+        return;
+    PathSpinState::Instance().length = recording->path->Duration();
+    ChangeState(&PathSpinState::Instance());
+}
+
+ChipColumn* RouletteTable::AreaColumn(int32_t area)
+{
+    KolviEngine::Transform* place = BetArea(area);
+    if (!place)
+    {
+        GameCore::LogWithStack("no bet area " + std::to_string(area) + " for chips", kTableTag);
+        return nullptr;
+    }
+    if (areaColumns.size() < kBetAreaCount)
+        areaColumns.resize(kBetAreaCount);
+    sr::Ref<ChipColumn>& column = areaColumns[size_t(area)];
+    if (!column)
+    {
+        // Beside the area rather than under it: the area's quad is scaled to its rectangle.
+        column = ChipColumn::Create(place->get_parent().Get());
+        const KolviEngine::Vector3 at = place->get_position();
+        column->SetPosition(at.x, at.y, at.z);
+        column->small = true;
+    }
+    return column.Get();
+}
+
+void RouletteTable::ShowAreaTotal(int32_t area, int64_t total)
+{
+    if (total <= 0 && (size_t(area) >= areaColumns.size() || !areaColumns[size_t(area)]))
+        return;
+    ChipColumn* column = AreaColumn(area);
+    if (!column)
+        return;
+    column->Clear(true);
+    if (total <= 0)
+        return;
+    const std::vector<int32_t> ids = ChipBreakdown::LargestChipsFor(total, kAreaChipCap);
+    column->FillWith(ids);
+    for (const sr::Ref<Chip>& chip : column->chips)
+        chip->SetSmall(true);
+    column->total = total;
+    column->RefreshLabels();
+}
+
+sr::Vector<sr::Ref<Chip>> RouletteTable::CollectAllChips()
+{
+    sr::Vector<sr::Ref<Chip>> taken;
+    for (const sr::Ref<ChipColumn>& column : areaColumns)
+    {
+        if (!column)
+            continue;
+        while (const sr::Ref<Chip> chip = column->Pop())
+            taken.push_back(chip);
+        column->Clear(true);
+    }
+    areaAmounts.fill(0);
+    return taken;
 }
 
 void RouletteTable::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
@@ -256,6 +426,11 @@ void RouletteTable::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
         seat->betTotal = placed.seatBetTotal;
         seat->SetGold(placed.seatGold);
     }
+    // Bounded first: the amount comes from the wire.
+    int64_t& held = areaAmounts[size_t(bet.area)];
+    const int64_t added = std::clamp<int64_t>(bet.amount, -held, std::numeric_limits<int64_t>::max() - held);
+    held += added;
+    ShowAreaTotal(bet.area, held);
 }
 
 std::vector<int32_t> RouletteTable::WinningAreas(int32_t number) { return RouletteWheelOrder::WinningAreas(number); }

@@ -3,20 +3,28 @@
 // decides the spin shown for the server's number: the recording and wheel layout chosen for it,
 // the turn that brings the recording's end slot under the number, and the chip values' lookups.
 // Its start-up binds the scene: the chip pool and chip manager, the six seats and the 50 bet
-// areas' colliders; the snapshot and the bets placed keep the seats' gold. The round's states
-// join it in the next shares. Main thread.
+// areas' colliders; the snapshot and the bets placed keep the seats' gold and the areas' chips.
+// Its state machine runs the round (RoundStates.h) on the server's events; the wheel's rotor turns
+// the face and the ball. Main thread.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Games/Roulette/ChipColumn.h"
+#include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
+#include "Game/Games/Roulette/WheelRotor.h"
+#include "Game/Platform/Runtime/StateMachine.h"
+#include "UI/Events/EventInterfaces.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace Roulette
 {
 class ChipManager;
+class RoundState;
 class TableSeat;
 
 class RouletteTable final : public KolviEngine::UserBehaviour
@@ -24,6 +32,10 @@ class RouletteTable final : public KolviEngine::UserBehaviour
     KV_CLASS(RouletteTable, KolviEngine::UserBehaviour)
 public:
     static constexpr int32_t kBettingPhase = 2;
+    // The snapshot's status while betting runs, while the ball spins, and while the round settles.
+    static constexpr int32_t kBettingStatus = 21;
+    static constexpr int32_t kSpinStatus = 22;
+    static constexpr int32_t kSettleStatus = 23;
 
     static RouletteTable* get_Instance() { return s_Instance; }
 
@@ -32,12 +44,20 @@ public:
     static constexpr const char* kSeatPrefix = "Seat";
     static constexpr const char* kBetAreasName = "BetAreas";
     static constexpr const char* kAreaPrefix = "Area";
+    static constexpr const char* kWheelName = "Wheel";
+    static constexpr const char* kAreaChipsName = "AreaChips";
+    // Chips drawn for one area's total at most.
+    static constexpr int32_t kAreaChipCap = 10;
     static constexpr int32_t kSeatSlots = 6;
     static constexpr float kAreaThickness = 0.02f;
 
     // Becomes the instance, makes sure the recordings are loaded and sets up the scene.
     void Awake();
     void OnDestroy();
+    // The round's current state, each frame.
+    void Update();
+    void ChangeState(RoundState* state);
+    GamePlatform::State<RouletteTable>* CurrentState() const;
     // The chip pool's prefabs (from the bundle unless registered), the chip manager on its child
     // (made when missing, with a line), the pool column, the seats and the bet areas' colliders.
     void SetUpScene();
@@ -56,9 +76,27 @@ public:
     TableSeat* SeatOfChair(int32_t chair) const;
     KolviEngine::Transform* BetArea(int32_t area) const;
 
+    // The seats' gold and the areas' chips; a table waiting for its first round goes idle, bets
+    // for the seconds left, joins the spin of the snapshot's number for the seconds left (its
+    // recording joined late when it is longer), or waits for the settlement.
     void OnTableSnapshot(sr::Ref<GameCore::GameEvent> event);
-    // A chair or area outside the table is one line and nothing else.
+    // A chair or area outside the table is one line and nothing else; the area's chips show its
+    // amount with the bet (a negative bet takes back, never below 0).
     void OnBetPlaced(sr::Ref<GameCore::GameEvent> event);
+    void OnBettingOpen(sr::Ref<GameCore::GameEvent> event);
+    void OnWinningNumber(sr::Ref<GameCore::GameEvent> event);
+    void OnSettlement(sr::Ref<GameCore::GameEvent> event);
+
+    // The recording for the number and the spin over its whole length; a number off the wheel or
+    // without a recording is one line and no spin.
+    void StartResult(int32_t number);
+    // The column of chips on the area, made under the areas' holder on first use; null outside 0-49.
+    ChipColumn* AreaColumn(int32_t area);
+    // The area's chips redrawn for its total (at most kAreaChipCap chips, large values first).
+    void ShowAreaTotal(int32_t area, int64_t total);
+    // Every chip on the areas, taken off them (the columns emptied, the chips left in the scene,
+    // the areas' amounts back to 0).
+    sr::Vector<sr::Ref<Chip>> CollectAllChips();
 
     static std::vector<int32_t> WinningAreas(int32_t number);
     // Through the controller's five chip values.
@@ -90,6 +128,8 @@ public:
     void SetWheelLayout(int32_t layout);
 
     int32_t phase = 0;
+    // Set when betting opens; the idle state moves on with it.
+    int32_t proceed = 0;
     int32_t ballModel = 0;
     int32_t wheelLayout = 0;
     int32_t winningNumber = 0;
@@ -106,12 +146,33 @@ public:
     sr::Vector<sr::Ref<KolviEngine::Transform>> betAreas;
     // The area ids in the order the scene lists their quads (what cancelling walks).
     std::vector<int32_t> areaOrder;
+    sr::Vector<sr::Ref<ChipColumn>> areaColumns;
+    // What each area holds this round, as the bets placed add it up.
+    std::array<int64_t, kBetAreaCount> areaAmounts{};
+    // The last settlement, until the result hands it to the collect state.
+    Settlement settlement;
+    bool settled = false;
+    WheelRotor rotor;
+    // The wheel's turning face and its ball, which the rotor places.
+    sr::Ref<KolviEngine::Transform> wheelFace;
+    sr::Ref<KolviEngine::Transform> ball;
 
 private:
     template<class Visit>
     void ForEachListener(Visit visit);
 
+    std::unique_ptr<GamePlatform::StateMachine<RouletteTable>> m_Machine;
     static inline RouletteTable* s_Instance = nullptr;
+};
+
+// A bet area's tap: the own seat's armed chip on the area while betting runs.
+class BetAreaTap final : public KolviEngine::UserBehaviour, public KolviEngine::UI::IPointerClickHandler
+{
+    KV_CLASS(BetAreaTap, KolviEngine::UserBehaviour)
+public:
+    void OnPointerClick(KolviEngine::UI::PointerEventData* data) override;
+
+    int32_t area = -1;
 };
 
 // The roulette scene's entry: once every part of the scene is awake (the table listens for the

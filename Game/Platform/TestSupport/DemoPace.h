@@ -26,6 +26,15 @@ inline std::string PacedDemoScript()
            ",\"sub\":" + std::to_string(kDemoPaceSubId) + "}}}";
 }
 
+// The same with one game's round file replaced by another (an absolute path, holding no
+// character that JSON escapes).
+inline std::string PacedDemoScriptWithRound(int32_t gameId, const std::string& roundFile)
+{
+    return "{\"demo\":{\"entry_port\":0,\"pace\":{\"main\":" + std::to_string(kDemoPaceMainId) +
+           ",\"sub\":" + std::to_string(kDemoPaceSubId) + "},\"rounds\":{\"" + std::to_string(gameId) + "\":\"" + roundFile +
+           "\"}}}";
+}
+
 // The clock after `frames` frames of `framesPerSecond`, sent on the room connection.
 inline void SendDemoPace(NetClient& room, int64_t frames, int64_t framesPerSecond = 60)
 {

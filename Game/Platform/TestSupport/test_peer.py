@@ -34,7 +34,8 @@ the room connection carries the client's clock as an i64 of microseconds (it is 
 nor answered), and a round's {"delay_ms": n} ends once that clock has gone n ms past where the
 round's previous delay ended (the first one counts from the clock when it starts). A test whose
 frames are a fixed time step thus sees the round's messages on the same frames however fast the
-machine runs it.
+machine runs it. With "rounds": {game id: path} the demo plays those round files instead of the
+games' own (a test's variant of a round).
 
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
@@ -1019,9 +1020,15 @@ def main():
         with open(sys.argv[2], encoding="utf-8") as f:
             script = json.load(f)
         if "demo" in script:
+            demo = script["demo"]
             with open(sys.argv[1], encoding="utf-8") as f:
-                script = demo_script(json.load(f), script["demo"].get("entry_port", 0),
-                                     script["demo"].get("web_base", DEMO_WEB_BASE), script["demo"].get("pace"))
+                script = demo_script(json.load(f), demo.get("entry_port", 0), demo.get("web_base", DEMO_WEB_BASE),
+                                     demo.get("pace"))
+            rounds = {int(game): path for game, path in demo.get("rounds", {}).items()}
+            unknown = sorted(set(rounds) - set(DEMO_ROUND_FILES))
+            if unknown:
+                raise SystemExit(f"no demo round to replace for games {unknown}")
+            script["demo_rounds"] = {**DEMO_ROUND_FILES, **rounds}
     else:
         raise SystemExit(__doc__)
     asyncio.run(Peer(wire, script).main())

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Runtime/Animation/Events/FireAnimationEvent.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Hashing/CRC32.h"
@@ -166,11 +167,24 @@ std::vector<PPtr<AnimationClip>> AnimationClip::GetAnimationClips()
 }
 
 void AnimationClip::FireAnimationEvents(Kolvi::Component& component, const AnimatorStateInfo* stateInfo,
-                                        const AnimatorClipInfo* clipInfo, uint32_t flags, float fromTime, float toTime)
+                                        const AnimatorClipInfo* clipInfo, uint32_t flags, float fromTime, float toTime,
+                                        KeepFiringCallback keepFiring, void* userData)
 {
-    ForEachPassedEvent(m_Events, (flags & kFireEventsBackwards) != 0, fromTime, toTime, [&](int32_t index) {
-        FireAnimationEvent(m_Events[size_t(index)], component, nullptr, stateInfo, clipInfo);
-    });
+    // The handlers may change the list or destroy the clip: the passed events are found first,
+    // and each is fired from a copy while the clip lives.
+    std::vector<int32_t> passed;
+    ForEachPassedEvent(m_Events, (flags & kFireEventsBackwards) != 0, fromTime, toTime,
+                       [&](int32_t index) { passed.push_back(index); });
+    const int32_t instanceID = GetInstanceID();
+    for (size_t i = 0; i < passed.size(); ++i)
+    {
+        const int32_t index = passed[i];
+        if (LookUpLiveObjectLocked(instanceID) != this || size_t(index) >= m_Events.size() ||
+            (keepFiring && i > 0 && !keepFiring(userData)))
+            return;
+        AnimationEvent event = m_Events[size_t(index)];
+        FireAnimationEvent(event, component, nullptr, stateInfo, clipInfo);
+    }
 }
 
 void AnimationClip::CompressRotationCurves(std::vector<CompressedAnimationCurve>& compressed) const

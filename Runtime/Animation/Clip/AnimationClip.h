@@ -75,9 +75,13 @@ public:
     static void SetDidModifyClipCallback(DidModifyClipCallback callback);
 
     // Fires, on the component's game object, every event the step from one time to the other
-    // passes (see ForEachPassedEvent), handing the animator's records on into each event.
+    // passes (see ForEachPassedEvent), handing the animator's records on into each event. Stops
+    // when a handler destroys the clip, or when keepFiring, asked before every event after the
+    // first, answers false.
+    using KeepFiringCallback = bool (*)(void* userData);
     void FireAnimationEvents(Kolvi::Component& component, const AnimatorStateInfo* stateInfo,
-                             const AnimatorClipInfo* clipInfo, uint32_t flags, float fromTime, float toTime);
+                             const AnimatorClipInfo* clipInfo, uint32_t flags, float fromTime, float toTime,
+                             KeepFiringCallback keepFiring = nullptr, void* userData = nullptr);
 
     // One record a rotation curve; logs once a call when curves begin before time 0.
     void CompressRotationCurves(std::vector<CompressedAnimationCurve>& compressed) const;

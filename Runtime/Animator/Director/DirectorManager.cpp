@@ -415,8 +415,9 @@ void DirectorManager::ApplyGraphRequests()
 
 void DirectorManager::PrepareBinding(DirectorBinding& binding)
 {
-    // A root freed while its graph plays leaves a graph that is only advanced.
-    if (!binding.root)
+    // A root freed while its graph plays leaves a graph that is only advanced; a culled player's
+    // graph is only advanced too.
+    if (!binding.root || binding.player->SkipsFramePreparation())
         return;
     FrameData& frameData = binding.graph->m_FrameData;
     PlayableTraversal traversal{&PreparePlayableFrame, true};

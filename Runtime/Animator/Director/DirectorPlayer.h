@@ -18,6 +18,9 @@ public:
     // A prepare pass found the graph changed since the last one.
     virtual void OnGraphTopologyChanged(FrameData&, Playable* /*root*/, int32_t /*outputIndex*/) {}
     virtual int32_t GetTimeUpdateMode() const { return kGraphTimeScaled; }
+    // True while the player is culled: the frame's prepare pass leaves its graph alone, so nothing
+    // in it moves. Players that never cull keep the answer false.
+    virtual bool SkipsFramePreparation() const { return false; }
     // The graph's time (and ticks); nothing without a graph.
     void SetTime(double time);
     // 0 without a graph.

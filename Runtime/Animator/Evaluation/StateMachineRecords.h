@@ -94,6 +94,9 @@ struct StateMachineWorkspace
     uint8_t* m_TriggerConsumed = nullptr;
 };
 
+// Bit 0 of the controller's output flags: a played state asks for foot IK.
+inline constexpr uint32_t kOutputIKOnFeet = 1;
+
 struct ControllerWorkspace
 {
     uint32_t m_StateMachineCount = 0;

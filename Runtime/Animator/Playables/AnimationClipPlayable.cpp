@@ -35,10 +35,15 @@ void AnimationClipPlayable::PrepareFrame(const FrameData& frame)
     m_PreviousTime = m_Time;
     m_Time = float(m_Time + m_Speed * delta);
     m_LastFrameID = frame.m_FrameID;
+    BeginEventFrame(delta != 0);
+}
+
+void AnimationClipPlayable::BeginEventFrame(bool timeMoved)
+{
     m_EventFlags = kEventOrdinaryFrame;
     if (m_FirstMoveState == kMovedThisFrame)
         m_FirstMoveState = kMovedEarlier;
-    else if (m_FirstMoveState == kNotMoved && delta != 0)
+    else if (m_FirstMoveState == kNotMoved && timeMoved)
     {
         m_EventFlags = kEventFirstMove;
         m_FirstMoveState = kMovedThisFrame;
@@ -85,6 +90,7 @@ void AnimationClipPlayable::Bind(const Context& context)
             if (CurveDataSound(*constant) && constant->m_Clip.Get())
             {
                 m_Constant = constant;
+                m_BoundClip = clip;
                 m_Bindings = &entry.m_Bindings;
                 const uint32_t curves = context.m_ConstantClip ? entry.m_UsedCurveCount : GetClipCurveCount(*constant);
                 m_ClipMemory = CreateClipMemory(*constant->m_Clip, curves, m_Allocator);
@@ -102,6 +108,7 @@ void AnimationClipPlayable::ReleaseEvaluationMemory()
         DestroyClipMemory(m_ClipMemory, m_Allocator);
         m_ClipMemory = nullptr;
         m_Constant = nullptr;
+        m_BoundClip = nullptr;
         m_Bindings = nullptr;
         m_Bound = false;
     }
@@ -128,11 +135,14 @@ ClipTime AnimationClipPlayable::ClipTimeAt(const ClipMuscleConstant& constant, b
 
 void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationEventRecord>& events, float weight)
 {
-    AnimationClip* clip = m_Clip;
-    const ClipMuscleConstant* constant = clip ? clip->GetMuscleClip() : nullptr;
-    if (m_FirstMoveState == kNotMoved || !constant || clip->m_Events.empty())
+    if (m_FirstMoveState == kNotMoved)
         return;
     if (!(weight > 0) && (m_EventFlags & (kEventFirstMove | kEventMoveByLoop)) == 0)
+        return;
+    // Bound, the clip lives as long as its constant does: no lookup every frame on the workers.
+    AnimationClip* clip = m_Constant ? m_BoundClip : static_cast<AnimationClip*>(m_Clip);
+    const ClipMuscleConstant* constant = clip ? clip->GetMuscleClip() : nullptr;
+    if (!constant || clip->m_Events.empty())
         return;
     const float length = constant->m_StopTime - constant->m_StartTime;
     const auto normalize = [length](float seconds) { return length != 0 ? seconds / length : 0.0f; };

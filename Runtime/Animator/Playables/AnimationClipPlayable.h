@@ -40,6 +40,10 @@ public:
     void PrepareFrame(const FrameData& frame) override;
     void SetTime(double time) override;
     double GetTime() const override { return m_Time; }
+    // A new frame for the event window: ordinary, except the first frame the time moves (bit 0).
+    // PrepareFrame makes it for a playing clip; the state machine, which sets a paused clip's
+    // time, makes it for its own.
+    void BeginEventFrame(bool timeMoved);
 
     void Bind(const Context& context) override;
     void Evaluate(const Context& context, const Input& input, Output& output) override;
@@ -88,6 +92,8 @@ private:
                                             float normalized) const;
 
     const pelvaro::animation::ClipMuscleConstant* m_Constant = nullptr;
+    // The clip m_Constant belongs to, while bound to it.
+    AnimationClip* m_BoundClip = nullptr;
     const pelvaro::animation::ClipValueBindings* m_Bindings = nullptr;
     pelvaro::animation::ClipMemory* m_ClipMemory = nullptr;
     const pelvaro::animation::ClipMuscleConstant* m_CheckedConstant = nullptr;

@@ -484,6 +484,8 @@ void AnimatorControllerPlayable::EvaluateController(float deltaTime)
         EvaluateStateMachine(machine, input, output, *m_Memory->m_StateMachineMemory[i], machineWorkspace);
         if (IsGraphInvalid(input))
             return;
+        if (output.m_IKOnFeet)
+            workspace.m_OutputFlags |= kOutputIKOnFeet;
     }
 
     if (m_Memory->m_FirstEval != 0)

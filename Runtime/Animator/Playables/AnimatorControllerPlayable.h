@@ -57,6 +57,8 @@ public:
 
     // The controller memory exists.
     bool IsValid() const { return m_Memory != nullptr; }
+    // Whether a state the last evaluation played, current or next, asks for foot IK.
+    bool GetIKOnFeet() const { return m_Workspace && (m_Workspace->m_OutputFlags & pelvaro::animation::kOutputIKOnFeet) != 0; }
     uint32_t GetLayerCount() const;
     // Warns "Invalid Layer Index '%d'" for a layer outside the layers.
     bool CheckLayerIndex(int32_t layer) const;

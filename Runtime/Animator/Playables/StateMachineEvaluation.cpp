@@ -327,6 +327,7 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
             const float length = ClipLength(input, node->m_ClipID);
             clip->SetTime(previousNormalized * length);
             clip->SetTime(t * length);
+            clip->BeginEventFrame(input.m_DeltaTime != 0);
             clip->SetStateInformation(info, input.m_LayerIndex);
         }
     }

@@ -7,3 +7,8 @@
 void SetFixedFrameStep(double seconds);
 // 0 when none is set.
 double GetFixedFrameStep();
+// The fixed-step clock (a fixed delta, 0.02 s by default) meets the frame clock's steps every few
+// frames, so a delayed call on both clocks comes due on a frame that hangs on how many frames ran
+// before. Restarting the fixed clock at the frame clock's time when a recorded round begins gives
+// every run the same phase from the round's first frame on. Main thread, between frames.
+void AlignFixedStepClockToFrameClock();

@@ -28,6 +28,12 @@ void SetFixedFrameStep(double seconds)
 
 double GetFixedFrameStep() { return s_FixedFrameStep; }
 
+void AlignFixedStepClockToFrameClock()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->AlignFixedTimeToFrameTime();
+}
+
 TimeManager::TimeManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
     m_FixedTime.deltaTime = kDefaultFixedTimestep;
@@ -187,6 +193,13 @@ bool TimeManager::StepFixedTime()
     m_InsideFixedStep = true;
     m_FirstFixedStep = false;
     return true;
+}
+
+void TimeManager::AlignFixedTimeToFrameTime()
+{
+    m_FixedTime.previousTime = m_FrameTime.time;
+    m_FixedTime.time = m_FrameTime.time;
+    m_FirstFixedStep = false;
 }
 
 void TimeManager::RestartAfterSceneLoad()

@@ -47,6 +47,9 @@ public:
     // The next advance uses the nominal step instead of the real gap.
     void MarkTimeInterrupted() { m_Interrupted = true; }
     void RestartAfterSceneLoad();
+    // The fixed-step clock restarts at the frame clock's time: the next fixed step comes one fixed
+    // delta after this frame's time, whatever phase the two clocks had.
+    void AlignFixedTimeToFrameTime();
 
     // What the script layer reads: the active block (the fixed block during a fixed step).
     double GetCurTime() const { return m_ActiveTime.time; }

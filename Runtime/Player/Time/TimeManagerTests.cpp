@@ -75,6 +75,43 @@ TEST_F(TimeManagerTest, FirstUpdateKeepsTheClocksAndTheSecondAdvancesByTheNomina
     EXPECT_EQ(m_Time->GetRenderFrameCount(), 2);
 }
 
+// Fixed steps of 0.02 s under frames of 1/60 s meet every sixth frame: which frames a fixed step
+// (and a delayed call on both clocks) falls on hangs on the frames run before, unless the fixed
+// clock restarts at the frame clock's time.
+TEST_F(TimeManagerTest, AligningTheFixedClockGivesTheSameFixedStepFramesWhateverFramesRanBefore)
+{
+    SetFixedFrameStep(1.0 / 60.0);
+    std::vector<std::vector<size_t>> stepsAfter;
+    for (const int framesBefore : {0, 1, 2, 3})
+    {
+        m_Time->ResetTime(true);
+        Frame(0.0);
+        for (int frame = 0; frame < framesBefore; ++frame)
+        {
+            Frame(1.0 / 60.0);
+            FixedSteps();
+        }
+        m_Time->AlignFixedTimeToFrameTime();
+        EXPECT_DOUBLE_EQ(m_Time->GetFixedTime().time, m_Time->GetFrameTime().time) << framesBefore;
+        EXPECT_TRUE(FixedSteps().empty()) << "no step at once";
+        std::vector<size_t> counts;
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            Frame(1.0 / 60.0);
+            counts.push_back(FixedSteps().size());
+        }
+        stepsAfter.push_back(counts);
+    }
+    SetFixedFrameStep(0);
+    // 12 frames of 1/60 s hold 10 fixed steps of 0.02 s, on the same frames after each start.
+    size_t total = 0;
+    for (const size_t count : stepsAfter.front())
+        total += count;
+    EXPECT_EQ(total, 10u);
+    for (const std::vector<size_t>& counts : stepsAfter)
+        EXPECT_EQ(counts, stepsAfter.front());
+}
+
 TEST_F(TimeManagerTest, AFixedFrameStepMovesTheFrameClockByItWhateverTheRealGapAndOnlyWhileSet)
 {
     Frame(0.01);

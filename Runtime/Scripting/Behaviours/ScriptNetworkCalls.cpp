@@ -333,9 +333,8 @@ public:
         return lookup;
     }
 
-    CallOutcome CallRPCMethod(Kolvi::Component& component, std::string_view name, const NetKit::BitStream& parameters,
-                              NetKit::BitStream& reading, const NetworkMessageInfoRecord& info,
-                              std::vector<RPCArgument>&) override
+    CallOutcome CallRPCMethod(Kolvi::Component& component, std::string_view name, NetKit::BitStream& parameters,
+                              const NetworkMessageInfoRecord& info, std::vector<RPCArgument>&) override
     {
         CallOutcome outcome;
         UserBehaviour* script = AsScript(component);
@@ -354,13 +353,12 @@ public:
         outcome.className = scriptClass.name;
         if (found.result != kFound)
             return outcome;
-        reading = parameters;
         sr::PoolScope pool;
         std::array<RPCValueSlot, ScriptingArgumentList::kMaxArguments> slots;
         ScriptingInvocation invocation(found.method);
         invocation.object = instance;
         invocation.contextInstanceID = script->GetInstanceID();
-        outcome.unpacked = DecodeRPCArguments(found.parameters, reading, info, invocation, slots);
+        outcome.unpacked = DecodeRPCArguments(found.parameters, parameters, info, invocation, slots);
         outcome.ran = outcome.unpacked && RunRPCInvocation(*script, invocation);
         return outcome;
     }

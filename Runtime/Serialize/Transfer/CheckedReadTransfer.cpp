@@ -82,19 +82,76 @@ uint64_t CheckedReadTransfer::StoredSize(const TypeTreeCursor& node, uint64_t po
     return position - start;
 }
 
-bool CheckedReadTransfer::FindChild(FieldEntry& entry, const char* name, TypeTreeCursor& match, uint64_t& position)
+CheckedReadTransfer::~CheckedReadTransfer()
+{
+    if (m_PlanOwner && m_Plan)
+        m_PlanOwner->Release(m_Plan);
+}
+
+void CheckedReadTransfer::AcquirePlan(const char* classKey)
+{
+    const TypeTree* tree = m_OldBaseType.GetTree();
+    if (m_Plan || !tree)
+        return;
+    m_PlanOwner = &tree->GetReadPlans();
+    m_Plan = m_PlanOwner->Acquire(classKey, tree->GetNodes().size());
+    if (!m_Plan)
+    {
+        m_OwnPlan = std::make_unique<CheckedReadPlan>(tree->GetNodes().size());
+        m_Plan = m_OwnPlan.get();
+        m_PlanOwner = nullptr;
+    }
+}
+
+bool CheckedReadTransfer::FindChild(FieldEntry& entry, const char* name, TypeTreeCursor& match, uint64_t& position,
+                                    CheckedReadStep*& step)
 {
     ++m_ChildLookups;
+    const int32_t from = entry.search.IsNull() ? -1 : entry.search.GetIndex();
+    step = m_Plan ? m_Plan->GetStep(entry.node.GetIndex(), entry.asked) : nullptr;
+    // An array's body asks for its size, its first element, then every next element alike.
+    if (entry.asked < 2 || !entry.node.GetNode().m_IsArray)
+        ++entry.asked;
     position = entry.searchPosition;
+    if (step && step->child >= 0 && step->from == from &&
+        ((step->name == name && step->nameInProgramData) || SerializeStringsEqual(step->storedName, name)))
+    {
+        ++m_PlannedLookups;
+        match = TypeTreeCursor(entry.node.GetTree(), step->child);
+        if (step->fixedSkip)
+            position += step->skipBytes;
+        else
+            for (int32_t index = from; index >= 0 && index != step->child;
+                 index = m_Plan->NextSibling(match.GetTree(), index))
+                position += StoredSize(TypeTreeCursor(match.GetTree(), index), position);
+        return true;
+    }
+    bool fixedSkip = true;
     for (TypeTreeCursor child = entry.search; !child.IsNull(); child = child.NextSibling())
     {
         if (SerializeStringsEqual(child.Name(), name))
         {
             match = child;
+            if (step)
+            {
+                *step = CheckedReadStep();
+                step->name = name;
+                step->storedName = child.Name();
+                step->skipBytes = position - entry.searchPosition;
+                step->from = from;
+                step->child = child.GetIndex();
+                step->nameInProgramData = IsInProgramReadOnlyData(name);
+                step->fixedSkip = fixedSkip;
+            }
             return true;
         }
+        fixedSkip = fixedSkip && !IsVariableSize(child.GetNode());
         position += StoredSize(child, position);
     }
+    // Found under an old name or before the search's start: the rename registry may grow, so
+    // these are searched every time.
+    if (step)
+        step->child = -1;
     const std::set<std::string>* oldNames = m_Renames.FindOldNames(entry.requestedType, name);
     position = entry.position;
     for (TypeTreeCursor child = entry.node.FirstChild(); !child.IsNull(); child = child.NextSibling())
@@ -102,10 +159,12 @@ bool CheckedReadTransfer::FindChild(FieldEntry& entry, const char* name, TypeTre
         if (SerializeStringsEqual(child.Name(), name) || (oldNames && oldNames->count(child.Name()) != 0))
         {
             match = child;
+            step = nullptr;
             return true;
         }
         position += StoredSize(child, position);
     }
+    step = nullptr;
     return false;
 }
 
@@ -114,20 +173,24 @@ int32_t CheckedReadTransfer::BeginTransfer(const char* name, const char* typeNam
 {
     *converter = nullptr;
     m_DidReadLastField = false;
+    m_LastStep = nullptr;
     TypeTreeCursor match;
     uint64_t position = 0;
+    CheckedReadStep* step = nullptr;
     if (m_Fields.empty())
     {
         if (!SerializeStringsEqual(name, m_OldBaseType.Name()))
             KV_LOG_ERROR("name != m_OldBaseType.Name ()");
         match = m_OldBaseType;
         position = m_BasePosition;
+        AcquirePlan(typeName);
     }
     else
     {
         FieldEntry& entry = m_Fields.back();
-        if (!FindChild(entry, name, match, position))
+        if (!FindChild(entry, name, match, position, step))
             return kFieldAbsent;
+        m_LastStep = step;
         entry.search = match;
         entry.searchPosition = position;
         if (entry.node.GetNode().m_IsArray && !m_Arrays.empty() && !(match == entry.node.FirstChild()))
@@ -153,10 +216,30 @@ int32_t CheckedReadTransfer::BeginTransfer(const char* name, const char* typeNam
             }
         }
     }
-    m_Fields.push_back({match, typeName, position, 1, match.FirstChild(), position});
+    // Filled in place: a record built aside and copied in stalls on its narrow stores.
+    FieldEntry& pushed = m_Fields.emplace_back();
+    pushed.node = match;
+    pushed.requestedType = typeName;
+    pushed.position = position;
+    pushed.expectedVersion = 1;
+    pushed.search = match.FirstChild();
+    pushed.searchPosition = position;
+    pushed.asked = 0;
 
     const TypeTreeNode& stored = match.GetNode();
-    if (matchAnyType || SerializeStringsEqual(match.Type(), typeName))
+    bool sameType = matchAnyType;
+    if (!sameType && step && typeName && step->typeName == typeName)
+        sameType = step->typeEqual;
+    else if (!sameType)
+    {
+        sameType = SerializeStringsEqual(match.Type(), typeName);
+        if (step && IsInProgramReadOnlyData(typeName))
+        {
+            step->typeName = typeName;
+            step->typeEqual = sameType;
+        }
+    }
+    if (sameType)
         return IsVariableSize(stored) ? kFieldSameType : kFieldSameTypeFixedSize;
     *converter = m_Converters.FindTypeConverter(match.Type(), typeName);
     return kFieldConverted;

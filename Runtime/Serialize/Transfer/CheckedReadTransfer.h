@@ -5,15 +5,20 @@
 // fields keep their value, renamed fields are found through the rename registry, fields of
 // another type go through a registered converter.
 //
+// A read keeps what its lookups found in a plan kept with the stored tree, one a class (see
+// CheckedReadPlan.h); later reads of the class answer the same asks from it.
+//
 // Stored trees and counts come from files: every position is read through the bounds-checked
 // reader, and a count is never trusted beyond the bytes left in the object's range.
 #include <concepts>
+#include <memory>
 #include <cstdint>
 #include <set>
 #include <type_traits>
 #include <vector>
 
 #include "Runtime/Serialize/Transfer/CachedReader.h"
+#include "Runtime/Serialize/Transfer/CheckedReadPlan.h"
 #include "Runtime/Serialize/Transfer/TransferBase.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
@@ -39,6 +44,9 @@ public:
 
     CheckedReadTransfer(uint32_t flags, MemoryLabel label, const TypeConverterRegistry& converters = GetTypeConverterRegistry(),
                         const RenameRegistry& renames = GetRenameRegistry());
+    ~CheckedReadTransfer();
+    CheckedReadTransfer(const CheckedReadTransfer&) = delete;
+    CheckedReadTransfer& operator=(const CheckedReadTransfer&) = delete;
     static constexpr bool kIsReading = true;
 
     CachedReader& GetCachedReader() { return m_Reader; }
@@ -72,7 +80,7 @@ public:
         if constexpr (StoredLayoutCheck<T>)
         {
             if (match != kFieldSameTypeFixedSize || CurrentNode().m_ByteSize != int32_t(sizeof(T)) ||
-                !SerializeTraits<T>::MatchesStoredLayout(m_Fields.back().node))
+                !StoredLayoutMatches<T>())
                 return false;
             m_Reader.ReadAt(&data, sizeof(T), GetCurrentPosition());
             if (HasFlag(kTransferSwapEndian))
@@ -130,7 +138,7 @@ public:
                 return false;
             bool packed = match == kFieldSameTypeFixedSize && CurrentNode().m_ByteSize == int32_t(sizeof(Element));
             if constexpr (!kNumber)
-                packed = packed && SerializeTraits<Element>::MatchesStoredLayout(m_Fields.back().node);
+                packed = packed && StoredLayoutMatches<Element>();
             if (packed)
             {
                 m_Reader.ReadBytesAt(container.data(), uint64_t(container.size()) * sizeof(Element), GetCurrentPosition());
@@ -149,6 +157,21 @@ public:
         }
         else
             return false;
+    }
+    // The traits' layout check of the field just begun, kept in the plan's step that found it.
+    template <class T>
+    bool StoredLayoutMatches()
+    {
+        static constexpr char kLayoutKey = 0;
+        if (m_LastStep && m_LastStep->layoutOf == &kLayoutKey)
+            return m_LastStep->layoutMatches;
+        const bool matches = SerializeTraits<T>::MatchesStoredLayout(m_Fields.back().node);
+        if (m_LastStep)
+        {
+            m_LastStep->layoutOf = &kLayoutKey;
+            m_LastStep->layoutMatches = matches;
+        }
+        return matches;
     }
     void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, *this, true); }
     // Positions come from the stored tree.
@@ -182,6 +205,8 @@ public:
     void SetCurrentTypeName(const char* typeName) { m_Fields.back().requestedType = typeName; }
     // How many times a field was looked up among a stored node's children.
     uint64_t GetChildLookupCount() const { return m_ChildLookups; }
+    // How many of those the plan answered without a search by name.
+    uint64_t GetPlannedLookupCount() const { return m_PlannedLookups; }
     // False when the array is not stored; else size is the stored count (unchanged when the
     // stored array has no "size"), never more than the bytes left in the object's range.
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
@@ -205,6 +230,8 @@ private:
         int32_t expectedVersion;
         TypeTreeCursor search;
         uint64_t searchPosition;
+        // The asks so far under this node (the plan's step ordinal).
+        uint32_t asked;
     };
     struct ArrayEntry
     {
@@ -218,7 +245,9 @@ private:
     uint64_t StoredSize(const TypeTreeCursor& node, uint64_t position);
     int32_t ReadStoredCount(uint64_t position);
     uint64_t BytesLeft(uint64_t position) const;
-    bool FindChild(FieldEntry& entry, const char* name, TypeTreeCursor& match, uint64_t& position);
+    bool FindChild(FieldEntry& entry, const char* name, TypeTreeCursor& match, uint64_t& position,
+                   CheckedReadStep*& step);
+    void AcquirePlan(const char* classKey);
 
     CachedReader m_Reader;
     TypeTreeCursor m_OldBaseType;
@@ -228,5 +257,12 @@ private:
     const TypeConverterRegistry& m_Converters;
     const RenameRegistry& m_Renames;
     uint64_t m_ChildLookups = 0;
+    uint64_t m_PlannedLookups = 0;
+    CheckedReadPlan* m_Plan = nullptr;
+    // The step of the last begun field, until the next begin (nullptr when none).
+    CheckedReadStep* m_LastStep = nullptr;
+    CheckedReadPlans* m_PlanOwner = nullptr;
+    // The plan of a read whose class's plan is in use by another read.
+    std::unique_ptr<CheckedReadPlan> m_OwnPlan;
     bool m_DidReadLastField = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Serialize/Transfer/CheckedReadPlan.h"
 #include "Runtime/Serialize/Transfer/CommonStrings.h"
 #include "Runtime/Serialize/Transfer/TransferFlags.h"
 
@@ -16,8 +17,48 @@ TypeTree::TypeTree(MemoryLabel label) : m_Nodes(label), m_Strings(label), m_Byte
     Reset();
 }
 
+TypeTree::TypeTree(const TypeTree& other)
+    : m_Nodes(other.m_Nodes), m_Strings(other.m_Strings), m_ByteOffsets(other.m_ByteOffsets)
+{
+}
+
+TypeTree& TypeTree::operator=(const TypeTree& other)
+{
+    if (this != &other)
+    {
+        DropReadPlans();
+        m_Nodes = other.m_Nodes;
+        m_Strings = other.m_Strings;
+        m_ByteOffsets = other.m_ByteOffsets;
+    }
+    return *this;
+}
+
+TypeTree::~TypeTree()
+{
+    DropReadPlans();
+}
+
+CheckedReadPlans& TypeTree::GetReadPlans() const
+{
+    CheckedReadPlans* plans = m_ReadPlans.load(std::memory_order_acquire);
+    if (plans)
+        return *plans;
+    CheckedReadPlans* made = new CheckedReadPlans();
+    if (m_ReadPlans.compare_exchange_strong(plans, made, std::memory_order_acq_rel))
+        return *made;
+    delete made;
+    return *plans;
+}
+
+void TypeTree::DeleteReadPlans()
+{
+    delete m_ReadPlans.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 void TypeTree::Reset()
 {
+    DropReadPlans();
     m_Nodes.clear();
     m_Strings.clear();
     m_ByteOffsets.clear();
@@ -26,6 +67,7 @@ void TypeTree::Reset()
 
 TypeTreeCursor TypeTree::AddChild(const TypeTreeCursor& parent)
 {
+    DropReadPlans();
     TypeTreeNode node = kNewNode;
     node.m_Level = uint8_t(parent.GetNode().m_Level + 1);
     m_Nodes.push_back(node);
@@ -34,6 +76,7 @@ TypeTreeCursor TypeTree::AddChild(const TypeTreeCursor& parent)
 
 void TypeTree::SetByteOffset(const TypeTreeCursor& cursor, int32_t offset)
 {
+    DropReadPlans();
     const size_t index = size_t(cursor.GetIndex());
     if (m_ByteOffsets.size() <= index)
         m_ByteOffsets.resize(index + 1, -1);
@@ -42,6 +85,8 @@ void TypeTree::SetByteOffset(const TypeTreeCursor& cursor, int32_t offset)
 
 uint32_t TypeTree::InternString(const char* text)
 {
+    // Plans keep pointers into the buffer, which a new string may move.
+    DropReadPlans();
     const int32_t common = CommonStringOffset(text);
     if (common >= 0)
         return uint32_t(common) | kCommonStringFlag;
@@ -73,35 +118,12 @@ const char* TypeTree::GetString(uint32_t offset) const
 
 void TypeTree::AssignStored(const TypeTreeNode* nodes, size_t nodeCount, const char* strings, size_t stringSize)
 {
+    DropReadPlans();
     m_Nodes.assign(nodes, nodes + nodeCount);
     m_Strings.assign(strings, strings + stringSize);
     if (m_Strings.empty() || m_Strings.back() != '\0')
         m_Strings.push_back('\0');
     m_ByteOffsets.clear();
-}
-
-const TypeTreeNode& TypeTreeCursor::GetNode() const
-{
-    return m_Tree->GetNodes()[size_t(m_Index)];
-}
-
-const char* TypeTreeCursor::Name() const
-{
-    return m_Tree->GetString(GetNode().m_Name);
-}
-
-const char* TypeTreeCursor::Type() const
-{
-    return m_Tree->GetString(GetNode().m_Type);
-}
-
-TypeTreeCursor TypeTreeCursor::FirstChild() const
-{
-    const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
-    const size_t next = size_t(m_Index) + 1;
-    if (next < nodes.size() && nodes[next].m_Level == nodes[size_t(m_Index)].m_Level + 1)
-        return TypeTreeCursor(m_Tree, int32_t(next));
-    return TypeTreeCursor();
 }
 
 TypeTreeCursor TypeTreeCursor::NextSibling() const

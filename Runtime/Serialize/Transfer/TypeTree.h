@@ -5,6 +5,7 @@
 // type-tree transfer and trees read from a file's metadata (both stored layouts) are the same
 // class; every name lookup is checked, so a tree read from a corrupt file yields "" rather than
 // reading outside its buffer.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct TypeTreeNode
 static_assert(sizeof(TypeTreeNode) == 24, "the node record is the flat file layout");
 
 class TypeTree;
+class CheckedReadPlans;
 
 class TypeTreeCursor
 {
@@ -63,6 +65,10 @@ class TypeTree
 {
 public:
     explicit TypeTree(MemoryLabel label = kMemTypeTree);
+    // A copy has the nodes and strings; the read plans stay with their tree.
+    TypeTree(const TypeTree& other);
+    TypeTree& operator=(const TypeTree& other);
+    ~TypeTree();
 
     TypeTreeCursor Root() const { return TypeTreeCursor(this, 0); }
     // Back to one root node and empty buffers.
@@ -71,7 +77,11 @@ public:
     void SetType(const TypeTreeCursor& cursor, const char* text) { GetNode(cursor).m_Type = InternString(text); }
     void SetName(const TypeTreeCursor& cursor, const char* text) { GetNode(cursor).m_Name = InternString(text); }
     void SetByteOffset(const TypeTreeCursor& cursor, int32_t offset);
-    TypeTreeNode& GetNode(const TypeTreeCursor& cursor) { return m_Nodes[size_t(cursor.GetIndex())]; }
+    TypeTreeNode& GetNode(const TypeTreeCursor& cursor)
+    {
+        DropReadPlans();
+        return m_Nodes[size_t(cursor.GetIndex())];
+    }
     // Common string, an equal string already in the buffer, or a new copy.
     uint32_t InternString(const char* text);
     // The text of an offset; "" for an offset outside the block or the buffer.
@@ -83,13 +93,55 @@ public:
     // For the readers of stored trees: the nodes and buffer replaced as read (the buffer always
     // ends with a terminator afterwards).
     void AssignStored(const TypeTreeNode* nodes, size_t nodeCount, const char* strings, size_t stringSize);
-    dynamic_array<TypeTreeNode>& GetNodesForReading() { return m_Nodes; }
+    dynamic_array<TypeTreeNode>& GetNodesForReading()
+    {
+        DropReadPlans();
+        return m_Nodes;
+    }
+
+    // The checked reads' plans of this tree (made on first use, safe from several threads). Every
+    // change to the tree drops them; a tree must not change while it is read.
+    CheckedReadPlans& GetReadPlans() const;
+    bool HasReadPlans() const { return m_ReadPlans.load(std::memory_order_acquire) != nullptr; }
 
 private:
+    void DropReadPlans()
+    {
+        if (m_ReadPlans.load(std::memory_order_relaxed))
+            DeleteReadPlans();
+    }
+    void DeleteReadPlans();
+
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_Strings;
     dynamic_array<int32_t> m_ByteOffsets;
+    mutable std::atomic<CheckedReadPlans*> m_ReadPlans{nullptr};
 };
+
+// Inline: the checked read asks these for every field.
+inline const TypeTreeNode& TypeTreeCursor::GetNode() const
+{
+    return m_Tree->GetNodes()[size_t(m_Index)];
+}
+
+inline const char* TypeTreeCursor::Name() const
+{
+    return m_Tree->GetString(GetNode().m_Name);
+}
+
+inline const char* TypeTreeCursor::Type() const
+{
+    return m_Tree->GetString(GetNode().m_Type);
+}
+
+inline TypeTreeCursor TypeTreeCursor::FirstChild() const
+{
+    const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
+    const size_t next = size_t(m_Index) + 1;
+    if (next < nodes.size() && nodes[next].m_Level == nodes[size_t(m_Index)].m_Level + 1)
+        return TypeTreeCursor(m_Tree, int32_t(next));
+    return TypeTreeCursor();
+}
 
 // Byte size, version, name, type and the align-after flag of each node, then the children
 // pairwise and their number.

@@ -1,6 +1,6 @@
 #pragma once
 // A roulette table's scene as the content writes it, over the chip pool's fixture: the chip
-// holders, six seats with their stands and the 50 bet-area quads.
+// holders, six seats with their stands, the wheel's face and ball, and the 50 bet-area quads.
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +47,9 @@ public:
                 Child(seat, TableSeat::kNameAnchorName);
             }
         }
+        KolviEngine::GameObject* wheel = Child(root, RouletteTable::kWheelName);
+        Child(wheel, WheelRotor::kFaceName);
+        Child(wheel, WheelRotor::kBallName);
         KolviEngine::GameObject* areas = Child(root, RouletteTable::kBetAreasName);
         std::vector<int32_t> ids(order.begin(), order.end());
         if (ids.empty())

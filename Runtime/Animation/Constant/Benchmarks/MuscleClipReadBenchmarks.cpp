@@ -66,8 +66,15 @@ const StoredClip& GetStoredClip()
     return clip;
 }
 
+struct Lookups
+{
+    uint64_t all = 0;
+    uint64_t planned = 0;
+};
+
+// The checked read's field lookups, and how many of them its plan answered.
 template <class Kind>
-void ReadOnce(const StoredClip& clip, MuscleClipOwner& owner)
+Lookups ReadOnce(const StoredClip& clip, MuscleClipOwner& owner)
 {
     blobtesting::BlobRoot<MuscleClipOwner> root{&owner};
     MemoryCacheReader provider(clip.bytes);
@@ -77,6 +84,10 @@ void ReadOnce(const StoredClip& clip, MuscleClipOwner& owner)
     transfer.GetCachedReader().InitRead(provider, 0, clip.bytes.size());
     transfer.TransferRoot(root);
     transfer.GetCachedReader().End();
+    if constexpr (std::is_same_v<Kind, CheckedReadTransfer>)
+        return {transfer.GetChildLookupCount(), transfer.GetPlannedLookupCount()};
+    else
+        return {};
 }
 
 template <class Kind>
@@ -84,14 +95,20 @@ void BM_MuscleClipRead(benchmark::State& state)
 {
     const StoredClip& clip = GetStoredClip();
     size_t blocks = 0;
+    Lookups lookups;
     for (auto _ : state)
     {
         MuscleClipOwner owner;
-        ReadOnce<Kind>(clip, owner);
+        lookups = ReadOnce<Kind>(clip, owner);
         benchmark::DoNotOptimize(owner.m_MuscleClip);
         blocks += owner.allocator.GetBlockCount();
     }
     state.counters["blocks"] = benchmark::Counter(double(blocks), benchmark::Counter::kAvgIterations);
+    if constexpr (std::is_same_v<Kind, CheckedReadTransfer>)
+    {
+        state.counters["lookups"] = double(lookups.all);
+        state.counters["planned"] = double(lookups.planned);
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(clip.bytes.size()));
 }
 void BM_MuscleClipPlainRead(benchmark::State& state)

@@ -1,0 +1,123 @@
+#pragma once
+// The table's round: one state per phase of the table's machine, each a single instance made on
+// first use. Idle (1) waits for betting to open; betting (2) runs its time; the spin (3) plays the
+// chosen recording so the ball ends in the number's pocket; the result (4) holds the number until
+// the settlement; collect (7), rack return (8) and payout (9) settle the chips, then idle again.
+// Every state measures its time by `elapsed` and moves the one game clock, which the frame
+// tests step at a fixed rate. Main thread.
+#include <cstdint>
+
+#include "Game/Platform/Runtime/StateMachine.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace Roulette
+{
+class Chip;
+class RouletteTable;
+
+// The round's one clock, in seconds: every timed step of the states reads it.
+struct GameClock
+{
+    static inline float clock = 0;
+};
+
+class RoundState : public GamePlatform::State<RouletteTable>
+{
+public:
+    // The frame's time to `elapsed` and the game clock.
+    void Tick();
+    void Tick(float seconds);
+
+    float length = 0;
+    float elapsed = 0;
+};
+
+// The machine's first state, current without being entered.
+class InitialState final : public RoundState
+{
+public:
+    static InitialState& Instance();
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+};
+
+class IdleState final : public RoundState
+{
+public:
+    static IdleState& Instance();
+    void Enter(RouletteTable& table) override;
+    // Ticks only, until betting opens (`proceed`): then betting for the controller's time.
+    void Execute(RouletteTable& table) override;
+};
+
+class BettingState final : public RoundState
+{
+public:
+    static BettingState& Instance();
+    void Enter(RouletteTable& table) override;
+    // The own seat's idle clock; betting stays open until the number comes.
+    void Execute(RouletteTable& table) override;
+};
+
+class PathSpinState final : public RoundState
+{
+public:
+    static PathSpinState& Instance();
+    // With `length` set by the caller: a recording longer than it is joined late, so that the
+    // ball rests as the phase ends. No recording is one line and the result follows at once.
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+    void Exit(RouletteTable& table) override;
+};
+
+class ResultState final : public RoundState
+{
+public:
+    static ResultState& Instance();
+    void Enter(RouletteTable& table) override;
+    // The wheel keeps turning; the settlement, once it has come, starts collecting.
+    void Execute(RouletteTable& table) override;
+};
+
+class CollectState final : public RoundState
+{
+public:
+    static constexpr int32_t kBankPile = 20;
+    static CollectState& Instance();
+    // Every chip on the areas: the first 20 into the collection columns, the rest to the pool.
+    // Only their count is kept (a single instance outlives the scene and its chips).
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+
+    int32_t collected = 0;
+    bool soundPlayed = false;
+};
+
+class RackReturnState final : public RoundState
+{
+public:
+    static RackReturnState& Instance();
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+
+    bool soundPlayed = false;
+};
+
+class PayoutState final : public RoundState
+{
+public:
+    // Chips paid to one seat at most, and the gap between two chips leaving the rack.
+    static constexpr int32_t kChipsPerSeat = 12;
+    static constexpr float kChipSpacing = 0.1f;
+    static constexpr float kFlightSeconds = 0.8f;
+    static constexpr float kShortest = 2.0f;
+    static PayoutState& Instance();
+    // Each winning seat's winnings in chips from the rack onto its stand, one seat after another.
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+    // The seats' gold as settled; the rack refilled.
+    void Exit(RouletteTable& table) override;
+
+    int32_t paidChips = 0;
+};
+} // namespace Roulette

@@ -1,0 +1,406 @@
+// The round on the table: the wheel's face and ball over a recording, the states from idle to
+// the payout driven by the server's events and the frames' clock, and the areas' chips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Game/Games/Roulette/Chip.h"
+#include "Game/Games/Roulette/ChipBreakdown.h"
+#include "Game/Games/Roulette/ChipManager.h"
+#include "Game/Games/Roulette/GameController.h"
+#include "Game/Games/Roulette/RouletteEvents.h"
+#include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/RoundStates.h"
+#include "Game/Games/Roulette/SpinBankWriter.h"
+#include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/Testing/TableSceneFixture.h"
+#include "Game/Games/Roulette/WheelRotor.h"
+
+namespace Roulette
+{
+namespace
+{
+constexpr float kPocketDegrees = 360.0f / 38.0f;
+
+// The clockwise distance from a to b in degrees, in [0, 360).
+float Between(float a, float b)
+{
+    const float d = std::fmod(b - a, 360.0f);
+    return d < 0 ? d + 360.0f : d;
+}
+
+TEST(WheelRotorTest, TheBallRestsInTheRecordingsEndPocketOfTheTurnedFaceAndStaysThere)
+{
+    const struct
+    {
+        int32_t endPocket;
+        float seconds;
+        float offsetPockets;
+    } cases[] = {{5, 6, 0}, {0, 2, 7}, {37, 12, 30}, {18, 4.5f, 1}};
+    for (const auto& c : cases)
+    {
+        WheelRotor rotor;
+        rotor.Begin(SpinBankWriter::MakePath(c.endPocket, c.seconds, 1.2f), 10, c.offsetPockets * kPocketDegrees);
+        // The face turns by the recording's wheel plus the offset.
+        const std::shared_ptr<BallPath> path = SpinBankWriter::MakePath(c.endPocket, c.seconds, 1.2f);
+        EXPECT_NEAR(Between(path->WheelAngleAt(1) + c.offsetPockets * kPocketDegrees, rotor.FaceYawAt(1)), 0, 1e-2) << c.endPocket;
+        for (const float t : {c.seconds, c.seconds + 3, c.seconds + 30})
+        {
+            const float pocket = Between(rotor.FaceYawAt(t), rotor.BallAngleAt(t)) / kPocketDegrees;
+            EXPECT_NEAR(pocket, float(c.endPocket), 0.02f) << c.endPocket << " at " << t;
+            const KolviEngine::Vector3 at = rotor.BallPositionAt(t);
+            EXPECT_NEAR(std::sqrt(at.x * at.x + at.z * at.z), WheelRotor::kDrawnPocketRadius, 1e-3);
+            EXPECT_NEAR(at.y, WheelRotor::kFaceHeight + WheelRotor::kBallRadius, 1e-3);
+        }
+        // Launched on the rim, which the drawn rim's radius shows.
+        const KolviEngine::Vector3 start = rotor.BallPositionAt(0);
+        EXPECT_NEAR(std::sqrt(start.x * start.x + start.z * start.z), WheelRotor::kDrawnRimRadius, 1e-3);
+        EXPECT_FALSE(rotor.IsFinished(10));
+        EXPECT_TRUE(rotor.IsFinished(10 + c.seconds));
+    }
+}
+
+TEST(WheelRotorTest, TheBallsAngleRunsClockwiseFromPlusZ)
+{
+    WheelRotor rotor;
+    rotor.Begin(SpinBankWriter::MakePath(0, 6, 1.2f), 0, 0);
+    // At rest in slot 0 with the face at yaw y: the ball at (sin y, cos y) times the radius.
+    const float t = 7;
+    const float yaw = rotor.FaceYawAt(t) / 57.29578f;
+    const KolviEngine::Vector3 at = rotor.BallPositionAt(t);
+    EXPECT_NEAR(at.x, WheelRotor::kDrawnPocketRadius * std::sin(yaw), 1e-3);
+    EXPECT_NEAR(at.z, WheelRotor::kDrawnPocketRadius * std::cos(yaw), 1e-3);
+}
+
+TEST(WheelRotorTest, NoRecordingIsALineAndNothingStarts)
+{
+    GamePlatform::LogRecorder log;
+    WheelRotor rotor;
+    rotor.Begin(nullptr, 0, 0);
+    EXPECT_EQ(log.CountContaining("no recording to spin"), 1u);
+    EXPECT_FALSE(rotor.IsRunning());
+    EXPECT_TRUE(rotor.IsFinished(0));
+}
+
+class RoundStatesTest : public Testing::TableSceneTest
+{
+public:
+    RoundStatesTest()
+    {
+        saved = SpinLibrary::get_Instance().recordings;
+        GameClock::clock = 0;
+        // The controller lives for the process: an earlier scene may have shortened its spin.
+        savedSpin = GameController::get_Instance()->SpinSeconds;
+        GameController::get_Instance()->SpinSeconds = 15;
+        savedValues = GameController::get_Instance()->ChipValues;
+        GameController::get_Instance()->ChipValues = {10, 50, 100, 500, 1000};
+    }
+    ~RoundStatesTest() override
+    {
+        SpinLibrary::get_Instance().recordings = saved;
+        GameController::get_Instance()->SpinSeconds = savedSpin;
+        GameController::get_Instance()->ChipValues = savedValues;
+    }
+
+    // One recording of `seconds` ending in each slot.
+    static void OneRecordingPerSlot(float seconds)
+    {
+        std::vector<SpinRecording>& recordings = SpinLibrary::get_Instance().recordings;
+        recordings.clear();
+        for (int32_t slot = 0; slot < kPocketCount; ++slot)
+            recordings.push_back({0, 1.2f, SpinBankWriter::MakePath(slot, seconds, 1.2f), 0, 0});
+    }
+    sr::Ref<RouletteTable> StartIdle()
+    {
+        const sr::Ref<RouletteTable> table = Start(MakeScene());
+        TableSnapshot snapshot;
+        snapshot.status = 20;
+        table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+        return table;
+    }
+    std::vector<SpinRecording> saved;
+    float savedSpin = 0;
+    ChipValueList savedValues{};
+};
+
+TEST_F(RoundStatesTest, ASnapshotBetweenRoundsGoesIdleAndOneWhileBettingBetsForTheSecondsLeft)
+{
+    const sr::Ref<RouletteTable> idle = StartIdle();
+    EXPECT_EQ(idle->CurrentState(), &IdleState::Instance());
+    EXPECT_EQ(idle->phase, 1);
+    // Idle only ticks until betting opens, however long.
+    RunFrames(600);
+    EXPECT_EQ(idle->CurrentState(), &IdleState::Instance());
+    EXPECT_NEAR(GameClock::clock, 10.0f, 1e-2);
+    idle->OnBettingOpen(nullptr);
+    RunFrames(1);
+    EXPECT_EQ(idle->CurrentState(), &BettingState::Instance());
+    EXPECT_TRUE(idle->IsBetting());
+    EXPECT_EQ(idle->proceed, 0);
+    EXPECT_FLOAT_EQ(BettingState::Instance().length, GameController::get_Instance()->BetSeconds);
+    // A later snapshot leaves the running round alone.
+    TableSnapshot again;
+    again.status = 20;
+    idle->OnTableSnapshot(sr::New<TableSnapshotEvent>(again));
+    EXPECT_EQ(idle->CurrentState(), &BettingState::Instance());
+}
+
+TEST_F(RoundStatesTest, AJoinWhileBettingBetsForTheSecondsLeft)
+{
+    const sr::Ref<RouletteTable> table = Start(MakeScene());
+    TableSnapshot snapshot;
+    snapshot.status = RouletteTable::kBettingStatus;
+    snapshot.secondsLeft = 12;
+    table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+    EXPECT_EQ(table->CurrentState(), &BettingState::Instance());
+    EXPECT_FLOAT_EQ(BettingState::Instance().length, 12.0f);
+}
+
+TEST_F(RoundStatesTest, AJoinDuringTheSpinRestoresIntoItAndOneWhileSettlingWaitsForTheSettlement)
+{
+    OneRecordingPerSlot(7);
+    const struct
+    {
+        uint8_t secondsLeft;
+        float advance;
+    } cases[] = {{3, 4}, {9, 0}};
+    for (const auto& c : cases)
+    {
+        GameClock::clock = 0;
+        const sr::Ref<RouletteTable> table = Start(MakeScene());
+        TableSnapshot snapshot;
+        snapshot.status = RouletteTable::kSpinStatus;
+        snapshot.secondsLeft = c.secondsLeft;
+        snapshot.lastNumber = 17;
+        table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+        ASSERT_EQ(table->CurrentState(), &PathSpinState::Instance()) << int(c.secondsLeft);
+        EXPECT_FLOAT_EQ(PathSpinState::Instance().length, float(c.secondsLeft));
+        // Three seconds left of a seven-second spin: the recording is joined four seconds in.
+        EXPECT_NEAR(GameClock::clock, c.advance, 1e-3) << int(c.secondsLeft);
+        EXPECT_EQ(table->winningNumber, 17);
+        table->get_gameObject()->SetActive(false);
+    }
+    const sr::Ref<RouletteTable> settling = Start(MakeScene());
+    TableSnapshot snapshot;
+    snapshot.status = RouletteTable::kSettleStatus;
+    snapshot.lastNumber = 5;
+    settling->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+    EXPECT_EQ(settling->CurrentState(), &ResultState::Instance());
+    EXPECT_EQ(settling->winningNumber, 5);
+}
+
+TEST_F(RoundStatesTest, ASpinSnapshotWithANumberOffTheWheelIsALineAndGoesIdle)
+{
+    OneRecordingPerSlot(7);
+    for (const uint8_t number : {uint8_t(60), uint8_t(255)})
+    {
+        const sr::Ref<RouletteTable> table = Start(MakeScene());
+        TableSnapshot snapshot;
+        snapshot.status = RouletteTable::kSpinStatus;
+        snapshot.secondsLeft = 5;
+        snapshot.lastNumber = number;
+        GamePlatform::LogRecorder log;
+        table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+        EXPECT_EQ(log.CountContaining("off the wheel"), 1u) << int(number);
+        EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+        table->get_gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(RoundStatesTest, TheNumberSpinsTheRecordingAndTheBallRestsOnTheDrawnPocketOfTheNumber)
+{
+    OneRecordingPerSlot(4);
+    for (const int32_t number : {17, 0, 37, 32})
+    {
+        const sr::Ref<RouletteTable> table = StartIdle();
+        table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{number}));
+        ASSERT_EQ(table->CurrentState(), &PathSpinState::Instance()) << number;
+        EXPECT_EQ(table->phase, 3);
+        EXPECT_NEAR(PathSpinState::Instance().length, 4.0f, 1e-4);
+        EXPECT_TRUE(table->rotor.IsRunning());
+        RunFrames(4 * 60 + 2);
+        EXPECT_EQ(table->CurrentState(), &ResultState::Instance()) << number;
+        EXPECT_EQ(table->phase, 4);
+        // The face's pocket under the ball holds the number, as the first layout draws it.
+        const sr::Ref<KolviEngine::Transform> wheel = table->get_transform()->Find(sr::String::FromUtf8("Wheel").Get());
+        const KolviEngine::Vector3 ball = wheel->Find(sr::String::FromUtf8("Ball").Get())->get_localPosition();
+        const float yaw = wheel->Find(sr::String::FromUtf8("Face").Get())->get_localEulerAngles().y;
+        const float ballAngle = std::atan2(ball.x, ball.z) * 57.29578f;
+        const float pocket = Between(yaw, ballAngle) / kPocketDegrees;
+        EXPECT_NEAR(pocket, float(RouletteWheelOrder::SlotOf(number, 0)), 0.05f) << number;
+        EXPECT_TRUE(wheel->Find(sr::String::FromUtf8("Ball").Get())->get_gameObject()->get_activeSelf());
+        table->get_gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(RoundStatesTest, ASpinJoinedLateAdvancesTheClockAndOneWithTimeToSpareDoesNot)
+{
+    OneRecordingPerSlot(8);
+    const sr::Ref<RouletteTable> table = StartIdle();
+    table->ChooseRecording(17);
+    ASSERT_TRUE(table->recording);
+    for (const auto& [length, advance] : {std::pair{6.0f, 2.0f}, std::pair{10.0f, 0.0f}})
+    {
+        const float before = GameClock::clock;
+        PathSpinState::Instance().length = length;
+        table->ChangeState(&PathSpinState::Instance());
+        EXPECT_NEAR(GameClock::clock - before, advance, 1e-4) << length;
+    }
+}
+
+TEST_F(RoundStatesTest, ANumberWithoutARecordingIsALineAndNoSpin)
+{
+    SpinLibrary::get_Instance().recordings.clear();
+    const sr::Ref<RouletteTable> table = StartIdle();
+    GamePlatform::LogRecorder log;
+    table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{17}));
+    EXPECT_EQ(log.CountContaining("no recording for number 17"), 1u);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+    table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{60}));
+    EXPECT_EQ(log.CountContaining("not on the wheel"), 1u);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+}
+
+TEST_F(RoundStatesTest, BetsShowTheirAreasTotalInChipsAndAJoinShowsTheSnapshotsBets)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    BetPlaced placed;
+    placed.bet = {1, 1000, 17};
+    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+    placed.bet = {2, 650, 17};
+    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+    ChipColumn* column = table->AreaColumn(17);
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->Count(), 4) << "1000, 500, 100, 50";
+    EXPECT_EQ(column->total, 1650);
+    // Over the area, not under its scaled quad.
+    const KolviEngine::Vector3 area = table->BetArea(17)->get_position();
+    const KolviEngine::Vector3 at = column->get_transform()->get_position();
+    EXPECT_NEAR(at.x, area.x, 1e-4);
+    EXPECT_NEAR(at.z, area.z, 1e-4);
+    // A bet taken back shrinks the total; more than the area holds clears it and no further.
+    placed.bet = {2, -1550, 17};
+    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+    EXPECT_EQ(column->Count(), 1);
+    EXPECT_EQ(table->areaAmounts[17], 100);
+    placed.bet = {2, -5000, 17};
+    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+    EXPECT_EQ(column->Count(), 0);
+    EXPECT_EQ(table->areaAmounts[17], 0);
+
+    TableSnapshot joined;
+    joined.status = 20;
+    joined.seatAreaBets[0][3] = 100;
+    joined.seatAreaBets[4][3] = 1000;
+    joined.seatAreaBets[2][40] = 50;
+    table->OnTableSnapshot(sr::New<TableSnapshotEvent>(joined));
+    EXPECT_EQ(table->AreaColumn(3)->total, 1100);
+    EXPECT_EQ(table->AreaColumn(40)->Count(), 1);
+    EXPECT_EQ(table->AreaColumn(17)->Count(), 0);
+    GamePlatform::LogRecorder log;
+    EXPECT_FALSE(table->AreaColumn(50));
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
+{
+    OneRecordingPerSlot(2);
+    const sr::Ref<RouletteTable> table = StartIdle();
+    TableSeat* winner = table->SeatAt(1);
+    winner->isEmpty = false;
+    winner->chair = 3;
+    winner->SetGold(500);
+    // 30 chips over three areas: 20 go to the bank, 10 back to the pool.
+    for (const int32_t area : {2, 5, 9})
+    {
+        BetPlaced placed;
+        placed.bet = {3, 10000, area};
+        table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+        ASSERT_EQ(table->AreaColumn(area)->Count(), 10);
+    }
+    table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{17}));
+    Settlement settled;
+    settled.seatWin[3] = 1650;
+    settled.seatGold[3] = 2150;
+    table->OnSettlement(sr::New<SettlementEvent>(settled));
+    // The spin ends first; the settlement waits for it.
+    EXPECT_EQ(table->CurrentState(), &PathSpinState::Instance());
+    RunFrames(2 * 60 + 3);
+    ASSERT_EQ(table->CurrentState(), &CollectState::Instance());
+    EXPECT_EQ(table->phase, 7);
+    EXPECT_EQ(CollectState::Instance().collected, 30);
+    int32_t collected = 0;
+    for (int32_t id = 1; id <= 5; ++id)
+        collected += table->chipManager->CollectionColumn(id)->Count();
+    EXPECT_EQ(collected, CollectState::kBankPile);
+    for (const int32_t area : {2, 5, 9})
+        EXPECT_EQ(table->AreaColumn(area)->Count(), 0);
+    RunFrames(2 * 60 + 1);
+    ASSERT_EQ(table->CurrentState(), &RackReturnState::Instance());
+    EXPECT_EQ(table->phase, 8);
+    const int32_t before = winner->view->GetColumn()->Count();
+    RunFrames(2 * 60 + 1);
+    ASSERT_EQ(table->CurrentState(), &PayoutState::Instance());
+    EXPECT_EQ(table->phase, 9);
+    EXPECT_EQ(PayoutState::Instance().paidChips, 4) << "1000, 500, 100, 50";
+    EXPECT_EQ(winner->view->GetColumn()->Count(), before + 4);
+    EXPECT_TRUE(winner->hasWinnings);
+    EXPECT_EQ(winner->winnings, 1650);
+    RunFrames(int(PayoutState::Instance().length * 60) + 2);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+    EXPECT_EQ(winner->gold, 2150);
+    EXPECT_FALSE(table->settled);
+}
+
+TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndGoesIdleAtOnce)
+{
+    OneRecordingPerSlot(2);
+    const sr::Ref<RouletteTable> table = StartIdle();
+    table->settlement = {};
+    table->settled = true;
+    table->ChangeState(&PayoutState::Instance());
+    EXPECT_EQ(PayoutState::Instance().paidChips, 0);
+    EXPECT_FLOAT_EQ(PayoutState::Instance().length, 0.0f);
+    RunFrames(1);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+}
+
+TEST_F(RoundStatesTest, ATapOnABetAreaBetsTheArmedChipOnlyWhileBetting)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        const sr::Ref<BetAreaTap> tap = table->BetArea(i)->get_gameObject()->GetComponent<BetAreaTap>();
+        ASSERT_TRUE(tap) << i;
+        EXPECT_EQ(tap->area, i);
+    }
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    const int64_t minArea = game->MinAreaBet;
+    game->MinAreaBet = 1;
+    TableSeat* own = table->SeatAt(0);
+    own->isEmpty = false;
+    own->chair = 2;
+    own->gold = 10000;
+    const sr::Ref<BetAreaTap> tap = table->BetArea(17)->get_gameObject()->GetComponent<BetAreaTap>();
+    const auto sent = [](const GamePlatform::LogRecorder& log) { return log.CountContaining("Bet sent: area 17, amount 100"); };
+    {
+        // Idle: the tap sends nothing.
+        GamePlatform::LogRecorder log;
+        tap->OnPointerClick(nullptr);
+        EXPECT_EQ(sent(log), 0u);
+    }
+    // Betting arms the panel's first chip (id 3: 100 here) when none is armed.
+    table->OnBettingOpen(nullptr);
+    RunFrames(1);
+    ASSERT_TRUE(table->IsBetting());
+    {
+        GamePlatform::LogRecorder log;
+        tap->OnPointerClick(nullptr);
+        EXPECT_EQ(sent(log), 1u);
+    }
+    game->MinAreaBet = minArea;
+}
+
+} // namespace
+} // namespace Roulette

@@ -1,0 +1,84 @@
+#include "Game/Games/Roulette/WheelRotor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Games/Roulette/SpinBankWriter.h"
+
+namespace Roulette
+{
+namespace WheelRotorParts
+{
+constexpr const char* kRotorTag = "WheelRotor";
+constexpr float kDegreesPerRadian = 57.29578f;
+
+float Wrapped(float degrees)
+{
+    const float turned = std::fmod(degrees, 360.0f);
+    return turned < 0 ? turned + 360.0f : turned;
+}
+} // namespace WheelRotorParts
+
+void WheelRotor::Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball)
+{
+    m_Face = face;
+    m_Ball = ball;
+    if (m_Ball)
+        m_Ball->get_gameObject()->SetActive(false);
+}
+
+void WheelRotor::Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees)
+{
+    if (!path)
+    {
+        GameCore::LogWithStack("no recording to spin", WheelRotorParts::kRotorTag);
+        return;
+    }
+    m_Path = std::move(path);
+    m_Start = clock;
+    m_Offset = offsetDegrees;
+    if (m_Ball)
+        m_Ball->get_gameObject()->SetActive(true);
+    PlaceAt(clock);
+}
+
+float WheelRotor::FaceYawAt(float t) const { return WheelRotorParts::Wrapped((m_Path ? m_Path->WheelAngleAt(t) : 0) + m_Offset); }
+
+float WheelRotor::BallAngleAt(float t) const
+{
+    if (!m_Path)
+        return 0;
+    // Past its end the recording holds the ball's last place while its wheel turns on: the
+    // ball keeps the pocket it rests in.
+    const float held = std::min(t, m_Path->Duration());
+    const KolviEngine::Vector3 at = m_Path->PositionAt(held);
+    const float recorded = std::atan2(at.z, at.x) * WheelRotorParts::kDegreesPerRadian;
+    // Against the recorded wheel, then onto the drawn face's turn.
+    return WheelRotorParts::Wrapped(recorded - m_Path->WheelAngleAt(held) + FaceYawAt(t));
+}
+
+KolviEngine::Vector3 WheelRotor::BallPositionAt(float t) const
+{
+    if (!m_Path)
+        return {};
+    const KolviEngine::Vector3 at = m_Path->PositionAt(t);
+    const float recordedRadius = std::sqrt(at.x * at.x + at.z * at.z);
+    const float share = (recordedRadius - SpinBankWriter::kPocketRadius) / (SpinBankWriter::kRimRadius - SpinBankWriter::kPocketRadius);
+    const float radius = kDrawnPocketRadius + (kDrawnRimRadius - kDrawnPocketRadius) * share;
+    const float height = kFaceHeight + kBallRadius + (at.y - SpinBankWriter::kPocketHeight);
+    const float radians = BallAngleAt(t) / WheelRotorParts::kDegreesPerRadian;
+    return KolviEngine::Vector3(radius * std::sin(radians), height, radius * std::cos(radians));
+}
+
+void WheelRotor::PlaceAt(float clock)
+{
+    if (!m_Path)
+        return;
+    const float t = std::max(0.0f, clock - m_Start);
+    if (m_Face)
+        m_Face->set_localEulerAngles(KolviEngine::Vector3(0, FaceYawAt(t), 0));
+    if (m_Ball)
+        m_Ball->set_localPosition(BallPositionAt(t));
+}
+} // namespace Roulette

@@ -1,0 +1,50 @@
+#pragma once
+// The wheel's turning face and the ball over a recorded spin. The drawn face holds the first
+// layout's pockets with slot 0 towards +z, clockwise seen from above; a recording's angles run
+// from +x towards +z, so they are read mirrored (x and z swapped), which makes them clockwise too.
+// The ball is placed by its angle against the recorded wheel, so it stays in its pocket while the
+// wheel keeps turning after the recording ends. Main thread.
+#include <memory>
+
+#include "Game/Games/Roulette/BallPath.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace Roulette
+{
+class WheelRotor
+{
+public:
+    static constexpr const char* kFaceName = "Face";
+    static constexpr const char* kBallName = "Ball";
+    // The drawn wheel's pocket ring and rim radii and the face's height, in the wheel's units;
+    // the recordings' pocket and rim radii map onto them.
+    static constexpr float kDrawnPocketRadius = 1.31f;
+    static constexpr float kDrawnRimRadius = 1.62f;
+    static constexpr float kFaceHeight = 0.004f;
+    static constexpr float kBallRadius = 0.06f;
+
+    // The face and the ball (either may be null: not placed); the ball hides until a spin
+    // begins. The scene owns both; whoever binds keeps them referenced.
+    void Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball);
+    // The recording starts at `clock`; offsetDegrees turns the face so that the recording's end
+    // pocket is the drawn pocket of the number. No path is one line and nothing starts.
+    void Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees);
+    // Places the face and the ball at `clock` (seconds on the same clock as Begin).
+    void PlaceAt(float clock);
+    bool IsRunning() const { return m_Path != nullptr; }
+    bool IsFinished(float clock) const { return !m_Path || m_Path->IsFinished(clock - m_Start); }
+
+    // The face's yaw and the ball's clockwise angle from +z, in degrees, at play time t.
+    float FaceYawAt(float t) const;
+    float BallAngleAt(float t) const;
+    // The ball's position in the wheel's frame at play time t.
+    KolviEngine::Vector3 BallPositionAt(float t) const;
+
+private:
+    KolviEngine::Transform* m_Face = nullptr;
+    KolviEngine::Transform* m_Ball = nullptr;
+    std::shared_ptr<BallPath> m_Path;
+    float m_Start = 0;
+    float m_Offset = 0;
+};
+} // namespace Roulette
