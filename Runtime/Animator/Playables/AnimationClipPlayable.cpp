@@ -90,7 +90,6 @@ void AnimationClipPlayable::Bind(const Context& context)
             if (CurveDataSound(*constant) && constant->m_Clip.Get())
             {
                 m_Constant = constant;
-                m_BoundClip = clip;
                 m_Bindings = &entry.m_Bindings;
                 const uint32_t curves = context.m_ConstantClip ? entry.m_UsedCurveCount : GetClipCurveCount(*constant);
                 m_ClipMemory = CreateClipMemory(*constant->m_Clip, curves, m_Allocator);
@@ -108,7 +107,6 @@ void AnimationClipPlayable::ReleaseEvaluationMemory()
         DestroyClipMemory(m_ClipMemory, m_Allocator);
         m_ClipMemory = nullptr;
         m_Constant = nullptr;
-        m_BoundClip = nullptr;
         m_Bindings = nullptr;
         m_Bound = false;
     }
@@ -135,14 +133,11 @@ ClipTime AnimationClipPlayable::ClipTimeAt(const ClipMuscleConstant& constant, b
 
 void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationEventRecord>& events, float weight)
 {
-    if (m_FirstMoveState == kNotMoved)
+    AnimationClip* clip = m_Clip;
+    const ClipMuscleConstant* constant = clip ? clip->GetMuscleClip() : nullptr;
+    if (m_FirstMoveState == kNotMoved || !constant || clip->m_Events.empty())
         return;
     if (!(weight > 0) && (m_EventFlags & (kEventFirstMove | kEventMoveByLoop)) == 0)
-        return;
-    // Bound, the clip lives as long as its constant does: no lookup every frame on the workers.
-    AnimationClip* clip = m_Constant ? m_BoundClip : static_cast<AnimationClip*>(m_Clip);
-    const ClipMuscleConstant* constant = clip ? clip->GetMuscleClip() : nullptr;
-    if (!constant || clip->m_Events.empty())
         return;
     const float length = constant->m_StopTime - constant->m_StartTime;
     const auto normalize = [length](float seconds) { return length != 0 ? seconds / length : 0.0f; };

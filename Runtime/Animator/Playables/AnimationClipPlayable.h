@@ -92,8 +92,6 @@ private:
                                             float normalized) const;
 
     const pelvaro::animation::ClipMuscleConstant* m_Constant = nullptr;
-    // The clip m_Constant belongs to, while bound to it.
-    AnimationClip* m_BoundClip = nullptr;
     const pelvaro::animation::ClipValueBindings* m_Bindings = nullptr;
     pelvaro::animation::ClipMemory* m_ClipMemory = nullptr;
     const pelvaro::animation::ClipMuscleConstant* m_CheckedConstant = nullptr;
