@@ -141,6 +141,7 @@ void TableStartCommand::Execute(sr::Object*)
     logic.RoomOptionFlag = int32_t(GameController::Instance()->GetRoomOptionWord() & kRoomOptionBit);
     NotifyCenter::Post(Notice::RoomOptionsDirect);
     NotifyCenter::Post(Notice::SecondSetupDirect);
+    GameController::Instance()->OnTableReady();
     NotifyCenter::Post(Notice::TableStarted);
 }
 
