@@ -497,7 +497,8 @@ bool UserBehaviour::InvokeFoundMethodChecked(const ScriptOneArgumentMethod& foun
     {
     case ScriptParameterType::kNoParameter: InvokeMethodOrCoroutineChecked(method, nullptr); return true;
     case ScriptParameterType::kFloat:
-        InvokeOneArgumentChecked(method, [floatValue](ScriptingArgumentList& arguments) { arguments.AddFloat(floatValue); });
+        InvokeOneArgumentChecked(method,
+                                 [floatValue](ScriptingArgumentList& arguments) { arguments.AddFloat(floatValue); });
         return true;
     case ScriptParameterType::kInt:
         InvokeOneArgumentChecked(method, [intValue](ScriptingArgumentList& arguments) { arguments.AddInt(intValue); });
