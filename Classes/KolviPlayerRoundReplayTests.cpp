@@ -1,6 +1,7 @@
 // The real player's -replay-round: recordings it cannot play are refused with one line and status
-// 1, before or after the run starts; the wheel's, the baccarat table's and the slot machine's
-// rounds (the machine's controls pressed as its round goes, through the recorder), recorded live
+// 1, before or after the run starts; the wheel's, the baccarat table's, the slot machine's and the
+// gem table's rounds (the machine's and the gem table's controls pressed as their rounds go,
+// through the recorder), recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
 // every time, and a copy of the wheel's whose result names another ring slot fails at the first
@@ -20,6 +21,7 @@
 
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
@@ -27,6 +29,7 @@
 #include "Classes/TableBundleTestSupport.h"
 #include "Classes/TableRoundTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/GemTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -35,6 +38,7 @@
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/AnimalWheel/AnimalWheelRecords.h"
 #include "Game/Games/AnimalWheel/GameController.h"
+#include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/SlotMachine/SlotRecords.h"
 #include "Game/Games/Testing/RoundRecording.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
@@ -184,6 +188,37 @@ constexpr int32_t kSlotSpinResultSubId = 62;
 // The machine sits at table 1, alone.
 constexpr RoundTable kSlotTable{GamesContent::kSlotGameId, kSlotChair, kSlotRoundFrames,
                                 &WriteTableBundle<GamesContent::kSlotGameId>, nullptr, &PressSlotControls, 1};
+
+// The gem table's taps through its demo round, as its goldens' run and its road tap them, pressed
+// through the recorder: auto-play's start once the table state gave the gold, the bonus panel's
+// start once the bonus stage stood half a second.
+std::string PressGemControls(RoundRecorder& recorder, const TouchDriver& finder)
+{
+    static gemtabletest::GemTaps taps;
+    static std::string phase;
+    static int64_t framesIn = 0;
+    const std::string now = gemtabletest::GemPhase();
+    framesIn = now == phase ? framesIn + 1 : 0;
+    phase = now;
+    KolviEngine::Transform* control = taps.Due(phase, framesIn);
+    if (!control)
+        return "";
+    const std::string path = gemtabletest::ControlPath(control);
+    const std::optional<uikit::Point> centre = finder.WidgetCentre(path);
+    if (!centre)
+        return "no " + path + " on the screen";
+    // The taps count each control once: one that cannot be pressed would never be pressed again.
+    return recorder.Press(*centre) ? "" : "the recorder could not press " + path;
+}
+
+// The gem table's round: auto-play on, the deal, a group cleared, the refill, the stage's end
+// opening the bonus, the ball's 10.8 s drop and the payout.
+constexpr int64_t kGemRoundFrames = 60 * 40;
+constexpr int32_t kGemChair = 0;
+// The server's echo of auto-play's switch, which may come at any point of the round.
+constexpr int32_t kGemAutoPlayAnswerSubId = 63;
+constexpr RoundTable kGemTable{GamesContent::kGemGameId, kGemChair, kGemRoundFrames,
+                               &WriteTableBundle<GamesContent::kGemGameId>, nullptr, &PressGemControls, 0};
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
@@ -365,6 +400,34 @@ TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesRoundRecordedLiveWithItsPresse
     EXPECT_EQ(reread.recording.gestures, live.recording.gestures);
     EXPECT_EQ(reread.recording.checks.size(), live.recording.checks.size());
     ExpectReplaysToItsChecks(live.bundle, live.sandbox, again, reread.recording.checks.size(), 2);
+}
+
+// The gem table's round recorded live, auto-play and the bonus start pressed through the recorder,
+// carries both presses and the server's whole round: the deal, the group, the refill, the stage's
+// end, the bonus result and its payout. It replays to its checks twice and records again to the
+// same users, messages and gestures.
+TEST_F(KolviPlayerRoundReplayTest, TheGemTablesRoundRecordedLiveWithItsPressesReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kGemTable, m_Folder, live));
+    EXPECT_EQ(live.recording.gestures.size(), 2u) << "auto-play's start and the bonus start were pressed";
+    std::vector<int32_t> subs;
+    for (const GameTables::RoundRecording::Message& message : live.recording.messages)
+        if (message.sub != kGemAutoPlayAnswerSubId)
+            subs.push_back(message.sub);
+    const std::vector<int32_t> round{51, 53, 52, 54, 55, 56, 64, GemBoard::GameController::kBonusDoneSubId};
+    EXPECT_TRUE(std::ranges::search(subs, round).begin() != subs.end()) << "the server's round was recorded in order";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    const std::string again = (m_Folder / "again.round").string();
+    const ReplayRun rerecord = ReplayInPlayer(live.bundle, live.sandbox, live.path, {"-record-round", again});
+    EXPECT_EQ(rerecord.status, 0) << rerecord.output;
+    const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
+    ASSERT_EQ(reread.error, "");
+    EXPECT_EQ(reread.recording.users, live.recording.users);
+    EXPECT_EQ(reread.recording.messages, live.recording.messages);
+    EXPECT_EQ(reread.recording.gestures, live.recording.gestures);
+    EXPECT_EQ(reread.recording.checks, live.recording.checks);
 }
 
 // The baccarat table's checked-in round (taken live as above) replays to its checks, twice.
