@@ -58,7 +58,9 @@
 #include "Game/Games/AnimalWheel/RoundStates.h"
 #include "Game/Games/AnimalWheel/WheelGameData.h"
 #include "Game/Games/AnimalWheel/WheelSettingsPanel.h"
+#include "Game/Games/Baccarat/BaccaratBankerPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratMenuPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Fishing/FishCannon.h"
@@ -99,11 +101,16 @@
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorInfo.h"
+#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "Testing/GoldenImage/GoldenImage.h"
@@ -388,6 +395,69 @@ std::string BaccaratBets(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
+// "" when the animator behind a view's reference plays the expected state on its first layer;
+// else what it plays instead (with its time), or that it plays nothing.
+std::string ExpectAnimatorState(const char* owner, KolviEngine::Animator* twin, const char* expected, const std::string& phase,
+                                int64_t framesIn)
+{
+    const std::string where = std::string(owner) + " at " + phase + " frame " + std::to_string(framesIn) + ": ";
+    auto* animator = static_cast<::Animator*>(static_cast<Object*>(scripting::ScriptingObjectToObject(twin)));
+    if (!animator)
+        return where + "no animator";
+    AnimatorStateInfo info;
+    const AnimatorControllerPlayable* controller = animator->GetOwnedControllerPlayable();
+    if (!controller || !controller->GetCurrentStateInfo(0, info))
+        return where + "the animator plays no controller";
+    if (info.m_Name != ::Animator::StringToHash(expected, std::strlen(expected)))
+    {
+        const RuntimeAnimatorController* played = animator->GetRuntimeController();
+        return where + "plays \"" + (played ? played->StringFromID(uint32_t(info.m_Name)) : std::string("?")) + "\", not \"" +
+               expected + "\" (" + std::to_string(info.m_NormalizedTime) + " through its " + std::to_string(info.m_Length) + " s)";
+    }
+    return "";
+}
+
+// The views' animators reach the states the table's code plays: the menu closes while betting and
+// opens with the round's end; the banker panel shows when asked and rests again once its clip has
+// played; the dealer turns to side 0 for the first card, back, then to side 1 for the second.
+std::string CheckBaccaratAnimators(TouchDriver&, const std::string& phase, int64_t framesIn)
+{
+    using Baccarat::BaccaratBankerPanel;
+    using Baccarat::BaccaratMenuPanel;
+    using Baccarat::BaccaratTableView;
+    BaccaratMenuPanel* menu = BaccaratMenuPanel::Current();
+    BaccaratBankerPanel* banker = BaccaratBankerPanel::Current();
+    BaccaratTableView* table = BaccaratTableView::Current();
+    if (phase.empty() || phase == "Waiting")
+        return "";
+    if (!menu || !banker || !table)
+        return "a view of the table is missing in " + phase;
+    if (phase == "Betting")
+    {
+        if (framesIn == 6)
+            return ExpectAnimatorState("the menu", menu->MenuAnimator.Get(), BaccaratMenuPanel::kCloseState, phase, framesIn);
+        if (framesIn == 60)
+            banker->PlayAnimation();
+        if (framesIn == 66)
+            return ExpectAnimatorState("the banker panel", banker->PanelAnimator.Get(), BaccaratBankerPanel::kAnimationState, phase,
+                                       framesIn);
+        if (framesIn == 90)
+            return ExpectAnimatorState("the banker panel", banker->PanelAnimator.Get(), "Idle", phase, framesIn);
+    }
+    if (phase == "Dealing")
+    {
+        const std::pair<int64_t, const char*> dealer[] = {{6, BaccaratTableView::kDealerStates[0]},
+                                                          {24, "Idle"},
+                                                          {36, BaccaratTableView::kDealerStates[1]}};
+        for (const auto& [frame, state] : dealer)
+            if (framesIn == frame)
+                return ExpectAnimatorState("the dealer", table->DealerAnimator.Get(), state, phase, framesIn);
+    }
+    if (phase == "Result" && framesIn == 30)
+        return ExpectAnimatorState("the menu", menu->MenuAnimator.Get(), BaccaratMenuPanel::kOpenState, phase, framesIn);
+    return "";
+}
+
 // "Open" from the frame the own cannon stands and the first fish swims, for the rest of the run;
 // "" before.
 template<class Variant>
@@ -450,7 +520,8 @@ struct TableGame
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
 // Baccarat sits at table 0, beside the demo's other player (chair 1), who queues for the bank and
 // holds it.
-const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, nullptr, kBaccaratCaptures};
+const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, &CheckBaccaratAnimators,
+                              kBaccaratCaptures};
 // The fishing tables sit at table 0 of six chairs too, the demo's other player on chair 1
 // shooting every 0.6 s.
 const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open",

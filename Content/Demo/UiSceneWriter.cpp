@@ -99,6 +99,13 @@ void UiSceneWriter::AddAudioClip(const std::string& name, const GeneratedSound& 
                          }});
 }
 
+int64_t UiSceneWriter::AddAsset(const std::string& className, std::function<void(Object&)> configure)
+{
+    const int64_t identifier = NextAssetIdentifier();
+    m_Objects.push_back({className, identifier, std::move(configure)});
+    return identifier;
+}
+
 int64_t UiSceneWriter::NextAssetIdentifier()
 {
     m_Assets.push_back(m_NextIdentifier);

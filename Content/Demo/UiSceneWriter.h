@@ -144,6 +144,9 @@ public:
     void AddAudioClip(const std::string& name, const GeneratedSound& sound, const AudioClipFormat& format = {});
     // The local identifier of the clip written under that name.
     int64_t ClipIdentifierOf(const std::string& name) const { return m_ClipIdentifiers.at(name); }
+    // An asset of that engine class the prefabs preload (an animator controller, the clips it
+    // plays), configured in the order written; gives its local identifier.
+    int64_t AddAsset(const std::string& className, std::function<void(Object&)> configure);
     // The texts' font in the file itself, made as the built-in default font is, with a material
     // whose main texture is its glyph texture (what the text graphic draws with): a script
     // reference into another file is lost when a file's behaviours are read after it closed.
