@@ -135,7 +135,7 @@ void DelayedCallManager::Update(uint32_t mask)
     ++m_RunCounter;
 
     m_Next = m_Calls.begin();
-    while (m_Next != m_Calls.end() && m_Next->first <= now)
+    while (m_Next != m_Calls.end() && m_Next->first <= now + kDueTolerance)
     {
         const Container::iterator current = m_Next++;
         const DelayedCall& queued = current->second.call;
