@@ -1,7 +1,7 @@
 // The real player's -replay-round: recordings it cannot play are refused with one line and status
-// 1, before or after the run starts; the wheel's, the baccarat table's, the slot machine's and the
-// gem table's rounds (the machine's and the gem table's controls pressed as their rounds go,
-// through the recorder), recorded live
+// 1, before or after the run starts; the wheel's, the baccarat table's, the slot machine's, the
+// gem table's (the machine's and the gem table's controls pressed as their rounds go, through the
+// recorder) and the first fishing table's (its room's six chairs a table) rounds, recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
 // every time, and a copy of the wheel's whose result names another ring slot fails at the first
@@ -29,6 +29,7 @@
 #include "Classes/TableBundleTestSupport.h"
 #include "Classes/TableRoundTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
@@ -156,6 +157,13 @@ constexpr RoundTable kWheelTable{GamesContent::kWheelGameId, kWheelChair, kWheel
 constexpr RoundTable kBaccaratTable{GamesContent::kBaccaratGameId, kBaccaratChair, kBaccaratRoundFrames,
                                     &WriteTableBundle<GamesContent::kBaccaratGameId>, &NameTheGuest};
 
+// The first fishing table's round: the scene, a batch of fish every 2 s and the demo's other
+// player (chair 1 of six) shooting every 0.6 s, for 10 s from the seat on.
+constexpr int64_t kFishingRoundFrames = 60 * 10;
+constexpr int32_t kFishingChairs = 6;
+constexpr RoundTable kFishingTable{GamesContent::kFishingGameId, 0, kFishingRoundFrames,
+                                   &WriteTableBundle<GamesContent::kFishingGameId>, nullptr, nullptr, 0, kFishingChairs};
+
 // The slot machine's taps through its demo round, as its goldens' run taps them, pressed through
 // the recorder: the replay's gestures press them again.
 std::string PressSlotControls(RoundRecorder& recorder, const TouchDriver& finder)
@@ -271,7 +279,7 @@ void ExpectReplaysToItsChecks(const std::string& bundle, const std::string& sand
     }
 }
 
-// A replay of the recording, recorded again, gives back its users, messages and checks.
+// A replay of the recording, recorded again, gives back its users, messages, gestures and checks.
 void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& sandbox, const std::string& recording,
                                  const GameTables::RoundRecording& recorded, const std::string& again)
 {
@@ -281,6 +289,7 @@ void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& s
     ASSERT_EQ(reread.error, "");
     EXPECT_EQ(reread.recording.users, recorded.users);
     EXPECT_EQ(reread.recording.messages, recorded.messages);
+    EXPECT_EQ(reread.recording.gestures, recorded.gestures);
     EXPECT_EQ(reread.recording.checks, recorded.checks);
 }
 
@@ -419,15 +428,23 @@ TEST_F(KolviPlayerRoundReplayTest, TheGemTablesRoundRecordedLiveWithItsPressesRe
     EXPECT_TRUE(std::ranges::search(subs, round).begin() != subs.end()) << "the server's round was recorded in order";
 
     ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
-    const std::string again = (m_Folder / "again.round").string();
-    const ReplayRun rerecord = ReplayInPlayer(live.bundle, live.sandbox, live.path, {"-record-round", again});
-    EXPECT_EQ(rerecord.status, 0) << rerecord.output;
-    const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
-    ASSERT_EQ(reread.error, "");
-    EXPECT_EQ(reread.recording.users, live.recording.users);
-    EXPECT_EQ(reread.recording.messages, live.recording.messages);
-    EXPECT_EQ(reread.recording.gestures, live.recording.gestures);
-    EXPECT_EQ(reread.recording.checks, live.recording.checks);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The first fishing table's round recorded live names the room's six chairs a table, whose seats
+// the table's view turns by; it replays to its checks twice and records again to the same users,
+// messages and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheFishingRoundRecordedLiveWithItsChairsReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kFishingTable, m_Folder, live));
+    EXPECT_EQ(live.recording.chairs, kFishingChairs);
+    EXPECT_TRUE(std::ranges::any_of(live.recording.users, [](const GameTables::RoundRecording::User& user) {
+        return user.frame == 0 && !user.gone && user.chair == 1;
+    })) << "the demo's other player sits at chair 1";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
 }
 
 // The baccarat table's checked-in round (taken live as above) replays to its checks, twice.
@@ -457,6 +474,21 @@ TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesCheckedInRoundReplaysToItsChec
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.gestures.size(), std::size(slottabletest::kSlotTaps));
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_SLOT_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The first fishing table's checked-in round (taken live as above) names its six chairs and
+// replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheFishingCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kFishingGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kFishingGameId, bundle, sandbox)), testing::ExitedWithCode(0),
+                "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_FISHING_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.chairs, kFishingChairs);
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_FISHING_ROUND_PATH, recorded.recording.checks.size(), 2);
 }
 
 // The machine's answers of that sub id in the recording, in order.

@@ -110,11 +110,19 @@ TEST_F(Bet15SceneControllerTest, TheResultRunsTheShowFrameExactAndPutsThePiecesB
 
     RunFrames(15 * 60 - 2);
     EXPECT_EQ(Effects(), std::vector<std::string>{}) << "the strip still moving";
-    RunFrames(3);
-    EXPECT_EQ(Effects(), std::vector<std::string>{Bank::kStripEnd});
-    RunFrames(4 * 60 - 2);
+    // The strip ends within the next three frames; the pieces go back 4 s (240 frames) after it.
+    int endFrames = 0;
+    std::vector<std::string> ended;
+    while (ended.empty() && endFrames < 3)
+    {
+        RunFrames(1);
+        ++endFrames;
+        ended = Effects();
+    }
+    EXPECT_EQ(ended, std::vector<std::string>{Bank::kStripEnd});
+    RunFrames(4 * 60 - 1);
     EXPECT_EQ(TakenPieceCalls(), std::vector<std::string>{});
-    RunFrames(3);
+    RunFrames(1);
     EXPECT_EQ(TakenPieceCalls(), (std::vector<std::string>{"ResetPieces", "ResetMarkers"}));
     EXPECT_FLOAT_EQ(strip->get_transform()->get_localPosition().x, 0.0f);
 }

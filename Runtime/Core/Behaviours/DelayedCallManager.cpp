@@ -194,7 +194,8 @@ void DelayedCallManager::Update(uint32_t mask)
     const ITimeClocks& clocks = GetTimeClocks();
     if (!m_Held.empty())
         ReleaseHeld(clocks.GetFrameCount());
-    const double now = clocks.GetCurTime();
+    // A call due within the tolerance of now is due now.
+    const double now = clocks.GetCurTime() + kDueTolerance;
     bool due = false;
     for (const ModeQueue& queue : m_Queues)
         due = due || ((queue.mode & mask) && !queue.calls.empty() && queue.calls.begin()->first.dueTime <= now);

@@ -61,6 +61,10 @@ public:
     // it, moving the due time by the rate each run.
     void CallDelayed(DelayedCallback callback, int32_t instanceID, void* userData, DelayedCallCleanup cleanup,
                      uint32_t mode, float delay, float repeatRate);
+    // A call due within this of now is due: a clock stepped by a fixed frame step reaches a due
+    // time of whole frames only up to the rounding of its sum, whose sign hangs on how long the
+    // clock ran before the call was queued. Far below any frame.
+    static constexpr double kDueTolerance = 1e-6;
     // One run over the calls due now whose mode shares a bit with the mask, in queue order;
     // called by the player loop only. Callbacks may queue calls (they wait for a later run) and
     // cancel any. A repeating call is made at most once a run: its next time waits for a later run.

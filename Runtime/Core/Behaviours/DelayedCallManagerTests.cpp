@@ -303,6 +303,33 @@ TEST_F(DelayedCallTest, AnOwnersCallsMayCancelEachOtherDuringARunAndDuringACance
     EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
 }
 
+// A frame clock stepped 1/60 s a frame reaches a call's due time of whole frames on the same
+// frame however long it ran before: its sum's rounding would otherwise put a 2 s wait on the
+// 120th or the 121st frame by the start (a replayed round's timers on other frames than its
+// live run's).
+TEST_F(DelayedCallTest, AWaitOfWholeFramesComesDueOnItsFrameWhateverTheClocksStart)
+{
+    constexpr double kStep = 1.0 / 60.0;
+    for (const float delay : {2.0f, 0.5f, 1.0f})
+        for (int started = 0; started < 400; started += 3)
+        {
+            SCOPED_TRACE(testing::Message() << delay << " s after " << started << " frames");
+            m_Time.frameTime = 0;
+            for (int frame = 0; frame < started; ++frame)
+                m_Time.frameTime += kStep;
+            Call& call = MakeCall("call");
+            Queue(call, kCallInFrame, delay);
+            int frames = 0;
+            while (TakeLog().empty() && frames < 200)
+            {
+                ++frames;
+                m_Time.frameTime += kStep;
+                m_Manager.Update(~0u);
+            }
+            ASSERT_EQ(frames, int(delay * 60));
+        }
+}
+
 struct BaseTimeCase
 {
     uint32_t mode;
