@@ -27,6 +27,7 @@
 #include "Classes/TableBundleTestSupport.h"
 #include "Classes/TableRoundTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/BankerTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -184,6 +185,19 @@ constexpr int32_t kSlotSpinResultSubId = 62;
 // The machine sits at table 1, alone.
 constexpr RoundTable kSlotTable{GamesContent::kSlotGameId, kSlotChair, kSlotRoundFrames,
                                 &WriteTableBundle<GamesContent::kSlotGameId>, nullptr, &PressSlotControls, 1};
+
+// The banker table's round from the seat on: the start, the other player's bet, the deal start,
+// the 25 cards dealt and the fifth cards turned, the end, the settlement and the next free, with
+// a second to spare (the demo's round lasts 57.5 s).
+constexpr int64_t kBankerRoundFrames = 60 * 59;
+// The guest sits at table 0 of four chairs, beside the demo's other player (chair 1), the banker.
+constexpr int32_t kBankerChair = 0;
+constexpr int32_t kBankerChairs = 4;
+// The table's cards and its round's end.
+constexpr int32_t kBankerCardsSubId = 112;
+constexpr int32_t kBankerEndSubId = 113;
+constexpr RoundTable kBankerTable{GamesContent::kBankerGameId, kBankerChair, kBankerRoundFrames,
+                                  &WriteTableBundle<GamesContent::kBankerGameId>, &NameTheGuest, nullptr, 0, kBankerChairs};
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
@@ -394,6 +408,26 @@ TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesCheckedInRoundReplaysToItsChec
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.gestures.size(), std::size(slottabletest::kSlotTaps));
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_SLOT_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The banker table's round recorded live (its cards dealt and turned, the settlement shown)
+// replays to its checks twice and records again to the same users, messages and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesRoundRecordedLiveReplaysToItsChecksEveryTimeAndRecordsAgainToThem)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kBankerTable, m_Folder, live));
+    const auto recorded = [&](int32_t sub) {
+        return std::ranges::any_of(live.recording.messages,
+                                   [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
+    };
+    EXPECT_TRUE(recorded(kBankerCardsSubId)) << "the cards were recorded";
+    EXPECT_TRUE(recorded(kBankerEndSubId)) << "the round's end was recorded";
+    EXPECT_TRUE(std::ranges::any_of(live.recording.users, [](const GameTables::RoundRecording::User& user) {
+        return user.frame == 0 && !user.gone && user.chair == 1;
+    })) << "the demo's banker sits at chair 1";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
 }
 
 // The machine's answers of that sub id in the recording, in order.
