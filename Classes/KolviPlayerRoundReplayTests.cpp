@@ -1,6 +1,6 @@
 // The real player's -replay-round: recordings it cannot play are refused with one line and status
-// 1, before or after the run starts; the wheel's, the baccarat table's and the slot machine's
-// rounds (the machine's controls pressed as its round goes, through the recorder), recorded live
+// 1, before or after the run starts; the wheel's, the baccarat table's, the slot machine's and the
+// banker table's rounds (the machine's controls pressed as its round goes, through the recorder), recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
 // every time, and a copy of the wheel's whose result names another ring slot fails at the first
@@ -428,6 +428,19 @@ TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesRoundRecordedLiveReplaysToItsC
 
     ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
     ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The banker table's checked-in round (taken live as above) replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kBankerGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBankerGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_BANKER_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_FALSE(recorded.recording.users.empty());
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BANKER_ROUND_PATH, recorded.recording.checks.size(), 2);
 }
 
 // The machine's answers of that sub id in the recording, in order.
