@@ -1,7 +1,8 @@
 // The real player's -replay-round: recordings it cannot play are refused with one line and status
 // 1, before or after the run starts; the wheel's, the baccarat table's, the slot machine's, the
 // gem table's (the machine's and the gem table's controls pressed as their rounds go, through the
-// recorder) and the first fishing table's (its room's six chairs a table) rounds, recorded live
+// recorder), the first fishing table's (its room's six chairs a table) and the banker table's
+// rounds, recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
 // every time, and a copy of the wheel's whose result names another ring slot fails at the first
@@ -29,6 +30,7 @@
 #include "Classes/TableBundleTestSupport.h"
 #include "Classes/TableRoundTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/BankerTableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/SlotTableContent.h"
@@ -227,6 +229,19 @@ constexpr int32_t kGemChair = 0;
 constexpr int32_t kGemAutoPlayAnswerSubId = 63;
 constexpr RoundTable kGemTable{GamesContent::kGemGameId, kGemChair, kGemRoundFrames,
                                &WriteTableBundle<GamesContent::kGemGameId>, nullptr, &PressGemControls, 0};
+
+// The banker table's round from the seat on: the start, the other player's bet, the deal start,
+// the 25 cards dealt and the fifth cards turned, the end, the settlement and the next free, with
+// a second to spare (the demo's round lasts 57.5 s).
+constexpr int64_t kBankerRoundFrames = 60 * 59;
+// The guest sits at table 0 of four chairs, beside the demo's other player (chair 1), the banker.
+constexpr int32_t kBankerChair = 0;
+constexpr int32_t kBankerChairs = 4;
+// The table's cards and its round's end.
+constexpr int32_t kBankerCardsSubId = 112;
+constexpr int32_t kBankerEndSubId = 113;
+constexpr RoundTable kBankerTable{GamesContent::kBankerGameId, kBankerChair, kBankerRoundFrames,
+                                  &WriteTableBundle<GamesContent::kBankerGameId>, &NameTheGuest, nullptr, 0, kBankerChairs};
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
@@ -489,6 +504,39 @@ TEST_F(KolviPlayerRoundReplayTest, TheFishingCheckedInRoundReplaysToItsChecksTwi
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.chairs, kFishingChairs);
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_FISHING_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The banker table's round recorded live (its cards dealt and turned, the settlement shown)
+// replays to its checks twice and records again to the same users, messages and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesRoundRecordedLiveReplaysToItsChecksEveryTimeAndRecordsAgainToThem)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kBankerTable, m_Folder, live));
+    const auto recorded = [&](int32_t sub) {
+        return std::ranges::any_of(live.recording.messages,
+                                   [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
+    };
+    EXPECT_TRUE(recorded(kBankerCardsSubId)) << "the cards were recorded";
+    EXPECT_TRUE(recorded(kBankerEndSubId)) << "the round's end was recorded";
+    EXPECT_TRUE(std::ranges::any_of(live.recording.users, [](const GameTables::RoundRecording::User& user) {
+        return user.frame == 0 && !user.gone && user.chair == 1;
+    })) << "the demo's banker sits at chair 1";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The banker table's checked-in round (taken live as above) replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kBankerGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBankerGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_BANKER_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_FALSE(recorded.recording.users.empty());
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BANKER_ROUND_PATH, recorded.recording.checks.size(), 2);
 }
 
 // The machine's answers of that sub id in the recording, in order.

@@ -49,7 +49,8 @@ struct RoundTable
     std::string (*press)(RoundRecorder& recorder, const TouchDriver& finder) = nullptr;
     // The demo table the guest sits at.
     int32_t table = 0;
-    // Chairs a table, as the room tells the tables (a recording's header names them).
+    // The chairs of a table, as the room tells them (a recording's header names them; the one-table
+    // rooms' 180 unless given).
     int32_t chairs = 180;
 };
 
