@@ -273,9 +273,8 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
     NetworkScriptCalls* calls = GetNetworkScriptCalls();
     const NetworkMessageInfoRecord info{double(timestamp) / 1000.0, senderPlayer, viewID};
     bool found = false;
-    for (int32_t i = 0; calls && i < gameObject.GetComponentCount(); ++i)
-    {
-        Kolvi::Component& component = gameObject.GetComponentAtIndex(i);
+    enum class Step { kNext, kRan, kRefused };
+    const auto tryComponent = [&](Kolvi::Component& component) {
         // Each script reads the parameters from their start.
         parameters.SetReadBits(start);
         const NetworkScriptCalls::CallOutcome outcome =
@@ -284,13 +283,13 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
         {
         case NetworkScriptCalls::kNotAScript:
         case NetworkScriptCalls::kNotFound:
-            continue;
+            return Step::kNext;
         case NetworkScriptCalls::kScriptMissing:
             KV_LOG_ERROR_OBJECT(
                 FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.", name.c_str())
                     .c_str(),
                 view.GetInstanceID());
-            return false;
+            return Step::kRefused;
         case NetworkScriptCalls::kWithoutRPCAttribute:
             KV_LOG_ERROR_OBJECT(FormatString("RPC call failed because the function '%s' in '%s' does not have the RPC "
                                              "attribute. You need to add the RPC attribute in front of the function "
@@ -298,7 +297,7 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
                                              name.c_str(), outcome.className)
                                     .c_str(),
                                 view.GetInstanceID());
-            return false;
+            return Step::kRefused;
         case NetworkScriptCalls::kFound:
             break;
         }
@@ -309,11 +308,22 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
                                       "function declaration. '%s' of '%s'.",
                                       name.c_str(), outcome.className)
                              .c_str());
-            continue;
+            return Step::kNext;
         }
-        if (outcome.ran)
-            return true;
-    }
+        return outcome.ran ? Step::kRan : Step::kNext;
+    };
+    Step step = Step::kNext;
+    if (calls && calls->OnlyScriptBehavioursTakeCalls())
+        // The object's kept list of scripts, not a class check of every component.
+        gameObject.ForEachScriptBehaviour([&](Kolvi::Component& component) {
+            step = tryComponent(component);
+            return step == Step::kNext;
+        });
+    else
+        for (int32_t i = 0; calls && step == Step::kNext && i < gameObject.GetComponentCount(); ++i)
+            step = tryComponent(gameObject.GetComponentAtIndex(i));
+    if (step != Step::kNext)
+        return step == Step::kRan;
     if (!found)
         KV_LOG_ERROR_OBJECT(FormatString("RPC call failed because the function '%s' does not exist in any script "
                                          "attached to'%s'",

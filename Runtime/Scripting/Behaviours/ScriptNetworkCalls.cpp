@@ -366,6 +366,9 @@ public:
         return outcome;
     }
 
+    // AsScript takes UserBehaviour components only, which the object's kept list holds.
+    bool OnlyScriptBehavioursTakeCalls() const override { return true; }
+
     Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) override
     {
         return LookUpScriptMethod(component, false, [](const UserBehaviour& script, const sr::ClassInfo&) {
