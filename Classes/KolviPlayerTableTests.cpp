@@ -1174,7 +1174,7 @@ TEST(KolviPlayerTableDeathTest, TheGemTableLogsEachBadValueOnceAndSpawnsNoPieceF
     EXPECT_EQ(acknowledged, 2u);
 }
 
-TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedAndPlayedFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedPlayedAndStatusFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kLandlordGame, "player-table-landlord");
 }
