@@ -47,11 +47,13 @@ KV_REFLECT(PlayerStatusPanel, "Kolvi.Game.Landlord", "PlayerStatusPanel", GameCo
     KV_F(ButtonGroup);
     KV_F(YesButton);
     KV_F(NoButton);
+    KV_F(CloseButton);
     KV_M(Start);
     KV_M(OnDestroy);
     KV_M(OnUserStatus);
     KV_M(PressYes);
     KV_M(PressNo);
+    KV_M(Hide);
 }
 
 void PlayerStatusItem::BindChildren()
@@ -106,6 +108,8 @@ void PlayerStatusPanel::BindChildren()
     NoButton = GameCore::FindChildObjectLogged(root, kNo, PlayerStatus::kOwner);
     GameCore::BindClick<&PlayerStatusPanel::PressYes>(YesButton.Get(), this, PlayerStatus::kOwner);
     GameCore::BindClick<&PlayerStatusPanel::PressNo>(NoButton.Get(), this, PlayerStatus::kOwner);
+    CloseButton = GameCore::FindChildObjectLogged(root, kClose, PlayerStatus::kOwner);
+    GameCore::BindClick<&PlayerStatusPanel::Hide>(CloseButton.Get(), this, PlayerStatus::kOwner);
 }
 
 void PlayerStatusPanel::Listen()

@@ -40,12 +40,14 @@ public:
     static constexpr const char* kButtons = "Buttons";
     static constexpr const char* kYes = "Buttons/Yes";
     static constexpr const char* kNo = "Buttons/No";
+    // Outside the button group, so that the pop-up closes whoever it is open for.
+    static constexpr const char* kClose = "Close";
     static constexpr const char* kTitlePrefix = "Players of ";
 
     sr::Ref<KolviEngine::UI::Text> Title;
     sr::Vector<sr::Ref<PlayerStatusItem>> Rows;
     sr::Map<int32_t, sr::Ref<PlayerStatusItem>> RowsByUser;
-    sr::Ref<KolviEngine::GameObject> ButtonGroup, YesButton, NoButton;
+    sr::Ref<KolviEngine::GameObject> ButtonGroup, YesButton, NoButton, CloseButton;
 
     void Start();
     void OnDestroy();

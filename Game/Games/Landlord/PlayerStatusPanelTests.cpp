@@ -41,6 +41,7 @@ protected:
         KolviEngine::GameObject* buttons = Child(object, PlayerStatusPanel::kButtons);
         for (const char* name : {"Yes", "No"})
             Child(buttons, name)->AddComponent<KolviEngine::UI::Button>();
+        Child(object, PlayerStatusPanel::kClose)->AddComponent<KolviEngine::UI::Button>();
         panel = Add<PlayerStatusPanel>(object);
     }
     ~PlayerStatusPanelTest() override
@@ -136,12 +137,18 @@ TEST_F(PlayerStatusPanelTest, WithOneSeatEmptyOneRowIsBoundAndTheOthersKeepTheir
     EXPECT_EQ(TextOf(panel->Title.Get()), "Players of ");
 }
 
-TEST_F(PlayerStatusPanelTest, TheButtonsPassTheirFlagToTheRoomConnection)
+TEST_F(PlayerStatusPanelTest, TheButtonsPassTheirFlagToTheRoomConnectionAndCloseHidesThePopUp)
 {
     Seat({0, 1, 2});
     panel->YesButton->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
     panel->NoButton->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
     EXPECT_EQ(connection->SeatFlags, (std::vector<bool>{true, false}));
+    // The close button hides the pop-up and sends nothing.
+    panel->Show(100);
+    panel->CloseButton->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
+    GameCore::ExpectNearVector(panel->get_transform()->get_localScale(), {0, 0, 0});
+    EXPECT_TRUE(panel->RowsByUser.empty());
+    EXPECT_EQ(connection->SeatFlags.size(), 2u);
 }
 
 TEST_F(PlayerStatusPanelTest, TheRoomsStatusNoticeUpdatesThatUsersRowAndTheOwnOneHidesTheButtons)
