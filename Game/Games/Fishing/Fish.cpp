@@ -465,6 +465,10 @@ template class FishOf<SecondVariant>;
     KV_F(isDead);                                                                                                      \
     b.Trace(&Self::members);                                                                                           \
     KV_F(m_Freezing).Private();                                                                                        \
+    b.Trace(&Self::m_ShapeBody);                                                                                       \
+    b.Trace(&Self::m_ShapeRenderer);                                                                                   \
+    b.Trace(&Self::m_ShapeSprite);                                                                                     \
+    b.Trace(&Self::m_HitMarkers);                                                                                      \
     KV_M(Awake);                                                                                                       \
     KV_M(OnDestroy);                                                                                                   \
     KV_M(KeepSlotsInFront)

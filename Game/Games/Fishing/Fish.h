@@ -120,7 +120,7 @@ protected:
     sr::Ref<KolviEngine::SpriteRenderer> m_ShapeRenderer;
     sr::Ref<KolviEngine::Sprite> m_ShapeSprite;
     float m_HalfWidth = 0, m_HalfHeight = 0;
-    std::array<sr::Ref<KolviEngine::Transform>, 3> m_HitMarkers;
+    sr::Vector<sr::Ref<KolviEngine::Transform>> m_HitMarkers = sr::Vector<sr::Ref<KolviEngine::Transform>>(3);
 
 private:
     static sr::Ref<Self> MakeFish(int32_t prefabKind, KolviEngine::Transform* parent);

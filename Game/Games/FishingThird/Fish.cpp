@@ -376,7 +376,7 @@ bool Fish::BodyHalfSizes(float& halfWidth, float& halfHeight)
     return true;
 }
 
-const std::array<sr::Ref<KolviEngine::Transform>, 2>& Fish::LongHitParts()
+const sr::Vector<sr::Ref<KolviEngine::Transform>>& Fish::LongHitParts()
 {
     if (!m_PartsFound)
     {
@@ -429,6 +429,12 @@ KV_REFLECT(Fish, "Kolvi.Game.Fishing3", "Fish", GameCore::kGameAssembly)
     KV_F(dead);
     KV_F(onScreen);
     KV_F(size);
+    b.Trace(&Fish::carried);
+    b.Trace(&Fish::m_Freezing);
+    b.Trace(&Fish::m_ShapeBody);
+    b.Trace(&Fish::m_ShapeRenderer);
+    b.Trace(&Fish::m_ShapeSprite);
+    b.Trace(&Fish::m_LongHitParts);
     KV_M(Awake);
     KV_M(Start);
     KV_M(OnDestroy);

@@ -92,7 +92,7 @@ public:
     // worked out again only when the body or its sprite changes. False without a sprite.
     bool BodyHalfSizes(float& halfWidth, float& halfHeight);
     // The long kinds' two extra hit points, found once (null where the prefab has none).
-    const std::array<sr::Ref<KolviEngine::Transform>, 2>& LongHitParts();
+    const sr::Vector<sr::Ref<KolviEngine::Transform>>& LongHitParts();
 
     float speed = kStartSpeed;
     std::array<KolviEngine::Vector3, kPathPoints> path{};
@@ -131,6 +131,6 @@ private:
     sr::Ref<KolviEngine::Sprite> m_ShapeSprite;
     float m_HalfWidth = 0, m_HalfHeight = 0;
     bool m_PartsFound = false;
-    std::array<sr::Ref<KolviEngine::Transform>, 2> m_LongHitParts;
+    sr::Vector<sr::Ref<KolviEngine::Transform>> m_LongHitParts = sr::Vector<sr::Ref<KolviEngine::Transform>>(2);
 };
 } // namespace FishingThird

@@ -1440,6 +1440,8 @@ KV_REFLECT(FishStage, "Kolvi.Game.Fishing3", "FishStage", GameCore::kGameAssembl
     KV_F(backgroundParent);
     KV_F(tickCount);
     KV_F(currentBackground);
+    b.Trace(&FishStage::sceneMusic);
+    b.Trace(&FishStage::incomingBackground);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(PollScene);
