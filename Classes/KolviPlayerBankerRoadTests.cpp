@@ -6,9 +6,11 @@
 // each bet's answer shown on its area. On a variant of the demo round with bad input (cards
 // that are none, a rank code below the ranks, a bet answer for no area and no chip, an amount
 // notice for a chair beyond the table) the table logs one line for each and plays the round on
-// to its settlement. The screens are read on this side, the wire on the servers' side.
+// to its settlement, turning the fifth cards with the voices of their ranks (none for the bad
+// code). The screens are read on this side, the wire on the servers' side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +38,9 @@
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/Application.h"
 
 namespace playerbankerroadtest
@@ -114,6 +119,7 @@ private:
         if (data.phase != kBetting)
             return NotYet(60 * 20, "the table did not open its bets within 20 s");
         std::fprintf(stderr, "betting: banker on chair %d\n", data.bankerChair);
+        std::fprintf(stderr, "betting: path animation %s\n", PathPlaying().c_str());
         // The banker panel's name is the room's nickname of the banker's chair.
         const sr::Ref<BankerAreas::BankerInfoView> info = KolviEngine::Object::FindObjectOfType<BankerAreas::BankerInfoView>();
         const sr::Ref<GameCore::IUserInfo> banker = BankerAreas::PlayerOn(data.bankerChair);
@@ -167,6 +173,8 @@ private:
     // down (the cards go once the settlement shows).
     bool SeeTheRoundsEnd()
     {
+        HearTheRankVoices();
+        WatchTheDealer();
         if (BankerAreas::TableData::get_Instance().phase != kSettling)
             return NotYet(60 * 60, "the round did not end within 60 s of the bets");
         int32_t dealt = 0, faceDown = 0;
@@ -177,7 +185,65 @@ private:
                 faceDown += card->landed && !card->HasFace() ? 1 : 0;
             }
         std::fprintf(stderr, "round end: %d cards dealt, %d face down\n", dealt, faceDown);
+        std::string heard;
+        for (const std::string& voice : m_RankVoices)
+            heard += " " + voice;
+        std::fprintf(stderr, "rank voices:%s\n", heard.c_str());
+        std::fprintf(stderr, "dealer: %s\n", m_DealerState.c_str());
+        std::fprintf(stderr, "round end: path animation %s\n", PathPlaying().c_str());
         return true;
+    }
+
+    // Which of the table's path animations plays: "<index> playing", or what is not there.
+    static std::string PathPlaying()
+    {
+        const sr::Ref<BankerAreas::AnimationSwitch> paths = KolviEngine::Object::FindObjectOfType<BankerAreas::AnimationSwitch>();
+        if (!paths || !paths->current)
+            return "none";
+        for (int32_t index = 0; index < paths->animations->Count(); ++index)
+            if ((*paths->animations)[index].Get() == paths->current.Get())
+                return std::to_string(index) + (paths->current->get_IsPlaying() ? " playing" : " stopped");
+        return "not the table's";
+    }
+
+    // The dealer's state as the cards go: the trigger found its animator (else it logged that it
+    // has none) and the animator reached the state the trigger plays.
+    void WatchTheDealer()
+    {
+        if (m_DealerState == "dealt")
+            return;
+        const sr::Ref<BankerAreas::StateTrigger> trigger = KolviEngine::Object::FindObjectOfType<BankerAreas::StateTrigger>();
+        if (!trigger || !trigger->animator)
+        {
+            m_DealerState = "no animator";
+            return;
+        }
+        const auto* animator = static_cast<const ::Animator*>(scripting::ScriptingObjectToObject(trigger->animator.Get()));
+        const AnimatorControllerPlayable* playable = animator ? animator->GetOwnedControllerPlayable() : nullptr;
+        AnimatorStateInfo state;
+        const std::string deal = BankerAreas::StateTrigger::kState;
+        if (!playable || !playable->GetCurrentStateInfo(0, state))
+            m_DealerState = "no controller playing";
+        else if (state.m_Name == ::Animator::StringToHash(deal.data(), deal.size()))
+            m_DealerState = "dealt";
+        else
+            m_DealerState = "idle";
+    }
+
+    // The rank voices the table's sounds carry this frame, each noted once in the order first heard
+    // (a voice lasts longer than a frame; its sound's copy goes back to the pool when it ends).
+    void HearTheRankVoices()
+    {
+        const auto sources = KolviEngine::Object::FindObjectsOfType<KolviEngine::AudioSource>();
+        if (!sources)
+            return;
+        for (const sr::Ref<KolviEngine::AudioSource>& source : *sources)
+        {
+            const sr::Ref<KolviEngine::AudioClip> clip = source ? source->get_clip() : nullptr;
+            const std::string name = clip ? clip->get_name()->ToUtf8() : std::string();
+            if (name.starts_with("rank_voice_") && std::ranges::find(m_RankVoices, name) == m_RankVoices.end())
+                m_RankVoices.push_back(name);
+        }
     }
 
     bool SeeTheSettlement()
@@ -202,6 +268,8 @@ private:
     }
 
     std::string m_LastOwn;
+    std::vector<std::string> m_RankVoices;
+    std::string m_DealerState = "not seen";
 };
 
 // A bet as the table lays it: two zero bytes, the chair, the area and the chip as int32, the rest
@@ -251,9 +319,7 @@ TEST(KolviPlayerBankerRoadDeathTest, TheGuestSeatedAtTheBankerTableBetsByTapping
     EXPECT_EQ(requests, expected);
 }
 
-// The table's lines of a game log (UTF-16, little end first, a line each), from their prefix on;
-// without the path animation switch's, which every round logs (the views have no path animations
-// yet).
+// The table's lines of a game log (UTF-16, little end first, a line each), from their prefix on.
 std::vector<std::string> TableLines(const std::string& gameLog)
 {
     std::string text;
@@ -266,8 +332,7 @@ std::vector<std::string> TableLines(const std::string& gameLog)
         std::string line = text.substr(at, text.find('\n', at) - at);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (!line.starts_with("Banker table: no path animation "))
-            lines.push_back(line);
+        lines.push_back(line);
     }
     return lines;
 }
@@ -289,8 +354,14 @@ TEST(KolviPlayerBankerRoadDeathTest, BadInputOfTheRoundIsOneLineEachAndTheRoundG
         },
         testing::ExitedWithCode(0),
         "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
-        "betting: banker on chair 1\n(.|\n)*"
-        "round end: 25 cards dealt, 4 face down\n(.|\n)*"
+        "betting: banker on chair 1\n"
+        "betting: path animation 0 playing\n(.|\n)*"
+        "round end: 25 cards dealt, 4 face down\n"
+        // Turned from hand 3 (the deal start 8) on: hand 3's code 999 has no voice, hands 4, 0, 1
+        // and 2 (codes 1007, 1005, 1010, 1003) theirs.
+        "rank voices: rank_voice_7 rank_voice_5 rank_voice_10 rank_voice_3\n"
+        "dealer: dealt\n"
+        "round end: path animation 1 playing\n(.|\n)*"
         "settlement: shown\n(.|\n)*"
         "road: done");
     hall.Finish();

@@ -1,6 +1,8 @@
 // The real player's -replay-round: recordings it cannot play are refused with one line and status
-// 1, before or after the run starts; the wheel's, the baccarat table's and the slot machine's
-// rounds (the machine's controls pressed as its round goes, through the recorder), recorded live
+// 1, before or after the run starts; the wheel's, the baccarat table's, the slot machine's, the
+// gem table's (the machine's and the gem table's controls pressed as their rounds go, through the
+// recorder), the first fishing table's (its room's six chairs a table) and the banker table's
+// rounds, recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
 // every time, and a copy of the wheel's whose result names another ring slot fails at the first
@@ -20,6 +22,7 @@
 
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
@@ -27,6 +30,9 @@
 #include "Classes/TableBundleTestSupport.h"
 #include "Classes/TableRoundTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
+#include "Content/Games/BankerTableContent.h"
+#include "Content/Games/FishingTable.h"
+#include "Content/Games/GemTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -35,6 +41,7 @@
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/AnimalWheel/AnimalWheelRecords.h"
 #include "Game/Games/AnimalWheel/GameController.h"
+#include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/SlotMachine/SlotRecords.h"
 #include "Game/Games/Testing/RoundRecording.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
@@ -152,6 +159,13 @@ constexpr RoundTable kWheelTable{GamesContent::kWheelGameId, kWheelChair, kWheel
 constexpr RoundTable kBaccaratTable{GamesContent::kBaccaratGameId, kBaccaratChair, kBaccaratRoundFrames,
                                     &WriteTableBundle<GamesContent::kBaccaratGameId>, &NameTheGuest};
 
+// The first fishing table's round: the scene, a batch of fish every 2 s and the demo's other
+// player (chair 1 of six) shooting every 0.6 s, for 10 s from the seat on.
+constexpr int64_t kFishingRoundFrames = 60 * 10;
+constexpr int32_t kFishingChairs = 6;
+constexpr RoundTable kFishingTable{GamesContent::kFishingGameId, 0, kFishingRoundFrames,
+                                   &WriteTableBundle<GamesContent::kFishingGameId>, nullptr, nullptr, 0, kFishingChairs};
+
 // The slot machine's taps through its demo round, as its goldens' run taps them, pressed through
 // the recorder: the replay's gestures press them again.
 std::string PressSlotControls(RoundRecorder& recorder, const TouchDriver& finder)
@@ -184,6 +198,50 @@ constexpr int32_t kSlotSpinResultSubId = 62;
 // The machine sits at table 1, alone.
 constexpr RoundTable kSlotTable{GamesContent::kSlotGameId, kSlotChair, kSlotRoundFrames,
                                 &WriteTableBundle<GamesContent::kSlotGameId>, nullptr, &PressSlotControls, 1};
+
+// The gem table's taps through its demo round, as its goldens' run and its road tap them, pressed
+// through the recorder: auto-play's start once the table state gave the gold, the bonus panel's
+// start once the bonus stage stood half a second.
+std::string PressGemControls(RoundRecorder& recorder, const TouchDriver& finder)
+{
+    static gemtabletest::GemTaps taps;
+    static std::string phase;
+    static int64_t framesIn = 0;
+    const std::string now = gemtabletest::GemPhase();
+    framesIn = now == phase ? framesIn + 1 : 0;
+    phase = now;
+    KolviEngine::Transform* control = taps.Due(phase, framesIn);
+    if (!control)
+        return "";
+    const std::string path = gemtabletest::ControlPath(control);
+    const std::optional<uikit::Point> centre = finder.WidgetCentre(path);
+    if (!centre)
+        return "no " + path + " on the screen";
+    // The taps count each control once: one that cannot be pressed would never be pressed again.
+    return recorder.Press(*centre) ? "" : "the recorder could not press " + path;
+}
+
+// The gem table's round: auto-play on, the deal, a group cleared, the refill, the stage's end
+// opening the bonus, the ball's 10.8 s drop and the payout.
+constexpr int64_t kGemRoundFrames = 60 * 40;
+constexpr int32_t kGemChair = 0;
+// The server's echo of auto-play's switch, which may come at any point of the round.
+constexpr int32_t kGemAutoPlayAnswerSubId = 63;
+constexpr RoundTable kGemTable{GamesContent::kGemGameId, kGemChair, kGemRoundFrames,
+                               &WriteTableBundle<GamesContent::kGemGameId>, nullptr, &PressGemControls, 0};
+
+// The banker table's round from the seat on: the start, the other player's bet, the deal start,
+// the 25 cards dealt and the fifth cards turned, the end, the settlement and the next free, with
+// a second to spare (the demo's round lasts 57.5 s).
+constexpr int64_t kBankerRoundFrames = 60 * 59;
+// The guest sits at table 0 of four chairs, beside the demo's other player (chair 1), the banker.
+constexpr int32_t kBankerChair = 0;
+constexpr int32_t kBankerChairs = 4;
+// The table's cards and its round's end.
+constexpr int32_t kBankerCardsSubId = 112;
+constexpr int32_t kBankerEndSubId = 113;
+constexpr RoundTable kBankerTable{GamesContent::kBankerGameId, kBankerChair, kBankerRoundFrames,
+                                  &WriteTableBundle<GamesContent::kBankerGameId>, &NameTheGuest, nullptr, 0, kBankerChairs};
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
@@ -236,7 +294,7 @@ void ExpectReplaysToItsChecks(const std::string& bundle, const std::string& sand
     }
 }
 
-// A replay of the recording, recorded again, gives back its users, messages and checks.
+// A replay of the recording, recorded again, gives back its users, messages, gestures and checks.
 void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& sandbox, const std::string& recording,
                                  const GameTables::RoundRecording& recorded, const std::string& again)
 {
@@ -246,6 +304,7 @@ void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& s
     ASSERT_EQ(reread.error, "");
     EXPECT_EQ(reread.recording.users, recorded.users);
     EXPECT_EQ(reread.recording.messages, recorded.messages);
+    EXPECT_EQ(reread.recording.gestures, recorded.gestures);
     EXPECT_EQ(reread.recording.checks, recorded.checks);
 }
 
@@ -367,6 +426,42 @@ TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesRoundRecordedLiveWithItsPresse
     ExpectReplaysToItsChecks(live.bundle, live.sandbox, again, reread.recording.checks.size(), 2);
 }
 
+// The gem table's round recorded live, auto-play and the bonus start pressed through the recorder,
+// carries both presses and the server's whole round: the deal, the group, the refill, the stage's
+// end, the bonus result and its payout. It replays to its checks twice and records again to the
+// same users, messages and gestures.
+TEST_F(KolviPlayerRoundReplayTest, TheGemTablesRoundRecordedLiveWithItsPressesReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kGemTable, m_Folder, live));
+    EXPECT_EQ(live.recording.gestures.size(), 2u) << "auto-play's start and the bonus start were pressed";
+    std::vector<int32_t> subs;
+    for (const GameTables::RoundRecording::Message& message : live.recording.messages)
+        if (message.sub != kGemAutoPlayAnswerSubId)
+            subs.push_back(message.sub);
+    const std::vector<int32_t> round{51, 53, 52, 54, 55, 56, 64, GemBoard::GameController::kBonusDoneSubId};
+    EXPECT_TRUE(std::ranges::search(subs, round).begin() != subs.end()) << "the server's round was recorded in order";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The first fishing table's round recorded live names the room's six chairs a table, whose seats
+// the table's view turns by; it replays to its checks twice and records again to the same users,
+// messages and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheFishingRoundRecordedLiveWithItsChairsReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kFishingTable, m_Folder, live));
+    EXPECT_EQ(live.recording.chairs, kFishingChairs);
+    EXPECT_TRUE(std::ranges::any_of(live.recording.users, [](const GameTables::RoundRecording::User& user) {
+        return user.frame == 0 && !user.gone && user.chair == 1;
+    })) << "the demo's other player sits at chair 1";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
 // The baccarat table's checked-in round (taken live as above) replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheBaccaratCheckedInRoundReplaysToItsChecksTwice)
 {
@@ -394,6 +489,54 @@ TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesCheckedInRoundReplaysToItsChec
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.gestures.size(), std::size(slottabletest::kSlotTaps));
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_SLOT_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The first fishing table's checked-in round (taken live as above) names its six chairs and
+// replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheFishingCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kFishingGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kFishingGameId, bundle, sandbox)), testing::ExitedWithCode(0),
+                "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_FISHING_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.chairs, kFishingChairs);
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_FISHING_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The banker table's round recorded live (its cards dealt and turned, the settlement shown)
+// replays to its checks twice and records again to the same users, messages and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesRoundRecordedLiveReplaysToItsChecksEveryTimeAndRecordsAgainToThem)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kBankerTable, m_Folder, live));
+    const auto recorded = [&](int32_t sub) {
+        return std::ranges::any_of(live.recording.messages,
+                                   [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
+    };
+    EXPECT_TRUE(recorded(kBankerCardsSubId)) << "the cards were recorded";
+    EXPECT_TRUE(recorded(kBankerEndSubId)) << "the round's end was recorded";
+    EXPECT_TRUE(std::ranges::any_of(live.recording.users, [](const GameTables::RoundRecording::User& user) {
+        return user.frame == 0 && !user.gone && user.chair == 1;
+    })) << "the demo's banker sits at chair 1";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The banker table's checked-in round (taken live as above) replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kBankerGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBankerGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_BANKER_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_FALSE(recorded.recording.users.empty());
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BANKER_ROUND_PATH, recorded.recording.checks.size(), 2);
 }
 
 // The machine's answers of that sub id in the recording, in order.

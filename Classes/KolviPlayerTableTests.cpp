@@ -58,20 +58,27 @@
 #include "Game/Games/AnimalWheel/RoundStates.h"
 #include "Game/Games/AnimalWheel/WheelGameData.h"
 #include "Game/Games/AnimalWheel/WheelSettingsPanel.h"
+#include "Game/Games/Baccarat/BaccaratBankerPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratMenuPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Games/BankerAreas/TableEventHandlers.h"
 #include "Game/Games/BankerAreas/TableLoader.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
+#include "Game/Games/Landlord/PlayerStatusPanel.h"
+#include "Game/Games/Landlord/SeatInfoPanel.h"
+#include "Game/Games/Landlord/TableInfoBar.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
@@ -99,11 +106,16 @@
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorInfo.h"
+#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "Testing/GoldenImage/GoldenImage.h"
@@ -388,6 +400,69 @@ std::string BaccaratBets(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
+// "" when the animator behind a view's reference plays the expected state on its first layer;
+// else what it plays instead (with its time), or that it plays nothing.
+std::string ExpectAnimatorState(const char* owner, KolviEngine::Animator* twin, const char* expected, const std::string& phase,
+                                int64_t framesIn)
+{
+    const std::string where = std::string(owner) + " at " + phase + " frame " + std::to_string(framesIn) + ": ";
+    auto* animator = static_cast<::Animator*>(static_cast<Object*>(scripting::ScriptingObjectToObject(twin)));
+    if (!animator)
+        return where + "no animator";
+    AnimatorStateInfo info;
+    const AnimatorControllerPlayable* controller = animator->GetOwnedControllerPlayable();
+    if (!controller || !controller->GetCurrentStateInfo(0, info))
+        return where + "the animator plays no controller";
+    if (info.m_Name != ::Animator::StringToHash(expected, std::strlen(expected)))
+    {
+        const RuntimeAnimatorController* played = animator->GetRuntimeController();
+        return where + "plays \"" + (played ? played->StringFromID(uint32_t(info.m_Name)) : std::string("?")) + "\", not \"" +
+               expected + "\" (" + std::to_string(info.m_NormalizedTime) + " through its " + std::to_string(info.m_Length) + " s)";
+    }
+    return "";
+}
+
+// The views' animators reach the states the table's code plays: the menu closes while betting and
+// opens with the round's end; the banker panel shows when asked and rests again once its clip has
+// played; the dealer turns to side 0 for the first card, back, then to side 1 for the second.
+std::string CheckBaccaratAnimators(TouchDriver&, const std::string& phase, int64_t framesIn)
+{
+    using Baccarat::BaccaratBankerPanel;
+    using Baccarat::BaccaratMenuPanel;
+    using Baccarat::BaccaratTableView;
+    BaccaratMenuPanel* menu = BaccaratMenuPanel::Current();
+    BaccaratBankerPanel* banker = BaccaratBankerPanel::Current();
+    BaccaratTableView* table = BaccaratTableView::Current();
+    if (phase.empty() || phase == "Waiting")
+        return "";
+    if (!menu || !banker || !table)
+        return "a view of the table is missing in " + phase;
+    if (phase == "Betting")
+    {
+        if (framesIn == 6)
+            return ExpectAnimatorState("the menu", menu->MenuAnimator.Get(), BaccaratMenuPanel::kCloseState, phase, framesIn);
+        if (framesIn == 60)
+            banker->PlayAnimation();
+        if (framesIn == 66)
+            return ExpectAnimatorState("the banker panel", banker->PanelAnimator.Get(), BaccaratBankerPanel::kAnimationState, phase,
+                                       framesIn);
+        if (framesIn == 90)
+            return ExpectAnimatorState("the banker panel", banker->PanelAnimator.Get(), "Idle", phase, framesIn);
+    }
+    if (phase == "Dealing")
+    {
+        const std::pair<int64_t, const char*> dealer[] = {{6, BaccaratTableView::kDealerStates[0]},
+                                                          {24, "Idle"},
+                                                          {36, BaccaratTableView::kDealerStates[1]}};
+        for (const auto& [frame, state] : dealer)
+            if (framesIn == frame)
+                return ExpectAnimatorState("the dealer", table->DealerAnimator.Get(), state, phase, framesIn);
+    }
+    if (phase == "Result" && framesIn == 30)
+        return ExpectAnimatorState("the menu", menu->MenuAnimator.Get(), BaccaratMenuPanel::kOpenState, phase, framesIn);
+    return "";
+}
+
 // "Open" from the frame the own cannon stands and the first fish swims, for the rest of the run;
 // "" before.
 template<class Variant>
@@ -450,7 +525,8 @@ struct TableGame
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
 // Baccarat sits at table 0, beside the demo's other player (chair 1), who queues for the bank and
 // holds it.
-const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, nullptr, kBaccaratCaptures};
+const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &BaccaratPhase, "Betting", &BaccaratBets, &CheckBaccaratAnimators,
+                              kBaccaratCaptures};
 // The fishing tables sit at table 0 of six chairs too, the demo's other player on chair 1
 // shooting every 0.6 s.
 const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open",
@@ -624,11 +700,13 @@ const TableGame kGemBadInputGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase
 // The landlord table against its demo round: the own 17 cards dealt, fanned and sorted high to
 // low when the own lead comes; the two fives raised by a tap each; and the pair played (the demo
 // server takes the play request only with those two cards in the order tapped, then shows the
-// play and passes the turn to the chair before the own, which plays next).
+// play and passes the turn to the chair before the own, which plays next); then a tap on the
+// other player's portrait opens his status pop-up over the table.
 constexpr Capture kLandlordCaptures[] = {
     {"PlayerTableLandlordDealt", "Turn", 20},
     {"PlayerTableLandlordSelected", "Turn", 90},
     {"PlayerTableLandlordPlayed", "Played", 60},
+    {"PlayerTableLandlordStatus", "Played", 84},
 };
 constexpr uint8_t kLandlordTapped[] = {0x05, 0x15};
 constexpr size_t kLandlordHand = 17;
@@ -689,10 +767,69 @@ std::string CheckLandlordSelection()
 
 std::string NoLandlordBets(TouchDriver&, int64_t) { return ""; }
 
+// The info bar's second line: the player's two figures, as the bar writes them when it starts.
+std::string CheckLandlordInfoBar()
+{
+    const sr::Ref<Landlord::TableInfoBar> bar = KolviEngine::Object::FindObjectOfType<Landlord::TableInfoBar>();
+    if (!bar || !bar->SecondLine)
+        return "no info bar with its second line";
+    const std::string line = GameCore::Utf8(bar->SecondLine->get_text().Get());
+    if (line.rfind("Won ", 0) != 0 || line.find("  Lost ") == std::string::npos)
+        return "the info bar's second line reads \"" + line + "\"";
+    return "";
+}
+
+// The demo's other player (chair 1) sits at view seat 0 of the guest's chair 0.
+std::string TapTheOtherPlayersPortrait(TouchDriver& fingers)
+{
+    const sr::Ref<Landlord::SeatInfoPanel> seats = KolviEngine::Object::FindObjectOfType<Landlord::SeatInfoPanel>();
+    if (!seats || !seats->Seat0Portrait)
+        return "no seat portrait";
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(seats->Seat0Portrait->get_transform().Get()));
+    if (!centre)
+        return "no seat portrait on the screen";
+    fingers.Tap(*centre);
+    return "";
+}
+
+// The pop-up open for the other player: his seat's name in the title, the guest (named before
+// the table is entered) in the first row and the buttons shown, as it is opened for another player.
+std::string CheckLandlordStatusPopUp()
+{
+    const sr::Ref<Landlord::PlayerStatusPanel> popUp = KolviEngine::Object::FindObjectOfType<Landlord::PlayerStatusPanel>();
+    if (!popUp)
+        return "no player status pop-up";
+    if (popUp->get_transform()->get_localScale().x != 1.0f)
+        return "the player status pop-up did not open";
+    const sr::Ref<Landlord::GameController> controller = Landlord::GameController::Instance();
+    const std::string other = GameCore::Utf8(controller->GetNameByUserId(controller->GetChairUserId(1)).Get());
+    const std::string title = popUp->Title ? GameCore::Utf8(popUp->Title->get_text().Get()) : "";
+    if (title != Landlord::PlayerStatusPanel::kTitlePrefix + other)
+        return "the pop-up's title reads \"" + title + "\"";
+    if (popUp->Rows.empty() || !popUp->Rows[0]->NameText || popUp->Rows[0]->UserId != kDemoGuestUserId)
+        return "the pop-up's first row is not the guest's";
+    if (const std::string row = GameCore::Utf8(popUp->Rows[0]->NameText->get_text().Get()); row != "Guest")
+        return "the pop-up's first row reads \"" + row + "\"";
+    if (popUp->RowsByUser.count(controller->GetChairUserId(1)) != 0)
+        return "the pop-up lists the player it is open for";
+    if (!popUp->ButtonGroup || !popUp->ButtonGroup->get_activeSelf())
+        return "the pop-up's buttons are hidden for another player";
+    return "";
+}
+
 // In the own turn: the hand checked, a tap on each five's visible strip (the next card covers
 // its centre: 28 canvas units, 14 points, to the left), the selection checked, then the play.
 std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
 {
+    if (phase == "Played")
+    {
+        switch (framesIn)
+        {
+        case 64: return TapTheOtherPlayersPortrait(fingers);
+        case 80: return CheckLandlordStatusPopUp();
+        }
+        return "";
+    }
     if (phase != "Turn")
         return "";
     // Every hand card's clone has the same name, so a path finds only the first: the card's own
@@ -712,7 +849,10 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
     };
     switch (framesIn)
     {
-    case 10: return CheckLandlordHand();
+    case 10:
+        if (const std::string error = CheckLandlordInfoBar(); !error.empty())
+            return error;
+        return CheckLandlordHand();
     case 30: return tapCard(kLandlordTapped[0]);
     case 50: return tapCard(kLandlordTapped[1]);
     case 80: return CheckLandlordSelection();
@@ -731,8 +871,9 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
     return "";
 }
 
-// The guest sits at table 0 of three chairs, beside the demo's other player on chair 1.
-const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, nullptr, &LandlordPhase, "Turn", &NoLandlordBets,
+// The guest sits at table 0 of three chairs, beside the demo's other player on chair 1. The guest
+// is named, so that his own seat and his row in the status pop-up show a name.
+const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, &NameTheGuest, &LandlordPhase, "Turn", &NoLandlordBets,
                               &LandlordPhaseAction, kLandlordCaptures, 3};
 
 // The roulette table against its demo round: its first frames once the snapshot has seated the
@@ -1104,7 +1245,7 @@ TEST(KolviPlayerTableDeathTest, TheGemTableLogsEachBadValueOnceAndSpawnsNoPieceF
     EXPECT_EQ(acknowledged, 2u);
 }
 
-TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedAndPlayedFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedPlayedAndStatusFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kLandlordGame, "player-table-landlord");
 }

@@ -49,6 +49,9 @@ struct RoundTable
     std::string (*press)(RoundRecorder& recorder, const TouchDriver& finder) = nullptr;
     // The demo table the guest sits at.
     int32_t table = 0;
+    // The chairs of a table, as the room tells them (a recording's header names them; the one-table
+    // rooms' 180 unless given).
+    int32_t chairs = 180;
 };
 
 inline std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
@@ -136,7 +139,7 @@ private:
 
     void Connect()
     {
-        if (const std::string error = ConnectToDemoRoom(m_Table.gameId, m_Port); !error.empty())
+        if (const std::string error = ConnectToDemoRoom(m_Table.gameId, m_Port, m_Table.chairs); !error.empty())
             Fail(error);
     }
 

@@ -82,6 +82,11 @@ sr::Ref<RuntimeAnimatorController> Animator::get_runtimeAnimatorController()
     return Calls::Animator_get_runtimeAnimatorController(this);
 }
 
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t layerIndex)
+{
+    return Calls::Animator_GetCurrentAnimatorStateInfo(this, layerIndex);
+}
+
 bool AnimatorStateInfo::IsName(sr::String* name) const
 {
     const int32_t hash = Animator::StringToHash(name);

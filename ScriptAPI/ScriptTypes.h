@@ -428,32 +428,8 @@ public:
     sr::IntPtr m_Ptr{};
 };
 
+class Animator;
 class RuntimeAnimatorController;
-
-// The state-machine animation component. Names travel as the engine's hashes of them; a state
-// jump without a layer or time passes -1 and negative infinity, which the engine reads as "not
-// given".
-class Animator : public Object
-{
-    KV_CLASS(Animator, Object)
-public:
-    static constexpr int32_t kAnyLayer = -1;
-    static constexpr float kNoTime = -std::numeric_limits<float>::infinity();
-
-    void SetInteger(sr::String* name, int32_t value);
-    void SetTrigger(sr::String* name);
-    void ResetTrigger(sr::String* name);
-    static int32_t StringToHash(sr::String* name);
-    void Play(int32_t stateNameHash, int32_t layer = kAnyLayer, float normalizedTime = kNoTime);
-    void Play(sr::String* stateName, int32_t layer = kAnyLayer, float normalizedTime = kNoTime);
-    sr::Ref<RuntimeAnimatorController> get_runtimeAnimatorController();
-};
-
-// The controller asset an animator runs.
-class RuntimeAnimatorController : public Object
-{
-    KV_CLASS(RuntimeAnimatorController, Object)
-};
 
 // A loaded asset bundle.
 class AssetBundle : public Object
@@ -699,6 +675,35 @@ public:
     bool get_enabled();
     void set_enabled(bool enabled);
     bool get_isActiveAndEnabled();
+};
+
+struct AnimatorStateInfo;
+
+// The state-machine animation component (after Behaviour, its base). Names travel as the engine's
+// hashes of them; a state jump without a layer or time passes -1 and negative infinity, which the
+// engine reads as "not given".
+class Animator : public Behaviour
+{
+    KV_CLASS(Animator, Behaviour)
+public:
+    static constexpr int32_t kAnyLayer = -1;
+    static constexpr float kNoTime = -std::numeric_limits<float>::infinity();
+
+    void SetInteger(sr::String* name, int32_t value);
+    void SetTrigger(sr::String* name);
+    void ResetTrigger(sr::String* name);
+    static int32_t StringToHash(sr::String* name);
+    void Play(int32_t stateNameHash, int32_t layer = kAnyLayer, float normalizedTime = kNoTime);
+    void Play(sr::String* stateName, int32_t layer = kAnyLayer, float normalizedTime = kNoTime);
+    sr::Ref<RuntimeAnimatorController> get_runtimeAnimatorController();
+    // The state the layer plays (ScriptAPI/Animator.h); zeros without a controller or such a layer.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex);
+};
+
+// The controller asset an animator runs.
+class RuntimeAnimatorController : public Object
+{
+    KV_CLASS(RuntimeAnimatorController, Object)
 };
 
 class Rigidbody;

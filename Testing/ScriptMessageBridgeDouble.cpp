@@ -64,6 +64,19 @@ ScriptOneArgumentMethod ScriptMessageBridgeDouble::FindBehaviourOneArgumentMetho
     return {FindBehaviourMethod(behaviour, std::string(methodName).c_str()), ScriptParameterType::kNoParameter, nullptr};
 }
 
+ScriptOneArgumentCall ScriptMessageBridgeDouble::CallBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
+                                                                                std::string_view methodName, float,
+                                                                                int32_t)
+{
+    ScriptOneArgumentCall call{FindBehaviourOneArgumentMethod(behaviour, methodName)};
+    if (call.found.method)
+    {
+        InvokeBehaviourMethod(behaviour, call.found.method, nullptr);
+        call.called = true;
+    }
+    return call;
+}
+
 bool ScriptMessageBridgeDouble::IsObjectOfScriptClass(Object&, ScriptingClassPtr)
 {
     return false;

@@ -92,6 +92,9 @@ public:
     // object has a script class here, and there is no script animation event class.
     ScriptOneArgumentMethod FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
                                                            std::string_view methodName) override;
+    // Every stand-in method is found without parameters, so each is called at once with null.
+    ScriptOneArgumentCall CallBehaviourOneArgumentMethod(Kolvi::Component& behaviour, std::string_view methodName,
+                                                         float floatValue, int32_t intValue) override;
     bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) override;
     std::string GetBehaviourClassName(Kolvi::Component& behaviour) override;
     void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) override;

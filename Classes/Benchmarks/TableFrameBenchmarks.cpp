@@ -19,6 +19,9 @@
 //   reads back; "ratio" is the frame's median over the peer's, "differing" the share of pixels
 //   whose channels differ by more than 2 from the frame the player showed (the row fails above 1%).
 //   The peer draws into the player's multisampled framebuffer and resolves it as the present does.
+// - BaccaratDealtFrameOverRawGLESPeer: the baccarat table's drawn frames once its first demo round
+//   dealt its cards and 80 chips were stacked on its 8 areas (the table's bundle alone, the road
+//   of its goldens' run), beside the same peer of the last of them ("table_ms" over "peer_ms").
 //   taskset -c 6,7 kolvi_shell_benchmarks --benchmark_filter=RawGLESPeer --benchmark_repetitions=3
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -35,7 +38,18 @@
 #include <string>
 #include <vector>
 
+#include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/Benchmarks/ChildShellRun.h"
+#include "Classes/PlayerRunRound.h"
+#include "Classes/TableBundleTestSupport.h"
+#include "Content/Games/BaccaratTable.h"
+#include "Game/Games/Baccarat/BaccaratChipTable.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratTableState.h"
+#include "Game/Hall/Protocol/HallNetwork.h"
+#include "Game/Hall/Protocol/RoomClient.h"
+#include "Game/Hall/Services/GameSession.h"
+#include "ScriptAPI/Application.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Classes/WheelRoadTestSupport.h"
@@ -47,10 +61,10 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
-// The lobby frame's GL work, taken at draw time from the real device's own entry-point table (its
+// A settled frame's GL work, taken at draw time from the real device's own entry-point table (its
 // clears and draws with the state, uniforms, textures and vertices each one used), then drawn
 // again by raw GLES calls in the same context: the peer of the player's frame.
-namespace lobbycapture
+namespace framecapture
 {
 struct Attribute
 {
@@ -79,6 +93,9 @@ struct Call
     GLboolean blend = GL_FALSE, scissor = GL_FALSE, depth = GL_FALSE, cull = GL_FALSE;
     GLint blendSourceRGB = 0, blendDestinationRGB = 0, blendSourceAlpha = 0, blendDestinationAlpha = 0;
     GLint blendEquationRGB = 0, blendEquationAlpha = 0;
+    // The tables' chips are meshes drawn with depth: its test, writes and faces.
+    GLint depthFunction = GL_LESS, cullFace = GL_BACK, frontFace = GL_CCW;
+    GLboolean depthWrites = GL_TRUE;
     std::map<GLint, Uniform> uniforms;
     Attribute attributes[kAttributes];
     std::vector<uint8_t> indices, vertices; // vertices rebased: the first index used reads byte 0
@@ -133,6 +150,10 @@ Call StateNow()
     call.blendDestinationAlpha = IntegerNow(GL_BLEND_DST_ALPHA);
     call.blendEquationRGB = IntegerNow(GL_BLEND_EQUATION_RGB);
     call.blendEquationAlpha = IntegerNow(GL_BLEND_EQUATION_ALPHA);
+    call.depthFunction = IntegerNow(GL_DEPTH_FUNC);
+    call.cullFace = IntegerNow(GL_CULL_FACE_MODE);
+    call.frontFace = IntegerNow(GL_FRONT_FACE);
+    call.depthWrites = IntegerNow(GL_DEPTH_WRITEMASK) ? GL_TRUE : GL_FALSE;
     std::copy(std::begin(Current().clearColor), std::end(Current().clearColor), call.clearColor);
     return call;
 }
@@ -270,7 +291,7 @@ void CapturedDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, con
 
 void CapturedDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-    // Not taken (the lobby draws none); counted so a frame that does is not called fair.
+    // Not taken (the tables' frames draw none); counted so a frame that does is not called fair.
     if (Current().takeCalls)
         Current().calls.push_back(Call{});
     Current().driver.glDrawArrays(mode, first, count);
@@ -397,6 +418,10 @@ public:
             Toggle(GL_BLEND, call.blend);
             Toggle(GL_DEPTH_TEST, call.depth);
             Toggle(GL_CULL_FACE, call.cull);
+            m_GL.glDepthFunc(GLenum(call.depthFunction));
+            m_GL.glDepthMask(call.depthWrites);
+            m_GL.glCullFace(GLenum(call.cullFace));
+            m_GL.glFrontFace(GLenum(call.frontFace));
             m_GL.glBlendFuncSeparate(GLenum(call.blendSourceRGB), GLenum(call.blendDestinationRGB),
                                      GLenum(call.blendSourceAlpha), GLenum(call.blendDestinationAlpha));
             m_GL.glBlendEquationSeparate(GLenum(call.blendEquationRGB), GLenum(call.blendEquationAlpha));
@@ -456,7 +481,7 @@ private:
     const GLFunctionsGLES& m_GL;
     std::vector<Buffers> m_Buffers;
 };
-} // namespace lobbycapture
+} // namespace framecapture
 
 namespace
 {
@@ -644,6 +669,120 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// One settled frame taken and drawn again by its peer: `Step` is called on each frame held in a
+// place that stands still enough, counted from 1; the frame `at` is taken (uniforms watched from
+// the frame before) with the image the player showed for it.
+class TakenFramePeer
+{
+public:
+    explicit TakenFramePeer(uint64_t at) : m_At(at) {}
+
+    // False when the frame cannot be taken (the real device is not the GLES one).
+    bool Step(uint64_t held)
+    {
+        if (held + 2 == m_At && !framecapture::Begin())
+            return false;
+        if (held + 1 == m_At)
+            framecapture::Take();
+        if (held == m_At)
+        {
+            framecapture::End();
+            m_Shown = ShownImage();
+        }
+        return true;
+    }
+
+    // The peer's median seconds, the share of its pixels that differ by more than 2 in a channel
+    // from the shown frame and the count of calls taken; empty when the frame was not taken whole.
+    // KOLVI_<dumpName>_PEER_DUMP=prefix writes both frames as PPM and lists the calls taken.
+    std::vector<double> DrawThePeer(const char* dumpName, uint64_t repetitions) const
+    {
+        const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        const KolviDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
+        if (!framecapture::Complete() || !surface || m_Shown.rgba.empty())
+        {
+            std::fprintf(stderr, "peer: the frame was not taken whole (%zu calls, %zu pixels shown)\n",
+                         framecapture::Current().calls.size(), m_Shown.rgba.size());
+            return {};
+        }
+        const GLFunctionsGLES& gl = framecapture::Current().driver;
+        const framecapture::Peer peer(gl);
+        std::vector<double> peerFrames;
+        std::vector<uint8_t> pixels;
+        for (uint64_t at = 0; at < repetitions + 3; ++at)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            peer.Draw();
+            pixels = peer.Read(GLuint(surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer),
+                               m_Shown.width, m_Shown.height);
+            if (at >= 3)
+                peerFrames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        size_t differing = 0;
+        for (size_t pixel = 0; pixels.size() == m_Shown.rgba.size() && pixel < pixels.size() / 4; ++pixel)
+            for (size_t channel = 0; channel < 4; ++channel)
+                if (std::abs(int(pixels[pixel * 4 + channel]) - int(m_Shown.rgba[pixel * 4 + channel])) > 2)
+                {
+                    ++differing;
+                    break;
+                }
+        const double share = pixels.size() == m_Shown.rgba.size() && !pixels.empty()
+                                 ? double(differing) / double(pixels.size() / 4)
+                                 : 1.0;
+        if (const char* dump = std::getenv((std::string("KOLVI_") + dumpName + "_PEER_DUMP").c_str()))
+        {
+            for (int which = 0; which < 2; ++which)
+            {
+                FILE* file = std::fopen((std::string(dump) + (which ? "-peer.ppm" : "-player.ppm")).c_str(), "wb");
+                if (!file)
+                    break;
+                std::fprintf(file, "P6 %d %d 255\n", m_Shown.width, m_Shown.height);
+                const std::vector<uint8_t>& image = which ? pixels : m_Shown.rgba;
+                for (size_t pixel = 0; pixel + 4 <= image.size(); pixel += 4)
+                    std::fwrite(&image[pixel], 1, 3, file);
+                std::fclose(file);
+            }
+            for (const framecapture::Call& call : framecapture::Current().calls)
+                std::fprintf(stderr, "peer: %s count %d program %d texture %d blend %d fb %d vertices %zu uniforms %zu\n",
+                             call.clear ? "clear" : "draw", call.count, call.program, call.units[0], int(call.blend),
+                             call.framebuffer, call.vertices.size(), call.uniforms.size());
+            std::fprintf(stderr, "peer: %.2f ms differing %.4f size %dx%d\n", Median(peerFrames) * 1e3, share,
+                         m_Shown.width, m_Shown.height);
+        }
+        return {Median(peerFrames), share, double(framecapture::Current().calls.size())};
+    }
+
+private:
+    static EAGLPresentedImage ShownImage()
+    {
+        const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        const KolviDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
+        return surface && surface->layer ? surface->layer->GetPresentedImage() : EAGLPresentedImage{};
+    }
+
+    uint64_t m_At;
+    EAGLPresentedImage m_Shown;
+};
+
+// A frame row's figures beside its peer's: "ratio" the frame's median over the peer's; the row
+// fails when the peer did not draw the frame the player showed.
+void ReportFrameOverPeer(benchmark::State& state, const std::vector<double>& seconds, const char* frameCounter)
+{
+    if (seconds.size() != 4 || seconds[1] <= 0.0)
+    {
+        state.SkipWithError("the frame was not taken");
+        return;
+    }
+    state.SetIterationTime(seconds[0]);
+    state.counters[frameCounter] = seconds[0] * 1e3;
+    state.counters["peer_ms"] = seconds[1] * 1e3;
+    state.counters["ratio"] = seconds[0] / seconds[1];
+    state.counters["differing"] = seconds[2];
+    state.counters["calls"] = seconds[3];
+    if (seconds[2] > 0.01)
+        state.SkipWithError("the peer did not draw the frame the player showed");
+}
+
 // The lobby frame's and its peer's median seconds, the share of differing pixels and the count of
 // calls taken; empty when the road did not hold in the lobby or the frame could not be taken.
 std::vector<double> LobbyFrameAndPeer()
@@ -657,6 +796,7 @@ std::vector<double> LobbyFrameAndPeer()
     WheelRoad road(kHeldFrames + kSettleFrames);
     uint64_t held = 0;
     std::vector<double> frames;
+    TakenFramePeer taken(kSettleFrames - 1);
     return RunBundleInChild(
         KOLVI_HALL_BUNDLE_PATH,
         [&] {
@@ -670,71 +810,15 @@ std::vector<double> LobbyFrameAndPeer()
                 std::fprintf(stderr, "lobby peer: %s\n", road.failure.c_str());
             if (!inLobby)
                 return false;
-            ++held;
-            // The frame after `Take` is the one taken; uniforms are watched from the frame before.
-            if (held == kSettleFrames - 3 && !lobbycapture::Begin())
+            if (!taken.Step(++held))
                 return true;
-            if (held == kSettleFrames - 2)
-                lobbycapture::Take();
-            if (held == kSettleFrames - 1)
-                lobbycapture::End();
             if (held > kSettleFrames)
                 frames.push_back(drawSeconds);
             if (frames.size() < kTimed)
                 return false;
-            if (!lobbycapture::Complete())
-                return true;
-            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-            const KolviDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
-            if (!surface || !surface->layer)
-                return true;
-            const EAGLPresentedImage shown = surface->layer->GetPresentedImage();
-            const GLFunctionsGLES& gl = lobbycapture::Current().driver;
-            const lobbycapture::Peer peer(gl);
-            std::vector<double> peerFrames;
-            std::vector<uint8_t> pixels;
-            for (uint64_t at = 0; at < kTimed + 3; ++at)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                peer.Draw();
-                pixels = peer.Read(GLuint(surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer),
-                                   shown.width, shown.height);
-                if (at >= 3)
-                    peerFrames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            }
-            size_t differing = 0;
-            for (size_t pixel = 0; pixels.size() == shown.rgba.size() && pixel < pixels.size() / 4; ++pixel)
-                for (size_t channel = 0; channel < 4; ++channel)
-                    if (std::abs(int(pixels[pixel * 4 + channel]) - int(shown.rgba[pixel * 4 + channel])) > 2)
-                    {
-                        ++differing;
-                        break;
-                    }
-            const double share = pixels.size() == shown.rgba.size() && !pixels.empty()
-                                     ? double(differing) / double(pixels.size() / 4)
-                                     : 1.0;
-            // KOLVI_LOBBY_PEER_DUMP=prefix writes both frames as PPM and lists the calls taken.
-            if (const char* dump = std::getenv("KOLVI_LOBBY_PEER_DUMP"))
-            {
-                for (int which = 0; which < 2; ++which)
-                {
-                    FILE* file = std::fopen((std::string(dump) + (which ? "-peer.ppm" : "-player.ppm")).c_str(), "wb");
-                    if (!file)
-                        break;
-                    std::fprintf(file, "P6 %d %d 255\n", shown.width, shown.height);
-                    const std::vector<uint8_t>& image = which ? pixels : shown.rgba;
-                    for (size_t pixel = 0; pixel + 4 <= image.size(); pixel += 4)
-                        std::fwrite(&image[pixel], 1, 3, file);
-                    std::fclose(file);
-                }
-                for (const lobbycapture::Call& call : lobbycapture::Current().calls)
-                    std::fprintf(stderr, "lobby peer: %s count %d program %d texture %d blend %d fb %d vertices %zu uniforms %zu\n",
-                                 call.clear ? "clear" : "draw", call.count, call.program, call.units[0], int(call.blend),
-                                 call.framebuffer, call.vertices.size(), call.uniforms.size());
-                std::fprintf(stderr, "lobby peer: frame %.2f ms peer %.2f ms differing %.4f size %dx%d\n",
-                             Median(frames) * 1e3, Median(peerFrames) * 1e3, share, shown.width, shown.height);
-            }
-            measured = {Median(frames), Median(peerFrames), share, double(lobbycapture::Current().calls.size())};
+            measured = taken.DrawThePeer("LOBBY", kTimed);
+            if (!measured.empty())
+                measured.insert(measured.begin(), Median(frames));
             return true;
         },
         kRoadFrameLimit);
@@ -743,22 +827,138 @@ std::vector<double> LobbyFrameAndPeer()
 void BM_LobbyFrameOverRawGLESPeer(benchmark::State& state)
 {
     for (auto _ : state)
-    {
-        const std::vector<double> seconds = LobbyFrameAndPeer();
-        if (seconds.size() != 4 || seconds[1] <= 0.0)
-        {
-            state.SkipWithError("the lobby frame was not taken");
-            return;
-        }
-        state.SetIterationTime(seconds[0]);
-        state.counters["lobby_ms"] = seconds[0] * 1e3;
-        state.counters["peer_ms"] = seconds[1] * 1e3;
-        state.counters["ratio"] = seconds[0] / seconds[1];
-        state.counters["differing"] = seconds[2];
-        state.counters["calls"] = seconds[3];
-        if (seconds[2] > 0.01)
-            state.SkipWithError("the peer did not draw the frame the player showed");
-    }
+        ReportFrameOverPeer(state, LobbyFrameAndPeer(), "lobby_ms");
 }
 BENCHMARK(BM_LobbyFrameOverRawGLESPeer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The baccarat table's first demo round reached as its goldens' run reaches it (the guest named,
+// seated at table 0 chair 0 of the paced demo room, the table's entry scene loaded, both clocks
+// stepping 1/60 s a frame), then 80 chips stacked on its 8 areas once the cards are dealt.
+class BaccaratDealtRoad
+{
+public:
+    static constexpr uint32_t kSeed = 20260105;
+    static constexpr int32_t kAreas = 8, kChipsAnArea = 10;
+    static constexpr int32_t kTable = 0, kChair = 0;
+
+    explicit BaccaratDealtRoad(int32_t roomPort) : m_Port(roomPort) {}
+
+    // The frames the table has stood dealt with its chips stacked (0 before).
+    uint64_t Frame(uint64_t frame)
+    {
+        if (frame == 1)
+        {
+            FixRoundClockAndGenerator(kSeed);
+            if (const std::string error = ConnectToDemoRoom(GamesContent::kBaccaratGameId, m_Port); !error.empty())
+                failure = error;
+        }
+        GameHall::PumpHallClients();
+        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+        if (!room->get_IsLoggedIn())
+            return 0;
+        GamePlatform::SendDemoPace(*room, int64_t(frame));
+        if (!m_SatDown)
+        {
+            m_SatDown = true;
+            room->SitDown(uint8_t(kTable), uint8_t(kChair));
+        }
+        const sr::Ref<GameCore::LoadedBundleEntry> art =
+            GameCore::BundleLoader::get_Instance().GetLoadedBundle(GameCore::BundlePaths::GetBundleName(GamesContent::kBaccaratGameId, 0));
+        if (!m_Entered && GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == kChair && art && art->Bundle)
+        {
+            m_Entered = true;
+            NameTheGuest();
+            GameHall::GameSession::get_Instance()->set_Connection(room);
+            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kBaccaratGameId))));
+        }
+        const Baccarat::BaccaratHud* hud = Baccarat::BaccaratHud::Current();
+        const Baccarat::BaccaratTableState& state = Baccarat::BaccaratTableState::get_Instance();
+        const bool dealt = hud && Baccarat::BaccaratTableView::Current() && !(hud->ResultView && hud->ResultView->get_activeSelf()) &&
+                           !state.BettingOpen && state.CardsDealt >= kCardsBeforeChips;
+        if (frame % 120 == 0 && std::getenv("KOLVI_BACCARAT_PEER_DUMP"))
+            std::fprintf(stderr, "baccarat peer: frame %llu table %d betting %d cards %d\n", (unsigned long long)frame,
+                         int(hud && Baccarat::BaccaratTableView::Current()), int(state.BettingOpen), int(state.CardsDealt));
+        if (!dealt)
+        {
+            if (m_Stacked)
+                failure = "the round left its dealt cards after " + std::to_string(m_Stacked) + " frames";
+            return 0;
+        }
+        if (m_Stacked == 0)
+        {
+            Baccarat::BaccaratChipTable* chips = Baccarat::BaccaratChipTable::Current();
+            if (!chips || chips->Areas->Count() < kAreas)
+            {
+                failure = "the table has no chip table of 8 areas";
+                return 0;
+            }
+            for (int32_t area = 0; area < kAreas; ++area)
+                for (int32_t chip = 0; chip < kChipsAnArea; ++chip)
+                    chips->AddChipForBet(area, 1000);
+        }
+        return ++m_Stacked;
+    }
+
+    std::string failure;
+
+private:
+    // The table counts a deal to each side (the demo round's four cards): the chips come after both.
+    static constexpr int32_t kCardsBeforeChips = 2;
+    int32_t m_Port;
+    bool m_SatDown = false, m_Entered = false;
+    uint64_t m_Stacked = 0;
+};
+
+// The dealt baccarat frame's and its peer's median seconds, the share of differing pixels and the
+// count of calls taken; empty when the road did not reach the dealt table or the frame could not
+// be taken.
+std::vector<double> BaccaratDealtFrameAndPeer()
+{
+    // All of them fit between the second side's cards and the result.
+    constexpr uint64_t kSettleFrames = 10, kTimed = 40;
+    TemporaryFolder folder("baccarat-peer-bundle");
+    const std::string bundle = folder.Path() + "/Bundle";
+    if (const std::string error = WriteTableBundle<GamesContent::kBaccaratGameId>(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "baccarat peer: %s\n", error.c_str());
+        return {};
+    }
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
+    BaccaratDealtRoad road(demo.Port("room"));
+    std::vector<double> frames;
+    // The timed frames come first: the frame taken is the last of them, before the result shows.
+    TakenFramePeer taken(kSettleFrames + kTimed);
+    return RunBundleInChild(
+        bundle.c_str(), [] {},
+        [&](uint64_t frame, double, double drawSeconds, std::vector<double>& measured) {
+            // The chips come at a step, so the frame drawn is the `held`th drawn with them.
+            const uint64_t stacked = road.Frame(frame);
+            if (!road.failure.empty())
+            {
+                std::fprintf(stderr, "baccarat peer: %s\n", road.failure.c_str());
+                return true;
+            }
+            const uint64_t held = stacked > 0 ? stacked - 1 : 0;
+            if (held == 0)
+                return false;
+            if (!taken.Step(held))
+                return true;
+            if (held > kSettleFrames)
+                frames.push_back(drawSeconds);
+            if (frames.size() < kTimed)
+                return false;
+            measured = taken.DrawThePeer("BACCARAT", kTimed);
+            if (!measured.empty())
+                measured.insert(measured.begin(), Median(frames));
+            return true;
+        },
+        kRoadFrameLimit);
+}
+
+void BM_BaccaratDealtFrameOverRawGLESPeer(benchmark::State& state)
+{
+    for (auto _ : state)
+        ReportFrameOverPeer(state, BaccaratDealtFrameAndPeer(), "table_ms");
+}
+BENCHMARK(BM_BaccaratDealtFrameOverRawGLESPeer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -92,11 +92,25 @@ void UiSceneWriter::AddAudioClip(const std::string& name, const GeneratedSound& 
         AppendAudioClipData(sound.channels, sound.frequency, sound.samples, format, m_SoundSource, *m_SoundData);
     // A clip is no asset the prefabs need: it stays out of what they preload.
     m_ClipIdentifiers[name] = m_NextIdentifier;
-    m_Objects.push_back({"AudioClip", m_NextIdentifier++, [name, facts](Object& object) {
+    m_Objects.push_back({"AudioClip", m_NextIdentifier++, [name, facts, writing = m_Writing](Object& object) {
                              auto& clip = static_cast<AudioClip&>(object);
                              clip.SetName(name.c_str());
                              clip.SetStoredFacts(facts);
+                             writing->clips[name] = &clip;
                          }});
+}
+
+void UiSceneWriter::AddReferencedAudioClip(const std::string& name, const GeneratedSound& sound)
+{
+    AddAudioClip(name, sound);
+    m_Assets.push_back(m_ClipIdentifiers.at(name));
+}
+
+int64_t UiSceneWriter::AddAsset(const std::string& className, std::function<void(Object&)> configure)
+{
+    const int64_t identifier = NextAssetIdentifier();
+    m_Objects.push_back({className, identifier, std::move(configure)});
+    return identifier;
 }
 
 int64_t UiSceneWriter::NextAssetIdentifier()
@@ -241,6 +255,12 @@ sr::Ref<KolviEngine::Sprite> UiWriting::SpriteOf(const std::string& name) const
 {
     Sprite* sprite = sprites.at(name);
     return UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite);
+}
+
+sr::Ref<KolviEngine::AudioClip> UiWriting::ClipOf(const std::string& name) const
+{
+    AudioClip* clip = clips.at(name);
+    return UiSceneWriter::ReferenceTo<KolviEngine::AudioClip>(clip->GetInstanceID(), clip);
 }
 
 sr::Ref<sr::Object> UiWriting::BehaviourOf(const std::string& path, const sr::ClassInfo& behaviourClass) const

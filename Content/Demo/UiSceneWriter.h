@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/ScriptTypes.h"
 
+class AudioClip;
 class Object;
 class Sprite;
 class Texture2D;
@@ -42,6 +43,7 @@ struct UiWriting
     std::map<std::string, Kolvi::GameObject*> objects;
     std::map<const sr::ClassInfo*, DemoScriptHandle> scripts;
     std::map<std::string, Sprite*> sprites;
+    std::map<std::string, AudioClip*> clips;
     TextRenderingPrivate::Font* font = nullptr;
     // The link steps waiting for the last game object, and how many game objects are written.
     std::vector<std::function<void()>> pendingLinks;
@@ -54,6 +56,8 @@ struct UiWriting
     sr::Ref<KolviEngine::GameObject> GameObjectOf(const std::string& path) const;
     // A stored reference to the sprite of that name.
     sr::Ref<KolviEngine::Sprite> SpriteOf(const std::string& name) const;
+    // The same for the audio clip of that name (written by AddReferencedAudioClip).
+    sr::Ref<KolviEngine::AudioClip> ClipOf(const std::string& name) const;
     // A stored reference to the script behaviour of that class on the game object of that path;
     // null when it has none. Behaviours written after the one referring to them are named from
     // its `link` step.
@@ -142,8 +146,14 @@ public:
     // preloaded and decompressed on load) in the file's side file of sounds (the bundle's sound
     // node or "kolvi default resources.resource"). Only for a bundle's or the built-in resources' writer.
     void AddAudioClip(const std::string& name, const GeneratedSound& sound, const AudioClipFormat& format = {});
+    // The same clip for behaviours of the prefabs written after it to refer to (UiWriting::ClipOf):
+    // those prefabs preload it.
+    void AddReferencedAudioClip(const std::string& name, const GeneratedSound& sound);
     // The local identifier of the clip written under that name.
     int64_t ClipIdentifierOf(const std::string& name) const { return m_ClipIdentifiers.at(name); }
+    // An asset of that engine class the prefabs preload (an animator controller, the clips it
+    // plays), configured in the order written; gives its local identifier.
+    int64_t AddAsset(const std::string& className, std::function<void(Object&)> configure);
     // The texts' font in the file itself, made as the built-in default font is, with a material
     // whose main texture is its glyph texture (what the text graphic draws with): a script
     // reference into another file is lost when a file's behaviours are read after it closed.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "Content/AnimationWriter.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
 #include "Content/Demo/UiSceneWriter.h"
@@ -28,6 +29,9 @@
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/BaccaratTotalsBoard.h"
 #include "Host/Tween/TweenPath.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -178,6 +182,130 @@ void AddObjects(sr::List<sr::Ref<KolviEngine::GameObject>>& list, UiWriting& wri
         list.Add(writing.GameObjectOf(parent + "/" + Numbered(prefix, i)));
 }
 
+// --- The animators of the menu, the banker panel and the dealer: a controller of the states
+// their views play, each state a quarter-second clip of the animator's "Shown" value (rising,
+// or falling for a closing state), the first state the one it rests in.
+
+constexpr const char* kShownParameter = "Shown";
+constexpr float kStateSeconds = 0.25f;
+
+uint32_t HashOf(const std::string& name) { return uint32_t(::Animator::StringToHash(name.data(), name.size())); }
+
+struct AnimatedState
+{
+    std::string name;
+    float from = 0;
+    float to = 1;
+    // Back to the resting state once its clip has played.
+    bool returns = false;
+};
+
+struct AnimatedParameter
+{
+    std::string name;
+    uint32_t type = pelvaro::kFloatType;
+};
+
+using ControllerOfFile = std::shared_ptr<AnimatorController*>;
+
+// The clips and the controller as assets of the file; the live controller once it is configured.
+ControllerOfFile AddStateController(UiSceneWriter& writer, const std::string& name, const std::vector<AnimatedState>& states,
+                                    const std::vector<AnimatedParameter>& parameters)
+{
+    // The clips are configured before the controller, which plays them (a controller checked
+    // without its clips is refused).
+    auto clips = std::make_shared<std::vector<AnimationClip*>>();
+    for (const AnimatedState& state : states)
+        writer.AddAsset("AnimationClip", [clipName = name + state.name, state, clips](Object& object) {
+            auto& clip = static_cast<AnimationClip&>(object);
+            clips->push_back(&clip);
+            clip.SetName(clipName.c_str());
+            GenericBinding binding;
+            binding.classID = kClassID_Animator;
+            binding.attribute = HashOf(kShownParameter);
+            clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+            animationwriter::ClipCurves curves;
+            curves.denseCurveCount = 1;
+            curves.denseFrameCount = 2;
+            curves.denseSampleRate = 1.0f / kStateSeconds;
+            curves.denseSamples = {state.from, state.to};
+            clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
+            // The constant's default runs a second.
+            if (clip.m_MuscleClip)
+                clip.m_MuscleClip->m_StopTime = kStateSeconds;
+            clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
+        });
+    ControllerOfFile live = std::make_shared<AnimatorController*>(nullptr);
+    writer.AddAsset(
+        "AnimatorController",
+        [name, states, parameters, clips, live](Object& object) {
+            auto& controller = static_cast<AnimatorController&>(object);
+            controller.SetName(name.c_str());
+            for (AnimationClip* clip : *clips)
+                controller.m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+            animationwriter::ControllerDescription description;
+            description.layers.resize(1);
+            description.stateMachines.resize(1);
+            for (uint32_t i = 0; i < states.size(); ++i)
+            {
+                animationwriter::StateDescription state;
+                state.nameID = HashOf(states[i].name);
+                state.pathID = HashOf("Base Layer." + states[i].name);
+                state.clips = {i};
+                if (states[i].returns)
+                {
+                    animationwriter::TransitionDescription back;
+                    back.destinationState = 0;
+                    back.hasExitTime = true;
+                    back.exitTime = 1.0f;
+                    state.transitions = {back};
+                }
+                description.stateMachines[0].push_back(state);
+                controller.m_TOS.Insert(state.nameID, states[i].name);
+                controller.m_TOS.Insert(state.pathID, "Base Layer." + states[i].name);
+            }
+            description.parameters = {{HashOf(kShownParameter), pelvaro::kFloatType, 0.0f}};
+            for (const AnimatedParameter& parameter : parameters)
+            {
+                description.parameters.push_back({HashOf(parameter.name), parameter.type, 0.0f});
+                controller.m_TOS.Insert(HashOf(parameter.name), parameter.name);
+            }
+            controller.m_TOS.Insert(HashOf(kShownParameter), kShownParameter);
+            controller.m_Controller = animationwriter::CreateControllerConstant(description, controller.m_Allocator);
+            // The written leaves keep a time scale of 0, which times a state at one second
+            // whatever its clip; these states last as long as their clips.
+            if (pelvaro::animation::ControllerConstant* constant = controller.m_Controller)
+                for (uint32_t i = 0; i < constant->m_StateMachineArray[0]->m_StateConstantCount; ++i)
+                    constant->m_StateMachineArray[0]->m_StateConstantArray[i]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Duration = 1;
+            controller.m_ControllerSize = uint32_t(controller.m_Allocator.GetBlockCount() * 4096);
+            *live = &controller;
+        });
+    return live;
+}
+
+// The game object's animator plays the controller.
+std::function<void(Kolvi::GameObject&)> Animated(ControllerOfFile controller, std::function<void(Kolvi::GameObject&)> configure)
+{
+    return [controller, configure](Kolvi::GameObject& object) {
+        if (configure)
+            configure(object);
+        object.QueryComponent<Animator>()->SetControllerReference(PPtr<RuntimeAnimatorController>(*controller));
+    };
+}
+
+// A stored reference to the animator of the game object of that path.
+sr::Ref<KolviEngine::Animator> AnimatorOf(UiWriting& writing, const std::string& path)
+{
+    Animator* animator = writing.objects.at(path)->QueryComponent<Animator>();
+    return UiSceneWriter::ReferenceTo<KolviEngine::Animator>(animator->GetInstanceID(), animator);
+}
+
+std::vector<std::string> WithAnimator(std::vector<std::string> components)
+{
+    components.push_back("Animator");
+    return components;
+}
+
 // --- The HUD prefab's panels.
 
 void AddNoticeAndButtons(UiSceneWriter& writer, const std::string& hud)
@@ -261,9 +389,12 @@ void AddCountdown(UiSceneWriter& writer, const std::string& hud)
 
 // A panel of a dark ground with its view and the children's texts, one line under another.
 std::string AddTextPanel(UiSceneWriter& writer, const std::string& hud, const char* name, UiBehaviour view, CentredRect rect,
-                         const std::vector<const char*>& texts)
+                         const std::vector<const char*>& texts, ControllerOfFile controller = nullptr)
 {
-    const std::string panel = writer.AddGameObject(name, hud, kWidget, {ColouredImage(0.06f, 0.08f, 0.14f), view}, Centred(rect));
+    const std::string panel = controller
+                                  ? writer.AddGameObject(name, hud, WithAnimator(kWidget), {ColouredImage(0.06f, 0.08f, 0.14f), view},
+                                                         Animated(controller, Centred(rect)))
+                                  : writer.AddGameObject(name, hud, kWidget, {ColouredImage(0.06f, 0.08f, 0.14f), view}, Centred(rect));
     const float step = rect.height / float(texts.size() + 1);
     for (size_t i = 0; i < texts.size(); ++i)
         writer.AddGameObject(texts[i], panel, kWidget, {TextOf("", 20)},
@@ -381,8 +512,16 @@ void AddOptionsAndMenu(UiSceneWriter& writer, const std::string& hud)
     writer.AddGameObject("Status", options, kWidget, {TextOf(Baccarat::BaccaratOptionsPanel::kInactiveWording, 22)},
                          Centred({0, 110, 440, 34}));
     writer.AddGameObject("Aux", hud, kWidget, {ColouredImage(0.1f, 0.1f, 0.16f)}, CentredShown({0, 0, 460, 300}, false));
-    const std::string menu = writer.AddGameObject("Menu", hud, kRect, {Behave<Baccarat::BaccaratMenuPanel>()},
-                                                  Centred({640, 330, 120, 200}));
+    // The menu starts open; round events close it and the round's end opens it again.
+    using Menu = Baccarat::BaccaratMenuPanel;
+    const ControllerOfFile controller =
+        AddStateController(writer, "BaccaratMenu", {{Menu::kOpenState, 0, 1}, {Menu::kCloseState, 1, 0}}, {});
+    const std::string menuPath = hud + "/Menu";
+    const std::string menu = writer.AddGameObject("Menu", hud, WithAnimator(kRect),
+                                                  {Behave<Menu>([menuPath](Menu& view, UiWriting& writing) {
+                                                      view.MenuAnimator = AnimatorOf(writing, menuPath);
+                                                  })},
+                                                  Animated(controller, Centred({640, 330, 120, 200})));
     writer.AddGameObject(Baccarat::BaccaratMenuPanel::kBodyName, menu, kWidget, {ColouredImage(0.15f, 0.15f, 0.25f)},
                          Centred({0, -20, 110, 150}));
     writer.AddGameObject(Baccarat::BaccaratMenuPanel::kArrowName, menu, kWidget, {ColouredImage(0.9f, 0.9f, 0.9f)},
@@ -406,8 +545,13 @@ void AddHudPrefab(UiSceneWriter& writer)
     AddCountdown(writer, hud);
     AddTextPanel(writer, hud, "SelfInfo", Behave<Baccarat::BaccaratSelfInfoPanel>(), {-600, -260, 220, 150},
                  {"Name", "Gold", "Second", "Fourth"});
-    AddTextPanel(writer, hud, "Banker", Behave<Baccarat::BaccaratBankerPanel>(), {-600, 120, 220, 150},
-                 {"Name", "ValueA", "ValueB", "Count"});
+    using Banker = Baccarat::BaccaratBankerPanel;
+    const std::string bankerPath = hud + "/Banker";
+    AddTextPanel(writer, hud, "Banker", Behave<Banker>([bankerPath](Banker& view, UiWriting& writing) {
+                     view.PanelAnimator = AnimatorOf(writing, bankerPath);
+                 }),
+                 {-600, 120, 220, 150}, {"Name", "ValueA", "ValueB", "Count"},
+                 AddStateController(writer, "BaccaratBanker", {{"Idle", 1, 1}, {Banker::kAnimationState, 0, 1, true}}, {}));
     AddHistoryBoard(writer, hud);
     AddRoadBoard(writer, hud);
     AddPhaseIndicator(writer, hud);
@@ -498,8 +642,13 @@ void AddTablePrefab(UiSceneWriter& writer, BundleDescription& bundle)
         writer.AddGameObject(Numbered("CardPath", slot), table, kBare,
                              {PathOf(Baccarat::BaccaratCard::kPathPrefix + Baccarat::BaccaratDealSequence::PathNameOf(slot), {kShoe, landed + Vector3f(0, 0.5f, 0), landed})});
     }
-    writer.AddGameObject(BaccaratTableView::kDealerName, table, kDrawnComponents, {},
-                         Drawn(bundle, "BaccaratDealer", "BaccaratDealerSuit", Vector3f(0, 0, 4.4f)));
+    // The dealer rests, turns to a side for each card and back.
+    const ControllerOfFile dealer = AddStateController(
+        writer, "BaccaratDealer",
+        {{"Idle", 0, 0}, {BaccaratTableView::kDealerStates[0], 0, 1, true}, {BaccaratTableView::kDealerStates[1], 0, 1, true}},
+        {{BaccaratTableView::kDealerParameter, pelvaro::kIntType}});
+    writer.AddGameObject(BaccaratTableView::kDealerName, table, WithAnimator(kDrawnComponents), {},
+                         Animated(dealer, Drawn(bundle, "BaccaratDealer", "BaccaratDealerSuit", Vector3f(0, 0, 4.4f))));
     for (int32_t spot = 0; spot < 3; ++spot)
         writer.AddGameObject(Numbered("Start", spot), table, kBare, {}, Posed(Vector3f(-5.0f + 5.0f * float(spot), 1.5f, -4.0f)));
 }

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "Content/BuiltinShaderSet.h"
+#include "Content/AnimationWriter.h"
 #include "Content/BundleWriter.h"
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/AnimationPath.h"
 #include "Game/Core/Common/CardPeel.h"
+#include "Game/Core/Common/PathAnimator.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/BankerAreas/CardTable.h"
 #include "Game/Games/BankerAreas/PeelCardHolder.h"
@@ -30,7 +33,11 @@
 #include "UI/Graphics/Text.h"
 #include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
 #include "UI/Layout/LayoutElement.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Lighting/Light.h"
@@ -157,6 +164,7 @@ std::string DigitSprite(int32_t digit) { return "digit_" + std::to_string(digit)
 std::string AlertSprite(int32_t digit) { return "alert_" + std::to_string(digit); }
 std::string ChipSprite(int32_t kind) { return "chip_" + std::to_string(BankerAreas::kChipAmounts[size_t(kind)]); }
 std::string RankSprite(int32_t index) { return "rank_" + std::to_string(index); }
+std::string RankVoice(int32_t index) { return "rank_voice_" + std::to_string(index); }
 constexpr const char* kWinSprite = "history_win";
 constexpr const char* kLossSprite = "history_loss";
 constexpr const char* kFieldSprite = "banker_field";
@@ -451,7 +459,135 @@ void AddSmallPanels(UiSceneWriter& writer, const std::string& root)
     writer.AddGameObject("SlidePanel", root, kRect, {Behave<BankerAreas::SlidePanel>()}, Centred({BankerAreas::SlidePanel::kHiddenX, -100, 10, 10}));
 }
 
-void AddViewsPrefab(UiSceneWriter& writer)
+// The dealer's placeholder animation: an idle state first, and the state the dealer's trigger
+// plays, whose one-second clip runs the dealer's own float from 0 to 1 (nothing drawn moves) and
+// goes back to idle at its end.
+using DealerController = std::shared_ptr<AnimatorController*>;
+constexpr const char* kIdleState = "Idle";
+constexpr const char* kDealerProgress = "DealProgress";
+
+uint32_t NameHash(const std::string& name) { return ComputeCRC32(name.data(), name.size()); }
+
+DealerController AddDealerAnimation(UiSceneWriter& writer)
+{
+    auto clip = std::make_shared<AnimationClip*>(nullptr);
+    writer.AddAsset("AnimationClip", [clip](Object& object) {
+                         auto& made = static_cast<AnimationClip&>(object);
+                         made.SetName(BankerAreas::StateTrigger::kState);
+                         GenericBinding binding;
+                         binding.classID = kClassID_Animator;
+                         binding.attribute = NameHash(kDealerProgress);
+                         made.m_ClipBindingConstant.genericBindings.push_back(binding);
+                         animationwriter::ClipCurves curves;
+                         curves.denseCurveCount = 1;
+                         curves.denseFrameCount = 2;
+                         curves.denseSampleRate = 1;
+                         curves.denseSamples = {0.0f, 1.0f};
+                         made.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, made.m_Allocator);
+                         made.m_MuscleClipSize = uint32_t(made.m_Allocator.GetReservedBytes());
+                         *clip = &made;
+                     });
+    auto controller = std::make_shared<AnimatorController*>(nullptr);
+    writer.AddAsset("AnimatorController", [clip, controller](Object& object) {
+                         auto& made = static_cast<AnimatorController&>(object);
+                         made.SetName("Dealer");
+                         const std::string deal = BankerAreas::StateTrigger::kState;
+                         const std::string layer = "Base Layer.";
+                         animationwriter::ControllerDescription description;
+                         description.layers.resize(1);
+                         animationwriter::StateDescription idle;
+                         idle.nameID = NameHash(kIdleState);
+                         idle.pathID = NameHash(layer + kIdleState);
+                         idle.clips = {0};
+                         idle.speed = 0;
+                         animationwriter::StateDescription dealing;
+                         dealing.nameID = NameHash(deal);
+                         dealing.pathID = NameHash(layer + deal);
+                         dealing.clips = {0};
+                         animationwriter::TransitionDescription back;
+                         back.destinationState = 0;
+                         back.hasExitTime = true;
+                         back.exitTime = 1.0f;
+                         dealing.transitions = {back};
+                         description.stateMachines = {{idle, dealing}};
+                         description.parameters = {{NameHash(kDealerProgress), pelvaro::kFloatType, 0.0f}};
+                         made.m_Controller = animationwriter::CreateControllerConstant(description, made.m_Allocator);
+                         made.m_ControllerSize = uint32_t(made.m_Allocator.GetBlockCount() * 4096);
+                         for (const std::string& name : {std::string(kIdleState), deal, std::string(kDealerProgress)})
+                             made.m_TOS.Insert(NameHash(name), name);
+                         made.m_TOS.Insert(NameHash(layer + kIdleState), layer + kIdleState);
+                         made.m_TOS.Insert(NameHash(layer + deal), layer + deal);
+                         made.m_AnimationClips.push_back(PPtr<AnimationClip>(*clip));
+                         *controller = &made;
+                     });
+    return controller;
+}
+
+// The dealer's trigger and its child "Dealer", whose animator runs the dealer's controller.
+void AddDealer(UiSceneWriter& writer, const std::string& root, const DealerController& controller)
+{
+    const std::string dealer = root + "/DealerTrigger/Dealer";
+    writer.AddGameObject("DealerTrigger", root, kRect,
+                         {Behave<BankerAreas::StateTrigger>(nullptr, [dealer, controller](BankerAreas::StateTrigger&, UiWriting& writing) {
+                             writing.objects.at(dealer)->QueryComponent<Animator>()->SetControllerReference(
+                                 PPtr<RuntimeAnimatorController>(*controller));
+                         })},
+                         Centred({-560, 300, 10, 10}));
+    writer.AddGameObject("Dealer", root + "/DealerTrigger", {"RectTransform", "Animator"}, {}, Centred({0, 0, 10, 10}));
+}
+
+template <class Target>
+sr::Ref<Target> BehaviourRef(UiWriting& writing, const std::string& path)
+{
+    return sr::Ref<Target>(static_cast<Target*>(writing.BehaviourOf<Target>(path).Get()));
+}
+
+// The two path animations the table switches between (the first played forward, the second
+// backward), placeholders: each moves a marker of its own, never the camera, between two points.
+constexpr int32_t kPathModes[] = {int32_t(GameCore::PlaybackMode::OnceForward), int32_t(GameCore::PlaybackMode::OnceBackward)};
+constexpr float kPathSeconds = 2;
+
+void AddPaths(UiSceneWriter& writer, const std::string& root)
+{
+    const std::string paths = root + "/Paths";
+    writer.AddGameObject("Paths", root, kRect,
+                         {Behave<BankerAreas::AnimationSwitch>(nullptr, [paths](BankerAreas::AnimationSwitch& change, UiWriting& writing) {
+                             for (size_t index = 0; index < std::size(kPathModes); ++index)
+                                 change.animations->Add(BehaviourRef<GameCore::PathAnimator>(writing, paths + "/Path" + std::to_string(index)));
+                         })},
+                         Centred({560, 300, 10, 10}));
+    for (size_t index = 0; index < std::size(kPathModes); ++index)
+    {
+        const std::string path = paths + "/Path" + std::to_string(index);
+        const int32_t mode = kPathModes[index];
+        writer.AddGameObject("Path" + std::to_string(index), paths, kRect,
+                             {Behave<GameCore::AnimationPath>(nullptr,
+                                                              [path](GameCore::AnimationPath& route, UiWriting& writing) {
+                                                                  route.points = sr::Array<sr::Ref<GameCore::PathPoint>>::New(2);
+                                                                  for (int32_t point = 0; point < 2; ++point)
+                                                                      (*route.points)[point] = BehaviourRef<GameCore::PathPoint>(
+                                                                          writing, path + "/Point " + std::to_string(point));
+                                                              }),
+                              Behave<GameCore::PathAnimator>(nullptr,
+                                                             [path, mode](GameCore::PathAnimator& animator, UiWriting& writing) {
+                                                                 animator.path = BehaviourRef<GameCore::AnimationPath>(writing, path);
+                                                                 animator.target = writing.TransformOf(path + "/Marker");
+                                                                 animator.playOnStart = false;
+                                                                 animator.cameraTarget = false;
+                                                                 animator.playbackMode = mode;
+                                                                 animator.duration = kPathSeconds;
+                                                             })},
+                             Centred({0, -40 * float(index), 10, 10}));
+        const auto onPath = [path](GameCore::PathPoint& point, UiWriting& writing) {
+            UiWriting::StoreReference(point, "path", writing.BehaviourOf<GameCore::AnimationPath>(path));
+        };
+        writer.AddGameObject("Point 0", path, kRect, {Behave<GameCore::PathPoint>(nullptr, onPath)}, Centred({0, 0, 2, 2}));
+        writer.AddGameObject("Point 1", path, kRect, {Behave<GameCore::PathPoint>(nullptr, onPath)}, Centred({20, 0, 2, 2}));
+        writer.AddGameObject("Marker", path, kRect, {}, Centred({0, 0, 2, 2}));
+    }
+}
+
+void AddViewsPrefab(UiSceneWriter& writer, const DealerController& dealer)
 {
     const std::string root = GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab);
     HallContent::AddHallCanvas(writer, root,
@@ -464,7 +600,10 @@ void AddViewsPrefab(UiSceneWriter& writer)
                                     resources.historySprites->Add(writing.SpriteOf(kWinSprite));
                                     resources.historySprites->Add(writing.SpriteOf(kLossSprite));
                                     for (int32_t index = 0; index < kRankLabels; ++index)
+                                    {
                                         resources.rankSprites->Add(writing.SpriteOf(RankSprite(index)));
+                                        resources.rankVoices->Add(writing.ClipOf(RankVoice(index)));
+                                    }
                                 }),
                                 Behave<BankerAreas::TableEventHandlers>()});
     AddCountdownAndMessages(writer, root);
@@ -475,10 +614,15 @@ void AddViewsPrefab(UiSceneWriter& writer)
     AddBankPanel(writer, root);
     AddRepeatBets(writer, root);
     AddSmallPanels(writer, root);
+    AddDealer(writer, root, dealer);
+    AddPaths(writer, root);
 }
 } // namespace BankerWriting
 
-const std::vector<std::string>& BankerClipNames()
+namespace BankerWriting
+{
+// The clips the table loads by name (the rank voices are the views' own).
+const std::vector<std::string>& EffectClipNames()
 {
     static const std::vector<std::string> clips = [] {
         std::vector<std::string> names;
@@ -486,6 +630,18 @@ const std::vector<std::string>& BankerClipNames()
                                  BankerAreas::AreaBetButton::kClickClip, BankerAreas::TableEventHandlers::kStartClip,
                                  BankerAreas::TableEventHandlers::kBetClip, BankerAreas::TableEventHandlers::kSettleClip})
             names.push_back(GameCore::AssetNameOf(path));
+        return names;
+    }();
+    return clips;
+}
+} // namespace BankerWriting
+
+const std::vector<std::string>& BankerClipNames()
+{
+    static const std::vector<std::string> clips = [] {
+        std::vector<std::string> names = BankerWriting::EffectClipNames();
+        for (int32_t index = 0; index < BankerWriting::kRankLabels; ++index)
+            names.push_back(BankerWriting::RankVoice(index));
         return names;
     }();
     return clips;
@@ -523,16 +679,23 @@ std::string AddBankerBundle(BundleDescription& bundle)
                        &BankerAreas::BankerListHint::Class(), &BankerAreas::BankPanel::Class(), &BankerAreas::RepeatBetsPanel::Class(),
                        &BankerAreas::RateTableView::Class(), &BankerAreas::PhaseView::Class(), &BankerAreas::PairCounterView::Class(),
                        &BankerAreas::SidePanelA::Class(), &BankerAreas::SidePanelB::Class(), &BankerAreas::TogglePanel::Class(),
-                       &BankerAreas::SlidePanel::Class()});
+                       &BankerAreas::SlidePanel::Class(), &BankerAreas::StateTrigger::Class(), &BankerAreas::AnimationSwitch::Class(),
+                       &GameCore::AnimationPath::Class(), &GameCore::PathPoint::Class(), &GameCore::PathAnimator::Class()});
     BankerWriting::AddSprites(writer);
     writer.AddFont();
-    BankerWriting::AddViewsPrefab(writer);
+    // The views refer to the rank voices, so they come first; a tone a step apart for each rank.
+    const size_t effects = BankerWriting::EffectClipNames().size();
+    for (int32_t index = 0; index < BankerWriting::kRankLabels; ++index)
+        writer.AddReferencedAudioClip(BankerWriting::RankVoice(index), ClipTone(int32_t(effects) + index, 0.4f));
+    const BankerWriting::DealerController dealer = BankerWriting::AddDealerAnimation(writer);
+    BankerWriting::AddViewsPrefab(writer, dealer);
     BankerWriting::AddCardPrefab(writer, bundle);
     BankerWriting::AddCardTablePrefab(writer);
     BankerWriting::AddCameraPrefab(writer);
+    const std::vector<std::string>& effectClips = BankerWriting::EffectClipNames();
+    for (size_t i = 0; i < effectClips.size(); ++i)
+        writer.AddAudioClip(effectClips[i], ClipTone(int32_t(i), effectClips[i].ends_with("music") ? 1.5f : 0.3f));
     const std::vector<std::string>& clips = BankerClipNames();
-    for (size_t i = 0; i < clips.size(); ++i)
-        writer.AddAudioClip(clips[i], ClipTone(int32_t(i), clips[i].ends_with("music") ? 1.5f : 0.3f));
     writer.ListInBundle({BankerWriting::kCardPrefab, GameCore::AssetNameOf(BankerAreas::TableLoader::kCardsPrefab),
                          GameCore::AssetNameOf(BankerAreas::TableLoader::kCameraPrefab),
                          GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab)},

@@ -13,10 +13,12 @@
 #include "Game/Games/Landlord/LandlordTablePanel.h"
 #include "Game/Games/Landlord/MultiplierPanel.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
+#include "Game/Games/Landlord/PlayerStatusPanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/ShowHandPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
+#include "Game/Games/Landlord/TableInfoBar.h"
 #include "Game/Games/Landlord/TablePanels.h"
 #include "Game/Games/Landlord/TurnClockPanel.h"
 #include "Runtime/Camera/Camera.h"
@@ -225,7 +227,9 @@ void AddSeat(UiSceneWriter& writer, const std::string& panel, const std::string&
 {
     if (!own)
         writer.AddGameObject(seat + "Frame", panel, kWidget, {ColouredImage(0.1f, 0.25f, 0.2f)}, Centred({at.x, at.y, 150, 190}));
-    writer.AddGameObject(seat + "Portrait", panel, kWidget, {SpriteImage(PortraitSprites()[0])}, Centred({at.x, at.y + 30, 110, 110}));
+    // A tap on the portrait opens the player status pop-up for that seat's player.
+    writer.AddGameObject(seat + "Portrait", panel, kWidget, {SpriteImage(PortraitSprites()[0]), Behave<ui::Button>()},
+                         Centred({at.x, at.y + 30, 110, 110}));
     AddText(writer, panel, seat + "Name", "", 20, {at.x, at.y - 45, 150, 26});
     AddText(writer, panel, seat + "Gold", "", 18, {at.x, at.y - 72, 150, 24});
     writer.AddGameObject(seat + "Marker", panel, kWidget, {ColouredImage(1.0f, 0.8f, 0.2f)}, CentredShown({at.x, at.y + 100, 30, 14}, false));
@@ -283,6 +287,49 @@ void AddResult(UiSceneWriter& writer, const std::string& root)
     AddButton(writer, panel, "Leave", "Leave", {120, -245, 180, 54});
 }
 
+// The info bar over the whole table: the two lines of the player's figures at the top left, the
+// tip button beside them and the reward strip below them, hidden until the room grants one.
+void AddInfoBar(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::TableInfoBar;
+    const std::string bar = writer.AddGameObject("TableInfoBar", root, kRect, {Behave<TableInfoBar>()}, &Stretch);
+    AddText(writer, bar, TableInfoBar::kFirstLine, "", 18, {-560, 388, 300, 26});
+    AddText(writer, bar, TableInfoBar::kSecondLine, "", 18, {-560, 362, 300, 26});
+    const std::string tip = writer.AddGameObject(TableInfoBar::kTipButtonHolder, bar, kRect, {}, Centred({-340, 375, 90, 44}));
+    AddButton(writer, tip, "Button", "Tip", {0, 0, 90, 44});
+    const std::string strip = writer.AddGameObject(TableInfoBar::kRewardStrip, bar, kWidget, {ColouredImage(0.55f, 0.4f, 0.1f)},
+                                                   CentredShown({-560, 318, 260, 50}, false));
+    AddText(writer, strip, "Count", "", 16, {-70, 0, 110, 40});
+    AddText(writer, strip, "Amount", "", 18, {40, 0, 110, 40});
+    AddButton(writer, strip, "Button", "OK", {105, 0, 40, 40});
+}
+
+// The player status pop-up: its title, two rows for the other seated players, the yes and no
+// buttons and its close button. It is kept active at scale zero, so that it listens to the status notices from the
+// start; showing it scales it to one.
+void AddPlayerStatus(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::PlayerStatusPanel;
+    const std::string panel =
+        writer.AddGameObject("PlayerStatusPanel", root, kWidget, {ColouredImage(0.15f, 0.15f, 0.22f), Behave<PlayerStatusPanel>()},
+                             [](Kolvi::GameObject& object) {
+                                 PlaceCentred(object, {0, 40, 520, 320});
+                                 object.QueryTransform()->SetLocalScale(Vector3f(0, 0, 0));
+                             });
+    AddText(writer, panel, PlayerStatusPanel::kTitle, "", 26, {0, 120, 480, 40});
+    const std::string rows = writer.AddGameObject(PlayerStatusPanel::kRows, panel, kRect, {}, Centred({0, 20, 480, 120}));
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const std::string row = writer.AddGameObject("Row" + std::to_string(i), rows, kRect, {}, Centred({0, 30.0f - 60.0f * float(i), 480, 50}));
+        AddText(writer, row, Landlord::PlayerStatusItem::kNameText, "", 22, {-100, 0, 260, 40});
+        AddText(writer, row, Landlord::PlayerStatusItem::kStatusText, "", 22, {150, 0, 160, 40});
+    }
+    const std::string buttons = writer.AddGameObject(PlayerStatusPanel::kButtons, panel, kRect, {}, Centred({0, -110, 400, 70}));
+    AddButton(writer, buttons, "Yes", "Yes", {-90, 0, 150, 60});
+    AddButton(writer, buttons, "No", "No", {90, 0, 150, 60});
+    AddButton(writer, panel, PlayerStatusPanel::kClose, "X", {230, 130, 44, 44});
+}
+
 void AddTablePrefab(UiSceneWriter& writer)
 {
     const std::string root = TableRootName();
@@ -309,12 +356,13 @@ void AddTablePrefab(UiSceneWriter& writer)
     AddShowHand(writer, root);
     AddMultiplier(writer, root);
     AddLandlordMarks(writer, root);
+    AddInfoBar(writer, root);
     // The panels of the table's second share: named places the set-up skips until they land.
     writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
                          Centred({0, 0, 10, 10}));
-    for (const char* later : {"TableInfoBar",
-                              "PlayerStatusPanel", Landlord::AllHandsCommand::kAllHandsChild})
-        writer.AddGameObject(later, root, kRect, {}, Centred({0, 0, 10, 10}));
+    writer.AddGameObject(Landlord::AllHandsCommand::kAllHandsChild, root, kRect, {}, Centred({0, 0, 10, 10}));
+    // Last, so that it covers the table while it is open.
+    AddPlayerStatus(writer, root);
 }
 
 void AddSidePrefab(UiSceneWriter& writer)
@@ -381,7 +429,7 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &KolviEngine::UI::Button::Class(), &KolviEngine::UI::HorizontalLayoutGroup::Class(), &Landlord::CardSpriteTable::Class(),
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
                        &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class(),
-                       &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class()});
+                       &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class(), &Landlord::TableInfoBar::Class(), &Landlord::PlayerStatusPanel::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.

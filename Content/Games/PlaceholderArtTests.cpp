@@ -309,7 +309,8 @@ TEST(PlaceholderArtTest, TheBankerFaceSheetHoldsEachCardInItsCell)
 }
 
 // The banker table's bundle lists the views, the card prefab, the card table and the camera, the
-// views' pictures, and every clip the table plays once, each preloading only itself.
+// views' pictures, and every clip the table plays once (the eleven rank voices among them), each
+// preloading only itself.
 TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
@@ -326,7 +327,7 @@ TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
     EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
     EXPECT_EQ(clips, std::set<std::string>(BankerClipNames().begin(), BankerClipNames().end()));
     EXPECT_EQ(clips.size(), BankerClipNames().size()) << "each clip once";
-    for (const char* clip : {"card_deal", "countdown_tick", "table_music", "settle"})
+    for (const char* clip : {"card_deal", "countdown_tick", "table_music", "settle", "rank_voice_0", "rank_voice_10"})
         EXPECT_TRUE(clips.contains(clip)) << clip;
     EXPECT_FALSE(bundle.soundData.empty()) << "the tones are stored in the bundle";
 }

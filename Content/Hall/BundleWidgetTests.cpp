@@ -55,7 +55,9 @@
 #include "Game/Games/BankerAreas/TableLoader.h"
 #include "Game/Games/BankerAreas/TablePanels.h"
 #include "Game/Core/Common/BlinkEffect.h"
+#include "Game/Core/Common/AnimationPath.h"
 #include "Game/Core/Common/FrameAnimation.h"
+#include "Game/Core/Common/PathAnimator.h"
 #include "Game/Games/Fishing/Fish.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishBullet.h"
@@ -95,7 +97,11 @@
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -1129,7 +1135,65 @@ TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsViewsCardCardTableAndCamera
     EXPECT_EQ(resources->alertSprites->Count(), 10);
     EXPECT_EQ(resources->historySprites->Count(), 2);
     EXPECT_EQ(resources->rankSprites->Count(), BankerAreas::HandRankView::kTopIndex + 1);
+    // A voice per rank label, in the labels' order, each a clip of the bundle with its tone.
+    ASSERT_EQ(resources->rankVoices->Count(), BankerAreas::HandRankView::kTopIndex + 1);
+    for (int32_t rank = 0; rank <= BankerAreas::HandRankView::kTopIndex; ++rank)
+    {
+        const sr::Ref<KolviEngine::AudioClip> voice = (*resources->rankVoices)[rank];
+        ASSERT_TRUE(voice) << rank;
+        EXPECT_EQ(voice->get_name()->ToUtf8(), "rank_voice_" + std::to_string(rank));
+        EXPECT_GT(voice->get_samples(), 0) << rank;
+    }
     Transform* canvas = views->QueryTransform();
+    // The dealer's trigger and its animator, on the dealer's controller: idle first, then the
+    // state the trigger plays, each on its clip.
+    Transform* trigger = canvas->Find("DealerTrigger");
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_NE(BehaviourOn<BankerAreas::StateTrigger>(trigger->GetGameObject()), nullptr);
+    Transform* dealer = trigger->Find("Dealer");
+    ASSERT_NE(dealer, nullptr);
+    ::Animator* animator = dealer->GetGameObject().QueryComponent<::Animator>();
+    ASSERT_NE(animator, nullptr);
+    auto* controller = dynamic_cast<AnimatorController*>(animator->GetControllerReference().Dereference());
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetControllerConstant(), nullptr);
+    const auto& machine = *controller->GetControllerConstant()->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantCount, 2u);
+    const std::string deal = BankerAreas::StateTrigger::kState;
+    EXPECT_EQ(machine.m_StateConstantArray[1]->m_NameID, ComputeCRC32(deal.data(), deal.size()));
+    EXPECT_EQ(controller->StringFromID(machine.m_StateConstantArray[1]->m_NameID), deal);
+    ASSERT_EQ(controller->GetAnimationClips().size(), 1u);
+    EXPECT_NE(controller->GetAnimationClips()[0].Dereference(), nullptr);
+    // The path animations the table switches between: the first played forward, the second
+    // backward, each on its own path of two points moving its own marker, not the camera.
+    Transform* paths = canvas->Find("Paths");
+    ASSERT_NE(paths, nullptr);
+    BankerAreas::AnimationSwitch* change = BehaviourOn<BankerAreas::AnimationSwitch>(paths->GetGameObject());
+    ASSERT_NE(change, nullptr);
+    ASSERT_EQ(change->animations->Count(), 2);
+    const int32_t modes[] = {int32_t(GameCore::PlaybackMode::OnceForward), int32_t(GameCore::PlaybackMode::OnceBackward)};
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        Transform* path = paths->Find("Path" + std::to_string(index));
+        ASSERT_NE(path, nullptr) << index;
+        GameCore::PathAnimator* animator = BehaviourOn<GameCore::PathAnimator>(path->GetGameObject());
+        ASSERT_NE(animator, nullptr) << index;
+        EXPECT_EQ((*change->animations)[index].Get(), animator) << index;
+        EXPECT_EQ(animator->playbackMode, modes[index]) << index;
+        EXPECT_FALSE(animator->playOnStart) << index;
+        EXPECT_FALSE(animator->cameraTarget) << index;
+        ASSERT_TRUE(animator->target) << index;
+        EXPECT_EQ(animator->target->get_name()->ToUtf8(), "Marker") << index;
+        GameCore::AnimationPath* route = BehaviourOn<GameCore::AnimationPath>(path->GetGameObject());
+        ASSERT_NE(route, nullptr) << index;
+        EXPECT_EQ(animator->path.Get(), route) << index;
+        ASSERT_EQ(route->get_PointCount(), 2) << index;
+        for (int32_t point = 0; point < 2; ++point)
+        {
+            ASSERT_TRUE((*route->points)[point]) << index << point;
+            EXPECT_EQ((*route->points)[point]->path.Get(), route) << index << point;
+        }
+    }
     for (const char* part : {"Countdown/Tens", "Countdown/Units", "Messages/Message", "DealArrow/Arrow", "Ranks/Root/Hand4/Image",
                              "Ranks/Root/Hand4Top", "Marks/Mark3", "History/Area3Cell10", "OwnInfo/Gold", "Settlement/Root/Third",
                              "AreaTexts/Area3/Own/Value", "AreaTexts/Area3/Total/Value", "ChipLayer/Area3/Slot5", "ChipLayer/Chip5/Mine",

@@ -323,6 +323,14 @@ void Animator::Play(uint32_t stateHash, int32_t layer, float normalizedTime)
         static_cast<AnimatorControllerPlayable*>(controller)->GotoState(stateHash, layer, normalizedTime, 0.0f, 0.0f);
 }
 
+bool Animator::GetCurrentAnimatorStateInfo(int32_t layer, AnimatorStateInfo& info)
+{
+    info = {};
+    if (!RefreshControllerPlayables())
+        return false;
+    return static_cast<AnimatorControllerPlayable*>(m_ControllerPlayables.front())->GetCurrentStateInfo(layer, info);
+}
+
 void Animator::RemoveRendererListeners()
 {
     for (int32_t instanceID : m_Renderers)

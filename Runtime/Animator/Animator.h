@@ -164,6 +164,9 @@ public:
     int32_t ResetTrigger(uint32_t id);
     // Every controller playable goes to the state (nothing without one).
     void Play(uint32_t stateHash, int32_t layer, float normalizedTime);
+    // The current state of the layer in the first controller playable; false (and zeros) without
+    // one, and with a warning for a layer it lacks.
+    bool GetCurrentAnimatorStateInfo(int32_t layer, AnimatorStateInfo& info);
 
     // Visibility: culling mode 0 counts as visible whatever the renderers do.
     bool IsRenderVisible() const { return m_RenderVisible; }

@@ -724,10 +724,20 @@ bool NetworkManager::InitializeServer(uint16_t connections, uint16_t port, const
 
 int32_t NetworkManager::GetPlayerIDFromAddress(const NetKit::SystemAddress& address) const
 {
-    for (const NetworkPlayerRecord& player : m_Players)
-        if (player.HasAddress(address))
-            return player.playerIndex;
-    return -1;
+    const NetworkPlayerRecord* player = FindPlayerByAddress(address);
+    return player ? player->playerIndex : -1;
+}
+
+const NetworkPlayerRecord* NetworkManager::FindPlayerByAddress(const NetKit::SystemAddress& address) const
+{
+    if (m_LastSender.version != m_PlayersVersion || !(m_LastSender.address == address))
+    {
+        auto found = std::find_if(m_Players.begin(), m_Players.end(),
+                                  [&](const NetworkPlayerRecord& player) { return player.HasAddress(address); });
+        m_LastSender = {address, found == m_Players.end() ? SIZE_MAX : size_t(found - m_Players.begin()),
+                        m_PlayersVersion};
+    }
+    return m_LastSender.index == SIZE_MAX ? nullptr : &m_Players[m_LastSender.index];
 }
 
 int32_t NetworkManager::AllocateScopeSlot()
@@ -839,6 +849,7 @@ void NetworkManager::RegisterClient(const NetKit::Packet& packet, NetKit::BitStr
     record.guid = packet.guid.ToString();
     record.relayed = relayed;
     m_Players.push_back(record);
+    PlayersChanged();
 
     const uint32_t batchSize = m_Allocator.GetBatchSize();
     const uint32_t batchCount = (batchSize != 0 ? uint32_t(m_MinimumAllocatableViewIDs - 1) / batchSize : 0) + 1;
@@ -897,6 +908,7 @@ void NetworkManager::ReceiveServerInit(const NetKit::Packet& packet)
     server.address = packet.systemAddress.ToString(false);
     server.port = packet.systemAddress.port;
     m_Players.push_back(server);
+    PlayersChanged();
     m_PeerType = kClient;
     m_SendGroupMask = 0xFFFFFFFFu;
     Broadcast(kOnConnectedToServer, MessageData());
@@ -993,6 +1005,7 @@ void NetworkManager::RemovePlayer(const NetKit::SystemAddress& address)
     if (found->scopeSlot >= 0 && size_t(found->scopeSlot) < m_UsedScopeSlots.size())
         m_UsedScopeSlots[size_t(found->scopeSlot)] = false;
     m_Players.erase(found);
+    PlayersChanged();
 }
 
 void NetworkManager::RequestViewIDBatch(const NetKit::RPCParameters& call)
@@ -1032,6 +1045,7 @@ void NetworkManager::ServerDisconnected(int32_t reason)
     BroadcastInt(kOnDisconnectedFromServer, reason);
     m_PeerType = kDisconnected;
     m_Players.clear();
+    PlayersChanged();
 }
 
 void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
@@ -1052,6 +1066,7 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
         m_IncomingPassword.clear();
     }
     m_Players.clear();
+    PlayersChanged();
     m_PeerType = kDisconnected;
     m_Receiving = true;
     m_SendGroupMask = 0;

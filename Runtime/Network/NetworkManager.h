@@ -260,7 +260,11 @@ public:
     int32_t GetPlayerID() const { return m_PlayerID; }
     // What the connection layer sets when the peer starts or joins.
     void SetPeer(PeerType type, int32_t ownPlayer, const NetworkPlayerRecord& self);
-    void AddPlayer(const NetworkPlayerRecord& player) { m_Players.push_back(player); }
+    void AddPlayer(const NetworkPlayerRecord& player)
+    {
+        m_Players.push_back(player);
+        PlayersChanged();
+    }
     void SetTransport(const NetworkTransportState& transport) { m_Transport = transport; }
     const NetworkTransportState& GetTransport() const { return m_Transport; }
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_Allocator; }
@@ -293,6 +297,7 @@ public:
     // Whether the address's player record lets the group (modulo 32) through in that direction;
     // false without a record.
     bool MayReceiveGroup(const NetKit::SystemAddress& address, int32_t group) const;
+    static bool MayReceiveGroup(const NetworkPlayerRecord* player, int32_t group);
     bool MaySendGroup(const NetKit::SystemAddress& address, int32_t group) const;
 
     // Remote calls of script methods. A name is registered with the peer once; its arriving
@@ -353,10 +358,16 @@ private:
     void ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call);
     struct RPCScratch;
     void ReceiveRPC(const std::string& name, const NetKit::RPCParameters& call, RPCScratch& scratch);
-    // Reads the parameters from their read position on, set back to it for each script.
+    // Reads the parameters from their read position on, set back to it for each script; the
+    // sender's player index (-1 for none) goes into the message info.
     bool InvokeRPC(Kolvi::GameObject& gameObject, const std::string& name, NetKit::BitStream& parameters,
-                   const NetKit::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
-                   const NetworkView& view, RPCScratch& scratch);
+                   int32_t senderPlayer, const NetworkViewID& viewID, uint64_t timestamp, const NetworkView& view,
+                   RPCScratch& scratch);
+    // The record of the player at the address, or null. The last answer is kept with the player
+    // list's version: calls arrive from one peer after another, and matching a record compares
+    // its address text. Any change to the list drops it.
+    const NetworkPlayerRecord* FindPlayerByAddress(const NetKit::SystemAddress& address) const;
+    void PlayersChanged() { ++m_PlayersVersion; }
     void NetworkInstantiateHandler(const NetKit::RPCParameters& call);
     void NetworkDestroyHandler(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
@@ -429,6 +440,15 @@ private:
     Thread m_PingWorker;
     NetworkPlayerRecord m_Self;
     std::vector<NetworkPlayerRecord> m_Players;
+    // Bumped on every change to m_Players; the last sender's look-up holds the version it saw.
+    uint64_t m_PlayersVersion = 1;
+    struct SenderLookUp
+    {
+        NetKit::SystemAddress address;
+        size_t index = 0; // SIZE_MAX: no player has the address
+        uint64_t version = 0;
+    };
+    mutable SenderLookUp m_LastSender;
     NetworkTransportState m_Transport;
     NetworkViewIDAllocator m_Allocator;
     std::vector<NetworkView*> m_SynchronisedViews;

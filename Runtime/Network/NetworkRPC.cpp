@@ -31,10 +31,12 @@ uint32_t GroupBit(int32_t group)
 
 bool NetworkManager::MayReceiveGroup(const NetKit::SystemAddress& address, int32_t group) const
 {
-    for (const NetworkPlayerRecord& player : m_Players)
-        if (player.HasAddress(address))
-            return (player.receiveMask & GroupBit(group)) != 0;
-    return false;
+    return MayReceiveGroup(FindPlayerByAddress(address), group);
+}
+
+bool NetworkManager::MayReceiveGroup(const NetworkPlayerRecord* player, int32_t group)
+{
+    return player && (player->receiveMask & GroupBit(group)) != 0;
 }
 
 bool NetworkManager::MaySendGroup(const NetKit::SystemAddress& address, int32_t group) const
@@ -79,6 +81,8 @@ void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParame
         return;
     }
     const int32_t target = int32_t(mode & 3);
+    // The one look-up of the sender's record: the relay check, the group check and the message info.
+    const NetworkPlayerRecord* sender = FindPlayerByAddress(call.sender);
     if (m_DebugLevel >= 2)
         NetLogFull("Received RPC '%s'- mode %d - sender %s", name.c_str(), target, call.sender.ToString().c_str());
     if (target == kRPCTargetPlayer)
@@ -92,7 +96,7 @@ void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParame
         if (relay)
         {
             // Only a player may have calls passed on to another one.
-            if (GetPlayerIDFromAddress(call.sender) == -1)
+            if (!sender)
             {
                 NetError("RPC '%s' from %s is not relayed: the sender is not a player", name.c_str(),
                          call.sender.ToString().c_str());
@@ -120,15 +124,17 @@ void NetworkManager::ReceiveRPC(const std::string& name, const NetKit::RPCParame
                  viewID.ToString().c_str());
         return;
     }
-    if (!MayReceiveGroup(call.sender, view->GetGroup()))
+    if (!MayReceiveGroup(sender, view->GetGroup()))
     {
         NetLog("RPC %s is ignored since the group of the network view is disabled.", name.c_str());
         return;
     }
+    // Copied before anything runs: a script may change the player list.
+    const int32_t senderPlayer = sender->playerIndex;
     RelayRPC(name, int32_t(mode), viewID, view->GetGroup(), call.timestamp, call.sender, call.input,
              call.numberOfBitsOfData);
     if (Kolvi::GameObject* gameObject = view->GetGameObjectPtr())
-        InvokeRPC(*gameObject, name, record, call.sender, viewID, call.timestamp, *view, scratch);
+        InvokeRPC(*gameObject, name, record, senderPlayer, viewID, call.timestamp, *view, scratch);
 }
 
 void NetworkManager::RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, int32_t group,
@@ -256,21 +262,19 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
 {
     RPCScratch own;
     own.record = parameters;
-    return InvokeRPC(gameObject, name, own.record, sender, viewID, timestamp, view, own);
+    return InvokeRPC(gameObject, name, own.record, GetPlayerIDFromAddress(sender), viewID, timestamp, view, own);
 }
 
 bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string& name,
-                               NetKit::BitStream& parameters, const NetKit::SystemAddress& sender,
-                               const NetworkViewID& viewID, uint64_t timestamp, const NetworkView& view,
-                               RPCScratch& scratch)
+                               NetKit::BitStream& parameters, int32_t senderPlayer, const NetworkViewID& viewID,
+                               uint64_t timestamp, const NetworkView& view, RPCScratch& scratch)
 {
     const size_t start = parameters.GetReadBits();
     NetworkScriptCalls* calls = GetNetworkScriptCalls();
-    const NetworkMessageInfoRecord info{double(timestamp) / 1000.0, GetPlayerIDFromAddress(sender), viewID};
+    const NetworkMessageInfoRecord info{double(timestamp) / 1000.0, senderPlayer, viewID};
     bool found = false;
-    for (int32_t i = 0; calls && i < gameObject.GetComponentCount(); ++i)
-    {
-        Kolvi::Component& component = gameObject.GetComponentAtIndex(i);
+    enum class Step { kNext, kRan, kRefused };
+    const auto tryComponent = [&](Kolvi::Component& component) {
         // Each script reads the parameters from their start.
         parameters.SetReadBits(start);
         const NetworkScriptCalls::CallOutcome outcome =
@@ -279,13 +283,13 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
         {
         case NetworkScriptCalls::kNotAScript:
         case NetworkScriptCalls::kNotFound:
-            continue;
+            return Step::kNext;
         case NetworkScriptCalls::kScriptMissing:
             KV_LOG_ERROR_OBJECT(
                 FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.", name.c_str())
                     .c_str(),
                 view.GetInstanceID());
-            return false;
+            return Step::kRefused;
         case NetworkScriptCalls::kWithoutRPCAttribute:
             KV_LOG_ERROR_OBJECT(FormatString("RPC call failed because the function '%s' in '%s' does not have the RPC "
                                              "attribute. You need to add the RPC attribute in front of the function "
@@ -293,7 +297,7 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
                                              name.c_str(), outcome.className)
                                     .c_str(),
                                 view.GetInstanceID());
-            return false;
+            return Step::kRefused;
         case NetworkScriptCalls::kFound:
             break;
         }
@@ -304,11 +308,22 @@ bool NetworkManager::InvokeRPC(Kolvi::GameObject& gameObject, const std::string&
                                       "function declaration. '%s' of '%s'.",
                                       name.c_str(), outcome.className)
                              .c_str());
-            continue;
+            return Step::kNext;
         }
-        if (outcome.ran)
-            return true;
-    }
+        return outcome.ran ? Step::kRan : Step::kNext;
+    };
+    Step step = Step::kNext;
+    if (calls && calls->OnlyScriptBehavioursTakeCalls())
+        // The object's kept list of scripts, not a class check of every component.
+        gameObject.ForEachScriptBehaviour([&](Kolvi::Component& component) {
+            step = tryComponent(component);
+            return step == Step::kNext;
+        });
+    else
+        for (int32_t i = 0; calls && step == Step::kNext && i < gameObject.GetComponentCount(); ++i)
+            step = tryComponent(gameObject.GetComponentAtIndex(i));
+    if (step != Step::kNext)
+        return step == Step::kRan;
     if (!found)
         KV_LOG_ERROR_OBJECT(FormatString("RPC call failed because the function '%s' does not exist in any script "
                                          "attached to'%s'",

@@ -594,6 +594,58 @@ TEST_F(ReceivedRPCTest, EachScriptOfTheObjectReadsTheRecordFromItsStart)
     }
 }
 
+// The sender's record is looked up once a call and the answer kept until the player list
+// changes: a call from a player who left is refused even when another record took its place
+// in the list, and a player who joins at that address is named in the info.
+TEST_F(ReceivedRPCTest, ACallFromAPlayerWhoLeftIsRefusedAndOneWhoJoinsInItsPlaceIsNamed)
+{
+    NetworkPlayerRecord second;
+    second.playerIndex = 2;
+    second.address = "127.0.0.1";
+    second.port = 4001;
+    m_Server->AddPlayer(second);
+    const auto from = [&](uint16_t port, uint32_t value) {
+        const NetKit::BitStream record = Record(kRPCTargetServer, [&](NetKit::BitStream& r) { r.WriteUInt32(value); });
+        NetKit::Packet packet;
+        packet.systemAddress = {0x7F000001u, port};
+        packet.bytes = NetKit::BuildRPCPacket("Hit", record.GetData().data(), uint32_t(record.GetWrittenBits()));
+        m_Server->HandlePacket(packet);
+    };
+    const auto lastSender = [&] { return m_Scripts.invocations.back().arguments.at(1).info.sender; };
+    const char* refused = "RPC Hit is ignored since the group of the network view is disabled.";
+
+    from(4000, 1);
+    ASSERT_EQ(m_Scripts.invocations.size(), 1u);
+    EXPECT_EQ(lastSender(), 1);
+    from(4000, 2);
+    ASSERT_EQ(m_Scripts.invocations.size(), 2u);
+    EXPECT_EQ(lastSender(), 1);
+
+    NetKit::Packet left;
+    left.systemAddress = {0x7F000001u, 4000};
+    left.bytes = {uint8_t(NetKit::kIDDisconnectionNotification)};
+    m_Server->HandlePacket(left);
+    ASSERT_EQ(m_Server->GetPlayers().size(), 1u) << "the second player now holds the first place";
+    from(4000, 3);
+    EXPECT_EQ(m_Scripts.invocations.size(), 2u);
+    EXPECT_EQ(m_Log.CountMessage(refused), 1u);
+
+    from(4001, 4);
+    ASSERT_EQ(m_Scripts.invocations.size(), 3u);
+    EXPECT_EQ(lastSender(), 2);
+
+    NetworkPlayerRecord third;
+    third.playerIndex = 3;
+    third.address = "127.0.0.1";
+    third.port = 4000;
+    m_Server->AddPlayer(third);
+    from(4000, 5);
+    ASSERT_EQ(m_Scripts.invocations.size(), 4u);
+    EXPECT_EQ(lastSender(), 3);
+    EXPECT_EQ(m_Scripts.invocations.back().arguments.at(0).intValue, 5);
+    EXPECT_EQ(m_Log.CountMessage(refused), 1u);
+}
+
 TEST_F(ReceivedRPCTest, MissingViewsMethodsAndAttributesAreReported)
 {
     m_Scripts.methods["Plain"] = {{}, false};

@@ -167,6 +167,9 @@ public:
     virtual CallOutcome CallRPCMethod(Kolvi::Component& component, std::string_view name,
                                       NetKit::BitStream& parameters, const NetworkMessageInfoRecord& info,
                                       std::vector<RPCArgument>& scratch);
+    // Whether only the game object's script behaviours (its kept list) can take calls; when false,
+    // every component is offered each call.
+    virtual bool OnlyScriptBehavioursTakeCalls() const { return false; }
     // The script's built-in "OnNetworkInstantiate" (kNotFound when its class has none).
     virtual Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) = 0;
     // Runs the method with the values; false when it threw (the bridge logs the exception against

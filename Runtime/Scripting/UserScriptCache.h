@@ -5,6 +5,7 @@
 // call and logs each violation as a script error.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,45 @@ struct NamedScriptMethod
     ScriptOneArgumentMethod found;
 };
 
+namespace userscriptcache
+{
+inline uint64_t Word8(const char* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+inline uint32_t Word4(const char* bytes)
+{
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+// Whether the two names hold the same bytes, compared inline: the names engine code calls by are
+// short, and the library call cost more than the compare. Two overlapping words cover 4 to 16
+// bytes; a longer name goes to memcmp.
+inline bool SameName(std::string_view kept, std::string_view asked)
+{
+    const size_t size = kept.size();
+    if (size != asked.size())
+        return false;
+    const char* a = kept.data();
+    const char* b = asked.data();
+    if (size >= 8 && size <= 16)
+        return Word8(a) == Word8(b) && Word8(a + size - 8) == Word8(b + size - 8);
+    if (size >= 4 && size < 8)
+        return Word4(a) == Word4(b) && Word4(a + size - 4) == Word4(b + size - 4);
+    if (size < 4)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, size) == 0;
+}
+} // namespace userscriptcache
+
 struct UserScriptCache
 {
     UserScriptCache() = default;
@@ -102,7 +142,7 @@ struct UserScriptCache
     const ScriptOneArgumentMethod& FindNamedMethod(std::string_view name)
     {
         for (const NamedScriptMethod& named : namedMethods)
-            if (named.name == name)
+            if (userscriptcache::SameName(named.name, name))
                 return named.found;
         return AddNamedMethod(name);
     }

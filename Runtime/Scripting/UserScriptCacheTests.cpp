@@ -180,3 +180,25 @@ TEST_F(UserScriptCacheTest, AMissingClassSharesTheClassNotFoundCache)
 }
 
 } // namespace
+
+TEST(UserScriptCacheNames, SameNameComparesEveryByteOfTheNameAndNothingPastIt)
+{
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH";
+    for (size_t length : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(7), size_t(8), size_t(9),
+                          size_t(15), size_t(16), size_t(17), size_t(30)})
+    {
+        SCOPED_TRACE(length);
+        const std::string name = text.substr(0, length);
+        // The same bytes read from inside longer text: nothing past the name's end counts.
+        EXPECT_TRUE(userscriptcache::SameName(name, std::string_view(text).substr(0, length)));
+        EXPECT_TRUE(userscriptcache::SameName(name, std::string(name)));
+        EXPECT_FALSE(userscriptcache::SameName(name, text.substr(0, length + 1)));
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::string changed = name;
+            changed[at] = '_';
+            EXPECT_FALSE(userscriptcache::SameName(name, changed)) << "differing at " << at;
+        }
+    }
+}
+

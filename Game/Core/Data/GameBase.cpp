@@ -439,6 +439,12 @@ void GameBase::Request0()
     Forward([](GameHall::IGameConnection& connection) { connection.Request0(); });
 }
 
+void GameBase::OnTableReady()
+{
+    ++m_TableReadyCount;
+    Log("table ready " + std::to_string(m_TableId) + " chair " + std::to_string(m_MyChair), kGameLogTag);
+}
+
 void GameBase::RequestWithMyId()
 {
     const int32_t table = m_TableId, userId = MyUserId();

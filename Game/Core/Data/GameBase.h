@@ -200,6 +200,12 @@ public:
     void Request5(int32_t a, int32_t b) { Forward([a, b](GameHall::IGameConnection& c) { c.Request5(a, b); }); }
     void Request6() { Forward([](GameHall::IGameConnection& c) { c.Request6(); }); }
     void RequestWithMyId();
+    // The player's yes or no of the status pop-up, handed to the room connection.
+    void SetSeatFlag(bool flag) { Forward([flag](GameHall::IGameConnection& c) { c.SetSeatFlag(flag); }); }
+    // The table is ready for the own chair (the table's start, or the room's ready notice): a
+    // line with the table and chair, and the count a game's override or a test reads.
+    virtual void OnTableReady();
+    int32_t get_TableReadyCount() const { return m_TableReadyCount; }
     bool HasRoomFlagA() { return m_Connection && m_Connection->HasRoomFlagA(); }
     bool HasRoomFlagB() { return m_Connection && m_Connection->HasRoomFlagB(); }
 
@@ -282,6 +288,7 @@ private:
     void ClearFlags();
 
     sr::Ref<GameHall::IGameConnection> m_Connection;
+    int32_t m_TableReadyCount = 0;
     sr::Ref<TablePlayers> m_Players;
     int32_t m_TableId = 0;
     int32_t m_MyChair = kNoChair;

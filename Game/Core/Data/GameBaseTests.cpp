@@ -38,6 +38,7 @@ public:
     IGameHandler* attached = nullptr;
     std::vector<Sent> sent;
     std::vector<int32_t> tableRequests;
+    std::vector<bool> seatFlags;
     std::vector<std::string>* calls = nullptr;
 
     bool IsConnected() override { return true; }
@@ -74,6 +75,7 @@ public:
     void SendChat(sr::String*, int32_t, int32_t, bool) override {}
     void Request5(int32_t, int32_t) override {}
     void Request6() override {}
+    void SetSeatFlag(bool flag) override { seatFlags.push_back(flag); }
     bool HasRoomFlagA() override { return false; }
     bool HasRoomFlagB() override { return false; }
 };
@@ -231,6 +233,23 @@ TEST_F(GameBaseTest, SendsGoOutOnTheGameChannel)
                                         {180, 6, {}},
                                         {100, 7, {0x02, 0xFF, 0xFF, 0xFF, 0xFF}}};
     EXPECT_EQ(connection->sent, expected);
+}
+
+TEST_F(GameBaseTest, TheSeatFlagGoesToTheConnectionAndTheTableReadyCallCountsAndLogsTheSeat)
+{
+    const sr::Ref<RecordingGame> game = EnteredGame();
+    game->SetSeatFlag(true);
+    game->SetSeatFlag(false);
+    EXPECT_EQ(connection->seatFlags, (std::vector<bool>{true, false}));
+    EXPECT_EQ(game->get_TableReadyCount(), 0);
+    game->OnTableReady();
+    EXPECT_EQ(game->get_TableReadyCount(), 1);
+    EXPECT_EQ(log.CountContaining("table ready 3 chair 0"), 1u);
+
+    const sr::Ref<RecordingGame> detached = GameBase::Create<RecordingGame>(&calls);
+    detached->SetSeatFlag(true);
+    EXPECT_EQ(log.CountContaining("nothing sent"), 1u);
+    EXPECT_EQ(connection->seatFlags.size(), 2u);
 }
 
 TEST_F(GameBaseTest, WithoutAConnectionEachSendLogsOneStackLineAndSendsNothing)

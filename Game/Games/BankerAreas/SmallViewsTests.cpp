@@ -202,6 +202,45 @@ TEST_F(BankerSmallViewsTest, TheSidePanelEndsOppositeToWhatWasSetAndAMissingChil
     RunFrames(35);
     EXPECT_NEAR(whole->get_transform()->get_localPosition().x, -250, 0.01f);
 }
+// Each path plays from its run's start, a backward one stopped by the other's play (the stop
+// leaves it at progress 0, its end) again from 1, and runs on.
+TEST_F(BankerSmallViewsTest, TheAnimationSwitchPlaysEachPathFromItsRunsStart)
+{
+    KolviEngine::GameObject* object = NewObject("Paths");
+    const sr::Ref<AnimationSwitch> paths = Add<AnimationSwitch>(object);
+    KolviEngine::GameObject* marker = NewObject("Marker");
+    for (const GameCore::PlaybackMode mode : {GameCore::PlaybackMode::OnceForward, GameCore::PlaybackMode::OnceBackward})
+    {
+        KolviEngine::GameObject* route = NewObject("Path");
+        const sr::Ref<GameCore::AnimationPath> path = Add<GameCore::AnimationPath>(route);
+        for (int32_t point = 0; point < 2; ++point)
+            path->AddPoint()->get_transform()->set_position({10.0f * float(point), 0, 0});
+        path->Rebuild();
+        const sr::Ref<GameCore::PathAnimator> animator = Add<GameCore::PathAnimator>(route);
+        animator->playOnStart = false;
+        animator->cameraTarget = false;
+        animator->target = marker->get_transform();
+        animator->playbackMode = int32_t(mode);
+        animator->duration = 1;
+        paths->animations->Add(animator);
+    }
+    const sr::Ref<GameCore::PathAnimator> forward = (*paths->animations)[0], backward = (*paths->animations)[1];
+    paths->Play(1);
+    EXPECT_TRUE(backward->get_IsPlaying());
+    EXPECT_FLOAT_EQ(backward->get_Progress(), 1.0f);
+    paths->Play(0);
+    EXPECT_FALSE(backward->get_IsPlaying());
+    EXPECT_TRUE(forward->get_IsPlaying());
+    EXPECT_FLOAT_EQ(forward->get_Progress(), 0.0f);
+    paths->Play(1);
+    EXPECT_FALSE(forward->get_IsPlaying());
+    EXPECT_FLOAT_EQ(backward->get_Progress(), 1.0f);
+    RunFrames(3);
+    EXPECT_TRUE(backward->get_IsPlaying()) << "the backward run goes on from its start";
+    EXPECT_LT(backward->get_Progress(), 1.0f);
+    EXPECT_GT(backward->get_Progress(), 0.0f);
+}
+
 std::vector<std::string> g_Played;
 
 TEST_F(BankerSmallViewsTest, TheStateTriggerPlaysTheDealersState)

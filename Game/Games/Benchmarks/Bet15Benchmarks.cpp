@@ -1,14 +1,23 @@
 // The Bet15 history bar's refresh over ten entries (each kind once at its latest place, written
 // into the ten slots' texts and markers) against a plain loop that only finds each kind's last
-// occurrence in the same ten entries; 10^5 of each per iteration.
+// occurrence in the same ten entries; 10^5 of each per iteration. And 1,000 bet answers (key 13)
+// delivered in one frame through the table view (its fifteen area totals and own stakes, the
+// score, the table total and the banker line) against writing the same labels from arrays.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 
 #include "Game/Core/Common/SceneTestFixture.h"
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
+#include "Game/Core/Data/UserData.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Bet15/Bet15Events.h"
 #include "Game/Games/Bet15/Bet15State.h"
+#include "Game/Games/Bet15/Bet15TableViewScene.h"
+#include "Game/Games/Bet15/GameController.h"
 #include "Game/Games/Testing/GameTableFixture.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace Bet15
 {
@@ -71,5 +80,114 @@ void BM_LastOccurrenceLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRefreshes);
 }
 BENCHMARK(BM_LastOccurrenceLoop)->Unit(benchmark::kMillisecond);
+
+constexpr int kBetAnswers = 1'000;
+constexpr uint8_t kBenchOwnChair = 3;
+constexpr uint8_t kBenchOtherChair = 5;
+
+// The table view with its labels; answers of another chair (code 7: applied as accepted, without
+// the sound), so each changes the totals only.
+class BetAnswerScene final : public GameCore::SceneTest
+{
+public:
+    BetAnswerScene()
+    {
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
+        sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
+        me->set_ChairId(kBenchOwnChair);
+        GameCore::CurrentUser::get_Instance()->set_UserData(me);
+        const sr::Ref<KolviEngine::GameObject> object = NewObject("TableView");
+        object->SetActive(false);
+        view = sr::Cast<Scene::Bet15TableView>(object->AddComponent(sr::TypeOf<Scene::Bet15TableView>()));
+        for (size_t i = 0; i < kAreaCount; ++i)
+        {
+            view->areaTotalTexts->Add(Label(object.Get(), "Total" + std::to_string(i)));
+            view->myBetTexts->Add(Label(object.Get(), "Mine" + std::to_string(i)));
+        }
+        view->scoreText = Label(object.Get(), "Score");
+        view->tableTotalText = Label(object.Get(), "TableTotal");
+        view->bankerNameText = Label(object.Get(), "BankerName");
+        view->bankerScoreText = Label(object.Get(), "BankerScore");
+        object->SetActive(true);
+        Bet15State::get_Instance().phase = 1;
+        for (int i = 0; i < kBetAnswers; ++i)
+        {
+            Bet15BetResult& answer = answers[size_t(i)];
+            answer = {};
+            answer.code = 7;
+            answer.chair = kBenchOtherChair;
+            for (size_t area = 0; area < kAreaCount; ++area)
+                answer.areaTotals[area] = int64_t(1000 * (i + 1) + int64_t(area));
+        }
+    }
+    ~BetAnswerScene() override
+    {
+        view->get_gameObject()->SetActive(false);
+        GameController::get_Instance()->Exit();
+        GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+        Bet15State::ReleaseInstance();
+    }
+    void TestBody() override {}
+    sr::Ref<KolviEngine::UI::Text> Label(KolviEngine::GameObject* parent, const std::string& name)
+    {
+        return sr::Cast<KolviEngine::UI::Text>(NewChild(parent, name.c_str())->AddComponent(sr::TypeOf<KolviEngine::UI::Text>()));
+    }
+    // One frame's delivery of every answer.
+    void DeliverAll()
+    {
+        for (const Bet15BetResult& answer : answers)
+            bus->Post(sr::New<Bet15BetResultEvent>(answer));
+        while (bus->QueuedCount() > 0)
+            bus->Update();
+    }
+
+    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    sr::Ref<Scene::Bet15TableView> view;
+    std::array<Bet15BetResult, kBetAnswers> answers{};
+};
+
+// Its peer is BM_Bet15AreaLabelsFromArrays.
+void BM_Bet15BetAnswersThroughTheTableView(benchmark::State& state)
+{
+    const GameTables::Testing::QuietLog quiet;
+    BetAnswerScene scene;
+    for (auto _ : state)
+        scene.DeliverAll();
+    benchmark::DoNotOptimize(Bet15State::get_Instance().tableTotal);
+    state.SetItemsProcessed(state.iterations() * kBetAnswers);
+}
+BENCHMARK(BM_Bet15BetAnswersThroughTheTableView)->Unit(benchmark::kMillisecond);
+
+// The same labels (fifteen totals, fifteen own stakes, the score, the table total and the banker
+// line) written from arrays as decimal text, once per answer.
+void BM_Bet15AreaLabelsFromArrays(benchmark::State& state)
+{
+    const GameTables::Testing::QuietLog quiet;
+    BetAnswerScene scene;
+    std::array<int64_t, kAreaCount> totals{};
+    const auto write = [](KolviEngine::UI::Text* label, int64_t value) {
+        label->set_text(sr::Autorelease(sr::String::FromUtf8(std::to_string(value))));
+    };
+    for (auto _ : state)
+        for (int i = 0; i < kBetAnswers; ++i)
+        {
+            int64_t sum = 0;
+            for (size_t area = 0; area < kAreaCount; ++area)
+            {
+                totals[area] = int64_t(1000 * (i + 1) + int64_t(area));
+                sum += totals[area];
+                write((*scene.view->areaTotalTexts)[int32_t(area)].Get(), totals[area]);
+                (*scene.view->myBetTexts)[int32_t(area)]->set_text(sr::String::Empty().Get());
+            }
+            write(scene.view->scoreText.Get(), 0);
+            write(scene.view->tableTotalText.Get(), sum);
+            scene.view->bankerNameText->set_text(sr::String::Empty().Get());
+            scene.view->bankerScoreText->set_text(sr::String::Empty().Get());
+        }
+    benchmark::DoNotOptimize(totals);
+    state.SetItemsProcessed(state.iterations() * kBetAnswers);
+}
+BENCHMARK(BM_Bet15AreaLabelsFromArrays)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace Bet15

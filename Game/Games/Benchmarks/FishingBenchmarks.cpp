@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/GameController.h"
+#include "Game/Games/Fishing/Testing/FishSceneFixture.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 
@@ -184,6 +186,113 @@ void BM_BusAtTheTableRate(benchmark::State& state)
 }
 } // namespace
 } // namespace Fishing
+
+namespace Fishing
+{
+namespace
+{
+constexpr int32_t kShotFish = 300;
+constexpr int32_t kShotBullets = 50;
+
+// 300 fish of a box kind and a round kind (18) over the left of the water, 50 bullets over the
+// right: nothing is hit, so every bullet is tested against every fish.
+class FishShotScene final : public Testing::FishSceneTest<FirstVariant>
+{
+public:
+    FishShotScene()
+    {
+        AddBulletPrefabs();
+        for (const int32_t kind : {3, 18})
+            AddFishPrefab(kind);
+        for (int32_t i = 0; i < kShotFish; ++i)
+        {
+            const KolviEngine::Vector3 at{-6.5f + float(i % 20) * 0.2f, -4 + float(i / 20) * 0.5f, 0};
+            const sr::Ref<FishType> fish = FishType::SpawnAt(i + 1, i % 2 == 0 ? 3 : 18, 0, nullptr, at);
+            fish->get_transform()->set_localEulerAngles({0, 0, 0});
+            EngineOf<::SpriteRenderer>(fish->body->GetComponent<KolviEngine::SpriteRenderer>().Get())
+                .SetSprite(PPtr<::Sprite>(KolviEngine::UI::Testing::NewSprite(120, 60, 100).Get()->GetInstanceID()));
+            Manager::Instance().Add(fish.Get());
+        }
+        for (int32_t i = 0; i < kShotBullets; ++i)
+        {
+            KolviEngine::GameObject* object = NewObject("bullet");
+            object->get_transform()->set_position({4 + float(i % 10) * 0.25f, -4 + float(i / 10) * 1.5f, 0});
+            bullets.push_back(object->AddComponent<BulletType>());
+        }
+    }
+    void TestBody() override {}
+
+    sr::Vector<sr::Ref<BulletType>> bullets;
+};
+
+void BM_FishCheckBulletHits(benchmark::State& state)
+{
+    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
+    const QuietLog quiet;
+    FishShotScene scene;
+    FishManager<FirstVariant>& manager = FishManager<FirstVariant>::Instance();
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (const sr::Ref<BulletClassOf<FirstVariant>>& bullet : scene.bullets)
+            hits += manager.CheckBulletHit(*bullet) ? 1 : 0;
+    state.counters["hits"] = double(hits);
+    state.SetItemsProcessed(state.iterations() * kShotBullets * kShotFish);
+}
+
+// The peer: each fish's centre, kind and half sizes read into a plain array once, then the same
+// distance and box tests for every bullet against every fish.
+void BM_FishCheckBulletHitsPlainArrays(benchmark::State& state)
+{
+    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
+    const QuietLog quiet;
+    FishShotScene scene;
+    struct PlainFish
+    {
+        float x, y, z, halfWidth, halfHeight;
+        int32_t kind;
+    };
+    std::vector<PlainFish> fish;
+    for (const sr::Ref<FishClassOf<FirstVariant>>& one : FishManager<FirstVariant>::Instance().Fishes())
+    {
+        const KolviEngine::Vector3 centre =
+            one->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(FishClassOf<FirstVariant>::kCentreMarker)))->get_position();
+        const KolviEngine::Vector3 size =
+            one->body->GetComponent<KolviEngine::SpriteRenderer>()->get_sprite()->get_bounds().get_size();
+        const float least = FishManager<FirstVariant>::kBulletHalfSize;
+        fish.push_back({centre.x, centre.y, centre.z, std::max(size.x * 0.5f, least) + 0.05f,
+                        std::max(size.y * 0.5f, least) + 0.05f, one->kind});
+    }
+    std::vector<KolviEngine::Vector3> points;
+    for (const sr::Ref<BulletClassOf<FirstVariant>>& bullet : scene.bullets)
+        points.push_back(bullet->get_transform()->get_position());
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (const KolviEngine::Vector3& point : points)
+            for (const PlainFish& one : fish)
+            {
+                bool hit;
+                if (one.kind >= 18 && one.kind <= 20)
+                {
+                    const float dx = one.x - point.x, dy = one.y - point.y, dz = one.z - point.z;
+                    hit = std::sqrt(dx * dx + dy * dy + dz * dz) < (one.kind == 20 ? 3.0f : 2.0f);
+                }
+                else
+                    hit = std::abs(one.x - point.x) < one.halfWidth && std::abs(one.y - point.y) < one.halfHeight;
+                if (hit)
+                {
+                    ++hits;
+                    break;
+                }
+            }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hits"] = double(hits);
+    state.SetItemsProcessed(state.iterations() * kShotBullets * kShotFish);
+}
+} // namespace
+} // namespace Fishing
+
+BENCHMARK(Fishing::BM_FishCheckBulletHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Fishing::BM_FishCheckBulletHitsPlainArrays)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(Fishing::BM_MixedMessagesThroughTheController)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fishing::BM_MixedMessagesByMemcpyLowerBound)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/GameBase.h"
 #include "Game/Games/Bet15/Bet15Events.h"
 #include "Game/Games/Bet15/Bet15ScrollStrip.h"
 #include "Game/Games/Bet15/Bet15SoundBank.h"
@@ -51,6 +52,8 @@ KV_REFLECT(Bet15Scene, "Kolvi.Game.Bet15", "Bet15Scene", GameCore::kGameAssembly
     KV_M(MusicOn);
     KV_M(EffectsOff);
     KV_M(EffectsOn);
+    KV_M(OnBackPressed);
+    KV_M(LeaveTable);
     KV_M(ShowBusyNotice);
     KV_M(HideBusyNotice);
 }
@@ -151,6 +154,18 @@ void Bet15Scene::MusicOff() { WithSettings("music off", [](Bet15::Bet15SettingsP
 void Bet15Scene::MusicOn() { WithSettings("music on", [](Bet15::Bet15SettingsPanel& panel) { panel.MusicOn(); }); }
 void Bet15Scene::EffectsOff() { WithSettings("effects off", [](Bet15::Bet15SettingsPanel& panel) { panel.EffectsOff(); }); }
 void Bet15Scene::EffectsOn() { WithSettings("effects on", [](Bet15::Bet15SettingsPanel& panel) { panel.EffectsOn(); }); }
+
+void Bet15Scene::OnBackPressed()
+{
+    if (Bet15State::get_Instance().phase != 0)
+    {
+        ShowBusyNotice();
+        return;
+    }
+    LeaveTable();
+}
+
+void Bet15Scene::LeaveTable() { GameCore::GameBase::PostLeaveEvent(); }
 
 void Bet15Scene::SetBusyNotice(bool shown)
 {

@@ -3,7 +3,7 @@
 // controller's `Enter`) and the free-time music; on the result (10) it closes betting, readies the
 // markers and a second later runs the show (the result effect looped, the result music, the
 // pieces, the strip), and the strip's end puts the pieces back through it. It forwards the
-// settings buttons. Listens while active. Main thread.
+// settings buttons and takes the back button. Listens while active. Main thread.
 #include <cstdint>
 
 #include "Game/Core/Events/EventDispatcher.h"
@@ -37,6 +37,12 @@ public:
     void MusicOn();
     void EffectsOff();
     void EffectsOn();
+    // During a round only the busy notice; in the free phase `LeaveTable`.
+    void OnBackPressed();
+    // The hall's root asks its leave question and, confirmed, restarts the hall, whose room clean-up
+    // runs the controller's `Exit` (the state's flag and phase cleared there). The game library sits
+    // below the hall's interface, so it asks through the leave event as every table does.
+    void LeaveTable();
     void ShowBusyNotice() { SetBusyNotice(true); }
     void HideBusyNotice() { SetBusyNotice(false); }
 

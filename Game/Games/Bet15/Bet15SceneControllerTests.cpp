@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Events/EventId.h"
 #include "Game/Games/Bet15/Bet15Events.h"
 #include "Game/Games/Bet15/Bet15ScrollStrip.h"
 #include "Game/Games/Bet15/Bet15State.h"
@@ -110,11 +111,19 @@ TEST_F(Bet15SceneControllerTest, TheResultRunsTheShowFrameExactAndPutsThePiecesB
 
     RunFrames(15 * 60 - 2);
     EXPECT_EQ(Effects(), std::vector<std::string>{}) << "the strip still moving";
-    RunFrames(3);
-    EXPECT_EQ(Effects(), std::vector<std::string>{Bank::kStripEnd});
-    RunFrames(4 * 60 - 2);
+    // The strip ends within the next three frames; the pieces go back 4 s (240 frames) after it.
+    int endFrames = 0;
+    std::vector<std::string> ended;
+    while (ended.empty() && endFrames < 3)
+    {
+        RunFrames(1);
+        ++endFrames;
+        ended = Effects();
+    }
+    EXPECT_EQ(ended, std::vector<std::string>{Bank::kStripEnd});
+    RunFrames(4 * 60 - 1);
     EXPECT_EQ(TakenPieceCalls(), std::vector<std::string>{});
-    RunFrames(3);
+    RunFrames(1);
     EXPECT_EQ(TakenPieceCalls(), (std::vector<std::string>{"ResetPieces", "ResetMarkers"}));
     EXPECT_FLOAT_EQ(strip->get_transform()->get_localPosition().x, 0.0f);
 }
@@ -124,6 +133,40 @@ TEST_F(Bet15SceneControllerTest, TheSettingsButtonsGoToTheSettingsPanel)
     scene->MusicOff();
     scene->EffectsOn();
     EXPECT_EQ(views.Names(), (std::vector<std::string>{"MusicOff", "EffectsOn"}));
+}
+TEST_F(Bet15SceneControllerTest, BackInTheFreePhaseAsksTheHallToLeaveAndDuringARoundOnlyShowsTheNotice)
+{
+    int leaves = 0;
+    const sr::Ref<GameCore::EventCallback> count =
+        GameCore::EventCallback::FromLambda([&leaves](sr::Ref<GameCore::GameEvent>) { ++leaves; });
+    bus->AddPersistentListener(GameCore::EventKey(GameCore::EventId::LeaveGame).Get(), count.Get());
+    struct Case
+    {
+        int32_t phase;
+        int leaves;
+        bool notice;
+    };
+    for (const Case& c : {Case{0, 1, false}, Case{1, 0, true}, Case{2, 0, true}})
+    {
+        scene->HideBusyNotice();
+        leaves = 0;
+        state.phase = c.phase;
+        scene->OnBackPressed();
+        while (bus->QueuedCount() > 0)
+            bus->Update();
+        EXPECT_EQ(leaves, c.leaves) << "phase " << c.phase;
+        EXPECT_EQ(scene->busyNotice->get_activeSelf(), c.notice) << "phase " << c.phase;
+    }
+}
+
+TEST_F(Bet15SceneControllerTest, LeavingTheTableClearsTheFeatureFlagAndThePhase)
+{
+    state.featureFlag = true;
+    state.phase = 1;
+    // The hall's room clean-up runs the controller's exit once the leave is confirmed.
+    GameController::get_Instance()->Exit();
+    EXPECT_FALSE(state.featureFlag);
+    EXPECT_EQ(state.phase, 0);
 }
 } // namespace
 } // namespace Bet15

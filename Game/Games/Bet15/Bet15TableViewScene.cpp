@@ -1,5 +1,9 @@
 #include "Game/Games/Bet15/Bet15TableViewScene.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ServerAmounts.h"
@@ -19,13 +23,26 @@ namespace
 {
 constexpr const char* kTableViewTag = "Bet15TableView";
 
+// A label that already reads so is left alone: a round's bet answers rewrite mostly the same texts.
 void LabelText(KolviEngine::UI::Text* label, std::u16string_view text)
 {
-    if (label)
-        label->set_text(sr::Autorelease(sr::String::New(text)));
+    if (!label)
+        return;
+    const sr::Ref<sr::String> shown = label->get_text();
+    if (shown && shown->View() == text)
+        return;
+    label->set_text(sr::Autorelease(sr::String::New(text)));
 }
 
-void LabelNumber(KolviEngine::UI::Text* label, int64_t value) { LabelText(label, sr::Utf8ToUtf16(std::to_string(value))); }
+// The decimal text made straight in UTF-16, without a round trip through UTF-8.
+void LabelNumber(KolviEngine::UI::Text* label, int64_t value)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char16_t text[24];
+    std::copy(static_cast<const char*>(digits), end, text);
+    LabelText(label, std::u16string_view(text, size_t(end - digits)));
+}
 
 void ShowObject(KolviEngine::Component* component, bool shown)
 {

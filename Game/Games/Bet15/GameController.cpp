@@ -70,7 +70,13 @@ KV_REFLECT(GameController, "Kolvi.Game.Bet15", "GameController", GameCore::kGame
 
 sr::Ref<GameController> GameController::get_Instance() { return GameTables::SharedController<GameController>::Get(); }
 
-void GameController::Exit() { GameTables::SharedController<GameController>::Exit(*this); }
+void GameController::Exit()
+{
+    // However the table is left (the back button's question, a kick, a lost room), the hall's room
+    // clean-up runs this: the feature flag and the phase do not outlive the visit.
+    Bet15State::get_Instance().Reset();
+    GameTables::SharedController<GameController>::Exit(*this);
+}
 
 void GameController::OnMessage(std::span<const uint8_t> payload, int32_t subId)
 {

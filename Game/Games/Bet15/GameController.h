@@ -22,7 +22,8 @@ public:
     static constexpr int32_t kRepeatBetsSubId = 84;
     static constexpr int32_t kClearBetsSubId = 86;
 
-    // The one controller while at the table; `Exit` drops it.
+    // The one controller while at the table; `Exit` clears the state's feature flag and phase and
+    // drops it.
     static sr::Ref<GameController> get_Instance();
     void Exit() override;
 

@@ -93,6 +93,11 @@ public:
     const sr::Vector<sr::Ref<Self>>& Members() const { return members; }
     // The point a locking cannon aims at.
     KolviEngine::Vector3 AimPoint();
+    // The body sprite's half sizes less its border; worked out again only when the body or its
+    // sprite changes. False without a sprite.
+    bool BodyHalfSizes(float& halfWidth, float& halfHeight);
+    // A marker child by name, kept once found (hit tests ask for it every bullet and fish).
+    KolviEngine::Transform* HitMarker(size_t slot, const char* name);
 
     int32_t previewSize = 40;
     float speed = 15;
@@ -111,6 +116,11 @@ public:
 
 protected:
     sr::Ref<KolviEngine::Coroutine> m_Freezing;
+    sr::Ref<KolviEngine::Transform> m_ShapeBody;
+    sr::Ref<KolviEngine::SpriteRenderer> m_ShapeRenderer;
+    sr::Ref<KolviEngine::Sprite> m_ShapeSprite;
+    float m_HalfWidth = 0, m_HalfHeight = 0;
+    sr::Vector<sr::Ref<KolviEngine::Transform>> m_HitMarkers = sr::Vector<sr::Ref<KolviEngine::Transform>>(3);
 
 private:
     static sr::Ref<Self> MakeFish(int32_t prefabKind, KolviEngine::Transform* parent);

@@ -168,8 +168,7 @@ bool FishManager<Variant>::IsOnScreen(KolviEngine::Transform* transform)
 template<class Variant>
 bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
 {
-    const sr::Ref<KolviEngine::Transform> anchor =
-        fish.get_transform()->Find(NameText(FishType::kCentreMarker));
+    KolviEngine::Transform* anchor = fish.HitMarker(0, FishType::kCentreMarker);
     if (!anchor)
         return false;
     const Vector3 at = anchor->get_position();
@@ -179,15 +178,11 @@ bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, fl
         if (fish.kind == 18 || fish.kind == 19 || fish.kind == 20)
             return Vector3::Distance(at, Vector3(x, y, z)) < (fish.kind == 20 ? 3.0f : 2.0f);
     }
-    const sr::Ref<KolviEngine::SpriteRenderer> renderer =
-        fish.body ? fish.body->template GetComponent<KolviEngine::SpriteRenderer>() : nullptr;
-    const sr::Ref<KolviEngine::Sprite> sprite = renderer ? renderer->get_sprite() : nullptr;
-    if (!sprite)
+    float halfWidth = 0, halfHeight = 0;
+    if (!fish.BodyHalfSizes(halfWidth, halfHeight))
         return false;
-    const KolviEngine::Vector4 border = sprite->get_border();
-    const Vector3 size = sprite->get_bounds().get_size();
-    const float halfWidth = std::max(size.x * 0.5f - (border.x + border.z) / 100.0f, minHalf);
-    const float halfHeight = std::max(size.y * 0.5f - (border.y + border.w) / 100.0f, minHalf);
+    halfWidth = std::max(halfWidth, minHalf);
+    halfHeight = std::max(halfHeight, minHalf);
     if constexpr (first)
     {
         // A fish turned upright across the screen is as wide as it is high.
@@ -208,13 +203,10 @@ bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, fl
         yLimit /= 3;
         if (near(at))
             return true;
-        for (const char* name : kHitMarkers)
-        {
-            const sr::Ref<KolviEngine::Transform> marker =
-                fish.get_transform()->Find(NameText(name));
-            if (marker && near(marker->get_position()))
-                return true;
-        }
+        for (size_t i = 0; i < std::size(kHitMarkers); ++i)
+            if (KolviEngine::Transform* marker = fish.HitMarker(i + 1, kHitMarkers[i]))
+                if (near(marker->get_position()))
+                    return true;
         return false;
     }
 }
@@ -237,11 +229,17 @@ bool FishManager<Variant>::CheckBulletHit(BulletType& bullet)
     FishType* target = bullet.target.Get();
     if (KolviEngine::Object::IsTruthy(target) && !target->isDead)
         return TryHit(target, bullet);
-    // A hit removes the fish from the list only when it dies, later: the copy keeps the walk safe.
-    const sr::Vector<sr::Ref<FishType>> snapshot = fishes;
-    for (const sr::Ref<FishType>& fish : snapshot)
-        if (TryHit(fish.Get(), bullet))
+    if (!KolviEngine::Object::IsTruthy(&bullet))
+        return false;
+    // The bullet's place read once. A miss changes nothing and the walk stops at the first hit, so
+    // only the fish under test is held (its hit report may change the list).
+    const Vector3 at = bullet.get_transform()->get_position();
+    for (size_t i = 0; i < fishes.size(); ++i)
+    {
+        const sr::Ref<FishType> fish = fishes[i];
+        if (TryHit(fish.Get(), bullet, at))
             return true;
+    }
     return false;
 }
 
@@ -250,7 +248,14 @@ bool FishManager<Variant>::TryHit(FishType* fish, BulletType& bullet)
 {
     if (!KolviEngine::Object::IsTruthy(fish) || fish->isDead)
         return false;
-    const Vector3 at = bullet.get_transform()->get_position();
+    return TryHit(fish, bullet, bullet.get_transform()->get_position());
+}
+
+template<class Variant>
+bool FishManager<Variant>::TryHit(FishType* fish, BulletType& bullet, const Vector3& at)
+{
+    if (!KolviEngine::Object::IsTruthy(fish) || fish->isDead)
+        return false;
     const float z = std::is_same_v<Variant, FirstVariant> ? at.z : 0.0f;
     if (!HitTest(*fish, at.x, at.y, z, kBulletHalfSize))
         return false;

@@ -115,6 +115,8 @@ public:
     // the bullet and reports the hit for its seat's chair.
     bool CheckBulletHit(BulletType& bullet);
     bool TryHit(FishType* fish, BulletType& bullet);
+    // The same with the bullet's world place already read.
+    bool TryHit(FishType* fish, BulletType& bullet, const KolviEngine::Vector3& at);
     // The fish under a tap becomes the own cannon's lock target (in lock mode only).
     bool TryLockAt(SeatType* seat, float x, float y);
     // The nearest of the fish (smallest z).

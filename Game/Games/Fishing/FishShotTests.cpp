@@ -330,6 +330,23 @@ TYPED_TEST(FishShotTest, ABulletOnAFishReportsItsHitAndOnlyItsTargetCountsWhenIt
     EXPECT_FALSE(registry.CheckBulletHit(*bullet));
 }
 
+TYPED_TEST(FishShotTest, AFishWhoseBodyShowsAnotherSpriteIsHitByItsNewBox)
+{
+    const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {0, 0, 0});
+    const auto hits = [&](float x) { return FishManager<TypeParam>::HitTest(*fish, x, 0, 0, FishManager<TypeParam>::kBulletHalfSize); };
+    const auto show = [&](int32_t width) {
+        this->template EngineOf<::SpriteRenderer>(fish->body->template GetComponent<KolviEngine::SpriteRenderer>().Get())
+            .SetSprite(PPtr<::Sprite>(KolviEngine::UI::Testing::NewSprite(width, 140, 100).Get()->GetInstanceID()));
+    };
+    // Half of 2 and the margin; tested first, so any kept box is this sprite's.
+    EXPECT_TRUE(hits(1.02f));
+    show(100);
+    EXPECT_FALSE(hits(1.02f)) << "the narrower sprite: the bullet's least half and the margin";
+    EXPECT_TRUE(hits(0.58f));
+    show(200);
+    EXPECT_TRUE(hits(1.02f)) << "the wide sprite again";
+}
+
 TYPED_TEST(FishShotTest, ATapNearAFishLocksItOnlyInLockModeAndItsRemovalDropsTheLock)
 {
     this->SignIn(kShooterChair);

@@ -348,6 +348,45 @@ Vector3 Fish::AimPosition()
     return KolviEngine::Object::IsTruthy(aimPoint.Get()) ? aimPoint->get_position() : get_transform()->get_position();
 }
 
+bool Fish::BodyHalfSizes(float& halfWidth, float& halfHeight)
+{
+    if (!KolviEngine::Object::IsTruthy(body.Get()))
+        return false;
+    if (m_ShapeBody.Get() != body.Get() || !KolviEngine::Object::IsTruthy(m_ShapeRenderer.Get()))
+    {
+        m_ShapeBody = body;
+        m_ShapeRenderer = body->GetComponent<KolviEngine::SpriteRenderer>();
+        m_ShapeSprite = nullptr;
+        if (!m_ShapeRenderer)
+            return false;
+    }
+    const sr::Ref<KolviEngine::Sprite> sprite = m_ShapeRenderer->get_sprite();
+    if (!sprite)
+        return false;
+    if (sprite.Get() != m_ShapeSprite.Get())
+    {
+        const KolviEngine::Vector4 border = sprite->get_border();
+        const Vector3 extent = sprite->get_bounds().get_size();
+        m_HalfWidth = (extent.x - (border.x + border.z) / 100.0f) * 0.5f;
+        m_HalfHeight = (extent.y - (border.y + border.w) / 100.0f) * 0.5f;
+        m_ShapeSprite = sprite;
+    }
+    halfWidth = m_HalfWidth;
+    halfHeight = m_HalfHeight;
+    return true;
+}
+
+const sr::Vector<sr::Ref<KolviEngine::Transform>>& Fish::LongHitParts()
+{
+    if (!m_PartsFound)
+    {
+        for (size_t i = 0; i < m_LongHitParts.size(); ++i)
+            m_LongHitParts[i] = get_transform()->Find(ThirdFishName(FishManager::kLongHitNames[i]));
+        m_PartsFound = true;
+    }
+    return m_LongHitParts;
+}
+
 void Fish::UpdateOnScreen()
 {
     FishTablePanel* panel = FishTablePanel::Instance;
@@ -390,6 +429,12 @@ KV_REFLECT(Fish, "Kolvi.Game.Fishing3", "Fish", GameCore::kGameAssembly)
     KV_F(dead);
     KV_F(onScreen);
     KV_F(size);
+    b.Trace(&Fish::carried);
+    b.Trace(&Fish::m_Freezing);
+    b.Trace(&Fish::m_ShapeBody);
+    b.Trace(&Fish::m_ShapeRenderer);
+    b.Trace(&Fish::m_ShapeSprite);
+    b.Trace(&Fish::m_LongHitParts);
     KV_M(Awake);
     KV_M(Start);
     KV_M(OnDestroy);

@@ -88,6 +88,11 @@ public:
     // A group fish is drawn red and shows the group's catch effect.
     void MarkGroupKind();
     bool IsLive() const { return KolviEngine::Object::IsTruthy(this) && !dead; }
+    // The body sprite's half sizes less its border, before the bullet's least half and margins;
+    // worked out again only when the body or its sprite changes. False without a sprite.
+    bool BodyHalfSizes(float& halfWidth, float& halfHeight);
+    // The long kinds' two extra hit points, found once (null where the prefab has none).
+    const sr::Vector<sr::Ref<KolviEngine::Transform>>& LongHitParts();
 
     float speed = kStartSpeed;
     std::array<KolviEngine::Vector3, kPathPoints> path{};
@@ -119,5 +124,13 @@ private:
     sr::Enumerator DieRoutine();
 
     sr::Ref<KolviEngine::Coroutine> m_Freezing;
+    // Hit tests run for every bullet against every fish each frame: the component, sprite and
+    // name look-ups are kept here and checked against the body's current sprite.
+    sr::Ref<KolviEngine::Transform> m_ShapeBody;
+    sr::Ref<KolviEngine::SpriteRenderer> m_ShapeRenderer;
+    sr::Ref<KolviEngine::Sprite> m_ShapeSprite;
+    float m_HalfWidth = 0, m_HalfHeight = 0;
+    bool m_PartsFound = false;
+    sr::Vector<sr::Ref<KolviEngine::Transform>> m_LongHitParts = sr::Vector<sr::Ref<KolviEngine::Transform>>(2);
 };
 } // namespace FishingThird

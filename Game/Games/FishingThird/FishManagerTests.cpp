@@ -69,6 +69,39 @@ TEST_F(ThirdFishManagerTest, RoundKindsAreHitByDistanceLongKindsByThreeNarrowBox
         EXPECT_EQ(FishManager::HitTest(*c.fish, c.point, FishManager::kBulletHalfSize), c.hit) << c.what;
 }
 
+TEST_F(ThirdFishManagerTest, AFishWhoseSpriteOrScaleChangesIsHitByItsNewShape)
+{
+    for (const int32_t kind : {3, 16})
+        AddFishPrefab(kind);
+    const sr::Ref<Fish> plain = FishAt(1, 3, {0, 0, 0}, 300, 100);
+    const sr::Ref<Fish> longFish = FishAt(2, 16, {0, 0, 0}, 300, 100);
+    for (const char* name : FishManager::kLongHitNames)
+    {
+        KolviEngine::GameObject* part = NewObject(name, longFish->get_gameObject().Get());
+        part->get_transform()->set_localPosition({std::string(name) == FishManager::kLongHitNames[0] ? 1.5f : -1.5f, 0, 0});
+    }
+    const auto hits = [](Fish& fish, float x) { return FishManager::HitTest(fish, {x, 0, 0}, FishManager::kBulletHalfSize); };
+    // Tested once with its first sprite, so any kept shape is that sprite's.
+    EXPECT_TRUE(hits(*plain, 1.55f));
+    EXPECT_TRUE(hits(*longFish, 2.0f));
+
+    SetBodySprite(*plain, 100, 100);
+    EXPECT_FALSE(hits(*plain, 1.55f)) << "the narrower sprite's box";
+    EXPECT_TRUE(hits(*plain, 0.55f));
+    EXPECT_FALSE(hits(*plain, 0.57f));
+    SetBodySprite(*plain, 300, 100);
+    EXPECT_TRUE(hits(*plain, 1.55f)) << "the wide sprite again";
+
+    // Twice the scale carries the front and back points to 3 either side.
+    longFish->get_transform()->set_localScale({2, 2, 1});
+    EXPECT_FALSE(hits(*longFish, 2.0f)) << "the old front point";
+    EXPECT_TRUE(hits(*longFish, 3.0f));
+    EXPECT_TRUE(hits(*longFish, -3.0f));
+    SetBodySprite(*longFish, 600, 100);
+    EXPECT_TRUE(hits(*longFish, 1.0f)) << "the wider sprite's centre box, a third of 3.06";
+    EXPECT_FALSE(hits(*longFish, 1.05f));
+}
+
 TEST_F(ThirdFishManagerTest, AFishFiftyPixelsPastTheScreenEdgeStillCountsAsOnScreen)
 {
     const sr::Ref<KolviEngine::Transform> probe = NewObject("probe")->get_transform();

@@ -1142,16 +1142,11 @@ bool FishManager::HitTest(Fish& fish, const KolviEngine::Vector3& point, float m
         const float dx = centre.x - point.x, dy = centre.y - point.y, dz = centre.z - point.z;
         return std::sqrt(dx * dx + dy * dy + dz * dz) < kRoundHitRadius;
     }
-    if (!fish.body)
+    float halfWidth = 0, halfHeight = 0;
+    if (!fish.BodyHalfSizes(halfWidth, halfHeight))
         return false;
-    const sr::Ref<KolviEngine::SpriteRenderer> renderer = fish.body->GetComponent<KolviEngine::SpriteRenderer>();
-    const sr::Ref<KolviEngine::Sprite> sprite = renderer ? renderer->get_sprite() : nullptr;
-    if (!sprite)
-        return false;
-    const KolviEngine::Vector4 border = sprite->get_border();
-    const KolviEngine::Vector3 size = sprite->get_bounds().get_size();
-    float halfWidth = std::max((size.x - (border.x + border.z) / 100.0f) * 0.5f, minimumHalf) + 0.06f;
-    const float halfHeight = std::max((size.y - (border.y + border.w) / 100.0f) * 0.5f, minimumHalf) + 0.08f;
+    halfWidth = std::max(halfWidth, minimumHalf) + 0.06f;
+    halfHeight = std::max(halfHeight, minimumHalf) + 0.08f;
     const auto inBox = [&](const KolviEngine::Vector3& c) {
         return std::abs(c.x - point.x) <= halfWidth && std::abs(c.y - point.y) <= halfHeight;
     };
@@ -1160,10 +1155,9 @@ bool FishManager::HitTest(Fish& fish, const KolviEngine::Vector3& point, float m
         halfWidth /= 3.0f;
         if (inBox(centre))
             return true;
-        for (const char* name : kLongHitNames)
-            if (const sr::Ref<KolviEngine::Transform> part = fish.get_transform()->Find(ThirdFishName(name)))
-                if (inBox(part->get_position()))
-                    return true;
+        for (const sr::Ref<KolviEngine::Transform>& part : fish.LongHitParts())
+            if (KolviEngine::Object::IsTruthy(part.Get()) && inBox(part->get_position()))
+                return true;
         return false;
     }
     return inBox(centre);
@@ -1446,6 +1440,8 @@ KV_REFLECT(FishStage, "Kolvi.Game.Fishing3", "FishStage", GameCore::kGameAssembl
     KV_F(backgroundParent);
     KV_F(tickCount);
     KV_F(currentBackground);
+    b.Trace(&FishStage::sceneMusic);
+    b.Trace(&FishStage::incomingBackground);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(PollScene);

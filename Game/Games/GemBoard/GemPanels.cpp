@@ -86,6 +86,8 @@ KV_REFLECT(AdminPanel, "Kolvi.Game.GemBoard", "AdminPanel", GameCore::kGameAssem
     KV_F(kind);
     KV_F(count);
     KV_F(position);
+    b.Trace(&AdminPanel::playerRows);
+    b.Trace(&AdminPanel::recordRows);
     KV_M(OnEnable);
     KV_M(OnDisable);
     KV_M(SendSetup);

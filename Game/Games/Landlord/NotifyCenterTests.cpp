@@ -11,7 +11,10 @@ namespace Landlord
 {
 namespace Testing
 {
-KV_REFLECT(ProbePanel, "Kolvi.Game.Landlord.Tests", "ProbePanel", GameCore::kGameAssembly) {}
+KV_REFLECT(ProbePanel, "Kolvi.Game.Landlord.Tests", "ProbePanel", GameCore::kGameAssembly)
+{
+    b.Trace(&ProbePanel::Arguments);
+}
 } // namespace Testing
 
 namespace

@@ -14,7 +14,10 @@ namespace Landlord
 {
 namespace Testing
 {
-KV_REFLECT(SentRequests, "Kolvi.Game.Landlord.Tests", "SentRequests", GameCore::kGameAssembly) {}
+KV_REFLECT(SentRequests, "Kolvi.Game.Landlord.Tests", "SentRequests", GameCore::kGameAssembly)
+{
+    b.Trace(&SentRequests::Room);
+}
 } // namespace Testing
 
 namespace

@@ -10,6 +10,7 @@
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
+#include "Game/Games/Landlord/PlayerStatusPanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Hall/Protocol/HallEvents.h"
@@ -101,6 +102,9 @@ KV_REFLECT(SeatInfoPanel, "Kolvi.Game.Landlord", "SeatInfoPanel", GameCore::kGam
     KV_F(Seat1Portrait);
     KV_F(OwnPortrait);
     KV_M(Awake);
+    KV_M(PressOwnPortrait);
+    KV_M(PressSeat0Portrait);
+    KV_M(PressSeat1Portrait);
 }
 
 void SeatInfoPanel::BindChildren()
@@ -132,6 +136,31 @@ void SeatInfoPanel::BindChildren()
     Seat0Portrait = FindChildComponentLogged<Image>(root, "Seat0Portrait", kSeatOwner);
     Seat1Portrait = FindChildComponentLogged<Image>(root, "Seat1Portrait", kSeatOwner);
     OwnPortrait = FindChildComponentLogged<Image>(root, "OwnPortrait", kSeatOwner);
+    if (Seat0Portrait)
+        GameCore::BindClick<&SeatInfoPanel::PressSeat0Portrait>(Seat0Portrait->get_gameObject().Get(), this, kSeatOwner);
+    if (Seat1Portrait)
+        GameCore::BindClick<&SeatInfoPanel::PressSeat1Portrait>(Seat1Portrait->get_gameObject().Get(), this, kSeatOwner);
+    if (OwnPortrait)
+        GameCore::BindClick<&SeatInfoPanel::PressOwnPortrait>(OwnPortrait->get_gameObject().Get(), this, kSeatOwner);
+}
+
+void SeatInfoPanel::OpenStatus(int32_t seat)
+{
+    const CardLogic& logic = CardLogic::get_Instance();
+    int32_t chair = -1;
+    for (int32_t c = 0; c < int32_t(kChairs); ++c)
+        if (logic.ViewSeat(c) == seat)
+            chair = c;
+    const sr::Ref<GameController> controller = GameController::Instance();
+    const int32_t userId = chair < 0 || !controller->IsChairOccupied(chair) ? -1 : controller->GetChairUserId(chair);
+    // An empty seat has nobody to show.
+    if (userId == -1)
+        return;
+    const sr::Ref<KolviEngine::Transform> parent = get_transform()->get_parent();
+    const sr::Ref<PlayerStatusPanel> popUp =
+        GameCore::FindChildComponentLogged<PlayerStatusPanel>(parent.Get(), kStatusPopUp, kSeatOwner);
+    if (popUp)
+        popUp->Show(userId);
 }
 
 void SeatInfoPanel::GetNotificationNames()

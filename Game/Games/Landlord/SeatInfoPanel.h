@@ -29,6 +29,7 @@ public:
     static constexpr const char* kEmoticonEnd = "[/face]";
     static constexpr const char* kEmoticonPrefix = "emoticon_";
     static constexpr float kBubbleSeconds = 2.0f;
+    static constexpr const char* kStatusPopUp = "PlayerStatusPanel";
 
     sr::Ref<KolviEngine::UI::Text> OwnName, OwnGold;
     sr::Ref<KolviEngine::GameObject> OwnMarker;
@@ -54,6 +55,12 @@ public:
     void ClearSeat(int32_t chair) { SetSeat(chair, nullptr); }
     void SetSeat(int32_t chair, GameCore::IUserInfo* player);
     void ShowTurnMarker(int32_t chair);
+    // A tap on a seat's portrait opens the player status pop-up (the sibling named
+    // kStatusPopUp) for the player of that seat; an empty seat opens nothing.
+    void OpenStatus(int32_t seat);
+    void PressOwnPortrait() { OpenStatus(2); }
+    void PressSeat0Portrait() { OpenStatus(0); }
+    void PressSeat1Portrait() { OpenStatus(1); }
     void HideTurnMarkers();
     // A chat line of the sender; the own seat shows no bubble.
     void ShowChat(int32_t senderId, const std::string& text);

@@ -5,12 +5,14 @@
 
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/UserList.h"
+#include "Game/Games/Landlord/PlayerStatusPanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
 #include "Game/Games/Landlord/Testing/SentRequests.h"
 #include "Game/Hall/Protocol/HallEvents.h"
+#include "UI/Controls/Button.h"
 
 namespace Landlord
 {
@@ -148,6 +150,66 @@ TEST_F(SeatInfoPanelTest, TheTurnMarkerFollowsTheTurnAndTheResultHidesThemAll)
     EXPECT_FALSE(panel->OwnMarker->get_activeSelf());
     NotifyCenter::Post(ResultPanel::kResultShown);
     EXPECT_FALSE(panel->OwnMarker->get_activeSelf() || panel->Seat0Marker->get_activeSelf() || panel->Seat1Marker->get_activeSelf());
+}
+// The table's seats beside the status pop-up, as the table prefab holds them: a tap on a seat's
+// portrait opens the pop-up for the player of that seat, none for an empty one.
+TEST_F(SeatInfoPanelTest, APortraitTapOpensTheStatusPopUpForThatSeatsPlayer)
+{
+    KolviEngine::GameObject* table = NewObject("Table");
+    KolviEngine::GameObject* seats = NewObject("TableSeats", table);
+    for (const char* image : {"Seat0Portrait", "Seat1Portrait", "OwnPortrait"})
+        NewGraphic<KolviEngine::UI::Image>(image, seats)->get_gameObject()->AddComponent<KolviEngine::UI::Button>();
+    KolviEngine::GameObject* popUpObject = NewObject(SeatInfoPanel::kStatusPopUp, table);
+    NewGraphic<KolviEngine::UI::Text>(PlayerStatusPanel::kTitle, popUpObject);
+    KolviEngine::GameObject* rows = NewObject(PlayerStatusPanel::kRows, popUpObject);
+    for (const char* name : {"Row0", "Row1"})
+    {
+        KolviEngine::GameObject* row = NewObject(name, rows);
+        NewGraphic<KolviEngine::UI::Text>(PlayerStatusItem::kNameText, row);
+        NewGraphic<KolviEngine::UI::Text>(PlayerStatusItem::kStatusText, row);
+    }
+    KolviEngine::GameObject* buttons = NewObject(PlayerStatusPanel::kButtons, popUpObject);
+    for (const char* name : {"Yes", "No"})
+        NewObject(name, buttons)->AddComponent<KolviEngine::UI::Button>();
+    NewObject(PlayerStatusPanel::kClose, popUpObject)->AddComponent<KolviEngine::UI::Button>();
+    const sr::Ref<SeatInfoPanel> seated = Add<SeatInfoPanel>(seats);
+    const sr::Ref<PlayerStatusPanel> popUp = Add<PlayerStatusPanel>(popUpObject);
+    for (int32_t chair : {0, 1, 2})
+        GameController::Instance()->OnUserSat(100 + chair, kTable, chair, 0);
+    while (bus->QueuedCount() > 0)
+        bus->DispatchOne();
+    RunFrames(1); // the pop-up starts
+    popUp->Hide();
+    const auto tap = [](KolviEngine::UI::Image* portrait) {
+        portrait->get_gameObject()->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
+    };
+    const auto listed = [&popUp] {
+        std::vector<std::string> names;
+        for (const sr::Ref<PlayerStatusItem>& row : popUp->Rows)
+            names.push_back(TextOf(row->NameText.Get()));
+        return names;
+    };
+
+    // From chair 1: view seat 0 is chair 2.
+    tap(seated->Seat0Portrait.Get());
+    GameCore::ExpectNearVector(popUp->get_transform()->get_localScale(), {1, 1, 1});
+    EXPECT_EQ(TextOf(popUp->Title.Get()), std::string(PlayerStatusPanel::kTitlePrefix) + "Player2");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Player0", "Player1"}));
+    EXPECT_TRUE(popUp->ButtonGroup->get_activeSelf());
+
+    popUp->Hide();
+    tap(seated->OwnPortrait.Get());
+    GameCore::ExpectNearVector(popUp->get_transform()->get_localScale(), {1, 1, 1});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Player0", "Player2"}));
+    EXPECT_FALSE(popUp->ButtonGroup->get_activeSelf());
+
+    // Chair 0 (view seat 1) stands: its portrait opens nothing.
+    GameController::Instance()->OnUserStood(100, kTable, 0, 0);
+    while (bus->QueuedCount() > 0)
+        bus->DispatchOne();
+    popUp->Hide();
+    tap(seated->Seat1Portrait.Get());
+    GameCore::ExpectNearVector(popUp->get_transform()->get_localScale(), {0, 0, 0});
 }
 } // namespace
 } // namespace Landlord

@@ -57,10 +57,12 @@ bool RegisterChildPanel(KolviEngine::GameObject* root, const char* child, std::s
     if (!found)
         return false;
     const sr::Ref<PanelBase> panel = found->get_gameObject()->GetComponent<PanelBase>();
-    if (!panel)
-        GameCore::Log(std::string(owner) + ": " + child + " has no panel yet", kCommandTag);
-    else
+    if (panel)
         TableCommand::RegisterPanel(panel.Get());
+    // The info bar and the status pop-up are behaviours of their own that listen to the core
+    // events, not to the table's notices: nothing to register.
+    else if (!found->get_gameObject()->GetComponent<KolviEngine::UserBehaviour>())
+        GameCore::Log(std::string(owner) + ": " + child + " has no panel yet", kCommandTag);
     return true;
 }
 
@@ -141,6 +143,7 @@ void TableStartCommand::Execute(sr::Object*)
     logic.RoomOptionFlag = int32_t(GameController::Instance()->GetRoomOptionWord() & kRoomOptionBit);
     NotifyCenter::Post(Notice::RoomOptionsDirect);
     NotifyCenter::Post(Notice::SecondSetupDirect);
+    GameController::Instance()->OnTableReady();
     NotifyCenter::Post(Notice::TableStarted);
 }
 

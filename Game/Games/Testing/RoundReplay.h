@@ -71,6 +71,7 @@ public:
     void SendChat(sr::String* text, int32_t a, int32_t b, bool flag) override { m_Connection->SendChat(text, a, b, flag); }
     void Request5(int32_t a, int32_t b) override { m_Connection->Request5(a, b); }
     void Request6() override { m_Connection->Request6(); }
+    void SetSeatFlag(bool flag) override { m_Connection->SetSeatFlag(flag); }
     bool HasRoomFlagA() override { return m_Connection->HasRoomFlagA(); }
     bool HasRoomFlagB() override { return m_Connection->HasRoomFlagB(); }
     void Close() override { m_Connection->Close(); }
@@ -130,6 +131,7 @@ public:
     void SendChat(sr::String*, int32_t, int32_t, bool) override { ++m_Sent; }
     void Request5(int32_t, int32_t) override { ++m_Sent; }
     void Request6() override { ++m_Sent; }
+    void SetSeatFlag(bool) override { ++m_Sent; }
     bool HasRoomFlagA() override { return false; }
     bool HasRoomFlagB() override { return false; }
     void Close() override { m_Game = nullptr; }

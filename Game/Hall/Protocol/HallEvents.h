@@ -80,7 +80,7 @@ HALL_ROOM_VALUES_EVENT(RoomChatEvent, LandlordSeatText)
 HALL_ROOM_VALUES_EVENT(VoiceMessageEvent, VoiceNotice)
 // 0x80000026 TableNoticeA: Values {the nested record's bytes}.
 HALL_ROOM_VALUES_EVENT(TableNoticeAEvent, RoomObject)
-// 0x80000027 TableNoticeB: Values {n + 1}, Text.
+// 0x80000027 TableNoticeB: Values {n + 1, user id, seat value A, seat value B}, Text.
 HALL_ROOM_VALUES_EVENT(TableNoticeBEvent, RoomUserNotice)
 // 0x8000002A TableNoticeD: Flag: result is 1, Values {value}.
 HALL_ROOM_VALUES_EVENT(TableNoticeDEvent, RoomFlagValue)

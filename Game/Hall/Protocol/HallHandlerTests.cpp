@@ -395,7 +395,7 @@ const FailureCase kFailureCases[] = {
          }
          const sr::Ref<TableNoticeBEvent> notice = events.Last<TableNoticeBEvent>();
          ASSERT_NE(notice, nullptr);
-         EXPECT_EQ(notice->Values, (std::vector<int64_t>{5}));
+         EXPECT_EQ(notice->Values, (std::vector<int64_t>{5, kMe, 7, 8}));
          EXPECT_EQ(events.TextsOf(notice.Get()).text, u"ab");
      }},
     {"TableNoticeHSetsTheSeatValuesAndPostsNothing",

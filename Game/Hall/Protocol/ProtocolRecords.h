@@ -278,6 +278,12 @@ struct MSG_GP_S_NOTICE_STATE
     uint8_t Flag;
 };
 
+// The player's seat flag: 1 for yes, 0 for no.
+struct MSG_GP_C_SEAT_FLAG
+{
+    uint8_t Flag;
+};
+
 struct MSG_GP_S_DIRECT_ENTRY
 {
     uint8_t unread0[3];
@@ -328,7 +334,7 @@ static_assert(sizeof(MSG_GP_S_RESULT_VALUE) == 8 && sizeof(MSG_GP_S_USER_VALUES_
               sizeof(MSG_GP_S_TWO_SHORTS) == 4);
 static_assert(sizeof(MSG_GP_NOTICE_PAIR) == 6 && sizeof(MSG_GP_C_NOTICE_VALUE) == 4 &&
               sizeof(MSG_GP_S_NOTICE_TEXT) == 29 && offsetof(MSG_GP_S_NOTICE_TEXT, Second) == 25 &&
-              sizeof(MSG_GP_S_NOTICE_STATE) == 5);
+              sizeof(MSG_GP_S_NOTICE_STATE) == 5 && sizeof(MSG_GP_C_SEAT_FLAG) == 1);
 static_assert(sizeof(MSG_GP_S_DIRECT_ENTRY) == 1999 && offsetof(MSG_GP_S_DIRECT_ENTRY, User) == 15 &&
               offsetof(MSG_GP_S_DIRECT_ENTRY, ChairCount) == 1097 && offsetof(MSG_GP_S_DIRECT_ENTRY, RoomId) == 1117 &&
               offsetof(MSG_GP_S_DIRECT_ENTRY, RoomName) == 1121 && offsetof(MSG_GP_S_DIRECT_ENTRY, Value148) == 1186 &&

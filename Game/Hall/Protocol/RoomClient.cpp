@@ -10,6 +10,7 @@
 #include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/HallVoice.h"
+#include "Game/Hall/Protocol/HallWire.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Bridge/VoiceMessages.h"
 
@@ -139,7 +140,10 @@ void RoomClient::RegisterNotices()
 {
     RegisterHandler(kNoticeMain, 0, Bind(&RoomClient::OnNoticeText));
     RegisterHandler(kNoticeMain, 1, Bind(&RoomClient::OnNoticeValue));
-    RegisterHandler(kNoticeMain, 2, Bind(&RoomClient::OnNoticeState));
+    // The status notice is also the seat flag's answer: both come from the wire constants file.
+    static_assert(HallWire::kSeatFlagMain == kNoticeMain && HallWire::kSeatFlagAnswerSub == 2 &&
+                  HallWire::kSeatFlagAnswerSize == int32_t(sizeof(MSG_GP_S_NOTICE_STATE)));
+    RegisterHandler(HallWire::kSeatFlagMain, HallWire::kSeatFlagAnswerSub, Bind(&RoomClient::OnNoticeState));
     RegisterHandler(kNoticeMain, 3, Bind(&RoomClient::OnNoticePair));
 }
 
@@ -330,6 +334,12 @@ void RoomClient::SendNoticePair(uint8_t first, int32_t second)
 }
 
 void RoomClient::SendNoticeValue(int32_t value) { SendStruct(kNoticeMain, 1, MSG_GP_C_NOTICE_VALUE{value}); }
+
+void RoomClient::SendSeatFlag(bool flag)
+{
+    static_assert(HallWire::kSeatFlagSize == int32_t(sizeof(MSG_GP_C_SEAT_FLAG)));
+    SendStruct(HallWire::kSeatFlagMain, HallWire::kSeatFlagSub, MSG_GP_C_SEAT_FLAG{uint8_t(flag ? 1 : 0)});
+}
 
 void RoomClient::SendNoticeValue2(int32_t value)
 {

@@ -115,6 +115,8 @@ public:
     void SendVoice(int32_t first, int32_t second);
     void SendNoticePair(uint8_t first, int32_t second);
     void SendNoticeValue(int32_t value);
+    // The seat flag request; the room answers with its status notice (0x8000003E).
+    void SendSeatFlag(bool flag);
     // Fails with an error to the caller without a room record (after clearing the pending flag).
     void SendNoticeValue2(int32_t value);
 
@@ -138,6 +140,7 @@ public:
     void SendChat(sr::String* text, int32_t a, int32_t b, bool roomWide) override;
     void Request5(int32_t a, int32_t b) override { SendVoice(a, b); }
     void Request6() override { SendTableRequest(); }
+    void SetSeatFlag(bool flag) override { SendSeatFlag(flag); }
     bool HasRoomFlagA() override { return IsRoomBit18(); }
     bool HasRoomFlagB() override { return IsRoomBit16(); }
     void Close() override;

@@ -3,6 +3,7 @@
 #include "Game/Hall/Protocol/HallTestSupport.h"
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/Protocol/HallWire.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Bridge/VoiceMessages.h"
 
@@ -113,6 +114,40 @@ TEST_F(RoomRelayTest, ChatGoesToTheTableOrTheRoomAndTheNoticeRequestsCarryTheirV
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
     EXPECT_EQ(SentPairs(headers), (std::vector<std::string>{"100/5", "103/1", "150/4", "181/0", "181/1", "181/2"}));
+}
+
+TEST_F(RoomRelayTest, TheSeatFlagGoesOutAsOneByteAndTheRoomsAnswerPostsTheUsersStatus)
+{
+    const std::string main = std::to_string(HallWire::kSeatFlagMain);
+    // As the scripted room answers it: the guest's id and the byte the request carried.
+    const std::string answer = R"({"on":{"main":)" + main + R"(,"sub":)" + std::to_string(HallWire::kSeatFlagSub) +
+                               R"(},"times":3,"send":[{"main":)" + main + R"(,"sub":)" +
+                               std::to_string(HallWire::kSeatFlagAnswerSub) + R"(,"fields":[["i32",4242],["request",0,1]]}]})";
+    PeerProcess peer("{\"listeners\":{\"room\":{\"connections\":[" + Steps({Expect(100, 5, HexAny(66))}) +
+                     "],\"rules\":[" + answer + "]}}}");
+    const sr::Ref<RoomClient> room = RoomClient::get_Instance();
+    room->SetRoomAndConnect(LoopbackRoom(peer.Port("room")));
+    ASSERT_TRUE(PumpUntil(events, [&] { return room->IsConnected() && events.Count<GameCore::ConnectionResultEvent>() > 0; }));
+    room->SetSeatFlag(true);
+    room->SetSeatFlag(false);
+    ASSERT_TRUE(PumpUntil(events, [&] { return events.Count<RoomNoticeStateEvent>() >= 2; }));
+    // A status notice one byte short is dropped.
+    room->Dispatch(GamePlatform::NetMessage(HallWire::kSeatFlagMain, HallWire::kSeatFlagAnswerSub, 0, 0, MSG_GP_C_NOTICE_VALUE{4242}));
+    events.Deliver();
+    const sr::Vector<sr::Ref<RoomNoticeStateEvent>> states = events.All<RoomNoticeStateEvent>();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]->Values, (std::vector<int64_t>{4242}));
+    EXPECT_TRUE(states[0]->Flag);
+    EXPECT_EQ(states[1]->Values, (std::vector<int64_t>{4242}));
+    EXPECT_FALSE(states[1]->Flag);
+    room->Close();
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    std::vector<std::string> flags;
+    for (const PeerProcess::Header& header : headers)
+        if (header.fields[1] == HallWire::kSeatFlagMain && header.fields[2] == HallWire::kSeatFlagSub)
+            flags.push_back(header.payloadHex);
+    EXPECT_EQ(flags, (std::vector<std::string>{"01", "00"}));
 }
 
 TEST_F(RoomRelayTest, TheVoiceServicesNoticeIsTheRoomClientsVoiceRequest)

@@ -431,7 +431,7 @@ void RoomClient::OnTableNoticeB(const GamePlatform::NetMessage& message)
         target->set_Amount4(notice->X);
         target->set_Number15(notice->N + 1);
     }
-    PostValues<TableNoticeBEvent>({notice->N + 1}, sr::String::New(GamePlatform::MessageSerializer::BytesToString(notice->Text)));
+    PostValues<TableNoticeBEvent>({notice->N + 1, notice->UserId, notice->A, notice->B}, sr::String::New(GamePlatform::MessageSerializer::BytesToString(notice->Text)));
 }
 
 void RoomClient::OnTableNoticeC(const GamePlatform::NetMessage&) { PostIfDispatcherExists(sr::New<GameCore::RoomNoticeCEvent>()); }

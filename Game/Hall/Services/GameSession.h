@@ -47,6 +47,9 @@ public:
     virtual void SendChat(sr::String* text, int32_t a, int32_t b, bool flag) = 0;
     virtual void Request5(int32_t a, int32_t b) = 0;
     virtual void Request6() = 0;
+    // The player's yes or no of the table's status pop-up; the room answers with the user's
+    // status notice.
+    virtual void SetSeatFlag(bool flag) = 0;
     virtual bool HasRoomFlagA() = 0;
     virtual bool HasRoomFlagB() = 0;
     // Ends the stay in the room from the client's side.

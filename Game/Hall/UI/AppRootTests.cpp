@@ -64,6 +64,7 @@ public:
     void SendChat(sr::String*, int32_t, int32_t, bool) override { calls.push_back("chat"); }
     void Request5(int32_t, int32_t) override { calls.push_back("request5"); }
     void Request6() override { calls.push_back("request6"); }
+    void SetSeatFlag(bool flag) override { calls.push_back(flag ? "seat flag 1" : "seat flag 0"); }
     bool HasRoomFlagA() override { return false; }
     bool HasRoomFlagB() override { return false; }
     void Close() override { calls.push_back("close"); }

@@ -11,6 +11,7 @@
 #include "Game/Hall/UI/LetterSpacing.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "ScriptAPI/Attributes.h"
+#include "Testing/ScriptClassCoverage.h"
 #include "UI/Graphics/Text.h"
 
 namespace GameHall::UI
@@ -40,34 +41,14 @@ TEST_F(UiClassMarkersTest, TheLetterSpacingIsOfferedUnderItsMenuPathAtOrderFifte
     EXPECT_EQ((*entries)[0]->get_componentMenu()->ToUtf8(), "UI/Effects/Letter Spacing");
     EXPECT_EQ((*entries)[0]->get_componentOrder(), 15);
 }
-std::vector<std::string>& CoverageFailures()
-{
-    static std::vector<std::string> failures;
-    return failures;
-}
 
 TEST_F(UiClassMarkersTest, EveryHallClassDeclaresEachReferenceItHoldsToTheCollector)
 {
     const sr::Image* image = sr::OpenImage(GameCore::kGameAssembly);
     ASSERT_TRUE(image);
-    CoverageFailures().clear();
-    sr::SetCheckFailureHandler([](const char* check, const std::string& message) {
-        if (std::string_view(check) == "trace coverage")
-            CoverageFailures().push_back(message);
-    });
-    size_t walked = 0;
-    for (const sr::ClassInfo* cls : image->classes)
-    {
-        if (!std::string_view(cls->ns).starts_with(kUiNamespace) || !cls->rawConstruct || cls->isGenericDef)
-            continue;
-        // Checked again here, whatever made one before.
-        cls->coverageChecked.store(false);
-        sr::NewObject(*cls);
-        ++walked;
-    }
-    sr::SetCheckFailureHandler(nullptr);
-    EXPECT_GT(walked, 100u) << "the hall's classes are in the game's assembly";
-    for (const std::string& failure : CoverageFailures())
+    const ::Testing::ScriptClassCoverage coverage = ::Testing::CheckScriptClassCoverage(*image, kUiNamespace);
+    EXPECT_GT(coverage.classesMade, 100u) << "the hall's classes are in the game's assembly";
+    for (const std::string& failure : coverage.failures)
         ADD_FAILURE() << failure;
 }
 } // namespace

@@ -946,6 +946,15 @@ def demo_room_rules(pace=None):
     return list_rules, login_rules + [seat]
 
 
+def demo_seat_flag_rule(constants):
+    """The room's answer to the guest's seat flag (the wire constants' "seat_flag"): its status
+    notice with the guest's id and the flag byte it sent."""
+    flag = constants["hall"]["seat_flag"]
+    return {"on": {"main": flag["main_id"], "sub": flag["sub_id"], "length": flag["size"]}, "times": REPEAT_LIMIT,
+            "send": [{"main": flag["main_id"], "sub": flag["answer_sub_id"],
+                      "fields": [["i32", DEMO_USER_ID], ["request", 0, flag["answer_size"] - 4]]}]}
+
+
 def demo_bank_rules():
     """The bank's answers, each as often as the demo serves connections."""
     many = DEMO_CONNECTIONS
@@ -1006,7 +1015,7 @@ def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE, pace=None):
                            {"on": {"main": 100, "sub": 1}, "send": [logon_reply], "times": many},
                            {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}] + list_rules
                           + demo_bank_rules() + [demo_rank_rule()]},
-        "room": {"rules": room_rules}}, "demo_rounds": DEMO_ROUND_FILES, "pace": pace}
+        "room": {"rules": room_rules + [demo_seat_flag_rule(constants)]}}, "demo_rounds": DEMO_ROUND_FILES, "pace": pace}
 
 
 def main():

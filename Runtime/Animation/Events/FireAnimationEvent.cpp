@@ -134,26 +134,32 @@ bool FireAnimationEvent(AnimationEvent& event, Kolvi::Component& component, Scri
     // Forbidden for the whole walk: between two handlers only the lookups run.
     const bool wasForbidden = IsDestroyImmediateForbidden();
     SetDestroyImmediateForbidden(true);
-    // A handler may add components: the count is read again after every call.
-    for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
-    {
-        if (gameObject->GetComponentClassIDAtIndex(i) != kClassID_UserBehaviour)
-            continue;
-        Kolvi::Component& behaviour = gameObject->GetComponentAtIndex(i);
+    gameObject->ForEachScriptBehaviour([&](Kolvi::Component& behaviour) {
         if (!behaviour.GetScriptingObject())
-            continue;
-        const ScriptOneArgumentMethod found = bridge->FindBehaviourOneArgumentMethod(behaviour, event.functionName);
-        if (!found.method)
-            continue;
+            return true;
+        // A number or no argument: found and called in one step, the context unread.
+        const ScriptOneArgumentCall call = bridge->CallBehaviourOneArgumentMethod(
+            behaviour, event.functionName, event.floatParameter, event.intParameter);
+        if (call.called)
+        {
+            event.stateSender = nullptr;
+            event.animatorStateInfo = nullptr;
+            event.animatorClipInfo = nullptr;
+            return true;
+        }
+        if (!call.found.method)
+            return true;
         event.stateSender = stateSender;
         event.animatorStateInfo = animatorStateInfo;
         event.animatorClipInfo = animatorClipInfo;
-        if (!CallWithEventArgument(*bridge, behaviour, found, event, arguments))
-            continue;
-        event.stateSender = nullptr;
-        event.animatorStateInfo = nullptr;
-        event.animatorClipInfo = nullptr;
-    }
+        if (CallWithEventArgument(*bridge, behaviour, call.found, event, arguments))
+        {
+            event.stateSender = nullptr;
+            event.animatorStateInfo = nullptr;
+            event.animatorClipInfo = nullptr;
+        }
+        return true;
+    });
     SetDestroyImmediateForbidden(wasForbidden);
     return true;
 }

@@ -2,6 +2,7 @@
 // the context a handler sees, the order over several scripts, and what is refused.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,24 @@ KV_REFLECT(SecondReceiver, "Tests", "SecondReceiver", kEventTestAssembly)
     KV_M(Plain);
 }
 
+// A script whose handler runs what the test gives it (g_OnPlain) after noting its call.
+std::function<void(KolviEngine::UserBehaviour&)> g_OnPlain;
+class Rearranger : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Rearranger, KolviEngine::UserBehaviour)
+public:
+    void Plain()
+    {
+        g_Calls.push_back("rearranger plain");
+        if (g_OnPlain)
+            g_OnPlain(*this);
+    }
+};
+KV_REFLECT(Rearranger, "Tests", "Rearranger", kEventTestAssembly)
+{
+    KV_M(Plain);
+}
+
 // The receiver's float method under the same name, taking an int: a script changed between two
 // firings.
 class RetypedReceiver : public KolviEngine::UserBehaviour
@@ -118,6 +137,7 @@ class FireAnimationEventTest : public ::testing::Test
 {
 protected:
     FireAnimationEventTest() { g_Calls.clear(); }
+    ~FireAnimationEventTest() override { g_OnPlain = nullptr; }
 
     Kolvi::GameObject& ObjectWithReceiver()
     {
@@ -308,5 +328,117 @@ TEST_F(FireAnimationEventTest, AnEnumeratorResultRunsAsACoroutine)
     EXPECT_EQ(g_Calls, Calls{"routine 1"});
     m_Frames.RunFrame();
     EXPECT_EQ(g_Calls, (Calls{"routine 1", "routine 2"}));
+}
+TEST_F(FireAnimationEventTest, DisabledScriptsAreCalledTooInComponentOrder)
+{
+    Kolvi::GameObject& gameObject = ObjectWithReceiver();
+    EventScriptsEnvironment::AddScript(gameObject, SecondReceiver::Class()).SetEnabled(false);
+    EventScriptsEnvironment::AddScript(gameObject, Rearranger::Class());
+    m_Receiver->SetEnabled(false);
+    AnimationEvent event = Event("Plain");
+    FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr);
+    EXPECT_EQ(g_Calls, (Calls{"plain", "second plain", "rearranger plain"}));
+}
+
+TEST_F(FireAnimationEventTest, TheObjectKeepsItsScriptListUntilItsComponentsChange)
+{
+    Kolvi::GameObject& gameObject = ObjectWithReceiver();
+    UserBehaviour& second = EventScriptsEnvironment::AddScript(gameObject, SecondReceiver::Class());
+    using Entry = Kolvi::GameObject::ScriptBehaviourEntry;
+    auto listed = [&] {
+        std::vector<std::pair<Kolvi::Component*, int32_t>> entries;
+        for (const Entry& entry : gameObject.GetScriptBehaviours())
+            entries.emplace_back(entry.behaviour, entry.componentIndex);
+        return entries;
+    };
+    using Entries = std::vector<std::pair<Kolvi::Component*, int32_t>>;
+    EXPECT_EQ(listed(), (Entries{{m_Receiver, 1}, {&second, 2}})) << "the transform is no script";
+    const Entry* kept = gameObject.GetScriptBehaviours().begin();
+    m_Receiver->SetClass(&SecondReceiver::Class());
+    AnimationEvent event = Event("Plain");
+    FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr);
+    EXPECT_EQ(gameObject.GetScriptBehaviours().begin(), kept) << "kept across sends and a script's class change";
+    EXPECT_EQ(g_Calls, (Calls{"second plain", "second plain"})) << "the rebound class's method";
+
+    UserBehaviour& third = EventScriptsEnvironment::AddScript(gameObject, Rearranger::Class());
+    EXPECT_EQ(listed(), (Entries{{m_Receiver, 1}, {&second, 2}, {&third, 3}}));
+    gameObject.MoveComponentEntry(3, 1);
+    EXPECT_EQ(listed(), (Entries{{&third, 1}, {m_Receiver, 2}, {&second, 3}}));
+    gameObject.RemoveComponentAtIndex(2);
+    EXPECT_EQ(listed(), (Entries{{&third, 1}, {&second, 2}}));
+    g_Calls.clear();
+    FireAnimationEvent(event, third, nullptr, nullptr, nullptr);
+    EXPECT_EQ(g_Calls, (Calls{"rearranger plain", "second plain"}));
+}
+
+// A handler that changes the object's components mid-send: the walk goes on by component index,
+// over the components as they are after each call.
+TEST_F(FireAnimationEventTest, AHandlerThatChangesTheComponentsIsFollowedByIndex)
+{
+    struct Case
+    {
+        const char* name;
+        // (object, the first receiver, the rearranger, the script after it)
+        std::function<void(Kolvi::GameObject&, UserBehaviour&, UserBehaviour&, UserBehaviour&)> change;
+        Calls expected;
+    };
+    const std::vector<Case> cases = {
+        {"adds a script: called in the same send",
+         [](Kolvi::GameObject& gameObject, UserBehaviour&, UserBehaviour&, UserBehaviour&) {
+             EventScriptsEnvironment::AddScript(gameObject, EventReceiver::Class());
+         },
+         {"plain", "rearranger plain", "second plain", "plain"}},
+        {"removes a later script: not called",
+         [](Kolvi::GameObject& gameObject, UserBehaviour&, UserBehaviour&, UserBehaviour& after) {
+             gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(&after));
+         },
+         {"plain", "rearranger plain"}},
+        {"removes an earlier script: the next index is one past the script that took the handler's",
+         [](Kolvi::GameObject& gameObject, UserBehaviour& first, UserBehaviour&, UserBehaviour&) {
+             gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(&first));
+         },
+         {"plain", "rearranger plain"}},
+        {"moves a later script ahead of the handler's: the walk by index meets the handler's script again",
+         [](Kolvi::GameObject& gameObject, UserBehaviour&, UserBehaviour&, UserBehaviour& after) {
+             gameObject.MoveComponentEntry(gameObject.GetComponentIndex(&after), 1);
+             EventScriptsEnvironment::AddScript(gameObject, SecondReceiver::Class());
+         },
+         {"plain", "rearranger plain", "rearranger plain", "second plain"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_Calls.clear();
+        Kolvi::GameObject& gameObject = ObjectWithReceiver();
+        UserBehaviour& first = *m_Receiver;
+        UserBehaviour& rearranger = EventScriptsEnvironment::AddScript(gameObject, Rearranger::Class());
+        UserBehaviour& after = EventScriptsEnvironment::AddScript(gameObject, SecondReceiver::Class());
+        bool changed = false;
+        g_OnPlain = [&](KolviEngine::UserBehaviour&) {
+            if (!std::exchange(changed, true))
+                c.change(gameObject, first, rearranger, after);
+        };
+        AnimationEvent event = Event("Plain");
+        EXPECT_TRUE(FireAnimationEvent(event, first, nullptr, nullptr, nullptr));
+        EXPECT_EQ(g_Calls, c.expected);
+        EXPECT_FALSE(IsDestroyImmediateForbidden());
+        g_OnPlain = nullptr;
+    }
+}
+
+TEST_F(FireAnimationEventTest, AHandlerThatDestroysItsObjectLetsTheOtherScriptsRunAndTheObjectGoesAfter)
+{
+    Kolvi::GameObject& gameObject = ObjectWithReceiver();
+    EventScriptsEnvironment::AddScript(gameObject, Rearranger::Class());
+    EventScriptsEnvironment::AddScript(gameObject, SecondReceiver::Class());
+    const int32_t id = gameObject.GetInstanceID();
+    g_OnPlain = [](KolviEngine::UserBehaviour& self) { KolviEngine::Object::Destroy(self.get_gameObject().Get()); };
+    AnimationEvent event = Event("Plain");
+    EXPECT_TRUE(FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr));
+    EXPECT_EQ(g_Calls, (Calls{"plain", "rearranger plain", "second plain"}));
+    EXPECT_NE(DereferenceInstanceID(id), nullptr) << "until the frame's destruction";
+    g_OnPlain = nullptr;
+    m_Frames.RunFrame();
+    EXPECT_EQ(DereferenceInstanceID(id), nullptr);
 }
 } // namespace

@@ -49,8 +49,10 @@ Object* FindLiveObject(int32_t instanceID)
 } // namespace
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_Calls(stl_allocator<std::pair<const double, DelayedCall>>(kMemManager)),
-      m_Next(m_Calls.end()), m_CallsByOwner(kMemManager), m_OwnerLinks(kMemManager)
+    : Super(label, mode), m_Queues(stl_allocator<ModeQueue>(kMemManager)),
+      m_Held(stl_allocator<std::pair<const CallKey, QueuedCall>>(kMemManager)),
+      m_QueuedInRun(stl_allocator<std::pair<const CallKey, QueuedCall>>(kMemManager)), m_CallsByOwner(kMemManager),
+      m_OwnerLinks(kMemManager)
 {
 }
 
@@ -69,12 +71,68 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, int32_t instanceI
     call.instanceID = instanceID;
     call.mode = mode;
     call.queuedInRun = m_RunCounter;
-    Insert(call);
+    Insert(call, clocks.GetFrameCount());
 }
 
-void DelayedCallManager::Insert(const DelayedCall& call)
+uint32_t DelayedCallManager::PlaceFor(const DelayedCall& call, int32_t frame)
 {
-    LinkToOwner(m_Calls.emplace(call.dueTime, QueuedCall{call, m_NextSequence++, kNoLink}));
+    if (call.notBeforeFrame > frame)
+        return kHeldPlace;
+    for (size_t i = 0; i < m_Queues.size(); ++i)
+        if (m_Queues[i].mode == call.mode)
+            return uint32_t(i);
+    m_Queues.push_back(ModeQueue{call.mode, Container(stl_allocator<std::pair<const CallKey, QueuedCall>>(kMemManager))});
+    return uint32_t(m_Queues.size() - 1);
+}
+
+DelayedCallManager::Container& DelayedCallManager::ContainerOf(uint32_t place)
+{
+    if (place == kHeldPlace)
+        return m_Held;
+    if (place == kRunPlace)
+        return m_QueuedInRun;
+    return m_Queues[place].calls;
+}
+
+void DelayedCallManager::Insert(const DelayedCall& call, int32_t frame)
+{
+    // A call queued during a run waits beside it until the run ends: no run makes calls queued
+    // during it.
+    const uint32_t place = m_RunDepth > 0 ? kRunPlace : PlaceFor(call, frame);
+    if (place == kHeldPlace)
+        m_HeldFrom = std::min(m_HeldFrom, call.notBeforeFrame);
+    const auto [position, inserted] =
+        ContainerOf(place).emplace(CallKey{call.dueTime, m_NextSequence++}, QueuedCall{call, place, kNoLink});
+    ++m_QueuedCount;
+    LinkToOwner(position);
+}
+
+void DelayedCallManager::MoveTo(Container::iterator position, uint32_t place)
+{
+    Container::node_type node = ContainerOf(position->second.place).extract(position);
+    node.mapped().place = place;
+    if (place == kHeldPlace)
+        m_HeldFrom = std::min(m_HeldFrom, node.mapped().call.notBeforeFrame);
+    const uint32_t link = node.mapped().ownerLink;
+    const Container::iterator moved = ContainerOf(place).insert(std::move(node)).position;
+    if (link != kNoLink)
+        m_OwnerLinks[link].position = moved;
+}
+
+void DelayedCallManager::ReleaseHeld(int32_t frame)
+{
+    if (m_Held.empty() || frame < m_HeldFrom)
+        return;
+    m_HeldFrom = std::numeric_limits<int32_t>::max();
+    for (Container::iterator at = m_Held.begin(); at != m_Held.end();)
+    {
+        const Container::iterator current = at++;
+        const DelayedCall& call = current->second.call;
+        if (call.notBeforeFrame > frame)
+            m_HeldFrom = std::min(m_HeldFrom, call.notBeforeFrame);
+        else
+            MoveTo(current, PlaceFor(call, frame));
+    }
 }
 
 void DelayedCallManager::LinkToOwner(Container::iterator position)
@@ -96,7 +154,7 @@ void DelayedCallManager::LinkToOwner(Container::iterator position)
     // The newest call is last among equal due times: it goes after every call of the owner due
     // no later, which is mostly the last one.
     uint32_t previous = owner->last;
-    while (previous != kNoLink && m_OwnerLinks[previous].position->first > position->first)
+    while (previous != kNoLink && position->first < m_OwnerLinks[previous].position->first)
         previous = m_OwnerLinks[previous].previous;
     const uint32_t next = previous == kNoLink ? owner->first : m_OwnerLinks[previous].next;
     m_OwnerLinks[link] = OwnerLink{position, previous, next};
@@ -107,8 +165,6 @@ void DelayedCallManager::LinkToOwner(Container::iterator position)
 
 bool DelayedCallManager::Erase(Container::iterator position)
 {
-    if (position == m_Next)
-        ++m_Next;
     bool wasLast = false;
     if (const uint32_t link = position->second.ownerLink; link != kNoLink)
     {
@@ -123,28 +179,57 @@ bool DelayedCallManager::Erase(Container::iterator position)
         m_OwnerLinks[link].next = m_FreeOwnerLink;
         m_FreeOwnerLink = link;
     }
-    m_Calls.erase(position);
+    ContainerOf(position->second.place).erase(position);
+    --m_QueuedCount;
     return wasLast;
 }
 
 void DelayedCallManager::Update(uint32_t mask)
 {
-    const ITimeClocks& clocks = GetTimeClocks();
-    const double now = clocks.GetCurTime();
-    const int32_t frame = clocks.GetFrameCount();
     ++m_RunCounter;
+    // Most runs make nothing (a long frame runs many fixed steps): they cost a look at the queues'
+    // fronts, no more.
+    if (m_QueuedCount == 0)
+        return;
+    const ITimeClocks& clocks = GetTimeClocks();
+    if (!m_Held.empty())
+        ReleaseHeld(clocks.GetFrameCount());
+    // A call due within the tolerance of now is due now.
+    const double now = clocks.GetCurTime() + kDueTolerance;
+    bool due = false;
+    for (const ModeQueue& queue : m_Queues)
+        due = due || ((queue.mode & mask) && !queue.calls.empty() && queue.calls.begin()->first.dueTime <= now);
+    if (due)
+        MakeDueCalls(mask, now, clocks.GetFrameCount());
+}
 
-    m_Next = m_Calls.begin();
-    while (m_Next != m_Calls.end() && m_Next->first <= now)
+void DelayedCallManager::MakeDueCalls(uint32_t mask, double now, int32_t frame)
+{
+    ++m_RunDepth;
+    for (;;)
     {
-        const Container::iterator current = m_Next++;
-        const DelayedCall& queued = current->second.call;
-        if (!(queued.mode & mask) || queued.queuedInRun == m_RunCounter || queued.notBeforeFrame > frame)
+        // The earliest front due now among the queues of the mask's modes.
+        Container::iterator current;
+        bool found = false;
+        for (ModeQueue& queue : m_Queues)
+            if ((queue.mode & mask) && !queue.calls.empty() && queue.calls.begin()->first.dueTime <= now &&
+                (!found || queue.calls.begin()->first < current->first))
+            {
+                current = queue.calls.begin();
+                found = true;
+            }
+        if (!found)
+            break;
+        // The frame clock went back since the call was released: it waits again.
+        if (current->second.call.notBeforeFrame > frame)
+        {
+            MoveTo(current, kHeldPlace);
             continue;
+        }
 
         // The callback may cancel or queue calls, so it works on a copy of a record already moved
         // or removed.
-        DelayedCall call = queued;
+        DelayedCall call = current->second.call;
         Object* object = FindLiveObject(call.instanceID);
         if (!object)
         {
@@ -158,7 +243,8 @@ void DelayedCallManager::Update(uint32_t mask)
             repeated.dueTime = NextDueTime(repeated.dueTime, repeated.repeatInterval);
             if (repeated.mode & kCallNotBeforeNextFrame)
                 repeated.notBeforeFrame = frame + 1;
-            Insert(repeated);
+            repeated.queuedInRun = m_RunCounter;
+            Insert(repeated, frame);
             Erase(current);
             call.callback(object, call.userData);
         }
@@ -170,7 +256,12 @@ void DelayedCallManager::Update(uint32_t mask)
                 call.cleanup(call.userData);
         }
     }
-    m_Next = m_Calls.end();
+    if (--m_RunDepth > 0)
+        return;
+    // The calls queued during the run take their places for the runs after it.
+    const int32_t frameNow = m_QueuedInRun.empty() ? frame : GetTimeClocks().GetFrameCount();
+    while (!m_QueuedInRun.empty())
+        MoveTo(m_QueuedInRun.begin(), PlaceFor(m_QueuedInRun.begin()->second.call, frameNow));
 }
 
 template <class Predicate>
@@ -226,14 +317,20 @@ bool DelayedCallManager::IsCallQueued(int32_t instanceID, DelayedCallback callba
 void DelayedCallManager::ClearQueue()
 {
     // The records leave the queue first: what the callbacks queue or cancel meanwhile does not
-    // touch the records being cleared, and each clean-up runs exactly once.
-    Container clearing(std::move(m_Calls));
-    m_Calls.clear();
+    // touch the records being cleared, and each clean-up runs exactly once. Every place's calls
+    // merge into one time order (the keys are unique).
+    Container clearing(std::move(m_Held));
+    clearing.merge(m_QueuedInRun);
+    for (ModeQueue& queue : m_Queues)
+        clearing.merge(queue.calls);
+    m_Held.clear();
+    m_QueuedInRun.clear();
+    m_HeldFrom = std::numeric_limits<int32_t>::max();
+    m_QueuedCount = 0;
     m_CallsByOwner = HashTable<int32_t, OwnerCalls, OwnerKeys>(kMemManager);
     m_OwnerLinks.clear();
     m_FreeOwnerLink = kNoLink;
-    m_Next = m_Calls.end();
-    for (const auto& [dueTime, queued] : clearing)
+    for (const auto& [key, queued] : clearing)
     {
         const DelayedCall& call = queued.call;
         if (call.mode & kCallOnClear)

@@ -4,6 +4,7 @@
 // frame their mode names. A call belongs to an object by instance identifier; when the object
 // is gone as the call comes due the call is dropped and only its clean-up runs. Main thread only.
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 
@@ -60,8 +61,13 @@ public:
     // it, moving the due time by the rate each run.
     void CallDelayed(DelayedCallback callback, int32_t instanceID, void* userData, DelayedCallCleanup cleanup,
                      uint32_t mode, float delay, float repeatRate);
-    // One run over the calls due now whose mode shares a bit with the mask; called by the
-    // player loop only. Callbacks may queue calls (they wait for a later run) and cancel any.
+    // A call due within this of now is due: a clock stepped by a fixed frame step reaches a due
+    // time of whole frames only up to the rounding of its sum, whose sign hangs on how long the
+    // clock ran before the call was queued. Far below any frame.
+    static constexpr double kDueTolerance = 1e-6;
+    // One run over the calls due now whose mode shares a bit with the mask, in queue order;
+    // called by the player loop only. Callbacks may queue calls (they wait for a later run) and
+    // cancel any. A repeating call is made at most once a run: its next time waits for a later run.
     virtual void Update(uint32_t mask);
     // Removes the object's calls with that callback that the match function accepts (non-zero;
     // every one without a function), running their clean-ups.
@@ -76,7 +82,7 @@ public:
     // Clears the queue before the manager's own clean-up.
     void Cleanup() override;
 
-    size_t GetQueuedCallCount() const { return m_Calls.size(); }
+    size_t GetQueuedCallCount() const { return m_QueuedCount; }
 
 protected:
     // Frees the records without their clean-ups (the clean-up ran before).
@@ -86,16 +92,37 @@ private:
     // No owner link: the end of an owner's list, or a call the index could not take.
     static constexpr uint32_t kNoLink = UINT32_MAX;
 
-    // The queue's value: the call, where it stands among equal due times, and its place in the
-    // owner's list.
+    // Queue order: the due time, then the order queued.
+    struct CallKey
+    {
+        double dueTime;
+        uint64_t sequence;
+        bool operator<(const CallKey& other) const
+        {
+            return dueTime < other.dueTime || (dueTime == other.dueTime && sequence < other.sequence);
+        }
+    };
+    // Where a queued call waits: the queue of its mode (an index into m_Queues), held until its
+    // frame, or set aside until the run that queued it ends.
+    static constexpr uint32_t kHeldPlace = UINT32_MAX;
+    static constexpr uint32_t kRunPlace = UINT32_MAX - 1;
+    // The queue's value: the call, its place and its place in the owner's list.
     struct QueuedCall
     {
         DelayedCall call;
-        uint64_t sequence;
+        uint32_t place;
         uint32_t ownerLink;
     };
-    using Container = std::multimap<double, QueuedCall, std::less<double>,
-                                    stl_allocator<std::pair<const double, QueuedCall>>>;
+    using Container = std::map<CallKey, QueuedCall, std::less<CallKey>,
+                               stl_allocator<std::pair<const CallKey, QueuedCall>>>;
+    // The calls of one mode in queue order. A run takes only the fronts of the queues its mask
+    // names that are due: calls of other modes, calls held for a later frame and calls queued
+    // during the run are out of its way, so a run costs what it makes, not what waits.
+    struct ModeQueue
+    {
+        uint32_t mode;
+        Container calls;
+    };
     // Each owner's calls in queue order (due time, then the order queued), as a doubly linked list
     // through a pool of links: cancelling and asking walk only the owner's calls, in the order a
     // walk of the whole queue would meet them (a panel disabling a thousand rows would otherwise
@@ -123,21 +150,37 @@ private:
         static uint32_t Hash(int32_t key) { return JenkinsHash32(uint32_t(key)); }
     };
 
-    void Insert(const DelayedCall& call);
+    // The run's calls once some are due: `frame` is the frame count as the run began.
+    void MakeDueCalls(uint32_t mask, double now, int32_t frame);
+    void Insert(const DelayedCall& call, int32_t frame);
+    // The place a call queued outside a run waits in on that frame.
+    uint32_t PlaceFor(const DelayedCall& call, int32_t frame);
+    Container& ContainerOf(uint32_t place);
+    // Moves a queued call to another place, keeping its owner link.
+    void MoveTo(Container::iterator position, uint32_t place);
+    // Moves the held calls whose frame has come into their queues.
+    void ReleaseHeld(int32_t frame);
     // Links the new call into its owner's list, after the owner's calls due no later.
     void LinkToOwner(Container::iterator position);
-    // Keeps the run's next position and the owner's index valid; true when it was the owner's last.
+    // Keeps the owner's index valid; true when it was the owner's last.
     bool Erase(Container::iterator position);
     template <class Predicate>
     void CancelWhere(int32_t instanceID, Predicate shouldCancel);
 
-    Container m_Calls;
-    Container::iterator m_Next;
+    // Never shrinks, so a queue's address holds for the manager's life; modes are few.
+    std::deque<ModeQueue, stl_allocator<ModeQueue>> m_Queues;
+    Container m_Held;
+    // The earliest frame a held call waits for.
+    int32_t m_HeldFrom = std::numeric_limits<int32_t>::max();
+    Container m_QueuedInRun;
+    size_t m_QueuedCount = 0;
     HashTable<int32_t, OwnerCalls, OwnerKeys> m_CallsByOwner;
     dynamic_array<OwnerLink> m_OwnerLinks;
     uint32_t m_FreeOwnerLink = kNoLink;
     uint64_t m_NextSequence = 0;
     int32_t m_RunCounter = 0;
+    // Runs under way (a callback may run the manager again).
+    int32_t m_RunDepth = 0;
 };
 
 // The manager in slot 8 of the managers table.

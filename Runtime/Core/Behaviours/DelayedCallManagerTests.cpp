@@ -63,6 +63,11 @@ int32_t MatchSameCall(void* userData, void* matchData)
 {
     return userData == matchData ? 1 : 2;
 }
+
+int32_t MatchOnlyThisCall(void* userData, void* matchData)
+{
+    return userData == matchData ? 1 : 0;
+}
 } // namespace
 
 class DelayedCallTest : public ::testing::Test
@@ -298,6 +303,33 @@ TEST_F(DelayedCallTest, AnOwnersCallsMayCancelEachOtherDuringARunAndDuringACance
     EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
 }
 
+// A frame clock stepped 1/60 s a frame reaches a call's due time of whole frames on the same
+// frame however long it ran before: its sum's rounding would otherwise put a 2 s wait on the
+// 120th or the 121st frame by the start (a replayed round's timers on other frames than its
+// live run's).
+TEST_F(DelayedCallTest, AWaitOfWholeFramesComesDueOnItsFrameWhateverTheClocksStart)
+{
+    constexpr double kStep = 1.0 / 60.0;
+    for (const float delay : {2.0f, 0.5f, 1.0f})
+        for (int started = 0; started < 400; started += 3)
+        {
+            SCOPED_TRACE(testing::Message() << delay << " s after " << started << " frames");
+            m_Time.frameTime = 0;
+            for (int frame = 0; frame < started; ++frame)
+                m_Time.frameTime += kStep;
+            Call& call = MakeCall("call");
+            Queue(call, kCallInFrame, delay);
+            int frames = 0;
+            while (TakeLog().empty() && frames < 200)
+            {
+                ++frames;
+                m_Time.frameTime += kStep;
+                m_Manager.Update(~0u);
+            }
+            ASSERT_EQ(frames, int(delay * 60));
+        }
+}
+
 struct BaseTimeCase
 {
     uint32_t mode;
@@ -454,4 +486,115 @@ TEST_F(DelayedCallTest, ARepeatRateOfNaNRunsOnceAndThenNeverAgainWithoutStalling
     m_Time.frameTime = 2.0;
     m_Manager.Update(kCallInFrame);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"repeating", "after"}));
+}
+
+// Each mode waits in a queue of its own and calls held for a later frame wait aside, yet a run
+// still makes the calls its mask names in one order: due time, then the order queued, across
+// modes; a call of another mode or held for the next frame in between is passed over.
+TEST_F(DelayedCallTest, ARunMakesTheCallsOfEveryModeItsMaskNamesInQueueOrder)
+{
+    Call& frameLate = MakeCall("frameLate");
+    Call& both = MakeCall("both");
+    Call& fixed = MakeCall("fixed");
+    Call& nextFrame = MakeCall("nextFrame");
+    Call& frameTie = MakeCall("frameTie");
+    Call& endOfFrame = MakeCall("endOfFrame");
+    Queue(frameLate, kCallInFrame, 0.5f);
+    Queue(both, kCallInFrame | kCallInFixedStep, 0.25f);
+    Queue(fixed, kCallInFixedStep, 0.1f);
+    Queue(nextFrame, kCallInFrame | kCallNotBeforeNextFrame);
+    Queue(frameTie, kCallInFrame, 0.25f);
+    Queue(endOfFrame, kCallAtEndOfFrame);
+    m_Time.frameTime = 1.0;
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"both", "frameTie", "frameLate"}));
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 3u);
+    ++m_Time.frameCount;
+    m_Manager.Update(kCallInFrame | kCallAtEndOfFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"nextFrame", "endOfFrame"}));
+    m_Manager.Update(kCallInFixedStep);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"fixed"}));
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
+}
+
+// A call waiting for the next frame, and one queued during a run, can be asked for and cancelled
+// like any other, and their clean-ups run once; a clear meets every place's calls in time order.
+TEST_F(DelayedCallTest, CallsHeldForTheNextFrameOrQueuedDuringARunAreAskedCancelledAndClearedInOrder)
+{
+    const int32_t owner = MakeObject();
+    Call& held = MakeCall("held");
+    Call& queuedInRun = MakeCall("queuedInRun");
+    Call& waiting = MakeCall("waiting");
+    Call& asker = MakeCall("asker");
+    m_Manager.CallDelayed(&LogCall, owner, &held, &LogCleanup, kCallInFrame | kCallNotBeforeNextFrame | kCallOnClear,
+                          0.5f, 0.0f);
+    m_Manager.CallDelayed(&OtherCallback, owner, &waiting, &LogCleanup, kCallInFixedStep | kCallOnClear, 0.25f, 0.0f);
+    asker.other = &queuedInRun;
+    asker.action = [](Call& self) {
+        const int32_t owner = self.other->instanceID;
+        self.manager->CallDelayed(&LogCall, owner, self.other, &LogCleanup, kCallInFrame | kCallOnClear, 0.0f, 0.0f);
+        g_Log.push_back(self.manager->IsCallQueued(owner, &LogCall, &MatchSameCall, self.other) ? "queued" : "missing");
+        self.manager->CancelCallDelayed(owner, &LogCall, &MatchOnlyThisCall, self.other);
+        g_Log.push_back(self.manager->IsCallQueued(owner, &LogCall, &MatchSameCall, self.other) ? "queued" : "missing");
+        self.manager->CallDelayed(&LogCall, owner, self.other, &LogCleanup, kCallInFrame | kCallOnClear, 1.0f, 0.0f);
+    };
+    queuedInRun.instanceID = owner;
+    Queue(asker, kCallInFrame);
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"asker", "queued", "cleanup queuedInRun", "missing"}));
+    EXPECT_TRUE(m_Manager.IsCallQueued(owner, &LogCall, &MatchSameCall, &held));
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 3u);
+    m_Manager.CancelCallDelayed(owner, &LogCall, &MatchOnlyThisCall, &held);
+    EXPECT_FALSE(m_Manager.IsCallQueued(owner, &LogCall, &MatchSameCall, &held));
+    EXPECT_EQ(held.cleanups, 1);
+    m_Manager.CallDelayed(&LogCall, owner, &held, &LogCleanup, kCallInFrame | kCallNotBeforeNextFrame | kCallOnClear,
+                          0.5f, 0.0f);
+    TakeLog();
+    // Time order across the places: the fixed-step call at 0.25, the held call at 0.5, the one
+    // queued during the run at 1.0.
+    m_Manager.ClearQueue();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"other waiting", "cleanup waiting", "held", "cleanup held",
+                                                   "queuedInRun", "cleanup queuedInRun"}));
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
+}
+
+// A repeating call whose next time is due within the same run is made again in the next run,
+// not again in this one, whatever else is queued: the run takes only calls queued before it (a
+// call of another mode due between its times once made it catch up within the run).
+TEST_F(DelayedCallTest, ARepeatingCallIsMadeOnceARunEvenWhenItsNextTimeIsAlreadyDue)
+{
+    for (const bool withOtherCall : {false, true})
+    {
+        SCOPED_TRACE(withOtherCall ? "beside a call of another mode" : "alone");
+        Call& repeating = MakeCall("repeating");
+        Call& other = MakeCall("other");
+        m_Time.frameTime = 0.0;
+        Queue(repeating, kCallInFrame, 0.0f, 0.5f);
+        if (withOtherCall)
+            Queue(other, kCallInFixedStep, 0.25f);
+        m_Time.frameTime = 3.0;
+        m_Manager.Update(kCallInFrame);
+        EXPECT_EQ(TakeLog(), (std::vector<std::string>{"repeating"}));
+        m_Manager.Update(kCallInFrame);
+        EXPECT_EQ(TakeLog(), (std::vector<std::string>{"repeating"}));
+        EXPECT_EQ(m_Manager.GetQueuedCallCount(), withOtherCall ? 2u : 1u);
+        m_Manager.ClearQueue();
+    }
+}
+
+// The frame clock set back after a held call came free: the call waits for its frame again.
+TEST_F(DelayedCallTest, ACallForTheNextFrameWaitsAgainWhenTheFrameCountGoesBack)
+{
+    Call& nextFrame = MakeCall("nextFrame");
+    m_Time.frameCount = 10;
+    Queue(nextFrame, kCallInFrame | kCallNotBeforeNextFrame);
+    m_Manager.Update(kCallAtEndOfFrame);
+    m_Time.frameCount = 11;
+    m_Manager.Update(kCallAtEndOfFrame);
+    m_Time.frameCount = 9;
+    m_Manager.Update(kCallInFrame);
+    EXPECT_TRUE(TakeLog().empty());
+    m_Time.frameCount = 11;
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"nextFrame"}));
 }

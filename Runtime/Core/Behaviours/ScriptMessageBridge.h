@@ -45,6 +45,14 @@ struct ScriptOneArgumentMethod
     ScriptingClassPtr parameterClass = nullptr;
 };
 
+// The answer of a call by name of at most one argument: the method found and whether it was
+// called already.
+struct ScriptOneArgumentCall
+{
+    ScriptOneArgumentMethod found;
+    bool called = false;
+};
+
 // The script-visible record of a fired animation event, in the script class's field order; the
 // two animator records are copied byte for byte as the animator lays them out.
 struct ScriptAnimationEventRecord
@@ -125,6 +133,13 @@ public:
     // call made every frame finds it without a search.
     virtual ScriptOneArgumentMethod FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
                                                                    std::string_view methodName) = 0;
+    // The method FindBehaviourOneArgumentMethod finds, called at once when it takes no parameter
+    // (as InvokeBehaviourMethod with null), a float or a 32-bit int (as the unboxed calls below,
+    // with the value given for its kind); one of any other kind is handed back uncalled, for the
+    // caller to make its argument. One call where a lookup and an invocation were two.
+    virtual ScriptOneArgumentCall CallBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
+                                                                 std::string_view methodName, float floatValue,
+                                                                 int32_t intValue) = 0;
     // Whether the object's script class (its script's for a script behaviour, else the one
     // registered for its engine class) is scriptClass or derives from it.
     virtual bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) = 0;

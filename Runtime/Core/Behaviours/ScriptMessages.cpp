@@ -115,22 +115,17 @@ bool SendMessageToBehaviours(GameObject& gameObject, const char* methodName, Scr
         return false;
     const int32_t instanceID = gameObject.GetInstanceID();
     bool called = false;
-    // A called method may add or remove components, so the count is read again every time.
-    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        if (gameObject.GetComponentClassIDAtIndex(i) != kClassID_UserBehaviour)
-            continue;
-        Component& behaviour = gameObject.GetComponentAtIndex(i);
+    // A called method may add or remove components, or destroy the object: the walk follows.
+    gameObject.ForEachScriptBehaviour([&](Component& behaviour) {
         if (!behaviour.GetScriptingObject())
-            continue;
+            return true;
         ScriptingMethodPtr method = g_Bridge->FindBehaviourMethod(behaviour, methodName);
         if (!method)
-            continue;
+            return true;
         g_Bridge->InvokeBehaviourMethod(behaviour, method, argument);
         called = true;
-        if (!GameObjectStillAlive(instanceID))
-            return true;
-    }
+        return GameObjectStillAlive(instanceID) != nullptr;
+    });
     return called;
 }
 

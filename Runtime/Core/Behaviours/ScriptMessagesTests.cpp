@@ -1,5 +1,7 @@
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 
+#include <functional>
+
 #include "Runtime/Core/Behaviours/BehaviourTestSupport.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Testing/ScriptMessageBridgeDouble.h"
@@ -118,6 +120,53 @@ TEST_F(ScriptMessagesTest, AMethodThatDestroysItsGameObjectEndsTheDeliveryWithTr
     m_Actions["Destroyer.OnHit"] = [](UserBehaviour& self) { DestroyGameObjectHierarchy(self.GetGameObject()); };
     EXPECT_TRUE(SendMessageToBehaviours(gameObject, "OnHit", nullptr));
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Destroyer.OnHit"}));
+}
+
+// The object keeps its list of scripts between sends; a method that changes the components is
+// followed by component index over the components as they are after it.
+TEST_F(ScriptMessagesTest, ASendCallsDisabledScriptsAndFollowsTheComponentsAMethodChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GameObject&)> change;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", nullptr, {"First.OnHit", "Second.OnHit", "Third.OnHit"}},
+        {"a script added is called in the same send",
+         [this](GameObject& gameObject) { AddScripted(gameObject, "Added", {"OnHit"}); },
+         {"First.OnHit", "Second.OnHit", "Third.OnHit", "Added.OnHit"}},
+        {"a later script removed is not called",
+         [this](GameObject& gameObject) {
+             gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(m_Behaviours["Third"]));
+         },
+         {"First.OnHit", "Second.OnHit"}},
+        {"an earlier one removed: the walk goes on one index past the caller's",
+         [this](GameObject& gameObject) {
+             gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(m_Behaviours["First"]));
+         },
+         {"First.OnHit", "Second.OnHit"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = CreateGameObject(c.name, {"Transform"});
+        AddScripted(gameObject, "First", {"OnHit"});
+        AddScripted(gameObject, "Second", {"OnHit"}).SetEnabled(false);
+        AddScripted(gameObject, "Third", {"OnHit"});
+        const GameObject::ScriptBehaviourEntry* kept = gameObject.GetScriptBehaviours().begin();
+        EXPECT_FALSE(SendMessageToBehaviours(gameObject, "OnMiss", nullptr));
+        EXPECT_EQ(gameObject.GetScriptBehaviours().begin(), kept) << "kept between sends";
+        EXPECT_EQ(gameObject.GetScriptBehaviours().size(), 3u);
+        m_Actions["Second.OnHit"] = [&gameObject, &c](UserBehaviour&) {
+            if (c.change)
+                c.change(gameObject);
+        };
+        EXPECT_TRUE(SendMessageToBehaviours(gameObject, "OnHit", nullptr));
+        EXPECT_EQ(TakeLog(), c.expected);
+        m_Actions.clear();
+    }
 }
 
 TEST_F(ScriptMessagesTest, ABroadcastReachesTheSubtreeAndSkipsAChildDestroyedOnTheWay)

@@ -72,7 +72,7 @@ uint64_t HierarchyStateChanged()
 }
 
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_Component(label), m_ActiveListNode(this)
+    : Super(label, mode), m_Component(label), m_ScriptBehaviours(label), m_ActiveListNode(this)
 {
     ComponentSetChanged();
 }
@@ -80,6 +80,27 @@ GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
 void GameObject::ComponentSetChanged()
 {
     m_ComponentSetVersion = HierarchyStateChanged();
+}
+
+void GameObject::CollectScriptBehaviours()
+{
+    m_ScriptBehaviours.clear();
+    m_ScriptBehavioursVersion = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].classID != kClassID_UserBehaviour)
+            continue;
+        Component* component = m_Component[i].component;
+        if (!component)
+            continue;
+        // Out of memory: an empty list, collected again on the next ask.
+        if (!m_ScriptBehaviours.emplace_back(ScriptBehaviourEntry{component, int32_t(i)}))
+        {
+            m_ScriptBehaviours.clear();
+            return;
+        }
+    }
+    m_ScriptBehavioursVersion = m_ComponentSetVersion;
 }
 
 void GameObject::InitializeClass()
@@ -223,10 +244,8 @@ void GameObject::UpdateSupportedMessages()
             component->SupportedMessagesDidChange(m_SupportedMessages);
 }
 
-bool GameObject::IsActive() const
+bool GameObject::ComputeActive() const
 {
-    if (m_ActiveCached != kActiveNotComputed)
-        return m_ActiveCached != 0;
     const bool self = m_IsActive && !IsPersistent();
     m_ActiveCached = self ? 1 : 0;
     const Transform* transform = QueryTransform();

@@ -73,6 +73,46 @@ public:
     // another. Script-side caches of an object's components stay valid while it is unchanged.
     uint64_t GetComponentSetVersion() const { return m_ComponentSetVersion; }
 
+    // A script behaviour among the components (recorded class UserBehaviour) and its index there.
+    struct ScriptBehaviourEntry
+    {
+        Component* behaviour;
+        int32_t componentIndex;
+    };
+    // The script behaviours in component order, for the engine's calls into scripts by name (main
+    // thread). Kept with the object and made again on first use after the component set changed.
+    const dynamic_array<ScriptBehaviourEntry>& GetScriptBehaviours()
+    {
+        if (m_ScriptBehavioursVersion != m_ComponentSetVersion)
+            CollectScriptBehaviours();
+        return m_ScriptBehaviours;
+    }
+    // Calls visit(behaviour) for each script behaviour, walking the components by index. visit may
+    // run script code that changes the components: the walk then goes on from the next index over
+    // the components as they are now, so a script added is visited and one removed is not. visit
+    // answers whether to go on; after false the object is not touched again (it may be gone).
+    template <class Visit>
+    void ForEachScriptBehaviour(Visit visit)
+    {
+        uint64_t componentSet = m_ComponentSetVersion;
+        GetScriptBehaviours();
+        for (size_t next = 0; next < m_ScriptBehaviours.size(); ++next)
+        {
+            const ScriptBehaviourEntry entry = m_ScriptBehaviours[next];
+            if (!visit(*entry.behaviour))
+                return;
+            if (m_ComponentSetVersion == componentSet)
+                continue;
+            componentSet = m_ComponentSetVersion;
+            GetScriptBehaviours();
+            size_t following = 0;
+            while (following < m_ScriptBehaviours.size() &&
+                   m_ScriptBehaviours[following].componentIndex <= entry.componentIndex)
+                ++following;
+            next = following - 1; // the loop's step lands on it (unsigned wrap from 0 is defined)
+        }
+    }
+
     Component* QueryComponentExact(int32_t classID) const;
     Component* QueryComponentDerivedFrom(int32_t classID) const;
     int32_t CountComponentsDerivedFrom(int32_t classID) const;
@@ -91,7 +131,13 @@ public:
     uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
 
     // Activation.
-    bool IsActive() const;
+    // Inline: the engine's calls into scripts ask first, and the state is cached.
+    bool IsActive() const
+    {
+        if (m_ActiveCached != kActiveNotComputed)
+            return m_ActiveCached != 0;
+        return ComputeActive();
+    }
     bool IsSelfActive() const { return m_IsActive; }
     bool IsSelfAndParentsActive() const;
     void Activate();
@@ -128,6 +174,7 @@ protected:
 
 private:
     bool RefuseReentrantWalk() const;
+    bool ComputeActive() const;
     void ActivateAwakeRecursively(DeactivateOperation operation);
     template <class Queue>
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, Queue& queue);
@@ -137,9 +184,13 @@ private:
     void RemoveUnloadableComponentEntries();
     void RepairComponentBackLinks();
     void ComponentSetChanged();
+    void CollectScriptBehaviours();
 
     Container m_Component;
     uint64_t m_ComponentSetVersion = 0;
+    // The set version the script behaviours were collected at (0: never; versions start at 1).
+    uint64_t m_ScriptBehavioursVersion = 0;
+    dynamic_array<ScriptBehaviourEntry> m_ScriptBehaviours;
     uint32_t m_Layer;
     uint16_t m_Tag = 0;
     bool m_IsActive = false;

@@ -14,6 +14,7 @@
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Player/Bindings/NeutralInternalCalls.h"
 #include "Runtime/Player/Initialization/PlayerScriptTestFixture.h"
+#include "ScriptAPI/Animator.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/SocialPlatforms/GameCenter.h"
 
@@ -85,8 +86,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 869u);
-    EXPECT_EQ(withEngineSide, 869u);
+    EXPECT_EQ(std::size(kWalkedRows), 870u);
+    EXPECT_EQ(withEngineSide, 870u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

@@ -106,6 +106,20 @@ public:
         return script ? script->FindOneArgumentMethod(methodName) : ScriptOneArgumentMethod{};
     }
 
+    ScriptOneArgumentCall CallBehaviourOneArgumentMethod(Kolvi::Component& behaviour, std::string_view methodName,
+                                                         float floatValue, int32_t intValue) override
+    {
+        // One object returned on every path: it is built in the caller's slot, not copied there.
+        ScriptOneArgumentCall call;
+        UserBehaviour* script = AsBehaviour(behaviour);
+        if (!script)
+            return call;
+        script->FindOneArgumentMethod(methodName, call.found);
+        if (call.found.method)
+            call.called = script->InvokeFoundMethodChecked(call.found, floatValue, intValue);
+        return call;
+    }
+
     bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) override
     {
         const sr::ClassInfo* objectClass = nullptr;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <memory>
 #include <type_traits>
 
 #include "Host/NetKit/BitStream.h"
@@ -177,15 +178,17 @@ ScriptRPCMethod ResolveRPCMethod(const sr::ClassInfo& scriptClass, std::string_v
 }
 
 // The script's method for calls of the name: kept in its class's cache, or resolved into
-// `uncached` when the script has no cache of its instance's class.
+// `uncached` when the script has no cache of its instance's class. `uncached` is made only then,
+// on the heap: an entry on the stack is cleared on every call (about 200 bytes, a string
+// store), which cost more than the cache's look-up.
 const ScriptRPCMethod& FindScriptRPCMethod(const UserBehaviour& script, const sr::ClassInfo& scriptClass,
-                                           std::string_view name, ScriptRPCMethod& uncached)
+                                           std::string_view name, std::unique_ptr<ScriptRPCMethod>& uncached)
 {
     UserScriptCache* cache = script.GetScriptCache();
     if (!cache || cache->scriptClass != &scriptClass)
-        return uncached = ResolveRPCMethod(scriptClass, name);
+        return *(uncached = std::make_unique<ScriptRPCMethod>(ResolveRPCMethod(scriptClass, name)));
     for (const ScriptRPCMethod& kept : cache->rpcMethods)
-        if (kept.name == name)
+        if (userscriptcache::SameName(kept.name, name))
             return kept;
     return cache->rpcMethods.emplace_back(ResolveRPCMethod(scriptClass, name));
 }
@@ -324,7 +327,7 @@ public:
             return lookup;
         }
         const sr::ClassInfo& scriptClass = *instance->GetClass();
-        ScriptRPCMethod uncached;
+        std::unique_ptr<ScriptRPCMethod> uncached;
         const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
         lookup.result = found.result;
         lookup.method = found.method;
@@ -347,7 +350,7 @@ public:
             return outcome;
         }
         const sr::ClassInfo& scriptClass = *instance->GetClass();
-        ScriptRPCMethod uncached;
+        std::unique_ptr<ScriptRPCMethod> uncached;
         const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
         outcome.result = found.result;
         outcome.className = scriptClass.name;
@@ -362,6 +365,9 @@ public:
         outcome.ran = outcome.unpacked && RunRPCInvocation(*script, invocation);
         return outcome;
     }
+
+    // AsScript takes UserBehaviour components only, which the object's kept list holds.
+    bool OnlyScriptBehavioursTakeCalls() const override { return true; }
 
     Lookup FindNetworkInstantiateMethod(Kolvi::Component& component) override
     {

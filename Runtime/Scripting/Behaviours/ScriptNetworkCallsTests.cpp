@@ -310,6 +310,26 @@ TEST_F(ScriptNetworkCallsTest, AClassResolvesANameOnceAndTheViewsScriptsAreTaken
               3u);
 }
 
+// The call walks the object's kept list of scripts: past a script without the method to the
+// next one, and a script added between calls takes the next call's name it has first.
+TEST_F(ScriptNetworkCallsTest, TheCallGoesPastAScriptWithoutTheMethodToTheNextScript)
+{
+    const auto hit = [](int32_t value) { return [value](NetKit::BitStream& r) { r.WriteUInt32(uint32_t(value)); }; };
+    m_Manager->RegisterRPCName("Hit");
+    AddScriptBehaviour(*m_Object, Scripts::Backup::Class());
+    AddScriptBehaviour(*m_Object, Scripts::Shooter::Class());
+    Receive("Hit", hit(1));
+    EXPECT_EQ(Scripts::g_Calls, (std::vector<std::string>{"Hit 1"}));
+    Receive("Aim", hit(2));
+    EXPECT_EQ(Scripts::g_Calls.back(), "Backup 2") << "the first script with the method takes it";
+    AddScriptBehaviour(*m_Object, Scripts::Shooter::Class());
+    Receive("Hit", hit(3));
+    EXPECT_EQ(Scripts::g_Calls, (std::vector<std::string>{"Hit 1", "Backup 2", "Hit 3"})) << "one script runs a call";
+    EXPECT_EQ(m_Log.CountMessage("RPC call failed because the function 'Hit' does not exist in any script attached "
+                                 "to'Gunner'"),
+              0u);
+}
+
 TEST_F(ScriptNetworkCallsTest, ANetworkInstantiatedCloneTellsItsScriptsWithTheSenderAndTime)
 {
     // A behaviour with its script asset, so that its clone binds the same script.

@@ -489,6 +489,24 @@ Coroutine* UserBehaviour::InvokeMethodWithNumberChecked(const sr::MethodInfo* me
     return InvokeOneArgumentChecked(method, [value](ScriptingArgumentList& arguments) { arguments.AddInt(value); });
 }
 
+bool UserBehaviour::InvokeFoundMethodChecked(const ScriptOneArgumentMethod& found, float floatValue,
+                                             int32_t intValue)
+{
+    const auto* method = reinterpret_cast<const sr::MethodInfo*>(found.method);
+    switch (found.type)
+    {
+    case ScriptParameterType::kNoParameter: InvokeMethodOrCoroutineChecked(method, nullptr); return true;
+    case ScriptParameterType::kFloat:
+        InvokeOneArgumentChecked(method,
+                                 [floatValue](ScriptingArgumentList& arguments) { arguments.AddFloat(floatValue); });
+        return true;
+    case ScriptParameterType::kInt:
+        InvokeOneArgumentChecked(method, [intValue](ScriptingArgumentList& arguments) { arguments.AddInt(intValue); });
+        return true;
+    default: return false;
+    }
+}
+
 Coroutine* UserBehaviour::FinishCheckedCall(const sr::MethodInfo* method, sr::Object* returned, sr::Object* exception)
 {
     sr::Object* instance = GetInstance();

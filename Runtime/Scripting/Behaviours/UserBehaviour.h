@@ -91,6 +91,21 @@ public:
             return m_ScriptCache->FindNamedMethod(name);
         return ::FindOneArgumentMethod(instance->GetClass(), name);
     }
+    // The same into found, read straight from the cache: an answer returned through a stack
+    // temporary is copied with mixed-width stores and a wide load, which stalls on every call.
+    void FindOneArgumentMethod(std::string_view name, ScriptOneArgumentMethod& found) const
+    {
+        const sr::Object* instance = GetInstance();
+        if (instance && m_ScriptCache && m_ScriptCache->scriptClass == instance->GetClass())
+        {
+            const ScriptOneArgumentMethod& kept = m_ScriptCache->FindNamedMethod(name);
+            found.method = kept.method;
+            found.type = kept.type;
+            found.parameterClass = kept.parameterClass;
+            return;
+        }
+        found = FindOneArgumentMethod(name);
+    }
     // Calls the named method without arguments; true when a method was found.
     bool CallMethodByName(const char* name);
     // Calls with zero or one argument (see the parameter rules in the .cpp); the exception is
@@ -105,6 +120,10 @@ public:
     // value itself (no box is made); a method of another parameter is not called.
     Coroutine* InvokeMethodWithNumberChecked(const sr::MethodInfo* method, float value);
     Coroutine* InvokeMethodWithNumberChecked(const sr::MethodInfo* method, int32_t value);
+    // Calls a method FindOneArgumentMethod found as its kind asks: no parameter with no argument, a
+    // float or an int parameter with that value unboxed (the kind is the class cache's answer,
+    // not read from the method again). False, calling nothing, for any other kind.
+    bool InvokeFoundMethodChecked(const ScriptOneArgumentMethod& found, float floatValue, int32_t intValue);
 
     // Sets "did awake", calls Awake; an exception disables the behaviour.
     void CallAwake();

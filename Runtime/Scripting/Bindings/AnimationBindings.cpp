@@ -2,8 +2,8 @@
 // Legacy animation: play, stop, sample and the states, each state handed to scripts as one script
 // object made on first use and kept by the state (its pointer cleared when the state goes, so a
 // later call raises "GetRef"). The animator: state jumps and parameter writes by the names' hashes
-// (failures stay silent, as the animator answers them with result codes), the name hash itself
-// and the controller the animator plays.
+// (failures stay silent, as the animator answers them with result codes), the name hash itself,
+// the controller the animator plays and the state a layer plays now.
 #include <cstdint>
 #include <string>
 
@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "ScriptAPI/Animator.h"
 
 namespace animationbindings
 {
@@ -76,6 +77,24 @@ KolviEngine::RuntimeAnimatorController* ICALL_Animator_get_runtimeAnimatorContro
 {
     return static_cast<KolviEngine::RuntimeAnimatorController*>(
         ToScriptObject(animationbindings::RequireAnimator(self).GetRuntimeController()));
+}
+
+KolviEngine::AnimatorStateInfo ICALL_Animator_GetCurrentAnimatorStateInfo(KolviEngine::Animator* self, int32_t layer)
+{
+    ::AnimatorStateInfo engine;
+    animationbindings::RequireAnimator(self).GetCurrentAnimatorStateInfo(layer, engine);
+    // Both records have the same nine 32-bit fields in the same order.
+    KolviEngine::AnimatorStateInfo info;
+    info.m_Name = engine.m_Name;
+    info.m_Path = engine.m_Path;
+    info.m_FullPath = engine.m_FullPath;
+    info.m_NormalizedTime = engine.m_NormalizedTime;
+    info.m_Length = engine.m_Length;
+    info.m_Speed = engine.m_Speed;
+    info.m_SpeedMultiplier = engine.m_SpeedMultiplier;
+    info.m_Tag = engine.m_Tag;
+    info.m_Loop = engine.m_Loop;
+    return info;
 }
 
 int32_t ICALL_Animator_StringToHash(sr::String* name)

@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
+#include "ScriptAPI/Animator.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -36,6 +37,7 @@ using namespace pelvaro::animation;
 
 constexpr const char* kCountName = "Count";
 constexpr const char* kJumpName = "Jump";
+constexpr const char* kRunName = "Run";
 
 uint32_t Hash(const char* name)
 {
@@ -56,7 +58,10 @@ protected:
         animationwriter::StateDescription idle;
         idle.nameID = idle.pathID = 0xA0;
         idle.clips = {0};
-        description.stateMachines = {{idle}};
+        animationwriter::StateDescription run;
+        run.nameID = run.pathID = Hash(kRunName);
+        run.clips = {0};
+        description.stateMachines = {{idle, run}};
         description.parameters = {{Hash(kCountName), kIntType, 3}, {Hash(kJumpName), kTriggerType, 0}};
         controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
@@ -128,6 +133,33 @@ TEST_F(AnimatorBindingsTest, ParameterWritesByNameReachThePlayedController)
     animator->Stop();
 }
 
+TEST_F(AnimatorBindingsTest, TheCurrentStateIsThePlayedOneOnceTheControllerHasStepped)
+{
+    LogCapture log;
+    KolviEngine::AnimatorStateInfo info = Calls::Animator_GetCurrentAnimatorStateInfo(Twin(), 0);
+    EXPECT_EQ(info.m_Name, 0) << "no controller: zeros";
+    EXPECT_EQ(info.m_Length, 0.0f);
+    EXPECT_TRUE(log.GetMessages().empty());
+
+    animator->Play(&playable);
+    info = Calls::Animator_GetCurrentAnimatorStateInfo(Twin(), 0);
+    EXPECT_EQ(info.m_Name, 0xA0) << "the default state before any jump";
+    Calls::Animator_Play(Twin(), Calls::Animator_StringToHash(ToScriptString(kRunName)), -1,
+                         KolviEngine::Animator::kNoTime);
+    EXPECT_EQ(Calls::Animator_GetCurrentAnimatorStateInfo(Twin(), 0).m_Name, 0xA0) << "a jump waits for the next step";
+    playable.EvaluateController(1.0f / 60);
+    info = Calls::Animator_GetCurrentAnimatorStateInfo(Twin(), 0);
+    EXPECT_TRUE(info.IsName(ToScriptString(kRunName)));
+    EXPECT_FALSE(info.IsName(ToScriptString(kJumpName)));
+    EXPECT_TRUE(log.GetMessages().empty());
+
+    // A layer the controller lacks warns and answers zeros.
+    info = Calls::Animator_GetCurrentAnimatorStateInfo(Twin(), 3);
+    EXPECT_EQ(info.m_FullPath, 0);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
+    animator->Stop();
+}
+
 TEST_F(AnimatorBindingsTest, TheControllerQueryGivesTheControllersTwin)
 {
     animator->SetControllerReference(PPtr<RuntimeAnimatorController>(controller));
@@ -147,6 +179,7 @@ TEST_F(AnimatorBindingsTest, ANullAnimatorRaisesNullReference)
               kNullReference);
     EXPECT_EQ(sr::RaisedClassName([] { Calls::Animator_Play(nullptr, 0, 0, 0.0f); }), kNullReference);
     EXPECT_EQ(sr::RaisedClassName([] { Calls::Animator_get_runtimeAnimatorController(nullptr); }), kNullReference);
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::Animator_GetCurrentAnimatorStateInfo(nullptr, 0); }), kNullReference);
 }
 class LegacyAnimationBindingsTest : public ::testing::Test
 {

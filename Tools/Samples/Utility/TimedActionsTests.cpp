@@ -174,7 +174,7 @@ TEST_F(TimedActionsTest, ATimedDestructorLeavesItsChildrenWhereTheyAreWhenDetach
     TransformOf(child)->SetParent(TransformOf(parent), false);
     TransformOf(child)->set_localPosition(Vector3(1, 2, 3));
     const sr::Ref<TimedDestructor> destructor = parent->AddComponent<TimedDestructor>();
-    destructor->lifetime = 0.3f;
+    destructor->lifetime = 0.35f; // off a frame boundary: whole frames come due on their frame
     destructor->detachChildren = true;
     RunFrames(3);
     EXPECT_TRUE(KolviEngine::Object::IsTruthy(parent));

@@ -14,6 +14,7 @@
 #include "Game/Platform/Sound/SoundSource.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Game/Platform/TestSupport/PreferencesDouble.h"
+#include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "ScriptAPI/Audio/AudioTestSupport.h"
 
 namespace Bet15::Testing
@@ -54,6 +55,8 @@ protected:
     {
         RegisterClasses(registry);
         AudioTesting::RegisterAudioStandIns(registry);
+        // The result pieces and markers carry animators.
+        RegisterAnimatorClasses(registry);
     }
     // The effects playing now, by clip name, then stopped for the next look.
     std::vector<std::string> Effects()

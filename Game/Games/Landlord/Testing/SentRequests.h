@@ -15,6 +15,8 @@ class SentRequests final : public GameHall::IGameConnection
     KV_CLASS(SentRequests, GameHall::IGameConnection)
 public:
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> Sent;
+    // The seat flags passed on, in order.
+    std::vector<bool> SeatFlags;
     bool RoomFlagA = false;
     sr::Ref<GameCore::IRoomInfo> Room;
 
@@ -37,6 +39,7 @@ public:
     void SendChat(sr::String*, int32_t, int32_t, bool) override {}
     void Request5(int32_t, int32_t) override {}
     void Request6() override {}
+    void SetSeatFlag(bool flag) override { SeatFlags.push_back(flag); }
     bool HasRoomFlagA() override { return RoomFlagA; }
     bool HasRoomFlagB() override { return false; }
     void Close() override {}
