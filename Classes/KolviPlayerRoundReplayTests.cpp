@@ -440,7 +440,8 @@ TEST_F(KolviPlayerRoundReplayTest, TheGemTablesRoundRecordedLiveWithItsPressesRe
         if (message.sub != kGemAutoPlayAnswerSubId)
             subs.push_back(message.sub);
     const std::vector<int32_t> round{51, 53, 52, 54, 55, 56, 64, GemBoard::GameController::kBonusDoneSubId};
-    EXPECT_TRUE(std::ranges::search(subs, round).begin() != subs.end()) << "the server's round was recorded in order";
+    EXPECT_TRUE(std::search(subs.begin(), subs.end(), round.begin(), round.end()) != subs.end())
+        << "the server's round was recorded in order";
 
     ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
     ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
