@@ -379,30 +379,13 @@ void FishOf<Variant>::OnPathComplete()
 template<class Variant>
 bool FishOf<Variant>::BodyHalfSizes(float& halfWidth, float& halfHeight)
 {
-    if (!KolviEngine::Object::IsTruthy(body.Get()))
-        return false;
-    if (m_ShapeBody.Get() != body.Get() || !KolviEngine::Object::IsTruthy(m_ShapeRenderer.Get()))
-    {
-        m_ShapeBody = body;
-        m_ShapeRenderer = body->template GetComponent<KolviEngine::SpriteRenderer>();
-        m_ShapeSprite = nullptr;
-        if (!m_ShapeRenderer)
-            return false;
-    }
-    const sr::Ref<KolviEngine::Sprite> sprite = m_ShapeRenderer->get_sprite();
-    if (!sprite)
-        return false;
-    if (sprite.Get() != m_ShapeSprite.Get())
-    {
-        const KolviEngine::Vector4 border = sprite->get_border();
-        const Vector3 extent = sprite->get_bounds().get_size();
-        m_HalfWidth = extent.x * 0.5f - (border.x + border.z) / 100.0f;
-        m_HalfHeight = extent.y * 0.5f - (border.y + border.w) / 100.0f;
-        m_ShapeSprite = sprite;
-    }
-    halfWidth = m_HalfWidth;
-    halfHeight = m_HalfHeight;
-    return true;
+    return m_BodyBox.HalfSizes(
+        body.Get(),
+        [](const Vector3& size, const KolviEngine::Vector4& border) {
+            return KolviEngine::Vector2(size.x * 0.5f - (border.x + border.z) / 100.0f,
+                                        size.y * 0.5f - (border.y + border.w) / 100.0f);
+        },
+        halfWidth, halfHeight);
 }
 
 template<class Variant>
@@ -465,9 +448,7 @@ template class FishOf<SecondVariant>;
     KV_F(isDead);                                                                                                      \
     b.Trace(&Self::members);                                                                                           \
     KV_F(m_Freezing).Private();                                                                                        \
-    b.Trace(&Self::m_ShapeBody);                                                                                       \
-    b.Trace(&Self::m_ShapeRenderer);                                                                                   \
-    b.Trace(&Self::m_ShapeSprite);                                                                                     \
+    b.Trace(&Self::m_BodyBox);                                                                                         \
     b.Trace(&Self::m_HitMarkers);                                                                                      \
     KV_M(Awake);                                                                                                       \
     KV_M(OnDestroy);                                                                                                   \

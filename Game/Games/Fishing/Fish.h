@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Game/Games/Fishing/BodySpriteBox.h"
 #include "Game/Games/Fishing/FishRecords.h"
 #include "Game/Games/Fishing/FishVariants.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -116,10 +117,7 @@ public:
 
 protected:
     sr::Ref<KolviEngine::Coroutine> m_Freezing;
-    sr::Ref<KolviEngine::Transform> m_ShapeBody;
-    sr::Ref<KolviEngine::SpriteRenderer> m_ShapeRenderer;
-    sr::Ref<KolviEngine::Sprite> m_ShapeSprite;
-    float m_HalfWidth = 0, m_HalfHeight = 0;
+    BodySpriteBox m_BodyBox;
     sr::Vector<sr::Ref<KolviEngine::Transform>> m_HitMarkers = sr::Vector<sr::Ref<KolviEngine::Transform>>(3);
 
 private:

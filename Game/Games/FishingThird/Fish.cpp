@@ -350,30 +350,13 @@ Vector3 Fish::AimPosition()
 
 bool Fish::BodyHalfSizes(float& halfWidth, float& halfHeight)
 {
-    if (!KolviEngine::Object::IsTruthy(body.Get()))
-        return false;
-    if (m_ShapeBody.Get() != body.Get() || !KolviEngine::Object::IsTruthy(m_ShapeRenderer.Get()))
-    {
-        m_ShapeBody = body;
-        m_ShapeRenderer = body->GetComponent<KolviEngine::SpriteRenderer>();
-        m_ShapeSprite = nullptr;
-        if (!m_ShapeRenderer)
-            return false;
-    }
-    const sr::Ref<KolviEngine::Sprite> sprite = m_ShapeRenderer->get_sprite();
-    if (!sprite)
-        return false;
-    if (sprite.Get() != m_ShapeSprite.Get())
-    {
-        const KolviEngine::Vector4 border = sprite->get_border();
-        const Vector3 extent = sprite->get_bounds().get_size();
-        m_HalfWidth = (extent.x - (border.x + border.z) / 100.0f) * 0.5f;
-        m_HalfHeight = (extent.y - (border.y + border.w) / 100.0f) * 0.5f;
-        m_ShapeSprite = sprite;
-    }
-    halfWidth = m_HalfWidth;
-    halfHeight = m_HalfHeight;
-    return true;
+    return m_BodyBox.HalfSizes(
+        body.Get(),
+        [](const Vector3& size, const KolviEngine::Vector4& border) {
+            return KolviEngine::Vector2((size.x - (border.x + border.z) / 100.0f) * 0.5f,
+                                        (size.y - (border.y + border.w) / 100.0f) * 0.5f);
+        },
+        halfWidth, halfHeight);
 }
 
 const sr::Vector<sr::Ref<KolviEngine::Transform>>& Fish::LongHitParts()
@@ -431,9 +414,7 @@ KV_REFLECT(Fish, "Kolvi.Game.Fishing3", "Fish", GameCore::kGameAssembly)
     KV_F(size);
     b.Trace(&Fish::carried);
     b.Trace(&Fish::m_Freezing);
-    b.Trace(&Fish::m_ShapeBody);
-    b.Trace(&Fish::m_ShapeRenderer);
-    b.Trace(&Fish::m_ShapeSprite);
+    b.Trace(&Fish::m_BodyBox);
     b.Trace(&Fish::m_LongHitParts);
     KV_M(Awake);
     KV_M(Start);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Games/Fishing/BodySpriteBox.h"
 #include "Game/Games/FishingThird/FishRecords.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -124,12 +125,8 @@ private:
     sr::Enumerator DieRoutine();
 
     sr::Ref<KolviEngine::Coroutine> m_Freezing;
-    // Hit tests run for every bullet against every fish each frame: the component, sprite and
-    // name look-ups are kept here and checked against the body's current sprite.
-    sr::Ref<KolviEngine::Transform> m_ShapeBody;
-    sr::Ref<KolviEngine::SpriteRenderer> m_ShapeRenderer;
-    sr::Ref<KolviEngine::Sprite> m_ShapeSprite;
-    float m_HalfWidth = 0, m_HalfHeight = 0;
+    Fishing::BodySpriteBox m_BodyBox;
+    // The long kinds' hit points are found once (hit tests ask every bullet and fish).
     bool m_PartsFound = false;
     sr::Vector<sr::Ref<KolviEngine::Transform>> m_LongHitParts = sr::Vector<sr::Ref<KolviEngine::Transform>>(2);
 };

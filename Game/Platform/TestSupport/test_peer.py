@@ -109,10 +109,12 @@ connection only (main defaults to the game's), an answer {"sub", "record", "valu
 record, or with "echo": true the request's own bytes cut or zero-filled to the record's size. With
 "request_record" the request is read as that record, and a value ["from", "request", field] takes
 the request's field, ["pick", [values], ["from", "request", field]] the entry the field indexes
-(itself resolved; 0 outside the list), ["times", n, value] the value n times. A rule with "every": n answers only each nth
-message it matches (the others go unanswered). The file's "ledger": [amounts] gives every chair an
-int64 balance: an answer's "ledger": {"chair": value, "add" | "take": value} adds the value to the
-chair's balance or takes it off before the answer is packed, and ["from", "ledger", chair] reads a
+(itself resolved; 0 outside the list), ["times", n, value] the value n times, ["head", n, list] the list's
+first n entries. A rule with "every": n answers only each nth message it matches (the others go
+unanswered); an answer's message with "every_answer": n goes only with each nth answer of its
+rule. The file's "ledger": [amounts] gives every chair an int64 balance: an answer's "ledger":
+{"chair": value, "add" | "take": value} adds the value to the chair's balance or takes it off
+before the answer is packed, and ["from", "ledger", chair] reads a
 balance (in rule answers and round steps alike); ["from", "seat", "Table" | "Chair"] is where the
 guest sat down. Every
 record the file names is packed when the demo starts: one that does not fit its catalogue stops
@@ -229,6 +231,8 @@ def resolve(value, captures):
         return source.get(key, 0) if value[1] == "ledger" else source[key]
     if isinstance(value, list) and len(value) == 3 and value[0] == "times":
         return value[1] * resolve(value[2], captures)
+    if isinstance(value, list) and len(value) == 3 and value[0] == "head":
+        return list(resolve(value[2], captures) or [])[:value[1]]
     if isinstance(value, list) and len(value) == 3 and value[0] == "pick":
         index = resolve(value[2], captures)
         # The entry picked may itself be a value to resolve (an area's amount, say).
@@ -302,7 +306,7 @@ class ReplyRules:
             if not 1 <= every <= REPEAT_LIMIT:
                 raise SystemExit(f"test peer: a rule answering every {every}th message is beyond 1 to {REPEAT_LIMIT}")
             self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule, times, rule["on"].get("hex"),
-                               rule["on"].get("length"), every, 0])
+                               rule["on"].get("length"), every, 0, 0])
 
     def answer(self, main, sub, payload):
         """The rule answering a message of that main, sub and payload, or None."""
@@ -313,7 +317,12 @@ class ReplyRules:
                 if rule[7] % rule[6] != 0:
                     return {"send": []}
                 rule[3] -= 1
-                return rule[2]
+                rule[8] += 1
+                answer = rule[2]
+                if any("every_answer" in message for message in answer["send"]):
+                    answer = {**answer, "send": [message for message in answer["send"]
+                                                 if rule[8] % message.get("every_answer", 1) == 0]}
+                return answer
         return None
 
 
@@ -873,6 +882,7 @@ DEMO_ROUND_FILES[104] = os.path.join(DEMO_GAMES_FOLDER, "Landlord", "Testing", "
 DEMO_ROUND_FILES[108] = os.path.join(DEMO_GAMES_FOLDER, "Roulette", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[109] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[110] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round2.json")
+DEMO_ROUND_FILES[111] = os.path.join(DEMO_GAMES_FOLDER, "FishingThird", "Testing", "demo_round.json")
 # The games whose room users carry the guest's gold as their balance (a fishing seat shows and
 # spends it); in the others' rooms it stays 0.
 DEMO_BALANCE_GAMES = (109, 110)
