@@ -1,16 +1,15 @@
 #include "Game/Games/Roulette/TablePanels.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/TableVoice.h"
-#include "Game/Hall/UI/UiUtil.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/Core/Services.h"
 
@@ -64,7 +63,6 @@ KV_REFLECT(DesignatePanel, "Kolvi.Game.Roulette", "DesignatePanel", GameCore::kG
 namespace
 {
 constexpr const char* kPanelTag = "Roulette";
-using GameHall::UI::TransformUtil;
 
 sr::Ref<sr::String> Text(const std::string& text) { return sr::String::FromUtf8(text); }
 
@@ -82,11 +80,11 @@ void NumberBoard::Awake()
     capacity = kCapacity;
     numbers.clear();
     texts.clear();
-    const sr::Ref<KolviEngine::Transform> holder = TransformUtil::FindRequired(get_transform().Get(), kTextsName, "NumberBoard");
+    const sr::Ref<KolviEngine::Transform> holder = GameCore::FindChildLogged(get_transform().Get(), kTextsName, "NumberBoard");
     if (!holder)
         return;
     for (int32_t i = 0; i < kCapacity; ++i)
-        texts.push_back(TransformUtil::FindRequiredComponent<KolviEngine::TextMesh>(holder.Get(), std::to_string(i).c_str(), "NumberBoard"));
+        texts.push_back(GameCore::FindChildComponentLogged<KolviEngine::TextMesh>(holder.Get(), std::to_string(i), "NumberBoard"));
 }
 
 void NumberBoard::Add(int32_t number)
@@ -135,9 +133,9 @@ std::string NumberBoard::NumberText(int32_t number)
 void ResultPanel::Awake()
 {
     KolviEngine::Transform* own = get_transform().Get();
-    dial = TransformUtil::FindRequired(own, kDialName, "ResultPanel");
-    background = TransformUtil::FindRequiredComponent<KolviEngine::UI::Image>(own, kBackgroundName, "ResultPanel");
-    numberText = TransformUtil::FindRequiredComponent<KolviEngine::UI::Text>(own, kNumberName, "ResultPanel");
+    dial = GameCore::FindChildLogged(own, kDialName, "ResultPanel");
+    background = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(own, kBackgroundName, "ResultPanel");
+    numberText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(own, kNumberName, "ResultPanel");
 }
 
 void ResultPanel::Show()
@@ -195,7 +193,7 @@ void ResultPanel::SlideOut() { SlideX(get_transform().Get(), get_transform()->ge
 
 void TopPanel::Awake()
 {
-    amountText = TransformUtil::FindRequiredComponent<KolviEngine::UI::Text>(get_transform().Get(), kAmountName, "TopPanel");
+    amountText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(get_transform().Get(), kAmountName, "TopPanel");
     rect = sr::Ref<KolviEngine::RectTransform>(sr::As<KolviEngine::RectTransform>(get_transform().Get()));
 }
 
@@ -218,7 +216,7 @@ void MessagePanel::Awake()
     const sr::Ref<KolviEngine::Transform> parent = get_transform()->get_parent();
     // A parent that is no rectangle is a cast error, as the box is laid out in it.
     parentRect = sr::Cast<KolviEngine::RectTransform>(parent);
-    text = GameHall::UI::TransformUtil::FindRequiredComponent<KolviEngine::UI::Text>(get_transform().Get(), kTextName, "MessagePanel");
+    text = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(get_transform().Get(), kTextName, "MessagePanel");
     image = GetComponent<KolviEngine::UI::Image>();
 }
 
@@ -234,7 +232,7 @@ void MessagePanel::Show(const std::string& message, bool hides, float seconds)
     if (text)
     {
         text->set_text(Text(message).Get());
-        const float w = GameHall::UI::UiUtil::MeasureText(text.Get()) + 100;
+        const float w = text->get_preferredWidth() + 100;
         const float h = text->get_preferredHeight() + 40;
         if (KolviEngine::RectTransform* box = Box())
             box->set_sizeDelta(KolviEngine::Vector2(w <= h ? h * kGoldenRatio : w, h));
@@ -278,9 +276,9 @@ void MessagePanel::Hide()
 void DesignatePanel::Awake()
 {
     KolviEngine::Transform* own = get_transform().Get();
-    inputText = TransformUtil::FindRequiredComponent<KolviEngine::UI::Text>(own, kEntryName, "DesignatePanel");
-    confirmButton = TransformUtil::FindRequiredComponent<KolviEngine::UI::Button>(own, kConfirmName, "DesignatePanel");
-    cancelButton = TransformUtil::FindRequiredComponent<KolviEngine::UI::Button>(own, kCancelName, "DesignatePanel");
+    inputText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(own, kEntryName, "DesignatePanel");
+    confirmButton = GameCore::FindChildComponentLogged<KolviEngine::UI::Button>(own, kConfirmName, "DesignatePanel");
+    cancelButton = GameCore::FindChildComponentLogged<KolviEngine::UI::Button>(own, kCancelName, "DesignatePanel");
     using Action = KolviEngine::EngineAction<>;
     if (confirmButton)
         confirmButton->get_onClick()->AddListener(Action::Bind<&DesignatePanel::OnConfirm>(this));
@@ -293,13 +291,14 @@ std::optional<int32_t> DesignatePanel::DesignatedNumber(const std::string& entry
 {
     if (entry == RouletteWheelOrder::kDoubleZeroText)
         return kDoubleZero;
-    int32_t n = 0;
-    const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), n);
-    if (error != std::errc() || end != entry.data() + entry.size())
+    const std::u16string wide(entry.begin(), entry.end());
+    const std::optional<int32_t> parsed = GameCore::ParseWhole<int32_t>(wide);
+    if (!parsed)
     {
         GameCore::LogWithStack("[DesignatePanel] Not a number: " + entry, kPanelTag);
         return std::nullopt;
     }
+    const int32_t n = *parsed;
     if (n < 0 || n > kDoubleZero)
     {
         GameCore::Log("[DesignatePanel] No pocket " + entry + ", nothing sent", kPanelTag);

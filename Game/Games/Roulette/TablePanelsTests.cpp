@@ -11,7 +11,6 @@
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/Testing/ChipPoolFixture.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
-#include "Game/Hall/UI/UiUtil.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 
 namespace Roulette
@@ -85,7 +84,7 @@ TEST_F(RouletteNumberBoardTest, TheBoardShowsOnlyTheNumbersItHolds)
     EXPECT_NE(NumberBoard::NumberText(17).find("Odd"), std::string::npos);
     EXPECT_NE(NumberBoard::NumberText(18), NumberBoard::NumberText(17));
     const sr::Ref<NumberBoard> missing = MakeBoard(9);
-    EXPECT_EQ(log.CountContaining("NumberBoard"), 1u) << "the missing tenth text is a line";
+    EXPECT_EQ(ErrorCount("NumberBoard: no child 9"), 1u) << "the missing tenth text is a line";
     missing->SetAll(Range(1, 10));
     EXPECT_EQ(missing->numbers.size(), 10u);
 }
@@ -171,9 +170,8 @@ protected:
 TEST_F(RouletteMessagePanelTest, AShortMessageTakesTheGoldenRatioOfItsHeight)
 {
     panel->Show("I", false, 0);
-    ASSERT_GT(GameHall::UI::UiUtil::MeasureText(text.Get()), 0.0f);
     const float h = text->get_preferredHeight() + 40;
-    ASSERT_LE(GameHall::UI::UiUtil::MeasureText(text.Get()) + 100, h) << "the case needs a narrow word";
+    ASSERT_LE(text->get_preferredWidth() + 100, h) << "the case needs a narrow word";
     EXPECT_NEAR(Size().x, h * 1.618f, 1e-3);
     EXPECT_NEAR(Size().y, h, 1e-3);
     EXPECT_TRUE(panel->shown);
@@ -184,8 +182,8 @@ TEST_F(RouletteMessagePanelTest, ALongMessageTakesItsWidthAndAHundredMore)
 {
     text->set_fontSize(24);
     panel->ShowFor5s("The table is waiting for the next round");
-    ASSERT_GT(GameHall::UI::UiUtil::MeasureText(text.Get()), 0.0f);
-    EXPECT_NEAR(Size().x, GameHall::UI::UiUtil::MeasureText(text.Get()) + 100, 1e-3);
+    ASSERT_GT(text->get_preferredWidth(), 0.0f);
+    EXPECT_NEAR(Size().x, text->get_preferredWidth() + 100, 1e-3);
     EXPECT_TRUE(panel->autoHide);
     EXPECT_EQ(panel->autoHideSeconds, 5.0f);
 }

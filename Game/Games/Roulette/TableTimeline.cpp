@@ -35,29 +35,50 @@ KV_REFLECT(PopupFader, "Kolvi.Game.Roulette", "PopupFader", GameCore::kGameAssem
     KV_M(Update);
 }
 
+sr::Vector<sr::Ref<TimedAction>> ActionQueue::Copy() const
+{
+    return sr::Vector<sr::Ref<TimedAction>>(actions.begin() + ptrdiff_t(head), actions.end());
+}
+
 TimedAction* ActionQueue::Current() const
 {
-    if (actions.empty() || !actions.front()->HasBegun())
-        return nullptr;
-    return actions.front().Get();
+    TimedAction* first = First();
+    return first && first->HasBegun() ? first : nullptr;
+}
+
+void ActionQueue::PopFront()
+{
+    actions[head] = nullptr;
+    ++head;
+    // The emptied front is given back once it is most of the list.
+    if (head == actions.size())
+    {
+        actions.clear();
+        head = 0;
+    }
+    else if (head >= 32 && head * 2 >= actions.size())
+    {
+        actions.erase(actions.begin(), actions.begin() + ptrdiff_t(head));
+        head = 0;
+    }
 }
 
 void ActionQueue::Advance(float t)
 {
     now = t;
-    while (!actions.empty())
+    while (TimedAction* front = First())
     {
         // Held while it runs: its own calls may change the queue.
-        const sr::Ref<TimedAction> first = actions.front();
+        const sr::Ref<TimedAction> first(front);
         if (t >= first->StartTime() && !first->HasBegun())
             first->Begin();
-        if (actions.empty() || actions.front() != first)
+        if (First() != first.Get())
             continue;
         if (t < first->EndTime())
             return;
         first->Finish();
-        if (!actions.empty() && actions.front() == first)
-            actions.erase(actions.begin());
+        if (First() == first.Get())
+            PopFront();
     }
 }
 
@@ -70,10 +91,10 @@ void ActionQueue::Update(float t)
 
 void ActionQueue::FinishAll()
 {
-    while (!actions.empty())
+    while (TimedAction* front = First())
     {
-        const sr::Ref<TimedAction> first = actions.front();
-        actions.erase(actions.begin());
+        const sr::Ref<TimedAction> first(front);
+        PopFront();
         if (!first->HasBegun())
             first->Begin();
         first->Finish();

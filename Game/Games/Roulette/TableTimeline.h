@@ -4,13 +4,12 @@
 // clock's time, so a replay at fixed frames runs every action alike. Main thread.
 #include <cstdint>
 
+#include "Game/Games/Roulette/Chip.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace Roulette
 {
-class Chip;
-
 // One action of a timeline: it begins once the clock reaches its start and finishes at its end.
 class TimedAction : public sr::Object
 {
@@ -29,7 +28,9 @@ class ActionQueue final : public sr::Object
     KV_CLASS(ActionQueue, sr::Object)
 public:
     void Add(TimedAction* action) { actions.push_back(sr::Ref<TimedAction>(action)); }
-    sr::Vector<sr::Ref<TimedAction>> Copy() const { return actions; }
+    // The actions still queued, in order, as a list of their own.
+    sr::Vector<sr::Ref<TimedAction>> Copy() const;
+    int32_t Count() const { return int32_t(actions.size() - head); }
     // The first action once it has begun, else null.
     TimedAction* Current() const;
     // Begins what is due and finishes what has ended, front to back, until an action is still running.
@@ -39,8 +40,14 @@ public:
     // Every action begun (when it had not) and finished, in order.
     void FinishAll();
 
+    // Finished actions leave from the front by `head`, so none of the others moves each time.
     sr::Vector<sr::Ref<TimedAction>> actions;
+    size_t head = 0;
     float now = 0;
+
+private:
+    TimedAction* First() const { return head < actions.size() ? actions[head].Get() : nullptr; }
+    void PopFront();
 };
 
 class ChipGroup final : public sr::Object

@@ -59,11 +59,11 @@ TEST_F(ActionQueueTest, AnActionRunsFromItsStartToItsEndAndTheNextIsTakenInTheSa
     Action("b", 2, 3);
     queue->Advance(1.5f);
     EXPECT_EQ(notes, (std::vector<std::string>{"a begin"}));
-    ASSERT_EQ(queue->actions.size(), 2u);
-    EXPECT_EQ(queue->Current(), queue->actions[0].Get());
+    ASSERT_EQ(queue->Count(), 2);
+    EXPECT_EQ(queue->Current(), queue->Copy()[0].Get());
     queue->Advance(2);
     EXPECT_EQ(notes, (std::vector<std::string>{"a begin", "a finish", "b begin"}));
-    ASSERT_EQ(queue->actions.size(), 1u);
+    ASSERT_EQ(queue->Count(), 1);
     EXPECT_EQ(queue->now, 2.0f);
 }
 
@@ -90,10 +90,33 @@ TEST_F(ActionQueueTest, FinishingAllBeginsWhatHadNotBegunAndEmptiesTheQueue)
     const sr::Vector<sr::Ref<TimedAction>> copy = queue->Copy();
     queue->FinishAll();
     EXPECT_EQ(notes, (std::vector<std::string>{"a begin", "a finish", "b begin", "b finish"}));
-    EXPECT_TRUE(queue->actions.empty());
+    EXPECT_EQ(queue->Count(), 0);
     EXPECT_EQ(copy.size(), 2u) << "a copy is its own list";
     queue->Update(10);
     EXPECT_EQ(queue->Current(), nullptr);
+}
+
+TEST_F(ActionQueueTest, ALongQueueKeepsItsOrderAsItsFrontIsGivenBack)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i)
+        names.push_back("a" + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        Action(names[size_t(i)].c_str(), float(i), float(i + 1));
+    for (int i = 1; i <= 70; ++i)
+        queue->Advance(float(i));
+    ASSERT_EQ(queue->Count(), 30);
+    EXPECT_EQ(static_cast<NotedAction*>(queue->Copy().front().Get())->name, "a70");
+    EXPECT_EQ(static_cast<NotedAction*>(queue->Current())->name, "a70");
+    queue->Advance(100);
+    EXPECT_EQ(queue->Count(), 0);
+    std::vector<std::string> expected;
+    for (const std::string& name : names)
+    {
+        expected.push_back(name + " begin");
+        expected.push_back(name + " finish");
+    }
+    EXPECT_EQ(notes, expected);
 }
 
 class ChipGroupTest : public Testing::ChipPoolTest

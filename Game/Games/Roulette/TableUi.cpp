@@ -5,7 +5,7 @@
 #include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Hall/UI/UiUtil.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "ScriptAPI/Core/Services.h"
 
 namespace Roulette
@@ -78,7 +78,7 @@ void TableUi::FindCanvas()
 {
     if (canvasRoot)
         return;
-    const sr::Ref<KolviEngine::Transform> found = GameHall::UI::TransformUtil::FindRequired(get_transform().Get(), kCanvasName, "TableUi");
+    const sr::Ref<KolviEngine::Transform> found = GameCore::FindChildLogged(get_transform().Get(), kCanvasName, "TableUi");
     canvasRoot = sr::Ref<KolviEngine::RectTransform>(found ? sr::As<KolviEngine::RectTransform>(found.Get()) : nullptr);
 }
 
