@@ -52,8 +52,6 @@ void ResetLocal(KolviEngine::Transform* transform)
 // Docked at the edge with the inset, its size along that edge's axis kept.
 void Dock(KolviEngine::RectTransform* rect, Edge edge, float inset)
 {
-    if (!rect)
-        return;
     const KolviEngine::Rect shown = rect->get_rect();
     rect->SetInsetAndSizeFromParentEdge(edge, inset, edge == kTop || edge == kBottom ? shown.height : shown.width);
 }
@@ -92,53 +90,45 @@ void TableUi::CreateAll()
     GameCore::ComponentUtil::EnsureEventSystem();
 }
 
+template<class T>
+T* TableUi::CanvasPanel(sr::Ref<T>& field, const char* prefab, void (*layout)(KolviEngine::RectTransform*))
+{
+    if (field)
+        return field.Get();
+    FindCanvas();
+    field = MakePanel<T>(prefab, canvasRoot.Get());
+    if (!field)
+        return nullptr;
+    ResetLocal(field->get_transform().Get());
+    if (KolviEngine::RectTransform* rect = RectOf(field.Get()))
+        layout(rect);
+    return field.Get();
+}
+
 ResultPanel* TableUi::get_ResultPanel()
 {
-    if (resultPanel)
-        return resultPanel.Get();
-    FindCanvas();
-    resultPanel = MakePanel<ResultPanel>(kResultPrefab, canvasRoot.Get());
-    if (!resultPanel)
-        return nullptr;
-    ResetLocal(resultPanel->get_transform().Get());
-    KolviEngine::RectTransform* rect = RectOf(resultPanel.Get());
-    Dock(rect, kTop, 30);
     // Just outside the left edge: its slide brings it in.
-    if (rect)
+    return CanvasPanel(resultPanel, kResultPrefab, [](KolviEngine::RectTransform* rect) {
+        Dock(rect, kTop, 30);
         Dock(rect, kLeft, -20 - rect->get_rect().width);
-    return resultPanel.Get();
+    });
 }
 
 MessagePanel* TableUi::get_MessagePanel()
 {
-    if (messagePanel)
-        return messagePanel.Get();
-    FindCanvas();
-    messagePanel = MakePanel<MessagePanel>(kMessagePrefab, canvasRoot.Get());
-    if (!messagePanel)
-        return nullptr;
-    ResetLocal(messagePanel->get_transform().Get());
-    KolviEngine::RectTransform* rect = RectOf(messagePanel.Get());
-    Dock(rect, kBottom, 20);
     // Just outside the right edge.
-    if (rect)
+    return CanvasPanel(messagePanel, kMessagePrefab, [](KolviEngine::RectTransform* rect) {
+        Dock(rect, kBottom, 20);
         Dock(rect, kRight, -20 - rect->get_rect().width);
-    return messagePanel.Get();
+    });
 }
 
 TopPanel* TableUi::get_TopPanel()
 {
-    if (topPanel)
-        return topPanel.Get();
-    FindCanvas();
-    topPanel = MakePanel<TopPanel>(kTopPrefab, canvasRoot.Get());
-    if (!topPanel)
-        return nullptr;
-    ResetLocal(topPanel->get_transform().Get());
-    KolviEngine::RectTransform* rect = RectOf(topPanel.Get());
-    Dock(rect, kTop, 0);
-    Dock(rect, kLeft, 0);
-    return topPanel.Get();
+    return CanvasPanel(topPanel, kTopPrefab, [](KolviEngine::RectTransform* rect) {
+        Dock(rect, kTop, 0);
+        Dock(rect, kLeft, 0);
+    });
 }
 
 DesignatePanel* TableUi::get_SceneWidget()

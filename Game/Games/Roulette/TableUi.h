@@ -39,6 +39,9 @@ public:
 
 private:
     void FindCanvas();
+    // The field's panel, made under the canvas on first request and laid out there.
+    template<class T>
+    T* CanvasPanel(sr::Ref<T>& field, const char* prefab, void (*layout)(KolviEngine::RectTransform*));
     static inline TableUi* s_Instance = nullptr;
 };
 } // namespace Roulette
