@@ -1,0 +1,243 @@
+// The table's small panels on a real canvas: the board of the last numbers, the result dial, the
+// message box's size, the designated number's entry and the interface root's panels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/TablePanels.h"
+#include "Game/Games/Roulette/TableUi.h"
+#include "Game/Games/Roulette/Testing/ChipPoolFixture.h"
+#include "Game/Hall/UI/HallUiTestFixture.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
+
+namespace Roulette
+{
+namespace
+{
+// The board's 3D texts live in the chip pool's engine, which has text meshes.
+class RouletteNumberBoardTest : public Testing::ChipPoolTest
+{
+protected:
+    sr::Ref<NumberBoard> MakeBoard(int32_t texts = NumberBoard::kCapacity)
+    {
+        KolviEngine::GameObject* board = NewObject("Board");
+        KolviEngine::GameObject* holder = Child(board, NumberBoard::kTextsName);
+        for (int32_t i = 0; i < texts; ++i)
+        {
+            KolviEngine::GameObject* text = Child(holder, std::to_string(i).c_str());
+            text->AddComponent<KolviEngine::MeshRenderer>();
+            text->AddComponent<KolviEngine::TextMesh>();
+        }
+        return board->AddComponent<NumberBoard>();
+    }
+    static std::vector<int32_t> Range(int32_t from, int32_t count)
+    {
+        std::vector<int32_t> list;
+        for (int32_t i = 0; i < count; ++i)
+            list.push_back(from + i);
+        return list;
+    }
+    static int32_t ActiveTexts(const NumberBoard& board)
+    {
+        int32_t active = 0;
+        for (const sr::Ref<KolviEngine::TextMesh>& text : board.texts)
+            active += text->get_gameObject()->get_activeSelf() ? 1 : 0;
+        return active;
+    }
+    GamePlatform::LogRecorder log;
+};
+
+class RoulettePanelsTest : public GameHall::UI::HallUiTest
+{
+protected:
+    GamePlatform::LogRecorder log;
+};
+
+TEST_F(RouletteNumberBoardTest, TheBoardKeepsTheLastTenNumbers)
+{
+    const sr::Ref<NumberBoard> board = MakeBoard();
+    ASSERT_EQ(board->texts.size(), 10u);
+    ASSERT_TRUE(board->texts[9]);
+    for (const int32_t n : Range(1, 10))
+        board->Add(n);
+    board->Add(37);
+    EXPECT_EQ(board->numbers, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 37}));
+    EXPECT_EQ(std::u16string(board->texts[9]->get_text()->View()), u"00");
+    board->SetAll(Range(20, 12));
+    EXPECT_EQ(board->numbers, Range(22, 10));
+    board->SetAll({});
+    EXPECT_EQ(board->numbers, Range(22, 10)) << "an empty list changes nothing";
+    board->SetAll({0, 1});
+    EXPECT_EQ(board->numbers, (std::vector<int32_t>{24, 25, 26, 27, 28, 29, 30, 31, 0, 1}));
+}
+
+TEST_F(RouletteNumberBoardTest, TheBoardShowsOnlyTheNumbersItHolds)
+{
+    const sr::Ref<NumberBoard> board = MakeBoard();
+    board->SetAll({17, 0});
+    EXPECT_EQ(ActiveTexts(*board), 2);
+    EXPECT_EQ(board->texts[0]->get_text()->ToUtf8(), NumberBoard::NumberText(17));
+    EXPECT_NE(NumberBoard::NumberText(17).find("Black"), std::string::npos);
+    EXPECT_NE(NumberBoard::NumberText(17).find("Odd"), std::string::npos);
+    EXPECT_NE(NumberBoard::NumberText(18), NumberBoard::NumberText(17));
+    const sr::Ref<NumberBoard> missing = MakeBoard(9);
+    EXPECT_EQ(ErrorCount("NumberBoard: no child 9"), 1u) << "the missing tenth text is a line";
+    missing->SetAll(Range(1, 10));
+    EXPECT_EQ(missing->numbers.size(), 10u);
+}
+
+class RouletteResultPanelTest : public RoulettePanelsTest
+{
+protected:
+    RouletteResultPanelTest()
+    {
+        KolviEngine::GameObject* object = NewRectObject("Result", canvas);
+        NewObject(ResultPanel::kDialName, object);
+        Part<KolviEngine::UI::Image>(ResultPanel::kBackgroundName, object);
+        TextPart(ResultPanel::kNumberName, object);
+        panel = object->AddComponent<ResultPanel>();
+    }
+    float DialDegrees()
+    {
+        const float z = panel->dial->get_localEulerAngles().z;
+        return z > 180 ? z - 360 : z;
+    }
+    sr::Ref<ResultPanel> panel;
+};
+
+TEST_F(RouletteResultPanelTest, TheDialTurnsTheSlotUpAndTheLastSlotWrapsToTheFirst)
+{
+    const WheelLayout& layout = RouletteWheelOrder::GetLayout(1);
+    panel->slot = 0;
+    panel->number = layout[0];
+    panel->Apply();
+    EXPECT_NEAR(DialDegrees(), -9.947f, 1e-3);
+    EXPECT_EQ(panel->numberText->get_text()->ToUtf8(), RouletteWheelOrder::NumberText(layout[0]));
+    panel->slot = 37;
+    panel->Next();
+    EXPECT_EQ(panel->slot, 0);
+    EXPECT_EQ(panel->number, layout[0]);
+    EXPECT_EQ(panel->stepTime, 9.0f);
+    panel->Next();
+    EXPECT_EQ(panel->number, layout[1]);
+    EXPECT_NEAR(DialDegrees(), -2.05f * 360 / 38, 1e-3);
+}
+
+TEST_F(RouletteResultPanelTest, OnlyRedAndGreenShowABackground)
+{
+    const KolviEngine::GameObject* background = panel->background->get_gameObject().Get();
+    const struct
+    {
+        int32_t number;
+        bool shown;
+    } cases[] = {{0, true}, {37, true}, {1, true}, {2, false}};
+    for (const auto& c : cases)
+    {
+        panel->number = c.number;
+        panel->Apply();
+        EXPECT_EQ(const_cast<KolviEngine::GameObject*>(background)->get_activeSelf(), c.shown) << c.number;
+    }
+}
+
+TEST_F(RouletteResultPanelTest, ANumberOffTheWheelIsALineAndTheDialStays)
+{
+    panel->slot = 5;
+    panel->Show(); // no table: no number to show
+    EXPECT_EQ(log.CountContaining("No pocket shows the number"), 1u);
+    EXPECT_EQ(panel->slot, 5);
+}
+
+class RouletteMessagePanelTest : public RoulettePanelsTest
+{
+protected:
+    RouletteMessagePanelTest()
+    {
+        KolviEngine::GameObject* box = NewRectObject("Message", canvas);
+        Place(box, 0, 0, 10, 10);
+        box->AddComponent<KolviEngine::CanvasRenderer>();
+        box->AddComponent<KolviEngine::UI::Image>();
+        text = TextPart(MessagePanel::kTextName, box, 80);
+        panel = box->AddComponent<MessagePanel>();
+    }
+    KolviEngine::Vector2 Size() { return RectOf(panel->get_gameObject().Get())->get_sizeDelta(); }
+    sr::Ref<KolviEngine::UI::Text> text;
+    sr::Ref<MessagePanel> panel;
+};
+
+TEST_F(RouletteMessagePanelTest, AShortMessageTakesTheGoldenRatioOfItsHeight)
+{
+    panel->Show("I", false, 0);
+    const float h = text->get_preferredHeight() + 40;
+    ASSERT_LE(text->get_preferredWidth() + 100, h) << "the case needs a narrow word";
+    EXPECT_NEAR(Size().x, h * 1.618f, 1e-3);
+    EXPECT_NEAR(Size().y, h, 1e-3);
+    EXPECT_TRUE(panel->shown);
+    EXPECT_FALSE(panel->autoHide);
+}
+
+TEST_F(RouletteMessagePanelTest, ALongMessageTakesItsWidthAndAHundredMore)
+{
+    text->set_fontSize(24);
+    panel->ShowFor5s("The table is waiting for the next round");
+    ASSERT_GT(text->get_preferredWidth(), 0.0f);
+    EXPECT_NEAR(Size().x, text->get_preferredWidth() + 100, 1e-3);
+    EXPECT_TRUE(panel->autoHide);
+    EXPECT_EQ(panel->autoHideSeconds, 5.0f);
+}
+
+TEST_F(RouletteMessagePanelTest, TheParentMustBeARectangle)
+{
+    KolviEngine::GameObject* plain = NewObject("Plain");
+    KolviEngine::GameObject* box = NewRectObject("Box", plain);
+    const sr::Ref<MessagePanel> plainPanel = box->AddComponent<MessagePanel>();
+    // The cast error ends its start: nothing is found.
+    EXPECT_FALSE(plainPanel->parentRect);
+    EXPECT_FALSE(plainPanel->image);
+}
+
+TEST_F(RoulettePanelsTest, TheDesignatedNumberOfAnEntry)
+{
+    const struct
+    {
+        const char* entry;
+        std::optional<int32_t> number;
+        const char* line;
+    } cases[] = {
+        {"00", 37, nullptr}, {"0", 0, nullptr}, {"36", 36, nullptr}, {"37", 37, nullptr},
+        {"50", std::nullopt, "No pocket 50"}, {"38", std::nullopt, "No pocket 38"}, {"-1", std::nullopt, "No pocket -1"},
+        {"ab", std::nullopt, "Not a number: ab"}, {"", std::nullopt, "Not a number"}, {"7x", std::nullopt, "Not a number: 7x"},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        EXPECT_EQ(DesignatePanel::DesignatedNumber(c.entry), c.number) << c.entry;
+        EXPECT_EQ(log.CountContaining(c.line ? c.line : "DesignatePanel"), c.line ? 1u : 0u) << c.entry;
+    }
+}
+
+TEST_F(RoulettePanelsTest, TheDesignatePanelSendsOnlyAPocketAndHidesItself)
+{
+    KolviEngine::GameObject* object = NewRectObject("Designate", canvas);
+    const sr::Ref<KolviEngine::UI::Text> entry = TextPart(DesignatePanel::kEntryName, object);
+    Part<KolviEngine::UI::Button>(DesignatePanel::kConfirmName, object);
+    Part<KolviEngine::UI::Button>(DesignatePanel::kCancelName, object);
+    const sr::Ref<DesignatePanel> panel = object->AddComponent<DesignatePanel>();
+    EXPECT_FALSE(object->get_activeSelf()) << "it starts hidden";
+    for (const char* typed : {"00", "50", "ab"})
+    {
+        panel->Show();
+        entry->set_text(sr::String::FromUtf8(typed).Get());
+        panel->confirmButton->get_onClick()->Invoke();
+        EXPECT_FALSE(object->get_activeSelf()) << typed;
+    }
+    EXPECT_EQ(log.CountContaining("Designate 37"), 1u);
+    EXPECT_EQ(log.CountContaining("Designate "), 1u) << "nothing else is sent";
+    panel->Show();
+    panel->cancelButton->get_onClick()->Invoke();
+    EXPECT_FALSE(object->get_activeSelf());
+}
+} // namespace
+} // namespace Roulette
