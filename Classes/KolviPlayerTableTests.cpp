@@ -72,8 +72,10 @@
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Games/BankerAreas/TableEventHandlers.h"
 #include "Game/Games/BankerAreas/TableLoader.h"
+#include "Game/Games/Landlord/CallPanel.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/CardViews.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/Landlord/PlayerStatusPanel.h"
@@ -703,6 +705,7 @@ const TableGame kGemBadInputGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase
 // play and passes the turn to the chair before the own, which plays next); then a tap on the
 // other player's portrait opens his status pop-up over the table.
 constexpr Capture kLandlordCaptures[] = {
+    {"PlayerTableLandlordCall", "Call", 20},
     {"PlayerTableLandlordDealt", "Turn", 20},
     {"PlayerTableLandlordSelected", "Turn", 90},
     {"PlayerTableLandlordPlayed", "Played", 60},
@@ -711,8 +714,9 @@ constexpr Capture kLandlordCaptures[] = {
 constexpr uint8_t kLandlordTapped[] = {0x05, 0x15};
 constexpr size_t kLandlordHand = 17;
 
-// The table's phase: waiting for the deal, dealing, the own turn (its area shown), the turn of
-// the chair that plays after the own (own chair - 1, shown in the previous seat's area).
+// The table's phase: waiting for the deal, dealing, the own call (its answer buttons shown), the
+// own turn (its area shown), the turn of the chair that plays after the own (own chair - 1, shown
+// in the previous seat's area).
 std::string LandlordPhase()
 {
     using namespace Landlord;
@@ -720,6 +724,9 @@ std::string LandlordPhase()
     const sr::Ref<PlayControlPanel> controls = KolviEngine::Object::FindObjectOfType<PlayControlPanel>();
     if (!cards || !controls || !controls->OwnArea || !controls->PreviousArea)
         return "";
+    if (const sr::Ref<LandlordCallPanel> call = KolviEngine::Object::FindObjectOfType<LandlordCallPanel>();
+        call && call->AnswerButtonA && call->AnswerButtonA->get_transform()->get_parent()->get_gameObject()->get_activeInHierarchy())
+        return "Call";
     if (controls->PreviousArea->get_gameObject()->get_activeSelf())
         return "Played";
     if (controls->OwnArea->get_gameObject()->get_activeSelf())
@@ -817,10 +824,44 @@ std::string CheckLandlordStatusPopUp()
     return "";
 }
 
+// The own call after the other player's pass: the first call's labels on the buttons, the own
+// clock running, the other player's answer shown by his seat with its pass image.
+std::string CheckLandlordCall()
+{
+    const sr::Ref<Landlord::LandlordCallPanel> call = KolviEngine::Object::FindObjectOfType<Landlord::LandlordCallPanel>();
+    if (call->LabelPair != 0)
+        return "the own call shows label pair " + std::to_string(call->LabelPair) + ", not the first call's";
+    if (!call->OwnClock || !call->OwnClock->get_gameObject()->get_activeInHierarchy())
+        return "the own call clock is not shown";
+    Landlord::CardSpriteTable* sprites = Landlord::CardSpriteTable::Current();
+    if (!call->Seat0Result || !call->Seat0Result->get_gameObject()->get_activeInHierarchy() || !call->Seat0ResultImage || !sprites ||
+        !call->Seat0ResultImage->get_sprite() ||
+        call->Seat0ResultImage->get_sprite() != Landlord::CardSpriteTable::Face(sprites->CallResultSprites.Get(), 0))
+        return "the other player's pass is not shown by his seat";
+    if (call->Seat0Clock && call->Seat0Clock->get_gameObject()->get_activeInHierarchy())
+        return "the other player's call clock still runs after his answer";
+    return "";
+}
+
+// The accepting answer: the demo server takes only a call of 1 from the own chair.
+std::string TapTheCallButton(TouchDriver& fingers)
+{
+    const sr::Ref<Landlord::LandlordCallPanel> call = KolviEngine::Object::FindObjectOfType<Landlord::LandlordCallPanel>();
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(call->AnswerButtonA->get_transform().Get()));
+    if (!centre)
+        return "no call button on the screen";
+    fingers.Tap(*centre);
+    return "";
+}
+
 // In the own turn: the hand checked, a tap on each five's visible strip (the next card covers
 // its centre: 28 canvas units, 14 points, to the left), the selection checked, then the play.
 std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
 {
+    if (phase == "Call" && framesIn == 10)
+        return CheckLandlordCall();
+    if (phase == "Call" && framesIn == 30)
+        return TapTheCallButton(fingers);
     if (phase == "Played")
     {
         switch (framesIn)

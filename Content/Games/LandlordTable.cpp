@@ -5,7 +5,9 @@
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/ViewUtil.h"
+#include "Game/Games/Landlord/AutoPlayPanel.h"
 #include "Game/Games/Landlord/BottomCardsPanel.h"
+#include "Game/Games/Landlord/CallPanel.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardCounterPanel.h"
 #include "Game/Games/Landlord/ClockPanel.h"
@@ -197,6 +199,76 @@ void AddShowHand(UiSceneWriter& writer, const std::string& root)
     AddButton(writer, buttons, ShowHandPanel::kNo, "Keep", {90, 0, 150, 60});
 }
 
+// The call for the landlord role: a group by each seat (its clock and its answer's image), the
+// own one with the two answer buttons, whose labels the panel sets for a first or a later call;
+// all hidden until the call opens.
+std::string CallResultSprite(int32_t value) { return "call_result_" + std::to_string(value); }
+constexpr const char* kCallResultTexts[4] = {"No", "Call", "Rob", "Bid"};
+constexpr std::pair<const char*, const char*> kCallLabelTexts[4] = {
+    {Landlord::LandlordCallPanel::kFirstLabels[0], "Call"},  {Landlord::LandlordCallPanel::kFirstLabels[1], "No"},
+    {Landlord::LandlordCallPanel::kLaterLabels[0], "Rob"},   {Landlord::LandlordCallPanel::kLaterLabels[1], "No rob"}};
+
+void AddCallPanel(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::LandlordCallPanel;
+    const std::string panel = writer.AddGameObject(LandlordCallPanel::kPanelName, root, kRect, {Behave<LandlordCallPanel>()},
+                                                   Centred({0, 0, 1440, 810}));
+    struct Seat
+    {
+        const char* group;
+        CentredRect clock, result;
+    };
+    const Seat seats[] = {{LandlordCallPanel::kOwnGroup, {0, -190, 70, 70}, {0, -110, 120, 50}},
+                          {LandlordCallPanel::kSeat0Group, {450, 170, 70, 70}, {380, 90, 120, 50}},
+                          {LandlordCallPanel::kSeat1Group, {-450, 170, 70, 70}, {-380, 90, 120, 50}}};
+    for (const Seat& seat : seats)
+    {
+        const std::string group = writer.AddGameObject(seat.group, panel, kRect, {}, CentredShown({0, 0, 1440, 810}, false));
+        AddClock<Landlord::CallClock>(writer, group, LandlordCallPanel::kClock, seat.clock);
+        const std::string result = writer.AddGameObject(LandlordCallPanel::kResult, group, kRect, {}, CentredShown(seat.result, false));
+        writer.AddGameObject(LandlordCallPanel::kResultImage, result, kWidget, {SpriteImage(CallResultSprite(0))},
+                             Centred({0, 0, seat.result.width, seat.result.height}));
+        if (seat.group != LandlordCallPanel::kOwnGroup)
+            continue;
+        const std::string buttons = writer.AddGameObject("Buttons", group, kRect, {}, CentredShown({0, -190, 600, 70}, false));
+        const std::pair<const char*, float> answers[] = {{"CallButton", 160}, {"PassButton", -160}};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const std::string button = writer.AddGameObject(answers[i].first, buttons, kWidget,
+                                                            {ColouredImage(0.85f, 0.55f, 0.15f), Behave<ui::Button>()},
+                                                            Centred({answers[i].second, 0, 150, 60}));
+            writer.AddGameObject(LandlordCallPanel::kLabel, button, kWidget, {SpriteImage(kCallLabelTexts[i].first)},
+                                 Centred({0, 0, 140, 52}));
+        }
+    }
+}
+
+// Each seat's auto-play mark and low-card warning by its portrait, the own cancel button by the
+// hand, all hidden until the server's states show them; and the leave dialog, closed.
+void AddAutoPlayMarks(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::AutoPlayPanel;
+    const std::string panel = writer.AddGameObject(AutoPlayPanel::kPanelName, root, kRect, {Behave<AutoPlayPanel>()},
+                                                   Centred({0, 0, 1440, 810}));
+    const CentredRect autos[] = {{-480, -330, 90, 30}, {610, 40, 90, 30}, {-610, 40, 90, 30}};
+    const CentredRect warns[] = {{-480, -250, 90, 30}, {520, 150, 60, 30}, {-520, 150, 60, 30}};
+    for (size_t seat = 0; seat < AutoPlayPanel::kAutoMarks.size(); ++seat)
+    {
+        writer.AddGameObject(AutoPlayPanel::kAutoMarks[seat], panel, kWidget, {TextOf("Auto", 20, ScriptColor(0.6f, 0.9f, 1))},
+                             CentredShown(autos[seat], false));
+        writer.AddGameObject(AutoPlayPanel::kWarnMarks[seat], panel, kWidget, {TextOf("!", 28, ScriptColor(1, 0.3f, 0.2f))},
+                             CentredShown(warns[seat], false));
+    }
+    AddButton(writer, panel, AutoPlayPanel::kCancel, "Manual", {620, -260, 120, 54}, false);
+    using Landlord::LeaveConfirmPanel;
+    const std::string dialog = writer.AddGameObject(LeaveConfirmPanel::kPanelName, root, kWidget,
+                                                    {ColouredImage(0.15f, 0.15f, 0.22f), Behave<LeaveConfirmPanel>()},
+                                                    CentredShown({0, 40, 460, 240}, false));
+    AddText(writer, dialog, "Question", "Leave the table?", 26, {0, 50, 420, 40});
+    AddButton(writer, dialog, LeaveConfirmPanel::kLeave, "Leave", {-90, -60, 150, 60});
+    AddButton(writer, dialog, LeaveConfirmPanel::kClose, "Stay", {90, -60, 150, 60});
+}
+
 // The seat areas show while their chair's turn runs; the hint stays up in the own area, whose
 // play and pass are shown on or off by the card rules.
 void AddPlayControls(UiSceneWriter& writer, const std::string& root)
@@ -345,6 +417,8 @@ void AddTablePrefab(UiSceneWriter& writer)
                                    }
                                    table.AnswerSprites->Add(writing.SpriteOf("answer_no"));
                                    table.AnswerSprites->Add(writing.SpriteOf("answer_yes"));
+                                   for (int32_t value = 0; value < 4; ++value)
+                                       table.CallResultSprites->Add(writing.SpriteOf(CallResultSprite(value)));
                                })});
     writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.08f, 0.3f, 0.18f)}, Centred({0, 0, 1440, 810}));
     AddSeatInfo(writer, root);
@@ -357,6 +431,8 @@ void AddTablePrefab(UiSceneWriter& writer)
     AddMultiplier(writer, root);
     AddLandlordMarks(writer, root);
     AddInfoBar(writer, root);
+    AddCallPanel(writer, root);
+    AddAutoPlayMarks(writer, root);
     // The panels of the table's second share: named places the set-up skips until they land.
     writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
                          Centred({0, 0, 10, 10}));
@@ -398,7 +474,19 @@ const std::vector<std::string>& LandlordClipNames()
                                                    GameCore::AssetNameOf(Landlord::ShowHandPanel::VoiceClip(Landlord::CardLogic::kVoicePrefixes[0], 0)),
                                                    GameCore::AssetNameOf(Landlord::ShowHandPanel::VoiceClip(Landlord::CardLogic::kVoicePrefixes[1], 1)),
                                                    GameCore::AssetNameOf(Landlord::ShowHandPanel::VoiceClip(Landlord::CardLogic::kVoicePrefixes[1], 0))};
-    return names;
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> clips = names;
+        // The call's answers in both voices, the fourth with each of its three digits.
+        for (const std::string_view prefix : Landlord::CardLogic::kVoicePrefixes)
+        {
+            for (int32_t value = 0; value < 3; ++value)
+                clips.push_back(GameCore::AssetNameOf(Landlord::LandlordCallPanel::VoiceClip(prefix, value, 0)));
+            for (int32_t digit = 0; digit < 3; ++digit)
+                clips.push_back(GameCore::AssetNameOf(Landlord::LandlordCallPanel::VoiceClip(prefix, 3, digit)));
+        }
+        return clips;
+    }();
+    return all;
 }
 
 std::vector<std::string> LandlordSpriteNames()
@@ -417,6 +505,10 @@ std::vector<std::string> LandlordSpriteNames()
     sprites.push_back("card_back");
     sprites.push_back("answer_no");
     sprites.push_back("answer_yes");
+    for (int32_t value = 0; value < 4; ++value)
+        sprites.push_back(LandlordWriting::CallResultSprite(value));
+    for (const auto& [label, _] : LandlordWriting::kCallLabelTexts)
+        sprites.push_back(label);
     return sprites;
 }
 
@@ -429,7 +521,7 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &KolviEngine::UI::Button::Class(), &KolviEngine::UI::HorizontalLayoutGroup::Class(), &Landlord::CardSpriteTable::Class(),
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
                        &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class(),
-                       &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class(), &Landlord::TableInfoBar::Class(), &Landlord::PlayerStatusPanel::Class()});
+                       &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class(), &Landlord::TableInfoBar::Class(), &Landlord::PlayerStatusPanel::Class(), &Landlord::LandlordCallPanel::Class(), &Landlord::CallClock::Class(), &Landlord::AutoPlayPanel::Class(), &Landlord::LeaveConfirmPanel::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.
@@ -446,6 +538,10 @@ std::string AddLandlordBundle(BundleDescription& bundle)
     writer.AddSprite("card_back", ButtonArt("", ColorRGBA32(40, 70, 160, 255)));
     writer.AddSprite("answer_no", ButtonArt("No", ColorRGBA32(150, 50, 50, 255)));
     writer.AddSprite("answer_yes", ButtonArt("Yes", ColorRGBA32(50, 140, 60, 255)));
+    for (int32_t value = 0; value < 4; ++value)
+        writer.AddSprite(LandlordWriting::CallResultSprite(value), ButtonArt(LandlordWriting::kCallResultTexts[value], ColorRGBA32(120, 60, 150, 255)));
+    for (const auto& [label, text] : LandlordWriting::kCallLabelTexts)
+        writer.AddSprite(label, ButtonArt(text, ColorRGBA32(200, 120, 30, 255)));
     writer.AddFont();
     LandlordWriting::AddTablePrefab(writer);
     LandlordWriting::AddSidePrefab(writer);

@@ -16,7 +16,7 @@ namespace
 {
 using namespace GameTables::Testing;
 
-constexpr int32_t kOwnChair = 1;
+constexpr int32_t kTableOwnChair = 1;
 
 class LandlordTableTest : public GameTableFixture
 {
@@ -44,7 +44,7 @@ private:
 
 TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
 {
-    const std::string chair = std::to_string(kOwnChair);
+    const std::string chair = std::to_string(kTableOwnChair);
     const std::string steps = Steps({
         "{\"status\":0}", "{\"scene\":{\"record\":\"TableSceneRecord0\",\"values\":{\"ReadySeconds\":15,\"CardTypeMask\":2097151}}}",
         ExpectRecord(1, "Empty"), ExpectRecord(1, "LandlordRequest1", "{\"One\":1,\"Value\":1,\"Chair\":" + chair + ",\"Zero\":0}"),
@@ -71,15 +71,15 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
         SendRecord(84, "LandlordRecord84", "{\"ChairResults\":[-20,40,-20]}"),
         SendList(98, "LandlordRecord98", {"{\"Total\":5}", "{\"Total\":-5}"}),
         SendRecord(99, "PlayedRoundsRecord", "{\"Bytes\":[1,0,0,0]}")});
-    PeerProcess peer(TableScript(steps.substr(1, steps.size() - 2), kOwnChair, KOLVI_LANDLORD_RECORDS));
+    PeerProcess peer(TableScript(steps.substr(1, steps.size() - 2), kTableOwnChair, KOLVI_LANDLORD_RECORDS));
     const sr::Ref<GameController> game = GameController::Instance();
 
-    const LandlordMsg61 call{uint8_t(kOwnChair), 0, 2};
-    const LandlordMsg68 answer{uint8_t(kOwnChair), 1};
-    const HandShownInfo shown = MakeShowHandRequest(uint8_t(kOwnChair), 3);
+    const LandlordMsg61 call{uint8_t(kTableOwnChair), 0, 2};
+    const LandlordMsg68 answer{uint8_t(kTableOwnChair), 1};
+    const HandShownInfo shown = MakeShowHandRequest(uint8_t(kTableOwnChair), 3);
     const uint8_t played[] = {0x03, 0x13, 0x23};
     const uint8_t hinted[] = {0x07};
-    const AutoPlayRequest autoOff{uint8_t(kOwnChair), 0};
+    const AutoPlayRequest autoOff{uint8_t(kTableOwnChair), 0};
     int64_t scenes = 0, summaryEntries = -1;
     bool offTurnActed = true;
     onEvent = [&](GameCore::GameEvent& event) {
@@ -103,24 +103,24 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
             offTurnActed = logic.AutoPlay();
             logic.TurnChair = uint8_t(play->Value.NextChair);
             logic.LastPlayCount = 0;
-            logic.Hands[kOwnChair] = {0x0D, 0x07, 0x03, 0x13, 0x23};
-            logic.CardCounts[kOwnChair] = 5;
+            logic.Hands[kTableOwnChair] = {0x0D, 0x07, 0x03, 0x13, 0x23};
+            logic.CardCounts[kTableOwnChair] = 5;
             EXPECT_TRUE(logic.AutoPlay());
             EXPECT_EQ(logic.TurnChair, CardLogic::kNoTurn);
         }
         else if (sr::As<NewLeadEvent>(&event))
         {
             // Against a play, without auto play: a pass.
-            logic.TurnChair = uint8_t(kOwnChair);
+            logic.TurnChair = uint8_t(kTableOwnChair);
             logic.LastPlayCount = 1;
             logic.LastPlayCards[0] = 0x01;
             logic.MyAutoPlay = false;
             EXPECT_TRUE(logic.AutoPlay());
         }
-        else if (auto* autoPlay = sr::As<AutoPlayEvent>(&event); autoPlay && autoPlay->Value.Chair == kOwnChair)
+        else if (auto* autoPlay = sr::As<AutoPlayEvent>(&event); autoPlay && autoPlay->Value.Chair == kTableOwnChair)
         {
             // In auto play against a play: the hint, the lowest single above it.
-            logic.TurnChair = uint8_t(kOwnChair);
+            logic.TurnChair = uint8_t(kTableOwnChair);
             logic.MyAutoPlay = true;
             logic.LastPlayCards[0] = 0x02;
             EXPECT_TRUE(logic.AutoPlay());
@@ -129,7 +129,7 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
         else if (auto* summary = sr::As<RoomSummaryEvent>(&event))
             summaryEntries = int64_t(summary->Records.size());
     };
-    ASSERT_TRUE(SeatAndEnter(peer, *game, 3, kOwnChair));
+    ASSERT_TRUE(SeatAndEnter(peer, *game, 3, kTableOwnChair));
     const std::vector<int32_t> expected{29, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 17, 16, 20, 28, 22, 34,
                                         int32_t(GameCore::EventId::PlayedRounds)};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
@@ -137,7 +137,7 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
     EXPECT_EQ(scenes, 1);
     EXPECT_FALSE(offTurnActed);
     EXPECT_EQ(summaryEntries, 2);
-    EXPECT_EQ(game->OwnChair(), kOwnChair);
+    EXPECT_EQ(game->OwnChair(), kTableOwnChair);
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
@@ -147,7 +147,7 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
             requests.emplace_back(header.fields[1], header.fields[2], header.payloadHex);
     const std::vector<std::tuple<int32_t, int32_t, std::string>> sent{
         {180, 1, "-"},
-        {180, 1, HexOfRecord(LandlordMsg1{1, 1, uint8_t(kOwnChair), 0})},
+        {180, 1, HexOfRecord(LandlordMsg1{1, 1, uint8_t(kTableOwnChair), 0})},
         {180, 72, HexOfRecord(shown)},
         {150, 4, HexOfRecord(RoomTalkRecord{})},
         {180, 61, HexOfRecord(call)},

@@ -57,6 +57,8 @@ KV_REFLECT(ResultPanel, "Kolvi.Game.Landlord", "ResultPanel", GameCore::kGameAss
     KV_F(CountdownUnits);
     KV_M(Awake);
     KV_M(Close);
+    KV_M(Continue);
+    KV_M(Leave);
 }
 
 void ResultPanel::BindChildren()
@@ -83,9 +85,9 @@ void ResultPanel::BindChildren()
     FactorTexts->Clear();
     for (int32_t i = 0; i < 7; ++i)
         FactorTexts->Add(FindChildComponentLogged<KolviEngine::UI::Text>(root, "Factor" + std::to_string(i), kResultOwner));
-    // Every button of the window closes it; what follows the close is the other panels' business.
-    for (const char* button : kButtons)
-        GameCore::BindClick<&ResultPanel::Close>(FindChildObjectLogged(root, button, kResultOwner).Get(), this, kResultOwner);
+    GameCore::BindClick<&ResultPanel::Close>(FindChildObjectLogged(root, kButtons[0], kResultOwner).Get(), this, kResultOwner);
+    GameCore::BindClick<&ResultPanel::Continue>(FindChildObjectLogged(root, kButtons[1], kResultOwner).Get(), this, kResultOwner);
+    GameCore::BindClick<&ResultPanel::Leave>(FindChildObjectLogged(root, kButtons[2], kResultOwner).Get(), this, kResultOwner);
     CountdownFill = FindChildComponentLogged<KolviEngine::UI::Image>(root, "CountdownFill", kResultOwner);
     CountdownTens = FindChildComponentLogged<KolviEngine::UI::Image>(root, "CountdownTens", kResultOwner);
     CountdownUnits = FindChildComponentLogged<KolviEngine::UI::Image>(root, "CountdownUnits", kResultOwner);
@@ -177,8 +179,28 @@ void ResultPanel::Show()
 {
     get_gameObject()->SetActive(true);
     NotifyCenter::Post(kResultShown);
-    if (!GameController::Instance()->IsAnonymousRoom())
+    if (!InFlaggedRoom())
         StartCoroutine(Countdown(kCountdownSeconds));
+}
+
+bool ResultPanel::InFlaggedRoom()
+{
+    const sr::Ref<GameController> controller = GameController::Instance();
+    return controller->HasRoomFlagA() || controller->HasRoomFlagB();
+}
+
+void ResultPanel::Continue()
+{
+    Close();
+    // In a flagged room the next hand is the room's to start: no plain ready.
+    if (!InFlaggedRoom())
+        GameController::Instance()->SendEmpty1();
+}
+
+void ResultPanel::Leave()
+{
+    Close();
+    GameCore::GameBase::PostLeaveEvent();
 }
 
 sr::Enumerator ResultPanel::Countdown(int32_t seconds)

@@ -54,6 +54,10 @@ public:
     void ShowResult(const HandResultInfo& result);
     void Show();
     void Close();
+    // The again button: closes, then asks for the next hand unless a room flag is set.
+    void Continue();
+    // The leave button: closes, then goes back to the hall.
+    void Leave();
     bool IsShown();
     void HideResultMarks();
     sr::Enumerator Countdown(int32_t seconds);
@@ -62,5 +66,7 @@ public:
 
 private:
     Row& RowOf(int32_t chair);
+    // Either room flag: no countdown, no plain ready.
+    static bool InFlaggedRoom();
 };
 } // namespace Landlord

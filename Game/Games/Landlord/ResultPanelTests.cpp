@@ -1,9 +1,10 @@
 // The result window in the running engine: rows by chair, an empty chair's row untouched, a
-// score of 0 lost, the percent term, the countdown that closes it (none in an anonymous room)
-// and the close's notifications after the hand's reset.
+// score of 0 lost, the percent term, the countdown that closes it (none in a flagged room), the
+// again and leave buttons, and the close's notifications after the hand's reset.
 #include <gtest/gtest.h>
 
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Events/EventId.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
@@ -103,6 +104,52 @@ TEST_F(ResultPanelTest, TheCountdownClosesTheWindowButNotInAnAnonymousRoom)
     Post(Result({1, 1, 1}));
     RunFrames(150, 0.1);
     EXPECT_TRUE(panel->IsShown()) << "it waits for a button";
+}
+
+// Again closes and asks for the next hand with an empty 1, unless either room flag is set, which
+// also keeps the countdown from running.
+TEST_F(ResultPanelTest, AgainClosesThenSendsThePlainReadyOutsideAFlaggedRoom)
+{
+    struct Case
+    {
+        bool flagA, flagB;
+        bool ready;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}})
+    {
+        connection->RoomFlagA = c.flagA;
+        connection->RoomFlagB = c.flagB;
+        connection->Sent.clear();
+        Post(Result({1, 1, 1}));
+        RunFrames(120, 0.1);
+        EXPECT_EQ(panel->IsShown(), c.flagA || c.flagB) << "flags " << c.flagA << c.flagB;
+        panel->Show();
+        panel->Continue();
+        EXPECT_FALSE(panel->IsShown());
+        const std::vector<std::pair<int32_t, std::vector<uint8_t>>> ready = {{1, {}}};
+        EXPECT_EQ(connection->Sent, c.ready ? ready : decltype(ready){}) << "flags " << c.flagA << c.flagB;
+    }
+}
+
+// Leave closes the window with its reset notifications first, then asks the hall to take the
+// player back, once.
+TEST_F(ResultPanelTest, LeaveClosesWithItsResetNotificationsBeforeTheHallIsAsked)
+{
+    NewProbe("Reset", "Reset", {std::string(Notice::ResetRelayE)});
+    std::vector<std::string> order;
+    const sr::Ref<GameCore::EventCallback> leave = GameCore::EventCallback::FromLambda([&order](sr::Ref<GameCore::GameEvent>) {
+        order.push_back("leave after " + std::to_string(g_Heard.size()) + " reset");
+    });
+    bus->AddPersistentListener(GameCore::EventKey(GameCore::EventId::LeaveGame).Get(), leave.Get());
+    Post(Result({1, 1, 1}));
+    g_Heard.clear();
+    panel->Leave();
+    EXPECT_FALSE(panel->IsShown());
+    EXPECT_EQ(g_Heard, std::vector<std::string>{"Reset:" + std::string(Notice::ResetRelayE)});
+    while (bus->QueuedCount() > 0)
+        bus->Update();
+    EXPECT_EQ(order, std::vector<std::string>{"leave after 1 reset"});
+    EXPECT_TRUE(connection->Sent.empty());
 }
 
 TEST_F(ResultPanelTest, ClosingResetsTheHandThenPostsItsEightNotificationsInOrder)

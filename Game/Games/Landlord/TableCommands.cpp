@@ -42,6 +42,8 @@ sr::Ref<KolviEngine::GameObject> LoadRoot(const char* path, const char* owner)
 } // namespace
 
 KV_REFLECT(ChairFlagsHolder, "Kolvi.Game.Landlord", "ChairFlagsHolder", GameCore::kGameAssembly) {}
+KV_REFLECT(LandlordValueObject, "Kolvi.Game.Landlord", "LandlordValueObject", GameCore::kGameAssembly) { KV_F(Value); }
+KV_REFLECT(LandlordStartupCommand, "Kolvi.Game.Landlord", "LandlordStartupCommand", GameCore::kGameAssembly) {}
 KV_REFLECT(HandStartCommand, "Kolvi.Game.Landlord", "HandStartCommand", GameCore::kGameAssembly) {}
 KV_REFLECT(DealCommand, "Kolvi.Game.Landlord", "DealCommand", GameCore::kGameAssembly) {}
 KV_REFLECT(AllHandsCommand, "Kolvi.Game.Landlord", "AllHandsCommand", GameCore::kGameAssembly) {}
@@ -64,6 +66,15 @@ bool RegisterChildPanel(KolviEngine::GameObject* root, const char* child, std::s
     else if (!found->get_gameObject()->GetComponent<KolviEngine::UserBehaviour>())
         GameCore::Log(std::string(owner) + ": " + child + " has no panel yet", kCommandTag);
     return true;
+}
+
+void LandlordStartupCommand::Execute(sr::Object*)
+{
+    // An ordinary line: the start-up is no failure.
+    GameCore::Log("Landlord start-up", kCommandTag);
+    const sr::Ref<LandlordValueObject> value = sr::New<LandlordValueObject>();
+    value->Value = LandlordValueObject::kStartupValue;
+    RegisterObject(value.Get(), value->GetName());
 }
 
 void HandStartCommand::Execute(sr::Object* argument)
@@ -156,14 +167,16 @@ const std::array<const char*, 10>& TableSetupCommand::FirstPanels()
     return names;
 }
 
-const std::array<const char*, 4>& TableSetupCommand::FurtherPanels()
+const std::array<const char*, 7>& TableSetupCommand::FurtherPanels()
 {
-    static const std::array<const char*, 4> names = {"TableInfoBar", "PlayerStatusPanel", "TableClockPanel", "LandlordTablePanel"};
+    static const std::array<const char*, 7> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel", "LandlordTablePanel",
+                                                      "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel"};
     return names;
 }
 
 void TableSetupCommand::Execute(sr::Object*)
 {
+    sr::New<LandlordStartupCommand>()->Execute(nullptr);
     CardLogic& logic = CardLogic::get_Instance();
     logic.SetUpFlag = 0;
     logic.TableRoot = LoadRoot(kTablePrefab, "Table set-up");

@@ -21,6 +21,25 @@ public:
     std::array<uint8_t, 3> Flags{};
 };
 
+// The game's start-up value, registered with the hub under its name when the table is set up.
+class LandlordValueObject final : public sr::Object
+{
+    KV_CLASS(LandlordValueObject, sr::Object)
+public:
+    static constexpr const char* kName = "LandlordValue";
+    static constexpr int32_t kStartupValue = 1112;
+    virtual std::string GetName() const { return kName; }
+    int32_t Value = 100;
+};
+
+// Registers the start-up value; the table set-up runs it first.
+class LandlordStartupCommand final : public TableCommand
+{
+    KV_CLASS(LandlordStartupCommand, TableCommand)
+public:
+    void Execute(sr::Object* argument) override;
+};
+
 class HandStartCommand final : public TableCommand
 {
     KV_CLASS(HandStartCommand, TableCommand)
@@ -64,7 +83,7 @@ class TableSetupCommand final : public TableCommand
 public:
     static constexpr const char* kTablePrefab = "Landlord/Prefabs/LandlordTable";
     static const std::array<const char*, 10>& FirstPanels();
-    static const std::array<const char*, 4>& FurtherPanels();
+    static const std::array<const char*, 7>& FurtherPanels();
     void Execute(sr::Object* argument) override;
 };
 

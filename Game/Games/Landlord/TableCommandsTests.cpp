@@ -172,6 +172,23 @@ TEST_F(TableCommandsTest, WithoutItsPrefabTheSetUpWritesOneLineAndStops)
     EXPECT_TRUE(g_Heard.empty());
     EXPECT_FALSE(logic.TableRoot);
 }
+
+// The set-up first registers the start-up value under its name, 1112 rather than a fresh one's
+// 100, as an ordinary line; a second set-up replaces it.
+TEST_F(TableCommandsTest, TheSetUpRegistersTheStartUpValueOnceUnderItsName)
+{
+    EXPECT_EQ(sr::New<LandlordValueObject>()->Value, 100);
+    GamePlatform::LogRecorder log;
+    NotifyCenter::Post(Notice::RoomOptionsDirect);
+    EXPECT_EQ(log.CountContaining("Landlord start-up"), 1u);
+    const sr::Ref<LandlordValueObject> first = sr::As<LandlordValueObject>(NotifyCenter::FindObject(LandlordValueObject::kName).Get());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Value, LandlordValueObject::kStartupValue);
+    EXPECT_EQ(ErrorCount("Landlord start-up"), 0u);
+    NotifyCenter::Post(Notice::RoomOptionsDirect);
+    const sr::Ref<sr::Object> second = NotifyCenter::FindObject(LandlordValueObject::kName);
+    EXPECT_TRUE(second && second.Get() != first.Get());
+}
 } // namespace
 } // namespace Landlord
 

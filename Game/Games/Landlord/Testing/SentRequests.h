@@ -18,6 +18,7 @@ public:
     // The seat flags passed on, in order.
     std::vector<bool> SeatFlags;
     bool RoomFlagA = false;
+    bool RoomFlagB = false;
     sr::Ref<GameCore::IRoomInfo> Room;
 
     bool IsConnected() override { return true; }
@@ -41,7 +42,7 @@ public:
     void Request6() override {}
     void SetSeatFlag(bool flag) override { SeatFlags.push_back(flag); }
     bool HasRoomFlagA() override { return RoomFlagA; }
-    bool HasRoomFlagB() override { return false; }
+    bool HasRoomFlagB() override { return RoomFlagB; }
     void Close() override {}
 };
 } // namespace Landlord::Testing
