@@ -422,7 +422,8 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
     });
     writer.AddGameObject("Coins", path, kWidget, {TextOf("0", 24, ScriptColor(1, 0.9f, 0.4f))}, Centred({-125, -25, 110, 34}));
     writer.AddGameObject("Name", path, kWidget, {TextOf("", 20)}, Centred({125, -25, 110, 30}));
-    writer.AddGameObject("Level", path, kWidget, {TextOf("10", 22)}, Centred({0, -38, 90, 28}));
+    // Beside the cannon's base, which would cover it below.
+    writer.AddGameObject("Level", path, kWidget, {TextOf("10", 22)}, Centred({64, -30, 64, 28}));
     // Above the cannon, shown for a while by each big win.
     if constexpr (std::is_same_v<Variant, FirstVariant>)
     {
@@ -438,7 +439,7 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
         writer.AddGameObject("Amount", popup, kWidget, {TextOf("0", 30, ScriptColor(1, 0.9f, 0.3f))}, Centred({0, 0, 190, 50}));
     }
     writer.AddGameObject(SeatType::kOwnSeatMarkName, path, kWidget, {ColouredImage(1, 0.85f, 0.2f)}, [](Kolvi::GameObject& object) {
-        PlaceCentred(object, {0, -58, 120, 6});
+        PlaceCentred(object, {0, -52, 120, 6});
         object.SetActive(false);
     });
     const std::string indicator = writer.AddGameObject(SeatType::kLockIndicatorName, path, kRect, {}, [](Kolvi::GameObject& object) {

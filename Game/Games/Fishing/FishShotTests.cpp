@@ -1064,8 +1064,12 @@ protected:
         view->exitHint = exitHint;
         view->effectSlider = Child("Effects", settings_)->template AddComponent<KolviEngine::UI::Slider>();
         view->musicSlider = Child("Music", settings_)->template AddComponent<KolviEngine::UI::Slider>();
-        controls = sr::Autorelease(Child("controls", root)->template AddComponent<ControlsType>());
+        // Woken with its view, as the scene has it.
+        KolviEngine::GameObject* binder = Child("controls", root);
+        binder->SetActive(false);
+        controls = sr::Autorelease(binder->template AddComponent<ControlsType>());
         controls->view = view;
+        binder->SetActive(true);
         const std::pair<sr::Ref<KolviEngine::UI::Button>*, const char*> buttons[] = {
             {&controls->settingsButton, "settings"}, {&controls->settingsCloseButton, "settings close"},
             {&controls->helpButton, "help"},         {&controls->helpCloseButton, "help close"},
