@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
@@ -378,6 +379,22 @@ UiBehaviour TextOf(const char* content, int32_t size, const KolviEngine::Color& 
 UiBehaviour ColouredImage(float r, float g, float b)
 {
     return Behave<ui::Image>([r, g, b](ui::Image& image, UiWriting&) { image.set_color(ScriptColor(r, g, b)); });
+}
+
+void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box)
+{
+    const std::string slider = parent + "/" + name;
+    writer.AddGameObject(name, parent, kRect,
+                         {Behave<ui::Slider>(nullptr, [slider](ui::Slider& bar, UiWriting& writing) {
+                             UiWriting::StoreReference(bar, "m_FillRect", writing.RectTransformOf(slider + "/Fill Area/Fill"));
+                             UiWriting::StoreReference(bar, "m_HandleRect", writing.RectTransformOf(slider + "/Handle Slide Area/Handle"));
+                         })},
+                         Centred(box));
+    writer.AddGameObject("Background", slider, kWidget, {ColouredImage(0.25f, 0.25f, 0.3f)}, &Stretch);
+    const std::string area = writer.AddGameObject("Fill Area", slider, kRect, {}, &Stretch);
+    writer.AddGameObject("Fill", area, kWidget, {ColouredImage(0.95f, 0.75f, 0.25f)}, &Stretch);
+    const std::string handles = writer.AddGameObject("Handle Slide Area", slider, kRect, {}, &Stretch);
+    writer.AddGameObject("Handle", handles, kWidget, {ColouredImage(1, 1, 1)}, Centred({0, 0, 24, box.height + 12}));
 }
 
 UiBehaviour SpriteImage(const std::string& spriteName, bool sliced, const KolviEngine::Color& colour)

@@ -234,6 +234,8 @@ void Stretch(Kolvi::GameObject& object);
 // A middle-centred text of the file's font at the size, white unless told.
 UiBehaviour TextOf(const char* content, int32_t size, const KolviEngine::Color& colour = ScriptColor(1, 1, 1));
 UiBehaviour ColouredImage(float r, float g, float b);
+// A horizontal slider from 0 to 1 under the parent: its track, the fill up to the value and the handle.
+void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box);
 // An image of the sprite written under that name, sliced when the sprite has a border, tinted.
 UiBehaviour SpriteImage(const std::string& spriteName, bool sliced = false,
                         const KolviEngine::Color& colour = ScriptColor(1, 1, 1));

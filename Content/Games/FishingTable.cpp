@@ -17,6 +17,8 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableControls.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/Landlord/CardCounterPanel.h"
+#include "Game/Hall/Services/TweenComponents.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -28,6 +30,7 @@
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
@@ -67,11 +70,13 @@ constexpr float kWaterDepth = 5;
 constexpr float kColliderDepth = 2;
 constexpr float kSeatDepth = -1;
 constexpr float kCameraNear = -1;
-// Seats: canvas pixels at 100 a unit, on the lower and upper edge.
+// Seats: canvas pixels at 100 a unit, on the lower and upper edge, their labels inside the screen.
 constexpr float kSeatScale = 1 / kPixelsPerUnit;
-constexpr float kSeatY = 3.75f;
+constexpr float kSeatY = 3.45f;
 constexpr float kSeatX = 4.5f;
 constexpr float kWaterPixels = 256;
+// A seat's win popup goes after this long; each win shows it anew.
+constexpr float kWinPopupSeconds = 2;
 
 const std::vector<std::string> kBare = {"Transform"};
 const std::vector<std::string> kDrawnSprite = {"Transform", "SpriteRenderer"};
@@ -288,14 +293,80 @@ std::string AddButton(UiSceneWriter& writer, const std::string& parent, const st
 }
 
 constexpr const char* kHud = "FishHud";
-constexpr const char* kButtons[][2] = {{"Lock", "Lock"},   {"Fast", "Fast"},        {"Auto", "Auto"},
-                                       {"LevelUp", "Level +"}, {"LevelDown", "Level -"}, {"Leave", "Leave"}};
+// Down the right edge, the first three toggles; then down the left edge.
+constexpr const char* kButtons[][2] = {{"Lock", "Lock"},         {"Fast", "Fast"},        {"Auto", "Auto"},
+                                       {"LevelUp", "Level +"},   {"LevelDown", "Level -"}, {"Leave", "Leave"},
+                                       {"Settings", "Settings"}, {"Help", "Help"},         {"ExitInfo", "Exit ?"}};
+constexpr size_t kRightButtons = 6;
+constexpr const char* kSettingsPanel = "FishHud/SettingsPanel";
+constexpr const char* kHelpPanel = "FishHud/HelpPanel";
+constexpr const char* kExitHint = "FishHud/ExitHint";
+constexpr const char* kNoticeBar = "FishHud/NoticeBar";
+constexpr const char* kClose = "Close";
+// The notice scrolls through a window of the view's lead wide, from its right edge.
+constexpr float kNoticeWindow = Fishing::FishTableView::kNoticeLead;
+
+// A panel over the table, hidden until its button shows it, with a title and a closing button.
+std::string AddPanel(UiSceneWriter& writer, const char* name, const char* title, CentredRect box)
+{
+    const std::string panel = writer.AddGameObject(name, kHud, kWidget, {ColouredImage(0.06f, 0.12f, 0.24f)}, [box](Kolvi::GameObject& object) {
+        PlaceCentred(object, box);
+        object.SetActive(false);
+    });
+    writer.AddGameObject("Title", panel, kWidget, {TextOf(title, 28, ScriptColor(1, 0.85f, 0.3f))}, Centred({0, box.height / 2 - 30, 300, 40}));
+    AddButton(writer, panel, kClose, "Close", {0, -box.height / 2 + 40, 140, 52}, false);
+    return panel;
+}
+
+void AddPanels(UiSceneWriter& writer)
+{
+    const std::string settings = AddPanel(writer, "SettingsPanel", "Sound", {0, 0, 520, 300});
+    writer.AddGameObject("EffectLabel", settings, kWidget, {TextOf("Effects", 22)}, Centred({-170, 50, 140, 32}));
+    AddSlider(writer, settings, "Effects", {60, 50, 280, 20});
+    writer.AddGameObject("MusicLabel", settings, kWidget, {TextOf("Music", 22)}, Centred({-170, -20, 140, 32}));
+    AddSlider(writer, settings, "Music", {60, -20, 280, 20});
+    const std::string help = AddPanel(writer, "HelpPanel", "Help", {0, 0, 640, 360});
+    writer.AddGameObject("Text", help, kWidget,
+                         {TextOf("Tap the water to fire toward it. Each shot costs the cannon's level.\n"
+                                 "Level + and Level - change it. Lock aims at the fish you tap,\n"
+                                 "Fast fires twice as often, Auto fires on its own while fish swim.",
+                                 20)},
+                         Centred({0, 10, 600, 200}));
+    const std::string exit = AddPanel(writer, "ExitHint", "Leaving", {0, 0, 520, 240});
+    writer.AddGameObject("Text", exit, kWidget, {TextOf("Press Leave to go back to the hall.", 22)}, Centred({0, 10, 480, 60}));
+}
+
+// The notice bar along the top: a strip from the bar's point to the window's width, the line
+// scrolled across it by its tween from the right edge. Hidden until a notice comes.
+void AddNoticeBar(UiSceneWriter& writer)
+{
+    const std::string bar = writer.AddGameObject("NoticeBar", kHud, kRect, {}, [](Kolvi::GameObject& object) {
+        PlaceCentred(object, {-kNoticeWindow / 2, 355, 0, 0});
+        object.SetActive(false);
+    });
+    writer.AddGameObject("Strip", bar, kWidget, {ColouredImage(0.05f, 0.05f, 0.1f)}, Centred({kNoticeWindow / 2, 0, kNoticeWindow, 36}));
+    UiBehaviour line = TextOf("", 22, ScriptColor(1, 0.9f, 0.5f));
+    line.link = [](sr::Object& instance, UiWriting&) {
+        auto& text = static_cast<ui::Text&>(instance);
+        // Read from its left edge and never wrapped, so its preferred width is the line's.
+        text.GetFontSettings()->m_Alignment = KolviEngine::TextAnchor::MiddleLeft;
+        text.GetFontSettings()->m_HorizontalOverflow = KolviEngine::HorizontalOverflowMode::Overflow;
+    };
+    writer.AddGameObject("Line", bar, kWidget, {std::move(line), Behave<GameHall::Tweens::UiTween>()}, [](Kolvi::GameObject& object) {
+        PlaceCentred(object, {kNoticeWindow, 0, 1200, 36});
+        static_cast<UI::RectTransform&>(*object.QueryTransform()).SetPivot(Vector2f(0, 0.5f));
+    });
+}
 
 void AddHud(UiSceneWriter& writer)
 {
     HallContent::AddHallCanvas(writer, kHud, {}, 5);
     for (size_t i = 0; i < std::size(kButtons); ++i)
-        AddButton(writer, kHud, kButtons[i][0], kButtons[i][1], {650, 200 - 70 * float(i), 120, 56}, i < 3);
+    {
+        const bool right = i < kRightButtons;
+        const float row = float(right ? i : i - kRightButtons);
+        AddButton(writer, kHud, kButtons[i][0], kButtons[i][1], {right ? 650.0f : -650.0f, 200 - 70 * row, 120, 56}, i < 3);
+    }
     writer.AddGameObject("LockHint", kHud, kWidget, {TextOf("Tap a fish to lock it", 24)}, [](Kolvi::GameObject& object) {
         PlaceCentred(object, {0, 300, 600, 40});
         object.SetActive(false);
@@ -305,6 +376,8 @@ void AddHud(UiSceneWriter& writer)
         PlaceCentred(object, {-640, 360, 120, 36});
         object.SetActive(false);
     });
+    AddNoticeBar(writer);
+    AddPanels(writer);
 }
 
 std::string SeatPath(int32_t viewChair) { return "FishTableView/" + Numbered("Seat", viewChair); }
@@ -324,6 +397,12 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
                                                UiWriting::StoreReference(seat, "CoinsLabel", writing.BehaviourOf<ui::Text>(path + "/Coins"));
                                                UiWriting::StoreReference(seat, "NameLabel", writing.BehaviourOf<ui::Text>(path + "/Name"));
                                                UiWriting::StoreReference(seat, "LevelLabel", writing.BehaviourOf<ui::Text>(path + "/Level"));
+                                               if constexpr (std::is_same_v<Variant, FirstVariant>)
+                                               {
+                                                   UiWriting::StoreReference(seat, "WinPopup", writing.RectTransformOf(path + "/WinPopup"));
+                                                   UiWriting::StoreReference(seat, "WinPopupLabel",
+                                                                             writing.BehaviourOf<ui::Text>(path + "/WinPopup/Amount"));
+                                               }
                                            })},
                          [x, top](Kolvi::GameObject& object) {
                              ::Canvas& canvas = *object.QueryComponent<::Canvas>();
@@ -343,9 +422,24 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
     });
     writer.AddGameObject("Coins", path, kWidget, {TextOf("0", 24, ScriptColor(1, 0.9f, 0.4f))}, Centred({-125, -25, 110, 34}));
     writer.AddGameObject("Name", path, kWidget, {TextOf("", 20)}, Centred({125, -25, 110, 30}));
-    writer.AddGameObject("Level", path, kWidget, {TextOf("10", 22)}, Centred({0, -45, 90, 28}));
+    // Beside the cannon's base, which would cover it below.
+    writer.AddGameObject("Level", path, kWidget, {TextOf("10", 22)}, Centred({64, -30, 64, 28}));
+    // Above the cannon, shown for a while by each big win.
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+    {
+        const std::string popup =
+            writer.AddGameObject("WinPopup", path, kWidget,
+                                 {ColouredImage(0.55f, 0.15f, 0.1f), Behave<Landlord::HideAfterSeconds>([](Landlord::HideAfterSeconds& hider, UiWriting&) {
+                                      hider.Seconds = kWinPopupSeconds;
+                                  })},
+                                 [](Kolvi::GameObject& object) {
+                                     PlaceCentred(object, {0, 140, 200, 60});
+                                     object.SetActive(false);
+                                 });
+        writer.AddGameObject("Amount", popup, kWidget, {TextOf("0", 30, ScriptColor(1, 0.9f, 0.3f))}, Centred({0, 0, 190, 50}));
+    }
     writer.AddGameObject(SeatType::kOwnSeatMarkName, path, kWidget, {ColouredImage(1, 0.85f, 0.2f)}, [](Kolvi::GameObject& object) {
-        PlaceCentred(object, {0, -58, 120, 6});
+        PlaceCentred(object, {0, -52, 120, 6});
         object.SetActive(false);
     });
     const std::string indicator = writer.AddGameObject(SeatType::kLockIndicatorName, path, kRect, {}, [](Kolvi::GameObject& object) {
@@ -364,7 +458,8 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
     using SeatType = Fishing::SeatClassOf<Variant>;
     UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(), &ui::Text::Class(),
-                       &ui::Button::Class(), &ViewType::Class(), &ControlsType::Class(), &BackgroundType::Class(),
+                       &ui::Button::Class(), &ui::Slider::Class(), &GameHall::Tweens::UiTween::Class(),
+                       &Landlord::HideAfterSeconds::Class(), &ViewType::Class(), &ControlsType::Class(), &BackgroundType::Class(),
                        &SeatType::Class(), &Fishing::PlayerControllerClassOf<Variant>::Class()});
     writer.AddFont();
     writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
@@ -409,6 +504,12 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                               view.lockHint = writing.GameObjectOf(hud + "/LockHint");
                               view.fastObject1 = writing.GameObjectOf(hud + "/Fast/On");
                               view.autoObject1 = writing.GameObjectOf(hud + "/Auto/On");
+                              view.settingsPanel = writing.GameObjectOf(kSettingsPanel);
+                              UiWriting::StoreReference(view, "effectSlider", writing.BehaviourOf<ui::Slider>(std::string(kSettingsPanel) + "/Effects"));
+                              UiWriting::StoreReference(view, "musicSlider", writing.BehaviourOf<ui::Slider>(std::string(kSettingsPanel) + "/Music"));
+                              view.helpObject = writing.GameObjectOf(kHelpPanel);
+                              view.exitHint = writing.GameObjectOf(kExitHint);
+                              UiWriting::StoreReference(view, "noticeBar", writing.RectTransformOf(kNoticeBar));
                           })});
     for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
         AddSeat<Variant>(writer, chair);
@@ -420,10 +521,16 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
              UiWriting::StoreReference(controls, "view", writing.BehaviourOf<ViewType>("FishTableView"));
              for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
                  controls.seats->Add(writing.GameObjectOf(SeatPath(chair)));
-             const char* fields[] = {"lockButton", "fastButton", "autoButton", "levelUpButton", "levelDownButton", "leaveButton"};
+             const char* fields[] = {"lockButton",      "fastButton",  "autoButton",     "levelUpButton", "levelDownButton",
+                                     "leaveButton",     "settingsButton", "helpButton", "exitHintButton"};
+             static_assert(std::size(fields) == std::size(kButtons));
              for (size_t i = 0; i < std::size(kButtons); ++i)
                  UiWriting::StoreReference(controls, fields[i],
                                            writing.BehaviourOf<ui::Button>(std::string(kHud) + "/" + kButtons[i][0]));
+             const std::pair<const char*, const char*> closers[] = {
+                 {"settingsCloseButton", kSettingsPanel}, {"helpCloseButton", kHelpPanel}, {"exitHintCloseButton", kExitHint}};
+             for (const auto& [field, panel] : closers)
+                 UiWriting::StoreReference(controls, field, writing.BehaviourOf<ui::Button>(std::string(panel) + "/" + kClose));
          })});
     writer.AddGameObject("FishPlayerController", "", kBare, {Behave<Fishing::PlayerControllerClassOf<Variant>>()});
 }

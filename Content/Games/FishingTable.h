@@ -9,8 +9,9 @@
 // - in the hall's player data: the table scene "<id>" (the orthographic table camera at 100
 //   pixels a unit, the background with its fish and effects containers, the water's collider
 //   the taps meet, the table view with its six seats, view chairs 0 to 2 at the top turned half
-//   round and 3 to 5 at the bottom, the controls' canvas and their binder, and the player
-//   controller).
+//   round and 3 to 5 at the bottom, each first-variant seat with its win popup, the controls'
+//   canvas with the hidden settings panel (two volume sliders), help page, exit hint and notice
+//   bar, their binder, and the player controller).
 // Writing needs `ScopedScriptContentWriting`.
 #include <cstdint>
 #include <string>

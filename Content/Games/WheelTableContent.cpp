@@ -331,23 +331,6 @@ void AddSpriteButton(UiSceneWriter& writer, const std::string& parent, const std
     writer.AddGameObject(name, parent, kWidget, {SpriteImage(ButtonSprite(label)), Behave<ui::Button>()}, Centred(box));
 }
 
-// A horizontal slider from 0 to 1: its track, the fill up to the value and the handle.
-void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box)
-{
-    const std::string slider = parent + "/" + name;
-    writer.AddGameObject(name, parent, kRect,
-                         {Behave<ui::Slider>(nullptr, [slider](ui::Slider& bar, UiWriting& writing) {
-                             UiWriting::StoreReference(bar, "m_FillRect", writing.RectTransformOf(slider + "/Fill Area/Fill"));
-                             UiWriting::StoreReference(bar, "m_HandleRect", writing.RectTransformOf(slider + "/Handle Slide Area/Handle"));
-                         })},
-                         Centred(box));
-    writer.AddGameObject("Background", slider, kWidget, {ColouredImage(0.25f, 0.25f, 0.3f)}, &Stretch);
-    const std::string area = writer.AddGameObject("Fill Area", slider, kRect, {}, &Stretch);
-    writer.AddGameObject("Fill", area, kWidget, {ColouredImage(0.95f, 0.75f, 0.25f)}, &Stretch);
-    const std::string handles = writer.AddGameObject("Handle Slide Area", slider, kRect, {}, &Stretch);
-    writer.AddGameObject("Handle", handles, kWidget, {ColouredImage(1, 1, 1)}, Centred({0, 0, 24, box.height + 12}));
-}
-
 // The openers of the table's small panels, down the left edge under the info panel.
 void AddPanelOpeners(UiSceneWriter& writer, const std::string& betPanel)
 {

@@ -168,6 +168,17 @@ int64_t CannonSeatOf<Variant>::LabelCoins()
     return error == std::errc() && end == text.data() + text.size() ? coins : 0;
 }
 
+void CannonSeat::ShowWinPopup(int64_t amount)
+{
+    if (!KolviEngine::Object::IsTruthy(WinPopup.Get()))
+        return;
+    const sr::Ref<KolviEngine::GameObject> popup = WinPopup->get_gameObject();
+    if (popup->get_activeSelf())
+        popup->SetActive(false);
+    popup->SetActive(true);
+    ShowNumber(WinPopupLabel.Get(), amount);
+}
+
 template class CannonSeatOf<FirstVariant>;
 template class CannonSeatOf<SecondVariant>;
 
@@ -191,6 +202,8 @@ template class CannonSeatOf<SecondVariant>;
 KV_REFLECT(CannonSeat, "Kolvi.Game.Fishing", "CannonSeat", GameCore::kGameAssembly)
 {
     KV_SEAT_FIELDS;
+    KV_F(WinPopup);
+    KV_F(WinPopupLabel);
 }
 KV_REFLECT(SecondCannonSeat, "Kolvi.Game.Fishing2", "CannonSeat", GameCore::kGameAssembly)
 {

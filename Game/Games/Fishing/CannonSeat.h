@@ -1,6 +1,6 @@
 #pragma once
-// One seat of the table view: its player's coins and cannon level, the cannon it holds, and the
-// level stepping of the own seat. The view holds one per view chair; the seat that started last
+// One seat of the table view: its player's coins and cannon level, the cannon it holds, the
+// level stepping of the own seat, and (first variant) its win popup. The view holds one per view chair; the seat that started last
 // is `Current`, whose level the scene resets. Main thread only.
 #include <cstdint>
 #include <type_traits>
@@ -81,9 +81,16 @@ private:
     void ApplyLevelMode();
 };
 
+// The first variant's seat also shows its big wins in a popup.
 class CannonSeat final : public CannonSeatOf<FirstVariant>
 {
     KV_CLASS(CannonSeat, KolviEngine::UserBehaviour)
+public:
+    // Shown anew, so its animation starts again when it was showing.
+    void ShowWinPopup(int64_t amount);
+
+    sr::Ref<KolviEngine::Component> WinPopup;
+    sr::Ref<KolviEngine::UI::Text> WinPopupLabel;
 };
 
 class SecondCannonSeat final : public CannonSeatOf<SecondVariant>

@@ -1,18 +1,31 @@
 // Cannons, seats and bullets in the table scene: taps turned into shots, the coins they take,
 // other players' shots replayed, bullets turned by their seat's side, bouncing off the edges,
-// hitting fish and locking on them; and a whole shot against the scripted game server.
+// hitting fish and locking on them; and a whole shot against the scripted game server. The view's
+// notices and panels and a seat's win popup.
 #include "Game/Games/Fishing/Testing/FishSceneFixture.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <set>
 #include <thread>
 
 #include "Game/Core/Data/UserData.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Fishing/FishTableControls.h"
+#include "Game/Platform/Runtime/SettingsStore.h"
+#include "Game/Platform/Sound/SoundTestFixture.h"
+#include "Game/Platform/TestSupport/PreferencesDouble.h"
+#include "UI/Controls/Button.h"
+#include "UI/Controls/Slider.h"
+#include "UI/Events/UIBehaviourBase.h"
 #include "Game/Games/Fishing/FireInput.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Landlord/CardCounterPanel.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/Services/TweenComponents.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Events/Raycasters.h"
@@ -495,6 +508,131 @@ TYPED_TEST(FishShotTest, TheViewsTogglesSetLockModeFirePaceAndAutoFireAndKeyNine
     }
 }
 
+// The view's notice bar: its line (a text) carries the position tween.
+class FirstSeatPopupTest : public FishShotTest<FirstVariant>
+{
+};
+
+template<class Variant>
+class FishNoticeTest : public FishShotTest<Variant>
+{
+protected:
+    using View = FishTableViewOf<Variant>;
+    FishNoticeTest()
+    {
+        bar = this->NewObject("notice bar");
+        KolviEngine::GameObject* line = this->NewObject("line", bar);
+        text = line->AddComponent<KolviEngine::UI::Text>();
+        tween = line->AddComponent<GameHall::Tweens::UiTween>();
+        tween->startPosition = {0, 0, 0};
+        bar->SetActive(false);
+        this->view->noticeBar = bar->get_transform();
+    }
+    static sr::Ref<NoticeEvent> NoticeOf(int32_t number, const char* words, const char* name, int64_t amount)
+    {
+        NoticeRecord record{};
+        record.Number = number;
+        std::memcpy(record.Text, words, std::strlen(words));
+        std::memcpy(record.Name, name, std::strlen(name));
+        record.Amount = amount;
+        return sr::New<NoticeEvent>(record);
+    }
+    void Post(sr::Ref<NoticeEvent> notice)
+    {
+        this->bus->Post(std::move(notice));
+        this->bus->Update();
+    }
+    std::string Shown() { return GameCore::Utf8(text->get_text().Get()); }
+    float X() { return tween->get_transform()->get_localPosition().x; }
+
+    KolviEngine::GameObject* bar = nullptr;
+    sr::Ref<KolviEngine::UI::Text> text;
+    sr::Ref<GameHall::Tweens::UiTween> tween;
+};
+TYPED_TEST_SUITE(FishNoticeTest, ShotVariants);
+
+TYPED_TEST(FishNoticeTest, NoticesScrollAcrossTheBarAtFiftyUnitsASecondOneAfterAnotherInArrivalOrder)
+{
+    using View = FishTableViewOf<TypeParam>;
+    View& view = *this->view;
+    this->Post(this->NoticeOf(2, "Big catch", "Ann", 5000));
+    EXPECT_TRUE(this->bar->get_activeSelf());
+    EXPECT_EQ(this->Shown(), "Table 3: Big catch Ann +5000");
+    const float width = this->text->get_preferredWidth();
+    const float end = -View::kNoticeLead - width;
+    EXPECT_FLOAT_EQ(this->tween->endPosition.x, end);
+    EXPECT_FLOAT_EQ(this->tween->duration, std::fabs(end) / View::kNoticeSpeed);
+
+    this->Post(this->NoticeOf(0, "Bomb", "Bo", 12));
+    EXPECT_EQ(this->Shown(), "Table 3: Big catch Ann +5000") << "the second waits";
+    EXPECT_EQ(view.notices.size(), 1u);
+
+    // Half way at half the time, then the end and the next notice.
+    const int32_t frames = int32_t(std::lround(this->tween->duration * 60));
+    this->RunFrames(frames / 2);
+    EXPECT_NEAR(this->X(), end / 2, 1.0f);
+    this->RunFrames(frames - frames / 2 - 2);
+    EXPECT_EQ(this->Shown(), "Table 3: Big catch Ann +5000");
+    this->RunFrames(4);
+    EXPECT_EQ(this->Shown(), "Table 1: Bomb Bo +12") << "the next starts once the first has run";
+    EXPECT_TRUE(view.noticeShowing);
+    EXPECT_TRUE(view.notices.empty());
+    EXPECT_LT(this->X(), 0.0f) << "from the tween's start again";
+    EXPECT_GT(this->X(), -2.0f);
+    this->RunFrames(int32_t(std::ceil(this->tween->duration * 60)) + 5);
+    EXPECT_FALSE(view.noticeShowing);
+    EXPECT_FALSE(this->bar->get_activeSelf()) << "none left: the bar hides";
+}
+
+TYPED_TEST(FishNoticeTest, ATableWithoutANoticeBarDropsItsNoticesAndAFullQueueDropsTheNewOne)
+{
+    using View = FishTableViewOf<TypeParam>;
+    View& view = *this->view;
+    view.noticeBar = nullptr;
+    {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        this->Post(this->NoticeOf(0, "Lost", "Al", 1));
+        EXPECT_EQ(errors.CountContaining("no notice bar"), 1u);
+    }
+    EXPECT_TRUE(view.notices.empty());
+    EXPECT_FALSE(view.noticeShowing);
+
+    view.noticeBar = this->bar->get_transform();
+    for (size_t i = 0; i <= View::kMostWaitingNotices; ++i)
+        this->Post(this->NoticeOf(int32_t(i), "Catch", "Al", 1));
+    EXPECT_EQ(view.notices.size(), View::kMostWaitingNotices) << "one scrolls, the rest wait";
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    this->Post(this->NoticeOf(99, "Late", "Al", 1));
+    EXPECT_EQ(errors.CountContaining("Too many notices"), 1u);
+    EXPECT_EQ(view.notices.size(), View::kMostWaitingNotices);
+    EXPECT_EQ(int32_t(view.notices.back().Number), int32_t(View::kMostWaitingNotices)) << "the last that fitted";
+}
+
+TEST_F(FirstSeatPopupTest, ASeatsWinPopupShowsTheAmountAndEachWinShowsItAnew)
+{
+    KolviEngine::GameObject* seatObject = this->NewObject("seat");
+    const sr::Ref<CannonSeat> seat = seatObject->AddComponent<CannonSeat>();
+    seat->ShowWinPopup(5);
+    KolviEngine::GameObject* popup = this->NewObject("popup", seatObject);
+    popup->SetActive(false);
+    // The popup's own animation: it goes a while after each showing.
+    popup->AddComponent<Landlord::HideAfterSeconds>()->Seconds = 1;
+    seat->WinPopup = popup->get_transform();
+    seat->WinPopupLabel = this->NewObject("amount", popup)->AddComponent<KolviEngine::UI::Text>();
+    const auto shown = [&] { return GameCore::Utf8(seat->WinPopupLabel->get_text().Get()); };
+
+    seat->ShowWinPopup(1250);
+    EXPECT_TRUE(popup->get_activeSelf());
+    EXPECT_EQ(shown(), "1250");
+    this->RunFrames(45);
+    seat->ShowWinPopup(99);
+    EXPECT_EQ(shown(), "99");
+    this->RunFrames(45);
+    EXPECT_TRUE(popup->get_activeSelf()) << "shown anew, its time starts again";
+    this->RunFrames(20);
+    EXPECT_FALSE(popup->get_activeSelf());
+}
+
 TYPED_TEST(FishShotTest, ALockShowsItsFishInTheSeatsIndicatorUntilTheLockIsGone)
 {
     this->SignIn(kShooterChair);
@@ -885,5 +1023,139 @@ TYPED_TEST(FishShotServerTest, TheControllerSeatsTheTableAndReplaysItsShotsFromT
     peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
 }
+} // namespace
+} // namespace Fishing
+
+// The table view's panels over the real sound manager: the settings panel opens at the manager's
+// volumes and its sliders, wired by the controls, set them; help opens and closes; the exit hint
+// shows only in the server's table mode 1.
+namespace Fishing
+{
+namespace
+{
+using GameCore::GameSoundManager;
+using GamePlatform::BehaviourSingleton;
+
+template<class Variant>
+class FishTableViewPanelsTest : public GamePlatform::SoundEngineTest
+{
+protected:
+    using ViewType = TableViewClassOf<Variant>;
+    using ControlsType = TableControlsClassOf<Variant>;
+
+    FishTableViewPanelsTest()
+        : SoundEngineTest({GamePlatform::kPlatformAssembly, GameCore::kGameAssembly, KolviEngine::UI::kUIAssembly})
+    {
+        GamePlatform::SettingsStore& settings = GamePlatform::SettingsStore::GetInstance();
+        settings.SetFloat(Key(GamePlatform::SettingsStore::kMusicVolumeKey), 0.4f);
+        settings.SetFloat(Key(GamePlatform::SettingsStore::kEffectVolumeKey), 0.6f);
+        sounds = sr::Autorelease(NewGameObject("Sound")->template AddComponent<GameSoundManager>());
+        BehaviourSingleton<GameSoundManager>::Install(sounds);
+
+        root = NewGameObject("table");
+        view = sr::Autorelease(root->template AddComponent<ViewType>());
+        for (auto* panel : {&settings_, &help, &exitHint})
+        {
+            *panel = Child("panel", root);
+            (*panel)->SetActive(false);
+        }
+        view->settingsPanel = settings_;
+        view->helpObject = help;
+        view->exitHint = exitHint;
+        view->effectSlider = Child("Effects", settings_)->template AddComponent<KolviEngine::UI::Slider>();
+        view->musicSlider = Child("Music", settings_)->template AddComponent<KolviEngine::UI::Slider>();
+        // Woken with its view, as the scene has it.
+        KolviEngine::GameObject* binder = Child("controls", root);
+        binder->SetActive(false);
+        controls = sr::Autorelease(binder->template AddComponent<ControlsType>());
+        controls->view = view;
+        binder->SetActive(true);
+        const std::pair<sr::Ref<KolviEngine::UI::Button>*, const char*> buttons[] = {
+            {&controls->settingsButton, "settings"}, {&controls->settingsCloseButton, "settings close"},
+            {&controls->helpButton, "help"},         {&controls->helpCloseButton, "help close"},
+            {&controls->exitHintButton, "exit"},     {&controls->exitHintCloseButton, "exit close"}};
+        for (const auto& [button, name] : buttons)
+            *button = Child(name, root)->template AddComponent<KolviEngine::UI::Button>();
+        controls->Start();
+        FishPlayerControllerOf<Variant>::Current = player.Get();
+    }
+    ~FishTableViewPanelsTest() override
+    {
+        FishPlayerControllerOf<Variant>::Current = nullptr;
+        BehaviourSingleton<GameSoundManager>::Install(nullptr);
+    }
+
+    KolviEngine::GameObject* Child(const char* name, KolviEngine::GameObject* parent)
+    {
+        KolviEngine::GameObject* child = NewGameObject(name);
+        child->template AddComponent<KolviEngine::RectTransform>();
+        child->get_transform()->SetParent(parent->get_transform().Get(), false);
+        return child;
+    }
+    static void Click(KolviEngine::UI::Button& button) { button.get_onClick()->Invoke(); }
+    static std::u16string Key(std::string_view key) { return std::u16string(key.begin(), key.end()); }
+
+    GamePlatform::PreferencesDouble m_Preferences;
+    GameSoundManager* sounds = nullptr;
+    KolviEngine::GameObject* root = nullptr;
+    KolviEngine::GameObject* settings_ = nullptr;
+    KolviEngine::GameObject* help = nullptr;
+    KolviEngine::GameObject* exitHint = nullptr;
+    sr::Ref<ViewType> view;
+    sr::Ref<ControlsType> controls;
+    sr::Ref<PlayerControllerClassOf<Variant>> player = sr::New<PlayerControllerClassOf<Variant>>();
+};
+
+using PanelVariants = ::testing::Types<FirstVariant, SecondVariant>;
+TYPED_TEST_SUITE(FishTableViewPanelsTest, PanelVariants);
+
+TYPED_TEST(FishTableViewPanelsTest, SettingsOpenAtTheManagersVolumesAndTheSlidersSetThem)
+{
+    auto& effects = *this->view->effectSlider;
+    auto& music = *this->view->musicSlider;
+    effects.set_value(0);
+    music.set_value(0);
+    this->Click(*this->controls->settingsButton);
+    EXPECT_TRUE(this->settings_->get_activeSelf());
+    EXPECT_FLOAT_EQ(effects.get_value(), 0.6f) << "the stored effect volume";
+    EXPECT_FLOAT_EQ(music.get_value(), 0.4f) << "the stored music volume";
+
+    effects.set_value(0.25f);
+    music.set_value(0.75f);
+    EXPECT_FLOAT_EQ(this->sounds->EffectVolume, 0.25f);
+    EXPECT_FLOAT_EQ(this->sounds->MusicVolume, 0.75f);
+    EXPECT_FLOAT_EQ(GamePlatform::SettingsStore::GetInstance().GetFloatOrZero(this->Key(GamePlatform::SettingsStore::kMusicVolumeKey)),
+                    0.75f)
+        << "kept where the hall keeps it";
+    this->Click(*this->controls->settingsCloseButton);
+    EXPECT_FALSE(this->settings_->get_activeSelf());
+
+    // Without its sliders the panel still opens.
+    this->view->effectSlider = nullptr;
+    this->view->musicSlider = nullptr;
+    this->Click(*this->controls->settingsButton);
+    EXPECT_TRUE(this->settings_->get_activeSelf());
+}
+
+TYPED_TEST(FishTableViewPanelsTest, HelpOpensAndClosesAndTheExitHintShowsOnlyInTableModeOne)
+{
+    this->Click(*this->controls->helpButton);
+    EXPECT_TRUE(this->help->get_activeSelf());
+    this->Click(*this->controls->helpCloseButton);
+    EXPECT_FALSE(this->help->get_activeSelf());
+
+    for (const int32_t mode : {0, 2, 1})
+    {
+        this->player->TableMode = mode;
+        this->Click(*this->controls->exitHintButton);
+        EXPECT_EQ(this->exitHint->get_activeSelf(), mode == 1) << mode;
+    }
+    this->Click(*this->controls->exitHintCloseButton);
+    EXPECT_FALSE(this->exitHint->get_activeSelf());
+    FishPlayerControllerOf<TypeParam>::Current = nullptr;
+    this->Click(*this->controls->exitHintButton);
+    EXPECT_FALSE(this->exitHint->get_activeSelf()) << "no table mode without a player controller";
+}
+
 } // namespace
 } // namespace Fishing

@@ -54,10 +54,26 @@ void FishTableControlsOf<Variant>::Start()
         {levelUpButton, Action::Bind<&FishTableControlsOf::OnLevelUp>(this)},
         {levelDownButton, Action::Bind<&FishTableControlsOf::OnLevelDown>(this)},
         {leaveButton, Action::Bind<&FishTableControlsOf::OnLeave>(this)},
+        {settingsButton, Action::Bind<&FishTableControlsOf::OnSettings>(this)},
+        {settingsCloseButton, Action::Bind<&FishTableControlsOf::OnSettingsClose>(this)},
+        {helpButton, Action::Bind<&FishTableControlsOf::OnHelp>(this)},
+        {helpCloseButton, Action::Bind<&FishTableControlsOf::OnHelpClose>(this)},
+        {exitHintButton, Action::Bind<&FishTableControlsOf::OnExitHint>(this)},
+        {exitHintCloseButton, Action::Bind<&FishTableControlsOf::OnExitHintClose>(this)},
     };
     for (const auto& [button, action] : bindings)
         if (KolviEngine::Object::IsTruthy(button.Get()))
             button->get_onClick()->AddListener(action);
+    if (!KolviEngine::Object::IsTruthy(view.Get()))
+        return;
+    using VolumeAction = KolviEngine::EngineAction<float>;
+    const std::pair<KolviEngine::UI::Slider*, sr::Ref<VolumeAction>> sliders[] = {
+        {view->effectSlider.Get(), VolumeAction::FromStatic<&FishTableViewOf<Variant>::OnEffectVolume>()},
+        {view->musicSlider.Get(), VolumeAction::FromStatic<&FishTableViewOf<Variant>::OnMusicVolume>()},
+    };
+    for (const auto& [slider, action] : sliders)
+        if (KolviEngine::Object::IsTruthy(slider))
+            slider->get_onValueChanged()->AddListener(action);
 }
 
 template<class Variant>
@@ -112,6 +128,48 @@ void FishTableControlsOf<Variant>::OnLeave()
         player->Leave();
 }
 
+template<class Variant>
+void FishTableControlsOf<Variant>::OnSettings()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->ShowSettings();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnSettingsClose()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->HideSettings();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnHelp()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->ShowHelp();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnHelpClose()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->HideHelp();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnExitHint()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->ShowExitHint();
+}
+
+template<class Variant>
+void FishTableControlsOf<Variant>::OnExitHintClose()
+{
+    if (KolviEngine::Object::IsTruthy(view.Get()) && KolviEngine::Object::IsTruthy(view->exitHint.Get()))
+        view->exitHint->SetActive(false);
+}
+
 template class FishTableControlsOf<FirstVariant>;
 template class FishTableControlsOf<SecondVariant>;
 
@@ -124,6 +182,12 @@ template class FishTableControlsOf<SecondVariant>;
     KV_F(levelUpButton);                                                                                               \
     KV_F(levelDownButton);                                                                                             \
     KV_F(leaveButton);                                                                                                 \
+    KV_F(settingsButton);                                                                                              \
+    KV_F(settingsCloseButton);                                                                                         \
+    KV_F(helpButton);                                                                                                  \
+    KV_F(helpCloseButton);                                                                                             \
+    KV_F(exitHintButton);                                                                                              \
+    KV_F(exitHintCloseButton);                                                                                         \
     KV_M(Awake);                                                                                                       \
     KV_M(Start);                                                                                                       \
     KV_M(OnLock);                                                                                                      \
@@ -131,7 +195,13 @@ template class FishTableControlsOf<SecondVariant>;
     KV_M(OnAuto);                                                                                                      \
     KV_M(OnLevelUp);                                                                                                   \
     KV_M(OnLevelDown);                                                                                                 \
-    KV_M(OnLeave)
+    KV_M(OnLeave);                                                                                                     \
+    KV_M(OnSettings);                                                                                                  \
+    KV_M(OnSettingsClose);                                                                                             \
+    KV_M(OnHelp);                                                                                                      \
+    KV_M(OnHelpClose);                                                                                                 \
+    KV_M(OnExitHint);                                                                                                  \
+    KV_M(OnExitHintClose)
 
 KV_REFLECT(FishTableControls, "Kolvi.Game.Fishing", "FishTableControls", GameCore::kGameAssembly)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Binds the table scene's controls to the table: it hands the view its six seats (by view chair,
 // written shown, hidden here until their players sit) and makes it current before any behaviour
-// starts, then wires the lock, fast-fire, auto-fire, level and leave buttons. Main thread only.
+// starts, then wires the lock, fast-fire, auto-fire, level, settings, help, exit-hint and leave
+// buttons and the two volume sliders. Main thread only.
 #include <type_traits>
 
 #include "Game/Games/Fishing/FishTableView.h"
@@ -32,6 +33,13 @@ public:
     void OnLevelUp();
     void OnLevelDown();
     void OnLeave();
+    void OnSettings();
+    void OnSettingsClose();
+    void OnHelp();
+    void OnHelpClose();
+    void OnExitHint();
+    // The hint has no closer of the view's: its own button hides it.
+    void OnExitHintClose();
 
     sr::Ref<ViewType> view;
     // The seats' objects by view chair; one without a seat leaves its chair empty.
@@ -42,6 +50,12 @@ public:
     sr::Ref<KolviEngine::UI::Button> levelUpButton;
     sr::Ref<KolviEngine::UI::Button> levelDownButton;
     sr::Ref<KolviEngine::UI::Button> leaveButton;
+    sr::Ref<KolviEngine::UI::Button> settingsButton;
+    sr::Ref<KolviEngine::UI::Button> settingsCloseButton;
+    sr::Ref<KolviEngine::UI::Button> helpButton;
+    sr::Ref<KolviEngine::UI::Button> helpCloseButton;
+    sr::Ref<KolviEngine::UI::Button> exitHintButton;
+    sr::Ref<KolviEngine::UI::Button> exitHintCloseButton;
 
 private:
     // The own seat, by the own cannon; none before the own player sat.

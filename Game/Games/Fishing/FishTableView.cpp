@@ -1,13 +1,21 @@
 #include "Game/Games/Fishing/FishTableView.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Fishing/FireInput.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/Services/TweenComponents.h"
+#include "Game/Platform/Network/NetMessage.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace Fishing
 {
@@ -22,7 +30,8 @@ void Show(KolviEngine::GameObject* object, bool shown)
 
 template<class Variant>
 FishTableViewOf<Variant>::FishTableViewOf()
-    : m_OnToggleObject(ListenerOf<ToggleObjectEvent, &FishTableViewOf::OnToggleObject>(this))
+    : m_OnToggleObject(ListenerOf<ToggleObjectEvent, &FishTableViewOf::OnToggleObject>(this)),
+      m_OnNotice(ListenerOf<NoticeEvent, &FishTableViewOf::OnNotice>(this))
 {
 }
 
@@ -40,13 +49,19 @@ void FishTableViewOf<Variant>::Start()
 template<class Variant>
 void FishTableViewOf<Variant>::OnEnable()
 {
-    GameCore::AddSceneListeners([this](auto add) { add(FishEventId::ToggleObject, m_OnToggleObject); });
+    GameCore::AddSceneListeners([this](auto add) {
+        add(FishEventId::ToggleObject, m_OnToggleObject);
+        add(FishEventId::Notice, m_OnNotice);
+    });
 }
 
 template<class Variant>
 void FishTableViewOf<Variant>::OnDisable()
 {
-    GameCore::RemoveSceneListeners([this](auto remove) { remove(FishEventId::ToggleObject, m_OnToggleObject); });
+    GameCore::RemoveSceneListeners([this](auto remove) {
+        remove(FishEventId::ToggleObject, m_OnToggleObject);
+        remove(FishEventId::Notice, m_OnNotice);
+    });
 }
 
 template<class Variant>
@@ -126,6 +141,121 @@ void FishTableViewOf<Variant>::ShowNoCoinsTip()
     GameHall::TipPanel::Show(sr::Autorelease(sr::String::FromUtf8(kNoCoinsTip)), false, true, true, kTipSeconds);
 }
 
+template<class Variant>
+void FishTableViewOf<Variant>::ShowSettings()
+{
+    Show(settingsPanel.Get(), true);
+    const sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance();
+    if (!sounds)
+        return;
+    if (KolviEngine::Object::IsTruthy(effectSlider.Get()))
+        effectSlider->set_value(sounds->EffectVolume);
+    if (KolviEngine::Object::IsTruthy(musicSlider.Get()))
+        musicSlider->set_value(sounds->MusicVolume);
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::HideSettings()
+{
+    Show(settingsPanel.Get(), false);
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::OnEffectVolume(float volume)
+{
+    GameCore::GameSoundManager::SetInstanceEffectVolume(volume);
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::OnMusicVolume(float volume)
+{
+    GameCore::GameSoundManager::SetInstanceMusicVolume(volume);
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::ShowHelp()
+{
+    Show(helpObject.Get(), true);
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::HideHelp()
+{
+    Show(helpObject.Get(), false);
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::ShowExitHint()
+{
+    const FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current;
+    if (player && player->TableMode == 1)
+        Show(exitHint.Get(), true);
+}
+
+template<class Variant>
+std::u16string FishTableViewOf<Variant>::NoticeText(const NoticeRecord& record)
+{
+    // Read out of the packed record before use.
+    const int64_t table = int64_t(record.Number) + 1;
+    const int64_t amount = record.Amount;
+    int8_t text[sizeof(record.Text)];
+    int8_t name[sizeof(record.Name)];
+    std::memcpy(text, record.Text, sizeof(text));
+    std::memcpy(name, record.Name, sizeof(name));
+    const auto wide = [](const std::string& digits) { return std::u16string(digits.begin(), digits.end()); };
+    return u"Table " + wide(std::to_string(table)) + u": " + GamePlatform::MessageSerializer::BytesToString(text) + u" " +
+           GamePlatform::MessageSerializer::BytesToString(name) + u" +" + wide(std::to_string(amount));
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::OnNotice(const NoticeEvent& event)
+{
+    if (notices.size() >= kMostWaitingNotices)
+    {
+        GameCore::LogWithStack("Too many notices waiting: one dropped", Variant::kName);
+        return;
+    }
+    notices.push_back(event.Value);
+    ShowNextNotice();
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::ShowNextNotice()
+{
+    if (noticeShowing || notices.empty())
+        return;
+    KolviEngine::Component* bar = noticeBar.Get();
+    const sr::Ref<KolviEngine::UI::Text> text =
+        KolviEngine::Object::IsTruthy(bar) ? bar->template GetComponentInChildren<KolviEngine::UI::Text>(true) : nullptr;
+    const sr::Ref<GameHall::Tweens::UiTween> tween =
+        text ? bar->template GetComponentInChildren<GameHall::Tweens::UiTween>(true) : nullptr;
+    if (!tween)
+    {
+        GameCore::LogWithStack("The table has no notice bar with a text and a position tween: its notices are dropped", Variant::kName);
+        notices.clear();
+        return;
+    }
+    noticeShowing = true;
+    bar->get_gameObject()->SetActive(true);
+    text->set_text(sr::String::New(NoticeText(notices.front())).Get());
+    notices.pop_front();
+    const float end = tween->startPosition.x - kNoticeLead - text->get_preferredWidth();
+    tween->endPosition = {end, 0, 0};
+    tween->ClearElapsed();
+    tween->SetOnFinished([this] { OnNoticeDone(); });
+    tween->duration = std::fabs(end) / kNoticeSpeed;
+    tween->Play();
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::OnNoticeDone()
+{
+    if (KolviEngine::Object::IsTruthy(noticeBar.Get()))
+        noticeBar->get_gameObject()->SetActive(false);
+    noticeShowing = false;
+    ShowNextNotice();
+}
+
 template class FishTableViewOf<FirstVariant>;
 template class FishTableViewOf<SecondVariant>;
 
@@ -143,6 +273,13 @@ template class FishTableViewOf<SecondVariant>;
     KV_F(autoObject1);                                                                                                 \
     KV_F(autoObject2);                                                                                                 \
     KV_F(noCoinsTipCounter);                                                                                           \
+    KV_F(settingsPanel);                                                                                               \
+    KV_F(effectSlider);                                                                                                \
+    KV_F(musicSlider);                                                                                                 \
+    KV_F(helpObject);                                                                                                  \
+    KV_F(exitHint);                                                                                                    \
+    KV_F(noticeBar);                                                                                                   \
+    KV_F(noticeShowing);                                                                                               \
     KV_M(Start);                                                                                                       \
     KV_M(OnEnable);                                                                                                    \
     KV_M(OnDisable);                                                                                                   \
@@ -150,9 +287,17 @@ template class FishTableViewOf<SecondVariant>;
     KV_M(ToggleLock);                                                                                                  \
     KV_M(ToggleSpeed);                                                                                                 \
     KV_M(ToggleAutoFire);                                                                                              \
+    KV_M(ShowSettings);                                                                                                \
+    KV_M(HideSettings);                                                                                                \
+    KV_M(ShowHelp);                                                                                                    \
+    KV_M(HideHelp);                                                                                                    \
+    KV_M(ShowExitHint);                                                                                                \
+    KV_M(OnEffectVolume);                                                                                              \
+    KV_M(OnMusicVolume);                                                                                               \
     /* The seats and the listener are no fields, but the collector must see them. */                                   \
     b.Trace(&Self::seats);                                                                                             \
-    b.Trace(&Self::m_OnToggleObject)
+    b.Trace(&Self::m_OnToggleObject);                                                                                  \
+    b.Trace(&Self::m_OnNotice)
 
 KV_REFLECT(FishTableView, "Kolvi.Game.Fishing", "FishTableView", GameCore::kGameAssembly)
 {

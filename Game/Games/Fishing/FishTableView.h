@@ -1,10 +1,13 @@
 #pragma once
 // The table scene's view, which every part of the table reaches through `Current`: the table
 // camera, the six seats by view chair, and the player's lock, fast-fire and auto-fire toggles
-// with their indicators; it shows the key-9 flag object and the tip that the coins do not cover
-// a shot. Main thread only.
+// with their indicators; the settings panel with its two volume sliders, the help page and the
+// exit hint; it shows the key-9 flag object, the tip that the coins do not cover a shot, and the
+// server's notices scrolling across the notice bar one after another. Main thread only.
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <type_traits>
 
 #include "Game/Core/Events/EventDispatcher.h"
@@ -12,6 +15,7 @@
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Controls/Slider.h"
 
 namespace Fishing
 {
@@ -27,6 +31,11 @@ public:
     static constexpr size_t kSeats = 6;
     static constexpr const char* kNoCoinsTip = "Not enough coins for this cannon";
     static constexpr float kTipSeconds = 3;
+    // A notice scrolls this far past its own width, at this many units a second.
+    static constexpr float kNoticeLead = 450;
+    static constexpr float kNoticeSpeed = 50;
+    // Notices from the server wait at most this many deep; later ones are dropped.
+    static constexpr size_t kMostWaitingNotices = 32;
 
     static inline FishTableViewOf* Current = nullptr;
 
@@ -44,6 +53,21 @@ public:
     void ToggleAutoFire();
     // Every refusal without auto fire; in auto fire once in every four seconds of shots.
     void ShowNoCoinsTip();
+    // Each slider takes its current volume when it is set.
+    void ShowSettings();
+    void HideSettings();
+    static void OnEffectVolume(float volume);
+    static void OnMusicVolume(float volume);
+    void ShowHelp();
+    void HideHelp();
+    // Only while the server's table mode is 1.
+    void ShowExitHint();
+    void OnNotice(const NoticeEvent& event);
+    // The first waiting notice across the bar, unless one scrolls already.
+    void ShowNextNotice();
+    void OnNoticeDone();
+    // The line a notice shows: its table number (from 1), its text, its name and its amount.
+    static std::u16string NoticeText(const NoticeRecord& record);
 
     // The seat at the view chair; none outside the seats.
     SeatClassOf<Variant>* SeatAt(int32_t viewChair)
@@ -66,9 +90,20 @@ public:
     sr::Ref<KolviEngine::GameObject> autoObject1;
     sr::Ref<KolviEngine::GameObject> autoObject2;
     int32_t noCoinsTipCounter = 10;
+    sr::Ref<KolviEngine::GameObject> settingsPanel;
+    sr::Ref<KolviEngine::UI::Slider> effectSlider;
+    sr::Ref<KolviEngine::UI::Slider> musicSlider;
+    sr::Ref<KolviEngine::GameObject> helpObject;
+    sr::Ref<KolviEngine::GameObject> exitHint;
+    // Its children hold the notice's text and the position tween that scrolls it.
+    sr::Ref<KolviEngine::Component> noticeBar;
+    bool noticeShowing = false;
+    // First in, first out.
+    std::deque<NoticeRecord> notices;
 
 protected:
     sr::Ref<GameCore::EventCallback> m_OnToggleObject;
+    sr::Ref<GameCore::EventCallback> m_OnNotice;
 };
 
 class FishTableView final : public FishTableViewOf<FirstVariant>

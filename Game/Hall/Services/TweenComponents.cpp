@@ -168,6 +168,12 @@ sr::Ref<Tweening::Tween> TweenPosition::CreateReverseTween()
     return Tweening::DOLocalMove(get_transform().Get(), startPosition, duration);
 }
 
+KV_REFLECT(UiTween, "Kolvi.Game.Hall", "UiTween", GameCore::kGameAssembly)
+{
+    KV_M(ClearElapsed);
+    KV_M(Play);
+}
+
 KV_REFLECT(TweenAxisMove, "Kolvi.Game.Hall", "TweenAxisMove", GameCore::kGameAssembly)
 {
     KV_F(axis);

@@ -66,7 +66,7 @@ private:
 
 // A local move of the own object to `endPosition`, or, with a `target`, of the target by
 // `endPosition`.
-class TweenPosition final : public TweenBase
+class TweenPosition : public TweenBase
 {
     KV_CLASS(TweenPosition, TweenBase)
 public:
@@ -80,6 +80,22 @@ public:
 protected:
     sr::Ref<Tweening::Tween> CreateTween() override;
     sr::Ref<Tweening::Tween> CreateReverseTween() override;
+};
+
+// The hall's position tween as the games drive it: set the target and duration, restart the
+// time, set the finished callback, play.
+class UiTween final : public TweenPosition
+{
+    KV_CLASS(UiTween, TweenPosition)
+public:
+    // Drops the running tween and puts the object at its start, so the next play runs from 0.
+    void ClearElapsed()
+    {
+        KillTween();
+        ResetToStart();
+    }
+    void SetOnFinished(FinishedAction action) { SetOnComplete(std::move(action)); }
+    void Play() { PlayForward(); }
 };
 
 // A local move of the own object by `distance` along one axis (0 x, 1 y, 2 z).

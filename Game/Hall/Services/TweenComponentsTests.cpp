@@ -1,7 +1,7 @@
 // The hall's tween components in the engine at 60 frames a second: each kind's forward play to its
 // end state and backward play to its start, a backward play reversing a running tween from where
 // it stands, the finished action, the time scale, the enable play and its kept looping tween, and
-// the settings that name no move.
+// the settings that name no move; the games' UiTween cleared and played again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -256,6 +256,39 @@ TEST_F(TweenComponentsTest, ResetToStartPutsBackTheStartState)
     scale->startScale = Vector3(0.5f, 0.5f, 0.5f);
     scale->ResetToStart();
     EXPECT_EQ(scale->get_transform()->get_localScale(), Vector3(0.5f, 0.5f, 0.5f));
+}
+} // namespace
+} // namespace GameHall::Tweens
+
+namespace GameHall::Tweens
+{
+namespace
+{
+TEST_F(TweenComponentsTest, AUiTweenClearedMidwayStandsAtItsStartAndPlaysItsNewTargetFromThere)
+{
+    const sr::Ref<UiTween> tween = Add<UiTween>(NewObject("Notice"));
+    tween->startPosition = Vector3(0, 0, 0);
+    int32_t firstEnds = 0;
+    tween->endPosition = Vector3(-60, 0, 0);
+    tween->duration = 1;
+    tween->SetOnFinished([&] { ++firstEnds; });
+    tween->Play();
+    RunFrames(30);
+    EXPECT_NEAR(Position(*tween).x, -30, 1.5f);
+
+    tween->endPosition = Vector3(-550, 0, 0);
+    tween->ClearElapsed();
+    EXPECT_FLOAT_EQ(Position(*tween).x, 0) << "its time is 0 again";
+    tween->SetOnFinished([this] { ++finished; });
+    tween->duration = 11;
+    tween->Play();
+    RunFrames(660 - 1);
+    EXPECT_GT(Position(*tween).x, -550.0f);
+    EXPECT_EQ(finished, 0);
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(Position(*tween).x, -550) << "-550 in 11 s";
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(firstEnds, 0) << "the cleared play never ends";
 }
 } // namespace
 } // namespace GameHall::Tweens
