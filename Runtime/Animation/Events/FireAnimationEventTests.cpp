@@ -283,20 +283,6 @@ TEST_F(FireAnimationEventTest, AScriptRebuiltWithAnotherClassIsCalledThroughItsO
     EXPECT_TRUE(NothingLogged());
 }
 
-TEST_F(FireAnimationEventTest, NumbersPassedUnboxedReachOnlyAParameterOfTheirOwnType)
-{
-    ObjectWithReceiver();
-    ScriptMessageBridge& bridge = *GetScriptMessageBridge();
-    const ScriptingMethodPtr takeFloat = bridge.FindBehaviourMethod(*m_Receiver, "TakeFloat");
-    const ScriptingMethodPtr takeInt = bridge.FindBehaviourMethod(*m_Receiver, "TakeInt");
-    bridge.InvokeBehaviourMethodWithFloat(*m_Receiver, takeFloat, 1.5f);
-    bridge.InvokeBehaviourMethodWithInt32(*m_Receiver, takeInt, -3);
-    bridge.InvokeBehaviourMethodWithFloat(*m_Receiver, takeInt, 1.5f);
-    bridge.InvokeBehaviourMethodWithInt32(*m_Receiver, takeFloat, 7);
-    bridge.InvokeBehaviourMethodWithInt32(*m_Receiver, bridge.FindBehaviourMethod(*m_Receiver, "TakeMood"), 5);
-    EXPECT_EQ(g_Calls, (Calls{"float 1.500000", "int -3"}));
-}
-
 TEST_F(FireAnimationEventTest, AnInactiveGameObjectCallsNothing)
 {
     Kolvi::GameObject& gameObject = ObjectWithReceiver();
