@@ -646,6 +646,24 @@ TEST_F(ReceivedRPCTest, ACallFromAPlayerWhoLeftIsRefusedAndOneWhoJoinsInItsPlace
     EXPECT_EQ(m_Log.CountMessage(refused), 1u);
 }
 
+// The kept answer is checked against the list before use: a list shortened without its version
+// bump is looked up again, not read past its end.
+TEST_F(ReceivedRPCTest, AKeptSenderPastTheListsEndIsLookedUpAgain)
+{
+    NetworkPlayerRecord second;
+    second.playerIndex = 2;
+    second.address = "127.0.0.1";
+    second.port = 4001;
+    m_Server->AddPlayer(second);
+    const NetKit::SystemAddress secondAddress{0x7F000001u, 4001};
+    ASSERT_EQ(m_Server->GetPlayerIDFromAddress(secondAddress), 2);
+    // The bad state no path of the manager makes: the list's last record gone, the version kept.
+    auto& players = const_cast<std::vector<NetworkPlayerRecord>&>(m_Server->GetPlayers());
+    players.pop_back();
+    EXPECT_EQ(m_Server->GetPlayerIDFromAddress(secondAddress), -1);
+    EXPECT_EQ(m_Server->GetPlayerIDFromAddress({0x7F000001u, 4000}), 1);
+}
+
 TEST_F(ReceivedRPCTest, MissingViewsMethodsAndAttributesAreReported)
 {
     m_Scripts.methods["Plain"] = {{}, false};
