@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 #include <new>
-#include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "Host/NetKit/BitStream.h"
@@ -178,15 +178,15 @@ ScriptRPCMethod ResolveRPCMethod(const sr::ClassInfo& scriptClass, std::string_v
 }
 
 // The script's method for calls of the name: kept in its class's cache, or resolved into
-// `uncached` when the script has no cache of its instance's class. `uncached` is made only then,
-// on the heap: an entry on the stack is cleared on every call (about 200 bytes, a string
-// store), which cost more than the cache's look-up.
+// `uncached` when the script has no cache of its instance's class. `uncached` is made only then:
+// an entry made on every call (about 200 bytes, a string store) cost more than the cache's
+// look-up.
 const ScriptRPCMethod& FindScriptRPCMethod(const UserBehaviour& script, const sr::ClassInfo& scriptClass,
-                                           std::string_view name, std::unique_ptr<ScriptRPCMethod>& uncached)
+                                           std::string_view name, std::optional<ScriptRPCMethod>& uncached)
 {
     UserScriptCache* cache = script.GetScriptCache();
     if (!cache || cache->scriptClass != &scriptClass)
-        return *(uncached = std::make_unique<ScriptRPCMethod>(ResolveRPCMethod(scriptClass, name)));
+        return uncached.emplace(ResolveRPCMethod(scriptClass, name));
     for (const ScriptRPCMethod& kept : cache->rpcMethods)
         if (userscriptcache::SameName(kept.name, name))
             return kept;
@@ -327,7 +327,7 @@ public:
             return lookup;
         }
         const sr::ClassInfo& scriptClass = *instance->GetClass();
-        std::unique_ptr<ScriptRPCMethod> uncached;
+        std::optional<ScriptRPCMethod> uncached;
         const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
         lookup.result = found.result;
         lookup.method = found.method;
@@ -350,7 +350,7 @@ public:
             return outcome;
         }
         const sr::ClassInfo& scriptClass = *instance->GetClass();
-        std::unique_ptr<ScriptRPCMethod> uncached;
+        std::optional<ScriptRPCMethod> uncached;
         const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
         outcome.result = found.result;
         outcome.className = scriptClass.name;
