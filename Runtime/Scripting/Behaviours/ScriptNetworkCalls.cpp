@@ -193,6 +193,37 @@ const ScriptRPCMethod& FindScriptRPCMethod(const UserBehaviour& script, const sr
     return cache->rpcMethods.emplace_back(ResolveRPCMethod(scriptClass, name));
 }
 
+// The component's script and its method for calls of the name (through FindScriptRPCMethod);
+// without a script or its instance, only the result says so and `found` is null.
+struct ScriptRPCTarget
+{
+    NetworkScriptCalls::LookupResult result = NetworkScriptCalls::kNotAScript;
+    UserBehaviour* script = nullptr;
+    sr::Object* instance = nullptr;
+    const char* className = "";
+    const ScriptRPCMethod* found = nullptr;
+};
+
+ScriptRPCTarget FindScriptRPCTarget(Kolvi::Component& component, std::string_view name,
+                                    std::optional<ScriptRPCMethod>& uncached)
+{
+    ScriptRPCTarget target;
+    target.script = AsScript(component);
+    if (!target.script)
+        return target;
+    target.instance = target.script->GetInstance();
+    if (!target.instance)
+    {
+        target.result = NetworkScriptCalls::kScriptMissing;
+        return target;
+    }
+    const sr::ClassInfo& scriptClass = *target.instance->GetClass();
+    target.found = &FindScriptRPCMethod(*target.script, scriptClass, name, uncached);
+    target.result = target.found->result;
+    target.className = scriptClass.name;
+    return target;
+}
+
 // Storage for the value parameters of one call; only the member a parameter uses is made.
 union RPCValueSlot
 {
@@ -316,53 +347,36 @@ class RuntimeNetworkScriptCalls final : public NetworkScriptCalls
 public:
     Lookup FindRPCMethod(Kolvi::Component& component, std::string_view name) override
     {
-        Lookup lookup;
-        UserBehaviour* script = AsScript(component);
-        if (!script)
-            return lookup;
-        sr::Object* instance = script->GetInstance();
-        if (!instance)
-        {
-            lookup.result = kScriptMissing;
-            return lookup;
-        }
-        const sr::ClassInfo& scriptClass = *instance->GetClass();
         std::optional<ScriptRPCMethod> uncached;
-        const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
-        lookup.result = found.result;
-        lookup.method = found.method;
-        lookup.parameters = found.parameters;
-        lookup.className = scriptClass.name;
+        const ScriptRPCTarget target = FindScriptRPCTarget(component, name, uncached);
+        Lookup lookup;
+        lookup.result = target.result;
+        lookup.className = target.className;
+        if (target.found)
+        {
+            lookup.method = target.found->method;
+            lookup.parameters = target.found->parameters;
+        }
         return lookup;
     }
 
     CallOutcome CallRPCMethod(Kolvi::Component& component, std::string_view name, NetKit::BitStream& parameters,
                               const NetworkMessageInfoRecord& info, std::vector<RPCArgument>&) override
     {
-        CallOutcome outcome;
-        UserBehaviour* script = AsScript(component);
-        if (!script)
-            return outcome;
-        sr::Object* instance = script->GetInstance();
-        if (!instance)
-        {
-            outcome.result = kScriptMissing;
-            return outcome;
-        }
-        const sr::ClassInfo& scriptClass = *instance->GetClass();
         std::optional<ScriptRPCMethod> uncached;
-        const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
-        outcome.result = found.result;
-        outcome.className = scriptClass.name;
-        if (found.result != kFound)
+        const ScriptRPCTarget target = FindScriptRPCTarget(component, name, uncached);
+        CallOutcome outcome;
+        outcome.result = target.result;
+        outcome.className = target.className;
+        if (target.result != kFound)
             return outcome;
         sr::PoolScope pool;
         std::array<RPCValueSlot, ScriptingArgumentList::kMaxArguments> slots;
-        ScriptingInvocation invocation(found.method);
-        invocation.object = instance;
-        invocation.contextInstanceID = script->GetInstanceID();
-        outcome.unpacked = DecodeRPCArguments(found.parameters, parameters, info, invocation, slots);
-        outcome.ran = outcome.unpacked && RunRPCInvocation(*script, invocation);
+        ScriptingInvocation invocation(target.found->method);
+        invocation.object = target.instance;
+        invocation.contextInstanceID = target.script->GetInstanceID();
+        outcome.unpacked = DecodeRPCArguments(target.found->parameters, parameters, info, invocation, slots);
+        outcome.ran = outcome.unpacked && RunRPCInvocation(*target.script, invocation);
         return outcome;
     }
 
