@@ -94,20 +94,6 @@ void ScriptMessageBridgeDouble::InvokeBehaviourMethodWithNull(Kolvi::Component& 
     InvokeBehaviourMethod(behaviour, method, nullptr);
 }
 
-void ScriptMessageBridgeDouble::InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method,
-                                                               float value)
-{
-    ScriptingObjectReference box(BoxFloat(value));
-    InvokeBehaviourMethod(behaviour, method, box.Get());
-}
-
-void ScriptMessageBridgeDouble::InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method,
-                                                               int32_t value)
-{
-    ScriptingObjectReference box(BoxInt32(value));
-    InvokeBehaviourMethod(behaviour, method, box.Get());
-}
-
 ScriptingObjectPtr ScriptMessageBridgeDouble::NewAnimationEvent(const ScriptAnimationEventRecord&)
 {
     return nullptr;

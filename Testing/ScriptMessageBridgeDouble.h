@@ -98,10 +98,6 @@ public:
     bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) override;
     std::string GetBehaviourClassName(Kolvi::Component& behaviour) override;
     void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) override;
-    // Stand-in methods take the number boxed.
-    void InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method, float value) override;
-    void InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method,
-                                        int32_t value) override;
     ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) override;
     // No object has a script class here, so no playable resolves a callback and none is called.
     ScriptingClassPtr GetObjectClass(ScriptingObjectPtr object) override;

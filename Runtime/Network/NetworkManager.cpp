@@ -730,7 +730,10 @@ int32_t NetworkManager::GetPlayerIDFromAddress(const NetKit::SystemAddress& addr
 
 const NetworkPlayerRecord* NetworkManager::FindPlayerByAddress(const NetKit::SystemAddress& address) const
 {
-    if (m_LastSender.version != m_PlayersVersion || !(m_LastSender.address == address))
+    // An index past the list's end (a change that missed its version bump) is looked up again,
+    // never read.
+    const bool keptInRange = m_LastSender.index == SIZE_MAX || m_LastSender.index < m_Players.size();
+    if (m_LastSender.version != m_PlayersVersion || !(m_LastSender.address == address) || !keptInRange)
     {
         auto found = std::find_if(m_Players.begin(), m_Players.end(),
                                   [&](const NetworkPlayerRecord& player) { return player.HasAddress(address); });

@@ -457,6 +457,15 @@ public:
         m_Server->AddPlayer(player);
         m_View = &AddNetworkedObject(*m_Server, "OnServer");
     }
+    // Another player on 127.0.0.1.
+    void AddLocalPlayer(int32_t playerIndex, uint16_t port)
+    {
+        NetworkPlayerRecord player;
+        player.playerIndex = playerIndex;
+        player.address = "127.0.0.1";
+        player.port = port;
+        m_Server->AddPlayer(player);
+    }
     void Receive(const std::string& name, const NetKit::BitStream& record)
     {
         NetKit::Packet packet;
@@ -599,11 +608,7 @@ TEST_F(ReceivedRPCTest, EachScriptOfTheObjectReadsTheRecordFromItsStart)
 // in the list, and a player who joins at that address is named in the info.
 TEST_F(ReceivedRPCTest, ACallFromAPlayerWhoLeftIsRefusedAndOneWhoJoinsInItsPlaceIsNamed)
 {
-    NetworkPlayerRecord second;
-    second.playerIndex = 2;
-    second.address = "127.0.0.1";
-    second.port = 4001;
-    m_Server->AddPlayer(second);
+    AddLocalPlayer(2, 4001);
     const auto from = [&](uint16_t port, uint32_t value) {
         const NetKit::BitStream record = Record(kRPCTargetServer, [&](NetKit::BitStream& r) { r.WriteUInt32(value); });
         NetKit::Packet packet;
@@ -634,16 +639,26 @@ TEST_F(ReceivedRPCTest, ACallFromAPlayerWhoLeftIsRefusedAndOneWhoJoinsInItsPlace
     ASSERT_EQ(m_Scripts.invocations.size(), 3u);
     EXPECT_EQ(lastSender(), 2);
 
-    NetworkPlayerRecord third;
-    third.playerIndex = 3;
-    third.address = "127.0.0.1";
-    third.port = 4000;
-    m_Server->AddPlayer(third);
+    AddLocalPlayer(3, 4000);
     from(4000, 5);
     ASSERT_EQ(m_Scripts.invocations.size(), 4u);
     EXPECT_EQ(lastSender(), 3);
     EXPECT_EQ(m_Scripts.invocations.back().arguments.at(0).intValue, 5);
     EXPECT_EQ(m_Log.CountMessage(refused), 1u);
+}
+
+// The kept answer is checked against the list before use: a list shortened without its version
+// bump is looked up again, not read past its end.
+TEST_F(ReceivedRPCTest, AKeptSenderPastTheListsEndIsLookedUpAgain)
+{
+    AddLocalPlayer(2, 4001);
+    const NetKit::SystemAddress secondAddress{0x7F000001u, 4001};
+    ASSERT_EQ(m_Server->GetPlayerIDFromAddress(secondAddress), 2);
+    // The bad state no path of the manager makes: the list's last record gone, the version kept.
+    auto& players = const_cast<std::vector<NetworkPlayerRecord>&>(m_Server->GetPlayers());
+    players.pop_back();
+    EXPECT_EQ(m_Server->GetPlayerIDFromAddress(secondAddress), -1);
+    EXPECT_EQ(m_Server->GetPlayerIDFromAddress({0x7F000001u, 4000}), 1);
 }
 
 TEST_F(ReceivedRPCTest, MissingViewsMethodsAndAttributesAreReported)

@@ -246,8 +246,6 @@ bool FishManager<Variant>::CheckBulletHit(BulletType& bullet)
 template<class Variant>
 bool FishManager<Variant>::TryHit(FishType* fish, BulletType& bullet)
 {
-    if (!KolviEngine::Object::IsTruthy(fish) || fish->isDead)
-        return false;
     return TryHit(fish, bullet, bullet.get_transform()->get_position());
 }
 

@@ -77,7 +77,8 @@ private:
 };
 
 // Calls the method with the argument its parameter asks for; false (nothing called) when the
-// parameters cannot be filled.
+// parameters cannot be filled. No parameter, a float and an int never come here: the bridge's
+// one-argument call made those itself.
 bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behaviour,
                            const ScriptOneArgumentMethod& found, const AnimationEvent& event, EventArguments& arguments)
 {
@@ -101,9 +102,6 @@ bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behavi
     }
     switch (type)
     {
-    case ScriptParameterType::kNoParameter: bridge.InvokeBehaviourMethod(behaviour, method, nullptr); return true;
-    case ScriptParameterType::kFloat: bridge.InvokeBehaviourMethodWithFloat(behaviour, method, event.floatParameter); return true;
-    case ScriptParameterType::kInt: bridge.InvokeBehaviourMethodWithInt32(behaviour, method, event.intParameter); return true;
     case ScriptParameterType::kEnumeration: bridge.InvokeBehaviourMethod(behaviour, method, arguments.Int()); return true;
     case ScriptParameterType::kString:
         bridge.InvokeBehaviourMethod(behaviour, method, arguments.String());

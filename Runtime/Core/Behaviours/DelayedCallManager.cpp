@@ -70,7 +70,6 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, int32_t instanceI
     call.cleanup = cleanup;
     call.instanceID = instanceID;
     call.mode = mode;
-    call.queuedInRun = m_RunCounter;
     Insert(call, clocks.GetFrameCount());
 }
 
@@ -186,21 +185,16 @@ bool DelayedCallManager::Erase(Container::iterator position)
 
 void DelayedCallManager::Update(uint32_t mask)
 {
-    ++m_RunCounter;
     // Most runs make nothing (a long frame runs many fixed steps): they cost a look at the queues'
     // fronts, no more.
     if (m_QueuedCount == 0)
         return;
     const ITimeClocks& clocks = GetTimeClocks();
+    const int32_t frame = clocks.GetFrameCount();
     if (!m_Held.empty())
-        ReleaseHeld(clocks.GetFrameCount());
+        ReleaseHeld(frame);
     // A call due within the tolerance of now is due now.
-    const double now = clocks.GetCurTime() + kDueTolerance;
-    bool due = false;
-    for (const ModeQueue& queue : m_Queues)
-        due = due || ((queue.mode & mask) && !queue.calls.empty() && queue.calls.begin()->first.dueTime <= now);
-    if (due)
-        MakeDueCalls(mask, now, clocks.GetFrameCount());
+    MakeDueCalls(mask, clocks.GetCurTime() + kDueTolerance, frame);
 }
 
 void DelayedCallManager::MakeDueCalls(uint32_t mask, double now, int32_t frame)
@@ -243,7 +237,6 @@ void DelayedCallManager::MakeDueCalls(uint32_t mask, double now, int32_t frame)
             repeated.dueTime = NextDueTime(repeated.dueTime, repeated.repeatInterval);
             if (repeated.mode & kCallNotBeforeNextFrame)
                 repeated.notBeforeFrame = frame + 1;
-            repeated.queuedInRun = m_RunCounter;
             Insert(repeated, frame);
             Erase(current);
             call.callback(object, call.userData);

@@ -45,8 +45,6 @@ struct DelayedCall
     DelayedCallCleanup cleanup;
     int32_t instanceID;
     uint32_t mode;
-    // The manager's run counter when it was queued: a run never makes calls queued during it.
-    int32_t queuedInRun;
 };
 
 class DelayedCallManager : public GlobalGameManager
@@ -150,7 +148,7 @@ private:
         static uint32_t Hash(int32_t key) { return JenkinsHash32(uint32_t(key)); }
     };
 
-    // The run's calls once some are due: `frame` is the frame count as the run began.
+    // The run's calls: `frame` is the frame count as the run began.
     void MakeDueCalls(uint32_t mask, double now, int32_t frame);
     void Insert(const DelayedCall& call, int32_t frame);
     // The place a call queued outside a run waits in on that frame.
@@ -178,7 +176,6 @@ private:
     dynamic_array<OwnerLink> m_OwnerLinks;
     uint32_t m_FreeOwnerLink = kNoLink;
     uint64_t m_NextSequence = 0;
-    int32_t m_RunCounter = 0;
     // Runs under way (a callback may run the manager again).
     int32_t m_RunDepth = 0;
 };

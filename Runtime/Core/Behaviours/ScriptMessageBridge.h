@@ -134,8 +134,8 @@ public:
     virtual ScriptOneArgumentMethod FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
                                                                    std::string_view methodName) = 0;
     // The method FindBehaviourOneArgumentMethod finds, called at once when it takes no parameter
-    // (as InvokeBehaviourMethod with null), a float or a 32-bit int (as the unboxed calls below,
-    // with the value given for its kind); one of any other kind is handed back uncalled, for the
+    // (as InvokeBehaviourMethod with null), a float or a 32-bit int (the value given for its
+    // kind, unboxed); one of any other kind is handed back uncalled, for the
     // caller to make its argument. One call where a lookup and an invocation were two.
     virtual ScriptOneArgumentCall CallBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
                                                                  std::string_view methodName, float floatValue,
@@ -148,12 +148,6 @@ public:
     // Calls a method whose one parameter is a reference with null, as InvokeBehaviourMethod
     // calls it with a value.
     virtual void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) = 0;
-    // Calls a method whose one parameter is a float / a 32-bit int (kFloat / kInt) with the
-    // value itself, as InvokeBehaviourMethod calls it with a box of it, but making no box; a
-    // method of another parameter is not called.
-    virtual void InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method, float value) = 0;
-    virtual void InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method,
-                                                int32_t value) = 0;
     // A new script animation event holding the record, with one reference the caller owns;
     // null when the script side has no such class.
     virtual ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) = 0;

@@ -146,18 +146,6 @@ public:
             script->InvokeMethodWithNullChecked(MethodOf(method));
     }
 
-    void InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method, float value) override
-    {
-        if (UserBehaviour* script = AsBehaviour(behaviour))
-            script->InvokeMethodWithNumberChecked(MethodOf(method), value);
-    }
-
-    void InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method, int32_t value) override
-    {
-        if (UserBehaviour* script = AsBehaviour(behaviour))
-            script->InvokeMethodWithNumberChecked(MethodOf(method), value);
-    }
-
     ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) override
     {
         static_assert(sizeof(KolviEngine::AnimatorStateInfo) == ScriptAnimationEventRecord::kAnimatorStateInfoSize);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 #include <new>
-#include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "Host/NetKit/BitStream.h"
@@ -178,19 +178,50 @@ ScriptRPCMethod ResolveRPCMethod(const sr::ClassInfo& scriptClass, std::string_v
 }
 
 // The script's method for calls of the name: kept in its class's cache, or resolved into
-// `uncached` when the script has no cache of its instance's class. `uncached` is made only then,
-// on the heap: an entry on the stack is cleared on every call (about 200 bytes, a string
-// store), which cost more than the cache's look-up.
+// `uncached` when the script has no cache of its instance's class. `uncached` is made only then:
+// an entry made on every call (about 200 bytes, a string store) cost more than the cache's
+// look-up.
 const ScriptRPCMethod& FindScriptRPCMethod(const UserBehaviour& script, const sr::ClassInfo& scriptClass,
-                                           std::string_view name, std::unique_ptr<ScriptRPCMethod>& uncached)
+                                           std::string_view name, std::optional<ScriptRPCMethod>& uncached)
 {
     UserScriptCache* cache = script.GetScriptCache();
     if (!cache || cache->scriptClass != &scriptClass)
-        return *(uncached = std::make_unique<ScriptRPCMethod>(ResolveRPCMethod(scriptClass, name)));
+        return uncached.emplace(ResolveRPCMethod(scriptClass, name));
     for (const ScriptRPCMethod& kept : cache->rpcMethods)
         if (userscriptcache::SameName(kept.name, name))
             return kept;
     return cache->rpcMethods.emplace_back(ResolveRPCMethod(scriptClass, name));
+}
+
+// The component's script and its method for calls of the name (through FindScriptRPCMethod);
+// without a script or its instance, only the result says so and `found` is null.
+struct ScriptRPCTarget
+{
+    NetworkScriptCalls::LookupResult result = NetworkScriptCalls::kNotAScript;
+    UserBehaviour* script = nullptr;
+    sr::Object* instance = nullptr;
+    const char* className = "";
+    const ScriptRPCMethod* found = nullptr;
+};
+
+ScriptRPCTarget FindScriptRPCTarget(Kolvi::Component& component, std::string_view name,
+                                    std::optional<ScriptRPCMethod>& uncached)
+{
+    ScriptRPCTarget target;
+    target.script = AsScript(component);
+    if (!target.script)
+        return target;
+    target.instance = target.script->GetInstance();
+    if (!target.instance)
+    {
+        target.result = NetworkScriptCalls::kScriptMissing;
+        return target;
+    }
+    const sr::ClassInfo& scriptClass = *target.instance->GetClass();
+    target.found = &FindScriptRPCMethod(*target.script, scriptClass, name, uncached);
+    target.result = target.found->result;
+    target.className = scriptClass.name;
+    return target;
 }
 
 // Storage for the value parameters of one call; only the member a parameter uses is made.
@@ -316,53 +347,36 @@ class RuntimeNetworkScriptCalls final : public NetworkScriptCalls
 public:
     Lookup FindRPCMethod(Kolvi::Component& component, std::string_view name) override
     {
+        std::optional<ScriptRPCMethod> uncached;
+        const ScriptRPCTarget target = FindScriptRPCTarget(component, name, uncached);
         Lookup lookup;
-        UserBehaviour* script = AsScript(component);
-        if (!script)
-            return lookup;
-        sr::Object* instance = script->GetInstance();
-        if (!instance)
+        lookup.result = target.result;
+        lookup.className = target.className;
+        if (target.found)
         {
-            lookup.result = kScriptMissing;
-            return lookup;
+            lookup.method = target.found->method;
+            lookup.parameters = target.found->parameters;
         }
-        const sr::ClassInfo& scriptClass = *instance->GetClass();
-        std::unique_ptr<ScriptRPCMethod> uncached;
-        const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
-        lookup.result = found.result;
-        lookup.method = found.method;
-        lookup.parameters = found.parameters;
-        lookup.className = scriptClass.name;
         return lookup;
     }
 
     CallOutcome CallRPCMethod(Kolvi::Component& component, std::string_view name, NetKit::BitStream& parameters,
                               const NetworkMessageInfoRecord& info, std::vector<RPCArgument>&) override
     {
+        std::optional<ScriptRPCMethod> uncached;
+        const ScriptRPCTarget target = FindScriptRPCTarget(component, name, uncached);
         CallOutcome outcome;
-        UserBehaviour* script = AsScript(component);
-        if (!script)
-            return outcome;
-        sr::Object* instance = script->GetInstance();
-        if (!instance)
-        {
-            outcome.result = kScriptMissing;
-            return outcome;
-        }
-        const sr::ClassInfo& scriptClass = *instance->GetClass();
-        std::unique_ptr<ScriptRPCMethod> uncached;
-        const ScriptRPCMethod& found = FindScriptRPCMethod(*script, scriptClass, name, uncached);
-        outcome.result = found.result;
-        outcome.className = scriptClass.name;
-        if (found.result != kFound)
+        outcome.result = target.result;
+        outcome.className = target.className;
+        if (target.result != kFound)
             return outcome;
         sr::PoolScope pool;
         std::array<RPCValueSlot, ScriptingArgumentList::kMaxArguments> slots;
-        ScriptingInvocation invocation(found.method);
-        invocation.object = instance;
-        invocation.contextInstanceID = script->GetInstanceID();
-        outcome.unpacked = DecodeRPCArguments(found.parameters, parameters, info, invocation, slots);
-        outcome.ran = outcome.unpacked && RunRPCInvocation(*script, invocation);
+        ScriptingInvocation invocation(target.found->method);
+        invocation.object = target.instance;
+        invocation.contextInstanceID = target.script->GetInstanceID();
+        outcome.unpacked = DecodeRPCArguments(target.found->parameters, parameters, info, invocation, slots);
+        outcome.ran = outcome.unpacked && RunRPCInvocation(*target.script, invocation);
         return outcome;
     }
 

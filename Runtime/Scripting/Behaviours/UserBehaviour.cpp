@@ -475,20 +475,6 @@ Coroutine* UserBehaviour::InvokeMethodWithNullChecked(const sr::MethodInfo* meth
     return InvokeOneArgumentChecked(method, [](ScriptingArgumentList& arguments) { arguments.AddObject(nullptr); });
 }
 
-Coroutine* UserBehaviour::InvokeMethodWithNumberChecked(const sr::MethodInfo* method, float value)
-{
-    if (!method || method->ParameterCount() != 1 || method->params[0].kind != sr::TypeKind::R4)
-        return nullptr;
-    return InvokeOneArgumentChecked(method, [value](ScriptingArgumentList& arguments) { arguments.AddFloat(value); });
-}
-
-Coroutine* UserBehaviour::InvokeMethodWithNumberChecked(const sr::MethodInfo* method, int32_t value)
-{
-    if (!method || method->ParameterCount() != 1 || method->params[0].kind != sr::TypeKind::I4)
-        return nullptr;
-    return InvokeOneArgumentChecked(method, [value](ScriptingArgumentList& arguments) { arguments.AddInt(value); });
-}
-
 bool UserBehaviour::InvokeFoundMethodChecked(const ScriptOneArgumentMethod& found, float floatValue,
                                              int32_t intValue)
 {

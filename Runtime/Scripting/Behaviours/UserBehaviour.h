@@ -116,10 +116,6 @@ public:
     Coroutine* InvokeMethodOrCoroutineChecked(const sr::MethodInfo* method, sr::Object* argument);
     // The same for a method of one reference parameter, which receives null.
     Coroutine* InvokeMethodWithNullChecked(const sr::MethodInfo* method);
-    // The same for a method of one parameter of exactly the value's type, which receives the
-    // value itself (no box is made); a method of another parameter is not called.
-    Coroutine* InvokeMethodWithNumberChecked(const sr::MethodInfo* method, float value);
-    Coroutine* InvokeMethodWithNumberChecked(const sr::MethodInfo* method, int32_t value);
     // Calls a method FindOneArgumentMethod found as its kind asks: no parameter with no argument, a
     // float or an int parameter with that value unboxed (the kind is the class cache's answer,
     // not read from the method again). False, calling nothing, for any other kind.

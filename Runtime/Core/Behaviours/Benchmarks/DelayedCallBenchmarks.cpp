@@ -19,7 +19,7 @@ void CountCall(Object*, void*)
     ++g_Made;
 }
 
-void RunWithOneCallDue(benchmark::State& state)
+void BM_DelayedCallRunWithOneDue(benchmark::State& state)
 {
     const int32_t waiting = int32_t(state.range(0));
     ObjectModelEnvironment environment;
@@ -42,17 +42,7 @@ void RunWithOneCallDue(benchmark::State& state)
     manager.ClearQueue();
     DestroyGameObjectHierarchy(owner);
 }
-
-void BM_DelayedCallRunAlone(benchmark::State& state)
-{
-    RunWithOneCallDue(state);
-}
-
-void BM_DelayedCallRunBesideWaitingCalls(benchmark::State& state)
-{
-    RunWithOneCallDue(state);
-}
 } // namespace delayedcallbench
 
-BENCHMARK(delayedcallbench::BM_DelayedCallRunAlone)->Arg(0);
-BENCHMARK(delayedcallbench::BM_DelayedCallRunBesideWaitingCalls)->Arg(10'000);
+// The argument is the number of calls waiting; 0 is the peer.
+BENCHMARK(delayedcallbench::BM_DelayedCallRunWithOneDue)->Arg(0)->Arg(10'000);
