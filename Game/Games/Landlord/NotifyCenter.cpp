@@ -1,6 +1,7 @@
 #include "Game/Games/Landlord/NotifyCenter.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -32,14 +33,18 @@ public:
     sr::Vector<sr::Ref<sr::Object>> Objects;
     std::vector<std::string> ObjectNames;
     // Per name, its command class and the positions in `Panels` of the panels listening to it
-    // (worked out again on the name's first post after the panels changed): one look-up a post.
+    // (worked out again on the name's first post after the panels changed). A name gets its
+    // entry once and keeps it, so a poster holding its slot looks nothing up; the deque keeps
+    // each entry's name in place while a post hands it to the panels.
     struct NameEntry
     {
+        std::string Name;
         const sr::ClassInfo* Command = nullptr;
         std::vector<uint32_t> Listeners;
         bool ListenersKnown = false;
     };
-    std::unordered_map<std::string, NameEntry, NameHash, std::equal_to<>> Names;
+    std::deque<NameEntry> Entries;
+    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> Slots;
     // While a post runs, panels dropped from the table are kept here, so the post's list of
     // plain pointers stays good; the outermost post lets them go.
     int32_t PostDepth = 0;
@@ -54,24 +59,27 @@ public:
     }
     void PanelsChanged()
     {
-        for (auto& [name, entry] : Names)
+        for (NameEntry& entry : Entries)
             entry.ListenersKnown = false;
     }
-    NameEntry& EntryOf(std::string_view name)
+    uint32_t SlotOf(std::string_view name)
     {
-        auto found = Names.find(name);
-        if (found == Names.end())
-            found = Names.emplace(std::string(name), NameEntry{}).first;
+        auto found = Slots.find(name);
+        if (found == Slots.end())
+        {
+            found = Slots.emplace(std::string(name), uint32_t(Entries.size())).first;
+            Entries.push_back(NameEntry{std::string(name)});
+        }
         return found->second;
     }
     // The positions of the entry's listeners.
-    const std::vector<uint32_t>& ListenersOf(std::string_view name, NameEntry& entry)
+    const std::vector<uint32_t>& ListenersOf(NameEntry& entry)
     {
         if (!entry.ListenersKnown)
         {
             entry.Listeners.clear();
             for (size_t i = 0; i < Panels.size(); ++i)
-                if (Panels[i]->Listens(name))
+                if (Panels[i]->Listens(entry.Name))
                     entry.Listeners.push_back(uint32_t(i));
             entry.ListenersKnown = true;
         }
@@ -125,20 +133,31 @@ void TableCommand::RegisterPanel(PanelBase* panel)
 
 void NotifyCenter::Post(std::string_view name, sr::Object* argument)
 {
+    Post(Resolve(name), argument);
+}
+
+NoticeSlot NotifyCenter::Resolve(std::string_view name)
+{
+    return NoticeSlot(NotifyTables::Get().SlotOf(name));
+}
+
+void NotifyCenter::Post(NoticeSlot slot, sr::Object* argument)
+{
     NotifyTables& tables = NotifyTables::Get();
-    NotifyTables::NameEntry* entry = &tables.EntryOf(name);
-    if (const sr::ClassInfo* command = entry->Command)
+    // Entries never move or go, so the entry stays good through the command and the panels.
+    NotifyTables::NameEntry& entry = tables.Entries[slot.m_Index];
+    const std::string_view name = entry.Name;
+    if (const sr::ClassInfo* command = entry.Command)
     {
         const sr::Ref<sr::Object> instance = sr::NewObject(*command);
         if (TableCommand* run = sr::As<TableCommand>(instance.Get()))
             run->Execute(argument);
         else
             GameCore::LogWithStack("The handler of " + std::string(name) + " is not a table command", kHubTag);
-        entry = &tables.EntryOf(name); // the command may have cleared the tables
     }
     // A copy of the listeners as they are now: the panels may change the tables meanwhile, and
     // what they drop is kept until the outermost post ends.
-    const std::vector<uint32_t>& at = tables.ListenersOf(name, *entry);
+    const std::vector<uint32_t>& at = tables.ListenersOf(entry);
     constexpr size_t kInline = 32;
     PanelBase* inlineList[kInline];
     std::vector<PanelBase*> longList;
@@ -208,7 +227,8 @@ sr::Ref<sr::Object> NotifyCenter::FindObject(std::string_view name)
 
 void NotifyCenter::SetHandler(std::string_view name, const sr::ClassInfo& commandClass)
 {
-    NotifyTables::Get().EntryOf(name).Command = &commandClass;
+    NotifyTables& tables = NotifyTables::Get();
+    tables.Entries[tables.SlotOf(name)].Command = &commandClass;
 }
 
 sr::Ref<PanelBase> NotifyCenter::FindPanel(std::string_view name)
@@ -232,6 +252,12 @@ void NotifyCenter::Clear()
     tables.PanelNames.clear();
     tables.Objects.clear();
     tables.ObjectNames.clear();
-    tables.Names.clear();
+    // The names keep their slots; what they run and who hears them is forgotten.
+    for (NotifyTables::NameEntry& entry : tables.Entries)
+    {
+        entry.Command = nullptr;
+        entry.Listeners.clear();
+        entry.ListenersKnown = false;
+    }
 }
 } // namespace Landlord

@@ -3,6 +3,7 @@
 // the command registered for the name runs first (a fresh `TableCommand` each post), then every
 // registered panel whose name list holds the name, in the order they were registered. Nothing
 // is queued. Main thread only.
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -73,10 +74,26 @@ std::optional<T> UnboxArgument(sr::Object* argument)
     return sr::Unbox<T>(argument);
 }
 
+// A notification name resolved once by `NotifyCenter::Resolve`: a post through it skips the
+// name's look-up. It stays good for the process (the table's end forgets what a name runs, not
+// the name).
+class NoticeSlot
+{
+public:
+    bool operator==(const NoticeSlot&) const = default;
+
+private:
+    friend class NotifyCenter;
+    explicit NoticeSlot(uint32_t index) : m_Index(index) {}
+    uint32_t m_Index;
+};
+
 class NotifyCenter
 {
 public:
     static void Post(std::string_view name, sr::Object* argument = nullptr);
+    static void Post(NoticeSlot slot, sr::Object* argument = nullptr);
+    static NoticeSlot Resolve(std::string_view name);
 
     // Drops the entry under the panel's object name, asks the panel for its names and stores it
     // under its panel name.
