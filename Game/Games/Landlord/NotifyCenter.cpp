@@ -1,7 +1,6 @@
 #include "Game/Games/Landlord/NotifyCenter.h"
 
 #include <algorithm>
-#include <deque>
 #include <unordered_map>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -21,6 +20,16 @@ struct NameHash
 };
 } // namespace
 
+// A name's command class and the positions in the hub's panels of the panels listening to it
+// (worked out again on the name's first post after the panels changed).
+struct NoticeEntry
+{
+    std::string_view Name; // the key of the entry's node
+    const sr::ClassInfo* Command = nullptr;
+    std::vector<uint32_t> Listeners;
+    bool ListenersKnown = false;
+};
+
 // The hub's tables, kept by a static root. Posts walk a per-name list of the listening panels,
 // built on the name's first post after the panels changed and copied for the walk, so a panel
 // may register or post inside a notification.
@@ -32,19 +41,9 @@ public:
     std::vector<std::string> PanelNames;
     sr::Vector<sr::Ref<sr::Object>> Objects;
     std::vector<std::string> ObjectNames;
-    // Per name, its command class and the positions in `Panels` of the panels listening to it
-    // (worked out again on the name's first post after the panels changed). A name gets its
-    // entry once and keeps it, so a poster holding its slot looks nothing up; the deque keeps
-    // each entry's name in place while a post hands it to the panels.
-    struct NameEntry
-    {
-        std::string Name;
-        const sr::ClassInfo* Command = nullptr;
-        std::vector<uint32_t> Listeners;
-        bool ListenersKnown = false;
-    };
-    std::deque<NameEntry> Entries;
-    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> Slots;
+    // Per name, its entry: made on the name's first use and kept for the process, in a node that
+    // never moves, so a poster holding its slot looks nothing up.
+    std::unordered_map<std::string, NoticeEntry, NameHash, std::equal_to<>> Names;
     // While a post runs, panels dropped from the table are kept here, so the post's list of
     // plain pointers stays good; the outermost post lets them go.
     int32_t PostDepth = 0;
@@ -59,21 +58,21 @@ public:
     }
     void PanelsChanged()
     {
-        for (NameEntry& entry : Entries)
+        for (auto& [name, entry] : Names)
             entry.ListenersKnown = false;
     }
-    uint32_t SlotOf(std::string_view name)
+    NoticeEntry& EntryOf(std::string_view name)
     {
-        auto found = Slots.find(name);
-        if (found == Slots.end())
+        auto found = Names.find(name);
+        if (found == Names.end())
         {
-            found = Slots.emplace(std::string(name), uint32_t(Entries.size())).first;
-            Entries.push_back(NameEntry{std::string(name)});
+            found = Names.emplace(std::string(name), NoticeEntry{}).first;
+            found->second.Name = found->first;
         }
         return found->second;
     }
     // The positions of the entry's listeners.
-    const std::vector<uint32_t>& ListenersOf(NameEntry& entry)
+    const std::vector<uint32_t>& ListenersOf(NoticeEntry& entry)
     {
         if (!entry.ListenersKnown)
         {
@@ -138,14 +137,14 @@ void NotifyCenter::Post(std::string_view name, sr::Object* argument)
 
 NoticeSlot NotifyCenter::Resolve(std::string_view name)
 {
-    return NoticeSlot(NotifyTables::Get().SlotOf(name));
+    return NoticeSlot(&NotifyTables::Get().EntryOf(name));
 }
 
 void NotifyCenter::Post(NoticeSlot slot, sr::Object* argument)
 {
     NotifyTables& tables = NotifyTables::Get();
     // Entries never move or go, so the entry stays good through the command and the panels.
-    NotifyTables::NameEntry& entry = tables.Entries[slot.m_Index];
+    NoticeEntry& entry = *slot.m_Entry;
     const std::string_view name = entry.Name;
     if (const sr::ClassInfo* command = entry.Command)
     {
@@ -227,8 +226,7 @@ sr::Ref<sr::Object> NotifyCenter::FindObject(std::string_view name)
 
 void NotifyCenter::SetHandler(std::string_view name, const sr::ClassInfo& commandClass)
 {
-    NotifyTables& tables = NotifyTables::Get();
-    tables.Entries[tables.SlotOf(name)].Command = &commandClass;
+    NotifyTables::Get().EntryOf(name).Command = &commandClass;
 }
 
 sr::Ref<PanelBase> NotifyCenter::FindPanel(std::string_view name)
@@ -253,7 +251,7 @@ void NotifyCenter::Clear()
     tables.Objects.clear();
     tables.ObjectNames.clear();
     // The names keep their slots; what they run and who hears them is forgotten.
-    for (NotifyTables::NameEntry& entry : tables.Entries)
+    for (auto& [name, entry] : tables.Names)
     {
         entry.Command = nullptr;
         entry.Listeners.clear();

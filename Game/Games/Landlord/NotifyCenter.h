@@ -3,7 +3,6 @@
 // the command registered for the name runs first (a fresh `TableCommand` each post), then every
 // registered panel whose name list holds the name, in the order they were registered. Nothing
 // is queued. Main thread only.
-#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -77,6 +76,7 @@ std::optional<T> UnboxArgument(sr::Object* argument)
 // A notification name resolved once by `NotifyCenter::Resolve`: a post through it skips the
 // name's look-up. It stays good for the process (the table's end forgets what a name runs, not
 // the name).
+struct NoticeEntry;
 class NoticeSlot
 {
 public:
@@ -84,8 +84,8 @@ public:
 
 private:
     friend class NotifyCenter;
-    explicit NoticeSlot(uint32_t index) : m_Index(index) {}
-    uint32_t m_Index;
+    explicit NoticeSlot(NoticeEntry* entry) : m_Entry(entry) {}
+    NoticeEntry* m_Entry;
 };
 
 class NotifyCenter
