@@ -95,28 +95,24 @@ __attribute__((noinline)) void SwitchCase(int32_t number, sr::Object* argument)
     }
 }
 
-// Its peer is BM_LandlordHandCasesFromASwitch.
-void BM_LandlordHandThroughTheSmallPanels(benchmark::State& state)
+// Hands of the scene played one way, timed.
+template<void (SevenPanels::*Play)()>
+void PlayHands(benchmark::State& state)
 {
     GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
     const GameTables::Testing::QuietLog quiet;
     SevenPanels scene;
     for (auto _ : state)
-        scene.Hand();
+        (scene.*Play)();
     state.SetItemsProcessed(state.iterations() * kHandNotifications);
     state.counters["names"] = double(scene.names.size());
 }
 
+// Its peer is BM_LandlordHandCasesFromASwitch.
+void BM_LandlordHandThroughTheSmallPanels(benchmark::State& state) { PlayHands<&SevenPanels::Hand>(state); }
+
 // The same hand with each post looking its name up (its peer too is the switch).
-void BM_LandlordHandThroughTheSmallPanelsByName(benchmark::State& state)
-{
-    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
-    const GameTables::Testing::QuietLog quiet;
-    SevenPanels scene;
-    for (auto _ : state)
-        scene.HandByName();
-    state.SetItemsProcessed(state.iterations() * kHandNotifications);
-}
+void BM_LandlordHandThroughTheSmallPanelsByName(benchmark::State& state) { PlayHands<&SevenPanels::HandByName>(state); }
 
 void BM_LandlordHandCasesFromASwitch(benchmark::State& state)
 {
