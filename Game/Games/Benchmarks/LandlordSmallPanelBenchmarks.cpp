@@ -1,7 +1,8 @@
 // The landlord table's small panels: a hand's 300 notifications through the seven panels'
 // switches (the two clocks, the show-hand question, the multiplier, the badges, the bottom cards
 // and the card counters), each name looked up in its panel's case table, against a switch over
-// the same case numbers. The notifications carry no record, so every case ends at its first
+// the same case numbers. The hand posts through slots resolved once (a poster that keeps its
+// names' slots); a third row posts each name as it stands, looked up per post. The notifications carry no record, so every case ends at its first
 // check and the rows measure the hub's delivery and the name-to-case step.
 #include <benchmark/benchmark.h>
 
@@ -48,15 +49,26 @@ public:
     {
         NotifyCenter::RegisterPanel(panel);
         for (const std::string& name : panel->NameList)
+        {
             names.push_back(name);
+            slots.push_back(NotifyCenter::Resolve(name));
+        }
     }
+    // Each name resolved once to its slot.
     void Hand()
+    {
+        for (const int32_t at : hand)
+            NotifyCenter::Post(slots[size_t(at)]);
+    }
+    // Each post looking its name up.
+    void HandByName()
     {
         for (const int32_t at : hand)
             NotifyCenter::Post(names[size_t(at)]);
     }
 
     std::vector<std::string> names;
+    std::vector<NoticeSlot> slots;
     std::vector<int32_t> hand;
 };
 
@@ -83,17 +95,24 @@ __attribute__((noinline)) void SwitchCase(int32_t number, sr::Object* argument)
     }
 }
 
-// Its peer is BM_LandlordHandCasesFromASwitch.
-void BM_LandlordHandThroughTheSmallPanels(benchmark::State& state)
+// Hands of the scene played one way, timed.
+template<void (SevenPanels::*Play)()>
+void PlayHands(benchmark::State& state)
 {
     GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
     const GameTables::Testing::QuietLog quiet;
     SevenPanels scene;
     for (auto _ : state)
-        scene.Hand();
+        (scene.*Play)();
     state.SetItemsProcessed(state.iterations() * kHandNotifications);
     state.counters["names"] = double(scene.names.size());
 }
+
+// Its peer is BM_LandlordHandCasesFromASwitch.
+void BM_LandlordHandThroughTheSmallPanels(benchmark::State& state) { PlayHands<&SevenPanels::Hand>(state); }
+
+// The same hand with each post looking its name up (its peer too is the switch).
+void BM_LandlordHandThroughTheSmallPanelsByName(benchmark::State& state) { PlayHands<&SevenPanels::HandByName>(state); }
 
 void BM_LandlordHandCasesFromASwitch(benchmark::State& state)
 {
@@ -110,4 +129,5 @@ void BM_LandlordHandCasesFromASwitch(benchmark::State& state)
 } // namespace Landlord
 
 BENCHMARK(Landlord::SmallPanelBench::BM_LandlordHandThroughTheSmallPanels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Landlord::SmallPanelBench::BM_LandlordHandThroughTheSmallPanelsByName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Landlord::SmallPanelBench::BM_LandlordHandCasesFromASwitch)->Unit(benchmark::kMicrosecond);

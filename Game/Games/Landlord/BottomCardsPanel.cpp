@@ -190,8 +190,7 @@ void BottomCardsPanel::TakeBottomCards(const LandlordRecord67& record)
         ShowBottomCard(card);
     NotifyCenter::Post(CardAreaPanel::kBottomCardsTaken, BoxArgument<uint8_t>(chair).Get());
     NotifyCenter::Post(Notice::LandlordChosen, BoxArgument<uint8_t>(chair).Get());
-    if (ScoreLabel)
-        ScoreLabel->set_text(sr::String::FromUtf8(score > 1 ? std::to_string(score) : kPlainScore).Get());
+    GameCore::ShowText(ScoreLabel.Get(), score > 1 ? std::to_string(score) : std::string(kPlainScore));
 }
 
 void BottomCardsPanel::Redraw()

@@ -5,10 +5,18 @@
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Games/Testing/RecordCatalogue.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <thread>
+
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/LandlordEvents.h"
+#include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/RoomClient.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
 
 namespace Landlord
 {
@@ -157,6 +165,44 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
         {180, 77, HexOfRecord(MakePlayRequest(hinted))},
         {180, 91, HexOfRecord(autoOff)}};
     EXPECT_EQ(requests, sent);
+    game->Exit();
+}
+// The demo's room plays the table's round file on the test's clock: after the guest's pair and
+// the next chair's turn, the room's notice of the guest's values carries his reward of 500 gold
+// (103/22: user, amount, 0 for gold), the notice the table's info bar shows.
+TEST_F(LandlordTableTest, TheDemoRoomSendsTheGuestsRewardAfterThePlays)
+{
+    constexpr int32_t kDemoGuest = 10001;
+    constexpr int32_t kLandlordGameId = 104;
+    constexpr int32_t kDemoChair = 0;
+    PeerProcess peer(GamePlatform::PacedDemoScript());
+    ASSERT_TRUE(SeatInRoom(peer.Port("room"), kLandlordGameId, kDemoGuest, 3, kDemoChair));
+    const sr::Ref<GameController> game = GameController::Instance();
+    onEvent = [&](GameCore::GameEvent& event) {
+        if (sr::As<LeadEvent>(&event))
+            game->SendPlay(MakePlayRequest(std::array<uint8_t, 2>{0x05, 0x15}));
+    };
+    std::vector<std::vector<int64_t>> rewards;
+    const sr::Ref<GameCore::EventCallback> heard = GameCore::EventCallback::FromLambda([&](sr::Ref<GameCore::GameEvent> event) {
+        if (const auto* notice = sr::As<GameHall::TableNoticeEEvent>(event.Get()))
+            rewards.push_back(notice->Values);
+    });
+    Bus()->AddPersistentListener(GameCore::EventKey(GameCore::EventId::RoomUserValues).Get(), heard.Get());
+    game->Enter();
+    const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+    int64_t frame = 0;
+    ASSERT_TRUE(RunFramesUntil([&] {
+        GamePlatform::SendDemoPace(*room, ++frame);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return !rewards.empty();
+    }, std::chrono::seconds(60))) << ::testing::PrintToString(DeliveredKeys());
+    EXPECT_EQ(rewards, (std::vector<std::vector<int64_t>>{{kDemoGuest, 500, 0}}));
+    // The played pair and the next chair's turn came before it.
+    const std::vector<int32_t> keys = DeliveredKeys();
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), int32_t(LandlordEventId::Played)), 1);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), int32_t(LandlordEventId::TurnPassed)), 1);
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     game->Exit();
 }
 } // namespace

@@ -20,6 +20,16 @@ struct NameHash
 };
 } // namespace
 
+// A name's command class and the positions in the hub's panels of the panels listening to it
+// (worked out again on the name's first post after the panels changed).
+struct NoticeEntry
+{
+    std::string_view Name; // the key of the entry's node
+    const sr::ClassInfo* Command = nullptr;
+    std::vector<uint32_t> Listeners;
+    bool ListenersKnown = false;
+};
+
 // The hub's tables, kept by a static root. Posts walk a per-name list of the listening panels,
 // built on the name's first post after the panels changed and copied for the walk, so a panel
 // may register or post inside a notification.
@@ -31,15 +41,9 @@ public:
     std::vector<std::string> PanelNames;
     sr::Vector<sr::Ref<sr::Object>> Objects;
     std::vector<std::string> ObjectNames;
-    // Per name, its command class and the positions in `Panels` of the panels listening to it
-    // (worked out again on the name's first post after the panels changed): one look-up a post.
-    struct NameEntry
-    {
-        const sr::ClassInfo* Command = nullptr;
-        std::vector<uint32_t> Listeners;
-        bool ListenersKnown = false;
-    };
-    std::unordered_map<std::string, NameEntry, NameHash, std::equal_to<>> Names;
+    // Per name, its entry: made on the name's first use and kept for the process, in a node that
+    // never moves, so a poster holding its slot looks nothing up.
+    std::unordered_map<std::string, NoticeEntry, NameHash, std::equal_to<>> Names;
     // While a post runs, panels dropped from the table are kept here, so the post's list of
     // plain pointers stays good; the outermost post lets them go.
     int32_t PostDepth = 0;
@@ -57,21 +61,24 @@ public:
         for (auto& [name, entry] : Names)
             entry.ListenersKnown = false;
     }
-    NameEntry& EntryOf(std::string_view name)
+    NoticeEntry& EntryOf(std::string_view name)
     {
         auto found = Names.find(name);
         if (found == Names.end())
-            found = Names.emplace(std::string(name), NameEntry{}).first;
+        {
+            found = Names.emplace(std::string(name), NoticeEntry{}).first;
+            found->second.Name = found->first;
+        }
         return found->second;
     }
     // The positions of the entry's listeners.
-    const std::vector<uint32_t>& ListenersOf(std::string_view name, NameEntry& entry)
+    const std::vector<uint32_t>& ListenersOf(NoticeEntry& entry)
     {
         if (!entry.ListenersKnown)
         {
             entry.Listeners.clear();
             for (size_t i = 0; i < Panels.size(); ++i)
-                if (Panels[i]->Listens(name))
+                if (Panels[i]->Listens(entry.Name))
                     entry.Listeners.push_back(uint32_t(i));
             entry.ListenersKnown = true;
         }
@@ -125,20 +132,31 @@ void TableCommand::RegisterPanel(PanelBase* panel)
 
 void NotifyCenter::Post(std::string_view name, sr::Object* argument)
 {
+    Post(Resolve(name), argument);
+}
+
+NoticeSlot NotifyCenter::Resolve(std::string_view name)
+{
+    return NoticeSlot(&NotifyTables::Get().EntryOf(name));
+}
+
+void NotifyCenter::Post(NoticeSlot slot, sr::Object* argument)
+{
     NotifyTables& tables = NotifyTables::Get();
-    NotifyTables::NameEntry* entry = &tables.EntryOf(name);
-    if (const sr::ClassInfo* command = entry->Command)
+    // Entries never move or go, so the entry stays good through the command and the panels.
+    NoticeEntry& entry = *slot.m_Entry;
+    const std::string_view name = entry.Name;
+    if (const sr::ClassInfo* command = entry.Command)
     {
         const sr::Ref<sr::Object> instance = sr::NewObject(*command);
         if (TableCommand* run = sr::As<TableCommand>(instance.Get()))
             run->Execute(argument);
         else
             GameCore::LogWithStack("The handler of " + std::string(name) + " is not a table command", kHubTag);
-        entry = &tables.EntryOf(name); // the command may have cleared the tables
     }
     // A copy of the listeners as they are now: the panels may change the tables meanwhile, and
     // what they drop is kept until the outermost post ends.
-    const std::vector<uint32_t>& at = tables.ListenersOf(name, *entry);
+    const std::vector<uint32_t>& at = tables.ListenersOf(entry);
     constexpr size_t kInline = 32;
     PanelBase* inlineList[kInline];
     std::vector<PanelBase*> longList;
@@ -232,6 +250,12 @@ void NotifyCenter::Clear()
     tables.PanelNames.clear();
     tables.Objects.clear();
     tables.ObjectNames.clear();
-    tables.Names.clear();
+    // The names keep their slots; what they run and who hears them is forgotten.
+    for (auto& [name, entry] : tables.Names)
+    {
+        entry.Command = nullptr;
+        entry.Listeners.clear();
+        entry.ListenersKnown = false;
+    }
 }
 } // namespace Landlord

@@ -73,10 +73,27 @@ std::optional<T> UnboxArgument(sr::Object* argument)
     return sr::Unbox<T>(argument);
 }
 
+// A notification name resolved once by `NotifyCenter::Resolve`: a post through it skips the
+// name's look-up. It stays good for the process (the table's end forgets what a name runs, not
+// the name).
+struct NoticeEntry;
+class NoticeSlot
+{
+public:
+    bool operator==(const NoticeSlot&) const = default;
+
+private:
+    friend class NotifyCenter;
+    explicit NoticeSlot(NoticeEntry* entry) : m_Entry(entry) {}
+    NoticeEntry* m_Entry;
+};
+
 class NotifyCenter
 {
 public:
     static void Post(std::string_view name, sr::Object* argument = nullptr);
+    static void Post(NoticeSlot slot, sr::Object* argument = nullptr);
+    static NoticeSlot Resolve(std::string_view name);
 
     // Drops the entry under the panel's object name, asks the panel for its names and stores it
     // under its panel name.

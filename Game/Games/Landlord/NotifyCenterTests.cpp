@@ -60,6 +60,33 @@ TEST_F(NotifyCenterTest, NamesReachTheirListenersAfterTheCommand)
     EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), 0u);
 }
 
+TEST_F(NotifyCenterTest, ASlotResolvedOnceReachesWhoeverListensToItsNameThenAndAfterTheTablesEnd)
+{
+    // Resolved before any panel or command knows the name, and the same slot for the name later.
+    const NoticeSlot both = NotifyCenter::Resolve("Both");
+    EXPECT_EQ(NotifyCenter::Resolve("Both"), both);
+    EXPECT_FALSE(NotifyCenter::Resolve("OnlyA") == both);
+    NotifyCenter::Post(both);
+    EXPECT_TRUE(g_Heard.empty());
+    NewPanel("A", "A", {"Both"});
+    NotifyCenter::SetHandler<ProbeCommand>("Both");
+    NotifyCenter::Post(both, BoxArgument<int32_t>(3).Get());
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"command=3", "A:Both=3"}));
+    // A panel that joins later hears the slot's next post by its name.
+    NewPanel("B", "B", {"Both"});
+    g_Heard.clear();
+    NotifyCenter::Post(both);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"command=-1", "A:Both", "B:Both"}));
+    // The table's end forgets the command and the panels, not the slot.
+    NotifyCenter::Clear();
+    g_Heard.clear();
+    NotifyCenter::Post(both);
+    EXPECT_TRUE(g_Heard.empty());
+    NewPanel("C", "C", {"Both"});
+    NotifyCenter::Post(both);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"C:Both"}));
+}
+
 TEST_F(NotifyCenterTest, RegisteringUnderTheSameObjectNameReplacesTheEntry)
 {
     NewPanel("Seat", "Seat", {"Turn"});

@@ -19,12 +19,6 @@ namespace PlayerStatus
 {
 constexpr const char* kOwner = "Player status";
 
-void SetText(KolviEngine::UI::Text* text, const std::string& value)
-{
-    if (text)
-        text->set_text(sr::String::FromUtf8(value).Get());
-}
-
 template<class Visit>
 void ForEachListener(PlayerStatusPanel* panel, Visit visit)
 {
@@ -66,13 +60,11 @@ void PlayerStatusItem::BindChildren()
 void PlayerStatusItem::Bind(int32_t userId)
 {
     UserId = userId;
-    const sr::Ref<GameController> controller = GameController::Instance();
-    const sr::Ref<sr::String> name = controller->GetSeatObject(controller->FindChairByUserId(userId));
-    PlayerStatus::SetText(NameText.Get(), GameCore::Utf8(name.Get()));
-    PlayerStatus::SetText(StatusText.Get(), kWaiting);
+    GameCore::ShowText(NameText.Get(), GameCore::Utf8(GameController::Instance()->GetNameByUserId(userId).Get()));
+    GameCore::ShowText(StatusText.Get(), kWaiting);
 }
 
-void PlayerStatusItem::SetStatus(bool flag) { PlayerStatus::SetText(StatusText.Get(), flag ? kAgreed : kDeclined); }
+void PlayerStatusItem::SetStatus(bool flag) { GameCore::ShowText(StatusText.Get(), flag ? kAgreed : kDeclined); }
 
 void PlayerStatusPanel::Start()
 {
@@ -123,7 +115,7 @@ void PlayerStatusPanel::Listen()
 void PlayerStatusPanel::Show(int32_t userId)
 {
     const sr::Ref<GameController> controller = GameController::Instance();
-    PlayerStatus::SetText(Title.Get(), std::string(kTitlePrefix) + GameCore::Utf8(controller->GetNameByUserId(userId).Get()));
+    GameCore::ShowText(Title.Get(), std::string(kTitlePrefix) + GameCore::Utf8(controller->GetNameByUserId(userId).Get()));
     RowsByUser.clear();
     size_t next = 0;
     for (int32_t chair = 0; chair < int32_t(kChairs); ++chair)

@@ -8,7 +8,9 @@
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
+#include "Game/Games/Landlord/PlayerStatusPanel.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
+#include "Game/Games/Landlord/TableInfoBar.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "ScriptAPI/Core/Logging.h"
 
@@ -63,7 +65,7 @@ bool RegisterChildPanel(KolviEngine::GameObject* root, const char* child, std::s
         TableCommand::RegisterPanel(panel.Get());
     // The info bar and the status pop-up are behaviours of their own that listen to the core
     // events, not to the table's notices: nothing to register.
-    else if (!found->get_gameObject()->GetComponent<KolviEngine::UserBehaviour>())
+    else if (!found->get_gameObject()->GetComponent<TableInfoBar>() && !found->get_gameObject()->GetComponent<PlayerStatusPanel>())
         GameCore::Log(std::string(owner) + ": " + child + " has no panel yet", kCommandTag);
     return true;
 }

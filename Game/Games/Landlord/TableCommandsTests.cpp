@@ -8,9 +8,10 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/GameController.h"
-
+#include "Game/Games/Landlord/PlayerStatusPanel.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableCommands.h"
+#include "Game/Games/Landlord/TableInfoBar.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
 #include "Game/Games/Landlord/Testing/SentRequests.h"
@@ -162,6 +163,24 @@ TEST_F(TableCommandsTest, ThePanelLoaderNamesByTheLastPartAndPlacesUnderItsParen
     GameCore::ExpectNearVector(placed->get_transform()->get_localPosition(), {0, 0, 0});
     GameCore::ExpectNearVector(placed->get_transform()->get_localScale(), {1, 1, 1});
     KolviEngine::Object::DestroyImmediate(loose.Get());
+}
+
+TEST_F(TableCommandsTest, OnlyTheInfoBarAndTheStatusPopUpAreChildrenWithoutAPanelThatWriteNoLine)
+{
+    KolviEngine::GameObject* root = NewObject("Root");
+    Add<TableInfoBar>(Child(root, "Bar"));
+    Add<PlayerStatusPanel>(Child(root, "PopUp"));
+    // A behaviour that is no panel, and none at all: both panels still to come.
+    Add<PlayerStatusItem>(Child(root, "Row"));
+    Child(root, "Bare");
+    const GamePlatform::LogRecorder log;
+    for (const char* child : {"Bar", "PopUp", "Row", "Bare"})
+        EXPECT_TRUE(RegisterChildPanel(root, child, "Set-up"));
+    EXPECT_FALSE(RegisterChildPanel(root, "Missing", "Set-up"));
+    EXPECT_EQ(log.CountContaining("has no panel yet"), 2u);
+    EXPECT_EQ(log.CountContaining("Row has no panel yet"), 1u);
+    EXPECT_EQ(log.CountContaining("Bare has no panel yet"), 1u);
+    EXPECT_EQ(NotifyCenter::PanelCount(), 0u);
 }
 
 TEST_F(TableCommandsTest, WithoutItsPrefabTheSetUpWritesOneLineAndStops)

@@ -21,12 +21,6 @@ namespace InfoBar
 constexpr const char* kOwner = "Info bar";
 using GameCore::EventId;
 
-void SetText(KolviEngine::UI::Text* text, const std::string& value)
-{
-    if (text)
-        text->set_text(sr::String::FromUtf8(value).Get());
-}
-
 // Gold and the second currency are 64-bit: a sum past either end stays at that end.
 int64_t AddClamped(int64_t value, int64_t amount)
 {
@@ -134,16 +128,16 @@ void TableInfoBar::AddListeners()
 
 void TableInfoBar::SetSecondLine(int64_t a, int64_t b)
 {
-    InfoBar::SetText(SecondLine.Get(), "Won " + std::to_string(a) + "  Lost " + std::to_string(b));
+    GameCore::ShowText(SecondLine.Get(), "Won " + std::to_string(a) + "  Lost " + std::to_string(b));
 }
 
-void TableInfoBar::SetFirstLine(int64_t value) { InfoBar::SetText(FirstLine.Get(), "Rank " + std::to_string(value)); }
+void TableInfoBar::SetFirstLine(int64_t value) { GameCore::ShowText(FirstLine.Get(), "Rank " + std::to_string(value)); }
 
 void TableInfoBar::ShowReward(int64_t amount, bool otherCurrency)
 {
     const sr::Ref<GameCore::IUserInfo> player = Player();
-    InfoBar::SetText(RewardCountText.Get(), "Won " + std::to_string(player ? ValueA(*player) : 0));
-    InfoBar::SetText(RewardAmountText.Get(), "+" + std::to_string(amount) + " " + (otherCurrency ? kSecondWord : kGoldWord));
+    GameCore::ShowText(RewardCountText.Get(), "Won " + std::to_string(player ? ValueA(*player) : 0));
+    GameCore::ShowText(RewardAmountText.Get(), "+" + std::to_string(amount) + " " + (otherCurrency ? kSecondWord : kGoldWord));
     if (RewardStrip)
         RewardStrip->SetActive(true);
 }
@@ -218,12 +212,16 @@ void TableInfoBar::OnPendingReward(sr::Ref<GameCore::GameEvent> event)
 
 void TableInfoBar::OnReward(sr::Ref<GameCore::GameEvent> event)
 {
-    // A reward is the key's one-value form (the amount, the flag for the second currency); the
-    // match room's three-value state under the same key is none.
+    // The room's notice of a user's values: the user, the amount (-1 the stored reward) and 1 for
+    // the second currency. Another player's reward is not the own gold.
     auto* reward = event ? sr::As<GameHall::TableNoticeEEvent>(event.Get()) : nullptr;
-    if (!reward || reward->Values.size() != 1)
+    if (!reward || reward->Values.size() != 3)
         return;
-    const int64_t amount = reward->Values[0];
+    const sr::Ref<GameCore::IUserInfo> player = Player();
+    if (!player || reward->Values[0] != player->get_UserId())
+        return;
+    const int64_t amount = reward->Values[1];
+    const bool otherCurrency = reward->Values[2] == 1;
     if (amount < -1)
     {
         GameCore::Log("reward of " + std::to_string(amount) + " ignored", InfoBar::kOwner);
@@ -231,20 +229,21 @@ void TableInfoBar::OnReward(sr::Ref<GameCore::GameEvent> event)
     }
     HideTip();
     RewardPending = {0, 1};
-    const sr::Ref<GameCore::IUserInfo> player = Player();
     if (amount == -1)
     {
         const int32_t stored = GamePlatform::SettingsStore::GetInstance().GetIntOrZero(kStoredRewardKey);
-        if (player)
-            player->set_Balance(InfoBar::AddClamped(player->get_Balance(), stored));
+        // A stored value below zero is no reward: nothing is taken, and no box says it was added.
+        if (stored < 0)
+            return GameCore::Log("stored reward of " + std::to_string(stored) + " below zero ignored", InfoBar::kOwner);
+        player->set_Balance(InfoBar::AddClamped(player->get_Balance(), stored));
         InfoBar::ShowMessage(kStoredRewardText);
         return;
     }
-    if (player && reward->Flag)
+    if (otherCurrency)
         player->set_SecondBalance(InfoBar::AddClamped(player->get_SecondBalance(), amount));
-    else if (player)
+    else
         player->set_Balance(InfoBar::AddClamped(player->get_Balance(), amount));
-    ShowReward(amount, reward->Flag);
+    ShowReward(amount, otherCurrency);
 }
 
 void TableInfoBar::OnShowTip(sr::Ref<GameCore::GameEvent> event)

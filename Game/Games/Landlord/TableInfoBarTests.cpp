@@ -79,11 +79,10 @@ protected:
         RunFrames(1);
     }
     static std::string TextOf(KolviEngine::UI::Text* text) { return text ? GameCore::Utf8(text->get_text().Get()) : "(none)"; }
-    void Reward(int64_t amount, bool flag)
+    void Reward(int64_t amount, bool flag, int64_t userId = kBarUser)
     {
         const sr::Ref<GameHall::TableNoticeEEvent> event = sr::New<GameHall::TableNoticeEEvent>();
-        event->Values = {amount};
-        event->Flag = flag;
+        event->Values = {userId, amount, flag ? 1 : 0};
         Deliver(event);
     }
     void Figures(int64_t value, int64_t userId, int64_t a, int64_t b)
@@ -178,21 +177,31 @@ TEST_F(TableInfoBarTest, TheStoredRewardAddsTheSettingAndShowsTheMessageBoxAndBa
     EXPECT_EQ(me->get_SecondBalance(), 50);
     EXPECT_EQ(messages, (std::vector<std::string>{TableInfoBar::kStoredRewardText, TableInfoBar::kStoredRewardText}));
     EXPECT_FALSE(bar->RewardStrip->get_activeSelf()) << "the stored reward shows no strip";
+    // A stored value below zero takes nothing and shows no box.
+    GamePlatform::LogRecorder log;
+    settings.SetInt(TableInfoBar::kStoredRewardKey, -300);
+    Reward(-1, false);
+    EXPECT_EQ(me->get_Balance(), 1250);
+    EXPECT_EQ(log.CountContaining("below zero"), 1u);
+    EXPECT_EQ(messages.size(), 2u);
     settings.SetInt(TableInfoBar::kStoredRewardKey, 0);
 
-    GamePlatform::LogRecorder log;
     Reward(-2, false);
     Reward(std::numeric_limits<int64_t>::min(), true);
-    EXPECT_EQ(log.CountContaining("ignored"), 2u);
+    EXPECT_EQ(log.CountContaining("ignored"), 3u);
     // Near the top the gold stops there.
     me->set_Balance(std::numeric_limits<int64_t>::max() - 5);
     Reward(500, false);
     EXPECT_EQ(me->get_Balance(), std::numeric_limits<int64_t>::max());
-    // The match room's three-value state under the same key is no reward.
-    const sr::Ref<GameHall::TableNoticeEEvent> state = sr::New<GameHall::TableNoticeEEvent>();
-    state->Values = {kBarUser, 1, -1};
-    Deliver(state);
-    EXPECT_EQ(me->get_Balance(), std::numeric_limits<int64_t>::max());
+    // Another player's notice, and a notice short of its three values, are no reward here.
+    me->set_Balance(1000);
+    Reward(500, false, kBarUser + 1);
+    Reward(-1, false, kBarUser + 1);
+    const sr::Ref<GameHall::TableNoticeEEvent> shortForm = sr::New<GameHall::TableNoticeEEvent>();
+    shortForm->Values = {500};
+    Deliver(shortForm);
+    EXPECT_EQ(me->get_Balance(), 1000);
+    EXPECT_EQ(me->get_SecondBalance(), 50);
     EXPECT_EQ(messages.size(), 2u);
 }
 
@@ -227,7 +236,7 @@ TEST_F(TableInfoBarTest, AStandUpShowsTipsOnlyForTheOwnTableInASpecialRoom)
         int32_t table;
         int32_t tips;
     };
-    const std::vector<Case> cases = {{0x800000, kBarTable, 2}, {0x100000, kBarTable + 1, 0}, {0, kBarTable, 0}};
+    const std::vector<Case> cases = {{0x800000, kBarTable, 2}, {0x100000, kBarTable, 2}, {0x100000, kBarTable + 1, 0}, {0, kBarTable, 0}};
     for (const Case& c : cases)
     {
         Enter(c.ruleFlags);

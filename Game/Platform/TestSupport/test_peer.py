@@ -116,7 +116,7 @@ rule. The file's "ledger": [amounts] gives every chair an int64 balance: an answ
 {"chair": value, "add" | "take": value} adds the value to the chair's balance or takes it off
 before the answer is packed, and ["from", "ledger", chair] reads a
 balance (in rule answers and round steps alike); ["from", "seat", "Table" | "Chair"] is where the
-guest sat down. Every
+guest sat down, ["from", "seat", "User"] who (the seat rule's "seat_user"). Every
 record the file names is packed when the demo starts: one that does not fit its catalogue stops
 the peer with its reason.
 """
@@ -331,7 +331,7 @@ LEDGER_LIMIT = 2 ** 63 - 1
 
 def sample_captures():
     """What a round's values may read before any guest sat: every seat field and balance 0."""
-    return {"seat": {"Table": 0, "Chair": 0}, "ledger": {}}
+    return {"seat": {"Table": 0, "Chair": 0, "User": 0}, "ledger": {}}
 
 
 def pack_answer(catalogue, message, request, captures=None):
@@ -501,7 +501,8 @@ class Connection:
                 # Where the guest sat: the request's table and chair bytes.
                 table, chair = answer["seat_at"]
                 self.captures["seat"] = {"Table": payload[table] if table < len(payload) else 0,
-                                         "Chair": payload[chair] if chair < len(payload) else 0}
+                                         "Chair": payload[chair] if chair < len(payload) else 0,
+                                         "User": answer.get("seat_user", 0)}
             steps = answer.get("then", {}).get(str(self.mark))
             if steps is not None and self.marked_steps is None:
                 self.marked_steps = asyncio.ensure_future(self.run_marked(steps))
@@ -951,7 +952,7 @@ def demo_room_rules(pace=None):
     # Seated, the guest plays the rounds of the game its room login named.
     entering = [{"until_paced": True}] if pace else [{"delay_ms": DEMO_ENTERING_MS}]
     rounds = {str(game_id): entering + [{"demo_rounds": game_id}] for game_id in DEMO_ROUND_FILES}
-    seat = {"on": {"main": 102, "sub": 2}, "times": many, "then": rounds, "seat_at": [0, 1], "send": [{"main": 102, "sub": 2, "param": DEMO_SEAT_PARAM, "fields": [
+    seat = {"on": {"main": 102, "sub": 2}, "times": many, "then": rounds, "seat_at": [0, 1], "seat_user": DEMO_USER_ID, "send": [{"main": 102, "sub": 2, "param": DEMO_SEAT_PARAM, "fields": [
         ["i32", DEMO_USER_ID], ["u8", 0], ["request", 0, 1], ["request", 1, 1], ["u8", DEMO_SEATED], ["i32", 0]]}]}
     return list_rules, login_rules + [seat]
 
