@@ -7,6 +7,7 @@
 #include "Game/Games/Roulette/Chip.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Graphics/Graphic.h"
 
 namespace Roulette
 {
