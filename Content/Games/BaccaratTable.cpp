@@ -272,11 +272,6 @@ ControllerOfFile AddStateController(UiSceneWriter& writer, const std::string& na
             }
             controller.m_TOS.Insert(HashOf(kShownParameter), kShownParameter);
             controller.m_Controller = animationwriter::CreateControllerConstant(description, controller.m_Allocator);
-            // The written leaves keep a time scale of 0, which times a state at one second
-            // whatever its clip; these states last as long as their clips.
-            if (pelvaro::animation::ControllerConstant* constant = controller.m_Controller)
-                for (uint32_t i = 0; i < constant->m_StateMachineArray[0]->m_StateConstantCount; ++i)
-                    constant->m_StateMachineArray[0]->m_StateConstantArray[i]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Duration = 1;
             controller.m_ControllerSize = uint32_t(controller.m_Allocator.GetBlockCount() * 4096);
             *live = &controller;
         });
