@@ -45,15 +45,6 @@ inline std::string GemPhase()
     return "Waiting";
 }
 
-// The path `GameObject.Find` takes to a control the taps name, from its root down.
-inline std::string ControlPath(KolviEngine::Transform* transform)
-{
-    std::string path;
-    for (sr::Ref<KolviEngine::Transform> at(transform); at; at = at->get_parent())
-        path = at->get_name()->ToUtf8() + (path.empty() ? "" : "/" + path);
-    return path;
-}
-
 // Frames the bonus panel stands before its start is tapped.
 constexpr int64_t kBonusStartFrames = 30;
 

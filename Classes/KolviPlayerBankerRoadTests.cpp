@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Classes/AnimatorStateTestSupport.h"
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Content/Games/BankerTableContent.h"
@@ -38,9 +39,6 @@
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
-#include "Runtime/Animator/Animator.h"
-#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
-#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/Application.h"
 
 namespace playerbankerroadtest
@@ -218,13 +216,10 @@ private:
             m_DealerState = "no animator";
             return;
         }
-        const auto* animator = static_cast<const ::Animator*>(scripting::ScriptingObjectToObject(trigger->animator.Get()));
-        const AnimatorControllerPlayable* playable = animator ? animator->GetOwnedControllerPlayable() : nullptr;
-        AnimatorStateInfo state;
-        const std::string deal = BankerAreas::StateTrigger::kState;
-        if (!playable || !playable->GetCurrentStateInfo(0, state))
+        const PlayedAnimatorState played = PlayedStateOf(trigger->animator.Get());
+        if (played.kind != PlayedAnimatorState::kPlaying)
             m_DealerState = "no controller playing";
-        else if (state.m_Name == ::Animator::StringToHash(deal.data(), deal.size()))
+        else if (played.Is(BankerAreas::StateTrigger::kState))
             m_DealerState = "dealt";
         else
             m_DealerState = "idle";

@@ -22,6 +22,7 @@
 
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerProcessTestSupport.h"
@@ -213,7 +214,7 @@ std::string PressGemControls(RoundRecorder& recorder, const TouchDriver& finder)
     KolviEngine::Transform* control = taps.Due(phase, framesIn);
     if (!control)
         return "";
-    const std::string path = gemtabletest::ControlPath(control);
+    const std::string path = fingerroad::PathOf(control);
     const std::optional<uikit::Point> centre = finder.WidgetCentre(path);
     if (!centre)
         return "no " + path + " on the screen";

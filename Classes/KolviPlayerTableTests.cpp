@@ -21,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/AnimatorStateTestSupport.h"
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
@@ -108,16 +110,11 @@
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
-#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
-#include "Runtime/Animator/Animator.h"
-#include "Runtime/Animator/AnimatorInfo.h"
-#include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
-#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "Testing/GoldenImage/GoldenImage.h"
@@ -134,14 +131,7 @@ constexpr int32_t kBetSeconds = 20;
 
 std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
 
-// The path `GameObject.Find` takes to the object, from its root down.
-std::string PathOf(KolviEngine::Transform* transform)
-{
-    std::string path;
-    for (sr::Ref<KolviEngine::Transform> at(transform); at; at = at->get_parent())
-        path = at->get_name()->ToUtf8() + (path.empty() ? "" : "/" + path);
-    return path;
-}
+using fingerroad::PathOf;
 
 // A named state of the round and the frame of it to take: frames after the round stood in the
 // phase for the `occurrence`th time.
@@ -408,19 +398,14 @@ std::string ExpectAnimatorState(const char* owner, KolviEngine::Animator* twin, 
                                 int64_t framesIn)
 {
     const std::string where = std::string(owner) + " at " + phase + " frame " + std::to_string(framesIn) + ": ";
-    auto* animator = static_cast<::Animator*>(static_cast<Object*>(scripting::ScriptingObjectToObject(twin)));
-    if (!animator)
+    const PlayedAnimatorState played = PlayedStateOf(twin);
+    if (played.kind == PlayedAnimatorState::kNoAnimator)
         return where + "no animator";
-    AnimatorStateInfo info;
-    const AnimatorControllerPlayable* controller = animator->GetOwnedControllerPlayable();
-    if (!controller || !controller->GetCurrentStateInfo(0, info))
+    if (played.kind == PlayedAnimatorState::kNoController)
         return where + "the animator plays no controller";
-    if (info.m_Name != ::Animator::StringToHash(expected, std::strlen(expected)))
-    {
-        const RuntimeAnimatorController* played = animator->GetRuntimeController();
-        return where + "plays \"" + (played ? played->StringFromID(uint32_t(info.m_Name)) : std::string("?")) + "\", not \"" +
-               expected + "\" (" + std::to_string(info.m_NormalizedTime) + " through its " + std::to_string(info.m_Length) + " s)";
-    }
+    if (!played.Is(expected))
+        return where + "plays \"" + played.Name() + "\", not \"" + expected + "\" (" + std::to_string(played.info.m_NormalizedTime) +
+               " through its " + std::to_string(played.info.m_Length) + " s)";
     return "";
 }
 

@@ -132,9 +132,11 @@ bool BuildBlendTree(const StateDescription& description, BlendTreeConstant& tree
     NewRecords(nodeCount, tree.m_NodeCount, tree.m_NodeArray, allocator);
     if (tree.m_NodeCount != nodeCount)
         return false;
+    // A leaf's duration scales its clip's length into the state's: 1 plays the clip at its own length.
     if (clipCount == 1)
     {
         tree.m_NodeArray[0]->m_ClipID = description.clips[0];
+        tree.m_NodeArray[0]->m_Duration = 1;
         return true;
     }
     BlendTreeNodeConstant& root = *tree.m_NodeArray[0];
@@ -146,6 +148,7 @@ bool BuildBlendTree(const StateDescription& description, BlendTreeConstant& tree
         children.push_back(i + 1);
         thresholds.push_back(float(i));
         tree.m_NodeArray[i + 1]->m_ClipID = description.clips[i];
+        tree.m_NodeArray[i + 1]->m_Duration = 1;
     }
     if (!description.positions.empty())
     {

@@ -60,7 +60,7 @@ struct TransitionDescription
 
 // A state plays one blend tree: a single clip as one leaf, several as a one-parameter blend of
 // leaves at thresholds 0, 1, 2, ..., or, given a position for each clip, a simple directional
-// two-parameter blend of them.
+// two-parameter blend of them. Each leaf plays its clip at the clip's own length.
 struct StateDescription
 {
     uint32_t nameID = 0;

@@ -126,7 +126,9 @@ TEST_F(AnimatorControllerFileTest, AnimationAssetsLoadFromAFileOfEitherByteOrder
         EXPECT_EQ(constant->m_LayerArray[1]->m_LayerBlendingMode, kLayerBlendAdditive);
         const StateMachineConstant& machine = *constant->m_StateMachineArray[0];
         ASSERT_EQ(machine.m_StateConstantCount, 2u);
-        EXPECT_EQ(machine.m_StateConstantArray[1]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID, 1u);
+        const auto& runLeaf = *machine.m_StateConstantArray[1]->m_BlendTreeConstantArray[0]->m_NodeArray[0];
+        EXPECT_EQ(runLeaf.m_ClipID, 1u);
+        EXPECT_EQ(runLeaf.m_Duration, 1.0f) << "the leaf plays its clip at the clip's length";
         EXPECT_EQ(machine.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_ConditionConstantArray[0]
                       ->m_EventThreshold,
                   2.0f);

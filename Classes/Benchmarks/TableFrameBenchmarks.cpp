@@ -875,9 +875,6 @@ public:
         const Baccarat::BaccaratTableState& state = Baccarat::BaccaratTableState::get_Instance();
         const bool dealt = hud && Baccarat::BaccaratTableView::Current() && !(hud->ResultView && hud->ResultView->get_activeSelf()) &&
                            !state.BettingOpen && state.CardsDealt >= kCardsBeforeChips;
-        if (frame % 120 == 0 && std::getenv("KOLVI_BACCARAT_PEER_DUMP"))
-            std::fprintf(stderr, "baccarat peer: frame %llu table %d betting %d cards %d\n", (unsigned long long)frame,
-                         int(hud && Baccarat::BaccaratTableView::Current()), int(state.BettingOpen), int(state.CardsDealt));
         if (!dealt)
         {
             if (m_Stacked)

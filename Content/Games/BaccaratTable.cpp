@@ -5,11 +5,11 @@
 #include <string_view>
 #include <tuple>
 
-#include "Content/AnimationWriter.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Games/StateAnimators.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Baccarat/BaccaratBankerPanel.h"
@@ -29,7 +29,6 @@
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/BaccaratTotalsBoard.h"
 #include "Host/Tween/TweenPath.h"
-#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Camera/Camera.h"
@@ -186,11 +185,6 @@ void AddObjects(sr::List<sr::Ref<KolviEngine::GameObject>>& list, UiWriting& wri
 // their views play, each state a quarter-second clip of the animator's "Shown" value (rising,
 // or falling for a closing state), the first state the one it rests in.
 
-constexpr const char* kShownParameter = "Shown";
-constexpr float kStateSeconds = 0.25f;
-
-uint32_t HashOf(const std::string& name) { return uint32_t(::Animator::StringToHash(name.data(), name.size())); }
-
 struct AnimatedState
 {
     std::string name;
@@ -200,87 +194,21 @@ struct AnimatedState
     bool returns = false;
 };
 
-struct AnimatedParameter
+// Each state on a clip of its own, named by the controller and the state.
+ControllerOfFile AddShownController(UiSceneWriter& writer, const std::string& name, const std::vector<AnimatedState>& states,
+                                    const std::vector<ControllerParameter>& parameters)
 {
-    std::string name;
-    uint32_t type = pelvaro::kFloatType;
-};
-
-using ControllerOfFile = std::shared_ptr<AnimatorController*>;
-
-// The clips and the controller as assets of the file; the live controller once it is configured.
-ControllerOfFile AddStateController(UiSceneWriter& writer, const std::string& name, const std::vector<AnimatedState>& states,
-                                    const std::vector<AnimatedParameter>& parameters)
-{
-    // The clips are configured before the controller, which plays them (a controller checked
-    // without its clips is refused).
-    auto clips = std::make_shared<std::vector<AnimationClip*>>();
-    for (const AnimatedState& state : states)
-        writer.AddAsset("AnimationClip", [clipName = name + state.name, state, clips](Object& object) {
-            auto& clip = static_cast<AnimationClip&>(object);
-            clips->push_back(&clip);
-            clip.SetName(clipName.c_str());
-            GenericBinding binding;
-            binding.classID = kClassID_Animator;
-            binding.attribute = HashOf(kShownParameter);
-            clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-            animationwriter::ClipCurves curves;
-            curves.denseCurveCount = 1;
-            curves.denseFrameCount = 2;
-            curves.denseSampleRate = 1.0f / kStateSeconds;
-            curves.denseSamples = {state.from, state.to};
-            clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
-            // The constant's default runs a second.
-            if (clip.m_MuscleClip)
-                clip.m_MuscleClip->m_StopTime = kStateSeconds;
-            clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
-        });
-    ControllerOfFile live = std::make_shared<AnimatorController*>(nullptr);
-    writer.AddAsset(
-        "AnimatorController",
-        [name, states, parameters, clips, live](Object& object) {
-            auto& controller = static_cast<AnimatorController&>(object);
-            controller.SetName(name.c_str());
-            for (AnimationClip* clip : *clips)
-                controller.m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
-            animationwriter::ControllerDescription description;
-            description.layers.resize(1);
-            description.stateMachines.resize(1);
-            for (uint32_t i = 0; i < states.size(); ++i)
-            {
-                animationwriter::StateDescription state;
-                state.nameID = HashOf(states[i].name);
-                state.pathID = HashOf("Base Layer." + states[i].name);
-                state.clips = {i};
-                if (states[i].returns)
-                {
-                    animationwriter::TransitionDescription back;
-                    back.destinationState = 0;
-                    back.hasExitTime = true;
-                    back.exitTime = 1.0f;
-                    state.transitions = {back};
-                }
-                description.stateMachines[0].push_back(state);
-                controller.m_TOS.Insert(state.nameID, states[i].name);
-                controller.m_TOS.Insert(state.pathID, "Base Layer." + states[i].name);
-            }
-            description.parameters = {{HashOf(kShownParameter), pelvaro::kFloatType, 0.0f}};
-            for (const AnimatedParameter& parameter : parameters)
-            {
-                description.parameters.push_back({HashOf(parameter.name), parameter.type, 0.0f});
-                controller.m_TOS.Insert(HashOf(parameter.name), parameter.name);
-            }
-            controller.m_TOS.Insert(HashOf(kShownParameter), kShownParameter);
-            controller.m_Controller = animationwriter::CreateControllerConstant(description, controller.m_Allocator);
-            // The written leaves keep a time scale of 0, which times a state at one second
-            // whatever its clip; these states last as long as their clips.
-            if (pelvaro::animation::ControllerConstant* constant = controller.m_Controller)
-                for (uint32_t i = 0; i < constant->m_StateMachineArray[0]->m_StateConstantCount; ++i)
-                    constant->m_StateMachineArray[0]->m_StateConstantArray[i]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Duration = 1;
-            controller.m_ControllerSize = uint32_t(controller.m_Allocator.GetBlockCount() * 4096);
-            *live = &controller;
-        });
-    return live;
+    StateControllerDescription description;
+    description.name = name;
+    description.animatedValue = "Shown";
+    description.stateSeconds = 0.25f;
+    description.parameters = parameters;
+    for (uint32_t i = 0; i < states.size(); ++i)
+    {
+        description.clips.push_back({name + states[i].name, states[i].from, states[i].to});
+        description.states.push_back({states[i].name, i, 1, states[i].returns});
+    }
+    return AddStateController(writer, description);
 }
 
 // The game object's animator plays the controller.
@@ -515,7 +443,7 @@ void AddOptionsAndMenu(UiSceneWriter& writer, const std::string& hud)
     // The menu starts open; round events close it and the round's end opens it again.
     using Menu = Baccarat::BaccaratMenuPanel;
     const ControllerOfFile controller =
-        AddStateController(writer, "BaccaratMenu", {{Menu::kOpenState, 0, 1}, {Menu::kCloseState, 1, 0}}, {});
+        AddShownController(writer, "BaccaratMenu", {{Menu::kOpenState, 0, 1}, {Menu::kCloseState, 1, 0}}, {});
     const std::string menuPath = hud + "/Menu";
     const std::string menu = writer.AddGameObject("Menu", hud, WithAnimator(kRect),
                                                   {Behave<Menu>([menuPath](Menu& view, UiWriting& writing) {
@@ -551,7 +479,7 @@ void AddHudPrefab(UiSceneWriter& writer)
                      view.PanelAnimator = AnimatorOf(writing, bankerPath);
                  }),
                  {-600, 120, 220, 150}, {"Name", "ValueA", "ValueB", "Count"},
-                 AddStateController(writer, "BaccaratBanker", {{"Idle", 1, 1}, {Banker::kAnimationState, 0, 1, true}}, {}));
+                 AddShownController(writer, "BaccaratBanker", {{"Idle", 1, 1}, {Banker::kAnimationState, 0, 1, true}}, {}));
     AddHistoryBoard(writer, hud);
     AddRoadBoard(writer, hud);
     AddPhaseIndicator(writer, hud);
@@ -643,7 +571,7 @@ void AddTablePrefab(UiSceneWriter& writer, BundleDescription& bundle)
                              {PathOf(Baccarat::BaccaratCard::kPathPrefix + Baccarat::BaccaratDealSequence::PathNameOf(slot), {kShoe, landed + Vector3f(0, 0.5f, 0), landed})});
     }
     // The dealer rests, turns to a side for each card and back.
-    const ControllerOfFile dealer = AddStateController(
+    const ControllerOfFile dealer = AddShownController(
         writer, "BaccaratDealer",
         {{"Idle", 0, 0}, {BaccaratTableView::kDealerStates[0], 0, 1, true}, {BaccaratTableView::kDealerStates[1], 0, 1, true}},
         {{BaccaratTableView::kDealerParameter, pelvaro::kIntType}});

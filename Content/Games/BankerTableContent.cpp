@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Content/BuiltinShaderSet.h"
-#include "Content/AnimationWriter.h"
 #include "Content/BundleWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Games/StateAnimators.h"
 #include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/AnimationPath.h"
@@ -33,11 +33,9 @@
 #include "UI/Graphics/Text.h"
 #include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
 #include "UI/Layout/LayoutElement.h"
-#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Lighting/Light.h"
@@ -461,70 +459,20 @@ void AddSmallPanels(UiSceneWriter& writer, const std::string& root)
 
 // The dealer's placeholder animation: an idle state first, and the state the dealer's trigger
 // plays, whose one-second clip runs the dealer's own float from 0 to 1 (nothing drawn moves) and
-// goes back to idle at its end.
-using DealerController = std::shared_ptr<AnimatorController*>;
-constexpr const char* kIdleState = "Idle";
-constexpr const char* kDealerProgress = "DealProgress";
-
-uint32_t NameHash(const std::string& name) { return ComputeCRC32(name.data(), name.size()); }
-
-DealerController AddDealerAnimation(UiSceneWriter& writer)
+// goes back to idle at its end. Idle rests on the same clip.
+ControllerOfFile AddDealerAnimation(UiSceneWriter& writer)
 {
-    auto clip = std::make_shared<AnimationClip*>(nullptr);
-    writer.AddAsset("AnimationClip", [clip](Object& object) {
-                         auto& made = static_cast<AnimationClip&>(object);
-                         made.SetName(BankerAreas::StateTrigger::kState);
-                         GenericBinding binding;
-                         binding.classID = kClassID_Animator;
-                         binding.attribute = NameHash(kDealerProgress);
-                         made.m_ClipBindingConstant.genericBindings.push_back(binding);
-                         animationwriter::ClipCurves curves;
-                         curves.denseCurveCount = 1;
-                         curves.denseFrameCount = 2;
-                         curves.denseSampleRate = 1;
-                         curves.denseSamples = {0.0f, 1.0f};
-                         made.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, made.m_Allocator);
-                         made.m_MuscleClipSize = uint32_t(made.m_Allocator.GetReservedBytes());
-                         *clip = &made;
-                     });
-    auto controller = std::make_shared<AnimatorController*>(nullptr);
-    writer.AddAsset("AnimatorController", [clip, controller](Object& object) {
-                         auto& made = static_cast<AnimatorController&>(object);
-                         made.SetName("Dealer");
-                         const std::string deal = BankerAreas::StateTrigger::kState;
-                         const std::string layer = "Base Layer.";
-                         animationwriter::ControllerDescription description;
-                         description.layers.resize(1);
-                         animationwriter::StateDescription idle;
-                         idle.nameID = NameHash(kIdleState);
-                         idle.pathID = NameHash(layer + kIdleState);
-                         idle.clips = {0};
-                         idle.speed = 0;
-                         animationwriter::StateDescription dealing;
-                         dealing.nameID = NameHash(deal);
-                         dealing.pathID = NameHash(layer + deal);
-                         dealing.clips = {0};
-                         animationwriter::TransitionDescription back;
-                         back.destinationState = 0;
-                         back.hasExitTime = true;
-                         back.exitTime = 1.0f;
-                         dealing.transitions = {back};
-                         description.stateMachines = {{idle, dealing}};
-                         description.parameters = {{NameHash(kDealerProgress), pelvaro::kFloatType, 0.0f}};
-                         made.m_Controller = animationwriter::CreateControllerConstant(description, made.m_Allocator);
-                         made.m_ControllerSize = uint32_t(made.m_Allocator.GetBlockCount() * 4096);
-                         for (const std::string& name : {std::string(kIdleState), deal, std::string(kDealerProgress)})
-                             made.m_TOS.Insert(NameHash(name), name);
-                         made.m_TOS.Insert(NameHash(layer + kIdleState), layer + kIdleState);
-                         made.m_TOS.Insert(NameHash(layer + deal), layer + deal);
-                         made.m_AnimationClips.push_back(PPtr<AnimationClip>(*clip));
-                         *controller = &made;
-                     });
-    return controller;
+    const std::string deal = BankerAreas::StateTrigger::kState;
+    StateControllerDescription description;
+    description.name = "Dealer";
+    description.animatedValue = "DealProgress";
+    description.clips = {{deal, 0, 1}};
+    description.states = {{"Idle", 0, 0}, {deal, 0, 1, true}};
+    return AddStateController(writer, description);
 }
 
 // The dealer's trigger and its child "Dealer", whose animator runs the dealer's controller.
-void AddDealer(UiSceneWriter& writer, const std::string& root, const DealerController& controller)
+void AddDealer(UiSceneWriter& writer, const std::string& root, const ControllerOfFile& controller)
 {
     const std::string dealer = root + "/DealerTrigger/Dealer";
     writer.AddGameObject("DealerTrigger", root, kRect,
@@ -587,7 +535,7 @@ void AddPaths(UiSceneWriter& writer, const std::string& root)
     }
 }
 
-void AddViewsPrefab(UiSceneWriter& writer, const DealerController& dealer)
+void AddViewsPrefab(UiSceneWriter& writer, const ControllerOfFile& dealer)
 {
     const std::string root = GameCore::AssetNameOf(BankerAreas::TableLoader::kViewsPrefab);
     HallContent::AddHallCanvas(writer, root,
@@ -687,7 +635,7 @@ std::string AddBankerBundle(BundleDescription& bundle)
     const size_t effects = BankerWriting::EffectClipNames().size();
     for (int32_t index = 0; index < BankerWriting::kRankLabels; ++index)
         writer.AddReferencedAudioClip(BankerWriting::RankVoice(index), ClipTone(int32_t(effects) + index, 0.4f));
-    const BankerWriting::DealerController dealer = BankerWriting::AddDealerAnimation(writer);
+    const ControllerOfFile dealer = BankerWriting::AddDealerAnimation(writer);
     BankerWriting::AddViewsPrefab(writer, dealer);
     BankerWriting::AddCardPrefab(writer, bundle);
     BankerWriting::AddCardTablePrefab(writer);

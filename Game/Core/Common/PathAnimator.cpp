@@ -108,16 +108,7 @@ void PathAnimator::Awake()
         KolviEngine::Debug::LogWarning(AnimatorText(kTargetNotCameraText).Get());
         cameraTarget = false;
     }
-    if (get_IsReversed())
-    {
-        progress = 1;
-        lastPointIndex = LastIndexOrNone();
-    }
-    else
-    {
-        progress = 0;
-        lastPointIndex = -1;
-    }
+    Rewind();
     const Vector3 angles = get_Path()->GetRotation(0).get_eulerAngles();
     yaw = angles.y;
     pitch = angles.x;
@@ -146,6 +137,20 @@ void PathAnimator::Play()
     playing = true;
     if (progress == (get_IsReversed() ? 1.0f : 0.0f))
         RaiseEvent(PathStarted);
+}
+
+void PathAnimator::PlayFromStart()
+{
+    Rewind();
+    SetProgress(progress);
+    Play();
+}
+
+void PathAnimator::Rewind()
+{
+    const bool reversed = get_IsReversed();
+    progress = reversed ? 1.0f : 0.0f;
+    lastPointIndex = reversed ? LastIndexOrNone() : -1;
 }
 
 void PathAnimator::Pause()

@@ -39,6 +39,9 @@ public:
 
     // Raises PathStarted only from the run's start (progress 0, or 1 when reversed).
     void Play();
+    // Places the target at the start of its direction's run, whatever a stop or an earlier run
+    // left (a stop rewinds to 0, a backward run's end), and plays from there.
+    void PlayFromStart();
     // Both cancel a point's scheduled Play.
     void Pause();
     void Stop();
@@ -100,6 +103,8 @@ public:
     sr::Ref<PointIndexCallback> PointPassedIndex;
 
 private:
+    // Progress and the last point passed as at the start of its direction's run.
+    void Rewind();
     void Step();
     void ProgressStep(bool advance);
     float Remap(float value);

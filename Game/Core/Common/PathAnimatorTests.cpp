@@ -144,6 +144,40 @@ TEST_F(PathAnimatorTest, SetProgressClampsPlacesTheTargetAndRaisesNothing)
     EXPECT_EQ(events, Events());
 }
 
+TEST_F(PathAnimatorTest, PlayFromStartBeginsEachDirectionsRunAtItsStartAfterAStop)
+{
+    struct Case
+    {
+        PlaybackMode mode;
+        float start;
+        Vector3 startPoint;
+        float afterAFrame;
+    };
+    const Case cases[] = {{PlaybackMode::OnceForward, 0, Vector3(0, 0, 0), 0.25f},
+                          {PlaybackMode::LoopForward, 0, Vector3(0, 0, 0), 0.25f},
+                          {PlaybackMode::OnceBackward, 1, Vector3(20, 0, 0), 0.75f},
+                          {PlaybackMode::LoopBackward, 1, Vector3(20, 0, 0), 0.75f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        animator->playbackMode = int32_t(c.mode);
+        animator->PlayFromStart();
+        const Events firstFrame = Frames();
+        Frames();
+        // A stop rewinds to 0: the end of a backward run.
+        animator->Stop();
+        events.clear();
+        animator->PlayFromStart();
+        EXPECT_EQ(events, Events({"started"}));
+        EXPECT_EQ(animator->get_Progress(), c.start);
+        EXPECT_EQ(targetObject->get_transform()->get_position(), c.startPoint);
+        EXPECT_EQ(Frames(), firstFrame) << "the points passed again as in the first run";
+        EXPECT_FLOAT_EQ(animator->get_Progress(), c.afterAFrame);
+        EXPECT_TRUE(animator->get_IsPlaying());
+        animator->Stop();
+    }
+}
+
 TEST_F(PathAnimatorTest, ReverseSwapsTheModeOrFlipsTheSwing)
 {
     animator->Reverse();

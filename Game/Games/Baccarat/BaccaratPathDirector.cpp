@@ -63,7 +63,7 @@ void BaccaratPathDirector::PlayPath(int32_t index)
         GameCore::Log("Baccarat table has no path " + std::to_string(index), kBaccaratLogTag);
         return;
     }
-    CurrentPath->Play();
+    CurrentPath->PlayFromStart();
 }
 
 void BaccaratPathDirector::OnScene23(sr::Ref<GameCore::GameEvent>) { PlayPath(kWaitingPath); }

@@ -2,6 +2,7 @@
 // for again restarts, only one path plays at a time, and a path the scene lacks is one line.
 #include <gtest/gtest.h>
 
+#include "Game/Core/Common/AnimationPath.h"
 #include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Events/EventDispatcher.h"
@@ -20,10 +21,17 @@ protected:
     {
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
         KolviEngine::GameObject* directorObject = NewObject("Paths");
+        // Each path as the scene has it: two points on its object and a target it moves.
         for (int32_t path = 0; path < 5; ++path)
         {
-            const sr::Ref<GameCore::PathAnimator> animator = Add<GameCore::PathAnimator>(Child(directorObject, "Path"));
+            KolviEngine::GameObject* pathObject = Child(directorObject, "Path");
+            const sr::Ref<GameCore::AnimationPath> route = Add<GameCore::AnimationPath>(pathObject);
+            for (int32_t point = 0; point < 2; ++point)
+                route->AddPoint()->get_transform()->set_position(KolviEngine::Vector3(float(point), 0, 0));
+            route->Rebuild();
+            const sr::Ref<GameCore::PathAnimator> animator = Add<GameCore::PathAnimator>(pathObject);
             animator->playOnStart = false;
+            animator->target = NewObject("Marker")->get_transform();
             animator->add_PathStarted(GameCore::SimpleCallback::FromLambda([this, path] { events.push_back("start " + std::to_string(path)); }));
             animator->add_PathStopped(GameCore::SimpleCallback::FromLambda([this, path] { events.push_back("stop " + std::to_string(path)); }));
             animators.push_back(animator.Get());

@@ -245,9 +245,7 @@ void AnimationSwitch::Play(int32_t index)
     if (current)
         current->Stop();
     current = (*animations)[index];
-    // A stop leaves progress 0, which is a backward run's end: each play starts from its run's start.
-    current->SetProgress(current->get_IsReversed() ? 1.0f : 0.0f);
-    current->Play();
+    current->PlayFromStart();
 }
 
 void StateTrigger::Start()

@@ -72,7 +72,7 @@ std::vector<uint8_t> TwoLayerBytes(bool bigEndian)
     b.U32(0);                                    // 1d thresholds
     b.U32(0).U32(0).U32(0).U32(0).U32(0);        // 2d arrays
     b.U32(0).Byte(0).Align4();                   // direct
-    b.U32(0).F32(0).F32(0).Byte(0).Align4();     // clip, duration, cycle offset, mirror
+    b.U32(0).F32(1.0f).F32(0).Byte(0).Align4();  // clip, duration, cycle offset, mirror
     b.U32(0xA1).U32(0xB1).U32(0xB1).U32(0).U32(0).U32(0).U32(0);
     b.F32(1.0f).F32(0).Byte(1).Byte(1).Byte(0).Byte(0);
     b.U32(0).U32(0).U32(0).U32(2);               // any-state, selectors, default, motion sets

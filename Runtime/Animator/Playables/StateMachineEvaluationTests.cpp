@@ -64,13 +64,6 @@ struct Machine
                                   {kFlagB, kBoolType, 0}, {kFlagC, kBoolType, 0}};
         constant = animationwriter::CreateControllerConstant(description, constants);
         machine = constant->m_StateMachineArray[0].Get();
-        for (uint32_t s = 0; s < machine->m_StateConstantCount; ++s)
-        {
-            StateConstant& state = *machine->m_StateConstantArray[s];
-            for (uint32_t t = 0; t < state.m_BlendTreeConstantCount; ++t)
-                for (uint32_t n = 0; n < state.m_BlendTreeConstantArray[t]->m_NodeCount; ++n)
-                    state.m_BlendTreeConstantArray[t]->m_NodeArray[n]->m_Duration = 1;
-        }
         for (uint32_t c = 0; c < 3; ++c)
         {
             ClipMuscleConstant* clip = constants.Construct<ClipMuscleConstant>();
@@ -246,6 +239,24 @@ TEST(StateMachineEvaluation, AWrittenControllerFollowsTheModelFrameByFrame)
     EXPECT_TRUE(sawTransition);
     EXPECT_TRUE(sawSwap);
     EXPECT_EQ(machine.memory->m_CurrentStateIndex, 1);
+}
+
+TEST(StateMachineEvaluation, AWrittenStatePlaysItsClipAtTheClipsLength)
+{
+    auto walk = State(202, {1});
+    animationwriter::TransitionDescription exit = To(1, {}, 0);
+    exit.hasExitTime = true;
+    exit.exitTime = 1;
+    walk.transitions = {exit};
+    Machine machine({walk, State(201, {0})});
+    for (int frame = 0; frame < 90; ++frame)
+        machine.Frame();
+    EXPECT_EQ(machine.memory->m_CurrentStateDuration, 2.0f);
+    EXPECT_NEAR(machine.memory->m_CurrentStatePreviousTime, 0.75f, 1e-4f) << "a 2 s clip three quarters through";
+    EXPECT_EQ(machine.memory->m_CurrentStateIndex, 0) << "still in Walk after a second and a half";
+    for (int frame = 90; frame < 125; ++frame)
+        machine.Frame();
+    EXPECT_EQ(machine.memory->m_CurrentStateIndex, 1) << "left at its exit time, after 2 s";
 }
 
 TEST(StateMachineEvaluation, AZeroDurationTransitionCompletesInTheFrameItStarts)
