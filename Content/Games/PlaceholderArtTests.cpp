@@ -357,8 +357,14 @@ TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefa
         EXPECT_TRUE(sprites.contains(std::to_string(digit))) << digit;
     const std::vector<std::string> listed = LandlordSpriteNames();
     EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
-    // The deal, the result's two and the show-hand answers in both voices.
-    EXPECT_EQ(clips, (std::set<std::string>{"deal", "win", "lose", "man_show_yes", "man_show_no", "woman_show_yes", "woman_show_no"}));
+    // The deal, the result's two, and the show-hand answers and the call's four values in both voices.
+    std::set<std::string> expectedClips{"deal", "win", "lose"};
+    for (const char* voice : {"man", "woman"})
+    {
+        for (const char* answer : {"_show_yes", "_show_no", "_call_0", "_call_1", "_call_2", "_call_3_0", "_call_3_1", "_call_3_2"})
+            expectedClips.insert(std::string(voice) + answer);
+    }
+    EXPECT_EQ(clips, expectedClips);
     const TableContent* row = FindTableContent(kLandlordGameId);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->addBundle, &AddLandlordBundle);

@@ -179,7 +179,9 @@ TEST_F(LandlordTableTest, TheDemoRoomSendsTheGuestsRewardAfterThePlays)
     ASSERT_TRUE(SeatInRoom(peer.Port("room"), kLandlordGameId, kDemoGuest, 3, kDemoChair));
     const sr::Ref<GameController> game = GameController::Instance();
     onEvent = [&](GameCore::GameEvent& event) {
-        if (sr::As<LeadEvent>(&event))
+        if (auto* turn = sr::As<CallTurnEvent>(&event); turn && turn->Value.Chair == kDemoChair)
+            game->SendMsg61(LandlordMsg61{uint8_t(kDemoChair), 0, 1});
+        else if (sr::As<LeadEvent>(&event))
             game->SendPlay(MakePlayRequest(std::array<uint8_t, 2>{0x05, 0x15}));
     };
     std::vector<std::vector<int64_t>> rewards;
