@@ -1248,12 +1248,13 @@ TEST(KolviPlayerTableDeathTest, TheGemTableLogsEachBadValueOnceAndSpawnsNoPieceF
 }
 
 // The Bet15 table's states against its demo round: betting three seconds in (the own 1000 on
-// area 0 and 5000 on area 4, the other player's stakes in the totals, the countdown running), the
-// show six seconds after the result (the strip and the pieces on their way), and the history bar
-// with the result figures a second after the reveal.
+// area 0 and 5000 on area 4, the other player's stakes in the totals), the show 17 s after the
+// result (the strip and the pieces at their ends in the 4 s pause before they are put back: the
+// show's start a second after the result may fall a frame either way, so no frame of the move is
+// the same on every run), and the history bar with the result figures a second after the reveal.
 constexpr Capture kBet15Captures[] = {
     {"PlayerTableBet15Betting", "Phase1", 3 * 60},
-    {"PlayerTableBet15Show", "Phase2", 6 * 60},
+    {"PlayerTableBet15Show", "Phase2", 17 * 60},
     {"PlayerTableBet15History", "Phase3", 60},
 };
 
