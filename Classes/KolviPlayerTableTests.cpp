@@ -23,6 +23,7 @@
 
 #include "Classes/AnimatorStateTestSupport.h"
 #include "Classes/BaccaratTableTestSupport.h"
+#include "Classes/Bet15TableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
@@ -35,6 +36,7 @@
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/BankerTableContent.h"
+#include "Content/Games/Bet15TableContent.h"
 #include "Content/Games/LandlordTable.h"
 #include "Content/Games/RouletteTableContent.h"
 #include "Content/Games/SlotTableContent.h"
@@ -1269,6 +1271,26 @@ TEST(KolviPlayerTableDeathTest, TheGemTableLogsEachBadValueOnceAndSpawnsNoPieceF
                             ? 1
                             : 0;
     EXPECT_EQ(acknowledged, 2u);
+}
+
+// The Bet15 table's states against its demo round: betting three seconds in (the own 1000 on
+// area 0 and 5000 on area 4, the other player's stakes in the totals), the show 17 s after the
+// result (the strip and the pieces at their ends in the 4 s pause before they are put back: the
+// show's start a second after the result may fall a frame either way, so no frame of the move is
+// the same on every run), and the history bar with the result figures a second after the reveal.
+constexpr Capture kBet15Captures[] = {
+    {"PlayerTableBet15Betting", "Phase1", 3 * 60},
+    {"PlayerTableBet15Show", "Phase2", 17 * 60},
+    {"PlayerTableBet15History", "Phase3", 60},
+};
+
+// Bet15 sits at table 0 of six chairs, beside the demo's other player (chair 1).
+const TableGame kBet15Game{GamesContent::kBet15GameId, 0, nullptr, &bet15tabletest::Bet15Phase, "Phase1", &bet15tabletest::Bet15Bets,
+                           nullptr, kBet15Captures, 6};
+
+TEST(KolviPlayerTableDeathTest, TheBet15TablesBettingShowAndHistoryFramesMatchTheirGoldens)
+{
+    ExpectTableFramesMatchGoldens(kBet15Game, "player-table-bet15");
 }
 
 TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedPlayedAndStatusFramesMatchTheirGoldens)

@@ -2,6 +2,7 @@
 
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/BankerTableContent.h"
+#include "Content/Games/Bet15TableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/LandlordTable.h"
@@ -25,6 +26,7 @@ const std::vector<TableContent>& TableContents()
         {kRouletteGameId, nullptr, &AddRouletteBundle, &AddRouletteResources, &AddRouletteScene, nullptr},
         {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
         {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
+        {kBet15GameId, nullptr, &AddBet15Bundle, nullptr, &AddBet15Scene, nullptr},
     };
     return tables;
 }

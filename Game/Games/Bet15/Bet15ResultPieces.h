@@ -39,7 +39,6 @@ public:
     sr::Ref<KolviEngine::Sprite> homeSprite;
 
 private:
-    void SetAnimatorEnabled(bool enabled);
     void ScaleXTo(float x);
 };
 

@@ -880,13 +880,14 @@ DEMO_ROUND_FILES[107] = os.path.join(DEMO_GAMES_FOLDER, "GemBoard", "Testing", "
 DEMO_ROUND_FILES[102] = os.path.join(DEMO_GAMES_FOLDER, "BankerAreas", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[103] = os.path.join(DEMO_GAMES_FOLDER, "SlotMachine", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[104] = os.path.join(DEMO_GAMES_FOLDER, "Landlord", "Testing", "demo_round.json")
+DEMO_ROUND_FILES[106] = os.path.join(DEMO_GAMES_FOLDER, "Bet15", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[108] = os.path.join(DEMO_GAMES_FOLDER, "Roulette", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[109] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round.json")
 DEMO_ROUND_FILES[110] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "demo_round2.json")
 DEMO_ROUND_FILES[111] = os.path.join(DEMO_GAMES_FOLDER, "FishingThird", "Testing", "demo_round.json")
 # The games whose room users carry the guest's gold as their balance (a fishing seat shows and
-# spends it); in the others' rooms it stays 0.
-DEMO_BALANCE_GAMES = (109, 110)
+# spends it, a Bet15 chip needs it); in the others' rooms it stays 0.
+DEMO_BALANCE_GAMES = (106, 109, 110)
 DEMO_SEAT_PARAM = 50
 # In a public room the entering game asks for no table (no 181/2), and the room client hands a game
 # nothing before the game has attached, which the hall does some seconds after the seat (its

@@ -1,0 +1,53 @@
+#pragma once
+// Tests only: the Bet15 table's phase as its state holds it once the scene controller is up, and
+// the player's taps through its demo round (Game/Games/Bet15/Testing/demo_round.json): the first
+// chip (highlighted before any pick) on area 0, the second chip on area 4, then the banker seat's
+// application, made through the round logic's calls the table's buttons name: a tap on the
+// buttons does not reach them yet (their stored click calls are not read back in the player).
+#include <cstdint>
+#include <string>
+
+#include "Game/Games/Bet15/Bet15RoundLogic.h"
+#include "Game/Games/Bet15/Bet15SceneController.h"
+#include "Game/Games/Bet15/Bet15State.h"
+#include "Host/TouchDriver/TouchDriver.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace bet15tabletest
+{
+// "Phase0" free, "Phase1" betting, "Phase2" the result show, "Phase3" revealed; "" before the
+// scene controller woke.
+inline std::string Bet15Phase()
+{
+    if (!KolviEngine::Object::FindObjectOfType<Bet15::Scene::Bet15Scene>())
+        return "";
+    return "Phase" + std::to_string(Bet15::Bet15State::get_Instance().phase);
+}
+
+// The frame of the betting phase by which the bets' answers are in.
+constexpr int64_t kBet15AnsweredFrame = 150;
+
+// The betting phase's bets, then their answers in the state: the own 1000 on area 0 and 5000 on
+// area 4, the guest first in the banker queue; "" or what was not answered.
+inline std::string Bet15Bets(TouchDriver&, int64_t framesIn)
+{
+    Bet15::Bet15RoundLogic* logic = Bet15::Bet15RoundLogic::get_Instance();
+    if (!logic)
+        return "no round logic at the table";
+    switch (framesIn)
+    {
+    case 30: logic->PlaceBet(0); return "";
+    case 50: logic->SelectChip(1); return "";
+    case 70: logic->PlaceBet(4); return "";
+    case 90: logic->ApplyBanker(); return "";
+    case kBet15AnsweredFrame: break;
+    default: return "";
+    }
+    const Bet15::Bet15State& state = Bet15::Bet15State::get_Instance();
+    if (state.myBets[0] != 1000 || state.myBets[4] != 5000)
+        return "the own bets are " + std::to_string(state.myBets[0]) + " on area 0 and " + std::to_string(state.myBets[4]) + " on area 4";
+    if (state.bankerQueue[0] != 0)
+        return "the banker queue starts with chair " + std::to_string(state.bankerQueue[0]);
+    return "";
+}
+} // namespace bet15tabletest
