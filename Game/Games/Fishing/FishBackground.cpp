@@ -17,7 +17,17 @@ template<class Variant>
 void FishBackgroundOf<Variant>::Start()
 {
     Current = static_cast<Self*>(this);
+    waiting = true;
     InvokeRepeating(NameText(kWaitMethod), kWaitSeconds, kWaitSeconds);
+}
+
+// A known scene is built on the next frame: the waits' phase is set by the frames the table took
+// to load, which vary, so a scene waiting for the next of them would show on a frame that varies.
+template<class Variant>
+void FishBackgroundOf<Variant>::Update()
+{
+    if (waiting && SceneIndex != -1)
+        WaitForScene();
 }
 
 template<class Variant>
@@ -39,6 +49,7 @@ void FishBackgroundOf<Variant>::WaitForScene()
     }
     if (SceneIndex == -1)
         return;
+    waiting = false;
     CancelInvoke(NameText(kWaitMethod));
     if (const sr::Ref<KolviEngine::Transform> frame = get_transform()->Find(NameText(kScenePrefix)))
     {
@@ -140,11 +151,13 @@ template class FishBackgroundOf<SecondVariant>;
     KV_F(backgroundParent);                                                                                            \
     KV_F(sceneMusic);                                                                                                  \
     KV_F(waitTries);                                                                                                   \
+    KV_F(waiting);                                                                                                     \
     KV_F(currentBackground);                                                                                           \
     KV_F(nextBackground);                                                                                              \
     KV_F(switchDone);                                                                                                  \
     KV_M(Start);                                                                                                       \
     KV_M(OnDestroy);                                                                                                   \
+    KV_M(Update);                                                                                                      \
     KV_M(WaitForScene)
 
 KV_REFLECT(FishBackground, "Kolvi.Game.Fishing", "FishBackground", GameCore::kGameAssembly)

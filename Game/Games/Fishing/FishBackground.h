@@ -1,6 +1,6 @@
 #pragma once
-// The table's background scene: built from the scene index the scene message sets (scene 0 when
-// none came within 50 waits of 0.1 s), switched by a tide through the new scene's wipe, each scene
+// The table's background scene: built from the scene index the scene message sets, on the frame
+// after it (scene 0 when none came within 50 waits of 0.1 s), switched by a tide through the new scene's wipe, each scene
 // with its music. It also holds the containers the fish and the hit effects are made under.
 // Main thread only.
 #include <cstdint>
@@ -38,6 +38,7 @@ public:
 
     void Start();
     void OnDestroy();
+    void Update();
     void WaitForScene();
     void ChangeScene(int32_t scene, const sr::Ref<SwitchDoneHandler>& done);
     void OnSwitchDone();
@@ -47,6 +48,8 @@ public:
     sr::Ref<KolviEngine::Transform> backgroundParent;
     sr::Ref<sr::List<sr::Ref<KolviEngine::AudioClip>>> sceneMusic = sr::New<sr::List<sr::Ref<KolviEngine::AudioClip>>>();
     int32_t waitTries = 0;
+    // From the start until a scene is built.
+    bool waiting = false;
     sr::Ref<KolviEngine::Transform> currentBackground;
     sr::Ref<KolviEngine::Transform> nextBackground;
     sr::Ref<SwitchDoneHandler> switchDone;

@@ -80,6 +80,20 @@ TEST_F(FishBackgroundTest, TheFirstWaitAfterTheSceneShowsItsBackgroundAndAnUnkno
     EXPECT_EQ(log.CountContaining("Table scene 9 has no background"), 1u);
 }
 
+// The waits run from the background's start, which the table's loading sets: a scene that comes
+// between two of them shows on the next frame, not on the next wait.
+TEST_F(FishBackgroundTest, ASceneThatComesBetweenTwoWaitsShowsOnTheNextFrame)
+{
+    AddScenes(3);
+    RunFrames(2);
+    Background::SceneIndex = 1;
+    EXPECT_TRUE(Shown().empty());
+    RunFrames(1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"1"});
+    RunFrames(12);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"1"}) << "built once";
+}
+
 TEST_F(FishBackgroundTest, ASwitchWipesInTheNewSceneThenClearsTheFishAndCallsBackOnce)
 {
     AddScenes(3);
