@@ -1,6 +1,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
@@ -12,7 +13,15 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
-BaseRenderer::BaseRenderer(uint8_t rendererType) : m_RendererType(rendererType) {}
+namespace
+{
+std::atomic<uint64_t> g_RenderersMade{0};
+} // namespace
+
+BaseRenderer::BaseRenderer(uint8_t rendererType)
+    : m_RendererType(rendererType), m_CreationSerial(g_RenderersMade.fetch_add(1, std::memory_order_relaxed) + 1)
+{
+}
 
 BaseRenderer::~BaseRenderer()
 {

@@ -112,6 +112,8 @@ public:
     void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
 
     uint8_t GetRendererType() const { return m_RendererType; }
+    // The order renderers were made in, from 1, across every thread that makes them.
+    uint64_t GetCreationSerial() const { return m_CreationSerial; }
     bool IsVisibleInScene() const { return m_IsVisibleInScene; }
 
     Vector4f m_LightmapTilingOffset{1.0f, 1.0f, 0.0f, 0.0f};
@@ -141,6 +143,7 @@ protected:
 
 private:
     int32_t m_SceneHandle = -1;
+    const uint64_t m_CreationSerial;
 };
 
 // The renderer's probe values at its bounds centre when asked and available, else the ambient ones.

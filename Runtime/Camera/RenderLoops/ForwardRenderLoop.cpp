@@ -48,6 +48,11 @@ int32_t InstanceIDOf(const Object* object)
     return object ? object->GetInstanceID() : 0;
 }
 
+uint64_t CreationSerialOf(const RenderObjectEntry& entry)
+{
+    return entry.node && entry.node->renderer ? entry.node->renderer->GetCreationSerial() : 0;
+}
+
 // The keys both pass orders share, in their order: lightmaps, static batch (descending), shader,
 // material, pass; -1 when a comes first, 1 when b does, 0 when they tie.
 int32_t CompareDrawStates(const ForwardPassEntry& a, const RenderObjectEntry& x, const ForwardPassEntry& b,
@@ -358,6 +363,7 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     camera.GetCommandBuffers().ExecuteEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha,
                                             context);
 }
+
 } // namespace
 
 bool IsPassDrawable(uint32_t qualityOptions, uint32_t passOptions, int32_t lightMode, bool lightmapped, bool rgbm,
@@ -428,6 +434,10 @@ bool CompareTransparentEntries::operator()(const ForwardPassEntry& a, const Forw
         return firstA;
     if (const int32_t order = CompareDrawStates(a, x, b, y); order != 0)
         return order < 0;
+    // The scene's node order follows its adds and removes: two overlapping sprites at one depth
+    // would swap whenever an unrelated renderer left the scene.
+    if (const uint64_t madeA = CreationSerialOf(x), madeB = CreationSerialOf(y); madeA != madeB)
+        return madeA < madeB;
     return a.objectIndex < b.objectIndex;
 }
 

@@ -31,6 +31,17 @@ const std::string kTransparentShader =
                 "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n") +
     "  }\n }\n}\n";
 
+// Unlit, the vertex colour times _Color, blended by that alpha.
+const std::string kVertexColourTransparentShader =
+    "Shader \"Test/VertexColourTransparent\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    " SubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n  Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off\n  " +
+    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\n"
+                "varying lowp vec4 colour;\n"
+                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; colour = _glesColor; }\n#endif\n"
+                "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvarying lowp vec4 colour;\n"
+                "void main() { gl_FragColor = colour * _Color; }\n#endif\n") +
+    "  }\n }\n}\n";
+
 // Records the draw count the device had when each hook ran.
 class RecordingHook : public Renderable
 {
@@ -133,6 +144,33 @@ TEST_F(ForwardRenderLoopGLESTest, TransparentQuadsBlendFromTheFarthestToTheNeare
     const Pixel centre = At(kTarget / 2, kTarget / 2);
     for (int32_t c = 0; c < 3; ++c)
         EXPECT_NEAR(centre[size_t(c)], expected[c] * 255.0f, 2.0) << "channel " << c;
+}
+
+// Two transparent squares at one depth in one material draw in the order their renderers were
+// made, not in the scene's order: the first is taken out of the scene and put back, after the
+// second, and the second still covers it.
+TEST_F(ForwardRenderLoopGLESTest, TransparentObjectsAtOneDepthDrawInTheOrderTheirRenderersWereMade)
+{
+    Material& material = NewMaterial(CompileShader(kVertexColourTransparentShader), ColorRGBAf(1, 1, 1, 0.5f));
+    const auto colouredSquare = [](const ColorRGBAf& colour) -> Mesh& {
+        Mesh& square = NewSquare();
+        const ColorRGBAf colours[] = {colour, colour, colour, colour};
+        square.SetColors(colours, 4);
+        return square;
+    };
+    Kolvi::GameObject& red = NewRenderer(colouredSquare({1, 0, 0, 1}), material, Vector3f(0.0f, 0.0f, 0.0f));
+    Kolvi::GameObject& green = NewRenderer(colouredSquare({0, 1, 0, 1}), material, Vector3f(0.0f, 0.0f, 0.0f));
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    red.SetActive(false);
+    red.SetActive(true);
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    ASSERT_GT(red.QueryComponent<MeshRenderer>()->GetSceneHandle(), green.QueryComponent<MeshRenderer>()->GetSceneHandle())
+        << "the scene holds red after green";
+    // The background (0.25, 0.5, 0.75), half red over it, then half green over that.
+    const Pixel centre = At(kTarget / 2, kTarget / 2);
+    const float expected[3] = {0.3125f, 0.625f, 0.1875f};
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(centre[size_t(c)], expected[c] * 255.0f, 2.0) << "channel " << c << ": green is drawn last";
 }
 
 TEST(ForwardPasses, TheDrawablePassesFollowThePathLightmappingAndAdditionalLights)
