@@ -2,8 +2,10 @@
 // switches (the two clocks, the show-hand question, the multiplier, the badges, the bottom cards
 // and the card counters), each name looked up in its panel's case table, against a switch over
 // the same case numbers. The hand posts through slots resolved once (a poster that keeps its
-// names' slots); a third row posts each name as it stands, looked up per post. The notifications carry no record, so every case ends at its first
-// check and the rows measure the hub's delivery and the name-to-case step.
+// names' slots); a third row posts each name as it stands, looked up per post. The notifications
+// carry no record: the cases that read one end at their first check, while the hide cases, the
+// multiplier's refresh and the badge marks do their whole work on the panels' objects, which the
+// switch does not.
 #include <benchmark/benchmark.h>
 
 #include <string>
