@@ -299,6 +299,47 @@ TEST_F(BundleWidgetTest, AWidgetPrefabLoadedFromItsBundleHasItsBehavioursBoundTo
     }
 }
 
+// A button whose click event carries a stored call: the text's setter with a fixed text, named in
+// the writer's link step as the tables' buttons name their round logic.
+void WriteClickerPrefab(BundleDescription& description)
+{
+    UiSceneWriter writer(description);
+    writer.AddScripts({&ui::Text::Class(), &ui::Button::Class()});
+    writer.AddFont();
+    const std::string root = writer.AddGameObject(
+        "Clicker", "", kWidget, {Behave<ui::Button>(nullptr, [](ui::Button& button, UiWriting& writing) {
+            const sr::Ref<KolviEngine::PersistentListener> call = sr::New<KolviEngine::PersistentListener>();
+            call->instance = sr::Ref<KolviEngine::Object>(static_cast<KolviEngine::Object*>(writing.BehaviourOf<ui::Text>("Clicker/Label").Get()));
+            call->methodName = sr::String::FromUtf8("set_text");
+            call->mode = int32_t(KolviEngine::PersistentListenerMode::String);
+            call->arguments = sr::New<KolviEngine::ListenerArguments>();
+            call->arguments->stringArgument = sr::String::FromUtf8("pressed");
+            button.get_onClick()->AddPersistentListener(call);
+        })});
+    writer.AddGameObject("Label", root, kWidget, {TextOf("idle", 24)});
+    writer.ListInBundle({"Clicker"}, {});
+}
+
+TEST_F(BundleWidgetTest, AButtonsStoredClickCallIsWrittenWithItsEventAndCallsItsMethodOnceLoaded)
+{
+    BundleDescription description;
+    description.bundleName = "games/7/clicker";
+    WriteClickerPrefab(description);
+    const std::string path = PathOf("clicker.bundle");
+    ASSERT_EQ(WriteBundle(description, path), "");
+    AssetBundle* bundle = Load(path);
+    ASSERT_NE(bundle, nullptr);
+    auto* clicker = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, "Clicker", Kolvi::GameObject::kClassID));
+    ASSERT_NE(clicker, nullptr);
+    ui::Button* button = BehaviourOn<ui::Button>(*clicker);
+    ui::Text* label = BehaviourOn<ui::Text>(ChildOf(*clicker, 0));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_text()->ToUtf8(), "idle");
+    button->get_onClick()->Invoke();
+    EXPECT_EQ(label->get_text()->ToUtf8(), "pressed") << "the stored call came back with the button and reached the label";
+}
+
 TEST_F(BundleWidgetTest, TheHallsTagManagerNamesTheEightBaccaratBetAreas)
 {
     PlayerDataDescription description;

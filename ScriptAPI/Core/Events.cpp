@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
+#include "ScriptAPI/Attributes.h"
 
 namespace KolviEngine {
 
@@ -289,8 +290,11 @@ KV_REFLECT(InvokableCallList, "KolviEngine.Events", "InvokableCallList", kEngine
     KV_F(m_RuntimeCalls).Private();
     KV_F(m_ExecutingCalls).Private();
 }
+// The stored listeners are written with the event that holds them (a button's click written by
+// the content tool calls its method in the player).
 KV_REFLECT(ListenerArguments, "KolviEngine.Events", "ArgumentCache", kEngineAssembly)
 {
+    b.Flags(sr::kTypeSerializable);
     KV_F(objectArgument);
     KV_F(objectArgumentAssemblyTypeName);
     KV_F(intArgument);
@@ -300,6 +304,7 @@ KV_REFLECT(ListenerArguments, "KolviEngine.Events", "ArgumentCache", kEngineAsse
 }
 KV_REFLECT(PersistentListener, "KolviEngine.Events", "PersistentCall", kEngineAssembly)
 {
+    b.Flags(sr::kTypeSerializable);
     KV_F(instance);
     KV_F(methodName);
     KV_F(mode);
@@ -308,13 +313,14 @@ KV_REFLECT(PersistentListener, "KolviEngine.Events", "PersistentCall", kEngineAs
 }
 KV_REFLECT(PersistentListenerGroup, "KolviEngine.Events", "PersistentCallGroup", kEngineAssembly)
 {
+    b.Flags(sr::kTypeSerializable);
     KV_F(m_Listeners);
 }
 KV_REFLECT(EngineEventBase, "KolviEngine.Events", "EngineEventBase", kEngineAssembly)
 {
     KV_F(m_Calls).Private();
-    KV_F(m_PersistentCalls).Private();
-    KV_F(m_TypeName).Private();
+    KV_F(m_PersistentCalls).Private().Attr<SerializeField>();
+    KV_F(m_TypeName).Private().Attr<SerializeField>();
     KV_F(m_CallsDirty).Private();
 }
 

@@ -5,11 +5,11 @@
 
 namespace KolviEngine::UI {
 
-KV_REFLECT(ButtonClickedEvent, kUINamespace, "Button/ButtonClickedEvent", kUIAssembly) {}
+KV_REFLECT(ButtonClickedEvent, kUINamespace, "Button/ButtonClickedEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
 
 KV_REFLECT(Button, kUINamespace, "Button", kUIAssembly)
 {
-    KV_F(m_OnClick).Private().Attr<FormerlySerializedAsAttribute>(sr::Autorelease(sr::String::FromUtf8("onClick")));
+    KV_F(m_OnClick).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(sr::Autorelease(sr::String::FromUtf8("onClick")));
     KV_M(get_onClick);
     KV_M(set_onClick);
     KV_M(OnPointerClick);

@@ -33,7 +33,7 @@ KV_REFLECT(OptionDataList, kUINamespace, "Dropdown/OptionDataList", kUIAssembly)
     KV_M(set_options);
 }
 
-KV_REFLECT(DropdownEvent, kUINamespace, "Dropdown/DropdownEvent", kUIAssembly) {}
+KV_REFLECT(DropdownEvent, kUINamespace, "Dropdown/DropdownEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
 
 KV_REFLECT(DropdownItem, kUINamespace, "DropdownItem", kUIAssembly)
 {

@@ -59,8 +59,8 @@ KV_ENUM(InputFieldEditState, kUINamespace, "InputField/EditState", kUIAssembly)
     e.Member("Finish", InputFieldEditState::Finish);
 }
 
-KV_REFLECT(InputFieldSubmitEvent, kUINamespace, "InputField/SubmitEvent", kUIAssembly) {}
-KV_REFLECT(InputFieldOnChangeEvent, kUINamespace, "InputField/OnChangeEvent", kUIAssembly) {}
+KV_REFLECT(InputFieldSubmitEvent, kUINamespace, "InputField/SubmitEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
+KV_REFLECT(InputFieldOnChangeEvent, kUINamespace, "InputField/OnChangeEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
 
 namespace {
 sr::String* Former(const char* name) { return sr::Autorelease(sr::String::FromUtf8(name)); }
@@ -81,11 +81,13 @@ KV_REFLECT(InputField, kUINamespace, "InputField", kUIAssembly)
     KV_F(m_CharacterLimit).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("characterLimit"));
     KV_F(m_OnEndEdit)
         .Private()
+        .Attr<SerializeField>()
         .Attr<FormerlySerializedAsAttribute>(Former("m_OnSubmit"))
         .Attr<FormerlySerializedAsAttribute>(Former("onSubmit"))
         .Attr<FormerlySerializedAsAttribute>(Former("m_EndEdit"));
     KV_F(m_OnValueChanged)
         .Private()
+        .Attr<SerializeField>()
         .Attr<FormerlySerializedAsAttribute>(Former("onValueChange"))
         .Attr<FormerlySerializedAsAttribute>(Former("m_OnValueChange"));
     KV_F(m_OnValidateInput).Private().Attr<FormerlySerializedAsAttribute>(Former("onValidateInput"));

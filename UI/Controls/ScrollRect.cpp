@@ -22,7 +22,7 @@ KV_ENUM(ScrollbarVisibility, kUINamespace, "ScrollRect/ScrollbarVisibility", kUI
     e.Member("AutoHideAndExpandViewport", ScrollbarVisibility::AutoHideAndExpandViewport);
 }
 
-KV_REFLECT(ScrollRectEvent, kUINamespace, "ScrollRect/ScrollRectEvent", kUIAssembly) {}
+KV_REFLECT(ScrollRectEvent, kUINamespace, "ScrollRect/ScrollRectEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
 
 KV_REFLECT(ScrollRect, kUINamespace, "ScrollRect", kUIAssembly)
 {
@@ -41,7 +41,7 @@ KV_REFLECT(ScrollRect, kUINamespace, "ScrollRect", kUIAssembly)
     KV_F(m_VerticalScrollbarVisibility).Private().Attr<SerializeField>();
     KV_F(m_HorizontalScrollbarSpacing).Private().Attr<SerializeField>();
     KV_F(m_VerticalScrollbarSpacing).Private().Attr<SerializeField>();
-    KV_F(m_OnValueChanged).Private();
+    KV_F(m_OnValueChanged).Private().Attr<SerializeField>();
     KV_F(m_ViewRect).Private();
     KV_F(m_Rect).Private();
     KV_F(m_HorizontalScrollbarRect).Private();

@@ -15,7 +15,7 @@ KV_ENUM(ScrollbarDirection, kUINamespace, "Scrollbar/Direction", kUIAssembly)
     e.Member("TopToBottom", ScrollbarDirection::TopToBottom);
 }
 
-KV_REFLECT(ScrollEvent, kUINamespace, "Scrollbar/ScrollEvent", kUIAssembly) {}
+KV_REFLECT(ScrollEvent, kUINamespace, "Scrollbar/ScrollEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
 
 KV_REFLECT(Scrollbar, kUINamespace, "Scrollbar", kUIAssembly)
 {
@@ -24,7 +24,7 @@ KV_REFLECT(Scrollbar, kUINamespace, "Scrollbar", kUIAssembly)
     KV_F(m_Value).Private().Attr<SerializeField>();
     KV_F(m_Size).Private().Attr<SerializeField>();
     KV_F(m_NumberOfSteps).Private().Attr<SerializeField>();
-    KV_F(m_OnValueChanged).Private();
+    KV_F(m_OnValueChanged).Private().Attr<SerializeField>();
     KV_F(m_ContainerRect).Private();
     KV_F(m_Offset).Private();
     KV_F(m_PointerDownRepeat).Private();

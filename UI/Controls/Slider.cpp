@@ -15,7 +15,7 @@ KV_ENUM(SliderDirection, kUINamespace, "Slider/Direction", kUIAssembly)
     e.Member("TopToBottom", SliderDirection::TopToBottom);
 }
 
-KV_REFLECT(SliderEvent, kUINamespace, "Slider/SliderEvent", kUIAssembly) {}
+KV_REFLECT(SliderEvent, kUINamespace, "Slider/SliderEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
 
 KV_REFLECT(Slider, kUINamespace, "Slider", kUIAssembly)
 {
@@ -26,7 +26,7 @@ KV_REFLECT(Slider, kUINamespace, "Slider", kUIAssembly)
     KV_F(m_MaxValue).Private().Attr<SerializeField>();
     KV_F(m_WholeNumbers).Private().Attr<SerializeField>();
     KV_F(m_Value).Private().Attr<SerializeField>();
-    KV_F(m_OnValueChanged).Private();
+    KV_F(m_OnValueChanged).Private().Attr<SerializeField>();
     KV_F(m_FillImage).Private();
     KV_F(m_FillTransform).Private();
     KV_F(m_FillContainerRect).Private();

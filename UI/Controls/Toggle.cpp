@@ -12,7 +12,7 @@ KV_ENUM(ToggleTransition, kUINamespace, "Toggle/ToggleTransition", kUIAssembly)
     e.Member("Fade", ToggleTransition::Fade);
 }
 
-KV_REFLECT(ToggleEvent, kUINamespace, "Toggle/ToggleEvent", kUIAssembly) {}
+KV_REFLECT(ToggleEvent, kUINamespace, "Toggle/ToggleEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
 
 KV_REFLECT(Toggle, kUINamespace, "Toggle", kUIAssembly)
 {

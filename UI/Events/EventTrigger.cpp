@@ -25,7 +25,7 @@ KV_ENUM(EventTriggerType, kUINamespace, "EventTriggerType", kUIAssembly)
     e.Member("Cancel", EventTriggerType::Cancel);
 }
 
-KV_REFLECT(TriggerEvent, kUINamespace, "EventTrigger/TriggerEvent", kUIAssembly) {}
+KV_REFLECT(TriggerEvent, kUINamespace, "EventTrigger/TriggerEvent", kUIAssembly) { b.Flags(sr::kTypeSerializable); }
 
 KV_REFLECT(EventTriggerEntry, kUINamespace, "EventTrigger/Entry", kUIAssembly)
 {
