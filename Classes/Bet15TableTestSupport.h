@@ -2,12 +2,11 @@
 // Tests only: the Bet15 table's phase as its state holds it once the scene controller is up, and
 // the player's taps through its demo round (Game/Games/Bet15/Testing/demo_round.json): the first
 // chip (highlighted before any pick) on area 0, the second chip on area 4, then the banker seat's
-// application, made through the round logic's calls the table's buttons name: a tap on the
-// buttons does not reach them yet (their stored click calls are not read back in the player).
+// application, each a tap on the table's button, whose stored click call names the round logic's
+// method.
 #include <cstdint>
 #include <string>
 
-#include "Game/Games/Bet15/Bet15RoundLogic.h"
 #include "Game/Games/Bet15/Bet15SceneController.h"
 #include "Game/Games/Bet15/Bet15State.h"
 #include "Host/TouchDriver/TouchDriver.h"
@@ -29,19 +28,25 @@ constexpr int64_t kBet15AnsweredFrame = 150;
 
 // The betting phase's bets, then their answers in the state: the own 1000 on area 0 and 5000 on
 // area 4, the guest first in the banker queue; "" or what was not answered.
-inline std::string Bet15Bets(TouchDriver&, int64_t framesIn)
+inline std::string Bet15Bets(TouchDriver& fingers, int64_t framesIn)
 {
-    Bet15::Bet15RoundLogic* logic = Bet15::Bet15RoundLogic::get_Instance();
-    if (!logic)
-        return "no round logic at the table";
+    const char* widget = nullptr;
     switch (framesIn)
     {
-    case 30: logic->PlaceBet(0); return "";
-    case 50: logic->SelectChip(1); return "";
-    case 70: logic->PlaceBet(4); return "";
-    case 90: logic->ApplyBanker(); return "";
+    case 30: widget = "Bet15Table/TableView/Area0"; break;
+    case 50: widget = "Bet15Table/TableView/BetPanel/Chip1"; break;
+    case 70: widget = "Bet15Table/TableView/Area4"; break;
+    case 90: widget = "Bet15Table/TableView/Apply"; break;
     case kBet15AnsweredFrame: break;
     default: return "";
+    }
+    if (widget)
+    {
+        const std::optional<uikit::Point> centre = fingers.WidgetCentre(widget);
+        if (!centre)
+            return std::string("no ") + widget + " on the screen";
+        fingers.Tap(*centre);
+        return "";
     }
     const Bet15::Bet15State& state = Bet15::Bet15State::get_Instance();
     if (state.myBets[0] != 1000 || state.myBets[4] != 5000)
