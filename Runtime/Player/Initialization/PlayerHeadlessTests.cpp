@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -107,8 +108,10 @@ TEST(PlayerHeadless, StartsRunsFramesAndQuitsCleanly)
     InstalledUserDefaults preferences;
     FakeShell::Get().Reset();
     LogCapture capture;
-    // The message identifier list is made once per process and kept (label "Permanent").
+    // The message identifier list is made once per process and kept (label "Permanent"), and so
+    // are the script classes with their immortal attribute objects.
     GetMessageIdentifierList();
+    sr::RegisterAllClasses();
     SetRuntimeMemoryObserver(&RecordLiveAllocations);
 
     // Static: the engine keeps the argument list, as it keeps a program's own.
