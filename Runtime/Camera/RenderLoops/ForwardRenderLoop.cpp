@@ -363,7 +363,6 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     camera.GetCommandBuffers().ExecuteEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha,
                                             context);
 }
-
 } // namespace
 
 bool IsPassDrawable(uint32_t qualityOptions, uint32_t passOptions, int32_t lightMode, bool lightmapped, bool rgbm,

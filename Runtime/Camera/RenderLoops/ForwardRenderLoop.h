@@ -81,14 +81,14 @@ void RenderForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& ob
 bool IsPassDrawable(uint32_t qualityOptions, uint32_t passOptions, int32_t lightMode, bool lightmapped, bool rgbm,
                     bool vertexLit, bool hasAdditionalLights);
 
-// Pass-entry orders (true: a before b); entries read their object's fields. Transparent entries
-// tied on every key go in their renderers' creation order, then by object index.
+// Pass-entry orders (true: a before b); entries read their object's fields.
 struct CompareOpaqueEntries
 {
     const RenderObjectEntry* objects;
     bool distanceBuckets;
     bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
 };
+// Entries tied on every key go in their renderers' creation order, then by object index.
 struct CompareTransparentEntries
 {
     const RenderObjectEntry* objects;

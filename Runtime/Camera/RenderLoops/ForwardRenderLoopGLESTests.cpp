@@ -22,25 +22,20 @@ using forwardtest::kTarget;
 using glestest::ExpectPixelNear;
 using glestest::Pixel;
 
-// Unlit, blended by its colour's alpha.
-const std::string kTransparentShader =
-    "Shader \"Test/Transparent\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-    " SubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n  Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off\n  " +
-    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n") +
-    "  }\n }\n}\n";
-
-// Unlit, the vertex colour times _Color, blended by that alpha.
-const std::string kVertexColourTransparentShader =
-    "Shader \"Test/VertexColourTransparent\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-    " SubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n  Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off\n  " +
-    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\n"
-                "varying lowp vec4 colour;\n"
-                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; colour = _glesColor; }\n#endif\n"
-                "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvarying lowp vec4 colour;\n"
-                "void main() { gl_FragColor = colour * _Color; }\n#endif\n") +
-    "  }\n }\n}\n";
+// Unlit, blended by its colour's alpha: _Color, times the vertex colour when asked.
+std::string TransparentShaderText(bool vertexColour)
+{
+    const std::string colourIn = vertexColour ? "attribute vec4 _glesColor;\nvarying lowp vec4 colour;\n" : "";
+    const std::string colourOut = vertexColour ? " colour = _glesColor;" : "";
+    return std::string("Shader \"Test/Transparent") + (vertexColour ? "VertexColour" : "") +
+           "\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+           " SubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n  Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off\n  " +
+           ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n" + colourIn + "uniform mat4 glstate_matrix_mvp;\n"
+                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;" + colourOut + " }\n#endif\n"
+                       "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\n" + (vertexColour ? "varying lowp vec4 colour;\n" : "") +
+                       "void main() { gl_FragColor = " + (vertexColour ? "colour * _Color" : "_Color") + "; }\n#endif\n") +
+           "  }\n }\n}\n";
+}
 
 // Records the draw count the device had when each hook ran.
 class RecordingHook : public Renderable
@@ -128,7 +123,7 @@ TEST_F(ForwardRenderLoopGLESTest, QueuesSplitTheListsAtTwoThousandFiveHundredAnd
 TEST_F(ForwardRenderLoopGLESTest, TransparentQuadsBlendFromTheFarthestToTheNearest)
 {
     Mesh& square = NewSquare();
-    Shader* transparent = CompileShader(kTransparentShader);
+    Shader* transparent = CompileShader(TransparentShaderText(false));
     const ColorRGBAf colours[3] = {{1, 0, 0, 0.5f}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.5f}};
     // Red nearest, blue farthest; added nearest first so that list order would be wrong.
     for (int32_t i = 0; i < 3; ++i)
@@ -151,7 +146,7 @@ TEST_F(ForwardRenderLoopGLESTest, TransparentQuadsBlendFromTheFarthestToTheNeare
 // second, and the second still covers it.
 TEST_F(ForwardRenderLoopGLESTest, TransparentObjectsAtOneDepthDrawInTheOrderTheirRenderersWereMade)
 {
-    Material& material = NewMaterial(CompileShader(kVertexColourTransparentShader), ColorRGBAf(1, 1, 1, 0.5f));
+    Material& material = NewMaterial(CompileShader(TransparentShaderText(true)), ColorRGBAf(1, 1, 1, 0.5f));
     const auto colouredSquare = [](const ColorRGBAf& colour) -> Mesh& {
         Mesh& square = NewSquare();
         const ColorRGBAf colours[] = {colour, colour, colour, colour};
