@@ -448,20 +448,39 @@ int32_t& ThirdTableSleepTimeout()
     return timeout;
 }
 
-// Outside a room the controller cannot enter, so no chair is taken and no seat shows; the rest
-// of the opening still runs.
-TEST_F(ThirdFishTableViewTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSeatAndListensForShotsBurstsAndTides)
+// The table opening: the two interface prefabs in the bundle, a bus of its own, the screen's
+// sleep time-out kept.
+class ThirdFishOpeningTest : public ThirdFishTableViewTest
 {
-    sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", +[](int32_t timeout) { ThirdTableSleepTimeout() = timeout; });
-    ThirdTableSleepTimeout() = 0;
-    for (const char* name : FishTableView::kInterfacePrefabs)
+protected:
+    ThirdFishOpeningTest()
     {
-        KolviEngine::GameObject* prefab = NewObject(name);
-        prefab->SetActive(false);
-        bundle.AddPrefab(prefab);
+        sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", +[](int32_t timeout) { ThirdTableSleepTimeout() = timeout; });
+        ThirdTableSleepTimeout() = 0;
+        for (const char* name : FishTableView::kInterfacePrefabs)
+        {
+            KolviEngine::GameObject* prefab = NewObject(name);
+            prefab->SetActive(false);
+            bundle.AddPrefab(prefab);
+        }
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    }
+    ~ThirdFishOpeningTest() override { GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr); }
+    // The error lines of delivering the event.
+    size_t ErrorsOf(sr::Ref<GameCore::GameEvent> event)
+    {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(event);
+        bus->DispatchOne();
+        return errors.Lines().size();
     }
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+};
+
+// Outside a room the controller cannot enter, so no chair is taken and no seat shows; the rest
+// of the opening still runs.
+TEST_F(ThirdFishOpeningTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSeatAndListensForShotsBurstsAndTides)
+{
     KolviEngine::GameObject* parent = NewObject("table root parent");
     FishGameData::get_Instance().PendingWins[2] = 3;
 
@@ -483,19 +502,13 @@ TEST_F(ThirdFishTableViewTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSea
     RunFrames(10);
     EXPECT_EQ(FishFireInput::Instance()->waitCount, 2) << "by 1/6 s checked at 0.01 s and 0.11 s for the own seat";
 
-    const auto errorsOf = [&](sr::Ref<GameCore::GameEvent> event) {
-        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-        bus->Post(event);
-        bus->DispatchOne();
-        return errors.Lines().size();
-    };
     FishRecord33 shot{};
     shot.Chair = 6;
-    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view hears key 1";
+    EXPECT_EQ(ErrorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view hears key 1";
     FishGroup250 burst{};
     burst.Count = 1;
     burst.Kinds[0] = 32;
-    EXPECT_EQ(errorsOf(sr::New<FishBurstEvent>(burst)), 1u) << "the manager hears key 7";
+    EXPECT_EQ(ErrorsOf(sr::New<FishBurstEvent>(burst)), 1u) << "the manager hears key 7";
     {
         GamePlatform::LogRecorder lines;
         bus->Post(sr::New<FishTideEndEvent>());
@@ -511,33 +524,17 @@ TEST_F(ThirdFishTableViewTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSea
         EXPECT_EQ(lines.CountContaining("Tide end"), 1u);
     }
     view->Teardown();
-    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 0u);
-    EXPECT_EQ(errorsOf(sr::New<FishBurstEvent>(burst)), 0u);
+    EXPECT_EQ(ErrorsOf(sr::New<FishShotEvent>(shot)), 0u);
+    EXPECT_EQ(ErrorsOf(sr::New<FishBurstEvent>(burst)), 0u);
     KolviEngine::Object::Destroy(FishFireInput::Instance()->get_gameObject().Get());
     RunFrames(1);
-    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
 }
 
 // In a scene the view and panel run themselves: each is the instance from its wake, the view
 // opens the table under its parent on its first frame and listens until it goes, the panel takes
 // its toggles and listens from its start and readies the catch label after 3 s of frames.
-TEST_F(ThirdFishTableViewTest, OnLiveObjectsTheViewAndPanelWakeStartRunTheirFramesAndLetGoWhenDestroyed)
+TEST_F(ThirdFishOpeningTest, OnLiveObjectsTheViewAndPanelWakeStartRunTheirFramesAndLetGoWhenDestroyed)
 {
-    sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", +[](int32_t timeout) { ThirdTableSleepTimeout() = timeout; });
-    for (const char* name : FishTableView::kInterfacePrefabs)
-    {
-        KolviEngine::GameObject* prefab = NewObject(name);
-        prefab->SetActive(false);
-        bundle.AddPrefab(prefab);
-    }
-    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
-    const auto errorsOf = [&](sr::Ref<GameCore::GameEvent> event) {
-        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-        bus->Post(event);
-        bus->DispatchOne();
-        return errors.Lines().size();
-    };
     FishRecord33 shot{};
     shot.Chair = 6;
     KolviEngine::GameObject* parent = NewObject("table root parent");
@@ -557,8 +554,8 @@ TEST_F(ThirdFishTableViewTest, OnLiveObjectsTheViewAndPanelWakeStartRunTheirFram
     }
     EXPECT_EQ(parent->get_transform()->get_childCount(), 3) << "the view and the two interface prefabs beside it";
     EXPECT_TRUE(FishManager::Instance().lockEnabled) << "the panel's start took its lock toggle";
-    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view listens";
-    errorsOf(sr::New<FishPanelSwitchEvent>(1));
+    EXPECT_EQ(ErrorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view listens";
+    ErrorsOf(sr::New<FishPanelSwitchEvent>(1));
     EXPECT_TRUE(live->switchObject->get_activeSelf()) << "the panel listens";
     EXPECT_FALSE(live->labelReady);
     RunFrames(int(FishTablePanel::kLabelCooldown * 60) + 2);
@@ -569,13 +566,12 @@ TEST_F(ThirdFishTableViewTest, OnLiveObjectsTheViewAndPanelWakeStartRunTheirFram
     RunFrames(1);
     EXPECT_EQ(FishTableView::Instance, nullptr);
     EXPECT_EQ(FishTablePanel::Instance, nullptr);
-    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 0u) << "the view's listeners went with it";
+    EXPECT_EQ(ErrorsOf(sr::New<FishShotEvent>(shot)), 0u) << "the view's listeners went with it";
     live->switchObject->SetActive(false);
-    errorsOf(sr::New<FishPanelSwitchEvent>(1));
+    ErrorsOf(sr::New<FishPanelSwitchEvent>(1));
     EXPECT_FALSE(live->switchObject->get_activeSelf()) << "and the panel's";
     KolviEngine::Object::Destroy(FishFireInput::Instance()->get_gameObject().Get());
     RunFrames(1);
-    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
 }
 
 // The view and panel are behaviours whose lists the collector traces; the manager is a plain
