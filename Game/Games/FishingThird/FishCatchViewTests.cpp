@@ -41,7 +41,7 @@ protected:
         for (int32_t digit = 0; digit < 10; ++digit)
             popupBehaviour->digitSprites->Add(KolviEngine::UI::Testing::NewSprite(8, 8, 100));
         bundle.AddPrefab(popup);
-        panel.popupLayer = NewObject("popup layer")->get_transform();
+        panel->popupLayer = NewObject("popup layer")->get_transform();
         FishGameData::get_Instance().ChairCount = 6;
     }
     // The coins flying under the seat's coin target.
@@ -161,9 +161,9 @@ TEST_F(ThirdFishCatchViewTest, ACatchEffectComesAtTheFishUnderItsParentAndGoesAf
 TEST_F(ThirdFishCatchViewTest, TheCatchScoreNumberComesAtTheCatchPointFlatOnThePopupLayerTwoSecondsLater)
 {
     const sr::Ref<FishSeatView> seat = SeatWithTarget(4);
-    panel.popupLayer->set_position({0, 0, 5});
-    panel.ShowCatch(seat.Get(), 1205, 4, {1.5f, -2, 3});
-    const sr::Ref<KolviEngine::Transform> layer = panel.popupLayer;
+    panel->popupLayer->set_position({0, 0, 5});
+    panel->ShowCatch(seat.Get(), 1205, 4, {1.5f, -2, 3});
+    const sr::Ref<KolviEngine::Transform> layer = panel->popupLayer;
     RunFrames(2 * 60 - 3);
     EXPECT_EQ(layer->get_childCount(), 0);
     RunFrames(6);
@@ -224,13 +224,13 @@ TEST_F(ThirdFishCatchViewTest, TwoLargeCatchesWithinThreeSecondsShowOneLabelAndB
     data.PendingWins[4] = 2;
     data.SeatGold[4] = 5000;
     seat->SetScore(1000);
-    panel.CooldownStep(3.1f);
-    ASSERT_TRUE(panel.labelReady);
-    panel.ShowCatch(seat.Get(), 700, 4, {0, 0, 0});
-    panel.ShowCatch(seat.Get(), 800, 4, {0, 0, 0});
+    panel->CooldownStep(3.1f);
+    ASSERT_TRUE(panel->labelReady);
+    panel->ShowCatch(seat.Get(), 700, 4, {0, 0, 0});
+    panel->ShowCatch(seat.Get(), 800, 4, {0, 0, 0});
     RunFrames(2 * 60 + 2);
     EXPECT_EQ(Labels(*seat).size(), 1u) << "the second waits out the cooldown";
-    EXPECT_FALSE(panel.labelReady);
+    EXPECT_FALSE(panel->labelReady);
     RunFrames(60);
     EXPECT_EQ(seat->score, 5000) << "both wins landed: the server's total";
     EXPECT_EQ(data.PendingWins[4], 0);

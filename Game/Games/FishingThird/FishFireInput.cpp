@@ -76,7 +76,7 @@ void FishFireInput::Update()
             if (!KolviEngine::Physics::Raycast(panel->Camera->ScreenPointToRay(KolviEngine::Input::get_mousePosition()), hit))
                 return;
             const KolviEngine::Vector3 point = hit.get_point();
-            manager.LockOnAt(panel->SeatViews[size_t(ownSeatIndex)].Get(), point.x, point.y);
+            manager.LockOnAt(panel->SeatViewAt(ownSeatIndex), point.x, point.y);
             return;
         }
         const float now = KolviEngine::Time::get_timeSinceLevelLoad();

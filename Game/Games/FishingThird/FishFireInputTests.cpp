@@ -24,7 +24,7 @@ protected:
         sr::RegisterInternalCall("KolviEngine.Input::GetKeyUpInt", +[](int32_t key) { return key == FishFireInput::kF1 && g_ThirdF1Up; });
         sr::RegisterInternalCall("KolviEngine.Time::get_timeSinceLevelLoad", +[] { return GameCore::g_EffectGameTime.load(); });
         input = FishFireInput::Instance();
-        FishTableView::Instance = &view;
+        FishTableView::Instance = view.Get();
     }
     ~ThirdFishFireInputTest() override
     {
@@ -40,7 +40,7 @@ protected:
         return fish;
     }
     sr::Ref<FishFireInput> input;
-    FishTableView view;
+    const sr::Ref<FishTableView> view = AddIdle<FishTableView>("table view");
 };
 
 TEST_F(ThirdFishFireInputTest, AHeldTouchFiresStrictlyMoreThanTheIntervalApart)

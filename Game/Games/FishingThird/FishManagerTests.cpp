@@ -31,7 +31,7 @@ protected:
         return fish;
     }
     FishManager& manager = FishManager::Instance();
-    FishTableView view;
+    const sr::Ref<FishTableView> view = AddIdle<FishTableView>("table view");
 };
 
 TEST_F(ThirdFishManagerTest, RoundKindsAreHitByDistanceLongKindsByThreeNarrowBoxesAndTheOthersByOneBox)
@@ -124,12 +124,12 @@ TEST_F(ThirdFishManagerTest, ATouchOverTwoFishLocksTheOneOfSmallerWorldZ)
     const sr::Ref<Fish> behind = FishAt(1, 3, {0, 0, 2});
     const sr::Ref<Fish> front = FishAt(2, 3, {0.2f, 0, -1});
     FishAt(3, 3, {5, 0, -5});
-    view.OwnCannon = sr::New<Cannon>();
-    FishTableView::Instance = &view;
+    view->OwnCannon = sr::New<Cannon>();
+    FishTableView::Instance = view.Get();
     EXPECT_FALSE(manager.LockOnAt(nullptr, 0.1f, 0)) << "lock-on off";
     manager.lockEnabled = true;
     EXPECT_TRUE(manager.LockOnAt(nullptr, 0.1f, 0));
-    EXPECT_EQ(view.OwnCannon->lockTarget.Get(), front.Get());
+    EXPECT_EQ(view->OwnCannon->lockTarget.Get(), front.Get());
     EXPECT_FALSE(manager.LockOnAt(nullptr, 3, 3)) << "no fish there";
 
     std::vector<Fish*> equal{behind.Get(), front.Get()};
@@ -283,7 +283,7 @@ TEST_F(ThirdFishManagerTest, BadServerValuesGiveOneLineEachAndTheTableGoesOn)
 // The camera shakes for a multi catch and for a catch of a shake kind, not for other kinds.
 TEST_F(ThirdFishManagerTest, AMultiCatchAndAShakeKindsCatchShakeTheCameraAndOtherKindsDoNot)
 {
-    const sr::Ref<GameCore::CameraShake> shake = panel.Camera->get_gameObject()->AddComponent<GameCore::CameraShake>();
+    const sr::Ref<GameCore::CameraShake> shake = panel->Camera->get_gameObject()->AddComponent<GameCore::CameraShake>();
     ASSERT_EQ(GameCore::CameraShake::get_Instance().Get(), shake.Get());
     for (const int32_t kind : {3, 20})
         AddFishPrefab(kind);
@@ -297,7 +297,7 @@ TEST_F(ThirdFishManagerTest, AMultiCatchAndAShakeKindsCatchShakeTheCameraAndOthe
     {
         const sr::Ref<Fish> fish = FishAt(id, c.kind, {0, 0, 0});
         manager.CatchFish(fish.Get(), 2, 10, 100);
-        EXPECT_EQ(shake->CountOf(panel.Camera.Get()) > 0, c.shakes) << c.kind;
+        EXPECT_EQ(shake->CountOf(panel->Camera.Get()) > 0, c.shakes) << c.kind;
         shake->CancelShake();
         RunFrames(1);
         ++id;
@@ -311,7 +311,7 @@ TEST_F(ThirdFishManagerTest, AMultiCatchAndAShakeKindsCatchShakeTheCameraAndOthe
     multi.Chair = 2;
     multi.MainFishId = 99;
     manager.OnMultiCatch(multi);
-    EXPECT_GT(shake->CountOf(panel.Camera.Get()), 0) << "a multi catch shakes even when its fish are gone";
+    EXPECT_GT(shake->CountOf(panel->Camera.Get()), 0) << "a multi catch shakes even when its fish are gone";
     shake->CancelShake();
     KolviEngine::Object::Destroy(shake.Get());
     RunFrames(1);

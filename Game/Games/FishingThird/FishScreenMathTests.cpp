@@ -73,22 +73,22 @@ TEST_F(FishScreenMathTest, TheDesignCornersAreTheScreenCornersOfThePanelCamera)
     // its own world point at distance 0.
     Camera& camera = *CreateGameObject("table panel camera", {"Transform", "Camera"}).QueryComponent<Camera>();
     camera.SetOrthographic(true);
-    FishTablePanel panel;
-    panel.Camera = static_cast<KolviEngine::Camera*>(ToScriptObject(&camera));
-    ASSERT_TRUE(panel.Camera);
-    FishTablePanel::Instance = &panel;
+    const sr::Ref<FishTablePanel> panel = sr::New<FishTablePanel>();
+    panel->Camera = static_cast<KolviEngine::Camera*>(ToScriptObject(&camera));
+    ASSERT_TRUE(panel->Camera);
+    FishTablePanel::Instance = panel.Get();
     const float width = float(KolviEngine::Screen::get_width()), height = float(KolviEngine::Screen::get_height());
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
 
     const FishScreenMath& math = FishScreenMath::Instance();
-    const KolviEngine::Vector3 bottomLeft = panel.Camera->ScreenToWorldPoint({0, 0, 0});
-    const KolviEngine::Vector3 topRight = panel.Camera->ScreenToWorldPoint({width, height, 0});
+    const KolviEngine::Vector3 bottomLeft = panel->Camera->ScreenToWorldPoint({0, 0, 0});
+    const KolviEngine::Vector3 topRight = panel->Camera->ScreenToWorldPoint({width, height, 0});
     ASSERT_NE(bottomLeft.x, topRight.x);
     ASSERT_NE(bottomLeft.y, topRight.y);
     ExpectSamePoint(math.DesignToWorld(0, 900), bottomLeft);
     ExpectSamePoint(math.DesignToWorld(1400, 0), topRight);
-    ExpectSamePoint(math.DesignToWorld(700, 450), panel.Camera->ScreenToWorldPoint({width / 2, height / 2, 0}));
+    ExpectSamePoint(math.DesignToWorld(700, 450), panel->Camera->ScreenToWorldPoint({width / 2, height / 2, 0}));
 }
 
 TEST_F(FishScreenMathTest, WithoutAPanelCameraThePointIsTheOriginAndOneLine)

@@ -47,7 +47,7 @@ protected:
         seat.cannon->muzzle->set_position(at);
         return Bullet::Create(seat.cannon.Get(), 1, 5, 1, angle).Get();
     }
-    FishTableView view;
+    const sr::Ref<FishTableView> view = AddIdle<FishTableView>("table view");
 };
 
 TEST_F(ThirdFishShotTest, AFarSideShotAtThirtyDegreesTurnsCannonAndBulletToOneEighty)
@@ -102,13 +102,13 @@ TEST_F(ThirdFishShotTest, AShortOfGoldTipIsShownEveryTimeByHandAndOnceARoundUnde
 {
     const int32_t before = GameHall::TipPanel::ShownCount();
     for (int32_t i = 0; i < 3; ++i)
-        panel.ShowShotTip();
+        panel->ShowShotTip();
     EXPECT_EQ(GameHall::TipPanel::ShownCount() - before, 3);
     EXPECT_EQ(GameHall::TipPanel::Current().text, FishTablePanel::kShotTip);
     EXPECT_FLOAT_EQ(GameHall::TipPanel::Current().seconds, 3);
     FishGameData::get_Instance().AutoFire = true;
     for (int32_t i = 0; i < 14; ++i)
-        panel.ShowShotTip();
+        panel->ShowShotTip();
     EXPECT_EQ(GameHall::TipPanel::ShownCount() - before, 4) << "the 9th automatic call only";
 }
 
@@ -168,8 +168,8 @@ TEST_F(ThirdFishShotTest, ALockedBulletAtAnEdgeClearsTheOwnLockAndKeepsHoming)
     AddFishPrefab(3);
     const sr::Ref<FishSeatView> seat = AddSeat(1, {0, 0, 0});
     seat->cannon->isOwn = true;
-    view.OwnCannon = seat->cannon;
-    FishTableView::Instance = &view;
+    view->OwnCannon = seat->cannon;
+    FishTableView::Instance = view.Get();
     const sr::Ref<Fish> fish = Fish::Create(5, 3, 0, nullptr, {0, 0, 0});
     seat->cannon->lockTarget = fish;
     Bullet* bullet = BulletAt(*seat, WorldOfPixel(700, 905), 0);
@@ -189,11 +189,11 @@ TEST_F(ThirdFishShotTest, TheLockFollowStartsAfterOneSecondAndTheLineAtSevenAndA
     KolviEngine::GameObject* seatObject = NewObject("own seat");
     const sr::Ref<FishSeatView> seat = seatObject->AddComponent<FishSeatView>();
     seat->chair = game->get_MyChair();
-    FishTableView::Instance = &view;
+    FishTableView::Instance = view.Get();
     const sr::Ref<Cannon> cannon = Cannon::Create(3, seat.Get());
     ASSERT_TRUE(cannon.Get());
     ASSERT_TRUE(cannon->isOwn);
-    EXPECT_EQ(view.OwnCannon.Get(), cannon.Get());
+    EXPECT_EQ(view->OwnCannon.Get(), cannon.Get());
     const sr::Ref<Fish> fish = Fish::Create(5, 3, 0, nullptr, {4.5f, 6, 0});
     cannon->lockTarget = fish;
     RunFrames(55);
@@ -214,7 +214,7 @@ class ThirdFishTableViewTest : public Testing::ThirdFishSceneTest
 {
 protected:
     ~ThirdFishTableViewTest() override { FishTableView::Instance = nullptr; }
-    FishTableView view;
+    const sr::Ref<FishTableView> view = AddIdle<FishTableView>("table view");
 };
 
 TEST_F(ThirdFishTableViewTest, AShotOfAChairOutsideTheSixSeatsIsDroppedWithOneLine)
@@ -224,7 +224,7 @@ TEST_F(ThirdFishTableViewTest, AShotOfAChairOutsideTheSixSeatsIsDroppedWithOneLi
     {
         shot.Chair = int16_t(chair);
         GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-        view.Fire(chair, &shot);
+        view->Fire(chair, &shot);
         EXPECT_EQ(errors.Lines().size(), 1u) << chair;
         EXPECT_EQ(errors.CountContaining("is no seat of the table"), 1u) << chair;
     }
@@ -233,20 +233,20 @@ TEST_F(ThirdFishTableViewTest, AShotOfAChairOutsideTheSixSeatsIsDroppedWithOneLi
 TEST_F(ThirdFishTableViewTest, AutomaticFireCountsOnlyWhileFishSwimAndFiresPastTheInterval)
 {
     FishGameData& data = FishGameData::get_Instance();
-    view.AutoFireStep(1.0f);
-    EXPECT_EQ(view.AutoFireTimer, 0) << "automatic fire off";
+    view->AutoFireStep(1.0f);
+    EXPECT_EQ(view->AutoFireTimer, 0) << "automatic fire off";
     data.AutoFire = true;
-    view.AutoFireStep(1.0f);
-    EXPECT_EQ(view.AutoFireTimer, 0) << "no fish: automatic fire stops";
+    view->AutoFireStep(1.0f);
+    EXPECT_EQ(view->AutoFireTimer, 0) << "no fish: automatic fire stops";
     AddFishPrefab(3);
     FishManager::Instance().AddFish(Fish::Create(1, 3, 0, nullptr, {0, 0, 0}).Get());
-    view.AutoFireStep(0.2f);
-    EXPECT_FLOAT_EQ(view.AutoFireTimer, 0.2f);
-    view.AutoFireStep(0.1f);
-    EXPECT_FLOAT_EQ(view.AutoFireTimer, 0.3f) << "0.3 is not past the interval";
+    view->AutoFireStep(0.2f);
+    EXPECT_FLOAT_EQ(view->AutoFireTimer, 0.2f);
+    view->AutoFireStep(0.1f);
+    EXPECT_FLOAT_EQ(view->AutoFireTimer, 0.3f) << "0.3 is not past the interval";
     GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-    view.AutoFireStep(0.05f);
-    EXPECT_EQ(view.AutoFireTimer, 0) << "past it: a shot, then the timer starts over";
+    view->AutoFireStep(0.05f);
+    EXPECT_EQ(view->AutoFireTimer, 0) << "past it: a shot, then the timer starts over";
     EXPECT_EQ(errors.Lines().size(), 1u) << "outside a table the shot finds no own chair";
 }
 TEST_F(ThirdFishTableViewTest, TheBusBringsTheSeatsShotsUntilTheListenersAreRemoved)
@@ -261,7 +261,7 @@ TEST_F(ThirdFishTableViewTest, TheBusBringsTheSeatsShotsUntilTheListenersAreRemo
         bus->DispatchOne();
         return errors.CountContaining("is no seat of the table");
     };
-    view.AddListeners();
+    view->AddListeners();
     EXPECT_EQ(deliverShot(), 1u) << "key 1 reaches the view's fire";
     {
         // Outside a table no user is known: no seat comes up, none goes.
@@ -276,24 +276,24 @@ TEST_F(ThirdFishTableViewTest, TheBusBringsTheSeatsShotsUntilTheListenersAreRemo
         bus->DispatchOne();
         EXPECT_TRUE(errors.Lines().empty());
     }
-    view.RemoveListeners();
+    view->RemoveListeners();
     EXPECT_EQ(deliverShot(), 0u) << "removed";
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
 }
 
 TEST_F(ThirdFishTableViewTest, HidingASeatTakesItsCannonAndLosingTheOwnCannonLeavesTheTable)
 {
-    FishTableView::Instance = &view;
+    FishTableView::Instance = view.Get();
     const sr::Ref<FishSeatView> other = AddSeat(1, {0, 3, 0});
     const sr::Ref<FishSeatView> own = AddSeat(0, {0, -3, 0});
     const sr::Ref<KolviEngine::GameObject> otherCannon = other->cannon->get_gameObject();
-    view.OwnCannon = own->cannon;
+    view->OwnCannon = own->cannon;
     AddFishPrefab(3);
     FishManager& manager = FishManager::Instance();
     manager.AddFish(Fish::Create(1, 3, 0, nullptr, {0, 0, 0}).Get());
     manager.runningWin = 40;
 
-    view.HideSeat(1);
+    view->HideSeat(1);
     EXPECT_FALSE(other->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(other->cannon.Get());
     RunFrames(1);
@@ -301,68 +301,68 @@ TEST_F(ThirdFishTableViewTest, HidingASeatTakesItsCannonAndLosingTheOwnCannonLea
     EXPECT_TRUE(manager.HasFish()) << "another seat's leaving keeps the table";
 
     GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-    view.HideSeat(0);
+    view->HideSeat(0);
     EXPECT_EQ(errors.CountContaining("own cannon is gone"), 1u);
-    EXPECT_FALSE(view.OwnCannon.Get());
+    EXPECT_FALSE(view->OwnCannon.Get());
     EXPECT_FALSE(manager.HasFish()) << "leaving resets the manager";
     EXPECT_EQ(manager.runningWin, 0);
 
-    view.HideSeat(6);
+    view->HideSeat(6);
     EXPECT_EQ(errors.CountContaining("No seat view 6"), 1u);
 }
 TEST_F(ThirdFishTableViewTest, ThePanelsTogglesSetTheirMarksAndTheTableAndKeyNineShowsTheSwitch)
 {
-    FishTableView::Instance = &view;
+    FishTableView::Instance = view.Get();
     const sr::Ref<FishSeatView> own = AddSeat(0, {0, -3, 0});
-    view.OwnCannon = own->cannon;
+    view->OwnCannon = own->cannon;
     AddFishPrefab(3);
     const sr::Ref<Fish> fish = Fish::Create(1, 3, 0, nullptr, {0, 0, 0});
-    for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+    for (const auto& marks : {panel->lockMarks, panel->fastFireMarks, panel->autoFireMarks})
         for (sr::Ref<KolviEngine::GameObject>& mark : *marks)
             mark = NewObject("mark");
-    panel.lockHint = NewObject("hint");
+    panel->lockHint = NewObject("hint");
     FishGameData& data = FishGameData::get_Instance();
 
-    panel.ToggleLock();
+    panel->ToggleLock();
     EXPECT_TRUE(FishManager::Instance().lockEnabled);
-    EXPECT_TRUE(panel.lockMarks[1]->get_activeSelf());
-    view.OwnCannon->lockTarget = fish;
-    panel.ToggleLock();
+    EXPECT_TRUE((*panel->lockMarks)[1]->get_activeSelf());
+    view->OwnCannon->lockTarget = fish;
+    panel->ToggleLock();
     EXPECT_FALSE(FishManager::Instance().lockEnabled);
-    EXPECT_FALSE(panel.lockMarks[0]->get_activeSelf());
-    EXPECT_FALSE(panel.lockHint->get_activeSelf());
-    EXPECT_FALSE(view.OwnCannon->lockTarget.Get()) << "off drops the own lock";
+    EXPECT_FALSE((*panel->lockMarks)[0]->get_activeSelf());
+    EXPECT_FALSE(panel->lockHint->get_activeSelf());
+    EXPECT_FALSE(view->OwnCannon->lockTarget.Get()) << "off drops the own lock";
 
     data.BulletSpeed = 4;
-    panel.ToggleFastFire();
+    panel->ToggleFastFire();
     EXPECT_FLOAT_EQ(data.FireInterval, 0.15f);
     EXPECT_EQ(data.BulletSpeed, 10);
-    EXPECT_TRUE(panel.fastFireMarks[0]->get_activeSelf());
-    panel.ToggleFastFire();
+    EXPECT_TRUE((*panel->fastFireMarks)[0]->get_activeSelf());
+    panel->ToggleFastFire();
     EXPECT_FLOAT_EQ(data.FireInterval, 0.3f);
-    EXPECT_FALSE(panel.fastFireMarks[1]->get_activeSelf());
+    EXPECT_FALSE((*panel->fastFireMarks)[1]->get_activeSelf());
 
-    panel.ToggleAutoFire();
+    panel->ToggleAutoFire();
     EXPECT_TRUE(data.AutoFire);
-    EXPECT_TRUE(panel.autoFireMarks[0]->get_activeSelf());
-    panel.ToggleAutoFire();
+    EXPECT_TRUE((*panel->autoFireMarks)[0]->get_activeSelf());
+    panel->ToggleAutoFire();
     EXPECT_FALSE(data.AutoFire);
 
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
-    panel.switchObject = NewObject("switch");
-    panel.AddListeners();
+    panel->switchObject = NewObject("switch");
+    panel->AddListeners();
     for (const auto& [value, shown] : {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}})
     {
-        panel.switchObject->SetActive(!shown);
+        panel->switchObject->SetActive(!shown);
         bus->Post(sr::New<FishPanelSwitchEvent>(value));
         bus->DispatchOne();
-        EXPECT_EQ(panel.switchObject->get_activeSelf(), shown) << value;
+        EXPECT_EQ(panel->switchObject->get_activeSelf(), shown) << value;
     }
-    panel.RemoveListeners();
+    panel->RemoveListeners();
     bus->Post(sr::New<FishPanelSwitchEvent>(1));
     bus->DispatchOne();
-    EXPECT_FALSE(panel.switchObject->get_activeSelf()) << "removed";
+    EXPECT_FALSE(panel->switchObject->get_activeSelf()) << "removed";
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
     FishManager::Instance().lockEnabled = false;
 }
@@ -375,10 +375,10 @@ TEST_F(ThirdFishTableViewTest, KeySeventeensNoticesScrollOneAtATimeInArrivalOrde
     const sr::Ref<GameHall::Tweens::TweenPosition> tween = notice->AddComponent<GameHall::Tweens::TweenPosition>();
     tween->startPosition = {100, 0, 0};
     notice->SetActive(false);
-    panel.noticeObject = notice;
+    panel->noticeObject = notice;
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
-    panel.AddListeners();
+    panel->AddListeners();
     const auto noticeOf = [](int32_t number, const char* words, const char* name, int64_t amount) {
         FishTextRecord record{};
         record.Number = number;
@@ -400,7 +400,7 @@ TEST_F(ThirdFishTableViewTest, KeySeventeensNoticesScrollOneAtATimeInArrivalOrde
     bus->Post(noticeOf(0, "Bomb", "Bo", 12));
     bus->DispatchOne();
     EXPECT_EQ(shown(), "Table 3: Big catch Ann 5000") << "the second waits";
-    EXPECT_EQ(panel.noticeQueue.size(), 1u);
+    EXPECT_EQ(panel->noticeQueue.size(), 1u);
 
     const int32_t firstFrames = int32_t(std::ceil(tween->duration * 60));
     RunFrames(firstFrames - 5);
@@ -408,13 +408,13 @@ TEST_F(ThirdFishTableViewTest, KeySeventeensNoticesScrollOneAtATimeInArrivalOrde
     EXPECT_LT(notice->get_transform()->get_localPosition().x, 100 - 0.9f * (100 - firstEnd)) << "it scrolled left";
     RunFrames(10);
     EXPECT_EQ(shown(), "Table 1: Bomb Bo 12") << "the next starts once the first has run";
-    EXPECT_TRUE(panel.noticeShowing);
-    EXPECT_TRUE(panel.noticeQueue.empty());
+    EXPECT_TRUE(panel->noticeShowing);
+    EXPECT_TRUE(panel->noticeQueue.empty());
     RunFrames(int32_t(std::ceil(tween->duration * 60)) + 5);
-    EXPECT_FALSE(panel.noticeShowing);
+    EXPECT_FALSE(panel->noticeShowing);
     EXPECT_FALSE(notice->get_activeSelf()) << "none left: the line hides";
 
-    panel.RemoveListeners();
+    panel->RemoveListeners();
     bus->Post(noticeOf(4, "Late", "Cy", 1));
     bus->DispatchOne();
     EXPECT_FALSE(notice->get_activeSelf()) << "removed";
@@ -426,20 +426,20 @@ TEST_F(ThirdFishTableViewTest, NoticesPastTheWaitingLimitAreDroppedWithOneLineAn
     FishTextRecord record{};
     {
         GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-        panel.OnNotice(record);
+        panel->OnNotice(record);
         EXPECT_EQ(errors.CountContaining("no notice line"), 1u);
-        EXPECT_FALSE(panel.noticeShowing);
-        EXPECT_TRUE(panel.noticeQueue.empty()) << "nothing to show them on";
+        EXPECT_FALSE(panel->noticeShowing);
+        EXPECT_TRUE(panel->noticeQueue.empty()) << "nothing to show them on";
     }
-    panel.noticeShowing = true;
+    panel->noticeShowing = true;
     for (size_t i = 0; i < FishTablePanel::kMostWaitingNotices; ++i)
-        panel.OnNotice(record);
+        panel->OnNotice(record);
     GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-    panel.OnNotice(record);
+    panel->OnNotice(record);
     EXPECT_EQ(errors.Lines().size(), 1u);
-    EXPECT_EQ(panel.noticeQueue.size(), FishTablePanel::kMostWaitingNotices);
-    panel.noticeQueue.clear();
-    panel.noticeShowing = false;
+    EXPECT_EQ(panel->noticeQueue.size(), FishTablePanel::kMostWaitingNotices);
+    panel->noticeQueue.clear();
+    panel->noticeShowing = false;
 }
 
 int32_t& ThirdTableSleepTimeout()
@@ -448,28 +448,47 @@ int32_t& ThirdTableSleepTimeout()
     return timeout;
 }
 
-// Outside a room the controller cannot enter, so no chair is taken and no seat shows; the rest
-// of the opening still runs.
-TEST_F(ThirdFishTableViewTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSeatAndListensForShotsBurstsAndTides)
+// The table opening: the two interface prefabs in the bundle, a bus of its own, the screen's
+// sleep time-out kept.
+class ThirdFishOpeningTest : public ThirdFishTableViewTest
 {
-    sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", +[](int32_t timeout) { ThirdTableSleepTimeout() = timeout; });
-    ThirdTableSleepTimeout() = 0;
-    for (const char* name : FishTableView::kInterfacePrefabs)
+protected:
+    ThirdFishOpeningTest()
     {
-        KolviEngine::GameObject* prefab = NewObject(name);
-        prefab->SetActive(false);
-        bundle.AddPrefab(prefab);
+        sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", +[](int32_t timeout) { ThirdTableSleepTimeout() = timeout; });
+        ThirdTableSleepTimeout() = 0;
+        for (const char* name : FishTableView::kInterfacePrefabs)
+        {
+            KolviEngine::GameObject* prefab = NewObject(name);
+            prefab->SetActive(false);
+            bundle.AddPrefab(prefab);
+        }
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+    }
+    ~ThirdFishOpeningTest() override { GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr); }
+    // The error lines of delivering the event.
+    size_t ErrorsOf(sr::Ref<GameCore::GameEvent> event)
+    {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        bus->Post(event);
+        bus->DispatchOne();
+        return errors.Lines().size();
     }
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+};
+
+// Outside a room the controller cannot enter, so no chair is taken and no seat shows; the rest
+// of the opening still runs.
+TEST_F(ThirdFishOpeningTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSeatAndListensForShotsBurstsAndTides)
+{
     KolviEngine::GameObject* parent = NewObject("table root parent");
     FishGameData::get_Instance().PendingWins[2] = 3;
 
-    view.Wake();
-    EXPECT_EQ(FishTableView::Instance, &view);
+    view->Wake();
+    EXPECT_EQ(FishTableView::Instance, view.Get());
     {
         GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-        view.Open(parent->get_transform().Get());
+        view->Open(parent->get_transform().Get());
         EXPECT_EQ(errors.CountContaining("No room connection"), 1u);
         EXPECT_EQ(errors.Lines().size(), 1u) << ::testing::PrintToString(errors.Lines());
     }
@@ -483,19 +502,13 @@ TEST_F(ThirdFishTableViewTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSea
     RunFrames(10);
     EXPECT_EQ(FishFireInput::Instance()->waitCount, 2) << "by 1/6 s checked at 0.01 s and 0.11 s for the own seat";
 
-    const auto errorsOf = [&](sr::Ref<GameCore::GameEvent> event) {
-        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-        bus->Post(event);
-        bus->DispatchOne();
-        return errors.Lines().size();
-    };
     FishRecord33 shot{};
     shot.Chair = 6;
-    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view hears key 1";
+    EXPECT_EQ(ErrorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view hears key 1";
     FishGroup250 burst{};
     burst.Count = 1;
     burst.Kinds[0] = 32;
-    EXPECT_EQ(errorsOf(sr::New<FishBurstEvent>(burst)), 1u) << "the manager hears key 7";
+    EXPECT_EQ(ErrorsOf(sr::New<FishBurstEvent>(burst)), 1u) << "the manager hears key 7";
     {
         GamePlatform::LogRecorder lines;
         bus->Post(sr::New<FishTideEndEvent>());
@@ -503,25 +516,68 @@ TEST_F(ThirdFishTableViewTest, OpeningTheTableTakesItsInterfaceWaitsForTheOwnSea
         EXPECT_EQ(lines.CountContaining("Tide end"), 1u) << "the tide director hears key 4";
     }
     // Opened again, each listens once.
-    view.Open(parent->get_transform().Get());
+    view->Open(parent->get_transform().Get());
     {
         GamePlatform::LogRecorder lines;
         bus->Post(sr::New<FishTideEndEvent>());
         bus->DispatchOne();
         EXPECT_EQ(lines.CountContaining("Tide end"), 1u);
     }
-    view.Teardown();
-    EXPECT_EQ(errorsOf(sr::New<FishShotEvent>(shot)), 0u);
-    EXPECT_EQ(errorsOf(sr::New<FishBurstEvent>(burst)), 0u);
+    view->Teardown();
+    EXPECT_EQ(ErrorsOf(sr::New<FishShotEvent>(shot)), 0u);
+    EXPECT_EQ(ErrorsOf(sr::New<FishBurstEvent>(burst)), 0u);
     KolviEngine::Object::Destroy(FishFireInput::Instance()->get_gameObject().Get());
     RunFrames(1);
-    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
 }
 
-// The view, panel and manager are plain objects outside the script heap: each entry of their
-// arrays is a counted reference that the cycle collector takes as held from outside. What only
-// they hold (the listeners, a seat view and cannon that hold each other, the toggles' marks)
-// survives a collection and works after it, and goes once they let go.
+// In a scene the view and panel run themselves: each is the instance from its wake, the view
+// opens the table under its parent on its first frame and listens until it goes, the panel takes
+// its toggles and listens from its start and readies the catch label after 3 s of frames.
+TEST_F(ThirdFishOpeningTest, OnLiveObjectsTheViewAndPanelWakeStartRunTheirFramesAndLetGoWhenDestroyed)
+{
+    FishRecord33 shot{};
+    shot.Chair = 6;
+    KolviEngine::GameObject* parent = NewObject("table root parent");
+
+    const sr::Ref<FishTablePanel> live = NewObject("live panel")->AddComponent<FishTablePanel>();
+    EXPECT_EQ(FishTablePanel::Instance, live.Get()) << "from its wake";
+    live->lockOn = true;
+    live->switchObject = NewObject("switch");
+    live->switchObject->SetActive(false);
+    const sr::Ref<FishTableView> table = NewObject("table view", parent)->AddComponent<FishTableView>();
+    EXPECT_EQ(FishTableView::Instance, table.Get());
+    EXPECT_EQ(parent->get_transform()->get_childCount(), 1);
+    {
+        GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+        RunFrames(1);
+        EXPECT_EQ(errors.CountContaining("No room connection"), 1u) << "the view's start opened the table";
+    }
+    EXPECT_EQ(parent->get_transform()->get_childCount(), 3) << "the view and the two interface prefabs beside it";
+    EXPECT_TRUE(FishManager::Instance().lockEnabled) << "the panel's start took its lock toggle";
+    EXPECT_EQ(ErrorsOf(sr::New<FishShotEvent>(shot)), 1u) << "the view listens";
+    ErrorsOf(sr::New<FishPanelSwitchEvent>(1));
+    EXPECT_TRUE(live->switchObject->get_activeSelf()) << "the panel listens";
+    EXPECT_FALSE(live->labelReady);
+    RunFrames(int(FishTablePanel::kLabelCooldown * 60) + 2);
+    EXPECT_TRUE(live->labelReady) << "the cooldown runs on the panel's frames";
+
+    KolviEngine::Object::Destroy(table->get_gameObject().Get());
+    KolviEngine::Object::Destroy(live->get_gameObject().Get());
+    RunFrames(1);
+    EXPECT_EQ(FishTableView::Instance, nullptr);
+    EXPECT_EQ(FishTablePanel::Instance, nullptr);
+    EXPECT_EQ(ErrorsOf(sr::New<FishShotEvent>(shot)), 0u) << "the view's listeners went with it";
+    live->switchObject->SetActive(false);
+    ErrorsOf(sr::New<FishPanelSwitchEvent>(1));
+    EXPECT_FALSE(live->switchObject->get_activeSelf()) << "and the panel's";
+    KolviEngine::Object::Destroy(FishFireInput::Instance()->get_gameObject().Get());
+    RunFrames(1);
+}
+
+// The view and panel are behaviours whose lists the collector traces; the manager is a plain
+// object whose counted references it takes as held from outside. What only they hold (the
+// listeners, a seat view and cannon that hold each other, the toggles' marks) survives a
+// collection and works after it, and goes once they let go.
 TEST_F(ThirdFishTableViewTest, WhatOnlyTheViewsAndPanelsArraysHoldSurvivesACollectionAndGoesOnceTheyLetGo)
 {
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
@@ -534,7 +590,7 @@ TEST_F(ThirdFishTableViewTest, WhatOnlyTheViewsAndPanelsArraysHoldSurvivesAColle
         bus->DispatchOne();
         return errors.CountContaining("is no seat of the table");
     };
-    view.AddListeners();
+    view->AddListeners();
     FishManager::Instance().AddListeners();
 
     sr::GCHandle seatHandle = sr::kInvalidGCHandle;
@@ -545,7 +601,7 @@ TEST_F(ThirdFishTableViewTest, WhatOnlyTheViewsAndPanelsArraysHoldSurvivesAColle
         seat->score = 420;
         seatHandle = sr::NewGCHandle(seat.Get(), sr::GCHandleKind::Weak);
         cannonHandle = sr::NewGCHandle(seat->cannon.Get(), sr::GCHandleKind::Weak);
-        for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+        for (const auto& marks : {panel->lockMarks, panel->fastFireMarks, panel->autoFireMarks})
             for (sr::Ref<KolviEngine::GameObject>& mark : *marks)
             {
                 mark = NewObject("mark");
@@ -557,24 +613,24 @@ TEST_F(ThirdFishTableViewTest, WhatOnlyTheViewsAndPanelsArraysHoldSurvivesAColle
     RunFrames(1);
     sr::CollectGarbage();
 
-    EXPECT_EQ(sr::GetGCHandleTarget(seatHandle).Get(), static_cast<sr::Object*>(panel.SeatViews[3].Get()))
+    EXPECT_EQ(sr::GetGCHandleTarget(seatHandle).Get(), static_cast<sr::Object*>(panel->SeatViewAt(3)))
         << "the panel's seat view survives";
-    ASSERT_TRUE(panel.SeatViews[3].Get());
-    EXPECT_EQ(panel.SeatViews[3]->score, 420);
+    ASSERT_TRUE(panel->SeatViewAt(3));
+    EXPECT_EQ(panel->SeatViewAt(3)->score, 420);
     ASSERT_TRUE(sr::GetGCHandleTarget(cannonHandle).Get()) << "and its cannon with it";
-    EXPECT_EQ(panel.SeatViews[3]->cannon->seat.Get(), panel.SeatViews[3].Get());
+    EXPECT_EQ(panel->SeatViewAt(3)->cannon->seat.Get(), panel->SeatViewAt(3));
     size_t index = 0;
-    for (auto* marks : {&panel.lockMarks, &panel.fastFireMarks, &panel.autoFireMarks})
+    for (const auto& marks : {panel->lockMarks, panel->fastFireMarks, panel->autoFireMarks})
         for (const sr::Ref<KolviEngine::GameObject>& mark : *marks)
         {
             EXPECT_EQ(sr::GetGCHandleTarget(markHandles[index++]).Get(), static_cast<sr::Object*>(mark.Get()));
             EXPECT_TRUE(KolviEngine::Object::IsTruthy(mark.Get()));
         }
-    panel.ToggleAutoFire();
-    EXPECT_TRUE(panel.autoFireMarks[1]->get_activeSelf()) << "the marks still answer";
-    panel.ToggleAutoFire();
+    panel->ToggleAutoFire();
+    EXPECT_TRUE((*panel->autoFireMarks)[1]->get_activeSelf()) << "the marks still answer";
+    panel->ToggleAutoFire();
     EXPECT_EQ(deliverShot(), 1u) << "the view's listeners still reach it";
-    view.RemoveListeners();
+    view->RemoveListeners();
     EXPECT_EQ(deliverShot(), 0u) << "and the bus removes the very callbacks it was given";
     // A burst of a kind outside the 32: one line from the manager while it listens.
     const auto deliverBadBurst = [&] {
@@ -590,7 +646,7 @@ TEST_F(ThirdFishTableViewTest, WhatOnlyTheViewsAndPanelsArraysHoldSurvivesAColle
     FishManager::Instance().RemoveListeners();
     EXPECT_EQ(deliverBadBurst(), 0u) << "and come off";
 
-    panel.SeatViews[3] = nullptr;
+    (*panel->SeatViews)[3] = nullptr;
     sr::CollectGarbage();
     EXPECT_FALSE(sr::GetGCHandleTarget(seatHandle).Get()) << "let go: the seat view and cannon are collected";
     EXPECT_FALSE(sr::GetGCHandleTarget(cannonHandle).Get());

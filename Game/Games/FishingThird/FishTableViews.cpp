@@ -661,8 +661,8 @@ void Cannon::FireMirrored(const FishRecord33& shot, const KolviEngine::Vector3& 
     }
     Bullet::Create(this, kind, shot.BulletId, shot.ReportValue, bulletAngle);
     FishTablePanel* panel = FishTablePanel::Instance;
-    if (panel && r >= 0 && r < kFishSeatCount && panel->SeatViews[size_t(r)].Get())
-        panel->SeatViews[size_t(r)]->SetMultiple(shot.Multiple);
+    if (FishSeatView* seatView = panel ? panel->SeatViewAt(r) : nullptr)
+        seatView->SetMultiple(shot.Multiple);
 }
 
 void Cannon::FollowLockTarget()
@@ -728,6 +728,23 @@ void FishTableView::Wake()
     Instance = this;
     if (const sr::Ref<GameController> game = GameController::get_Instance())
         game->ResetTable(false);
+}
+
+void FishTableView::Start()
+{
+    Open(get_transform()->get_parent().Get());
+}
+
+void FishTableView::Update()
+{
+    AutoFireStep(KolviEngine::Time::get_deltaTime());
+}
+
+void FishTableView::OnDestroy()
+{
+    Teardown();
+    if (Instance == this)
+        Instance = nullptr;
 }
 
 void FishTableView::Open(KolviEngine::Transform* interfaceParent)
@@ -814,7 +831,7 @@ void FishTableView::HideSeat(int32_t viewIndex)
         GameCore::LogWithStack("No seat view " + std::to_string(viewIndex) + " to hide", kThirdFishTag);
         return;
     }
-    FishSeatView* seatView = panel->SeatViews[size_t(viewIndex)].Get();
+    FishSeatView* seatView = panel->SeatViewAt(viewIndex);
     if (!KolviEngine::Object::IsTruthy(seatView))
         return;
     const sr::Ref<Cannon> cannon = seatView->cannon;
@@ -910,13 +927,42 @@ void FishTableView::AutoFireStep(float seconds)
 
 namespace
 {
-void ShowAll(const std::array<sr::Ref<KolviEngine::GameObject>, 2>& marks, bool on)
+void ShowAll(const sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>>& marks, bool on)
 {
-    for (const sr::Ref<KolviEngine::GameObject>& mark : marks)
+    if (!marks)
+        return;
+    for (const sr::Ref<KolviEngine::GameObject>& mark : *marks)
         if (KolviEngine::Object::IsTruthy(mark.Get()))
             mark->SetActive(on);
 }
 } // namespace
+
+void FishTablePanel::Awake()
+{
+    Instance = this;
+}
+
+void FishTablePanel::Start()
+{
+    Instance = this;
+    FishManager::Instance().lockEnabled = lockOn;
+    FishGameData::get_Instance().AutoFire = autoFire;
+    AddListeners();
+}
+
+void FishTablePanel::OnDestroy()
+{
+    RemoveListeners();
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+FishSeatView* FishTablePanel::SeatViewAt(int32_t index) const
+{
+    if (!SeatViews || index < 0 || index >= SeatViews->Count())
+        return nullptr;
+    return (*SeatViews)[index].Get();
+}
 
 void FishTablePanel::AddListeners()
 {
@@ -1069,9 +1115,7 @@ FishSeatView* FishTablePanel::SeatViewOfChair(int32_t chair)
         return nullptr;
     const sr::Ref<GameController> game = GameController::get_Instance();
     const int32_t index = game && game->IsMyChairInFirstHalf() ? game->RotateChair(chair) : chair;
-    if (index < 0 || index >= kFishSeatCount)
-        return nullptr;
-    return panel->SeatViews[size_t(index)].Get();
+    return panel->SeatViewAt(index);
 }
 
 namespace
@@ -1480,5 +1524,48 @@ KV_REFLECT(Cannon, "Kolvi.Game.Fishing3", "Cannon", GameCore::kGameAssembly)
     KV_F(kind);
     KV_F(lockTarget);
     KV_M(FollowLockTarget);
+}
+
+KV_REFLECT(FishTableView, "Kolvi.Game.Fishing3", "FishTableView", GameCore::kGameAssembly)
+{
+    KV_F(Mode);
+    KV_F(OwnCannon);
+    KV_F(AutoFireTimer);
+    b.Trace(&FishTableView::m_Listeners);
+    KV_M(Awake);
+    KV_M(Start);
+    KV_M(Update);
+    KV_M(OnDestroy);
+    KV_M(Leave);
+}
+
+KV_REFLECT(FishTablePanel, "Kolvi.Game.Fishing3", "FishTablePanel", GameCore::kGameAssembly)
+{
+    KV_F(Camera);
+    KV_F(popupLayer);
+    KV_F(SeatViews);
+    KV_F(labelReady);
+    KV_F(cooldownTimer);
+    KV_F(noticeObject);
+    KV_F(noticeShowing);
+    KV_F(switchObject);
+    KV_F(lockHint);
+    KV_F(lockMarks);
+    KV_F(fastFireMarks);
+    KV_F(autoFireMarks);
+    KV_F(lockOn);
+    KV_F(fastFire);
+    KV_F(autoFire);
+    b.Trace(&FishTablePanel::m_OnSwitch);
+    b.Trace(&FishTablePanel::m_OnNotice);
+    KV_M(Awake);
+    KV_M(Start);
+    KV_M(Update);
+    KV_M(OnDestroy);
+    KV_M(ToggleLock);
+    KV_M(ToggleFastFire);
+    KV_M(ToggleAutoFire);
+    b.Method<&FishTablePanel::SetEffectVolume>("SetEffectVolume");
+    b.Method<&FishTablePanel::SetMusicVolume>("SetMusicVolume");
 }
 } // namespace FishingThird

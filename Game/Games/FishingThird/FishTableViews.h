@@ -17,6 +17,8 @@
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
 #include "Game/Games/FishingThird/FishRecords.h"
 #include "Game/Platform/Runtime/Singleton.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
@@ -56,6 +58,16 @@ private:
 
 class Cannon;
 class Bullet;
+
+// A list of `count` empty references: the slots a scene or a test fills.
+template<class T>
+sr::Ref<sr::List<sr::Ref<T>>> NullList(int32_t count)
+{
+    const sr::Ref<sr::List<sr::Ref<T>>> list = sr::New<sr::List<sr::Ref<T>>>(count);
+    for (int32_t i = 0; i < count; ++i)
+        list->Add(nullptr);
+    return list;
+}
 
 class FishSeatView : public KolviEngine::UserBehaviour
 {
@@ -171,8 +183,11 @@ public:
     sr::Ref<Fish> lockTarget;
 };
 
-class FishTableView
+// The behaviour at the table scene's root: it wakes, opens the table when it starts, fires
+// automatically every frame and tears the table down when it goes.
+class FishTableView : public KolviEngine::UserBehaviour
 {
+    KV_CLASS(FishTableView, KolviEngine::UserBehaviour)
 public:
     static inline FishTableView* Instance = nullptr;
     int32_t Mode = 0;
@@ -183,6 +198,11 @@ public:
     // The two interface prefabs the table opens with.
     static constexpr const char* kInterfacePrefabs[2] = {"tableui", "tablemenu"};
 
+    void Awake() { Wake(); }
+    // Opens the table with its interface under this object's parent.
+    void Start();
+    void Update();
+    void OnDestroy();
     // The table scene wakes: this is the instance and the controller's table starts afresh.
     void Wake();
     // The table opens: no pending wins, the controller enters the table, the interface prefabs
@@ -214,8 +234,8 @@ public:
 private:
     template<class Visit>
     void ForEachListener(Visit visit);
-    // Made once, so the bus removes the very callbacks it was given.
-    std::array<sr::Ref<GameCore::EventCallback>, 3> m_Listeners;
+    // Made once, so the bus removes the very callbacks it was given; three long.
+    sr::Vector<sr::Ref<GameCore::EventCallback>> m_Listeners = sr::Vector<sr::Ref<GameCore::EventCallback>>(3);
 };
 
 class FishStage : public KolviEngine::UserBehaviour
@@ -344,8 +364,11 @@ private:
     std::array<sr::Ref<GameCore::EventCallback>, 6> m_Listeners;
 };
 
-class FishTablePanel
+// The table's interface behaviour. It is the instance from its wake on, so the table view's start
+// finds the seat views whichever of the two starts first.
+class FishTablePanel : public KolviEngine::UserBehaviour
 {
+    KV_CLASS(FishTablePanel, KolviEngine::UserBehaviour)
 public:
     static inline FishTablePanel* Instance = nullptr;
     static constexpr float kCoinDelay = 2;
@@ -353,8 +376,16 @@ public:
     sr::Ref<KolviEngine::Camera> Camera;
     // The parent of the catch score numbers.
     sr::Ref<KolviEngine::Transform> popupLayer;
-    // By view index.
-    std::array<sr::Ref<FishSeatView>, kFishSeatCount> SeatViews;
+    // By view index; six long as made, a written scene's list may be shorter.
+    sr::Ref<sr::List<sr::Ref<FishSeatView>>> SeatViews = NullList<FishSeatView>(kFishSeatCount);
+
+    void Awake();
+    // The toggles take effect, the listeners come on.
+    void Start();
+    void Update() { CooldownStep(KolviEngine::Time::get_deltaTime()); }
+    void OnDestroy();
+    // The seat view at the view index; none outside the list.
+    FishSeatView* SeatViewAt(int32_t index) const;
 
     // The seat view of a server chair: turned when the own chair is in the first half.
     static FishSeatView* SeatViewOfChair(int32_t chair);
@@ -406,9 +437,10 @@ public:
 
     sr::Ref<KolviEngine::GameObject> switchObject;
     sr::Ref<KolviEngine::GameObject> lockHint;
-    std::array<sr::Ref<KolviEngine::GameObject>, 2> lockMarks;
-    std::array<sr::Ref<KolviEngine::GameObject>, 2> fastFireMarks;
-    std::array<sr::Ref<KolviEngine::GameObject>, 2> autoFireMarks;
+    // Two each.
+    sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>> lockMarks = NullList<KolviEngine::GameObject>(2);
+    sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>> fastFireMarks = NullList<KolviEngine::GameObject>(2);
+    sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>> autoFireMarks = NullList<KolviEngine::GameObject>(2);
     bool lockOn = false;
     bool fastFire = false;
     bool autoFire = false;

@@ -139,12 +139,12 @@ TEST_F(ThirdFishTest, TheManagerKeepsTheOrderFindsByIdAndClearsTheOwnCannonsLock
     EXPECT_EQ(manager.GetFish(11).Get(), b.Get());
     EXPECT_FALSE(manager.GetFish(12).Get());
 
-    FishTableView view;
-    view.OwnCannon = sr::New<Cannon>();
-    view.OwnCannon->lockTarget = b;
-    FishTableView::Instance = &view;
+    const sr::Ref<FishTableView> view = AddIdle<FishTableView>("table view");
+    view->OwnCannon = sr::New<Cannon>();
+    view->OwnCannon->lockTarget = b;
+    FishTableView::Instance = view.Get();
     manager.RemoveFish(b.Get());
-    EXPECT_FALSE(view.OwnCannon->lockTarget.Get());
+    EXPECT_FALSE(view->OwnCannon->lockTarget.Get());
     EXPECT_EQ(manager.AllFish().size(), 1u);
     b->Die();
     EXPECT_TRUE(KolviEngine::Object::IsTruthy(b.Get())) << "released two seconds after its death";

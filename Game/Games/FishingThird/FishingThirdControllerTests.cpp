@@ -125,16 +125,16 @@ TEST_F(ThirdFishControllerTest, ThePanelSwitchThePowerModeEndAndMessage127ReachT
 {
     const sr::Ref<Cannon> cannon = sr::New<Cannon>();
     cannon->PowerMode = true;
-    FishTableView view;
-    view.OwnCannon = cannon;
-    FishTableView::Instance = &view;
+    const sr::Ref<FishTableView> view = sr::New<FishTableView>();
+    view->OwnCannon = cannon;
+    FishTableView::Instance = view.Get();
 
     const size_t before = Errors();
     game->OnMessage(std::vector<uint8_t>{1}, 126);
     game->OnMessage({}, 106);
     game->OnMessage({}, 127);
     EXPECT_EQ(Errors() - before, 4u) << "126: its line and the byte; 106 and 127: their lines";
-    EXPECT_EQ(view.Mode, 1);
+    EXPECT_EQ(view->Mode, 1);
     EXPECT_FALSE(cannon->PowerMode);
     ASSERT_EQ(DeliveredKeys(), (std::vector<int32_t>{9, 15})) << "key 15 with no listener of its own";
     EXPECT_EQ(GameCore::ExpectEvent<FishPanelSwitchEvent>(delivered[0]).Value, 1);

@@ -48,12 +48,13 @@ protected:
         sr::RegisterInternalCall("KolviEngine.Screen::get_height", &ThirdTableScreenHeight);
         GetCameraManager().SetDisplaySize(Vector2f(1400.0f, 900.0f));
 
+        panel = AddIdle<FishTablePanel>("table panel");
         KolviEngine::GameObject* cameraObject = NewObject("panel camera");
         cameraObject->get_transform()->set_position({0, 0, -10});
-        panel.Camera = cameraObject->AddComponent<KolviEngine::Camera>();
-        EngineOf<::Camera>(panel.Camera.Get()).SetOrthographic(true);
-        panel.Camera->set_orthographicSize(900 / kPixelsPerUnit / 2);
-        FishTablePanel::Instance = &panel;
+        panel->Camera = cameraObject->AddComponent<KolviEngine::Camera>();
+        EngineOf<::Camera>(panel->Camera.Get()).SetOrthographic(true);
+        panel->Camera->set_orthographicSize(900 / kPixelsPerUnit / 2);
+        FishTablePanel::Instance = panel.Get();
 
         stage = NewObject("stage")->AddComponent<FishStage>();
         stage->fishLayer = NewObject("fish layer")->get_transform();
@@ -83,6 +84,15 @@ protected:
     {
         RegisterClasses(registry);
         AssetBundle::RegisterClass(registry);
+    }
+    // A table behaviour on an inactive object: no wake, start or frames of its own, the test calls
+    // its steps (and sets the instance) itself.
+    template<class T>
+    sr::Ref<T> AddIdle(const char* name)
+    {
+        KolviEngine::GameObject* object = NewObject(name);
+        object->SetActive(false);
+        return object->AddComponent<T>();
     }
     // A fish prefab "fish<kind>": a body with a sprite renderer, the aim point and the heading
     // marker one unit ahead, and the anchors 1 to `anchors`. Kept inactive, as prefabs are.
@@ -124,7 +134,7 @@ protected:
         cannon->seat = seat;
         cannon->muzzle = cannonObject->get_transform();
         seat->cannon = cannon;
-        panel.SeatViews[size_t(viewIndex < 0 ? chair : viewIndex)] = seat;
+        (*panel->SeatViews)[viewIndex < 0 ? chair : viewIndex] = seat;
         return seat;
     }
     // The body sprite: width and height in pixels at 100 a unit.
@@ -164,7 +174,7 @@ protected:
         return EngineOf<::SpriteRenderer>(fish.body->GetComponent<KolviEngine::SpriteRenderer>().Get()).GetColor();
     }
 
-    FishTablePanel panel;
+    sr::Ref<FishTablePanel> panel;
     sr::Ref<FishStage> stage;
     GameCore::Testing::InMemoryGameBundle bundle;
     GamePlatform::LogRecorder log;
