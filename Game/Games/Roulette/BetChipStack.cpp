@@ -7,6 +7,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Platform/Bridge/PlatformUtil.h"
 
 namespace Roulette
 {
@@ -31,7 +32,7 @@ namespace
 {
 constexpr const char* kStackTag = "Roulette";
 
-sr::Ref<KolviEngine::Transform> NewChild(const char* name, KolviEngine::Transform* parent)
+sr::Ref<KolviEngine::Transform> StackChild(const char* name, KolviEngine::Transform* parent)
 {
     const sr::Ref<KolviEngine::GameObject> object = KolviEngine::GameObject::Create(sr::String::FromUtf8(name).Get());
     sr::Ref<KolviEngine::Transform> transform = object->get_transform();
@@ -39,16 +40,9 @@ sr::Ref<KolviEngine::Transform> NewChild(const char* name, KolviEngine::Transfor
     return transform;
 }
 
-void ResetLocal(KolviEngine::Transform* transform)
-{
-    transform->set_localPosition(KolviEngine::Vector3(0, 0, 0));
-    transform->set_localEulerAngles(KolviEngine::Vector3(0, 0, 0));
-    transform->set_localScale(KolviEngine::Vector3(1, 1, 1));
-}
+bool OnOwnStack(const Chip* chip) { return chip->owner && chip->owner->viewIndex == 0; }
 
-bool IsOwnChip(const Chip* chip) { return chip->owner && chip->owner->viewIndex == 0; }
-
-void Erase(sr::Vector<sr::Ref<Chip>>& list, const Chip* chip)
+void EraseChip(sr::Vector<sr::Ref<Chip>>& list, const Chip* chip)
 {
     const auto at = std::find_if(list.begin(), list.end(), [chip](const sr::Ref<Chip>& in) { return in.Get() == chip; });
     if (at != list.end())
@@ -65,17 +59,17 @@ void BetChipStack::EnsureAnchors()
     KolviEngine::Transform* area = get_transform().Get();
     const sr::Ref<KolviEngine::Transform> holder = area->get_parent();
     const KolviEngine::Vector3 centre = area->get_localPosition();
-    ownAnchor = NewChild(kOwnAnchorName, holder.Get());
+    ownAnchor = StackChild(kOwnAnchorName, holder.Get());
     ownAnchor->set_localPosition(KolviEngine::Vector3(centre.x - kStackOffset, centre.y, centre.z));
-    otherAnchor = NewChild(kOtherAnchorName, holder.Get());
+    otherAnchor = StackChild(kOtherAnchorName, holder.Get());
     otherAnchor->set_localPosition(KolviEngine::Vector3(centre.x + kStackOffset, centre.y, centre.z));
-    landingMarker = NewChild(kLandingName, ownAnchor.Get());
-    ResetLocal(landingMarker.Get());
+    landingMarker = StackChild(kLandingName, ownAnchor.Get());
+    GamePlatform::PlatformUtil::ResetLocalTransform(landingMarker.Get());
 }
 
 BetChipStack::Side BetChipStack::SideOf(const Chip* chip)
 {
-    if (IsOwnChip(chip))
+    if (OnOwnStack(chip))
         return {ownChips, ownHidden, ownAnchor, ownTotal, ownTop, true};
     return {otherChips, otherHidden, otherAnchor, otherTotal, otherTop, false};
 }
@@ -94,7 +88,7 @@ KolviEngine::Vector3 BetChipStack::LandingPosition(Chip* chip)
     if (side.top && side.top->kind == chip->kind)
         return side.top->get_transform()->get_position();
     landingMarker->SetParent(side.anchor.Get(), false);
-    ResetLocal(landingMarker.Get());
+    GamePlatform::PlatformUtil::ResetLocalTransform(landingMarker.Get());
     const KolviEngine::Vector3 below = side.top ? side.top->get_transform()->get_localPosition() : KolviEngine::Vector3(0, 0, 0);
     landingMarker->set_localPosition(KolviEngine::Vector3(below.x, below.y + kChipHeight, below.z));
     return landingMarker->get_position();
@@ -111,7 +105,7 @@ void BetChipStack::AddChip(Chip* chip)
     side.total += chip->value;
     chip->stack = sr::Ref<BetChipStack>(this);
     chip->get_transform()->SetParent(side.anchor.Get(), true);
-    ResetLocal(chip->get_transform().Get());
+    GamePlatform::PlatformUtil::ResetLocalTransform(chip->get_transform().Get());
     chip->SetSmall(false);
     if (side.own && chip->kind == 0)
         GameCore::LogWithStack("[BetChipStack] A chip of kind 0 on area " + std::to_string(areaId), kStackTag);
@@ -133,9 +127,9 @@ void BetChipStack::RemoveChip(Chip* chip)
     const Side side = SideOf(chip);
     side.total -= chip->value;
     if (chip->shown)
-        Erase(side.visible, chip);
+        EraseChip(side.visible, chip);
     else
-        Erase(side.hidden, chip);
+        EraseChip(side.hidden, chip);
     if (side.top.Get() == chip)
         side.top = nullptr;
     Restack(side);

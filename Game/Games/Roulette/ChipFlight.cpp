@@ -46,12 +46,12 @@ namespace
 {
 constexpr const char* kFlightTag = "Roulette";
 
-std::string Text(const KolviEngine::Vector3& v)
+std::string VectorText(const KolviEngine::Vector3& v)
 {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
-bool ChipFlagOn()
+bool TableChipFlagOn()
 {
     const RouletteTable* table = RouletteTable::get_Instance();
     return table && table->chipFlag;
@@ -63,8 +63,8 @@ std::string ChipMoveRequest::Describe() const
     return "chair " + std::to_string(source ? source->chair : -1) + " kind " + std::to_string(chipKind) + " area " +
            (target ? std::to_string(target->areaId) : std::string("none")) + " return " + std::to_string(returnAmount) +
            " logged " + (loggedFlag ? "yes" : "no") + " above " + (aboveStack ? "yes" : "no") + " spacing " +
-           std::to_string(spacing) + " speed " + std::to_string(speedFactor) + " from " + Text(startPosition) + " to " +
-           Text(endPosition);
+           std::to_string(spacing) + " speed " + std::to_string(speedFactor) + " from " + VectorText(startPosition) + " to " +
+           VectorText(endPosition);
 }
 
 ChipFlight::ChipFlight(ChipMoveRequest* made, float start, float end)
@@ -96,7 +96,7 @@ void ChipFlight::Start()
     TableSeat* seat = request->source.Get();
     const int32_t kind = KindOf(request->value, request->chipKind);
     GameCore::Log("[ChipFlight] Value " + std::to_string(request->value) + " as kind " + std::to_string(kind), kFlightTag);
-    if (seat && !seat->isEmpty && seat->viewIndex != 0 && ChipFlagOn() && seat->view)
+    if (seat && !seat->isEmpty && seat->viewIndex != 0 && TableChipFlagOn() && seat->view)
         seat->view->RemoveChip(kind);
     if (!GamePlatform::BehaviourSingleton<ChipPool>::Exists())
         return;
@@ -126,7 +126,7 @@ void ChipFlight::Update(float clock)
     chip->get_transform()->set_position(KolviEngine::Vector3::Lerp(from, to, p));
     if (seat->viewIndex != 0)
     {
-        const bool flag = ChipFlagOn();
+        const bool flag = TableChipFlagOn();
         chip->SetShown(flag);
         chip->HideLabel(!flag);
     }
@@ -146,7 +146,7 @@ void ChipFlight::Complete()
         return;
     sr::Vector<sr::Ref<Chip>> chips = request->target->ChipsOf(request->source.Get());
     BetChipStack::SortByValue(chips);
-    sr::Vector<int32_t> kinds;
+    std::vector<int32_t> kinds;
     int64_t sum = 0;
     for (const sr::Ref<Chip>& each : chips)
     {

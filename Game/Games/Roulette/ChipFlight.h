@@ -5,6 +5,7 @@
 // Main thread.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Game/Games/Roulette/BetChipStack.h"
 #include "Game/Games/Roulette/TableTimeline.h"
@@ -37,7 +38,7 @@ public:
     // After the flight the seat's chips on the stack worth at least this much are piled back.
     int64_t returnAmount = 0;
     KolviEngine::Vector3 endPosition;
-    sr::Vector<int32_t> chipKinds;
+    std::vector<int32_t> chipKinds;
 };
 
 class ChipFlight final : public TimedAction

@@ -252,14 +252,23 @@ float ChipManager::CollectToRack()
     return schedule.longest;
 }
 
-void ChipManager::QueueFlight(TableSeat* source, int64_t value, BetChipStack* target, int32_t chipKind, float spacing,
-                              bool loggedFlag, bool showOnLanding, int64_t returnAmount, KolviEngine::Vector3 startPosition,
-                              float speedFactor)
+namespace
+{
+sr::Ref<ChipMoveRequest> NewMoveRequest(TableSeat* source, int64_t value, BetChipStack* target)
 {
     const sr::Ref<ChipMoveRequest> request = sr::New<ChipMoveRequest>();
     request->source = sr::Ref<TableSeat>(source);
     request->value = value;
     request->target = sr::Ref<BetChipStack>(target);
+    return request;
+}
+} // namespace
+
+void ChipManager::QueueFlight(TableSeat* source, int64_t value, BetChipStack* target, int32_t chipKind, float spacing,
+                              bool loggedFlag, bool showOnLanding, int64_t returnAmount, KolviEngine::Vector3 startPosition,
+                              float speedFactor)
+{
+    const sr::Ref<ChipMoveRequest> request = NewMoveRequest(source, value, target);
     request->chipKind = chipKind;
     request->spacing = spacing;
     request->loggedFlag = loggedFlag;
@@ -279,12 +288,9 @@ void ChipManager::QueueFlightFromStack(TableSeat* source, BetChipStack* target, 
 }
 
 void ChipManager::QueuePile(TableSeat* source, int64_t value, BetChipStack* target, bool aboveStack,
-                            const sr::Vector<int32_t>& chipKinds, KolviEngine::Vector3 endPosition)
+                            const std::vector<int32_t>& chipKinds, KolviEngine::Vector3 endPosition)
 {
-    const sr::Ref<ChipMoveRequest> request = sr::New<ChipMoveRequest>();
-    request->source = sr::Ref<TableSeat>(source);
-    request->value = value;
-    request->target = sr::Ref<BetChipStack>(target);
+    const sr::Ref<ChipMoveRequest> request = NewMoveRequest(source, value, target);
     request->aboveStack = aboveStack;
     request->chipKinds = chipKinds;
     request->endPosition = endPosition;

@@ -5,6 +5,7 @@
 // instance per table scene. Main thread.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Game/Games/Roulette/ChipBreakdown.h"
 #include "Game/Games/Roulette/ChipColumn.h"
@@ -73,7 +74,7 @@ public:
                      bool showOnLanding, int64_t returnAmount, KolviEngine::Vector3 startPosition, float speedFactor);
     // From the stack's own place, every other number 0.
     void QueueFlightFromStack(TableSeat* source, BetChipStack* target, int64_t value, bool showOnLanding, int64_t returnAmount);
-    void QueuePile(TableSeat* source, int64_t value, BetChipStack* target, bool aboveStack, const sr::Vector<int32_t>& chipKinds,
+    void QueuePile(TableSeat* source, int64_t value, BetChipStack* target, bool aboveStack, const std::vector<int32_t>& chipKinds,
                    KolviEngine::Vector3 endPosition);
     // The first queued flight, or null.
     sr::Ref<ChipMoveRequest> NextFlight();
