@@ -16,7 +16,9 @@
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/SpinBankWriter.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
+#include "Game/Games/Roulette/TablePanels.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/WheelRotor.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -31,7 +33,10 @@
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "UI/Controls/Button.h"
 #include "UI/Events/Raycasters.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
 
 namespace GamesContent
 {
@@ -272,6 +277,45 @@ std::vector<std::string> ChipPrefabNames()
     return names;
 }
 
+// --- The interface root's panel prefabs.
+
+// Widgets with their parts by the names the panels look for; the root adds each panel's behaviour
+// once the copy sits under the canvas, so the panel's start sees the canvas as its parent.
+void AddPanelPrefabs(UiSceneWriter& writer)
+{
+    namespace ui = KolviEngine::UI;
+    using Roulette::TableUi;
+    writer.AddSprite(Roulette::ResultPanel::kGreenSprite, LampArt(PocketColour(0), true));
+    writer.AddSprite(Roulette::ResultPanel::kRedSprite, LampArt(PocketColour(1), true));
+    const std::string result = writer.AddGameObject(TableUi::kResultPrefab, "", kWidget, {ColouredImage(0.1f, 0.08f, 0.12f)},
+                                                    Centred({0, 0, 220, 220}));
+    writer.AddGameObject(Roulette::ResultPanel::kBackgroundName, result, kWidget, {SpriteImage(Roulette::ResultPanel::kGreenSprite)},
+                         CentredShown({0, 0, 200, 200}, false));
+    const std::string dial = writer.AddGameObject(Roulette::ResultPanel::kDialName, result, kRect, {}, Centred({0, 0, 180, 180}));
+    // The pointer on the dial's rim: the dial's turn brings the slot's place to the top.
+    writer.AddGameObject("Pointer", dial, kWidget, {ColouredImage(0.95f, 0.85f, 0.3f)}, Centred({0, 80, 10, 20}));
+    writer.AddGameObject(Roulette::ResultPanel::kNumberName, result, kWidget, {TextOf("", 40)}, Centred({0, 0, 200, 60}));
+
+    const std::string message =
+        writer.AddGameObject(TableUi::kMessagePrefab, "", kWidget, {ColouredImage(0.12f, 0.1f, 0.18f)}, Centred({0, 0, 300, 80}));
+    writer.AddGameObject(Roulette::MessagePanel::kTextName, message, kWidget, {TextOf("", 28)}, Centred({0, 0, 280, 60}));
+
+    const std::string top = writer.AddGameObject(TableUi::kTopPrefab, "", kWidget, {ColouredImage(0.15f, 0.12f, 0.05f)}, Centred({0, 0, 360, 60}));
+    writer.AddGameObject(Roulette::TopPanel::kAmountName, top, kWidget, {TextOf("", 32, ScriptColor(1, 0.85f, 0.3f))},
+                         Centred({0, 0, 340, 50}));
+
+    const std::string designate =
+        writer.AddGameObject(TableUi::kDesignatePrefab, "", kWidget, {ColouredImage(0.1f, 0.1f, 0.14f)}, Centred({0, 0, 320, 180}));
+    writer.AddGameObject(Roulette::DesignatePanel::kEntryName, designate, kWidget, {TextOf("", 32)}, Centred({0, 40, 280, 50}));
+    writer.AddGameObject(Roulette::DesignatePanel::kConfirmName, designate, kWidget, {ColouredImage(0.2f, 0.5f, 0.25f), Behave<ui::Button>()},
+                         Centred({-70, -45, 120, 50}));
+    writer.AddGameObject(Roulette::DesignatePanel::kCancelName, designate, kWidget, {ColouredImage(0.55f, 0.2f, 0.2f), Behave<ui::Button>()},
+                         Centred({70, -45, 120, 50}));
+}
+
+const std::vector<std::string> kPanelPrefabs = {Roulette::TableUi::kResultPrefab, Roulette::TableUi::kMessagePrefab,
+                                                Roulette::TableUi::kTopPrefab, Roulette::TableUi::kDesignatePrefab};
+
 // --- The scene.
 
 struct SceneReferences
@@ -466,6 +510,11 @@ std::string AddRouletteBundle(BundleDescription& bundle)
     writer.AddScripts({&Roulette::Chip::Class()});
     RouletteWriting::AddChipPrefabs(writer, bundle);
     writer.ListInBundle(RouletteWriting::ChipPrefabNames());
+    writer.AddScripts({&KolviEngine::UI::Image::Class(), &KolviEngine::UI::Text::Class(), &KolviEngine::UI::Button::Class()});
+    writer.AddFont();
+    RouletteWriting::AddPanelPrefabs(writer);
+    writer.ListInBundle(RouletteWriting::kPanelPrefabs,
+                        {Roulette::ResultPanel::kGreenSprite, Roulette::ResultPanel::kRedSprite});
     // The recorded spins: both banks of both ball models, as the library asks for them.
     for (int32_t model = 0; model < 2; ++model)
         for (int32_t bank = 0; bank < 2; ++bank)

@@ -1,4 +1,4 @@
-// The roulette table's content: the bundle's chip prefabs and the four banks of recorded spins
+// The roulette table's content: the bundle's chip and panel prefabs and the four banks of recorded spins
 // (each reading back and ending in every pocket slot), the board's 50 areas apart from each other
 // on the board with their colours drawn, and the wheel's pockets in the first layout's colours.
 #include "Content/Games/RouletteTableContent.h"
@@ -49,7 +49,7 @@ int32_t ColourClass(ColorRGBA32 texel)
     return 0;
 }
 
-TEST(RouletteContentTest, TheBundleHoldsTheChipPrefabsAndFourBanksEndingInEverySlot)
+TEST(RouletteContentTest, TheBundleHoldsTheChipAndPanelPrefabsAndFourBanksEndingInEverySlot)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
@@ -61,7 +61,9 @@ TEST(RouletteContentTest, TheBundleHoldsTheChipPrefabsAndFourBanksEndingInEveryS
         prefabs.insert(asset.path.substr(asset.path.rfind('/') + 1));
     // The bundle's paths are lower case.
     EXPECT_EQ(prefabs, (std::set<std::string>{"roulettechip.prefab", "roulettechip1.prefab", "roulettechip2.prefab",
-                                              "roulettechip3.prefab", "roulettechip4.prefab", "roulettechip5.prefab"}));
+                                              "roulettechip3.prefab", "roulettechip4.prefab", "roulettechip5.prefab",
+                                              "rouletteresultpanel.prefab", "roulettemessagepanel.prefab", "roulettetoppanel.prefab",
+                                              "roulettedesignatepanel.prefab", "rl_result_green.png", "rl_result_red.png"}));
     std::set<std::string> banks;
     for (const BundleText& text : bundle.texts)
         banks.insert(text.path);

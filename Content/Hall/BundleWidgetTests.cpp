@@ -23,6 +23,7 @@
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Games/RouletteTableContent.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/AccountPrefabs.h"
@@ -69,6 +70,8 @@
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemPiece.h"
 #include "Game/Games/GemBoard/GemTableView.h"
+#include "Game/Games/Roulette/TablePanels.h"
+#include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/ExchangePanel.h"
 #include "Game/Games/AnimalWheel/HistoryBoardView.h"
@@ -1282,6 +1285,52 @@ TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsViewsCardCardTableAndCamera
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_GT(clip->GetSampleCount(), 0u) << name;
     }
+}
+
+// The interface root's panels: each part a panel looks for, by its name, with what it is read as.
+TEST_F(BundleWidgetTest, TheRouletteExtraBundleHoldsTheInterfacePanelsWithTheirParts)
+{
+    using Roulette::TableUi;
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path =
+        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kRouletteGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    enum Part { kAny, kText, kImage, kButton };
+    const struct
+    {
+        const char* prefab;
+        const char* part;
+        Part kind;
+    } cases[] = {
+        {TableUi::kResultPrefab, Roulette::ResultPanel::kDialName, kAny},
+        {TableUi::kResultPrefab, Roulette::ResultPanel::kBackgroundName, kImage},
+        {TableUi::kResultPrefab, Roulette::ResultPanel::kNumberName, kText},
+        {TableUi::kMessagePrefab, Roulette::MessagePanel::kTextName, kText},
+        {TableUi::kTopPrefab, Roulette::TopPanel::kAmountName, kText},
+        {TableUi::kDesignatePrefab, Roulette::DesignatePanel::kEntryName, kText},
+        {TableUi::kDesignatePrefab, Roulette::DesignatePanel::kConfirmName, kButton},
+        {TableUi::kDesignatePrefab, Roulette::DesignatePanel::kCancelName, kButton},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.prefab) + "/" + c.part);
+        auto* panel = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, c.prefab, Kolvi::GameObject::kClassID));
+        ASSERT_NE(panel, nullptr);
+        Transform* part = panel->QueryTransform()->Find(c.part);
+        ASSERT_NE(part, nullptr);
+        Kolvi::GameObject& object = part->GetGameObject();
+        EXPECT_EQ(BehaviourOn<ui::Text>(object) != nullptr, c.kind == kText);
+        EXPECT_EQ(BehaviourOn<ui::Image>(object) != nullptr, c.kind == kImage || c.kind == kButton);
+        EXPECT_EQ(BehaviourOn<ui::Button>(object) != nullptr, c.kind == kButton);
+    }
+    // The message box is an image, as it sizes itself; its copy gets the panel's behaviour under the canvas.
+    auto* message = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, TableUi::kMessagePrefab, Kolvi::GameObject::kClassID));
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(BehaviourOn<ui::Image>(*message), nullptr);
+    EXPECT_EQ(BehaviourOn<Roulette::MessagePanel>(*message), nullptr);
+    for (const char* sprite : {Roulette::ResultPanel::kGreenSprite, Roulette::ResultPanel::kRedSprite})
+        EXPECT_NE(dynamic_cast<Sprite*>(LoadAssetSync(*bundle, sprite, Sprite::kClassID)), nullptr) << sprite;
 }
 
 TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKind)

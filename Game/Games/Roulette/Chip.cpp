@@ -5,6 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/Roulette/BetChipStack.h"
 #include "Game/Games/Roulette/ChipColumn.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
@@ -25,6 +26,8 @@ KV_REFLECT(Chip, "Kolvi.Game.Roulette", "Chip", GameCore::kGameAssembly)
     KV_F(small);
     KV_F(label);
     KV_F(labelRenderer);
+    KV_F(owner);
+    KV_F(stack);
     KV_F(bodyRenderer).Private();
     KV_F(meshFilter).Private();
     KV_M(Awake);
@@ -177,6 +180,9 @@ void Chip::MoveFromStart(float duration)
 
 void Chip::Despawn()
 {
+    if (const sr::Ref<BetChipStack> on = stack)
+        on->RemoveChip(this);
+    owner = nullptr;
     const sr::Ref<KolviEngine::Transform> own = get_transform();
     own->SetParent(nullptr);
     if (!GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::Exists())

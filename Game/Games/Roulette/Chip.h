@@ -9,6 +9,9 @@
 
 namespace Roulette
 {
+class BetChipStack;
+class TableSeat;
+
 class Chip final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(Chip, KolviEngine::UserBehaviour)
@@ -32,7 +35,8 @@ public:
     void CopyPose(Chip* other);
     void SetHome(float x, float y, float z);
     void MoveFromStart(float duration);
-    // Un-parented; the pool takes it back only when it reports the chip as spawned.
+    // Off its bet-area stack and un-parented; the pool takes it back only when it reports the
+    // chip as spawned.
     void Despawn();
 
     sr::Ref<KolviEngine::Renderer> BodyRenderer();
@@ -48,6 +52,9 @@ public:
     KolviEngine::Vector3 target;
     sr::Ref<KolviEngine::TextMesh> label;
     sr::Ref<KolviEngine::Renderer> labelRenderer;
+    // The seat the chip belongs to and the bet-area stack it lies on, when it does.
+    sr::Ref<TableSeat> owner;
+    sr::Ref<BetChipStack> stack;
 
     // The label child's text mesh and renderer, once.
     void FindLabel();

@@ -4,6 +4,8 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Games/Roulette/BetChipStack.h"
+#include "Game/Games/Roulette/ChipFlight.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/Tween/Tween.h"
@@ -19,6 +21,8 @@ KV_REFLECT(ChipManager, "Kolvi.Game.Roulette", "ChipManager", GameCore::kGameAss
     KV_F(modePending);
     KV_F(pendingMode);
     KV_F(areasOpen);
+    b.Trace(&ChipManager::flightQueue);
+    b.Trace(&ChipManager::pileQueue);
     b.Trace(&ChipManager::rack);
     b.Trace(&ChipManager::collection);
     KV_M(Awake);
@@ -246,5 +250,62 @@ float ChipManager::CollectToRack()
         source->Clear(false);
     }
     return schedule.longest;
+}
+
+namespace
+{
+sr::Ref<ChipMoveRequest> NewMoveRequest(TableSeat* source, int64_t value, BetChipStack* target)
+{
+    const sr::Ref<ChipMoveRequest> request = sr::New<ChipMoveRequest>();
+    request->source = sr::Ref<TableSeat>(source);
+    request->value = value;
+    request->target = sr::Ref<BetChipStack>(target);
+    return request;
+}
+} // namespace
+
+void ChipManager::QueueFlight(TableSeat* source, int64_t value, BetChipStack* target, int32_t chipKind, float spacing,
+                              bool loggedFlag, bool showOnLanding, int64_t returnAmount, KolviEngine::Vector3 startPosition,
+                              float speedFactor)
+{
+    const sr::Ref<ChipMoveRequest> request = NewMoveRequest(source, value, target);
+    request->chipKind = chipKind;
+    request->spacing = spacing;
+    request->loggedFlag = loggedFlag;
+    request->showOnLanding = showOnLanding;
+    request->returnAmount = returnAmount;
+    request->startPosition = startPosition;
+    request->speedFactor = speedFactor;
+    flightQueue.push_back(request);
+    GameCore::Log("[ChipManager] Flight queued: " + request->Describe(), "Roulette");
+}
+
+void ChipManager::QueueFlightFromStack(TableSeat* source, BetChipStack* target, int64_t value, bool showOnLanding,
+                                       int64_t returnAmount)
+{
+    const KolviEngine::Vector3 at = target ? target->get_transform()->get_position() : KolviEngine::Vector3(0, 0, 0);
+    QueueFlight(source, value, target, 0, 0, false, showOnLanding, returnAmount, at, 0);
+}
+
+void ChipManager::QueuePile(TableSeat* source, int64_t value, BetChipStack* target, bool aboveStack,
+                            const std::vector<int32_t>& chipKinds, KolviEngine::Vector3 endPosition)
+{
+    const sr::Ref<ChipMoveRequest> request = NewMoveRequest(source, value, target);
+    request->aboveStack = aboveStack;
+    request->chipKinds = chipKinds;
+    request->endPosition = endPosition;
+    request->showOnLanding = true;
+    pileQueue.push_back(request);
+    GameCore::Log("[ChipManager] Pile queued: " + request->Describe(), "Roulette");
+}
+
+sr::Ref<ChipMoveRequest> ChipManager::NextFlight()
+{
+    if (flightQueue.empty())
+        return nullptr;
+    const sr::Ref<ChipMoveRequest> request = flightQueue.front();
+    flightQueue.erase(flightQueue.begin());
+    GameCore::Log("[ChipManager] Next flight: " + request->Describe(), "Roulette");
+    return request;
 }
 } // namespace Roulette

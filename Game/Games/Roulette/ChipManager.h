@@ -5,6 +5,7 @@
 // instance per table scene. Main thread.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Game/Games/Roulette/ChipBreakdown.h"
 #include "Game/Games/Roulette/ChipColumn.h"
@@ -12,6 +13,10 @@
 
 namespace Roulette
 {
+class BetChipStack;
+class ChipMoveRequest;
+class TableSeat;
+
 class ChipManager final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(ChipManager, KolviEngine::UserBehaviour)
@@ -63,6 +68,19 @@ public:
     // seconds until the last one lands.
     float CollectToRack();
 
+    // Chip moves onto the bet-area stacks, queued for the betting state: single chips to fly and
+    // piles to build. Each request is one line.
+    void QueueFlight(TableSeat* source, int64_t value, BetChipStack* target, int32_t chipKind, float spacing, bool loggedFlag,
+                     bool showOnLanding, int64_t returnAmount, KolviEngine::Vector3 startPosition, float speedFactor);
+    // From the stack's own place, every other number 0.
+    void QueueFlightFromStack(TableSeat* source, BetChipStack* target, int64_t value, bool showOnLanding, int64_t returnAmount);
+    void QueuePile(TableSeat* source, int64_t value, BetChipStack* target, bool aboveStack, const std::vector<int32_t>& chipKinds,
+                   KolviEngine::Vector3 endPosition);
+    // The first queued flight, or null.
+    sr::Ref<ChipMoveRequest> NextFlight();
+
+    sr::Vector<sr::Ref<ChipMoveRequest>> flightQueue;
+    sr::Vector<sr::Ref<ChipMoveRequest>> pileQueue;
     sr::Ref<KolviEngine::Transform> spareRoot;
     sr::Ref<KolviEngine::Transform> poolHolder;
     bool modeSwitch = false;

@@ -1,11 +1,16 @@
 // The table's small panels on a real canvas: the board of the last numbers, the result dial, the
-// message box's size, the designated number's entry and the interface root's panels.
+// message box's size, the designated number's entry and the interface root's panels, made from
+// the game bundle's prefabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Game/Core/Bundles/Testing/BundleEngineTestFixture.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/TablePanels.h"
 #include "Game/Games/Roulette/TableUi.h"
@@ -238,6 +243,62 @@ TEST_F(RoulettePanelsTest, TheDesignatePanelSendsOnlyAPocketAndHidesItself)
     panel->Show();
     panel->cancelButton->get_onClick()->Invoke();
     EXPECT_FALSE(object->get_activeSelf());
+}
+// The interface root over a game bundle holding the message panel's prefab, and a canvas.
+class RouletteTableUiTest : public GameCore::BundleEngineTest
+{
+protected:
+    RouletteTableUiTest()
+    {
+        // The engine's own copy, in place of the counting stand-in the engine fixture installs.
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
+        GameCore::ResourceLoader::get_Instance().SetGameId(kRouletteGame);
+        const sr::Ref<KolviEngine::GameObject> table = KolviEngine::GameObject::Create(Text("Table").Get());
+        const sr::Ref<KolviEngine::GameObject> canvasObject = KolviEngine::GameObject::Create(Text(TableUi::kCanvasName).Get());
+        canvasObject->AddComponent<KolviEngine::RectTransform>();
+        canvas = canvasObject->get_transform();
+        canvas->SetParent(table->get_transform().Get(), false);
+        ui = table->AddComponent<TableUi>();
+        const std::string bundle = GameCore::ResourceLoader::get_Instance().GetGameBundleName(0);
+        LoadManifest({{bundle, {}}});
+        BundleDescription description;
+        // Bundles list their asset paths in lower case.
+        std::string path = std::string("assets/prefabs/") + TableUi::kMessagePrefab + ".prefab";
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        description.prefabs.push_back({path, TableUi::kMessagePrefab});
+        StoreBundle(bundle, description);
+        loader->LoadBundle(bundle);
+        loaded = RunFramesUntil([&] { return loader->IsLoaded(bundle); });
+    }
+    ~RouletteTableUiTest() override { GameCore::ResourceLoader::get_Instance().ClearCaches(); }
+    static sr::Ref<sr::String> Text(const char* text) { return sr::String::FromUtf8(text); }
+    static constexpr int32_t kRouletteGame = 108;
+
+    sr::Ref<KolviEngine::Transform> canvas;
+    sr::Ref<TableUi> ui;
+    bool loaded = false;
+    GamePlatform::LogRecorder log;
+};
+
+TEST_F(RouletteTableUiTest, APanelAskedTwiceIsMadeOnceUnderTheCanvas)
+{
+    ASSERT_TRUE(loaded);
+    MessagePanel* first = ui->get_MessagePanel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ui->get_MessagePanel(), first);
+    ASSERT_EQ(canvas->get_childCount(), 1);
+    EXPECT_EQ(canvas->GetChild(0).Get(), first->get_transform().Get());
+    EXPECT_EQ(first->parentRect.Get(), canvas.Get()) << "its start sees the canvas it sits under";
+}
+
+TEST_F(RouletteTableUiTest, AMissingPrefabIsALineEachTimeAndMakesNothing)
+{
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(ui->get_TopPanel(), nullptr);
+    EXPECT_EQ(log.CountContaining(std::string("No panel prefab ") + TableUi::kTopPrefab), 1u);
+    EXPECT_EQ(ui->get_TopPanel(), nullptr);
+    EXPECT_EQ(log.CountContaining(std::string("No panel prefab ") + TableUi::kTopPrefab), 2u);
+    EXPECT_EQ(canvas->get_childCount(), 0);
 }
 } // namespace
 } // namespace Roulette
