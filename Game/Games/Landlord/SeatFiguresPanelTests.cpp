@@ -14,6 +14,7 @@
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
+#include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/TurnClockPanel.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
@@ -284,6 +285,171 @@ TEST_F(SeatFiguresPanelTest, TheRoundsEndSendsEveryFigureBackToWaitingWithNoBack
     EXPECT_EQ(Played(panel->OwnAnimatorA.Get()), (std::vector<std::string>{Figures::kWaiting[2]}));
     for (const Figures::Row& row : panel->SeatRows)
         EXPECT_EQ(Shown(row), 0);
+}
+
+// The played cards from a game bundle the content writer wrote, one prefab per card byte.
+class SeatFiguresPlacementTest : public GameCore::BundleEngineTest
+{
+protected:
+    SeatFiguresPlacementTest()
+    {
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
+        sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
+        GameCore::ResourceLoader::get_Instance().SetGameId(kLandlordGame);
+        const sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
+        me->set_UserId(201);
+        me->set_ChairId(uint8_t(kFigureOwn));
+        GameCore::CurrentUser::get_Instance()->set_UserData(me);
+        root = KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8("Figures")));
+        for (const char* name : {"Played0", "Played1", "PlayedOwn"})
+        {
+            const sr::Ref<KolviEngine::GameObject> container = NewChild(root.Get(), name);
+            for (size_t i = 0; i < Figures::kRow; ++i)
+            {
+                const sr::Ref<KolviEngine::GameObject> slot = NewChild(container.Get(), "Slot" + std::to_string(i));
+                slot->get_transform()->set_localPosition({float(i) * 10, float(name[6] == 'O' ? 0 : name[6] - '0' + 1) * 100, 0});
+                slot->get_transform()->set_localScale({0.5f, 0.5f, 1});
+            }
+        }
+        panel = root->AddComponent<Figures>();
+    }
+    ~SeatFiguresPlacementTest() override
+    {
+        GameCore::ResourceLoader::get_Instance().ClearCaches();
+        GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
+        CardLogic::StoreInstance(std::make_unique<CardLogic>());
+    }
+    static sr::Ref<KolviEngine::GameObject> NewChild(KolviEngine::GameObject* parent, const std::string& name)
+    {
+        const sr::Ref<KolviEngine::GameObject> child = KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8(name)));
+        child->get_transform()->SetParent(parent->get_transform().Get(), false);
+        return child;
+    }
+    static std::string PrefabName(uint8_t card)
+    {
+        const std::string path = Figures::kCardPrefabPrefix + std::to_string(card);
+        return path.substr(path.rfind('/') + 1);
+    }
+    void LoadCards(const std::vector<uint8_t>& cards)
+    {
+        const std::string bundle = GameCore::ResourceLoader::get_Instance().GetGameBundleName(0);
+        LoadManifest({{bundle, {}}});
+        BundleDescription description;
+        for (const uint8_t card : cards)
+        {
+            const std::string name = PrefabName(card);
+            // Bundles list their asset paths in lower case.
+            std::string path = "assets/prefabs/" + name + ".prefab";
+            std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            description.prefabs.push_back({path, name});
+        }
+        StoreBundle(bundle, description);
+        loader->LoadBundle(bundle);
+        ASSERT_TRUE(RunFramesUntil([&] { return loader->IsLoaded(bundle); }));
+    }
+    void Place(int32_t chair, const std::vector<uint8_t>& cards)
+    {
+        PlayInfo hand{};
+        hand.Chair = uint8_t(chair);
+        hand.Count = uint8_t(cards.size());
+        std::copy(cards.begin(), cards.end(), hand.Cards);
+        panel->StartPlacement(hand);
+    }
+    // The played cards under a seat's container, in child order.
+    std::vector<KolviEngine::Transform*> PlacedUnder(const char* container)
+    {
+        const sr::Ref<KolviEngine::Transform> parent = root->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(container)));
+        std::vector<KolviEngine::Transform*> placed;
+        for (int32_t i = 0; i < parent->get_childCount(); ++i)
+            if (const sr::Ref<KolviEngine::Transform> child = parent->GetChild(i);
+                GameCore::Utf8(child->get_name().Get()) == Figures::kPlayedCardName)
+                placed.push_back(child.Get());
+        return placed;
+    }
+    int32_t ChildCount(const char* container)
+    {
+        return root->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(container)))->get_childCount();
+    }
+    static constexpr int32_t kLandlordGame = 104;
+
+    sr::Ref<KolviEngine::GameObject> root;
+    sr::Ref<Figures> panel;
+};
+
+// Own chair 1: its cards go to the own slots, chair 2's to seat 0's, chair 0's to seat 1's; each
+// card lies on its slot and the cards show the next frame.
+TEST_F(SeatFiguresPlacementTest, EachChairsHandLiesOnItsSeatsSlotsFromTheNextFrame)
+{
+    LoadCards({0x03, 0x14, 0x4E});
+    const std::pair<int32_t, const char*> seats[] = {{kFigureOwn, "PlayedOwn"}, {2, "Played0"}, {0, "Played1"}};
+    for (const auto& [chair, container] : seats)
+    {
+        Place(chair, {0x03, 0x14, 0x4E});
+        EXPECT_TRUE(PlacedUnder(container).empty()) << "not before the next frame";
+        RunFrame();
+        RunFrame();
+        const std::vector<KolviEngine::Transform*> placed = PlacedUnder(container);
+        ASSERT_EQ(placed.size(), 3u) << container;
+        for (size_t k = 0; k < placed.size(); ++k)
+        {
+            const sr::Ref<KolviEngine::Transform> slot = panel->PlayedSlots[size_t(CardLogic::get_Instance().ViewSeat(chair))][k];
+            GameCore::ExpectNearVector(placed[k]->get_position(), slot->get_position());
+            GameCore::ExpectNearVector(placed[k]->get_localScale(), slot->get_localScale());
+            EXPECT_TRUE(placed[k]->get_gameObject()->get_activeSelf());
+        }
+    }
+}
+
+TEST_F(SeatFiguresPlacementTest, ATwentyCardHandFillsEverySlotAndAPassPlacesNothing)
+{
+    std::vector<uint8_t> cards;
+    for (uint8_t face = 1; face <= 13; ++face)
+        cards.push_back(face);
+    for (uint8_t face = 1; face <= 7; ++face)
+        cards.push_back(uint8_t(0x10 | face));
+    LoadCards(cards);
+    Place(2, {});
+    RunFrame();
+    RunFrame();
+    EXPECT_TRUE(PlacedUnder("Played0").empty());
+    Place(2, cards);
+    RunFrame();
+    RunFrame();
+    const std::vector<KolviEngine::Transform*> placed = PlacedUnder("Played0");
+    ASSERT_EQ(placed.size(), 20u);
+    EXPECT_EQ(panel->PlacedCount, 20);
+    for (size_t k = 0; k < placed.size(); ++k)
+        GameCore::ExpectNearVector(placed[k]->get_position(), panel->PlayedSlots[0][k]->get_position());
+}
+
+// Clearing takes only the played cards of the one seat; its slots and any other child stay.
+TEST_F(SeatFiguresPlacementTest, ClearingASeatRemovesOnlyItsPlayedCards)
+{
+    LoadCards({0x05, 0x06});
+    NewChild(root->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8("Played0")))->get_gameObject().Get(), "Glow");
+    Place(2, {0x05, 0x06});
+    Place(0, {0x05});
+    RunFrame();
+    RunFrame();
+    ASSERT_EQ(PlacedUnder("Played0").size(), 2u);
+    panel->ClearSeatCards(2);
+    RunFrame();
+    EXPECT_TRUE(PlacedUnder("Played0").empty());
+    EXPECT_EQ(ChildCount("Played0"), int32_t(Figures::kRow) + 1) << "the slots and the other child stay";
+    EXPECT_EQ(PlacedUnder("Played1").size(), 1u);
+}
+
+// A card without its prefab is the loader's line; the hand's other cards still lie down.
+TEST_F(SeatFiguresPlacementTest, ACardWithoutItsPrefabIsOneLineAndTheRestOfTheHandIsPlaced)
+{
+    LoadCards({0x07});
+    Place(kFigureOwn, {0x08, 0x07});
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(m_Log.CountMessage(std::string(TableAssetLoader::kMissingPrefabPrefix) + PrefabName(0x08)), 1u);
+    const std::vector<KolviEngine::Transform*> placed = PlacedUnder("PlayedOwn");
+    ASSERT_EQ(placed.size(), 1u);
+    GameCore::ExpectNearVector(placed[0]->get_position(), panel->PlayedSlots[2][0]->get_position());
 }
 } // namespace
 } // namespace Landlord
