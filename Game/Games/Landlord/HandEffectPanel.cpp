@@ -53,6 +53,7 @@ const std::array<Row, 12>& Rows()
 
 KV_REFLECT(HandEffectPanel, "Kolvi.Game.Landlord", "HandEffectPanel", GameCore::kGameAssembly)
 {
+    b.Trace(&HandEffectPanel::Effects);
     KV_M(Awake);
 }
 

@@ -47,7 +47,7 @@ public:
     static constexpr const char* kMarkSuffix = "_mark_";
     static constexpr const char* kPairSuffix = "_pair_";
 
-    std::array<sr::Ref<KolviEngine::Transform>, kSeats * kSlots> Effects;
+    sr::Vector<sr::Ref<KolviEngine::Transform>> Effects = sr::Vector<sr::Ref<KolviEngine::Transform>>(kSeats * kSlots);
     // The clips the last hand asked for, in order (what a test hears).
     std::vector<std::string> LastSounds;
 

@@ -3,12 +3,11 @@
 // played, a pass's voice only, and the figure effects by the seated player's figure flag.
 #include <gtest/gtest.h>
 
-#include "Game/Core/Data/UserList.h"
 #include "Game/Games/Landlord/HandEffectPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
-#include "Game/Games/Landlord/Testing/SentRequests.h"
+#include "Game/Games/Landlord/Testing/SeatedRoom.h"
 
 namespace Landlord
 {
@@ -28,24 +27,6 @@ protected:
     {
         g_EffectDraw = 1;
         sr::RegisterInternalCall("KolviEngine.Random::RandomRangeInt", &EffectDraw);
-        for (int32_t chair = 0; chair < 3; ++chair)
-        {
-            const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
-            user->set_UserId(300 + chair);
-            user->set_TableId(uint8_t(kEffectsTable));
-            user->set_ChairId(uint8_t(chair));
-            user->set_PortraitFlag(uint8_t(chair == 0 ? 1 : 0));
-            users.push_back(user);
-        }
-        GameCore::CurrentUser::get_Instance()->set_UserData(users[kEffectsOwn]);
-        GameCore::RoomRecord record{};
-        record.chairCount = 3;
-        record.tableCount = 10;
-        connection->Room = GameCore::RoomInfo::FromRecord(record);
-        GameHall::GameSession::get_Instance()->set_Connection(connection);
-        GameController::Instance()->Enter();
-        for (const sr::Ref<GameCore::UserData>& user : users)
-            GameCore::UserList::get_Instance()->AddOrUpdate(user);
         GameController::Instance()->SetMyTable(kEffectsTable, kEffectsOwn);
         logic.CardTypeMask = ~uint64_t(0);
         logic.Sexes = {1, 0, 1};
@@ -56,11 +37,6 @@ protected:
                 Child(object, ("Effect" + std::to_string(seat) + "_" + std::to_string(slot)).c_str())->SetActive(false);
         panel = Add<Effects>(object);
         NotifyCenter::RegisterPanel(panel.Get());
-    }
-    ~HandEffectPanelTest() override
-    {
-        GameCore::UserList::get_Instance()->Clear();
-        GameHall::GameSession::get_Instance()->set_Connection(nullptr);
     }
     // The hand as the relay hands it on, and the frame its effects wait for.
     void Play(int32_t chair, std::vector<uint8_t> cards)
@@ -90,8 +66,7 @@ protected:
     static std::string Sound(const char* name) { return std::string(Effects::kVoiceFolder) + name; }
 
     CardLogic& logic = CardLogic::get_Instance();
-    sr::Vector<sr::Ref<GameCore::UserData>> users;
-    sr::Ref<Testing::SentRequests> connection = sr::New<Testing::SentRequests>();
+    Testing::SeatedRoom room{300, kEffectsTable, kEffectsOwn};
     sr::Ref<Effects> panel;
 };
 

@@ -103,6 +103,7 @@ KV_REFLECT(SeatFiguresPanel, "Kolvi.Game.Landlord", "SeatFiguresPanel", GameCore
     KV_F(Seat1Prop);
     KV_F(OwnProp);
     KV_F(PlacedCount);
+    b.Trace(&SeatFiguresPanel::RowElements);
     KV_M(Awake);
 }
 
@@ -130,15 +131,15 @@ void SeatFiguresPanel::BindChildren()
     EffectObject = FindChildLogged(root, kEffect, kOwner);
     for (size_t i = 0; i < kRow; ++i)
         for (size_t row = 0; row < kRowPrefixes.size(); ++row)
-            (row < PlayedSlots.size() ? PlayedSlots[row] : SeatRows[row - PlayedSlots.size()])[i] =
-                FindChildLogged(root, kRowPrefixes[row] + std::to_string(i), kOwner);
+            RowElements[row * kRow + i] = FindChildLogged(root, kRowPrefixes[row] + std::to_string(i), kOwner);
 }
 
 SeatFiguresPanel::Seat SeatFiguresPanel::SeatAt(int32_t viewSeat)
 {
     const auto rows = [this](size_t first) {
-        // The rows' order is held A, thrown A, held B, thrown B from `first`.
-        return std::array<Row*, 4>{&SeatRows[first], &SeatRows[first + 1], &SeatRows[first + 2], &SeatRows[first + 3]};
+        // After the three seats' slots, each seat's held A, thrown A, held B, thrown B.
+        first += 3;
+        return std::array<Row, 4>{RowAt(first), RowAt(first + 1), RowAt(first + 2), RowAt(first + 3)};
     };
     switch (viewSeat)
     {
@@ -261,12 +262,12 @@ void SeatFiguresPanel::PlayState(int32_t viewSeat, const char* state)
 void SeatFiguresPanel::ShowCardBacks(int32_t viewSeat, int32_t thrown, int32_t held)
 {
     const Seat seat = SeatAt(viewSeat);
-    for (Row* row : seat.rows)
-        for (const sr::Ref<KolviEngine::Transform>& card : *row)
+    for (const Row row : seat.rows)
+        for (const sr::Ref<KolviEngine::Transform>& card : row)
             SeatFigures::Show(card.Get(), false);
     const bool b = SeatFigures::Active(seat.figureB);
-    const Row& thrownRow = *seat.rows[b ? 3 : 1];
-    const Row& heldRow = *seat.rows[b ? 2 : 0];
+    const Row thrownRow = seat.rows[b ? 3 : 1];
+    const Row heldRow = seat.rows[b ? 2 : 0];
     for (int32_t i = 0; i < std::clamp(thrown, 0, int32_t(kRow)); ++i)
         SeatFigures::Show(thrownRow[size_t(i)].Get(), true);
     for (int32_t i = 0; i < std::clamp(held, 0, int32_t(kRow)); ++i)
@@ -388,7 +389,7 @@ void SeatFiguresPanel::PlaceCard(int32_t chair, uint8_t card)
 {
     if (!SeatFigures::IsChair(chair) || PlacedCount < 0 || PlacedCount >= int32_t(kRow))
         return;
-    KolviEngine::Transform* slot = PlayedSlots[size_t(CardLogic::get_Instance().ViewSeat(chair))][size_t(PlacedCount)].Get();
+    KolviEngine::Transform* slot = PlayedSlots(CardLogic::get_Instance().ViewSeat(chair))[size_t(PlacedCount)].Get();
     if (!slot)
         return;
     const sr::Ref<KolviEngine::Transform> container = slot->get_parent();
@@ -411,7 +412,7 @@ void SeatFiguresPanel::ClearSeatCards(int32_t chair)
 {
     if (!SeatFigures::IsChair(chair))
         return;
-    KolviEngine::Transform* first = PlayedSlots[size_t(CardLogic::get_Instance().ViewSeat(chair))][0].Get();
+    KolviEngine::Transform* first = PlayedSlots(CardLogic::get_Instance().ViewSeat(chair))[0].Get();
     if (!first)
         return;
     const sr::Ref<KolviEngine::Transform> container = first->get_parent();

@@ -3,6 +3,7 @@
 // cards in their hands and being thrown, and the cards each seat played on the table. Driven
 // only by the table's notifications; every case reads the players and counts as they are then.
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 
@@ -55,7 +56,7 @@ public:
     static constexpr std::array<const char*, 3> kClockStates = {"clock_15", "clock_7", "clock_3"};
     static constexpr size_t kExpressions = 11;
 
-    using Row = std::array<sr::Ref<KolviEngine::Transform>, kRow>;
+    using Row = std::span<const sr::Ref<KolviEngine::Transform>>;
 
     sr::Ref<KolviEngine::Transform> OwnFigureA, OwnFigureB;
     sr::Ref<KolviEngine::Animator> OwnAnimatorA, OwnAnimatorB;
@@ -66,9 +67,9 @@ public:
     sr::Ref<KolviEngine::Transform> EffectObject;
     // Set in the scene: shown with the last clock reaction.
     sr::Ref<KolviEngine::Transform> Seat0Prop, Seat1Prop, OwnProp;
-    // By view seat 0, 1 and 2; the rows in `kRowPrefixes` order after them.
-    std::array<Row, 3> PlayedSlots;
-    std::array<Row, 12> SeatRows;
+    // The rows' elements, row after row in `kRowPrefixes` order: the played-card slots of view
+    // seats 0, 1 and 2 first.
+    sr::Vector<sr::Ref<KolviEngine::Transform>> RowElements = sr::Vector<sr::Ref<KolviEngine::Transform>>(kRowPrefixes.size() * kRow);
     int32_t PlacedCount = 0;
 
     std::string GetPanelName() override { return kPanelName; }
@@ -85,6 +86,8 @@ public:
     void PlaceCard(int32_t chair, uint8_t card);
     void ClearSeatCards(int32_t chair);
     bool FigureBActive(int32_t viewSeat) const;
+    Row RowAt(size_t row) const { return Row(RowElements.data() + row * kRow, kRow); }
+    Row PlayedSlots(int32_t viewSeat) const { return RowAt(size_t(viewSeat)); }
 
 private:
     struct Seat
@@ -96,7 +99,7 @@ private:
         KolviEngine::Animator* animatorB;
         KolviEngine::Transform* prop;
         // Held A, thrown A, held B, thrown B.
-        std::array<Row*, 4> rows;
+        std::array<Row, 4> rows;
     };
     Seat SeatAt(int32_t viewSeat);
     void ShowFigure(int32_t chair, bool byUser, int32_t userId);

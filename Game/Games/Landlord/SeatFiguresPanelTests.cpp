@@ -10,7 +10,6 @@
 
 #include "Game/Core/Bundles/Testing/BundleEngineTestFixture.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
@@ -18,7 +17,7 @@
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/TurnClockPanel.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
-#include "Game/Games/Landlord/Testing/SentRequests.h"
+#include "Game/Games/Landlord/Testing/SeatedRoom.h"
 
 namespace Landlord
 {
@@ -52,24 +51,6 @@ protected:
         sr::RegisterInternalCall("KolviEngine.Animator::StringToHash", &HashState);
         sr::RegisterInternalCall("KolviEngine.Animator::Play", &PlayState);
         sr::RegisterInternalCall("KolviEngine.Random::RandomRangeInt", &DrawnRange);
-        for (int32_t chair = 0; chair < 3; ++chair)
-        {
-            const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
-            user->set_UserId(200 + chair);
-            user->set_TableId(uint8_t(kFigureTable));
-            user->set_ChairId(uint8_t(chair));
-            user->set_PortraitFlag(uint8_t(chair == 0 ? 1 : 0));
-            users.push_back(user);
-        }
-        GameCore::CurrentUser::get_Instance()->set_UserData(users[kFigureOwn]);
-        GameCore::RoomRecord record{};
-        record.chairCount = 3;
-        record.tableCount = 10;
-        connection->Room = GameCore::RoomInfo::FromRecord(record);
-        GameHall::GameSession::get_Instance()->set_Connection(connection);
-        GameController::Instance()->Enter();
-        for (const sr::Ref<GameCore::UserData>& user : users)
-            GameCore::UserList::get_Instance()->AddOrUpdate(user);
         GameController::Instance()->SetMyTable(kFigureTable, kFigureOwn);
 
         root = NewObject("Figures");
@@ -102,11 +83,6 @@ protected:
         NotifyCenter::RegisterPanel(panel.Get());
         NewProbe("Effects", "Effects", {Figures::kEffectA, Figures::kEffectB});
     }
-    ~SeatFiguresPanelTest() override
-    {
-        GameCore::UserList::get_Instance()->Clear();
-        GameHall::GameSession::get_Instance()->set_Connection(nullptr);
-    }
     static bool Active(KolviEngine::Transform* t) { return t && t->get_gameObject()->get_activeSelf(); }
     // The states played on a seat's figure A and B since the last look.
     std::vector<std::string> Played(KolviEngine::Animator* animator)
@@ -116,7 +92,7 @@ protected:
         return played;
     }
     // How many of a row's 20 backs show.
-    static int32_t Shown(const Figures::Row& row)
+    static int32_t Shown(Figures::Row row)
     {
         return int32_t(std::count_if(row.begin(), row.end(), [](const auto& t) { return Active(t.Get()); }));
     }
@@ -137,8 +113,7 @@ protected:
     }
 
     CardLogic& logic = CardLogic::get_Instance();
-    sr::Vector<sr::Ref<GameCore::UserData>> users;
-    sr::Ref<Testing::SentRequests> connection = sr::New<Testing::SentRequests>();
+    Testing::SeatedRoom room{200, kFigureTable, kFigureOwn};
     KolviEngine::GameObject* root = nullptr;
     sr::Ref<Figures> panel;
 };
@@ -161,10 +136,10 @@ TEST_F(SeatFiguresPanelTest, TheFigureFlagShowsFigureBWhoseAnimatorAndRowsTheSea
     PostHand(0, {0x03, 0x13, 0x23});
     EXPECT_EQ(Played(panel->Seat1AnimatorB.Get()), (std::vector<std::string>{Figures::kPlay}));
     // Seat 1's rows: held A, thrown A, held B, thrown B.
-    EXPECT_EQ(Shown(panel->SeatRows[4]), 0);
-    EXPECT_EQ(Shown(panel->SeatRows[5]), 0);
-    EXPECT_EQ(Shown(panel->SeatRows[6]), 14);
-    EXPECT_EQ(Shown(panel->SeatRows[7]), 3);
+    EXPECT_EQ(Shown(panel->RowAt(7)), 0);
+    EXPECT_EQ(Shown(panel->RowAt(8)), 0);
+    EXPECT_EQ(Shown(panel->RowAt(9)), 14);
+    EXPECT_EQ(Shown(panel->RowAt(10)), 3);
 }
 
 TEST_F(SeatFiguresPanelTest, APassPlaysThePassStateKeepsTheBacksAndNobodyReacts)
@@ -172,12 +147,12 @@ TEST_F(SeatFiguresPanelTest, APassPlaysThePassStateKeepsTheBacksAndNobodyReacts)
     NotifyCenter::Post(Notice::TableStarted);
     logic.CardCounts = {17, 17, 17};
     PostHand(2, {0x05, 0x15});
-    ASSERT_EQ(Shown(panel->SeatRows[0]), 15);
+    ASSERT_EQ(Shown(panel->RowAt(3)), 15);
     g_Played.clear();
     PostHand(2, {});
     EXPECT_EQ(Played(panel->Seat0AnimatorA.Get()), (std::vector<std::string>{Figures::kPass}));
-    EXPECT_EQ(Shown(panel->SeatRows[0]), 15);
-    EXPECT_EQ(Shown(panel->SeatRows[1]), 2);
+    EXPECT_EQ(Shown(panel->RowAt(3)), 15);
+    EXPECT_EQ(Shown(panel->RowAt(4)), 2);
     for (KolviEngine::Animator* other : {panel->Seat1AnimatorB.Get(), panel->OwnAnimatorA.Get()})
         EXPECT_TRUE(Played(other).empty());
 }
@@ -283,8 +258,8 @@ TEST_F(SeatFiguresPanelTest, TheRoundsEndSendsEveryFigureBackToWaitingWithNoBack
     EXPECT_EQ(Played(panel->Seat0AnimatorA.Get()), (std::vector<std::string>{Figures::kWaiting[0]}));
     EXPECT_EQ(Played(panel->Seat1AnimatorB.Get()), (std::vector<std::string>{Figures::kWaiting[1]}));
     EXPECT_EQ(Played(panel->OwnAnimatorA.Get()), (std::vector<std::string>{Figures::kWaiting[2]}));
-    for (const Figures::Row& row : panel->SeatRows)
-        EXPECT_EQ(Shown(row), 0);
+    for (size_t row = 3; row < Figures::kRowPrefixes.size(); ++row)
+        EXPECT_EQ(Shown(panel->RowAt(row)), 0);
 }
 
 // The played cards from a game bundle the content writer wrote, one prefab per card byte.
@@ -392,7 +367,7 @@ TEST_F(SeatFiguresPlacementTest, EachChairsHandLiesOnItsSeatsSlotsFromTheNextFra
         ASSERT_EQ(placed.size(), 3u) << container;
         for (size_t k = 0; k < placed.size(); ++k)
         {
-            const sr::Ref<KolviEngine::Transform> slot = panel->PlayedSlots[size_t(CardLogic::get_Instance().ViewSeat(chair))][k];
+            const sr::Ref<KolviEngine::Transform> slot = panel->PlayedSlots(CardLogic::get_Instance().ViewSeat(chair))[k];
             GameCore::ExpectNearVector(placed[k]->get_position(), slot->get_position());
             GameCore::ExpectNearVector(placed[k]->get_localScale(), slot->get_localScale());
             EXPECT_TRUE(placed[k]->get_gameObject()->get_activeSelf());
@@ -419,7 +394,7 @@ TEST_F(SeatFiguresPlacementTest, ATwentyCardHandFillsEverySlotAndAPassPlacesNoth
     ASSERT_EQ(placed.size(), 20u);
     EXPECT_EQ(panel->PlacedCount, 20);
     for (size_t k = 0; k < placed.size(); ++k)
-        GameCore::ExpectNearVector(placed[k]->get_position(), panel->PlayedSlots[0][k]->get_position());
+        GameCore::ExpectNearVector(placed[k]->get_position(), panel->PlayedSlots(0)[k]->get_position());
 }
 
 // Clearing takes only the played cards of the one seat; its slots and any other child stay.
@@ -449,7 +424,7 @@ TEST_F(SeatFiguresPlacementTest, ACardWithoutItsPrefabIsOneLineAndTheRestOfTheHa
     EXPECT_EQ(m_Log.CountMessage(std::string(TableAssetLoader::kMissingPrefabPrefix) + PrefabName(0x08)), 1u);
     const std::vector<KolviEngine::Transform*> placed = PlacedUnder("PlayedOwn");
     ASSERT_EQ(placed.size(), 1u);
-    GameCore::ExpectNearVector(placed[0]->get_position(), panel->PlayedSlots[2][0]->get_position());
+    GameCore::ExpectNearVector(placed[0]->get_position(), panel->PlayedSlots(2)[0]->get_position());
 }
 } // namespace
 } // namespace Landlord
