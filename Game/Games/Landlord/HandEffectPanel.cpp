@@ -4,14 +4,12 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/ViewUtil.h"
-#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableNotices.h"
-#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace Landlord
 {
@@ -183,8 +181,6 @@ void HandEffectPanel::ShowPlayMark(int32_t chair)
 void HandEffectPanel::PlayClip(const std::string& name)
 {
     LastSounds.push_back(name);
-    const sr::Ref<KolviEngine::AudioClip> clip = TableAssetLoader::get_Instance().LoadAudioClip(name);
-    if (clip && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false, 0);
+    TableAssetLoader::get_Instance().PlayClip(name);
 }
 } // namespace Landlord

@@ -140,6 +140,12 @@ TEST_F(SeatFiguresPanelTest, TheFigureFlagShowsFigureBWhoseAnimatorAndRowsTheSea
     EXPECT_EQ(Shown(panel->RowAt(8)), 0);
     EXPECT_EQ(Shown(panel->RowAt(9)), 14);
     EXPECT_EQ(Shown(panel->RowAt(10)), 3);
+
+    // A count short of the hand (the client's count is behind) shows no held backs, not a wrap.
+    logic.CardCounts[0] = 2;
+    PostHand(0, {0x04, 0x14, 0x24});
+    EXPECT_EQ(Shown(panel->RowAt(9)), 0);
+    EXPECT_EQ(Shown(panel->RowAt(10)), 3);
 }
 
 TEST_F(SeatFiguresPanelTest, APassPlaysThePassStateKeepsTheBacksAndNobodyReacts)
