@@ -7,14 +7,12 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Resources/ResourceLoader.h"
-#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/CardViews.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableNotices.h"
-#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Core/Services.h"
 
 namespace Landlord
@@ -231,9 +229,7 @@ void LandlordCallPanel::OnCallResult(const LandlordRecord61& record)
         digit = KolviEngine::Random::Range(0, 3);
     }
     LastVoice = VoiceClip(logic.VoicePrefix(chair), value, digit);
-    const sr::Ref<KolviEngine::AudioClip> clip = TableAssetLoader::get_Instance().LoadAudioClip(LastVoice);
-    if (clip && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false, 0);
+    TableAssetLoader::get_Instance().PlayClip(LastVoice);
 }
 
 void LandlordCallPanel::SendAnswer(int32_t value)

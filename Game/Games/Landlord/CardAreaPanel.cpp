@@ -5,13 +5,11 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableNotices.h"
-#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace Landlord
 {
@@ -274,9 +272,7 @@ void CardAreaPanel::ShowOpenHand(int32_t chair, int32_t count)
 void CardAreaPanel::DealHand()
 {
     CardLogic& logic = CardLogic::get_Instance();
-    const sr::Ref<KolviEngine::AudioClip> clip = TableAssetLoader::get_Instance().LoadAudioClip(kDealClip);
-    if (clip && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false, 0);
+    TableAssetLoader::get_Instance().PlayClip(kDealClip);
     const int32_t own = Own();
     if (IsChair(own))
         StartCoroutine(DealAnimation(logic.CardCounts[size_t(own)]));

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
-#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/TurnClockPanel.h"
-#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace Landlord
 {
@@ -158,9 +156,7 @@ void ResultPanel::ShowResult(const HandResultInfo& result)
         if (chair == own)
         {
             ResultClip = lost ? kLoseClip : kWinClip;
-            const sr::Ref<KolviEngine::AudioClip> clip = TableAssetLoader::get_Instance().LoadAudioClip(ResultClip);
-            if (clip && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
-                GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false, 0);
+            TableAssetLoader::get_Instance().PlayClip(ResultClip);
         }
         ShowMark(row.LoseMark.Get(), lost);
         ShowMark(row.WinMark.Get(), !lost);

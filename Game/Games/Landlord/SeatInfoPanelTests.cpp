@@ -10,6 +10,7 @@
 #include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
+#include "Game/Games/Landlord/Testing/SeatedRoom.h"
 #include "Game/Games/Landlord/Testing/SentRequests.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "UI/Controls/Button.h"
@@ -26,27 +27,6 @@ class SeatInfoPanelTest : public Testing::LandlordSceneTest
 protected:
     SeatInfoPanelTest()
     {
-        for (int32_t chair = 0; chair < 3; ++chair)
-        {
-            const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
-            user->set_UserId(100 + chair);
-            user->set_TableId(uint8_t(kTable));
-            user->set_ChairId(uint8_t(chair));
-            user->set_Balance(1000 * (chair + 1));
-            user->set_NickName(sr::String::FromUtf8("Player" + std::to_string(chair)));
-            user->set_PortraitFlag(uint8_t(chair == 0 ? 1 : 0));
-            users.push_back(user);
-        }
-        GameCore::CurrentUser::get_Instance()->set_UserData(users[kSeatOwn]);
-        GameCore::RoomRecord record{};
-        record.chairCount = 3;
-        record.tableCount = 10;
-        connection->Room = GameCore::RoomInfo::FromRecord(record);
-        GameHall::GameSession::get_Instance()->set_Connection(connection);
-        GameController::Instance()->Enter();
-        for (const sr::Ref<GameCore::UserData>& user : users)
-            GameCore::UserList::get_Instance()->AddOrUpdate(user);
-
         KolviEngine::GameObject* object = NewObject("Seats");
         for (const char* text : {"OwnName", "OwnGold", "Seat0Name", "Seat0Gold", "Seat1Name", "Seat1Gold"})
             NewGraphic<KolviEngine::UI::Text>(text, object);
@@ -64,11 +44,6 @@ protected:
         panel = Add<SeatInfoPanel>(object);
         NotifyCenter::RegisterPanel(panel.Get());
     }
-    ~SeatInfoPanelTest() override
-    {
-        GameCore::UserList::get_Instance()->Clear();
-        GameHall::GameSession::get_Instance()->set_Connection(nullptr);
-    }
     static std::string TextOf(KolviEngine::UI::Text* text) { return text ? GameCore::Utf8(text->get_text().Get()) : "(none)"; }
     void Chat(int32_t sender, const std::string& text)
     {
@@ -78,8 +53,9 @@ protected:
         NotifyCenter::Post(Notice::CoreRelay66, chat.Get());
     }
 
-    sr::Vector<sr::Ref<GameCore::UserData>> users;
-    sr::Ref<Testing::SentRequests> connection = sr::New<Testing::SentRequests>();
+    Testing::SeatedRoom room{100, kTable, kSeatOwn};
+    sr::Vector<sr::Ref<GameCore::UserData>>& users = room.users;
+    sr::Ref<Testing::SentRequests>& connection = room.connection;
     sr::Ref<SeatInfoPanel> panel;
 };
 

@@ -6,13 +6,11 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/ViewUtil.h"
-#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/CardViews.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/NotifyCenter.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
-#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace Landlord
 {
@@ -132,9 +130,7 @@ void ShowHandPanel::ShowAnswer(int32_t chair, int32_t value)
         mark->get_gameObject()->SetActive(true);
     }
     LastVoice = VoiceClip(logic.VoicePrefix(chair), value);
-    const sr::Ref<KolviEngine::AudioClip> clip = TableAssetLoader::get_Instance().LoadAudioClip(LastVoice);
-    if (clip && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(clip.Get(), false, 0);
+    TableAssetLoader::get_Instance().PlayClip(LastVoice);
     NotifyCenter::Post(Notice::MultiplierChanged);
 }
 

@@ -19,6 +19,8 @@ public:
     sr::Ref<KolviEngine::GameObject> LoadPanel(std::string_view path, KolviEngine::Transform* parent);
     // The named clip, null (and no line) when there is none.
     sr::Ref<KolviEngine::AudioClip> LoadAudioClip(std::string_view path);
+    // The named clip once through the game's sound manager, when both are there.
+    void PlayClip(std::string_view path);
 
 private:
     friend class GamePlatform::Singleton<TableAssetLoader>;
