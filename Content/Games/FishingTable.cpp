@@ -9,6 +9,7 @@
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/BlinkEffect.h"
+#include "Game/Core/Common/SharedComponents.h"
 #include "Game/Games/Fishing/Fish.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishBullet.h"
@@ -17,7 +18,6 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableControls.h"
 #include "Game/Games/Fishing/FishTableView.h"
-#include "Game/Games/Landlord/CardCounterPanel.h"
 #include "Game/Hall/Services/TweenComponents.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
@@ -429,7 +429,7 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
     {
         const std::string popup =
             writer.AddGameObject("WinPopup", path, kWidget,
-                                 {ColouredImage(0.55f, 0.15f, 0.1f), Behave<Landlord::HideAfterSeconds>([](Landlord::HideAfterSeconds& hider, UiWriting&) {
+                                 {ColouredImage(0.55f, 0.15f, 0.1f), Behave<GameCore::HideAfterSeconds>([](GameCore::HideAfterSeconds& hider, UiWriting&) {
                                       hider.Seconds = kWinPopupSeconds;
                                   })},
                                  [](Kolvi::GameObject& object) {
@@ -459,7 +459,7 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
     UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(), &ui::Text::Class(),
                        &ui::Button::Class(), &ui::Slider::Class(), &GameHall::Tweens::UiTween::Class(),
-                       &Landlord::HideAfterSeconds::Class(), &ViewType::Class(), &ControlsType::Class(), &BackgroundType::Class(),
+                       &GameCore::HideAfterSeconds::Class(), &ViewType::Class(), &ControlsType::Class(), &BackgroundType::Class(),
                        &SeatType::Class(), &Fishing::PlayerControllerClassOf<Variant>::Class()});
     writer.AddFont();
     writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
