@@ -187,6 +187,8 @@ constexpr int64_t kFishingFirstTapFrame = kFishingOpenFrame + 30;
 constexpr Capture kFishingCaptures[] = {
     {"PlayerTableFishingOpen", "Open", kFishingOpenFrame},
     {"PlayerTableFishingShots", "Open", kFishingOpenFrame + 150},
+    // A catch's coins on their way to the own seat, its digits, and a net.
+    {"PlayerTableFishingCatch", "Open", kFishingOpenFrame + 340},
 };
 constexpr Capture kSecondFishingCaptures[] = {
     {"PlayerTableFishing2Open", "Open", kFishingOpenFrame},
@@ -1229,7 +1231,7 @@ TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheir
     ExpectTableFramesMatchGoldens(kSlotGame, "player-table-slot");
 }
 
-TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenAndShotsFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenShotsAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kFishingGame, "player-table-fishing");
 }
