@@ -192,6 +192,8 @@ constexpr Capture kFishingCaptures[] = {
 };
 constexpr Capture kSecondFishingCaptures[] = {
     {"PlayerTableFishing2Open", "Open", kFishingOpenFrame},
+    // The coins on their ring, the digits and the net.
+    {"PlayerTableFishing2Catch", "Open", kFishingOpenFrame + 340},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -1236,7 +1238,7 @@ TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenShotsAndCatchFramesMatchThei
     ExpectTableFramesMatchGoldens(kFishingGame, "player-table-fishing");
 }
 
-TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
+TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
 }

@@ -280,7 +280,12 @@ void AddCatchPrefabs(UiSceneWriter& writer, int32_t material)
     writer.AddGameObject(net, "", kBare,
                          {Behave<Net>(nullptr, [net](Net&, UiWriting& writing) { SetSprites(writing, {{net + "/Body", kNetSprite}}); })},
                          Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
-    writer.AddGameObject("Body", net, kDrawnSprite, {}, SpritePart(material, kEffectOrder, Vector3f(0, 0, 0)));
+    writer.AddGameObject("Body", net, kDrawnSprite, {}, [material](Kolvi::GameObject& object) {
+        SpritePart(material, kEffectOrder, Vector3f(0, 0, 0))(object);
+        // The second variant turns its net about y; the picture is turned back to face the camera.
+        if constexpr (std::is_same_v<Variant, SecondVariant>)
+            object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, 90, 0));
+    });
     for (int32_t number = 1; number <= kCatchEffects; ++number)
     {
         const std::string name = Numbered(Effect::kPrefabPrefix, number);
