@@ -209,11 +209,12 @@ private:
         return true;
     }
 
-    // Auto fire off: once the last bullets have hit or gone and the server answered, the seat
-    // shows the ledger's balance.
+    // Auto fire off: once the last bullets have hit or gone, the server answered and the last
+    // catch's reward set the seat's coins (3 s after it in the second variant), the seat shows
+    // the ledger's balance.
     bool SettleTheCoins()
     {
-        if (m_Frame < m_StageStart + 180)
+        if (m_Frame < m_StageStart + 300)
             return false;
         Fishing::CannonSeatOf<Variant>* seat = OwnSeat();
         std::ofstream notes(m_NotesPath);
@@ -317,10 +318,9 @@ void ExpectTheRoadToTheFishingTable(int32_t gameId, const char* folderName)
     }
     // The server's ledger in the order the requests came: a shot takes its level and its echo
     // brings the balance; every third hit (of either seat's bullets) pays its chair five times
-    // the multiple, the first paid to the own chair naming the caught fish. The first variant's
-    // seat takes a catch's balance too; the second's shows a catch's win only through the
-    // reward's delayed score (the catch rewards' own work), so its seat shows the last echo's.
-    int64_t ledger = kGuestGold, lastEcho = kGuestGold;
+    // the multiple, the first paid to the own chair naming the caught fish. The seat takes a
+    // catch's balance (the second variant only through the reward's delayed score).
+    int64_t ledger = kGuestGold;
     size_t hits = 0;
     std::optional<int32_t> firstCaught;
     for (const GamePlatform::PeerProcess::Header& header : headers)
@@ -332,7 +332,6 @@ void ExpectTheRoadToTheFishingTable(int32_t gameId, const char* folderName)
         {
             ASSERT_EQ(payload.size(), kShotBytes);
             ledger -= Field<int32_t>(payload, kShotLevelOffset);
-            lastEcho = ledger;
         }
         else if (header.fields[2] == kHitSubId && ++hits % kHitsACatch == 0)
         {
@@ -346,9 +345,8 @@ void ExpectTheRoadToTheFishingTable(int32_t gameId, const char* folderName)
     }
     EXPECT_GE(hits, size_t(kHitsACatch));
     EXPECT_EQ(firstCaught, std::optional<int32_t>(notes.caught));
-    const int64_t shown = std::is_same_v<Variant, Fishing::FirstVariant> ? ledger : lastEcho;
-    EXPECT_EQ(notes.coins, shown);
-    EXPECT_EQ(notes.label, shown);
+    EXPECT_EQ(notes.coins, ledger);
+    EXPECT_EQ(notes.label, ledger);
 }
 
 TEST(KolviPlayerFishingRoadDeathTest, TheGuestSeatedAtTheFishingTableSeesItsFishShootsThreeTapsAndIsPaidForACatch)

@@ -187,9 +187,13 @@ constexpr int64_t kFishingFirstTapFrame = kFishingOpenFrame + 30;
 constexpr Capture kFishingCaptures[] = {
     {"PlayerTableFishingOpen", "Open", kFishingOpenFrame},
     {"PlayerTableFishingShots", "Open", kFishingOpenFrame + 150},
+    // A catch's coins on their way to the own seat, its digits, and a net.
+    {"PlayerTableFishingCatch", "Open", kFishingOpenFrame + 340},
 };
 constexpr Capture kSecondFishingCaptures[] = {
     {"PlayerTableFishing2Open", "Open", kFishingOpenFrame},
+    // The coins on their ring, the digits and the net.
+    {"PlayerTableFishing2Catch", "Open", kFishingOpenFrame + 340},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -1229,12 +1233,12 @@ TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheir
     ExpectTableFramesMatchGoldens(kSlotGame, "player-table-slot");
 }
 
-TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenAndShotsFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenShotsAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kFishingGame, "player-table-fishing");
 }
 
-TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenFrameMatchesItsGolden)
+TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
 }

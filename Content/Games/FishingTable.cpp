@@ -1,6 +1,7 @@
 #include "Content/Games/FishingTable.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <type_traits>
 
@@ -9,6 +10,8 @@
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/BlinkEffect.h"
+#include "Game/Core/Common/SharedComponents.h"
+#include "Game/Games/Fishing/CatchEffects.h"
 #include "Game/Games/Fishing/Fish.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishBullet.h"
@@ -17,7 +20,6 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableControls.h"
 #include "Game/Games/Fishing/FishTableView.h"
-#include "Game/Games/Landlord/CardCounterPanel.h"
 #include "Game/Hall/Services/TweenComponents.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
@@ -32,6 +34,7 @@
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
+#include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
 #include "Runtime/Core/Transform/RectTransform.h"
@@ -86,6 +89,12 @@ std::string FishSprite(int32_t kind) { return Numbered("fish_", kind); }
 std::string WaterSprite(int32_t number) { return Numbered("water_", number); }
 std::string CannonSprite(int32_t kind) { return Numbered("cannon_", kind); }
 std::string BulletSprite(int32_t kind) { return Numbered("bullet_", kind); }
+std::string DigitSprite(int32_t digit) { return Numbered("digit_", digit); }
+std::string EffectSprite(int32_t number) { return Numbered("catch_effect_", number); }
+constexpr const char* kCoinSprite = "coin_1";
+constexpr const char* kNetSprite = "net";
+constexpr int32_t kCatchEffects = 3;
+constexpr int16_t kEffectOrder = 25;
 constexpr const char* kClearSprite = "clear";
 constexpr const char* kWipeSprite = "wipe";
 
@@ -231,6 +240,88 @@ void AddBulletPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
     writer.AddGameObject("Body", name, kDrawnSprite, {}, SpritePart(material, kBulletOrder, Vector3f(0, 0, 0)));
 }
 
+// The coin of worth 1, the two score popups, the digit row, the net and the catch effects.
+template<class Variant>
+void AddCatchPrefabs(UiSceneWriter& writer, int32_t material)
+{
+    using Coin = Fishing::CoinPieceClassOf<Variant>;
+    using Popup = Fishing::ScorePopupClassOf<Variant>;
+    using Digits = Fishing::DigitsClassOf<Variant>;
+    using Net = Fishing::HitNetClassOf<Variant>;
+    using Effect = Fishing::CatchEffectClassOf<Variant>;
+    writer.AddGameObject(Numbered(Coin::kPrefabPrefix, 1), "", kWidget, {SpriteImage(kCoinSprite), Behave<Coin>()},
+                         CentredShown({0, 0, 40, 40}, false));
+    for (int32_t number = 1; number <= 2; ++number)
+    {
+        const std::string name = Numbered(Popup::kPrefabPrefix, number);
+        writer.AddGameObject(name, "", kWidget,
+                             {number == 1 ? ColouredImage(0.6f, 0.4f, 0.05f) : ColouredImage(0.15f, 0.45f, 0.2f),
+                              Behave<Popup>(nullptr, [name](Popup& popup, UiWriting& writing) {
+                                  UiWriting::StoreReference(popup, "amountLabel", writing.BehaviourOf<ui::Text>(name + "/Amount"));
+                              })},
+                             CentredShown({0, 0, 150, 44}, false));
+        writer.AddGameObject("Amount", name, kWidget, {TextOf("0", 28, ScriptColor(1, 0.95f, 0.5f))}, Centred({0, 0, 140, 40}));
+    }
+    const std::string digits = Digits::kPrefabName;
+    writer.AddGameObject(digits, "", kRect,
+                         {Behave<Digits>(nullptr, [digits](Digits& row, UiWriting& writing) {
+                             UiWriting::StoreReference(row, "DigitTemplate", writing.BehaviourOf<ui::Image>(digits + "/Row/Digit"));
+                         })},
+                         CentredShown({0, 0, 200, 48}, false));
+    writer.AddGameObject("Row", digits, kRect,
+                         {Behave<ui::HorizontalLayoutGroup>([](ui::HorizontalLayoutGroup& group, UiWriting&) {
+                             group.set_childForceExpandWidth(false);
+                             group.set_childForceExpandHeight(false);
+                             group.set_childAlignment(KolviEngine::TextAnchor::MiddleCenter);
+                         })},
+                         Centred({0, 0, 200, 48}));
+    writer.AddGameObject("Digit", digits + "/Row", kWidget, {SpriteImage(DigitSprite(0))}, CentredShown({0, 0, 32, 44}, false));
+    const std::string net = Net::kPrefabName;
+    writer.AddGameObject(net, "", kBare,
+                         {Behave<Net>(nullptr, [net](Net&, UiWriting& writing) { SetSprites(writing, {{net + "/Body", kNetSprite}}); })},
+                         Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+    writer.AddGameObject("Body", net, kDrawnSprite, {}, [material](Kolvi::GameObject& object) {
+        SpritePart(material, kEffectOrder, Vector3f(0, 0, 0))(object);
+        // The second variant turns its net about y; the picture is turned back to face the camera.
+        if constexpr (std::is_same_v<Variant, SecondVariant>)
+            object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, 90, 0));
+    });
+    for (int32_t number = 1; number <= kCatchEffects; ++number)
+    {
+        const std::string name = Numbered(Effect::kPrefabPrefix, number);
+        writer.AddGameObject(name, "", kBare,
+                             {Behave<Effect>(nullptr, [name, number](Effect&, UiWriting& writing) {
+                                 SetSprites(writing, {{name + "/Body", EffectSprite(number)}});
+                             })},
+                             Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+        writer.AddGameObject("Body", name, kDrawnSprite, {}, SpritePart(material, kEffectOrder, Vector3f(0, 0, 0)));
+    }
+}
+
+// A net: a ring of knots.
+DrawnTexture NetArt()
+{
+    DrawnTexture art = Canvas(96, 96, ColorRGBA32(0, 0, 0, 0));
+    FillDisc(art, 48, 48, 44, ColorRGBA32(230, 240, 255, 200));
+    FillDisc(art, 48, 48, 36, ColorRGBA32(0, 0, 0, 0));
+    for (int32_t knot = 0; knot < 8; ++knot)
+    {
+        const float angle = float(knot) * 0.785398f;
+        FillDisc(art, 48 + 24 * std::cos(angle), 48 + 24 * std::sin(angle), 5, ColorRGBA32(230, 240, 255, 220));
+    }
+    return art;
+}
+
+// A catch effect: a burst with its number.
+DrawnTexture EffectArt(int32_t number)
+{
+    DrawnTexture art = Canvas(160, 160, ColorRGBA32(0, 0, 0, 0));
+    const ColorRGBA32 colours[] = {ColorRGBA32(255, 200, 60, 210), ColorRGBA32(120, 220, 255, 210), ColorRGBA32(255, 110, 200, 210)};
+    FillStar(art, 80, 80, 76, 34, 8 + 2 * number, colours[(number - 1) % 3]);
+    DrawLabel(art, std::to_string(number), 80, 80, 48, ColorRGBA32(40, 20, 10, 255));
+    return art;
+}
+
 template<class Variant>
 std::string AddBundle(BundleDescription& bundle)
 {
@@ -238,7 +329,10 @@ std::string AddBundle(BundleDescription& bundle)
         return error;
     UiSceneWriter writer(bundle);
     writer.AddScripts({&Fishing::FishClassOf<Variant>::Class(), &Fishing::CannonClassOf<Variant>::Class(),
-                       &Fishing::BulletClassOf<Variant>::Class(), &GameCore::BlinkEffect::Class()});
+                       &Fishing::BulletClassOf<Variant>::Class(), &GameCore::BlinkEffect::Class(), &ui::Image::Class(),
+                       &ui::Text::Class(), &ui::HorizontalLayoutGroup::Class(), &Fishing::CoinPieceClassOf<Variant>::Class(),
+                       &Fishing::ScorePopupClassOf<Variant>::Class(), &Fishing::DigitsClassOf<Variant>::Class(),
+                       &Fishing::HitNetClassOf<Variant>::Class(), &Fishing::CatchEffectClassOf<Variant>::Class()});
     std::vector<std::string> sprites;
     const auto addSprite = [&](const std::string& name, DrawnTexture art, const Vector4f& border = Vector4f(0, 0, 0, 0)) {
         writer.AddSprite(name, std::move(art), border);
@@ -256,6 +350,12 @@ std::string AddBundle(BundleDescription& bundle)
         addSprite(CannonSprite(kind), CannonArt(kind));
     for (const int32_t kind : kBulletKinds)
         addSprite(BulletSprite(kind), BulletArt(kind));
+    addSprite(kCoinSprite, ChipArt(1));
+    addSprite(DigitSprite(0), DigitArt(0));
+    addSprite(kNetSprite, NetArt());
+    for (int32_t number = 1; number <= kCatchEffects; ++number)
+        addSprite(EffectSprite(number), EffectArt(number));
+    writer.AddFont();
 
     const int32_t material = bundle.ReferToObjectInFile(BuiltinResources::kResourcePath,
                                                         GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
@@ -267,6 +367,7 @@ std::string AddBundle(BundleDescription& bundle)
         AddCannonPrefab<Variant>(writer, material, kind);
     for (const int32_t kind : kBulletKinds)
         AddBulletPrefab<Variant>(writer, material, kind);
+    AddCatchPrefabs<Variant>(writer, material);
     const std::vector<std::string>& clips = FishingClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
         writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
@@ -429,7 +530,7 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
     {
         const std::string popup =
             writer.AddGameObject("WinPopup", path, kWidget,
-                                 {ColouredImage(0.55f, 0.15f, 0.1f), Behave<Landlord::HideAfterSeconds>([](Landlord::HideAfterSeconds& hider, UiWriting&) {
+                                 {ColouredImage(0.55f, 0.15f, 0.1f), Behave<GameCore::HideAfterSeconds>([](GameCore::HideAfterSeconds& hider, UiWriting&) {
                                       hider.Seconds = kWinPopupSeconds;
                                   })},
                                  [](Kolvi::GameObject& object) {
@@ -459,7 +560,7 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
     UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(), &ui::Text::Class(),
                        &ui::Button::Class(), &ui::Slider::Class(), &GameHall::Tweens::UiTween::Class(),
-                       &Landlord::HideAfterSeconds::Class(), &ViewType::Class(), &ControlsType::Class(), &BackgroundType::Class(),
+                       &GameCore::HideAfterSeconds::Class(), &ViewType::Class(), &ControlsType::Class(), &BackgroundType::Class(),
                        &SeatType::Class(), &Fishing::PlayerControllerClassOf<Variant>::Class()});
     writer.AddFont();
     writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
@@ -510,7 +611,18 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                               view.helpObject = writing.GameObjectOf(kHelpPanel);
                               view.exitHint = writing.GameObjectOf(kExitHint);
                               UiWriting::StoreReference(view, "noticeBar", writing.RectTransformOf(kNoticeBar));
+                              view.digitsLayer = writing.TransformOf("FishTableView/Digits");
+                              for (int32_t digit = 0; digit < 10; ++digit)
+                                  view.digitSprites->Add(writing.SpriteOf(DigitSprite(digit)));
                           })});
+    for (int32_t digit = 0; digit < 10; ++digit)
+        writer.AddSprite(DigitSprite(digit), DigitArt(digit));
+    // The catch digits' canvas, over the water at the seats' scale.
+    writer.AddGameObject("Digits", "FishTableView", {"RectTransform", "Canvas"}, {}, [](Kolvi::GameObject& object) {
+        object.QueryComponent<::Canvas>()->SetRenderMode(::Canvas::kRenderModeWorldSpace);
+        static_cast<UI::RectTransform&>(*object.QueryTransform()).SetSizeDelta(Vector2f(1440, 810));
+        Posed(Vector3f(0, 0, kSeatDepth), {}, Vector3f(kSeatScale, kSeatScale, 1))(object);
+    });
     for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
         AddSeat<Variant>(writer, chair);
     AddHud(writer);
@@ -561,13 +673,18 @@ std::vector<std::string> FishingPrefabNames(int32_t gameId)
         names.push_back(FishingWriting::Numbered("cannon", kind));
     for (const int32_t kind : FishingWriting::kBulletKinds)
         names.push_back(FishingWriting::Numbered("bullet", kind));
+    names.insert(names.end(), {"coin1", "score1", "score2", "digits", "net"});
+    for (int32_t number = 1; number <= FishingWriting::kCatchEffects; ++number)
+        names.push_back(FishingWriting::Numbered("catch_effect", number));
     return names;
 }
 
 const std::vector<std::string>& FishingClipNames()
 {
     static const std::vector<std::string> clips = {Fishing::FishOf<Fishing::FirstVariant>::kSpawnSound,
-                                                   Fishing::FishManager<Fishing::FirstVariant>::kBigCatchClip};
+                                                   Fishing::FishManager<Fishing::FirstVariant>::kBigCatchClip,
+                                                   Fishing::CoinBurst<Fishing::FirstVariant>::kSoundName,
+                                                   Fishing::FishTableViewOf<Fishing::FirstVariant>::kRewardClip};
     return clips;
 }
 

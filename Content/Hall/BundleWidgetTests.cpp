@@ -59,6 +59,7 @@
 #include "Game/Core/Common/AnimationPath.h"
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Core/Common/PathAnimator.h"
+#include "Game/Games/Fishing/CatchEffects.h"
 #include "Game/Games/Fishing/Fish.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishBullet.h"
@@ -1506,6 +1507,19 @@ void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
         ASSERT_NE(bullet, nullptr) << kind;
         EXPECT_NE(BehaviourOn<Fishing::BulletClassOf<Variant>>(*bullet), nullptr) << kind;
     }
+    // What a catch and a hit show, each with its behaviour.
+    const auto expectPrefab = [&]<class Behaviour>(const std::string& name, Behaviour*) {
+        auto* prefab = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(bundle, name, Kolvi::GameObject::kClassID));
+        ASSERT_NE(prefab, nullptr) << name;
+        EXPECT_NE(BehaviourOn<Behaviour>(*prefab), nullptr) << name;
+    };
+    expectPrefab("coin1", static_cast<Fishing::CoinPieceClassOf<Variant>*>(nullptr));
+    expectPrefab("score1", static_cast<Fishing::ScorePopupClassOf<Variant>*>(nullptr));
+    expectPrefab("score2", static_cast<Fishing::ScorePopupClassOf<Variant>*>(nullptr));
+    expectPrefab("digits", static_cast<Fishing::DigitsClassOf<Variant>*>(nullptr));
+    expectPrefab("net", static_cast<Fishing::HitNetClassOf<Variant>*>(nullptr));
+    for (int32_t effect = 1; effect <= 3; ++effect)
+        expectPrefab("catch_effect" + std::to_string(effect), static_cast<Fishing::CatchEffectClassOf<Variant>*>(nullptr));
     for (const std::string& name : GamesContent::FishingClipNames())
     {
         auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(bundle, name, AudioClip::kClassID));

@@ -1,5 +1,5 @@
-// The Bézier curve, the blink sweep on its renderer's material and the frame animation on a UI
-// image, on the 1/60 s fake clock (the blink's steps are delayed calls on that clock).
+// The Bézier curve, the blink sweep on its renderer's material, the frame animation on a UI
+// image and the timed hider, on the 1/60 s fake clock (the blink's steps are delayed calls on that clock).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +9,7 @@
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Core/Common/OneShotTweens.h"
+#include "Game/Core/Common/SharedComponents.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -235,6 +236,36 @@ TEST_F(OneShotTweenTest, EachEffectScalesItsObjectOnceByItsAmountInItsTime)
     ExpectNearVector(shrunk->get_transform()->get_localScale(), Vector3(0.25f, 0.25f, 0.25f));
     RunFrames(30);
     ExpectNearVector(grown->get_transform()->get_localScale(), Vector3(2, 2, 2)); // once, not again
+}
+
+using HideAfterSecondsTest = EffectTest;
+
+TEST_F(HideAfterSecondsTest, EachShowingHidesItsObjectAfterItsSecondsAndARestartWaitsAnew)
+{
+    for (const float seconds : {1.0f, 0.3f})
+    {
+        KolviEngine::GameObject* object = NewObject("Hidden");
+        object->SetActive(false);
+        Add<HideAfterSeconds>(object)->Seconds = seconds;
+        const int32_t before = int32_t(seconds * 100.0f) - 5;
+        for (int32_t showing = 0; showing < 2; ++showing)
+        {
+            object->SetActive(true);
+            RunFrames(before, 0.01);
+            EXPECT_TRUE(object->get_activeSelf()) << seconds << " showing " << showing;
+            RunFrames(10, 0.01);
+            EXPECT_FALSE(object->get_activeSelf()) << seconds << " showing " << showing;
+        }
+        // Switched off and on midway: the earlier wait ends with the disable.
+        object->SetActive(true);
+        RunFrames(before, 0.01);
+        object->SetActive(false);
+        object->SetActive(true);
+        RunFrames(10, 0.01);
+        EXPECT_TRUE(object->get_activeSelf()) << seconds << " restarted";
+        RunFrames(before, 0.01);
+        EXPECT_FALSE(object->get_activeSelf()) << seconds << " restarted";
+    }
 }
 } // namespace
 } // namespace GameCore

@@ -295,4 +295,17 @@ void OwnerLock::SwitchCanvas(bool enabled)
     }
     canvas->set_enabled(enabled);
 }
+
+KV_REFLECT(HideAfterSeconds, kCoreNamespace, "HideAfterSeconds", kGameAssembly)
+{
+    KV_F(Seconds);
+    KV_M(OnEnable);
+}
+
+sr::Enumerator HideAfterSeconds::HideLater(sr::Ref<KolviEngine::GameObject> object, float seconds)
+{
+    co_yield sr::New<KolviEngine::WaitForSeconds>(seconds);
+    if (object)
+        object->SetActive(false);
+}
 } // namespace GameCore

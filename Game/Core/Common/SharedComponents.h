@@ -1,11 +1,13 @@
 #pragma once
 // Small components prefabs use for common interface behaviour: objects shown and closed by a
 // click, an object pushed aside while it is pressed, a group of objects shown and hidden by pointer callbacks, on/off tabs grouped
-// so that turning one on turns the others off, and a lock that lets one owner at a time switch a canvas.
+// so that turning one on turns the others off, a lock that lets one owner at a time switch a canvas, and an object that hides
+// itself a while after each showing.
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/Core/Events.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -147,5 +149,17 @@ public:
 private:
     // A target without a canvas (or no target) is logged and left alone.
     void SwitchCanvas(bool enabled);
+};
+
+// Hides its object `Seconds` after it is shown; each showing starts the wait again, so an effect
+// switched off and on to restart it goes away again.
+class HideAfterSeconds final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(HideAfterSeconds, KolviEngine::UserBehaviour)
+public:
+    float Seconds = 1.0f;
+    void OnEnable() { StartCoroutine(HideLater(get_gameObject(), Seconds)); }
+    // For a behaviour with a fixed wait of its own.
+    static sr::Enumerator HideLater(sr::Ref<KolviEngine::GameObject> object, float seconds);
 };
 } // namespace GameCore

@@ -3,6 +3,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Fishing/CatchEffects.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
@@ -261,6 +262,8 @@ bool FishManager<Variant>::TryHit(FishType* fish, BulletType& bullet, const Vect
     const auto* owner = bullet.owner.Get();
     if (KolviEngine::Object::IsTruthy(owner) && KolviEngine::Object::IsTruthy(owner->seat.Get()))
         fish->ReportHit(int16_t(owner->seat->Chair), bullet.kind, bullet.bulletId, owner->seat->Level);
+    const float netScale = !std::is_same_v<Variant, FirstVariant> && (bullet.kind == 3 || bullet.kind == 7) ? kBigNetScale : 1.0f;
+    HitNetEffectOf<Variant>::Spawn(1, at, netScale);
     return true;
 }
 
@@ -442,10 +445,20 @@ void FishManager<Variant>::ProcessCatch(FishType* fish, int32_t chair, int64_t w
             ++myCatchCount[size_t(kind)];
         FishConfig<Variant>::Instance().winTotal += won;
     }
+    SeatType* seat = SeatOfChair(chair);
     // The second variant shows the new count only through the reward's delayed score.
     if constexpr (std::is_same_v<Variant, FirstVariant>)
-        if (SeatType* seat = SeatOfChair(chair))
+        if (seat)
             seat->SetCoins(coins);
+    if (FishTableViewOf<Variant>* view = FishTableViewOf<Variant>::Current; view && seat)
+    {
+        const Vector3 at = fish->get_transform()->get_position();
+        view->StartCatchReward(seat, won, won, FishPlayerControllerOf<Variant>::ViewChairOf(chair), coins, fish->catchEffect > 0,
+                               at.x, at.y, at.z);
+    }
+    if (fish->catchEffect != 0)
+        CatchEffectOf<Variant>::Spawn(fish->catchEffect, fish->get_transform()->get_parent().Get(),
+                                      fish->get_transform()->get_position());
     if (kind == kFreezeKind)
         FreezeAll();
     fish->Die();

@@ -41,6 +41,8 @@ public:
     // The second variant's kind 18 is hit near its centre or either of these two markers.
     static constexpr const char* kHitMarkers[2] = {"HitFront", "HitBack"};
     static constexpr const char* kBigCatchClip = "big_catch";
+    // The second variant's net for the bullets of cannons 3 and 7.
+    static constexpr float kBigNetScale = 1.3f;
     static constexpr int32_t kFreezeKind = 18;
     static constexpr int32_t kEveryKind = std::is_same_v<Variant, FirstVariant> ? -1 : 22;
     static constexpr int32_t kFirstBigKind = 26;

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "Game/Core/Common/SharedComponents.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Fishing/FishTableControls.h"
@@ -22,7 +23,6 @@
 #include "Game/Games/Fishing/FireInput.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
-#include "Game/Games/Landlord/CardCounterPanel.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Services/TweenComponents.h"
@@ -616,7 +616,7 @@ TEST_F(FirstSeatPopupTest, ASeatsWinPopupShowsTheAmountAndEachWinShowsItAnew)
     KolviEngine::GameObject* popup = this->NewObject("popup", seatObject);
     popup->SetActive(false);
     // The popup's own animation: it goes a while after each showing.
-    popup->AddComponent<Landlord::HideAfterSeconds>()->Seconds = 1;
+    popup->AddComponent<GameCore::HideAfterSeconds>()->Seconds = 1;
     seat->WinPopup = popup->get_transform();
     seat->WinPopupLabel = this->NewObject("amount", popup)->AddComponent<KolviEngine::UI::Text>();
     const auto shown = [&] { return GameCore::Utf8(seat->WinPopupLabel->get_text().Get()); };
@@ -631,6 +631,100 @@ TEST_F(FirstSeatPopupTest, ASeatsWinPopupShowsTheAmountAndEachWinShowsItAnew)
     EXPECT_TRUE(popup->get_activeSelf()) << "shown anew, its time starts again";
     this->RunFrames(20);
     EXPECT_FALSE(popup->get_activeSelf());
+}
+
+template<class Variant>
+class FishRewardTest : public FishShotTest<Variant>
+{
+protected:
+    using View = FishTableViewOf<Variant>;
+    FishRewardTest()
+    {
+        this->config.lastStake = 10;
+        this->SignIn(kShooterChair);
+        this->SeatBoth();
+        if constexpr (std::is_same_v<Variant, FirstVariant>)
+        {
+            popup = this->NewObject("popup", this->ownSeat->get_gameObject().Get());
+            popup->SetActive(false);
+            this->ownSeat->WinPopup = popup->get_transform();
+            this->ownSeat->WinPopupLabel = this->NewObject("amount", popup.Get())->template AddComponent<KolviEngine::UI::Text>();
+        }
+    }
+    ~FishRewardTest() override { this->config.lastStake = 10; }
+    void Reward(int64_t won, int64_t newCoins, bool big)
+    {
+        this->view->StartCatchReward(this->ownSeat.Get(), won, won, kShooterChair, newCoins, big, 0, 0, 0);
+    }
+    bool PopupShown() const { return popup && popup->get_activeSelf(); }
+
+    sr::Ref<KolviEngine::GameObject> popup;
+};
+TYPED_TEST_SUITE(FishRewardTest, ShotVariants);
+
+TYPED_TEST(FishRewardTest, TheCoinLevelCountsTheWinInTheLastShotsLevelsAndALevelOfZeroGivesNone)
+{
+    using View = FishTableViewOf<TypeParam>;
+    const std::pair<int32_t, int32_t> levels[] = {{109, -1}, {110, 0}, {200, 0}, {210, 1}, {600, 2}, {610, 3}, {-5000, -1}};
+    for (const auto& [coins, level] : levels)
+        EXPECT_EQ(View::GetCoinLevel(coins), level) << coins;
+    this->config.lastStake = 0;
+    EXPECT_EQ(View::GetCoinLevel(5000), -1) << "no division by a level of 0";
+    this->config.lastStake = -1;
+    EXPECT_EQ(View::GetCoinLevel(INT32_MIN), -1) << "no overflow";
+}
+
+TYPED_TEST(FishRewardTest, TheSeatShowsTheNewCountASecondAfterTheRewardStartsWhateverItShowed)
+{
+    this->Reward(50, 1234, false);
+    this->RunFrames(60 * 2 + 30);
+    this->ownSeat->SetCoins(7);
+    this->RunFrames(20);
+    EXPECT_EQ(this->Shown(*this->ownSeat), "7") << "the score waits a second after the reward's start";
+    this->RunFrames(20);
+    EXPECT_EQ(this->Shown(*this->ownSeat), "1234");
+    EXPECT_EQ(this->Shown(*this->otherSeat), "500");
+}
+
+TYPED_TEST(FishRewardTest, ABigFishsRewardStartsAtOnceInTheFirstVariantAndOthersAfterTwoSeconds)
+{
+    this->Reward(50, 900, true);
+    this->RunFrames(60 + 5);
+    EXPECT_EQ(this->Shown(*this->ownSeat), this->kFirst ? "900" : "100") << "the second variant knows no big flag";
+    this->RunFrames(120);
+    EXPECT_EQ(this->Shown(*this->ownSeat), "900");
+}
+
+using FirstSeatRewardTest = FishRewardTest<FirstVariant>;
+
+TEST_F(FirstSeatRewardTest, AWinOfMoreThanTenLevelsShowsTheSeatsWinPopupAndLessShowsNone)
+{
+    Reward(109, 209, false);
+    RunFrames(60 * 4);
+    EXPECT_FALSE(PopupShown()) << "ten levels or less";
+    Reward(250, 500, false);
+    RunFrames(60 * 2 - 5);
+    EXPECT_FALSE(PopupShown());
+    RunFrames(10);
+    EXPECT_TRUE(PopupShown());
+    EXPECT_EQ(GameCore::Utf8(ownSeat->WinPopupLabel->get_text().Get()), "250");
+    Reward(400, 900, true);
+    RunFrames(2);
+    EXPECT_EQ(GameCore::Utf8(ownSeat->WinPopupLabel->get_text().Get()), "400") << "a big fish's at once";
+}
+
+TYPED_TEST(FishRewardTest, TheBigWinIsReadyThreeSecondsAfterItsReArmAndItsTimerGrowsWhileReady)
+{
+    auto& view = *this->view;
+    EXPECT_FALSE(view.bigWinReady);
+    this->RunFrames(60 * 3 - 2);
+    EXPECT_FALSE(view.bigWinReady);
+    this->RunFrames(4);
+    EXPECT_TRUE(view.bigWinReady);
+    EXPECT_LT(view.bigWinTimer, 0.05f);
+    this->RunFrames(60);
+    EXPECT_TRUE(view.bigWinReady);
+    EXPECT_NEAR(view.bigWinTimer, 1.0f, 0.05f);
 }
 
 TYPED_TEST(FishShotTest, ALockShowsItsFishInTheSeatsIndicatorUntilTheLockIsGone)

@@ -1,5 +1,6 @@
 #include "Game/Games/Fishing/FishTableView.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -7,11 +8,13 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Fishing/CatchEffects.h"
 #include "Game/Games/Fishing/FireInput.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Services/TweenComponents.h"
 #include "Game/Platform/Network/NetMessage.h"
@@ -256,6 +259,81 @@ void FishTableViewOf<Variant>::OnNoticeDone()
     ShowNextNotice();
 }
 
+template<class Variant>
+void FishTableViewOf<Variant>::Update()
+{
+    bigWinTimer += KolviEngine::Time::get_deltaTime();
+    if (!bigWinReady && bigWinTimer > kBigWinSeconds)
+    {
+        bigWinReady = true;
+        bigWinTimer = 0;
+    }
+}
+
+template<class Variant>
+int32_t FishTableViewOf<Variant>::GetCoinLevel(int32_t coins)
+{
+    const int32_t level = FishConfig<Variant>::Instance().lastStake;
+    // INT32_MIN / -1 overflows; the level is positive in every message the server sends.
+    const int32_t m = level == 0 || (level == -1 && coins == INT32_MIN) ? 0 : coins / level;
+    if (m > 60)
+        return 3;
+    if (m > 40)
+        return 2;
+    if (m > 20)
+        return 1;
+    return m > 10 ? 0 : -1;
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::StartCatchReward(SeatClassOf<Variant>* seat, int64_t won, int64_t digitCoins,
+                                                int32_t viewChair, int64_t newCoins, bool big, float x, float y, float z)
+{
+    if (!KolviEngine::Object::IsTruthy(seat))
+        return;
+    StartCoroutine(CatchReward(sr::Ref<SeatClassOf<Variant>>(seat), won, digitCoins, viewChair, newCoins,
+                               std::is_same_v<Variant, FirstVariant> && big, {x, y, z}));
+}
+
+template<class Variant>
+sr::Enumerator FishTableViewOf<Variant>::CatchReward(sr::Ref<SeatClassOf<Variant>> seat, int64_t won, int64_t digitCoins,
+                                                     int32_t viewChair, int64_t newCoins, bool big, KolviEngine::Vector3 at)
+{
+    co_yield sr::New<KolviEngine::WaitForSeconds>(big ? 0.0f : kRewardDelay);
+    if (!KolviEngine::Object::IsTruthy(seat.Get()))
+        co_return;
+    // The second variant shows no coins for a catch of none.
+    if (std::is_same_v<Variant, FirstVariant> || won > 0)
+    {
+        CoinBurst<Variant>::Instance().Spawn(seat.Get(), won, big, at);
+        CatchScoreDigitsOf<Variant>::Spawn(digitCoins, at);
+    }
+    // The coins won's low 32 bits, as the level reads them.
+    const int32_t level = GetCoinLevel(int32_t(uint32_t(uint64_t(won))));
+    if (level != -1 && FishConfig<Variant>::Instance().popupCount < kMostPopups && bigWinReady)
+    {
+        bigWinReady = false;
+        ScorePopupOf<Variant>::Create(1, seat.Get(), levelTable[size_t(level)], won, viewChair);
+    }
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+        if (level != -1)
+        {
+            seat->ShowWinPopup(won);
+            if (GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
+                GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(
+                    PrefabFactory::Instance().LoadClip(kRewardClip).Get(), false, kRewardClipVolume);
+        }
+    StartCoroutine(DelayedScore(seat, newCoins));
+}
+
+template<class Variant>
+sr::Enumerator FishTableViewOf<Variant>::DelayedScore(sr::Ref<SeatClassOf<Variant>> seat, int64_t newCoins)
+{
+    co_yield sr::New<KolviEngine::WaitForSeconds>(kScoreDelay);
+    if (KolviEngine::Object::IsTruthy(seat.Get()))
+        seat->SetCoins(newCoins);
+}
+
 template class FishTableViewOf<FirstVariant>;
 template class FishTableViewOf<SecondVariant>;
 
@@ -280,10 +358,15 @@ template class FishTableViewOf<SecondVariant>;
     KV_F(exitHint);                                                                                                    \
     KV_F(noticeBar);                                                                                                   \
     KV_F(noticeShowing);                                                                                               \
+    KV_F(digitsLayer);                                                                                                 \
+    KV_F(digitSprites);                                                                                                \
+    KV_F(bigWinReady);                                                                                                 \
+    KV_F(bigWinTimer);                                                                                                 \
     KV_M(Start);                                                                                                       \
     KV_M(OnEnable);                                                                                                    \
     KV_M(OnDisable);                                                                                                   \
     KV_M(OnDestroy);                                                                                                   \
+    KV_M(Update);                                                                                                      \
     KV_M(ToggleLock);                                                                                                  \
     KV_M(ToggleSpeed);                                                                                                 \
     KV_M(ToggleAutoFire);                                                                                              \

@@ -2,8 +2,9 @@
 // The table scene's view, which every part of the table reaches through `Current`: the table
 // camera, the six seats by view chair, and the player's lock, fast-fire and auto-fire toggles
 // with their indicators; the settings panel with its two volume sliders, the help page and the
-// exit hint; it shows the key-9 flag object, the tip that the coins do not cover a shot, and the
-// server's notices scrolling across the notice bar one after another. Main thread only.
+// exit hint; it shows the key-9 flag object, the tip that the coins do not cover a shot, the
+// server's notices scrolling across the notice bar one after another, and each catch's reward at
+// its seat. Main thread only.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,7 @@
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/CannonSeat.h"
 #include "Game/Games/Fishing/FishEvents.h"
+#include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "UI/Controls/Slider.h"
@@ -36,6 +38,17 @@ public:
     static constexpr float kNoticeSpeed = 50;
     // Notices from the server wait at most this many deep; later ones are dropped.
     static constexpr size_t kMostWaitingNotices = 32;
+    // A big win's popup waits this long after the last one.
+    static constexpr float kBigWinSeconds = 3;
+    // The reward of a fish without a catch effect waits while the fish dies.
+    static constexpr float kRewardDelay = 2;
+    static constexpr float kScoreDelay = 1;
+    static constexpr const char* kRewardClip = "catch_reward";
+    static constexpr float kRewardClipVolume = 0.8f;
+    // No score popup starts while this many are up.
+    static constexpr int32_t kMostPopups = 3;
+    // The score popup's rise at each reward level.
+    static constexpr std::array<int32_t, 4> levelTable = {40, 60, 80, 100};
 
     static inline FishTableViewOf* Current = nullptr;
 
@@ -68,6 +81,16 @@ public:
     void OnNoticeDone();
     // The line a notice shows: its table number (from 1), its text, its name and its amount.
     static std::u16string NoticeText(const NoticeRecord& record);
+    // The big-win pacing.
+    void Update();
+    // The coins won in cannon levels of the last shot: 0 to 3, or -1 for a win of ten levels or less.
+    static int32_t GetCoinLevel(int32_t coins);
+    // `big` (a fish with a catch effect) only counts in the first variant.
+    void StartCatchReward(SeatClassOf<Variant>* seat, int64_t won, int64_t digitCoins, int32_t viewChair, int64_t newCoins,
+                          bool big, float x, float y, float z);
+    sr::Enumerator CatchReward(sr::Ref<SeatClassOf<Variant>> seat, int64_t won, int64_t digitCoins, int32_t viewChair,
+                               int64_t newCoins, bool big, KolviEngine::Vector3 at);
+    static sr::Enumerator DelayedScore(sr::Ref<SeatClassOf<Variant>> seat, int64_t newCoins);
 
     // The seat at the view chair; none outside the seats.
     SeatClassOf<Variant>* SeatAt(int32_t viewChair)
@@ -100,6 +123,12 @@ public:
     bool noticeShowing = false;
     // First in, first out.
     std::deque<NoticeRecord> notices;
+    // The catch digits' layer and their images of 0 to 9.
+    sr::Ref<KolviEngine::Transform> digitsLayer;
+    sr::Ref<sr::List<sr::Ref<KolviEngine::Sprite>>> digitSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>();
+    bool bigWinReady = false;
+    // Grows on while a big win is ready; the re-arm resets it.
+    float bigWinTimer = 0;
 
 protected:
     sr::Ref<GameCore::EventCallback> m_OnToggleObject;

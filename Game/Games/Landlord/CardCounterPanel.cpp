@@ -50,12 +50,6 @@ KV_REFLECT(CardCounterPanel, "Kolvi.Game.Landlord", "CardCounterPanel", GameCore
     KV_M(Awake);
 }
 
-KV_REFLECT(HideAfterSeconds, "Kolvi.Game.Landlord", "HideAfterSeconds", GameCore::kGameAssembly)
-{
-    KV_F(Seconds);
-    KV_M(OnEnable);
-}
-
 KV_REFLECT(HideAfterShortDelay, "Kolvi.Game.Landlord", "HideAfterShortDelay", GameCore::kGameAssembly)
 {
     KV_M(OnEnable);
@@ -161,12 +155,5 @@ void CardCounterPanel::Show()
 void CardCounterPanel::Hide()
 {
     get_gameObject()->SetActive(false);
-}
-
-sr::Enumerator HideAfterSeconds::HideLater(sr::Ref<KolviEngine::GameObject> object, float seconds)
-{
-    co_yield sr::New<KolviEngine::WaitForSeconds>(seconds);
-    if (object)
-        object->SetActive(false);
 }
 } // namespace Landlord

@@ -1,11 +1,11 @@
 #pragma once
-// How many cards the two other players still hold, in two digits beside their seats, and two
-// behaviours that hide their object a while after they start.
+// How many cards the two other players still hold, in two digits beside their seats, and a
+// behaviour that hides its object a short while after it starts.
 #include <cstdint>
 
+#include "Game/Core/Common/SharedComponents.h"
 #include "Game/Games/Landlord/LandlordRecords.h"
 #include "Game/Games/Landlord/TablePanels.h"
-#include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "UI/Graphics/Image.h"
 
 namespace Landlord
@@ -44,24 +44,12 @@ public:
     static sr::Enumerator CounterAfterPlay(sr::Ref<CardCounterPanel> panel, PlayInfo play);
 };
 
-// Hides its object `Seconds` after it is shown; each showing starts the wait again, so an effect
-// switched off and on to restart it goes away again.
-class HideAfterSeconds final : public KolviEngine::UserBehaviour
-{
-    KV_CLASS(HideAfterSeconds, KolviEngine::UserBehaviour)
-public:
-    float Seconds = 1.0f;
-    void OnEnable() { StartCoroutine(HideLater(get_gameObject(), Seconds)); }
-    // Shared by both hiders.
-    static sr::Enumerator HideLater(sr::Ref<KolviEngine::GameObject> object, float seconds);
-};
-
 // Hides its object a short while after each showing.
 class HideAfterShortDelay final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(HideAfterShortDelay, KolviEngine::UserBehaviour)
 public:
     static constexpr float kDelay = 0.65f;
-    void OnEnable() { StartCoroutine(HideAfterSeconds::HideLater(get_gameObject(), kDelay)); }
+    void OnEnable() { StartCoroutine(GameCore::HideAfterSeconds::HideLater(get_gameObject(), kDelay)); }
 };
 } // namespace Landlord

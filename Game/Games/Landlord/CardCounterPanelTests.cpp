@@ -1,5 +1,5 @@
 // The card counters in the running engine: the digits, the deal and the landlord's twenty, a
-// play and a pass, the play-phase restore by view seat, and the two timed hiders.
+// play and a pass, the play-phase restore by view seat, and the short timed hider.
 #include <gtest/gtest.h>
 
 #include "Game/Games/Landlord/CardCounterPanel.h"
@@ -121,30 +121,19 @@ TEST_F(CardCounterPanelTest, APlayPhaseRestoreShowsEachOtherChairsOwnCount)
     EXPECT_EQ(panel->Shown[1], 14);
 }
 
-TEST_F(CardCounterPanelTest, TheHidersHideTheirObjectAfterTheirSecondsEachTimeItIsShown)
+TEST_F(CardCounterPanelTest, TheShortHiderHidesItsObjectAfterItsDelayEachTimeItIsShown)
 {
-    struct Case
+    KolviEngine::GameObject* object = NewObject("Hidden");
+    object->SetActive(false);
+    Add<HideAfterShortDelay>(object);
+    const int32_t before = int32_t(HideAfterShortDelay::kDelay * 100.0f) - 5;
+    for (int32_t showing = 0; showing < 2; ++showing)
     {
-        bool shortDelay;
-        float seconds;
-    };
-    for (const Case c : {Case{false, 1.0f}, Case{false, 0.3f}, Case{true, HideAfterShortDelay::kDelay}})
-    {
-        KolviEngine::GameObject* object = NewObject("Hidden");
-        object->SetActive(false);
-        if (c.shortDelay)
-            Add<HideAfterShortDelay>(object);
-        else
-            Add<HideAfterSeconds>(object)->Seconds = c.seconds;
-        const int32_t before = int32_t(c.seconds * 100.0f) - 5;
-        for (int32_t showing = 0; showing < 2; ++showing)
-        {
-            object->SetActive(true);
-            RunFrames(before, 0.01);
-            EXPECT_TRUE(object->get_activeSelf()) << c.seconds << " showing " << showing;
-            RunFrames(10, 0.01);
-            EXPECT_FALSE(object->get_activeSelf()) << c.seconds << " showing " << showing;
-        }
+        object->SetActive(true);
+        RunFrames(before, 0.01);
+        EXPECT_TRUE(object->get_activeSelf()) << "showing " << showing;
+        RunFrames(10, 0.01);
+        EXPECT_FALSE(object->get_activeSelf()) << "showing " << showing;
     }
 }
 } // namespace
