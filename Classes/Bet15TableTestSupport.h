@@ -26,21 +26,25 @@ inline std::string Bet15Phase()
 // The frame of the betting phase by which the bets' answers are in.
 constexpr int64_t kBet15AnsweredFrame = 150;
 
+// The widget the player taps on that frame of the betting phase, if any: the first chip
+// (highlighted before any pick) on area 0, the second chip on area 4, then the banker application.
+inline const char* Bet15TapDue(int64_t framesIn)
+{
+    switch (framesIn)
+    {
+    case 30: return "Bet15Table/TableView/Area0";
+    case 50: return "Bet15Table/TableView/BetPanel/Chip1";
+    case 70: return "Bet15Table/TableView/Area4";
+    case 90: return "Bet15Table/TableView/Apply";
+    default: return nullptr;
+    }
+}
+
 // The betting phase's bets, then their answers in the state: the own 1000 on area 0 and 5000 on
 // area 4, the guest first in the banker queue; "" or what was not answered.
 inline std::string Bet15Bets(TouchDriver& fingers, int64_t framesIn)
 {
-    const char* widget = nullptr;
-    switch (framesIn)
-    {
-    case 30: widget = "Bet15Table/TableView/Area0"; break;
-    case 50: widget = "Bet15Table/TableView/BetPanel/Chip1"; break;
-    case 70: widget = "Bet15Table/TableView/Area4"; break;
-    case 90: widget = "Bet15Table/TableView/Apply"; break;
-    case kBet15AnsweredFrame: break;
-    default: return "";
-    }
-    if (widget)
+    if (const char* widget = Bet15TapDue(framesIn))
     {
         const std::optional<uikit::Point> centre = fingers.WidgetCentre(widget);
         if (!centre)
@@ -48,6 +52,8 @@ inline std::string Bet15Bets(TouchDriver& fingers, int64_t framesIn)
         fingers.Tap(*centre);
         return "";
     }
+    if (framesIn != kBet15AnsweredFrame)
+        return "";
     const Bet15::Bet15State& state = Bet15::Bet15State::get_Instance();
     if (state.myBets[0] != 1000 || state.myBets[4] != 5000)
         return "the own bets are " + std::to_string(state.myBets[0]) + " on area 0 and " + std::to_string(state.myBets[4]) + " on area 4";

@@ -5,7 +5,7 @@
 // rounds, recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
-// every time, and a copy of the wheel's whose result names another ring slot fails at the first
+// every time (the Bet15 table's too, its bets pressed through the recorder), and a copy of the wheel's whose result names another ring slot fails at the first
 // check after that message.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Classes/BaccaratTableTestSupport.h"
+#include "Classes/Bet15TableTestSupport.h"
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
@@ -32,6 +33,7 @@
 #include "Classes/TableRoundTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/BankerTableContent.h"
+#include "Content/Games/Bet15TableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/SlotTableContent.h"
@@ -243,6 +245,36 @@ constexpr int32_t kBankerCardsSubId = 112;
 constexpr int32_t kBankerEndSubId = 113;
 constexpr RoundTable kBankerTable{GamesContent::kBankerGameId, kBankerChair, kBankerRoundFrames,
                                   &WriteTableBundle<GamesContent::kBankerGameId>, &NameTheGuest, nullptr, 0, kBankerChairs};
+
+// The Bet15 table's taps through its demo round, as its goldens' run taps them, pressed through
+// the recorder: two chips on two areas and the banker application, in betting.
+std::string PressBet15Controls(RoundRecorder& recorder, const TouchDriver& finder)
+{
+    static std::string phase;
+    static int64_t framesIn = 0;
+    const std::string now = bet15tabletest::Bet15Phase();
+    framesIn = now == phase ? framesIn + 1 : 0;
+    phase = now;
+    const char* widget = phase == "Phase1" ? bet15tabletest::Bet15TapDue(framesIn) : nullptr;
+    if (!widget)
+        return "";
+    const std::optional<uikit::Point> centre = finder.WidgetCentre(widget);
+    if (!centre)
+        return std::string("no ") + widget + " on the screen";
+    return recorder.Press(*centre) ? "" : std::string("the recorder could not press ") + widget;
+}
+
+// The Bet15 table's round from the seat on: the free time, betting with the own and the other
+// player's bets, the result show (1 s, the 15 s run, 4 s), the round result, the reveal and the
+// next free time.
+constexpr int64_t kBet15RoundFrames = 60 * 40;
+// The guest sits at table 0 of six chairs, beside the demo's other player (chair 1).
+constexpr int32_t kBet15Chairs = 6;
+// The answer to an own bet and the result show.
+constexpr int32_t kBet15BetAnswerSubId = 62;
+constexpr int32_t kBet15ResultShowSubId = 55;
+constexpr RoundTable kBet15Table{GamesContent::kBet15GameId, 0, kBet15RoundFrames,
+                                 &WriteTableBundle<GamesContent::kBet15GameId>, nullptr, &PressBet15Controls, 0, kBet15Chairs};
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
@@ -539,6 +571,40 @@ TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesCheckedInRoundReplaysToItsChec
     ASSERT_EQ(recorded.error, "");
     EXPECT_FALSE(recorded.recording.users.empty());
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BANKER_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The Bet15 table's round recorded live, its bets and the banker application pressed through the
+// recorder, carries the four presses, the answers to them and the result show; it replays to its
+// checks twice and records again to the same users, messages, gestures and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheBet15TablesRoundRecordedLiveWithItsPressesReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kBet15Table, m_Folder, live));
+    EXPECT_EQ(live.recording.gestures.size(), 4u) << "two areas, a chip and the banker application were pressed";
+    const auto count = [&](int32_t sub) {
+        return std::ranges::count_if(live.recording.messages,
+                                     [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
+    };
+    EXPECT_GE(count(kBet15BetAnswerSubId), 4) << "the other player's two bets and the own two were answered";
+    EXPECT_EQ(count(kBet15ResultShowSubId), 1) << "the result show was recorded";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The Bet15 table's checked-in round (taken live as above, its presses among its gestures)
+// replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheBet15TablesCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kBet15GameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBet15GameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_BET15_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.chairs, kBet15Chairs);
+    EXPECT_EQ(recorded.recording.gestures.size(), 4u);
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BET15_ROUND_PATH, recorded.recording.checks.size(), 2);
 }
 
 // The machine's answers of that sub id in the recording, in order.

@@ -24,6 +24,8 @@ protected:
         for (const char* path : {ResultView::kB1Path, ResultView::kC1Path, ResultView::kC2Path, ResultView::kB2Path})
             NewObject(path, object)->AddComponent<KolviEngine::UI::Text>();
         panel = object->AddComponent<ResultView>();
+        // The panel finds its figures at its start.
+        RunFrames(1);
         Bet15State& state = Bet15State::get_Instance();
         state.resultB1 = 40;
         state.resultC1 = -1500;

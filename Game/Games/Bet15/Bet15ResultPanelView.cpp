@@ -42,6 +42,7 @@ KV_REFLECT(Bet15ResultPanel, "Kolvi.Game.Bet15", "Bet15ResultPanel", GameCore::k
     KV_F(textC2);
     KV_F(textB2);
     KV_M(Awake);
+    KV_M(Start);
     KV_M(OnDestroy);
     KV_M(FindWidgets);
     KV_M(ShowFigures);
@@ -49,11 +50,11 @@ KV_REFLECT(Bet15ResultPanel, "Kolvi.Game.Bet15", "Bet15ResultPanel", GameCore::k
     KV_M(HidePanel);
 }
 
-void Bet15ResultPanel::Awake()
-{
-    set_Instance(this);
-    FindWidgets();
-}
+void Bet15ResultPanel::Awake() { set_Instance(this); }
+
+// The four figures are script components of the panel's children, which a look-up in a loaded
+// scene finds only once they have woken: they are looked up at the start.
+void Bet15ResultPanel::Start() { FindWidgets(); }
 
 void Bet15ResultPanel::OnDestroy()
 {

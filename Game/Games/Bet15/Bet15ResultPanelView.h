@@ -19,6 +19,7 @@ public:
     static constexpr const char* kB2Path = "B2";
 
     void Awake();
+    void Start();
     void OnDestroy();
     void FindWidgets();
     void ShowFigures() override;

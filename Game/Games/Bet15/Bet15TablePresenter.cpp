@@ -35,6 +35,7 @@ KV_REFLECT(Bet15TablePresenter, "Kolvi.Game.Bet15", "Bet15TablePresenter", GameC
     KV_F(clockText);
     KV_F(roundImage);
     KV_M(Awake);
+    KV_M(Start);
     KV_M(OnDestroy);
     KV_M(OnEnable);
     KV_M(OnDisable);
@@ -50,11 +51,11 @@ KV_REFLECT(Bet15TablePresenter, "Kolvi.Game.Bet15", "Bet15TablePresenter", GameC
     KV_M(OnBankerCleared);
 }
 
-void Bet15TablePresenter::Awake()
-{
-    s_Instance = this;
-    FindWidgets();
-}
+void Bet15TablePresenter::Awake() { s_Instance = this; }
+
+// The clock and the round picture are script components of later objects of the scene, which a
+// look-up finds only once they have woken: they are looked up at the start.
+void Bet15TablePresenter::Start() { FindWidgets(); }
 
 void Bet15TablePresenter::FindWidgets()
 {

@@ -27,6 +27,7 @@ public:
     sr::Ref<KolviEngine::UI::Image> roundImage;
 
     void Awake();
+    void Start();
     // A destroyed behaviour is nobody's instance any more.
     void OnDestroy()
     {

@@ -99,6 +99,7 @@ KV_REFLECT(Bet15TableView, "Kolvi.Game.Bet15", "Bet15TableView", GameCore::kGame
     KV_F(countdownText);
     KV_F(tickTime);
     KV_M(Awake);
+    KV_M(Start);
     KV_M(OnDestroy);
     KV_M(OnEnable);
     KV_M(OnDisable);
@@ -127,8 +128,16 @@ KV_REFLECT(Bet15TableView, "Kolvi.Game.Bet15", "Bet15TableView", GameCore::kGame
 void Bet15TableView::Awake()
 {
     set_Instance(this);
-    BindChildren();
     HighlightChip(0);
+}
+
+// A loaded scene's script components answer a look-up only once their own objects have woken,
+// which the view's children do after it: the children found by name are looked up at the start.
+// The area numbers are shown from then on (the built-in ones until a status scene brings others).
+void Bet15TableView::Start()
+{
+    BindChildren();
+    RefreshAreaNumbers();
 }
 
 void Bet15TableView::OnDestroy()

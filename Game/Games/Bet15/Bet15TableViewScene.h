@@ -34,6 +34,7 @@ public:
     static constexpr float kChipHighlightScale = 1.2f;
 
     void Awake();
+    void Start();
     void OnDestroy();
     void OnEnable() { AddListeners(); }
     void OnDisable() { RemoveListeners(); }

@@ -51,6 +51,8 @@ protected:
         {
             view->areaTotalTexts->Add(NewObject(("Total" + std::to_string(i)).c_str(), object)->AddComponent<KolviEngine::UI::Text>());
             view->myBetTexts->Add(NewObject(("Mine" + std::to_string(i)).c_str(), object)->AddComponent<KolviEngine::UI::Text>());
+            const std::string number = TableViewUnderTest::kAreaNumberPrefix + std::to_string(i + 1) + TableViewUnderTest::kAreaNumberSuffix;
+            areaNumbers->Add(NewObject(number.c_str(), object)->AddComponent<KolviEngine::UI::Text>());
         }
         view->scoreText = NewObject("Score", object)->AddComponent<KolviEngine::UI::Text>();
         view->tableTotalText = NewObject("TableTotal", object)->AddComponent<KolviEngine::UI::Text>();
@@ -64,6 +66,8 @@ protected:
         view->applyButton = NewObject("Apply", object)->AddComponent<KolviEngine::UI::Button>();
         view->leaveButton = NewObject("Leave", object)->AddComponent<KolviEngine::UI::Button>();
         object->SetActive(true);
+        // The view finds its named children at its start.
+        RunFrames(1);
         state.betSeconds = 18;
         views.calls.clear();
     }
@@ -106,7 +110,23 @@ protected:
     Testing::RecordingViews views;
     sr::Ref<TableViewUnderTest> view;
     sr::Ref<KolviEngine::UI::Text> countdown;
+    sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Text>>> areaNumbers = sr::New<sr::List<sr::Ref<KolviEngine::UI::Text>>>();
 };
+
+// The area labels show the built-in numbers from the start, before any status scene; a scene's
+// numbers replace them when the controller refreshes the view.
+TEST_F(Bet15TableViewTest, TheAreaNumbersShowFromTheStartAndFollowTheStatusScenes)
+{
+    ASSERT_EQ(size_t(areaNumbers->Count()), kAreaCount);
+    for (size_t i = 0; i < kAreaCount; ++i)
+        EXPECT_EQ(TextOf((*areaNumbers)[int32_t(i)].Get()), std::to_string(Bet15State::kAreaNumbers[i])) << i;
+    state.areaNumbers[0] = 100;
+    state.areaNumbers[14] = 114;
+    view->RefreshAreaNumbers();
+    EXPECT_EQ(TextOf((*areaNumbers)[0].Get()), "100");
+    EXPECT_EQ(TextOf((*areaNumbers)[14].Get()), "114");
+    EXPECT_EQ(TextOf((*areaNumbers)[1].Get()), std::to_string(Bet15State::kAreaNumbers[1]));
+}
 
 TEST_F(Bet15TableViewTest, AChipNeedsStrictlyMoreCoinsThanItsValueAndEnablingNeverDisables)
 {

@@ -1,0 +1,139 @@
+// The road to the Bet15 table in the real player on the hall's own bundle against the demo's
+// servers (test_peer.py's demo, the table's demo round paced by the road's clock) and a content
+// server offering the hall's content: a finger from the guest's login through the carousel, the
+// room and its chairs to chair 0 of table 0. There, in betting, the finger places the first chip
+// on area 0, picks the second chip, places it on area 4 and applies for the banker seat; the
+// answers show in the table's state, and the round goes on through its show to the reveal. The
+// screens are read on this side, the wire on the servers' side.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/Bet15TableTestSupport.h"
+#include "Classes/FingerRoadTestSupport.h"
+#include "Classes/LauncherRunTestSupport.h"
+#include "Content/Games/Bet15TableContent.h"
+#include "Game/Core/Data/UserData.h"
+#include "Game/Games/Bet15/GameController.h"
+#include "Game/Games/Bet15/Bet15State.h"
+#include "Game/Hall/UI/AppRoot.h"
+#include "Host/Http/Testing/HttpTestPeer.h"
+#include "ScriptAPI/Application.h"
+
+namespace playerbet15roadtest
+{
+using namespace fingerroad;
+
+constexpr int32_t kGameId = GamesContent::kBet15GameId;
+constexpr int32_t kOwnTable = 0;
+constexpr int32_t kOwnChair = 0;
+
+class Bet15Road final : public PhasedTableRoad
+{
+public:
+    Bet15Road() : PhasedTableRoad(kGameId, kOwnTable, kOwnChair, &bet15tabletest::Bet15Phase, "bet15") {}
+
+private:
+    const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
+    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
+        [this] { return EnterTheTable(); },
+        [this] { return BetByTaps(); },
+        [this] { return SeeTheReveal(); },
+    });
+
+    bool EnterTheTable()
+    {
+        if (m_Phase.empty() || AppRoot::GetState() != AppState::InGame)
+            return NotYet(1800, "no Bet15 table after the seat");
+        const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();
+        std::fprintf(stderr, "table: scene \"%s\", guest at table %d chair %d\n",
+                     KolviEngine::Application::get_loadedLevelName()->ToUtf8().c_str(), me->get_TableId(), me->get_ChairId());
+        return true;
+    }
+
+    // The betting phase's taps, each on the first frame the finger is free at or after its own
+    // (a tap holds the finger a few frames); then the answers in the state.
+    bool BetByTaps()
+    {
+        if (m_Phase != "Phase1")
+            return NotYet(60 * 20, "no betting within 20 s of the table");
+        const int64_t framesIn = int64_t(m_Frame - m_PhaseStart);
+        for (; m_Checked <= framesIn; ++m_Checked)
+            if (const char* widget = bet15tabletest::Bet15TapDue(m_Checked))
+            {
+                const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(widget);
+                if (!centre)
+                {
+                    Fail(std::string("no ") + widget + " on the screen");
+                    return false;
+                }
+                std::fprintf(stderr, "tap: %s\n", widget);
+                m_Fingers->Tap(*centre);
+                ++m_Checked;
+                return false;
+            }
+        if (framesIn < bet15tabletest::kBet15AnsweredFrame)
+            return false;
+        const std::string unanswered = bet15tabletest::Bet15Bets(*m_Fingers, bet15tabletest::kBet15AnsweredFrame);
+        if (!unanswered.empty())
+        {
+            Fail(unanswered);
+            return false;
+        }
+        std::fprintf(stderr, "bets: 1000 on area 0, 5000 on area 4, the guest first in the banker queue\n");
+        return true;
+    }
+
+    // The show runs to its end and the reveal brings the round's result into the history.
+    bool SeeTheReveal()
+    {
+        if (m_Phase != "Phase3")
+            return NotYet(60 * 40, "no reveal within 40 s of the bets");
+        std::fprintf(stderr, "revealed: newest kind %d\n", int(Bet15::Bet15State::get_Instance().historyKinds[0]));
+        return true;
+    }
+
+    int64_t m_Checked = 0;
+};
+
+TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesForTheBankByTapsAndSeesTheReveal)
+{
+    GamePlatform::PeerProcess hall(GamePlatform::PacedDemoScript());
+    ASSERT_NE(hall.Port("entry"), 0);
+    ASSERT_NE(hall.Port("room"), 0);
+    TemporaryFolder folder("player-bet15-road");
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
+    ASSERT_NE(content.Port(), 0);
+    const std::string game = std::to_string(kGameId);
+    EXPECT_EXIT(
+        {
+            Bet15Road road;
+            std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
+        },
+        testing::ExitedWithCode(0),
+        "carousel: game " + game + " at the centre\n(.|\n)*"
+        "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
+        "bet15: Phase1\n(.|\n)*"
+        "bets: 1000 on area 0, 5000 on area 4, the guest first in the banker queue\n(.|\n)*"
+        "bet15: Phase2\n(.|\n)*"
+        "revealed: newest kind 7\n(.|\n)*"
+        "road: done");
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
+    using Controller = Bet15::GameController;
+    // The two bets (chair, area, chip) and the banker application (chair), byte for byte as the
+    // table's records lay them, in the order tapped.
+    std::vector<GameRequest> requests;
+    for (const GameRequest& request : GameRequestsAtTheRoom(headers))
+        if (request.sub == Controller::kBetSubId || request.sub == Controller::kApplyBankerSubId)
+            requests.push_back(request);
+    const std::vector<GameRequest> expected = {
+        {Controller::kBetSubId, "000000"},
+        {Controller::kBetSubId, "000401"},
+        {Controller::kApplyBankerSubId, "00"},
+    };
+    EXPECT_EQ(requests, expected);
+}
+} // namespace playerbet15roadtest
