@@ -20,6 +20,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogListenerContext.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
@@ -795,6 +796,16 @@ TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes
         size_t updates;
         size_t exceptions;
     };
+    // Game objects a case makes to hold the second one; destroyed with the case.
+    std::vector<Kolvi::GameObject*> holders;
+    const auto moveUnder = [&holders](UserBehaviour& behaviour, bool holderActive) -> Kolvi::GameObject& {
+        Kolvi::GameObject& holder = CreateGameObjectWithTransform("holder");
+        holders.push_back(&holder);
+        if (!holderActive)
+            holder.Deactivate(kNormalDeactivate);
+        behaviour.GetGameObject().QueryTransform()->SetParent(holder.QueryTransform());
+        return holder;
+    };
     const Case cases[] = {
         {"each Update raises", "Update", nullptr, 3, 3},
         {"the first destroys itself", "",
@@ -805,6 +816,14 @@ TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes
          0},
         {"the first deactivates the second's game object", "",
          [](const std::vector<UserBehaviour*>& all) { all[1]->GetGameObject().Deactivate(kNormalDeactivate); }, 2, 0},
+        // The frame call does not ask the game object again: leaving the lists is what stops it.
+        {"the first moves the second under an inactive game object", "",
+         [&moveUnder](const std::vector<UserBehaviour*>& all) { moveUnder(*all[1], false); }, 2, 0},
+        {"the first deactivates the second's new parent", "",
+         [&moveUnder](const std::vector<UserBehaviour*>& all) {
+             moveUnder(*all[1], true).Deactivate(kNormalDeactivate);
+         },
+         2, 0},
         {"the first disables the last", "", [](const std::vector<UserBehaviour*>& all) { all[2]->SetEnabled(false); },
          2, 0},
     };
@@ -833,6 +852,9 @@ TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes
                   scenario.exceptions);
         for (Kolvi::GameObject* gameObject : gameObjects)
             DestroyObjectChecked(gameObject);
+        for (Kolvi::GameObject* holder : holders)
+            DestroyGameObjectHierarchy(*holder);
+        holders.clear();
     }
 }
 
