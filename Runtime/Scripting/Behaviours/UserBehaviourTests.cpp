@@ -53,8 +53,9 @@ std::vector<std::string> g_Trace;
 // The method that raises, and the one that destroys its own behaviour.
 std::string g_RaiseIn;
 std::string g_DestroyIn;
-// What the next Update does (once).
+// What the next Update does (once), and the next OnDisable.
 std::function<void(class Tracer&)> g_OnUpdate;
+std::function<void(class Tracer&)> g_OnDisable;
 
 class Tracer : public KolviEngine::UserBehaviour
 {
@@ -78,7 +79,12 @@ public:
             action(*this);
     }
     void LateUpdate() { Note("LateUpdate"); }
-    void OnDisable() { Note("OnDisable"); }
+    void OnDisable()
+    {
+        Note("OnDisable");
+        if (auto action = std::exchange(g_OnDisable, nullptr))
+            action(*this);
+    }
     void OnDestroy() { Note("OnDestroy"); }
     void OnCollisionEnter(sr::Object*) { Note("OnCollisionEnter"); }
     void OnWillRenderObject() { Note("OnWillRenderObject"); }
@@ -206,6 +212,7 @@ protected:
         g_RaiseIn.clear();
         g_DestroyIn.clear();
         g_OnUpdate = nullptr;
+        g_OnDisable = nullptr;
     }
     ~UserBehaviourTest() override
     {
@@ -856,6 +863,21 @@ TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes
             DestroyGameObjectHierarchy(*holder);
         holders.clear();
     }
+}
+
+// A deactivation makes the parent inactive before its own behaviour leaves the lists (the
+// children go first): a run of the manager from a child's OnDisable does not update it.
+TEST_F(UserBehaviourTest, ARunFromACallbackOfADeactivationSkipsTheBehavioursItHasNotReachedYet)
+{
+    UserBehaviour& parent = AddTracer();
+    UserBehaviour& child = AddTracer();
+    child.GetGameObject().QueryTransform()->SetParent(parent.GetGameObject().QueryTransform());
+    m_Frames.RunFrame();
+    g_Trace.clear();
+    g_OnDisable = [](Tracer&) { GetBehaviourManager().Update(); };
+    parent.GetGameObject().Deactivate(kNormalDeactivate);
+    EXPECT_EQ(g_Trace, (Trace{"OnDisable", "OnDisable"}));
+    DestroyGameObjectHierarchy(parent.GetGameObject());
 }
 
 TEST_F(UserBehaviourTest, AnExceptionRaisedInUpdateIsLoggedWithItsMessageAndTheBehavioursFrame)
