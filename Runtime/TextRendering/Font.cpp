@@ -611,16 +611,14 @@ bool Font::AddCharacterToTexture(uint32_t character, int32_t size, uint32_t styl
 
 bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,
                              const std::vector<GlyphFormatChange>& formatChanges, float scale,
-                             std::vector<const CharacterInfo*>* found)
+                             std::vector<CharacterInfo>* found)
 {
     if (found)
         found->clear();
     if (!IsDynamic())
         return true;
-    // Entries stay valid while nothing is added: an addition may move the index's slots.
-    bool added = false;
     if (found)
-        found->assign(size_t(std::max(count, 0)), nullptr);
+        found->assign(size_t(std::max(count, 0)), CharacterInfo{});
     if (!GetTexture() && !ResetCachedTexture())
         return false;
     struct Format
@@ -685,8 +683,7 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
             const char16_t character = text[e];
             const CharacterInfo* cached = character >= 32 ? TouchCachedGlyph(character, glyphSize, glyphStyle) : nullptr;
             if (cached && found && !rebuilt && e < count)
-                (*found)[size_t(e)] = cached;
-            added = added || (character >= 32 && !cached);
+                (*found)[size_t(e)] = *cached;
             if (character >= 32 && !cached && !AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
             {
                 if (rebuilt)
@@ -726,7 +723,7 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
         if (!restart)
             break;
     }
-    if (found && (added || rebuilt))
+    if (found && rebuilt)
         found->clear();
     if (rebuilt)
     {

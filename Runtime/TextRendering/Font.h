@@ -90,12 +90,13 @@ public:
                                  bool& flipped);
     float GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style);
     // False when the texture cannot hold them.
-    // With found given, a request that added nothing leaves there, a position of the characters
-    // each, the cached glyph it checked (null where none): a layout places that entry instead of
-    // looking it up again. A request that added or rebuilt leaves it empty.
+    // With found given, a request that did not rebuild the texture leaves there, a position of
+    // the characters each, a copy of the cached glyph it checked (index 0xFFFFFFFF where none, as
+    // for a glyph it had to add): a layout places that copy, read in order, instead of looking the
+    // glyph up again. A request that rebuilt leaves it empty.
     bool RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,
                            const std::vector<GlyphFormatChange>& formatChanges, float scale,
-                           std::vector<const CharacterInfo*>* found = nullptr);
+                           std::vector<CharacterInfo>* found = nullptr);
     bool AddCharacterToTexture(uint32_t character, int32_t size, uint32_t style, float scale);
     bool ResetCachedTexture();
     void GrowTexture(int32_t largestSize);

@@ -1,7 +1,7 @@
 #pragma once
 // A font's glyph record, and the index of its glyphs beyond the quick table by (index, size,
-// style). Every such glyph of a layout is looked up here, once when the request checks what is
-// cached and once when it is placed, so the index is one array: open addressing with linear
+// style). Every such glyph of a layout is looked up here when the request checks what is cached
+// (the layout places the copy the request hands it), so the index is one array: open addressing with linear
 // probing in a power-of-two slot count kept at most half full, each slot holding its glyph, so a
 // lookup mostly reads one slot and follows no pointer. Glyphs are only added, or all dropped.
 #include <cstddef>
@@ -31,7 +31,7 @@ struct CharacterInfo
 class GlyphIndex
 {
 public:
-    // Inline: a layout looks up each of its glyphs twice.
+    // Inline: a layout's request looks up each of its glyphs.
     const CharacterInfo* Find(uint32_t index, int32_t size, int32_t style) const
     {
         if (m_Count == 0)

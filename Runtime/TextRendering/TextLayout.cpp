@@ -466,10 +466,10 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     Rectf uv, vert;
     bool flipped = false;
     // The entry the request checked, when its size and style are this format's: no second lookup.
-    const CharacterInfo* found = size_t(index) < m_FoundGlyphs.size() ? m_FoundGlyphs[size_t(index)] : nullptr;
+    const CharacterInfo* found = size_t(index) < m_FoundGlyphs.size() ? &m_FoundGlyphs[size_t(index)] : nullptr;
     const int32_t size = top.size == font.m_FontSize ? 0 : std::min(top.size, kMaxFontSize);
     float advance;
-    if (found && found->size == size && found->style == int32_t(top.style))
+    if (found && found->index != CharacterInfo{}.index && found->size == size && found->style == int32_t(top.style))
     {
         uv = found->uv;
         vert = found->vert;

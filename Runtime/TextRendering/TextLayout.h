@@ -14,11 +14,11 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Meshes/UIVertex.h"
+#include "Runtime/TextRendering/GlyphIndex.h"
 
 namespace TextRenderingPrivate
 {
 class Font;
-struct CharacterInfo;
 
 constexpr int32_t kMaxTextMaterials = 8;
 // 16-bit indices: four vertices a position and the end quad stay below 65536.
@@ -143,8 +143,9 @@ private:
     std::vector<float> m_Heights;
     std::vector<TextLineRecord> m_Lines;
     std::vector<int32_t> m_TintedQuads;
-    // A position each: the cached glyph the font's request checked there (empty when it added any).
-    std::vector<const CharacterInfo*> m_FoundGlyphs;
+    // A position each: a copy of the cached glyph the font's request checked there (empty after a
+    // rebuild), so placing reads them in order instead of the glyph cache again.
+    std::vector<CharacterInfo> m_FoundGlyphs;
     int32_t m_BaseSize = 0;
     float m_TabWidth = 0;
     float m_ExtraGap = 0;

@@ -111,8 +111,8 @@ TEST_F(TextLayoutTest, ALayoutIntoAUsedRecordMatchesOneIntoAFreshRecord)
     }
 }
 
-// A warm layout places the glyph entries its request found cached; a cold one adds them and looks
-// each up again: both place the same.
+// A warm layout places the copies of the glyphs its request found cached; a cold one looks up
+// again those its request added (a character seen again takes the copy): both place the same.
 TEST_F(TextLayoutTest, AWarmLayoutPlacesWhatTheColdOneThatCachedItsGlyphsPlaced)
 {
     TextGenerationRequest request;

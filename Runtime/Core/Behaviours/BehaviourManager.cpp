@@ -4,15 +4,16 @@
 
 namespace
 {
-// A walk fetches the behaviour this many calls ahead, then, once its bytes are there, its game
-// object and script twin half as far ahead: the three lie apart in memory, and a list larger
-// than the caches would otherwise wait on each of them in turn. Eight calls ahead (about 130 ns)
-// is less than a miss to memory takes.
+// A walk fetches the behaviour this many calls ahead, then, once its bytes are there, its script
+// twin half as far ahead: the two lie apart in memory, and a list larger than the caches would
+// otherwise wait on each in turn. Eight calls ahead (about 130 ns) is less than a miss to memory
+// takes. The game object is not fetched: a behaviour is listed only while its game object is
+// active, so a frame call need not ask it.
 constexpr size_t kPrefetchDistance = 16;
 constexpr size_t kPrefetchReferencesDistance = kPrefetchDistance / 2;
-// A frame call reads the first 128 bytes of the behaviour, its game object and its script twin
-// (the started flag and the cached active state lie past the first line, and an object aligned
-// to 16 may start anywhere in a line, so up to three lines are fetched).
+// A frame call reads the first 128 bytes of the behaviour and of its script twin (the started
+// flag lies past the first line, and an object aligned to 16 may start anywhere in a line, so up
+// to three lines are fetched).
 constexpr size_t kFrameCallReadBytes = 128;
 
 inline void PrefetchFrameCallBytes(const void* object)
@@ -77,12 +78,8 @@ inline Behaviour* BaseBehaviourManager::OrderRun::Next()
                     PrefetchFrameCallBytes(ahead);
             if (next + kPrefetchReferencesDistance < count)
                 if (const Behaviour* nearer = list.SlotAt(next + kPrefetchReferencesDistance).behaviour)
-                {
-                    if (const void* gameObject = nearer->GetGameObjectPtr())
-                        PrefetchFrameCallBytes(gameObject);
                     if (const void* twin = nearer->GetScriptingObject())
                         PrefetchFrameCallBytes(twin);
-                }
             return entry.behaviour;
         }
     }

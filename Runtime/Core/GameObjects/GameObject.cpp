@@ -319,6 +319,11 @@ void GameObject::ReevaluateActivation()
 
 void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 {
+    struct CountWalk
+    {
+        CountWalk() { ++s_ActivationWalks; }
+        ~CountWalk() { --s_ActivationWalks; }
+    } countWalk;
     ComponentsToWake queue;
     ActivateAwakeRecursivelyInternal(operation, queue);
     queue.Wake();

@@ -145,6 +145,11 @@ public:
     void SetActive(bool active);
     void ReevaluateActivation();
     bool IsActivating() const { return m_IsActivating != 0; }
+    // True while any activation or deactivation walk runs (main thread). A walk changes the
+    // active state before the behaviours leave their update lists, so a frame call made from one
+    // of its callbacks (a nested run of a manager) asks the game object; otherwise the lists
+    // hold a behaviour only while its game object is active.
+    static bool IsActivationWalkRunning() { return s_ActivationWalks != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
 
     uint32_t GetLayer() const { return m_Layer; }
@@ -197,6 +202,7 @@ private:
     mutable uint8_t m_ActiveCached = kActiveNotComputed;
     uint8_t m_IsDestroying = 0;
     uint8_t m_IsActivating = 0;
+    static inline int32_t s_ActivationWalks = 0;
     uint32_t m_SupportedMessages = 0;
     RefCountedString m_Name;
     ListNode<GameObject> m_ActiveListNode;

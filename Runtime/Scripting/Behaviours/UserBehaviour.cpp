@@ -532,7 +532,11 @@ void UserBehaviour::CallStartDelayed(Object* behaviour, void*)
 }
 
 // Inline into the three frame calls: the walk over the update lists reaches the script through
-// one call of its own, the behaviour's slot, and the runtime's entry point.
+// one call of its own, the behaviour's slot, and the runtime's entry point. Only the update
+// managers make these calls, and their lists hold a behaviour only while its game object is
+// active (it leaves them on deactivation), so the game object is read only while an activation
+// walk runs, which changes the state before the behaviours leave: at 10^5 behaviours that read
+// was a miss to memory each.
 [[gnu::always_inline]] inline void UserBehaviour::CallFrameMethod(int32_t slot)
 {
     sr::Object* instance = GetInstance();
@@ -545,7 +549,8 @@ void UserBehaviour::CallStartDelayed(Object* behaviour, void*)
     }
     else if (!IsAlive(instance))
         return;
-    if (const sr::MethodInfo* method = GetSlotMethod(slot); method && IsGameObjectActive())
+    if (const sr::MethodInfo* method = GetSlotMethod(slot);
+        method && (!Kolvi::GameObject::IsActivationWalkRunning() || IsGameObjectActive()))
         InvokeOnInstanceLogged(method, instance);
 }
 

@@ -202,8 +202,9 @@ private:
     Camera* GetImageFilterCamera() const;
     ImageFilter MakeImageFilter() const;
     // When not dormant and with an instance: Start first when it has not run; then, while the
-    // instance is alive and the game object active, the slot's method with no argument (an
-    // exception is logged with the instance identifier).
+    // instance is alive, the slot's method with no argument (an exception is logged with the
+    // instance identifier). Only the update managers call it, whose lists hold the behaviour only
+    // while its game object is active; while an activation walk runs, the game object is asked.
     void CallFrameMethod(int32_t slot);
     // The frame call's first Start; false when it left the instance without its engine object.
     [[gnu::noinline]] bool StartBeforeFirstFrameCall(sr::Object* instance);

@@ -20,6 +20,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogListenerContext.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
@@ -52,8 +53,9 @@ std::vector<std::string> g_Trace;
 // The method that raises, and the one that destroys its own behaviour.
 std::string g_RaiseIn;
 std::string g_DestroyIn;
-// What the next Update does (once).
+// What the next Update does (once), and the next OnDisable.
 std::function<void(class Tracer&)> g_OnUpdate;
+std::function<void(class Tracer&)> g_OnDisable;
 
 class Tracer : public KolviEngine::UserBehaviour
 {
@@ -77,7 +79,12 @@ public:
             action(*this);
     }
     void LateUpdate() { Note("LateUpdate"); }
-    void OnDisable() { Note("OnDisable"); }
+    void OnDisable()
+    {
+        Note("OnDisable");
+        if (auto action = std::exchange(g_OnDisable, nullptr))
+            action(*this);
+    }
     void OnDestroy() { Note("OnDestroy"); }
     void OnCollisionEnter(sr::Object*) { Note("OnCollisionEnter"); }
     void OnWillRenderObject() { Note("OnWillRenderObject"); }
@@ -205,6 +212,7 @@ protected:
         g_RaiseIn.clear();
         g_DestroyIn.clear();
         g_OnUpdate = nullptr;
+        g_OnDisable = nullptr;
     }
     ~UserBehaviourTest() override
     {
@@ -795,6 +803,16 @@ TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes
         size_t updates;
         size_t exceptions;
     };
+    // Game objects a case makes to hold the second one; destroyed with the case.
+    std::vector<Kolvi::GameObject*> holders;
+    const auto moveUnder = [&holders](UserBehaviour& behaviour, bool holderActive) -> Kolvi::GameObject& {
+        Kolvi::GameObject& holder = CreateGameObjectWithTransform("holder");
+        holders.push_back(&holder);
+        if (!holderActive)
+            holder.Deactivate(kNormalDeactivate);
+        behaviour.GetGameObject().QueryTransform()->SetParent(holder.QueryTransform());
+        return holder;
+    };
     const Case cases[] = {
         {"each Update raises", "Update", nullptr, 3, 3},
         {"the first destroys itself", "",
@@ -805,6 +823,14 @@ TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes
          0},
         {"the first deactivates the second's game object", "",
          [](const std::vector<UserBehaviour*>& all) { all[1]->GetGameObject().Deactivate(kNormalDeactivate); }, 2, 0},
+        // The frame call does not ask the game object again: leaving the lists is what stops it.
+        {"the first moves the second under an inactive game object", "",
+         [&moveUnder](const std::vector<UserBehaviour*>& all) { moveUnder(*all[1], false); }, 2, 0},
+        {"the first deactivates the second's new parent", "",
+         [&moveUnder](const std::vector<UserBehaviour*>& all) {
+             moveUnder(*all[1], true).Deactivate(kNormalDeactivate);
+         },
+         2, 0},
         {"the first disables the last", "", [](const std::vector<UserBehaviour*>& all) { all[2]->SetEnabled(false); },
          2, 0},
     };
@@ -833,7 +859,25 @@ TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes
                   scenario.exceptions);
         for (Kolvi::GameObject* gameObject : gameObjects)
             DestroyObjectChecked(gameObject);
+        for (Kolvi::GameObject* holder : holders)
+            DestroyGameObjectHierarchy(*holder);
+        holders.clear();
     }
+}
+
+// A deactivation makes the parent inactive before its own behaviour leaves the lists (the
+// children go first): a run of the manager from a child's OnDisable does not update it.
+TEST_F(UserBehaviourTest, ARunFromACallbackOfADeactivationSkipsTheBehavioursItHasNotReachedYet)
+{
+    UserBehaviour& parent = AddTracer();
+    UserBehaviour& child = AddTracer();
+    child.GetGameObject().QueryTransform()->SetParent(parent.GetGameObject().QueryTransform());
+    m_Frames.RunFrame();
+    g_Trace.clear();
+    g_OnDisable = [](Tracer&) { GetBehaviourManager().Update(); };
+    parent.GetGameObject().Deactivate(kNormalDeactivate);
+    EXPECT_EQ(g_Trace, (Trace{"OnDisable", "OnDisable"}));
+    DestroyGameObjectHierarchy(parent.GetGameObject());
 }
 
 TEST_F(UserBehaviourTest, AnExceptionRaisedInUpdateIsLoggedWithItsMessageAndTheBehavioursFrame)
