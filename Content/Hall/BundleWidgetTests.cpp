@@ -184,6 +184,19 @@ protected:
             InstanceIDToObject(m_Operation->GetAssetBundleInstanceID(), kInstanceIDLookupLocked));
     }
 
+    // The description's bundle written under the file name and loaded; null, with the writer's
+    // error as a failure, when either step fails.
+    AssetBundle* WriteAndLoad(const BundleDescription& description, const std::string& fileName)
+    {
+        const std::string path = PathOf(fileName);
+        if (const std::string error = WriteBundle(description, path); !error.empty())
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        return Load(path);
+    }
+
     std::string m_PreviousLibrary;
     std::unique_ptr<ObjectModelEnvironment> m_Environment;
     std::unique_ptr<ScopedScriptContentWriting> m_Scripts;
@@ -264,9 +277,7 @@ TEST_F(BundleWidgetTest, AWidgetPrefabLoadedFromItsBundleHasItsBehavioursBoundTo
     BundleDescription description;
     description.bundleName = "games/7/table";
     WriteTablePrefab(description);
-    const std::string path = PathOf("table.bundle");
-    ASSERT_EQ(WriteBundle(description, path), "");
-    AssetBundle* bundle = Load(path);
+    AssetBundle* bundle = WriteAndLoad(description, "table.bundle");
     ASSERT_NE(bundle, nullptr);
 
     auto* table = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, "Table", Kolvi::GameObject::kClassID));
@@ -329,9 +340,7 @@ TEST_F(BundleWidgetTest, AButtonsStoredClickCallIsWrittenWithItsEventAndCallsIts
     BundleDescription description;
     description.bundleName = "games/7/clicker";
     WriteClickerPrefab(description);
-    const std::string path = PathOf("clicker.bundle");
-    ASSERT_EQ(WriteBundle(description, path), "");
-    AssetBundle* bundle = Load(path);
+    AssetBundle* bundle = WriteAndLoad(description, "clicker.bundle");
     ASSERT_NE(bundle, nullptr);
     auto* clicker = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, "Clicker", Kolvi::GameObject::kClassID));
     ASSERT_NE(clicker, nullptr);
@@ -434,9 +443,7 @@ TEST_F(BundleWidgetTest, OnlyTheListedWidgetAssetsAreInTheBundlesContainer)
     BundleDescription description;
     description.bundleName = "games/7/table";
     WriteTablePrefab(description);
-    const std::string path = PathOf("table.bundle");
-    ASSERT_EQ(WriteBundle(description, path), "");
-    AssetBundle* bundle = Load(path);
+    AssetBundle* bundle = WriteAndLoad(description, "table.bundle");
     ASSERT_NE(bundle, nullptr);
     std::vector<std::string> listed;
     for (const auto& [name, info] : bundle->m_Container)
@@ -491,9 +498,7 @@ TEST_F(BundleAudioClipTest, ABundlesClipLoadsBackWithItsWrittenFactsAndSamplesAn
     writer.AddAudioClip("ramp", sound);
     writer.AddAudioClip("beep", {1, 16000, std::vector<float>(160, 0.5f)});
     writer.ListInBundle({}, {}, {"ramp", "beep"});
-    ASSERT_EQ(WriteBundle(description, PathOf("sounds.bundle")), "");
-
-    AssetBundle* bundle = Load(PathOf("sounds.bundle"));
+    AssetBundle* bundle = WriteAndLoad(description, "sounds.bundle");
     ASSERT_NE(bundle, nullptr);
     auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, "ramp", AudioClip::kClassID));
     ASSERT_NE(clip, nullptr);
@@ -578,8 +583,7 @@ TEST_F(BundleAudioClipTest, ClipsOfEveryStoredFormatGiveTheirDecodedSamples)
     writer.AddAudioClip("kept compressed", sound, {kAudioCompressionVorbis, 16, kCompressedInMemory});
     names.push_back("kept compressed");
     writer.ListInBundle({}, {}, names);
-    ASSERT_EQ(WriteBundle(description, PathOf("formats.bundle")), "");
-    AssetBundle* bundle = Load(PathOf("formats.bundle"));
+    AssetBundle* bundle = WriteAndLoad(description, "formats.bundle");
     ASSERT_NE(bundle, nullptr);
     for (const Case& c : cases)
     {
