@@ -25,6 +25,7 @@ inline std::string Bet15Phase()
 
 // The frame of the betting phase by which the bets' answers are in.
 constexpr int64_t kBet15AnsweredFrame = 150;
+constexpr int64_t kBet15LastTapFrame = 90;
 
 // The widget the player taps on that frame of the betting phase, if any: the first chip
 // (highlighted before any pick) on area 0, the second chip on area 4, then the banker application.
@@ -35,7 +36,7 @@ inline const char* Bet15TapDue(int64_t framesIn)
     case 30: return "Bet15Table/TableView/Area0";
     case 50: return "Bet15Table/TableView/BetPanel/Chip1";
     case 70: return "Bet15Table/TableView/Area4";
-    case 90: return "Bet15Table/TableView/Apply";
+    case kBet15LastTapFrame: return "Bet15Table/TableView/Apply";
     default: return nullptr;
     }
 }

@@ -55,12 +55,14 @@ private:
     }
 
     // The betting phase's taps, each on the first frame the finger is free at or after its own
-    // (a tap holds the finger a few frames); then the answers in the state.
+    // (a tap holds the finger a few frames); then the answers in the state, at the answered frame
+    // or, where the machine draws too few frames to reach it, once betting is over.
     bool BetByTaps()
     {
-        if (m_Phase != "Phase1")
+        const bool tapped = m_Checked > bet15tabletest::kBet15LastTapFrame;
+        if (m_Phase != "Phase1" && !tapped)
             return NotYet(60 * 20, "no betting within 20 s of the table");
-        const int64_t framesIn = int64_t(m_Frame - m_PhaseStart);
+        const int64_t framesIn = m_Phase == "Phase1" ? int64_t(m_Frame - m_PhaseStart) : bet15tabletest::kBet15AnsweredFrame;
         for (; m_Checked <= framesIn; ++m_Checked)
             if (const char* widget = bet15tabletest::Bet15TapDue(m_Checked))
             {

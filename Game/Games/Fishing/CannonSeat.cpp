@@ -39,6 +39,7 @@ template<class Variant>
 void CannonSeatOf<Variant>::SetCoins(int64_t coins)
 {
     Coins = coins;
+    ++m_CoinChanges;
     ShowNumber(CoinsLabel.Get(), coins);
 }
 

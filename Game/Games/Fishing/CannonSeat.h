@@ -42,6 +42,8 @@ public:
     void OnDestroy();
     void ResetLevel() { SetLevel(LevelStep); }
     void SetCoins(int64_t coins);
+    // Counts every count shown, so a catch's delayed score knows whether a newer one came since.
+    int32_t CoinChanges() const { return m_CoinChanges; }
     // Scene events; the sums stop at the 64-bit limits.
     void AddCoins(int32_t amount);
     void SubtractCoins(int32_t amount);
@@ -79,6 +81,8 @@ public:
 
 private:
     void ApplyLevelMode();
+
+    int32_t m_CoinChanges = 0;
 };
 
 // The first variant's seat also shows its big wins in a popup.

@@ -674,16 +674,22 @@ TYPED_TEST(FishRewardTest, TheCoinLevelCountsTheWinInTheLastShotsLevelsAndALevel
     EXPECT_EQ(View::GetCoinLevel(INT32_MIN), -1) << "no overflow";
 }
 
-TYPED_TEST(FishRewardTest, TheSeatShowsTheNewCountASecondAfterTheRewardStartsWhateverItShowed)
+TYPED_TEST(FishRewardTest, TheSeatShowsTheCatchsCountASecondAfterTheRewardStartsUnlessANewerCountCameSince)
 {
+    const std::string before = this->Shown(*this->ownSeat);
     this->Reward(50, 1234, false);
-    this->RunFrames(60 * 2 + 30);
-    this->ownSeat->SetCoins(7);
-    this->RunFrames(20);
-    EXPECT_EQ(this->Shown(*this->ownSeat), "7") << "the score waits a second after the reward's start";
+    this->RunFrames(60 * 2 + 50);
+    EXPECT_EQ(this->Shown(*this->ownSeat), before) << "the score waits a second after the reward's start";
     this->RunFrames(20);
     EXPECT_EQ(this->Shown(*this->ownSeat), "1234");
     EXPECT_EQ(this->Shown(*this->otherSeat), "500");
+
+    // A shot's stake shown after the catch is newer than the catch's count.
+    this->Reward(50, 2000, false);
+    this->RunFrames(60 * 2 + 30);
+    this->ownSeat->SetCoins(1214);
+    this->RunFrames(40);
+    EXPECT_EQ(this->Shown(*this->ownSeat), "1214");
 }
 
 TYPED_TEST(FishRewardTest, ABigFishsRewardStartsAtOnceInTheFirstVariantAndOthersAfterTwoSeconds)

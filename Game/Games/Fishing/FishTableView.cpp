@@ -292,12 +292,13 @@ void FishTableViewOf<Variant>::StartCatchReward(SeatClassOf<Variant>* seat, int6
     if (!KolviEngine::Object::IsTruthy(seat))
         return;
     StartCoroutine(CatchReward(sr::Ref<SeatClassOf<Variant>>(seat), won, digitCoins, viewChair, newCoins,
-                               std::is_same_v<Variant, FirstVariant> && big, {x, y, z}));
+                               seat->CoinChanges(), std::is_same_v<Variant, FirstVariant> && big, {x, y, z}));
 }
 
 template<class Variant>
 sr::Enumerator FishTableViewOf<Variant>::CatchReward(sr::Ref<SeatClassOf<Variant>> seat, int64_t won, int64_t digitCoins,
-                                                     int32_t viewChair, int64_t newCoins, bool big, KolviEngine::Vector3 at)
+                                                     int32_t viewChair, int64_t newCoins, int32_t changesAtCatch, bool big,
+                                                     KolviEngine::Vector3 at)
 {
     co_yield sr::New<KolviEngine::WaitForSeconds>(big ? 0.0f : kRewardDelay);
     if (!KolviEngine::Object::IsTruthy(seat.Get()))
@@ -323,14 +324,15 @@ sr::Enumerator FishTableViewOf<Variant>::CatchReward(sr::Ref<SeatClassOf<Variant
                 GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(
                     PrefabFactory::Instance().LoadClip(kRewardClip).Get(), false, kRewardClipVolume);
         }
-    StartCoroutine(DelayedScore(seat, newCoins));
+    StartCoroutine(DelayedScore(seat, newCoins, changesAtCatch));
 }
 
 template<class Variant>
-sr::Enumerator FishTableViewOf<Variant>::DelayedScore(sr::Ref<SeatClassOf<Variant>> seat, int64_t newCoins)
+sr::Enumerator FishTableViewOf<Variant>::DelayedScore(sr::Ref<SeatClassOf<Variant>> seat, int64_t newCoins,
+                                                      int32_t changesAtCatch)
 {
     co_yield sr::New<KolviEngine::WaitForSeconds>(kScoreDelay);
-    if (KolviEngine::Object::IsTruthy(seat.Get()))
+    if (KolviEngine::Object::IsTruthy(seat.Get()) && seat->CoinChanges() == changesAtCatch)
         seat->SetCoins(newCoins);
 }
 

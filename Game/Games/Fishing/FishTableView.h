@@ -89,8 +89,10 @@ public:
     void StartCatchReward(SeatClassOf<Variant>* seat, int64_t won, int64_t digitCoins, int32_t viewChair, int64_t newCoins,
                           bool big, float x, float y, float z);
     sr::Enumerator CatchReward(sr::Ref<SeatClassOf<Variant>> seat, int64_t won, int64_t digitCoins, int32_t viewChair,
-                               int64_t newCoins, bool big, KolviEngine::Vector3 at);
-    static sr::Enumerator DelayedScore(sr::Ref<SeatClassOf<Variant>> seat, int64_t newCoins);
+                               int64_t newCoins, int32_t changesAtCatch, bool big, KolviEngine::Vector3 at);
+    // Shows the catch's count unless the seat showed a newer one since the catch (a shot's own
+    // stake or echo, a later catch): the catch's count would then be stale.
+    static sr::Enumerator DelayedScore(sr::Ref<SeatClassOf<Variant>> seat, int64_t newCoins, int32_t changesAtCatch);
 
     // The seat at the view chair; none outside the seats.
     SeatClassOf<Variant>* SeatAt(int32_t viewChair)
