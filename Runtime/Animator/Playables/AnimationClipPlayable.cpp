@@ -38,18 +38,6 @@ void AnimationClipPlayable::PrepareFrame(const FrameData& frame)
     BeginEventFrame(delta != 0);
 }
 
-void AnimationClipPlayable::BeginEventFrame(bool timeMoved)
-{
-    m_EventFlags = kEventOrdinaryFrame;
-    if (m_FirstMoveState == kMovedThisFrame)
-        m_FirstMoveState = kMovedEarlier;
-    else if (m_FirstMoveState == kNotMoved && timeMoved)
-    {
-        m_EventFlags = kEventFirstMove;
-        m_FirstMoveState = kMovedThisFrame;
-    }
-}
-
 void AnimationClipPlayable::SetTime(double time)
 {
     m_PreviousTime = m_Time;
@@ -126,7 +114,7 @@ void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)
 
 ClipTime AnimationClipPlayable::ClipTimeAt(const ClipMuscleConstant& constant, bool loop, float normalized) const
 {
-    const float cycleOffset = constant.m_CycleOffset + m_ExtraCycleOffset;
+    const float cycleOffset = constant.m_CycleOffset + ExtraCycleOffset();
     return ComputeClipTime(loop, normalized + cycleOffset < 0, normalized, constant.m_StartTime, constant.m_StopTime,
                            cycleOffset, m_SamplingDirection);
 }
@@ -135,23 +123,24 @@ void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationEventRec
 {
     AnimationClip* clip = m_Clip;
     const ClipMuscleConstant* constant = clip ? clip->GetMuscleClip() : nullptr;
-    if (m_FirstMoveState == kNotMoved || !constant || clip->m_Events.empty())
+    const ClipEventFrame& frame = Events();
+    if (frame.m_FirstMoveState == kNotMoved || !constant || clip->m_Events.empty())
         return;
-    if (!(weight > 0) && (m_EventFlags & (kEventFirstMove | kEventMoveByLoop)) == 0)
+    if (!(weight > 0) && (frame.m_Flags & (kEventFirstMove | kEventMoveByLoop)) == 0)
         return;
     const float length = constant->m_StopTime - constant->m_StartTime;
     const auto normalize = [length](float seconds) { return length != 0 ? seconds / length : 0.0f; };
 
     AnimationEventRecord record;
     record.m_Clip = clip;
-    record.m_StateInfo = m_StateInfo;
-    record.m_LayerIndex = m_LayerIndex;
+    record.m_StateInfo = StateInfo();
+    record.m_LayerIndex = LayerIndex();
     record.m_ClipInstanceID = clip->GetInstanceID();
     record.m_Weight = weight;
-    record.m_Speed = m_SamplingDirection * m_StateInfo.m_Speed;
-    record.m_From = ClipTimeAt(*constant, constant->m_LoopTime, normalize(m_PreviousTime)).time;
-    record.m_To = ClipTimeAt(*constant, constant->m_LoopTime, normalize(m_Time)).time;
-    if (m_EventFlags & kEventFirstMove)
+    record.m_Speed = m_SamplingDirection * record.m_StateInfo.m_Speed;
+    record.m_From = ClipTimeAt(*constant, constant->m_LoopTime, normalize(PreviousTime())).time;
+    record.m_To = ClipTimeAt(*constant, constant->m_LoopTime, normalize(Time())).time;
+    if (frame.m_Flags & kEventFirstMove)
     {
         // The first step starts just outside the clip, so an event on its edge fires.
         if (record.m_From == 0 || record.m_To == 0)
@@ -159,7 +148,7 @@ void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationEventRec
         else if (record.m_From == 1.0f || record.m_To == 1.0f)
             record.m_From = 1.00000095f;
     }
-    else if ((m_EventFlags & kEventMoveByLoop) && constant->m_LoopTime)
+    else if ((frame.m_Flags & kEventMoveByLoop) && constant->m_LoopTime)
     {
         const ClipTime loop = ClipTimeAt(*constant, true, m_Loop.m_NormalizedTime);
         float end = loop.time;
@@ -177,7 +166,7 @@ void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationEventRec
 
 void AnimationClipPlayable::EvaluateWithoutClip(const Context& context, const Input& input, Output& output) const
 {
-    if (m_UsesContextDefaults)
+    if (UsesContextDefaults())
         ClearValueArrayMask(*output.m_ValuesMask);
     else
     {
@@ -257,11 +246,11 @@ void AnimationClipPlayable::Evaluate(const Context& context, const Input& input,
 
     const float length = constant.m_StopTime - constant.m_StartTime;
     ClipMuscleInput muscle;
-    muscle.normalizedTime = length != 0 ? m_Time / length : 0.0f;
-    muscle.previousNormalizedTime = length != 0 ? m_PreviousTime / length : 0.0f;
+    muscle.normalizedTime = length != 0 ? Time() / length : 0.0f;
+    muscle.previousNormalizedTime = length != 0 ? PreviousTime() / length : 0.0f;
     muscle.speed = m_SamplingDirection;
-    muscle.cycleOffset = m_ExtraCycleOffset;
-    muscle.mirror = m_Mirror;
+    muscle.cycleOffset = ExtraCycleOffset();
+    muscle.mirror = Mirror();
     if (input.m_AvatarInput)
     {
         muscle.targetIndex = std::clamp(input.m_AvatarInput->m_TargetIndex, 0, 5);
@@ -285,10 +274,10 @@ void AnimationClipPlayable::Evaluate(const Context& context, const Input& input,
     }
     EvaluateClip(clip, clipTime.time, *m_ClipMemory, *sampled);
 
-    const bool useContext = m_UsesContextDefaults || !input.m_DefaultValues;
+    const bool useContext = UsesContextDefaults() || !input.m_DefaultValues;
     const ValueArray& base = useContext ? *context.m_DefaultValues : *input.m_DefaultValues;
     ClipOutputToValueArray(base, *sampled, *m_Bindings, context.m_IntegerTableStride, *output.m_Values,
-                           *output.m_ValuesMask, m_UsesContextDefaults ? 0 : 1);
+                           *output.m_ValuesMask, UsesContextDefaults() ? 0 : 1);
 
     const bool loopBlend = constant.m_LoopTime && constant.m_LoopBlend;
     ValueArray* start = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/Animator/Playables/AnimationPlayable.h"
+#include "Runtime/Animator/Playables/StateClipFrame.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 namespace pelvaro::animation
@@ -22,16 +23,12 @@ struct ClipTime;
 class AnimationClipPlayable final : public AnimationPlayable
 {
 public:
-    // First-move states: the time has not moved yet, it moved this frame, it
-    // moved earlier.
-    static constexpr int32_t kNotMoved = 0;
-    static constexpr int32_t kMovedThisFrame = 1;
-    static constexpr int32_t kMovedEarlier = 2;
-    // Event flag bit 0: the first frame the time moved; bit 1: the window moves by the loop
-    // information; 128 an ordinary frame.
-    static constexpr uint32_t kEventFirstMove = 1;
-    static constexpr uint32_t kEventMoveByLoop = 2;
-    static constexpr uint32_t kEventOrdinaryFrame = 128;
+    static constexpr int32_t kNotMoved = ClipEventFrame::kNotMoved;
+    static constexpr int32_t kMovedThisFrame = ClipEventFrame::kMovedThisFrame;
+    static constexpr int32_t kMovedEarlier = ClipEventFrame::kMovedEarlier;
+    static constexpr uint32_t kEventFirstMove = ClipEventFrame::kFirstMove;
+    static constexpr uint32_t kEventMoveByLoop = ClipEventFrame::kMoveByLoop;
+    static constexpr uint32_t kEventOrdinaryFrame = ClipEventFrame::kOrdinaryFrame;
 
     explicit AnimationClipPlayable(AnimationClip* clip);
     ~AnimationClipPlayable() override;
@@ -39,11 +36,19 @@ public:
     // Advances by speed × the frame's delta once a frame id while playing.
     void PrepareFrame(const FrameData& frame) override;
     void SetTime(double time) override;
-    double GetTime() const override { return m_Time; }
+    double GetTime() const override { return Time(); }
     // A new frame for the event window: ordinary, except the first frame the time moves (bit 0).
     // PrepareFrame makes it for a playing clip; the state machine, which sets a paused clip's
     // time, makes it for its own.
-    void BeginEventFrame(bool timeMoved);
+    void BeginEventFrame(bool timeMoved) { m_Events.Begin(timeMoved); }
+    // A state's clip: from now on it reads its times, its leaf parameters, the state's information
+    // and its event window from port leaf of the state's frame, which its state machine alone
+    // sets; the frame outlives the clip (the state's mixer owns it).
+    void PlayStateFrame(const StateClipFrame* frame, uint32_t leaf)
+    {
+        m_StateFrame = frame;
+        m_StateLeaf = leaf;
+    }
 
     void Bind(const Context& context) override;
     void Evaluate(const Context& context, const Input& input, Output& output) override;
@@ -53,11 +58,11 @@ public:
     void CollectAnimationEvents(std::vector<pelvaro::animation::AnimationEventRecord>& events, float weight) override;
     void ReleaseEvaluationMemory() override;
     AnimationClip* GetSourceAsset() const override;
-    void SetEventFlags(uint32_t flags) override { m_EventFlags = flags; }
+    void SetEventFlags(uint32_t flags) override { m_Events.m_Flags = flags; }
 
     void SetSpeed(float speed) { m_Speed = speed; }
-    float GetSpeed() const { return m_Speed; }
-    float GetPreviousTime() const { return m_PreviousTime; }
+    float GetSpeed() const { return m_StateFrame ? Leaf().m_Speed : m_Speed; }
+    float GetPreviousTime() const { return PreviousTime(); }
     void SetSamplingDirection(float direction) { m_SamplingDirection = direction; }
     void SetExtraCycleOffset(float offset) { m_ExtraCycleOffset = offset; }
     void SetMirror(bool mirror) { m_Mirror = mirror; }
@@ -78,12 +83,28 @@ public:
     // Clear: values the clip does not bind take the input's values and count as
     // written.
     void SetUsesContextDefaults(bool uses) { m_UsesContextDefaults = uses; }
-    uint32_t GetEventFlags() const { return m_EventFlags; }
-    int32_t GetFirstMoveState() const { return m_FirstMoveState; }
+    uint32_t GetEventFlags() const { return Events().m_Flags; }
+    int32_t GetFirstMoveState() const { return Events().m_FirstMoveState; }
     // Whether Bind gave the node a clip to sample.
     bool HasClipMemory() const { return m_ClipMemory != nullptr; }
 
 private:
+    const StateClipLeafFrame& Leaf() const { return m_StateFrame->m_Leaves[m_StateLeaf]; }
+    float Time() const { return m_StateFrame ? m_StateFrame->m_NormalizedTime * Leaf().m_Length : m_Time; }
+    float PreviousTime() const
+    {
+        return m_StateFrame ? m_StateFrame->m_PreviousNormalizedTime * Leaf().m_Length : m_PreviousTime;
+    }
+    float ExtraCycleOffset() const { return m_StateFrame ? Leaf().m_CycleOffset : m_ExtraCycleOffset; }
+    bool Mirror() const { return m_StateFrame ? Leaf().m_Mirror : m_Mirror; }
+    bool UsesContextDefaults() const
+    {
+        return m_StateFrame ? m_StateFrame->m_UsesContextDefaults : m_UsesContextDefaults;
+    }
+    const ClipEventFrame& Events() const { return m_StateFrame ? m_StateFrame->m_Events : m_Events; }
+    const AnimatorStateInfo& StateInfo() const { return m_StateFrame ? m_StateFrame->m_StateInfo : m_StateInfo; }
+    int32_t LayerIndex() const { return m_StateFrame ? m_StateFrame->m_LayerIndex : m_LayerIndex; }
+
     void EvaluateWithoutClip(const Context& context, const Input& input, Output& output) const;
     // The curve check, made once for each constant the node is bound to.
     bool CurveDataSound(const pelvaro::animation::ClipMuscleConstant& constant);
@@ -103,12 +124,13 @@ private:
     float m_ExtraCycleOffset = 0;
     bool m_Mirror = false;
     bool m_UsesContextDefaults = true;
-    int32_t m_FirstMoveState = kNotMoved;
-    uint32_t m_EventFlags = kEventOrdinaryFrame;
+    ClipEventFrame m_Events;
     LoopInformation m_Loop;
     AnimatorStateInfo m_StateInfo;
     int32_t m_LayerIndex = 0;
     PPtr<AnimationClip> m_Clip;
     float m_Speed = 1;
     uint32_t m_LastFrameID = UINT32_MAX;
+    const StateClipFrame* m_StateFrame = nullptr;
+    uint32_t m_StateLeaf = 0;
 };

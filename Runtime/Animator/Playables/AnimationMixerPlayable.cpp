@@ -2,9 +2,33 @@
 
 #include "Runtime/Animator/Evaluation/MotionOutput.h"
 #include "Runtime/Animator/Evaluation/ValueArrayBlend.h"
+#include "Runtime/Animator/Playables/StateClipFrame.h"
 
 using namespace pelvaro;
 using namespace pelvaro::animation;
+
+AnimationMixerPlayable::~AnimationMixerPlayable()
+{
+    if (m_StateFrame)
+        m_Allocator.Deallocate(m_StateFrame);
+}
+
+StateClipFrame* AnimationMixerPlayable::CreateStateFrame(uint32_t leafCount)
+{
+    if (m_StateFrame)
+        return m_StateFrame;
+    static_assert(sizeof(StateClipFrame) % alignof(StateClipLeafFrame) == 0);
+    void* block = m_Allocator.Allocate(sizeof(StateClipFrame) + leafCount * sizeof(StateClipLeafFrame),
+                                       alignof(StateClipFrame));
+    if (!block)
+        return nullptr;
+    m_StateFrame = new (block) StateClipFrame();
+    m_StateFrame->m_LeafCount = leafCount;
+    m_StateFrame->m_Leaves = reinterpret_cast<StateClipLeafFrame*>(m_StateFrame + 1);
+    for (uint32_t l = 0; l < leafCount; ++l)
+        new (&m_StateFrame->m_Leaves[l]) StateClipLeafFrame();
+    return m_StateFrame;
+}
 
 void AnimationMixerPlayable::Evaluate(const Context& context, const Input& input, Output& output)
 {

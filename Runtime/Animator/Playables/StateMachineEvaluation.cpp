@@ -10,6 +10,7 @@
 #include "Runtime/Animator/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animator/Playables/AnimationPosePlayable.h"
+#include "Runtime/Animator/Playables/StateClipFrame.h"
 
 namespace pelvaro::animation
 {
@@ -21,11 +22,6 @@ constexpr int32_t kPassesBySource[] = {0, 2, 2, 3, 3};
 
 // The evaluation walks its own nodes every frame: the kinds it builds are final, so a type test
 // answers exactly and costs less than a cast search through the hierarchy.
-AnimationClipPlayable* ClipPlayableOfStateGraph(Playable* node)
-{
-    return node && typeid(*node) == typeid(AnimationClipPlayable) ? static_cast<AnimationClipPlayable*>(node) : nullptr;
-}
-
 AnimationPlayable* AnimationNodeOfStateGraph(Playable* node)
 {
     if (!node)
@@ -87,6 +83,14 @@ AnimationPlayable* SlotMixer(const StateMachineOutput& output, uint32_t motionSe
     if (!mixer || slot >= mixer->GetInputCount())
         return nullptr;
     return AnimationNodeOfStateGraph(mixer->GetInput(slot));
+}
+
+// The frame a slot's clips read: only the mixers BuildStatePlayables makes have one.
+StateClipFrame* SlotFrame(AnimationPlayable* slot)
+{
+    return slot && typeid(*slot) == typeid(AnimationMixerPlayable)
+               ? static_cast<AnimationMixerPlayable*>(slot)->GetStateFrame()
+               : nullptr;
 }
 
 bool HasWeightedInput(const Playable* mixer)
@@ -159,7 +163,14 @@ void BuildStatePlayables(const StateConstant& state, const StateMachineInput& in
             continue;
         if (const BlendTreeConstant* tree = GetStateBlendTree(state, m))
         {
+            uint32_t clipNodes = 0;
             for (uint32_t n = 0; n < tree->m_NodeCount; ++n)
+                if (const BlendTreeNodeConstant* node = tree->m_NodeArray[n].Get(); node && node->m_ClipID != kNoIndex)
+                    ++clipNodes;
+            StateClipFrame* frame = mixer->CreateStateFrame(clipNodes);
+            if (frame)
+                frame->m_UsesContextDefaults = state.m_WriteDefaultValues;
+            for (uint32_t n = 0; n < tree->m_NodeCount && frame; ++n)
             {
                 const BlendTreeNodeConstant* node = tree->m_NodeArray[n].Get();
                 if (!node || node->m_ClipID == kNoIndex)
@@ -169,9 +180,14 @@ void BuildStatePlayables(const StateConstant& state, const StateMachineInput& in
                 auto* clipPlayable = CreateAnimationPlayable<AnimationClipPlayable>(allocator, clip);
                 if (!clipPlayable)
                     continue;
-                // Only the state machine sets its time.
+                // Only the state machine sets its time, through the state's frame.
                 clipPlayable->SetPlayState(0);
-                Playable::Connect(clipPlayable, mixer, 0, -1);
+                const int32_t port = mixer->GetInputCount();
+                if (Playable::Connect(clipPlayable, mixer, 0, -1) && uint32_t(port) < clipNodes)
+                {
+                    frame->m_Leaves[port].m_Length = ClipLength(input, node->m_ClipID);
+                    clipPlayable->PlayStateFrame(frame, uint32_t(port));
+                }
             }
         }
         ConnectSlot(*stateMixer, *mixer, slot);
@@ -206,7 +222,9 @@ float SetBlendWeights(const StateConstant& state, const StateMachineInput& input
                           input.m_ClipCount);
         if (AnimationPlayable* mixer = SlotMixer(output, m, slot))
         {
-            for (int32_t port = 0; port < mixer->GetInputCount(); ++port)
+            StateClipFrame* frame = SlotFrame(mixer);
+            const int32_t ports = mixer->GetInputCount();
+            for (int32_t port = 0; port < ports; ++port)
                 mixer->SetInputWeight(port, 0);
             for (uint32_t l = 0; l < treeOutput.m_LeafCapacity; ++l)
             {
@@ -214,16 +232,15 @@ float SetBlendWeights(const StateConstant& state, const StateMachineInput& input
                 if (leaf.m_ClipIndex == kEmptyLeafClip)
                     break;
                 const int32_t port = int32_t(leaf.m_LeafOrdinal);
-                if (port >= mixer->GetInputCount())
+                if (port >= ports)
                     continue;
                 mixer->SetInputWeight(port, leaf.m_Weight);
-                auto* clip = ClipPlayableOfStateGraph(mixer->GetInput(port));
-                if (!clip)
+                if (!frame || uint32_t(port) >= frame->m_LeafCount)
                     continue;
-                clip->SetSpeed(state.m_Speed * leaf.m_ReverseDuration);
-                clip->SetMirror(stateMirror != leaf.m_Mirror);
-                clip->SetExtraCycleOffset(stateCycle + leaf.m_CycleOffset);
-                clip->SetUsesContextDefaults(state.m_WriteDefaultValues);
+                StateClipLeafFrame& clip = frame->m_Leaves[port];
+                clip.m_Speed = state.m_Speed * leaf.m_ReverseDuration;
+                clip.m_Mirror = stateMirror != leaf.m_Mirror;
+                clip.m_CycleOffset = stateCycle + leaf.m_CycleOffset;
             }
         }
         float later = 1;
@@ -300,10 +317,10 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
                 }
             continue;
         }
-        const BlendTreeConstant* tree = GetStateBlendTree(state, m);
-        if (!tree)
+        StateClipFrame* frame = SlotFrame(mixer);
+        if (!frame || !GetStateBlendTree(state, m))
             continue;
-        AnimatorStateInfo info;
+        AnimatorStateInfo& info = frame->m_StateInfo;
         info.m_Name = int32_t(state.m_NameID);
         info.m_Path = int32_t(state.m_PathID);
         info.m_FullPath = int32_t(state.m_FullPathID);
@@ -313,23 +330,10 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
         info.m_Length = stored;
         info.m_Speed = state.m_Speed;
         info.m_SpeedMultiplier = g;
-        uint32_t ordinal = 0;
-        for (uint32_t n = 0; n < tree->m_NodeCount; ++n)
-        {
-            const BlendTreeNodeConstant* node = tree->m_NodeArray[n].Get();
-            if (!node || node->m_ClipID == kNoIndex)
-                continue;
-            const int32_t port = int32_t(ordinal++);
-            auto* clip = port < mixer->GetInputCount() ? ClipPlayableOfStateGraph(mixer->GetInput(port))
-                                                       : nullptr;
-            if (!clip)
-                continue;
-            const float length = ClipLength(input, node->m_ClipID);
-            clip->SetTime(previousNormalized * length);
-            clip->SetTime(t * length);
-            clip->BeginEventFrame(input.m_DeltaTime != 0);
-            clip->SetStateInformation(info, input.m_LayerIndex);
-        }
+        frame->m_LayerIndex = input.m_LayerIndex;
+        frame->m_PreviousNormalizedTime = previousNormalized;
+        frame->m_NormalizedTime = t;
+        frame->m_Events.Begin(input.m_DeltaTime != 0);
     }
     uint32_t& message = isCurrent ? output.m_CurrentStateMessage : output.m_NextStateMessage;
     if (message == kStateMessageNone)
