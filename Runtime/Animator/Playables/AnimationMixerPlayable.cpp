@@ -1,5 +1,7 @@
 #include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
 
+#include <algorithm>
+
 #include "Runtime/Animator/Evaluation/MotionOutput.h"
 #include "Runtime/Animator/Evaluation/ValueArrayBlend.h"
 #include "Runtime/Animator/Playables/StateClipFrame.h"
@@ -7,27 +9,23 @@
 using namespace pelvaro;
 using namespace pelvaro::animation;
 
-AnimationMixerPlayable::~AnimationMixerPlayable()
+AnimationMixerPlayable* AnimationMixerPlayable::CreateStateMixer(memory::Allocator& allocator, uint32_t leafCount)
 {
-    if (m_StateFrame)
-        m_Allocator.Deallocate(m_StateFrame);
-}
-
-StateClipFrame* AnimationMixerPlayable::CreateStateFrame(uint32_t leafCount)
-{
-    if (m_StateFrame)
-        return m_StateFrame;
     static_assert(sizeof(StateClipFrame) % alignof(StateClipLeafFrame) == 0);
-    void* block = m_Allocator.Allocate(sizeof(StateClipFrame) + leafCount * sizeof(StateClipLeafFrame),
-                                       alignof(StateClipFrame));
+    constexpr size_t kFrameOffset =
+        (sizeof(AnimationMixerPlayable) + alignof(StateClipFrame) - 1) / alignof(StateClipFrame) * alignof(StateClipFrame);
+    void* block = allocator.Allocate(kFrameOffset + sizeof(StateClipFrame) + leafCount * sizeof(StateClipLeafFrame),
+                                     std::max(alignof(AnimationMixerPlayable), alignof(StateClipFrame)));
     if (!block)
         return nullptr;
-    m_StateFrame = new (block) StateClipFrame();
-    m_StateFrame->m_LeafCount = leafCount;
-    m_StateFrame->m_Leaves = reinterpret_cast<StateClipLeafFrame*>(m_StateFrame + 1);
+    auto* mixer = new (block) AnimationMixerPlayable();
+    auto* frame = new (static_cast<char*>(block) + kFrameOffset) StateClipFrame();
+    frame->m_LeafCount = leafCount;
+    frame->m_Leaves = reinterpret_cast<StateClipLeafFrame*>(frame + 1);
     for (uint32_t l = 0; l < leafCount; ++l)
-        new (&m_StateFrame->m_Leaves[l]) StateClipLeafFrame();
-    return m_StateFrame;
+        new (&frame->m_Leaves[l]) StateClipLeafFrame();
+    mixer->m_StateFrame = frame;
+    return mixer;
 }
 
 void AnimationMixerPlayable::Evaluate(const Context& context, const Input& input, Output& output)

@@ -10,11 +10,12 @@ struct StateClipFrame;
 class AnimationMixerPlayable final : public AnimationPlayable
 {
 public:
-    ~AnimationMixerPlayable() override;
     void Evaluate(const Context& context, const Input& input, Output& output) override;
 
-    // The record of a state of leafCount clips, made once (null when the allocation fails).
-    StateClipFrame* CreateStateFrame(uint32_t leafCount);
+    // A state machine's state mixer: the frame record of its leafCount clips follows it in its
+    // block, so the state's frame and its mixer are read together (null when the allocation fails).
+    static AnimationMixerPlayable* CreateStateMixer(pelvaro::memory::Allocator& allocator, uint32_t leafCount);
+    // Null for a mixer made otherwise.
     StateClipFrame* GetStateFrame() const { return m_StateFrame; }
 
 private:

@@ -1,8 +1,9 @@
 #pragma once
-// What a state machine sets on the clips of one of its states each frame, in one block the state's
-// mixer owns: the state's times and information once, and per clip (by input port) its length and
-// the leaf parameters the state's blend tree gave it last. The clips read their frame from it, so
-// a frame writes one contiguous record a state instead of visiting every clip playable.
+// What a state machine sets on the clips of one of its states each frame, in the block of the
+// state's mixer, right after the mixer: the state's times and information once, and per clip (by
+// input port) its length and the leaf parameters the state's blend tree gave it last. The clips
+// read their frame from it, so a frame writes one contiguous record a state instead of visiting
+// every clip playable.
 #include <cstdint>
 
 #include "Runtime/Animator/AnimatorInfo.h"

@@ -158,19 +158,19 @@ void BuildStatePlayables(const StateConstant& state, const StateMachineInput& in
         if (!stateMixer)
             continue;
         DestroySlot(*stateMixer, slot, allocator);
-        auto* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(allocator);
+        const BlendTreeConstant* tree = GetStateBlendTree(state, m);
+        uint32_t clipNodes = 0;
+        for (uint32_t n = 0; tree && n < tree->m_NodeCount; ++n)
+            if (const BlendTreeNodeConstant* node = tree->m_NodeArray[n].Get(); node && node->m_ClipID != kNoIndex)
+                ++clipNodes;
+        AnimationMixerPlayable* mixer = AnimationMixerPlayable::CreateStateMixer(allocator, clipNodes);
         if (!mixer)
             continue;
-        if (const BlendTreeConstant* tree = GetStateBlendTree(state, m))
+        StateClipFrame* frame = mixer->GetStateFrame();
+        frame->m_UsesContextDefaults = state.m_WriteDefaultValues;
+        if (tree)
         {
-            uint32_t clipNodes = 0;
             for (uint32_t n = 0; n < tree->m_NodeCount; ++n)
-                if (const BlendTreeNodeConstant* node = tree->m_NodeArray[n].Get(); node && node->m_ClipID != kNoIndex)
-                    ++clipNodes;
-            StateClipFrame* frame = mixer->CreateStateFrame(clipNodes);
-            if (frame)
-                frame->m_UsesContextDefaults = state.m_WriteDefaultValues;
-            for (uint32_t n = 0; n < tree->m_NodeCount && frame; ++n)
             {
                 const BlendTreeNodeConstant* node = tree->m_NodeArray[n].Get();
                 if (!node || node->m_ClipID == kNoIndex)
