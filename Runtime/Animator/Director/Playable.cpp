@@ -213,17 +213,6 @@ void Playable::ClearInputs()
     m_Node->inputs.clear();
 }
 
-void Playable::SetInputWeight(int32_t port, float weight)
-{
-    if (weight >= 0.0f && port >= 0 && port < GetInputCount())
-        m_Node->inputs[size_t(port)].weight = weight;
-}
-
-float Playable::GetInputWeight(int32_t port) const
-{
-    return port >= 0 && port < GetInputCount() ? m_Node->inputs[size_t(port)].weight : -1.0f;
-}
-
 Playable* Playable::GetInput(int32_t index) const
 {
     if (index < 0 || index >= GetInputCount())

@@ -79,10 +79,18 @@ public:
     // Disconnects every input and empties the inputs; the node keeps its size class and capacity.
     void ClearInputs();
 
-    // Stored only for a weight not below 0 and an existing input.
-    void SetInputWeight(int32_t port, float weight);
+    // Stored only for a weight not below 0 and an existing input. Inline: the state machines set
+    // and test every input's weight of their mixers each frame.
+    void SetInputWeight(int32_t port, float weight)
+    {
+        if (weight >= 0.0f && port >= 0 && port < GetInputCount())
+            m_Node->inputs[size_t(port)].weight = weight;
+    }
     // -1 outside the inputs.
-    float GetInputWeight(int32_t port) const;
+    float GetInputWeight(int32_t port) const
+    {
+        return port >= 0 && port < GetInputCount() ? m_Node->inputs[size_t(port)].weight : -1.0f;
+    }
 
     int32_t GetInputCount() const { return int32_t(m_Node->inputs.size()); }
     int32_t GetOutputCount() const { return int32_t(m_Node->outputs.size()); }
