@@ -507,3 +507,50 @@ TEST(StateMachineEvaluation, ARequestATransitionMadeIsTakenUpByTheStatesTime)
     EXPECT_EQ(machine.Slot(1), nullptr);
 }
 } // namespace
+
+// A state's clips take their times, speeds and event window from the state, each at its own
+// clip's length, and keep following their state after the slot swap that makes it current.
+TEST(StateMachineEvaluation, AStatesClipsFollowTheStateAtTheirOwnLengths)
+{
+    auto blend = State(201, {1, 2}, 2);
+    blend.blendParameterID = kSpeed;
+    blend.transitions = {To(1, {{kConditionIf, kFlagA}}, 0)};
+    Machine machine({blend, State(202, {0})});
+    machine.SetFloat(kSpeed, 0.25f);
+    // Weights 0.75 and 0.25 of clips of 2 and 4 seconds: a state of 2.5 s played at speed 2.
+    const float step = 2 * kFrame / 2.5f;
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        machine.Frame();
+        AnimationPlayable* mixer = machine.Slot(0);
+        ASSERT_NE(mixer, nullptr);
+        ASSERT_EQ(mixer->GetInputCount(), 2);
+        EXPECT_FLOAT_EQ(mixer->GetInputWeight(0), 0.75f);
+        EXPECT_FLOAT_EQ(mixer->GetInputWeight(1), 0.25f);
+        for (int32_t port = 0; port < 2; ++port)
+        {
+            auto* clip = dynamic_cast<AnimationClipPlayable*>(mixer->GetInput(port));
+            ASSERT_NE(clip, nullptr);
+            const float length = kClipLengths[port + 1];
+            EXPECT_NEAR(clip->GetTime(), float(frame) * step * length, 1e-5f) << "frame " << frame;
+            EXPECT_NEAR(clip->GetPreviousTime(), float(frame - 1) * step * length, 1e-5f) << "frame " << frame;
+            EXPECT_EQ(clip->GetSpeed(), 2.0f);
+            EXPECT_EQ(clip->GetEventFlags(), frame == 1 ? AnimationClipPlayable::kEventFirstMove
+                                                        : AnimationClipPlayable::kEventOrdinaryFrame);
+            EXPECT_EQ(clip->GetFirstMoveState(), frame == 1 ? AnimationClipPlayable::kMovedThisFrame
+                                                            : AnimationClipPlayable::kMovedEarlier);
+        }
+    }
+
+    // A zero-length transition to a state of one 1 s clip: made in slot 1, swapped into slot 0.
+    machine.SetBool(kFlagA, true);
+    machine.Frame();
+    machine.SetBool(kFlagA, false);
+    machine.Frame();
+    EXPECT_EQ(machine.memory->m_CurrentStateIndex, 1);
+    EXPECT_EQ(machine.Slot(1), nullptr);
+    ASSERT_NE(machine.ClipOf(0), nullptr);
+    EXPECT_NEAR(machine.ClipOf(0)->GetTime(), kFrame, 1e-6f);
+    EXPECT_NEAR(machine.ClipOf(0)->GetPreviousTime(), 0.0f, 1e-6f);
+    EXPECT_EQ(machine.ClipOf(0)->GetSpeed(), 1.0f);
+}
