@@ -1,6 +1,7 @@
 #include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "Runtime/Animator/Evaluation/MotionOutput.h"
 #include "Runtime/Animator/Evaluation/ValueArrayBlend.h"
@@ -12,6 +13,9 @@ using namespace pelvaro::animation;
 AnimationMixerPlayable* AnimationMixerPlayable::CreateStateMixer(memory::Allocator& allocator, uint32_t leafCount)
 {
     static_assert(sizeof(StateClipFrame) % alignof(StateClipLeafFrame) == 0);
+    // The mixer's destruction gives the whole block back without destroying the frame.
+    static_assert(std::is_trivially_destructible_v<StateClipFrame> &&
+                  std::is_trivially_destructible_v<StateClipLeafFrame>);
     constexpr size_t kFrameOffset =
         (sizeof(AnimationMixerPlayable) + alignof(StateClipFrame) - 1) / alignof(StateClipFrame) * alignof(StateClipFrame);
     void* block = allocator.Allocate(kFrameOffset + sizeof(StateClipFrame) + leafCount * sizeof(StateClipLeafFrame),
