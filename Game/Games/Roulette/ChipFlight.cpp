@@ -9,6 +9,7 @@
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableVoice.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace Roulette
@@ -40,6 +41,18 @@ KV_REFLECT(ChipFlight, "Kolvi.Game.Roulette", "ChipFlight", GameCore::kGameAssem
     KV_F(duration);
     KV_F(from);
     KV_F(to);
+}
+
+KV_REFLECT(ChipLandingAction, "Kolvi.Game.Roulette", "ChipLandingAction", GameCore::kGameAssembly)
+{
+    KV_F(landed);
+    KV_F(begun);
+    KV_F(startTime);
+    KV_F(endTime);
+    KV_F(stack);
+    KV_F(amount);
+    KV_F(seat);
+    KV_F(showOnLanding);
 }
 
 namespace
@@ -172,5 +185,47 @@ void ChipFlight::Clear()
     if (chip)
         chip->Despawn();
     chip = nullptr;
+}
+
+ChipLandingAction::ChipLandingAction(BetChipStack* onto, TableSeat* of, int64_t value, bool show, float start, float end)
+    : startTime(start), endTime(end), stack(onto), amount(value), seat(of), showOnLanding(show)
+{
+}
+
+void ChipLandingAction::Land()
+{
+    if (landed || !seat || seat->isEmpty || !stack)
+        return;
+    int32_t taken = 0;
+    if (amount > 0)
+    {
+        if (RouletteTable* table = RouletteTable::get_Instance())
+            table->ShowChips(seat.Get(), stack.Get(), amount);
+    }
+    else
+        taken = stack->Take(seat.Get(), -amount);
+    landed = true;
+    if (!showOnLanding || !(TableChipFlagOn() || seat->viewIndex == 0))
+        return;
+    TableVoice* voice = TableVoice::get_Instance();
+    if (!voice)
+        return;
+    const int32_t back = seat->viewIndex == 0 ? taken : stack->OtherVisibleCount();
+    if (amount > 0 || back == 1)
+        voice->PlayVoice10();
+    else
+        voice->PlayVoice6();
+}
+
+void ChipLandingAction::Finish()
+{
+    Land();
+    Clear();
+}
+
+void ChipLandingAction::Clear()
+{
+    stack = nullptr;
+    seat = nullptr;
 }
 } // namespace Roulette

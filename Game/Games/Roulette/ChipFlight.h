@@ -81,4 +81,34 @@ public:
     KolviEngine::Vector3 from;
     KolviEngine::Vector3 to;
 };
+
+// Completes a chip flight on its area at the landing time: the seat's chips appear on the stack
+// (or are taken back for a negative amount) and the matching voice line plays.
+class ChipLandingAction final : public TimedAction
+{
+    KV_CLASS(ChipLandingAction, TimedAction)
+public:
+    ChipLandingAction() = default;
+    ChipLandingAction(BetChipStack* stack, TableSeat* seat, int64_t amount, bool showOnLanding, float startTime, float endTime);
+
+    bool HasBegun() const override { return begun; }
+    void Begin() override { begun = true; }
+    float StartTime() const override { return startTime; }
+    float EndTime() const override { return endTime; }
+    void Finish() override;
+    void UpdateAt(float) override {}
+
+    // Once, for a seat still seated.
+    void Land();
+    void Clear();
+
+    bool landed = false;
+    bool begun = false;
+    float startTime = 0;
+    float endTime = 0;
+    sr::Ref<BetChipStack> stack;
+    int64_t amount = 0;
+    sr::Ref<TableSeat> seat;
+    bool showOnLanding = false;
+};
 } // namespace Roulette

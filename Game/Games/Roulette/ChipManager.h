@@ -83,6 +83,12 @@ public:
     // first) spawned for its seat in a column on the target stack, raised above the stack's
     // chips when asked; null on an empty queue.
     sr::Ref<ChipPile> NextPile();
+    // Both queues emptied.
+    void Clear()
+    {
+        flightQueue.clear();
+        pileQueue.clear();
+    }
 
     // Where a seat's pile gathers: its name anchor; without a seat the rack column of the id.
     static KolviEngine::Vector3 SeatAnchor(TableSeat* seat);
