@@ -347,6 +347,12 @@ sr::Ref<ChipPile> ChipManager::NextPile()
     return pile;
 }
 
+void ChipManager::Clear()
+{
+    flightQueue.clear();
+    pileQueue.clear();
+}
+
 KolviEngine::Vector3 ChipManager::SeatAnchor(TableSeat* seat)
 {
     if (!seat || !seat->nameAnchor)

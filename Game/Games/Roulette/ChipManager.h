@@ -84,11 +84,7 @@ public:
     // chips when asked; null on an empty queue.
     sr::Ref<ChipPile> NextPile();
     // Both queues emptied.
-    void Clear()
-    {
-        flightQueue.clear();
-        pileQueue.clear();
-    }
+    void Clear();
 
     // Where a seat's pile gathers: its name anchor; without a seat the rack column of the id.
     static KolviEngine::Vector3 SeatAnchor(TableSeat* seat);

@@ -174,14 +174,12 @@ void BettingState::StartLocalSpin(RouletteTable& table)
     launchClock = GameClock::clock;
 }
 
-void BettingState::AddAction(TimedAction* action, float clock)
+void BettingState::AddAction(RouletteTable& table, TimedAction* action, float clock)
 {
     const sr::Ref<ActionQueue> queue = sr::New<ActionQueue>();
     queue->Add(action);
     queue->Advance(clock);
-    RouletteTable* table = RouletteTable::get_Instance();
-    if (table)
-        table->bettingActions.push_back(queue);
+    table.bettingActions.push_back(queue);
 }
 
 void BettingState::ScheduleChipFlights(RouletteTable& table, float x)
@@ -207,8 +205,8 @@ void BettingState::ScheduleChipFlights(RouletteTable& table, float x)
         const float delay = x - last > spacing ? spacing : spacing - (x - last);
         const float start = x + std::max(0.0f, delay - duration);
         const float end = x - startClock < kInstantWindow ? start : start + duration;
-        AddAction(sr::New<ChipFlight>(request.Get(), start, end).Get(), x);
-        AddAction(sr::New<ChipLandingAction>(request->target.Get(), seat, request->value, request->showOnLanding, end, end).Get(), x);
+        AddAction(table, sr::New<ChipFlight>(request.Get(), start, end).Get(), x);
+        AddAction(table, sr::New<ChipLandingAction>(request->target.Get(), seat, request->value, request->showOnLanding, end, end).Get(), x);
         lastLandingBySource[seat->viewIndex] = end;
     }
 }
@@ -219,7 +217,7 @@ void BettingState::SchedulePileMove(RouletteTable& table, float x)
     if (!pile)
         return;
     const bool instant = pile->owner && pile->owner->viewIndex != 0 && !table.chipFlag;
-    AddAction(sr::New<ChipPileMove>(pile.Get(), x, instant ? x : x + kTransitionTime).Get(), x);
+    AddAction(table, sr::New<ChipPileMove>(pile.Get(), x, instant ? x : x + kTransitionTime).Get(), x);
 }
 
 PathSpinState& PathSpinState::Instance()

@@ -81,7 +81,7 @@ public:
     void Reset(RouletteTable& table);
     // A number drawn here, for a betting time that starts without a recording.
     void StartLocalSpin(RouletteTable& table);
-    void AddAction(TimedAction* action, float clock);
+    void AddAction(RouletteTable& table, TimedAction* action, float clock);
     void ScheduleChipFlights(RouletteTable& table, float clock);
     void SchedulePileMove(RouletteTable& table, float clock);
     // How long before betting closes the ball is launched.

@@ -529,6 +529,14 @@ TEST_F(BettingStateTest, ABetWhileBettingRunsFliesOntoItsAreaAndASeatsLandingsKe
         state.Tick(*table, x);
     EXPECT_EQ(stack->ValueOf(seat), 2 * value);
     EXPECT_EQ(table->areaAmounts[17], 2 * value);
+    // Betting ends with the number: what is still flying lands, and the settlement collects the
+    // stack's shown chip.
+    bet(value);
+    table->ChangeState(&CollectState::Instance());
+    EXPECT_EQ(CollectState::Instance().collected, 1) << "the stack shows one chip of its kind";
+    EXPECT_EQ(stack->VisibleCount(), 0);
+    EXPECT_EQ(stack->ValueOf(seat), 0);
+    EXPECT_TRUE(table->bettingActions.empty());
 }
 } // namespace
 } // namespace Roulette
