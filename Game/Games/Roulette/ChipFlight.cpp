@@ -32,9 +32,6 @@ KV_REFLECT(ChipMoveRequest, "Kolvi.Game.Roulette", "ChipMoveRequest", GameCore::
 
 KV_REFLECT(ChipFlight, "Kolvi.Game.Roulette", "ChipFlight", GameCore::kGameAssembly)
 {
-    KV_F(begun);
-    KV_F(startTime);
-    KV_F(endTime);
     KV_F(request);
     KV_F(chip);
     KV_F(completed);
@@ -46,9 +43,6 @@ KV_REFLECT(ChipFlight, "Kolvi.Game.Roulette", "ChipFlight", GameCore::kGameAssem
 KV_REFLECT(ChipLandingAction, "Kolvi.Game.Roulette", "ChipLandingAction", GameCore::kGameAssembly)
 {
     KV_F(landed);
-    KV_F(begun);
-    KV_F(startTime);
-    KV_F(endTime);
     KV_F(stack);
     KV_F(amount);
     KV_F(seat);
@@ -81,7 +75,7 @@ std::string ChipMoveRequest::Describe() const
 }
 
 ChipFlight::ChipFlight(ChipMoveRequest* made, float start, float end)
-    : startTime(start), endTime(end), request(made), duration(end - start)
+    : ScheduledAction(start, end), request(made), duration(end - start)
 {
     GameCore::Log("[ChipFlight] A flight of " + std::to_string(duration) + " s", kFlightTag);
 }
@@ -188,7 +182,7 @@ void ChipFlight::Clear()
 }
 
 ChipLandingAction::ChipLandingAction(BetChipStack* onto, TableSeat* of, int64_t value, bool show, float start, float end)
-    : startTime(start), endTime(end), stack(onto), amount(value), seat(of), showOnLanding(show)
+    : ScheduledAction(start, end), stack(onto), amount(value), seat(of), showOnLanding(show)
 {
 }
 

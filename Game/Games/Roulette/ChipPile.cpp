@@ -24,9 +24,6 @@ KV_REFLECT(ChipPile, "Kolvi.Game.Roulette", "ChipPile", GameCore::kGameAssembly)
 
 KV_REFLECT(ChipPileMove, "Kolvi.Game.Roulette", "ChipPileMove", GameCore::kGameAssembly)
 {
-    KV_F(begun);
-    KV_F(startTime);
-    KV_F(endTime);
     KV_F(pile);
     KV_F(voicePlayed);
     KV_F(pulse);

@@ -80,28 +80,20 @@ public:
 // Carries a pile to its seat's stand: the chips travel until 0.3 s before the end, join the stand
 // at 90 % of the way, and for the own seat the chip panel's indicators of the pile's kinds pulse
 // in the last 0.3 s and a voice line plays once.
-class ChipPileMove final : public TimedAction
+class ChipPileMove final : public ScheduledAction
 {
-    KV_CLASS(ChipPileMove, TimedAction)
+    KV_CLASS(ChipPileMove, ScheduledAction)
 public:
     static constexpr float kPulseSeconds = 0.3f;
     static constexpr float kJoinAt = 0.9f;
 
     ChipPileMove() = default;
-    ChipPileMove(ChipPile* pile, float startTime, float endTime) : startTime(startTime), endTime(endTime), pile(pile) {}
+    ChipPileMove(ChipPile* pile, float startTime, float endTime) : ScheduledAction(startTime, endTime), pile(pile) {}
 
-    bool HasBegun() const override { return begun; }
-    void Begin() override
-    {
-        begun = true;
-        Start();
-    }
-    float StartTime() const override { return startTime; }
-    float EndTime() const override { return endTime; }
     void Finish() override;
     void UpdateAt(float time) override { Update(time); }
 
-    void Start();
+    void Start() override;
     void Update(float clock);
     void UpdatePulse(float clock);
     // The indicators' value for every kind of the pile.
@@ -110,9 +102,6 @@ public:
     // 1 until the last 0.3 s, then down to 0 at 0.15 s before the end and back to 1 at the end.
     static float PulseAt(float clock, float endTime);
 
-    bool begun = false;
-    float startTime = 0;
-    float endTime = 0;
     sr::Ref<ChipPile> pile;
     std::vector<int32_t> kinds;
     bool voicePlayed = false;
