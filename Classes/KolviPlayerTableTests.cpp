@@ -85,6 +85,7 @@
 #include "Game/Games/Landlord/PlayerStatusPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/TableInfoBar.h"
+#include "Game/Games/Roulette/BetChipStack.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
@@ -910,11 +911,13 @@ const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, &NameTheGuest, &
 
 // The roulette table against its demo round: its first frames once the snapshot has seated the
 // player (seat 0) and the demo's other player (chair 1), two seconds in, when the stands' chips
-// have dropped and the rack is filled; the spin of winning number 17 1.5 s in, the player's two
+// have dropped and the rack is filled; betting 100 frames in, the player's two tapped bets landed
+// on their areas; the spin of winning number 17 1.5 s in, the player's two
 // tapped bets and the other player's on the board; the payout 0.4 s in, the player's winnings
 // on their way from the rack to the stand.
 constexpr Capture kRouletteCaptures[] = {
     {"PlayerTableRouletteIdle", "Seated", 2 * 60},
+    {"PlayerTableRouletteBetting", "Betting", 100},
     {"PlayerTableRouletteSpin", "Spin", 90},
     {"PlayerTableRoulettePayout", "Settle", 4 * 60 + 24},
 };
@@ -923,8 +926,8 @@ constexpr Capture kRouletteCaptures[] = {
 constexpr int32_t kRouletteTappedAreas[] = {17, Roulette::kAreaBlack};
 constexpr int32_t kRouletteOtherArea = Roulette::kAreaRed;
 
-// "Seated" once the table's own seat holds the player while no ball runs (idle and betting),
-// "Spin" from the spin to the result, "Settle" while the chips are collected, racked and paid;
+// "Seated" once the table's own seat holds the player while no ball runs, "Betting" while betting
+// runs, "Spin" from the spin to the result, "Settle" while the chips are collected, racked and paid;
 // "Table" before the player sits, "" without the table.
 std::string RoulettePhase()
 {
@@ -934,6 +937,8 @@ std::string RoulettePhase()
     const Roulette::TableSeat* own = table->SeatAt(0);
     if (!own || own->isEmpty)
         return "Table";
+    if (table->IsBetting())
+        return "Betting";
     if (table->phase == 3 || table->phase == 4)
         return "Spin";
     if (table->phase >= 7 && table->phase <= 9)
@@ -974,12 +979,22 @@ std::string RouletteBets(TouchDriver& fingers, int64_t)
 }
 
 // A frame before each capture: seated, the room's two players (their stands holding chips), the
-// four other seats empty, the rack's five columns full; in the spin, the ball out and the three
+// four other seats empty, the rack's five columns full; in betting, the player's chips on the
+// stacks of the two areas; in the spin, the ball out and the three
 // bets on their areas; in the payout, the player's winnings paid in chips.
 std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t framesIn)
 {
     const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
-    if (phase == "Spin" && framesIn == kRouletteCaptures[1].framesIn - 1)
+    if (phase == "Betting" && framesIn == kRouletteCaptures[1].framesIn - 1)
+    {
+        // The player's bets have flown onto the stacks of their areas.
+        for (const int32_t area : kRouletteTappedAreas)
+            if (const Roulette::BetChipStack* stack = table->BetAreaById(area); !stack || stack->ValueOf(table->SeatAt(0)) != 10000)
+                return "the player's stack on area " + std::to_string(area) + " holds " +
+                       std::to_string(stack ? stack->ValueOf(table->SeatAt(0)) : -1);
+        return "";
+    }
+    if (phase == "Spin" && framesIn == kRouletteCaptures[2].framesIn - 1)
     {
         if (table->phase != 3 || !table->rotor.IsRunning())
             return "no ball spins in phase " + std::to_string(table->phase);
@@ -988,7 +1003,7 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
                 return "area " + std::to_string(area) + " holds " + std::to_string(table->areaAmounts[size_t(area)]);
         return "";
     }
-    if (phase == "Settle" && framesIn == kRouletteCaptures[2].framesIn - 1)
+    if (phase == "Settle" && framesIn == kRouletteCaptures[3].framesIn - 1)
     {
         if (table->phase != 9)
             return "the payout has not begun: phase " + std::to_string(table->phase);
@@ -1015,7 +1030,7 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
 }
 
 // The roulette table sits at table 0 of six chairs, beside the demo's other player (chair 1).
-const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Seated", &RouletteBets, &CheckRouletteTable,
+const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Betting", &RouletteBets, &CheckRouletteTable,
                               kRouletteCaptures, 6};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
@@ -1223,7 +1238,7 @@ TEST(KolviPlayerTableDeathTest, TheBankerTablesBettingRevealAndSettlementFramesM
     ExpectTableFramesMatchGoldens(kBankerGame, "player-table-banker");
 }
 
-TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleSpinAndPayoutFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleBettingSpinAndPayoutFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kRouletteGame, "player-table-roulette");
 }

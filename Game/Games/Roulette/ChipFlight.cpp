@@ -9,6 +9,7 @@
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableVoice.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace Roulette
@@ -31,15 +32,21 @@ KV_REFLECT(ChipMoveRequest, "Kolvi.Game.Roulette", "ChipMoveRequest", GameCore::
 
 KV_REFLECT(ChipFlight, "Kolvi.Game.Roulette", "ChipFlight", GameCore::kGameAssembly)
 {
-    KV_F(begun);
-    KV_F(startTime);
-    KV_F(endTime);
     KV_F(request);
     KV_F(chip);
     KV_F(completed);
     KV_F(duration);
     KV_F(from);
     KV_F(to);
+}
+
+KV_REFLECT(ChipLandingAction, "Kolvi.Game.Roulette", "ChipLandingAction", GameCore::kGameAssembly)
+{
+    KV_F(landed);
+    KV_F(stack);
+    KV_F(amount);
+    KV_F(seat);
+    KV_F(showOnLanding);
 }
 
 namespace
@@ -68,7 +75,7 @@ std::string ChipMoveRequest::Describe() const
 }
 
 ChipFlight::ChipFlight(ChipMoveRequest* made, float start, float end)
-    : startTime(start), endTime(end), request(made), duration(end - start)
+    : ScheduledAction(start, end), request(made), duration(end - start)
 {
     GameCore::Log("[ChipFlight] A flight of " + std::to_string(duration) + " s", kFlightTag);
 }
@@ -172,5 +179,47 @@ void ChipFlight::Clear()
     if (chip)
         chip->Despawn();
     chip = nullptr;
+}
+
+ChipLandingAction::ChipLandingAction(BetChipStack* onto, TableSeat* of, int64_t value, bool show, float start, float end)
+    : ScheduledAction(start, end), stack(onto), amount(value), seat(of), showOnLanding(show)
+{
+}
+
+void ChipLandingAction::Land()
+{
+    if (landed || !seat || seat->isEmpty || !stack)
+        return;
+    int32_t taken = 0;
+    if (amount > 0)
+    {
+        if (RouletteTable* table = RouletteTable::get_Instance())
+            table->ShowChips(seat.Get(), stack.Get(), amount);
+    }
+    else
+        taken = stack->Take(seat.Get(), -amount);
+    landed = true;
+    if (!showOnLanding || !(TableChipFlagOn() || seat->viewIndex == 0))
+        return;
+    TableVoice* voice = TableVoice::get_Instance();
+    if (!voice)
+        return;
+    const int32_t back = seat->viewIndex == 0 ? taken : stack->OtherVisibleCount();
+    if (amount > 0 || back == 1)
+        voice->PlayVoice10();
+    else
+        voice->PlayVoice6();
+}
+
+void ChipLandingAction::Finish()
+{
+    Land();
+    Clear();
+}
+
+void ChipLandingAction::Clear()
+{
+    stack = nullptr;
+    seat = nullptr;
 }
 } // namespace Roulette

@@ -41,26 +41,18 @@ public:
     std::vector<int32_t> chipKinds;
 };
 
-class ChipFlight final : public TimedAction
+class ChipFlight final : public ScheduledAction
 {
-    KV_CLASS(ChipFlight, TimedAction)
+    KV_CLASS(ChipFlight, ScheduledAction)
 public:
     ChipFlight() = default;
     ChipFlight(ChipMoveRequest* request, float startTime, float endTime);
 
-    bool HasBegun() const override { return begun; }
-    void Begin() override
-    {
-        begun = true;
-        Start();
-    }
-    float StartTime() const override { return startTime; }
-    float EndTime() const override { return endTime; }
     void Finish() override;
     void UpdateAt(float time) override { Update(time); }
 
     // The chip of the request's kind spawned for the seat at its stand, bound for the stack.
-    void Start();
+    void Start() override;
     // The chip's place at the clock's time: the square root of the elapsed fraction along the line.
     void Update(float clock);
     // Once: the chip back to the pool and what the request returns piled back.
@@ -71,14 +63,36 @@ public:
     // The fraction of the line reached at the time.
     static float Progress(float startTime, float duration, float clock);
 
-    bool begun = false;
-    float startTime = 0;
-    float endTime = 0;
     sr::Ref<ChipMoveRequest> request;
     sr::Ref<Chip> chip;
     bool completed = false;
     float duration = 0;
     KolviEngine::Vector3 from;
     KolviEngine::Vector3 to;
+};
+
+// Completes a chip flight on its area at the landing time: the seat's chips appear on the stack
+// (or are taken back for a negative amount) and the matching voice line plays.
+class ChipLandingAction final : public ScheduledAction
+{
+    KV_CLASS(ChipLandingAction, ScheduledAction)
+public:
+    ChipLandingAction() = default;
+    ChipLandingAction(BetChipStack* stack, TableSeat* seat, int64_t amount, bool showOnLanding, float startTime, float endTime);
+
+    // The chips land when it finishes, at the flight's end.
+    void Start() override {}
+    void Finish() override;
+    void UpdateAt(float) override {}
+
+    // Once, for a seat still seated.
+    void Land();
+    void Clear();
+
+    bool landed = false;
+    sr::Ref<BetChipStack> stack;
+    int64_t amount = 0;
+    sr::Ref<TableSeat> seat;
+    bool showOnLanding = false;
 };
 } // namespace Roulette

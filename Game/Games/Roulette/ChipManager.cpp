@@ -6,6 +6,8 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Roulette/BetChipStack.h"
 #include "Game/Games/Roulette/ChipFlight.h"
+#include "Game/Games/Roulette/ChipPile.h"
+#include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/Tween/Tween.h"
@@ -307,5 +309,59 @@ sr::Ref<ChipMoveRequest> ChipManager::NextFlight()
     flightQueue.erase(flightQueue.begin());
     GameCore::Log("[ChipManager] Next flight: " + request->Describe(), "Roulette");
     return request;
+}
+
+sr::Ref<ChipPile> ChipManager::NextPile()
+{
+    if (pileQueue.empty())
+        return nullptr;
+    const sr::Ref<ChipMoveRequest> request = pileQueue.front();
+    pileQueue.erase(pileQueue.begin());
+    const sr::Ref<ChipPile> pile = sr::New<ChipPile>();
+    pile->owner = request->source;
+    // The amount may be the server's: its split is bounded to what a pile can show.
+    std::vector<int32_t> ids = request->chipKinds;
+    if (ids.empty())
+        ids = ChipBreakdown::SplitAmount(request->value, true, ChipPile::kChipCap / int32_t(kChipCount));
+    if (ids.empty())
+        ids = ChipBreakdown::LargestChipsFor(request->value, ChipPile::kChipCap);
+    if (ids.size() > size_t(ChipPile::kChipCap))
+        ids.resize(size_t(ChipPile::kChipCap));
+    BetChipStack* stack = request->target.Get();
+    const float lift = stack && request->aboveStack ? ChipPile::kChipHeight * float(stack->VisibleCount()) : 0.0f;
+    const KolviEngine::Vector3 base = stack ? stack->get_transform()->get_position() : request->endPosition;
+    const sr::Ref<ChipPool> pool = ChipManagerParts::Pool();
+    for (size_t i = 0; i < ids.size() && pool; ++i)
+    {
+        const sr::Ref<Chip> chip = pool->Spawn(ids[i], false);
+        if (!chip)
+            break;
+        chip->owner = request->source;
+        pile->Add(request->value, chip.Get(), true);
+        const KolviEngine::Vector3 at = base + KolviEngine::Vector3(0, ChipPile::kChipHeight * float(i) + lift, 0);
+        chip->get_transform()->SetParent(get_transform().Get(), true);
+        chip->get_transform()->set_position(at);
+        chip->start = at;
+        chip->target = at;
+    }
+    return pile;
+}
+
+void ChipManager::Clear()
+{
+    flightQueue.clear();
+    pileQueue.clear();
+}
+
+KolviEngine::Vector3 ChipManager::SeatAnchor(TableSeat* seat)
+{
+    if (!seat || !seat->nameAnchor)
+        return seat ? seat->get_transform()->get_position() : KolviEngine::Vector3(0, 0, 0);
+    return seat->nameAnchor->get_position();
+}
+
+KolviEngine::Vector3 ChipManager::OwnerAnchor(TableSeat* seat, int32_t id) const
+{
+    return seat ? SeatAnchor(seat) : RackSlotPosition(id);
 }
 } // namespace Roulette

@@ -15,6 +15,7 @@ namespace Roulette
 {
 class BetChipStack;
 class ChipMoveRequest;
+class ChipPile;
 class TableSeat;
 
 class ChipManager final : public KolviEngine::UserBehaviour
@@ -78,6 +79,16 @@ public:
                    KolviEngine::Vector3 endPosition);
     // The first queued flight, or null.
     sr::Ref<ChipMoveRequest> NextFlight();
+    // The first queued pile built: the request's kinds (else its amount split, large chips
+    // first) spawned for its seat in a column on the target stack, raised above the stack's
+    // chips when asked; null on an empty queue.
+    sr::Ref<ChipPile> NextPile();
+    // Both queues emptied.
+    void Clear();
+
+    // Where a seat's pile gathers: its name anchor; without a seat the rack column of the id.
+    static KolviEngine::Vector3 SeatAnchor(TableSeat* seat);
+    KolviEngine::Vector3 OwnerAnchor(TableSeat* seat, int32_t id) const;
 
     sr::Vector<sr::Ref<ChipMoveRequest>> flightQueue;
     sr::Vector<sr::Ref<ChipMoveRequest>> pileQueue;

@@ -7,7 +7,9 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Roulette/BetChipStack.h"
 #include "Game/Games/Roulette/ChipBreakdown.h"
+#include "Game/Games/Roulette/ChipFlight.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/OwnSeat.h"
@@ -19,6 +21,8 @@
 #include "Game/Platform/Sound/PoolHost.h"
 #include "ScriptAPI/Core/Services.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/TableUi.h"
+#include "Game/Games/Roulette/TablePanels.h"
 #include "Game/Games/Roulette/TableVoice.h"
 
 namespace Roulette
@@ -47,6 +51,8 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_F(wheelFace);
     KV_F(ball);
     b.Trace(&RouletteTable::areaColumns);
+    b.Trace(&RouletteTable::betStacks);
+    b.Trace(&RouletteTable::bettingActions);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(Update);
@@ -187,6 +193,7 @@ void RouletteTable::BindSeats()
 void RouletteTable::SizeBetAreas()
 {
     betAreas.clear();
+    betStacks.clear();
     areaOrder.clear();
     const sr::Ref<KolviEngine::Transform> holder = RouletteTableParts::FindLogged(get_transform().Get(), kBetAreasName);
     const std::string prefix = kAreaPrefix;
@@ -202,8 +209,14 @@ void RouletteTable::SizeBetAreas()
         const sr::Ref<KolviEngine::Transform> area =
             holder ? RouletteTableParts::FindLogged(holder.Get(), kAreaPrefix + std::to_string(i)) : nullptr;
         betAreas.push_back(area);
+        betStacks.push_back(nullptr);
         if (!area)
             continue;
+        sr::Ref<BetChipStack> stack = area->get_gameObject()->GetComponent<BetChipStack>();
+        if (!stack)
+            stack = area->get_gameObject()->AddComponent<BetChipStack>();
+        stack->areaId = i;
+        betStacks.back() = stack;
         const sr::Ref<KolviEngine::MeshFilter> filter = area->get_gameObject()->GetComponent<KolviEngine::MeshFilter>();
         const sr::Ref<KolviEngine::Mesh> mesh = filter ? filter->get_sharedMesh() : nullptr;
         const sr::Ref<sr::Array<KolviEngine::Vector3>> vertices = mesh ? mesh->get_vertices() : nullptr;
@@ -406,6 +419,14 @@ sr::Vector<sr::Ref<Chip>> RouletteTable::CollectAllChips()
             taken.push_back(chip);
         column->Clear(true);
     }
+    for (const sr::Ref<BetChipStack>& stack : betStacks)
+    {
+        if (!stack)
+            continue;
+        for (const sr::Ref<Chip>& chip : stack->VisibleChips())
+            taken.push_back(chip);
+        stack->ClearAll(false);
+    }
     areaAmounts.fill(0);
     return taken;
 }
@@ -430,7 +451,60 @@ void RouletteTable::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
     int64_t& held = areaAmounts[size_t(bet.area)];
     const int64_t added = std::clamp<int64_t>(bet.amount, -held, std::numeric_limits<int64_t>::max() - held);
     held += added;
+    // While betting runs the bet's chips fly from the seat's stand onto the area.
+    TableSeat* seat = SeatOfChair(bet.chair);
+    BetChipStack* stack = BetAreaById(bet.area);
+    if (IsBetting() && seat && stack && chipManager && added != 0)
+    {
+        if (added < 0)
+            chipManager->QueueFlightFromStack(seat, stack, added, true, -added);
+        else
+            chipManager->QueueFlight(seat, added, stack, 0, kBetSpacing, false, true, 0,
+                                     seat->view ? seat->view->LandingPosition() : stack->get_transform()->get_position(),
+                                     kBetSpeedFactor);
+        return;
+    }
     ShowAreaTotal(bet.area, held);
+}
+
+BetChipStack* RouletteTable::BetAreaById(int32_t area) const
+{
+    return area >= 0 && size_t(area) < betStacks.size() ? betStacks[size_t(area)].Get() : nullptr;
+}
+
+void RouletteTable::ShowChips(TableSeat* seat, BetChipStack* stack, int64_t amount)
+{
+    if (!seat || !stack)
+    {
+        GameCore::LogWithStack("chips of " + std::to_string(amount) + " without a seat or an area", kTableTag);
+        return;
+    }
+    const sr::Ref<ChipPool> pool = GamePlatform::BehaviourSingleton<ChipPool>::get_Instance();
+    // The amount is the server's: at most the area's cap of chips, large values first.
+    for (const int32_t id : ChipBreakdown::LargestChipsFor(amount, kAreaChipCap))
+    {
+        const sr::Ref<Chip> chip = pool ? pool->Spawn(id, false) : nullptr;
+        if (!chip)
+            return;
+        chip->owner = sr::Ref<TableSeat>(seat);
+        stack->AddChip(chip.Get());
+    }
+}
+
+void RouletteTable::ClearAreas()
+{
+    for (const sr::Ref<BetChipStack>& stack : betStacks)
+        if (stack)
+            stack->ClearAll(true);
+}
+
+void RouletteTable::ShowTableMessage(const std::string& text)
+{
+    if (muteMessages)
+        return;
+    TableUi* ui = TableUi::get_Instance();
+    if (MessagePanel* panel = ui ? ui->get_MessagePanel() : nullptr)
+        panel->Show(text, true, 5.0f);
 }
 
 std::vector<int32_t> RouletteTable::WinningAreas(int32_t number) { return RouletteWheelOrder::WinningAreas(number); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Game/Core/Events/GameEvent.h"
@@ -23,6 +24,8 @@
 
 namespace Roulette
 {
+class ActionQueue;
+class BetChipStack;
 class ChipManager;
 class RoundState;
 class TableSeat;
@@ -50,6 +53,9 @@ public:
     static constexpr int32_t kAreaChipCap = 10;
     static constexpr int32_t kSeatSlots = 6;
     static constexpr float kAreaThickness = 0.02f;
+    // A bet's chip flight: the least time between two landings of a seat, and its time per distance.
+    static constexpr float kBetSpacing = 0.1f;
+    static constexpr float kBetSpeedFactor = 0.4f;
 
     // Becomes the instance, makes sure the recordings are loaded and sets up the scene.
     void Awake();
@@ -97,6 +103,15 @@ public:
     // Every chip on the areas, taken off them (the columns emptied, the chips left in the scene,
     // the areas' amounts back to 0).
     sr::Vector<sr::Ref<Chip>> CollectAllChips();
+    // The area's chip stack (on the area's object); null outside 0-49 or without the area.
+    BetChipStack* BetAreaById(int32_t area) const;
+    // The seat's chips of the amount (at most kAreaChipCap, large values first) on the stack.
+    void ShowChips(TableSeat* seat, BetChipStack* stack, int64_t amount);
+    // Every stack emptied into the pool.
+    void ClearAreas();
+    void SetChipFlag() { chipFlag = true; }
+    // Shown for 5 s unless messages are muted.
+    void ShowTableMessage(const std::string& text);
 
     static std::vector<int32_t> WinningAreas(int32_t number);
     // Through the controller's five chip values.
@@ -147,6 +162,10 @@ public:
     // The area ids in the order the scene lists their quads (what cancelling walks).
     std::vector<int32_t> areaOrder;
     sr::Vector<sr::Ref<ChipColumn>> areaColumns;
+    // Each area's stack by area id, for the bets placed while betting runs.
+    sr::Vector<sr::Ref<BetChipStack>> betStacks;
+    // The betting state's animations, one queue each.
+    sr::Vector<sr::Ref<ActionQueue>> bettingActions;
     // What each area holds this round, as the bets placed add it up.
     std::array<int64_t, kBetAreaCount> areaAmounts{};
     // The last settlement, until the result hands it to the collect state.

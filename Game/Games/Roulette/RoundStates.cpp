@@ -5,7 +5,11 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Roulette/Chip.h"
 #include "Game/Games/Roulette/ChipBreakdown.h"
+#include "Game/Games/Roulette/ChipFlight.h"
 #include "Game/Games/Roulette/ChipManager.h"
+#include "Game/Games/Roulette/ChipPile.h"
+#include "Game/Games/Roulette/BetChipStack.h"
+#include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/OwnSeat.h"
 #include "Game/Games/Roulette/RouletteTable.h"
@@ -70,22 +74,150 @@ BettingState& BettingState::Instance()
     return state;
 }
 
+void BettingState::Reset(RouletteTable& table)
+{
+    GameClock::clock = 0;
+    table.bettingActions.clear();
+    lastLandingBySource.clear();
+    ballLaunched = false;
+    launchClock = -1;
+    cueIntroPending = true;
+    cueLaunchPending = true;
+    cueFinalPending = true;
+}
+
 void BettingState::Enter(RouletteTable& table)
 {
     elapsed = 0;
-    table.phase = RouletteTable::kBettingPhase;
     table.proceed = 0;
-    GameCore::Log("betting for " + std::to_string(length) + " s", RoundStateParts::kStateTag);
+    Reset(table);
+    startClock = GameClock::clock;
+    endClock = startClock + length;
+    GameCore::Log("betting from " + std::to_string(startClock) + " to " + std::to_string(endClock) + " s",
+                  RoundStateParts::kStateTag);
+    table.phase = RouletteTable::kBettingPhase;
+    table.ClearAreas();
+    table.SetChipFlag();
     if (OwnSeat* own = dynamic_cast<OwnSeat*>(table.SeatAt(0)); own && !own->isEmpty && own->selectedChip <= 0)
         own->SelectChip(RoundStateParts::kFirstArmedChip, false);
+    if (!table.recording)
+        StartLocalSpin(table);
 }
 
 void BettingState::Execute(RouletteTable& table)
 {
-    Tick();
+    RoundState::Tick();
+    Tick(table, GameClock::clock);
+}
+
+void BettingState::Tick(RouletteTable& table, float x)
+{
+    const float left = endClock - x;
+    const float lead = Lead();
+    if (left > lead + kCueMargin && cueIntroPending && x - startClock > kIntroAfter)
+    {
+        table.ShowTableMessage(kIntroMessage);
+        if (TableVoice* voice = TableVoice::get_Instance())
+            voice->PlayFixedB();
+        cueIntroPending = false;
+    }
+    if (left < lead && left > kFinalCall + kCueMargin && cueLaunchPending)
+    {
+        table.ShowTableMessage(kLaunchMessage);
+        cueLaunchPending = false;
+        if (!ballLaunched)
+        {
+            ballLaunched = true;
+            launchClock = x;
+            GameCore::Log("the ball is launched at " + std::to_string(x) + " s", RoundStateParts::kStateTag);
+        }
+        if (TableVoice* voice = TableVoice::get_Instance())
+            voice->PlayFixedC();
+    }
+    if (left < kFinalCall && cueFinalPending)
+    {
+        table.ShowTableMessage(kFinalMessage);
+        if (TableVoice* voice = TableVoice::get_Instance())
+            voice->PlayFixedD();
+        cueFinalPending = false;
+    }
     if (OwnSeat* own = dynamic_cast<OwnSeat*>(table.SeatAt(0)); own && !own->isEmpty)
-        own->Tick(GameClock::clock);
-    table.rotor.PlaceAt(GameClock::clock);
+        own->Tick(x - startClock);
+    SchedulePileMove(table, x);
+    ScheduleChipFlights(table, x);
+    for (const sr::Ref<ActionQueue>& queue : table.bettingActions)
+        queue->Update(x);
+    table.rotor.PlaceAt(x);
+}
+
+void BettingState::Exit(RouletteTable& table)
+{
+    Tick(table, GameClock::clock);
+    for (const sr::Ref<ActionQueue>& queue : table.bettingActions)
+        queue->FinishAll();
+    table.bettingActions.clear();
+    GameClock::clock = 0;
+    table.chipFlag = true;
+    if (!table.chipManager)
+        return;
+    table.ShowTableMessage(kFinalMessage);
+    table.chipManager->Clear();
+}
+
+void BettingState::StartLocalSpin(RouletteTable& table)
+{
+    const int32_t number = RouletteWheelOrder::RandomPocket();
+    table.winningNumber = number;
+    table.ShowResult(number);
+    GameCore::Log("betting without a recording: the local number is " + std::to_string(number), RoundStateParts::kStateTag);
+    ballLaunched = true;
+    launchClock = GameClock::clock;
+}
+
+void BettingState::AddAction(RouletteTable& table, TimedAction* action, float clock)
+{
+    const sr::Ref<ActionQueue> queue = sr::New<ActionQueue>();
+    queue->Add(action);
+    queue->Advance(clock);
+    table.bettingActions.push_back(queue);
+}
+
+void BettingState::ScheduleChipFlights(RouletteTable& table, float x)
+{
+    ChipManager* manager = table.chipManager.Get();
+    while (manager)
+    {
+        const sr::Ref<ChipMoveRequest> request = manager->NextFlight();
+        if (!request)
+            return;
+        TableSeat* seat = request->source.Get();
+        if (!seat || seat->isEmpty)
+        {
+            GameCore::LogWithStack(seat ? "a flight of the empty seat " + std::to_string(seat->viewIndex) : std::string("a flight without a seat"),
+                                   RoundStateParts::kStateTag);
+            return;
+        }
+        const KolviEngine::Vector3 to = request->target ? request->target->get_transform()->get_position() : request->endPosition;
+        const float distance = KolviEngine::Vector3::Distance(request->startPosition, to);
+        const float duration = request->speedFactor * distance * 0.25f;
+        const float last = lastLandingBySource.try_emplace(seat->viewIndex, 0.0f).first->second;
+        const float spacing = request->spacing;
+        const float delay = x - last > spacing ? spacing : spacing - (x - last);
+        const float start = x + std::max(0.0f, delay - duration);
+        const float end = x - startClock < kInstantWindow ? start : start + duration;
+        AddAction(table, sr::New<ChipFlight>(request.Get(), start, end).Get(), x);
+        AddAction(table, sr::New<ChipLandingAction>(request->target.Get(), seat, request->value, request->showOnLanding, end, end).Get(), x);
+        lastLandingBySource[seat->viewIndex] = end;
+    }
+}
+
+void BettingState::SchedulePileMove(RouletteTable& table, float x)
+{
+    const sr::Ref<ChipPile> pile = table.chipManager ? table.chipManager->NextPile() : nullptr;
+    if (!pile)
+        return;
+    const bool instant = pile->owner && pile->owner->viewIndex != 0 && !table.chipFlag;
+    AddAction(table, sr::New<ChipPileMove>(pile.Get(), x, instant ? x : x + kTransitionTime).Get(), x);
 }
 
 PathSpinState& PathSpinState::Instance()

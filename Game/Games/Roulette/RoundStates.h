@@ -5,8 +5,11 @@
 // the settlement; collect (7), rack return (8) and payout (9) settle the chips, then idle again.
 // Every state measures its time by `elapsed` and moves the one game clock, which the frame
 // tests step at a fixed rate. Main thread.
+#include <algorithm>
 #include <cstdint>
+#include <map>
 
+#include "Game/Games/Roulette/TableTimeline.h"
 #include "Game/Platform/Runtime/StateMachine.h"
 #include "ScriptAPI/ScriptTypes.h"
 
@@ -50,13 +53,49 @@ public:
     void Execute(RouletteTable& table) override;
 };
 
+// Runs the betting time: the three cues with their voice lines, the ball launched before betting
+// closes, and the bets' chip flights and pile moves scheduled on the game clock, each in a queue
+// of its own on the table (the single state outlives the scene and its chips).
 class BettingState final : public RoundState
 {
 public:
+    static constexpr float kTransitionTime = 0.7f;
+    static constexpr float kLaunchLead = 8.0f;
+    static constexpr float kLeadShare = 0.35f;
+    static constexpr float kFinalCall = 0.5f;
+    // Flights scheduled this soon after the start land at once (the table is being rebuilt).
+    static constexpr float kInstantWindow = 0.5f;
+    static constexpr float kIntroAfter = 0.1f;
+    static constexpr float kCueMargin = 3.0f;
+    static constexpr float kLaunchSeconds = 4.0f;
+    static constexpr const char* kIntroMessage = "Place your bets";
+    static constexpr const char* kLaunchMessage = "Bets closing soon";
+    static constexpr const char* kFinalMessage = "No more bets";
+
     static BettingState& Instance();
     void Enter(RouletteTable& table) override;
-    // The own seat's idle clock; betting stays open until the number comes.
     void Execute(RouletteTable& table) override;
+    // A last step, then every animation finished at once and the chip display reset.
+    void Exit(RouletteTable& table) override;
+    void Tick(RouletteTable& table, float clock);
+    void Reset(RouletteTable& table);
+    // A number drawn here, for a betting time that starts without a recording.
+    void StartLocalSpin(RouletteTable& table);
+    void AddAction(RouletteTable& table, TimedAction* action, float clock);
+    void ScheduleChipFlights(RouletteTable& table, float clock);
+    void SchedulePileMove(RouletteTable& table, float clock);
+    // How long before betting closes the ball is launched.
+    float Lead() const { return std::max(length * kLeadShare, kLaunchLead); }
+
+    float startClock = 0;
+    float endClock = 0;
+    std::map<int32_t, float> lastLandingBySource;
+    bool cueIntroPending = true;
+    bool cueLaunchPending = true;
+    bool cueFinalPending = true;
+    bool ballLaunched = false;
+    // The clock of the launch, for the log and the checks.
+    float launchClock = -1;
 };
 
 class PathSpinState final : public RoundState

@@ -14,6 +14,10 @@
 #include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/SpinBankWriter.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableUi.h"
+#include "Game/Games/Roulette/TableVoice.h"
+#include "Game/Games/Roulette/ChipFlight.h"
+#include "Game/Games/Roulette/BetChipStack.h"
 #include "Game/Games/Roulette/Testing/TableSceneFixture.h"
 #include "Game/Games/Roulette/WheelRotor.h"
 
@@ -402,5 +406,137 @@ TEST_F(RoundStatesTest, ATapOnABetAreaBetsTheArmedChipOnlyWhileBetting)
     game->MinAreaBet = minArea;
 }
 
+} // namespace
+} // namespace Roulette
+
+namespace Roulette
+{
+namespace
+{
+class BettingStateTest : public RoundStatesTest
+{
+protected:
+    // The voice and the interface of this scene (an earlier test's may still be registered).
+    BettingStateTest()
+    {
+        NewObject("Voice")->AddComponent<TableVoice>();
+        GamePlatform::LogRecorder noCanvas;
+        NewObject("Ui")->AddComponent<TableUi>();
+    }
+    // Betting for `seconds`, entered with the recording of number 5 chosen unless told not to.
+    sr::Ref<RouletteTable> StartBetting(float seconds, bool withRecording = true)
+    {
+        OneRecordingPerSlot(6);
+        const sr::Ref<RouletteTable> table = StartIdle();
+        if (withRecording)
+            table->ChooseRecording(5);
+        else
+            table->recording = nullptr;
+        BettingState::Instance().length = seconds;
+        table->ChangeState(&BettingState::Instance());
+        return table;
+    }
+    static constexpr float kStep = 1.0f / 64.0f;
+    GamePlatform::LogRecorder voices;
+};
+
+TEST_F(BettingStateTest, TheCuesAndTheLaunchFollowTheLeadBeforeBettingCloses)
+{
+    const struct
+    {
+        float length;
+        bool withRecording;
+        float lead;
+        // The clocks of the first tick of each cue; -1 for none.
+        float intro;
+        float launch;
+        float final;
+        float launchedAt;
+    } cases[] = {
+        {20, true, 8, 7 * kStep, 12 + kStep, 19.5f + kStep, 12 + kStep},
+        {30, true, 10.5f, 7 * kStep, 19.5f + kStep, 29.5f + kStep, 19.5f + kStep},
+        // The intro needs more than 11 s left; the launch the first tick with 3.5 < left < 8.
+        {10, true, 8, -1, 2 + kStep, 9.5f + kStep, 2 + kStep},
+        // Too little left for the launch cue: only the local spin launches, at the entry.
+        {3, true, 8, -1, -1, 2.5f + kStep, -1},
+        {3, false, 8, -1, -1, 2.5f + kStep, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const sr::Ref<RouletteTable> table = StartBetting(c.length, c.withRecording);
+        BettingState& state = BettingState::Instance();
+        EXPECT_FLOAT_EQ(state.Lead(), c.lead) << c.length;
+        const char* names[] = {VoiceNames::kFixedB, VoiceNames::kFixedC, VoiceNames::kFixedD};
+        float heard[] = {-1, -1, -1};
+        for (float x = kStep; x <= c.length + 1; x += kStep)
+        {
+            state.Tick(*table, x);
+            for (size_t i = 0; i < 3; ++i)
+                if (heard[i] < 0 && voices.CountContaining(std::string("no clip ") + names[i]) > 0)
+                    heard[i] = x;
+        }
+        EXPECT_FLOAT_EQ(heard[0], c.intro) << c.length;
+        EXPECT_FLOAT_EQ(heard[1], c.launch) << c.length;
+        EXPECT_FLOAT_EQ(heard[2], c.final) << c.length;
+        EXPECT_EQ(state.ballLaunched, c.launchedAt >= 0) << c.length;
+        EXPECT_FLOAT_EQ(state.launchClock, c.launchedAt) << c.length;
+        for (const char* name : names)
+            EXPECT_LE(voices.CountContaining(std::string("no clip ") + name), 1u) << c.length << " " << name;
+        voices.Clear();
+        table->get_gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(BettingStateTest, ABetWhileBettingRunsFliesOntoItsAreaAndASeatsLandingsKeepTheirSpacing)
+{
+    const sr::Ref<RouletteTable> table = StartBetting(20);
+    TableSeat* seat = table->SeatAt(2);
+    seat->chair = 3;
+    seat->isEmpty = false;
+    BetChipStack* stack = table->BetAreaById(17);
+    ASSERT_TRUE(stack);
+    BettingState& state = BettingState::Instance();
+    const int64_t value = RouletteTable::ChipValueOf(3);
+    const auto bet = [&](int64_t amount) {
+        BetPlaced placed;
+        placed.bet = {3, amount, 17};
+        placed.seatGold = 100000;
+        table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+    };
+    // Within the first half second a flight lands at once.
+    bet(value);
+    state.Tick(*table, 0.2f);
+    ASSERT_EQ(table->bettingActions.size(), 2u);
+    EXPECT_EQ(stack->ValueOf(seat), value);
+    EXPECT_EQ(table->bettingActions[0]->Count(), 0) << "the flight is over in its own tick";
+    // Two bets in one tick: the second lands `spacing` after the first.
+    bet(value);
+    bet(value);
+    state.Tick(*table, 2.0f);
+    ASSERT_EQ(table->bettingActions.size(), 6u);
+    const auto* second = dynamic_cast<const ChipFlight*>(table->bettingActions[2]->Copy()[0].Get());
+    const auto* third = dynamic_cast<const ChipFlight*>(table->bettingActions[4]->Copy()[0].Get());
+    ASSERT_TRUE(second && third);
+    EXPECT_GT(second->endTime, 2.0f);
+    EXPECT_NEAR(third->endTime - second->endTime, RouletteTable::kBetSpacing, 1e-4f);
+    for (float x = 2.0f; x < 4.0f; x += kStep)
+        state.Tick(*table, x);
+    EXPECT_EQ(stack->ValueOf(seat), 3 * value) << "every flight landed its chip";
+    EXPECT_EQ(table->areaAmounts[17], 3 * value);
+    // Taking back flies the taken chips home: the stack keeps what is left.
+    bet(-value);
+    for (float x = 4.0f; x < 5.0f; x += kStep)
+        state.Tick(*table, x);
+    EXPECT_EQ(stack->ValueOf(seat), 2 * value);
+    EXPECT_EQ(table->areaAmounts[17], 2 * value);
+    // Betting ends with the number: what is still flying lands, and the settlement collects the
+    // stack's shown chip.
+    bet(value);
+    table->ChangeState(&CollectState::Instance());
+    EXPECT_EQ(CollectState::Instance().collected, 1) << "the stack shows one chip of its kind";
+    EXPECT_EQ(stack->VisibleCount(), 0);
+    EXPECT_EQ(stack->ValueOf(seat), 0);
+    EXPECT_TRUE(table->bettingActions.empty());
+}
 } // namespace
 } // namespace Roulette

@@ -13,6 +13,13 @@ namespace Roulette
 {
 KV_REFLECT(TimedAction, "Kolvi.Game.Roulette", "TimedAction", GameCore::kGameAssembly) {}
 
+KV_REFLECT(ScheduledAction, "Kolvi.Game.Roulette", "ScheduledAction", GameCore::kGameAssembly)
+{
+    KV_F(begun);
+    KV_F(startTime);
+    KV_F(endTime);
+}
+
 KV_REFLECT(ActionQueue, "Kolvi.Game.Roulette", "ActionQueue", GameCore::kGameAssembly)
 {
     b.Trace(&ActionQueue::actions);

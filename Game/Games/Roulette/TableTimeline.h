@@ -24,6 +24,30 @@ public:
     virtual void UpdateAt(float time) = 0;
 };
 
+// An action with its own begun flag and times: beginning it marks it and starts it.
+class ScheduledAction : public TimedAction
+{
+    KV_CLASS(ScheduledAction, TimedAction)
+public:
+    bool HasBegun() const override { return begun; }
+    void Begin() override
+    {
+        begun = true;
+        Start();
+    }
+    float StartTime() const override { return startTime; }
+    float EndTime() const override { return endTime; }
+    virtual void Start() = 0;
+
+    bool begun = false;
+    float startTime = 0;
+    float endTime = 0;
+
+protected:
+    ScheduledAction() = default;
+    ScheduledAction(float start, float end) : startTime(start), endTime(end) {}
+};
+
 class ActionQueue final : public sr::Object
 {
     KV_CLASS(ActionQueue, sr::Object)
