@@ -19,6 +19,7 @@
 #include "Game/Hall/Services/AppRoot.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/UI/CountdownText.h"
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
@@ -89,6 +90,28 @@ void ReleaseRoomClients()
         RoomClient::DisposeInstance();
     if (!GameSession::HallMode && DirectRoomClient::HasInstance())
         DirectRoomClient::DisposeInstance();
+}
+
+// The live forms of the hall interface that the games reach through the core's services.
+void RestartOnLiveRoot()
+{
+    if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
+        root->Restart();
+}
+
+void CountdownOnLabel(KolviEngine::UI::Text* label, int32_t seconds, std::function<void()> onFinished)
+{
+    if (!KolviEngine::Object::IsTruthy(label))
+    {
+        GameCore::LogWithStack("no label: no countdown", kAppRootTag);
+        return;
+    }
+    const sr::Ref<KolviEngine::GameObject> object = label->get_gameObject();
+    sr::Ref<CountdownText> countdown = object->GetComponent<CountdownText>();
+    if (!countdown)
+        countdown = object->AddComponent<CountdownText>();
+    countdown->label = label;
+    countdown->Begin(seconds, std::move(onFinished));
 }
 } // namespace
 
@@ -186,12 +209,16 @@ void AppRoot::ResetForTests()
 void AppRoot::Awake()
 {
     LiveAppRoot() = sr::Ref<AppRoot>(this);
+    HallInterface::InstallLive({&RestartOnLiveRoot, &CountdownOnLabel});
 }
 
 void AppRoot::OnDestroy()
 {
     if (LiveAppRoot().Get() == this)
+    {
         LiveAppRoot() = nullptr;
+        HallInterface::InstallLive({});
+    }
     if (!GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Exists())
         return;
     const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();
