@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Testing/ScriptClassCoverage.h"
 
 namespace GameTables

@@ -92,26 +92,11 @@ void ReleaseRoomClients()
         DirectRoomClient::DisposeInstance();
 }
 
-// The live forms of the hall interface that the games reach through the core's services.
+// The hall interface's way back to the lobby, which the games reach through the core's services.
 void RestartOnLiveRoot()
 {
     if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
         root->Restart();
-}
-
-void CountdownOnLabel(KolviEngine::UI::Text* label, int32_t seconds, std::function<void()> onFinished)
-{
-    if (!KolviEngine::Object::IsTruthy(label))
-    {
-        GameCore::LogWithStack("no label: no countdown", kAppRootTag);
-        return;
-    }
-    const sr::Ref<KolviEngine::GameObject> object = label->get_gameObject();
-    sr::Ref<CountdownText> countdown = object->GetComponent<CountdownText>();
-    if (!countdown)
-        countdown = object->AddComponent<CountdownText>();
-    countdown->label = label;
-    countdown->Begin(seconds, std::move(onFinished));
 }
 } // namespace
 
@@ -209,7 +194,7 @@ void AppRoot::ResetForTests()
 void AppRoot::Awake()
 {
     LiveAppRoot() = sr::Ref<AppRoot>(this);
-    HallInterface::InstallLive({&RestartOnLiveRoot, &CountdownOnLabel});
+    HallInterface::InstallLive({&RestartOnLiveRoot, &CountdownText::StartOn});
 }
 
 void AppRoot::OnDestroy()
