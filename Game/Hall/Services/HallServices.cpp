@@ -121,11 +121,6 @@ void HallInterface::InstallLive(Live live)
     g_LiveInterface = live;
 }
 
-bool HallInterface::IsLive()
-{
-    return g_LiveInterface.restart && g_LiveInterface.countdown;
-}
-
 void HallInterface::Restart()
 {
     if (g_LiveInterface.restart)

@@ -97,7 +97,6 @@ public:
         void (*countdown)(KolviEngine::UI::Text* label, int32_t seconds, std::function<void()> onFinished) = nullptr;
     };
     static void InstallLive(Live live);
-    static bool IsLive();
 
     static void Restart();
     // The label counts down from the seconds; `onFinished` runs once past zero (at once for 0 or less).
