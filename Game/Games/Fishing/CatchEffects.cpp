@@ -5,6 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Fishing/CatchMotions.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishTableView.h"
@@ -17,42 +18,15 @@ namespace Fishing
 {
 namespace
 {
+using CatchMotions::Flatten;
+using CatchMotions::PlaceCopy;
 using KolviEngine::Vector3;
 
-// The prefab's copy under the parent, active, named `name` and at the world point; with `flat`,
-// its local z then 0.
-sr::Ref<KolviEngine::GameObject> PlaceCopy(const std::string& prefab, const std::string& name,
-                                           KolviEngine::Transform* parent, const Vector3& position)
-{
-    const sr::Ref<KolviEngine::GameObject> object = PrefabFactory::Instance().Instantiate(prefab, parent);
-    if (!object)
-        return nullptr;
-    object->SetActive(true);
-    object->set_name(NameText(name));
-    object->get_transform()->set_position(position);
-    return object;
-}
-
-void Flatten(KolviEngine::Transform* transform)
-{
-    Vector3 local = transform->get_localPosition();
-    local.z = 0;
-    transform->set_localPosition(local);
-}
-
-// The copy's behaviour; a copy without it is logged and destroyed.
+// The copy's behaviour under the variant's log tag.
 template<class Behaviour, class Variant>
 sr::Ref<Behaviour> BehaviourOf(const sr::Ref<KolviEngine::GameObject>& object, const std::string& prefab)
 {
-    if (!object)
-        return nullptr;
-    const sr::Ref<Behaviour> behaviour = object->GetComponent<Behaviour>();
-    if (!behaviour)
-    {
-        GameCore::LogWithStack("The prefab " + prefab + " lacks its behaviour", Variant::kName);
-        KolviEngine::Object::Destroy(object.Get());
-    }
-    return behaviour;
+    return CatchMotions::BehaviourOf<Behaviour>(object, prefab, Variant::kName);
 }
 
 void PlayClip(const char* name, float volume)
@@ -82,17 +56,14 @@ sr::Ref<CoinPieceClassOf<Variant>> CoinPieceOf<Variant>::Create(int32_t kind, Ko
         BehaviourOf<CoinPieceClassOf<Variant>, Variant>(PlaceCopy(prefab, prefab, parent, position), prefab);
     if (!coin)
         return nullptr;
-    Tweening::DOLocalMove(coin->get_transform().Get(), {0, 0, 0}, kFlightSeconds)
-        ->SetEase(Tweening::Ease::OutQuad)
-        ->OnComplete(Tweening::TweenCallback::Bind<&CoinPieceOf::OnArrived>(coin.Get()));
+    CatchMotions::FlyCoinHome(coin->get_transform().Get(), Tweening::TweenCallback::Bind<&CoinPieceOf::OnArrived>(coin.Get()));
     return coin;
 }
 
 template<class Variant>
 void CoinPieceOf<Variant>::OnArrived()
 {
-    if (KolviEngine::Object::IsTruthy(this))
-        KolviEngine::Object::Destroy(get_gameObject().Get());
+    CatchMotions::RemoveArrivedCoin(this);
 }
 
 template<class Variant>
@@ -180,22 +151,10 @@ sr::Ref<ScorePopupClassOf<Variant>> ScorePopupOf<Variant>::Create(int32_t index,
     object->set_name(NameText(kPrefabPrefix + std::to_string(index)));
     const sr::Ref<KolviEngine::Transform> transform = object->get_transform();
     FishConfig<Variant>& config = FishConfig<Variant>::Instance();
-    float up = float(rise);
-    if (viewChair < config.seatCount / 2)
-    {
-        transform->set_localPosition({45, 228, 0});
-        transform->set_localEulerAngles({0, 0, 180});
-        up = -up;
-    }
-    else
-    {
-        transform->set_localPosition({45, -223, 0});
-        transform->set_localEulerAngles({0, 0, 0});
-    }
     if (KolviEngine::Object::IsTruthy(popup->amountLabel.Get()))
         popup->amountLabel->set_text(NameText(std::to_string(amount)));
-    Tweening::DOLocalMoveY(transform.Get(), transform->get_localPosition().y + up, kRiseSeconds)
-        ->OnComplete(Tweening::TweenCallback::Bind<&ScorePopupOf::OnRiseComplete>(popup.Get()));
+    CatchMotions::ScorePopupMotion::Rise(object->get_transform().Get(), viewChair < config.seatCount / 2, float(rise),
+                                         Tweening::TweenCallback::Bind<&ScorePopupOf::OnRiseComplete>(popup.Get()));
     ++config.popupCount;
     return popup;
 }
@@ -203,29 +162,19 @@ sr::Ref<ScorePopupClassOf<Variant>> ScorePopupOf<Variant>::Create(int32_t index,
 template<class Variant>
 void ScorePopupOf<Variant>::OnRiseComplete()
 {
-    if (!KolviEngine::Object::IsTruthy(this))
-        return;
-    Invoke(NameText("Remove"), kLifeSeconds);
-    InvokeRepeating(NameText("StepLeft"), kFirstStep, 1.0f);
+    CatchMotions::ScorePopupMotion::StartTimers(this);
 }
 
 template<class Variant>
 void ScorePopupOf<Variant>::StepLeft()
 {
-    const sr::Ref<KolviEngine::Transform> transform = get_transform();
-    const float x = transform->get_localPosition().x;
-    if (x > kLeftmost)
-        Tweening::DOLocalMoveX(transform.Get(), x - kStep, 0.2f);
+    CatchMotions::ScorePopupMotion::StepLeft(get_transform().Get());
 }
 
 template<class Variant>
 void ScorePopupOf<Variant>::Remove()
 {
-    Tweening::DOKill(get_transform().Get(), false);
-    KolviEngine::Object::Destroy(get_gameObject().Get());
-    FishConfig<Variant>& config = FishConfig<Variant>::Instance();
-    if (config.popupCount > 0)
-        --config.popupCount;
+    CatchMotions::ScorePopupMotion::Remove(this, FishConfig<Variant>::Instance().popupCount);
 }
 
 template<class Variant>
@@ -320,16 +269,7 @@ void CatchScoreDigitsOf<Variant>::AddDigit(int32_t digit)
         GameCore::LogWithStack("No digit template or no sprite for digit " + std::to_string(digit), Variant::kName);
         return;
     }
-    const sr::Ref<KolviEngine::GameObject> copy = KolviEngine::Object::Instantiate(DigitTemplate->get_gameObject().Get());
-    if (!copy)
-        return;
-    copy->SetActive(true);
-    const sr::Ref<KolviEngine::Transform> transform = copy->get_transform();
-    transform->SetParent(DigitTemplate->get_transform()->get_parent().Get(), false);
-    transform->set_localPosition({0, 0, 0});
-    transform->set_localScale({1, 1, 1});
-    if (const sr::Ref<KolviEngine::UI::Image> image = copy->GetComponent<KolviEngine::UI::Image>())
-        image->set_sprite((*sprites)[digit].Get());
+    CatchMotions::AddDigitImage(DigitTemplate.Get(), (*sprites)[digit].Get());
 }
 
 template<class Variant>

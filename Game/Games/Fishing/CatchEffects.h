@@ -42,7 +42,6 @@ class CoinPieceOf : public KolviEngine::UserBehaviour
 {
 public:
     static constexpr const char* kPrefabPrefix = "coin";
-    static constexpr float kFlightSeconds = 0.6f;
 
     // None without the prefab or its behaviour (one line).
     static sr::Ref<CoinPieceClassOf<Variant>> Create(int32_t kind, KolviEngine::Transform* parent,
@@ -93,11 +92,6 @@ class ScorePopupOf : public KolviEngine::UserBehaviour
 {
 public:
     static constexpr const char* kPrefabPrefix = "score";
-    static constexpr float kRiseSeconds = 0.5f;
-    static constexpr float kLifeSeconds = 4;
-    static constexpr float kFirstStep = 0.8f;
-    static constexpr float kStep = 26;
-    static constexpr float kLeftmost = -52;
 
     // Popup 1 or 2 under the seat's coin label; at a far-side seat turned over and rising
     // downwards. None without the label or the prefab (one line).

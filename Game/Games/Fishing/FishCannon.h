@@ -67,14 +67,15 @@ public:
     // The animator's object, restarted to restart an animation.
     sr::Ref<KolviEngine::GameObject> animatorObject;
 
+    // The own seat of the table view, by the own view chair.
+    static SeatType* OwnSeat();
+
 private:
     sr::Enumerator ShootLater(float angle);
     // The own shot: sound, counter, bullet, the request and the stake off the coins read before.
     void Shoot(float angle, int64_t coins);
     void TurnTo(float angle, int32_t chair);
     void PlayFireSound();
-    // The own seat of the table view, by the own view chair.
-    SeatType* OwnSeat();
     bool HasLiveLock() const { return lockTarget && lockTarget->IsAlive(); }
 };
 

@@ -11,6 +11,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishTableView.h"
 #include "Game/Games/Fishing/GameController.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/Core/Services.h"
 
@@ -254,6 +255,7 @@ void FishPlayerControllerOf<Variant>::Leave()
     RemoveListeners();
     FishManager<Variant>::Instance().Release();
     ControllerOf<Variant>::Instance()->Exit();
+    GameHall::HallInterface::Restart();
 }
 
 template class FishPlayerControllerOf<FirstVariant>;

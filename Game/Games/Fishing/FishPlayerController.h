@@ -53,6 +53,7 @@ public:
     static void Fire(int32_t chair, const OtherShotEvent* event);
     void Update();
     void OnDestroy();
+    // Leaves the table and goes back to the lobby.
     void Leave();
     // The view chair of a server chair: turned half the table round when the own chair is in the
     // first half.

@@ -1117,9 +1117,15 @@ TYPED_TEST(FishShotServerTest, TheControllerSeatsTheTableAndReplaysItsShotsFromT
     EXPECT_EQ(view.seats[1]->Chair, 4);
     EXPECT_TRUE(view.seats[1]->Cannon);
 
-    // The own stand-up takes the own cannon away: the table is left.
+    // The own stand-up takes the own cannon away: the table is left for the lobby (the restart
+    // counted; the hall's root plays its own).
+    static int32_t restarts;
+    restarts = 0;
+    GameHall::HallInterface::InstallLive({+[] { ++restarts; }, nullptr});
     game->OnUserStood(TableSession::kUserId, TableSession::kTable, kFirstHalfChair, 0);
     EXPECT_TRUE(this->PlayUntil([&] { return !game->IsAttached(); }));
+    GameHall::HallInterface::InstallLive({});
+    EXPECT_EQ(restarts, 1);
     peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
 }

@@ -125,7 +125,7 @@ TEST_F(ThirdFishCatchViewTest, ASprayPutsItsCoinsOnACircleAboutTheCatchPointAndE
             // 0.05 s apart, to a frame.
             EXPECT_NEAR(frames[i] - frames[0], 3 * int32_t(i), 1) << i;
         }
-        RunFrames(int32_t(Coin::kFlightSeconds * 60) + 2);
+        RunFrames(int32_t(Fishing::CatchMotions::kCoinFlightSeconds * 60) + 2);
         EXPECT_EQ(Coins(*seat).size(), 0u) << "every coin arrived and went";
         KolviEngine::Object::Destroy(seat->get_gameObject().Get());
         RunFrames(1);

@@ -6,6 +6,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Games/Fishing/CatchMotions.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
 #include "Game/Games/FishingThird/FishNames.h"
@@ -18,31 +19,12 @@ namespace FishingThird
 {
 namespace ThirdCatchObjects
 {
-// The prefab's copy under the parent, active, named as the prefab and at the world point.
-sr::Ref<KolviEngine::GameObject> PlaceCatchObject(const std::string& prefab, KolviEngine::Transform* parent,
-                                                  const KolviEngine::Vector3& position)
-{
-    const sr::Ref<KolviEngine::GameObject> object = Fishing::PrefabFactory::Instance().Instantiate(prefab, parent);
-    if (!object)
-        return nullptr;
-    object->SetActive(true);
-    object->set_name(ThirdFishName(prefab));
-    object->get_transform()->set_position(position);
-    return object;
-}
+using Fishing::CatchMotions::PlaceCopy;
 
 template<class Behaviour>
 sr::Ref<Behaviour> CatchBehaviourOf(const sr::Ref<KolviEngine::GameObject>& object, const std::string& prefab)
 {
-    if (!object)
-        return nullptr;
-    const sr::Ref<Behaviour> behaviour = object->GetComponent<Behaviour>();
-    if (!behaviour)
-    {
-        GameCore::LogWithStack("The prefab " + prefab + " lacks its catch behaviour", kThirdFishTag);
-        KolviEngine::Object::Destroy(object.Get());
-    }
-    return behaviour;
+    return Fishing::CatchMotions::BehaviourOf<Behaviour>(object, prefab, kThirdFishTag);
 }
 
 sr::Enumerator SprayCoinRoutine(sr::Ref<KolviEngine::Transform> target, KolviEngine::Vector3 position, float delay,
@@ -55,28 +37,24 @@ sr::Enumerator SprayCoinRoutine(sr::Ref<KolviEngine::Transform> target, KolviEng
 } // namespace ThirdCatchObjects
 
 using ThirdCatchObjects::CatchBehaviourOf;
-using ThirdCatchObjects::PlaceCatchObject;
+using ThirdCatchObjects::PlaceCopy;
+using Fishing::CatchMotions::ScorePopupMotion;
 using ThirdCatchObjects::SprayCoinRoutine;
 
 sr::Ref<Coin> Coin::Create(int32_t kind, KolviEngine::Transform* parent, const KolviEngine::Vector3& position)
 {
     const std::string prefab = kPrefabPrefix + std::to_string(kind);
-    const sr::Ref<Coin> coin = CatchBehaviourOf<Coin>(PlaceCatchObject(prefab, parent, position), prefab);
+    const sr::Ref<Coin> coin = CatchBehaviourOf<Coin>(PlaceCopy(prefab, prefab, parent, position), prefab);
     if (!coin)
         return nullptr;
     const sr::Ref<KolviEngine::Transform> transform = coin->get_transform();
     coin->start = transform->get_localPosition();
     coin->end = {0, 0, 0};
-    Tweening::DOLocalMove(transform.Get(), coin->end, kFlightSeconds)
-        ->OnComplete(Tweening::TweenCallback::Bind<&Coin::Arrive>(coin.Get()));
+    Fishing::CatchMotions::FlyCoinHome(transform.Get(), Tweening::TweenCallback::Bind<&Coin::Arrive>(coin.Get()));
     return coin;
 }
 
-void Coin::Arrive()
-{
-    if (KolviEngine::Object::IsTruthy(this))
-        KolviEngine::Object::Destroy(get_gameObject().Get());
-}
+void Coin::Arrive() { Fishing::CatchMotions::RemoveArrivedCoin(this); }
 
 CoinSpray& CoinSpray::Instance()
 {
@@ -122,7 +100,7 @@ void CoinSpray::PlaceCoin(KolviEngine::Transform* target, const KolviEngine::Vec
 sr::Ref<FishEffect> FishEffect::Create(int32_t kind, KolviEngine::Transform* parent, const KolviEngine::Vector3& position)
 {
     const std::string prefab = kPrefabPrefix + std::to_string(kind);
-    const sr::Ref<FishEffect> effect = CatchBehaviourOf<FishEffect>(PlaceCatchObject(prefab, parent, position), prefab);
+    const sr::Ref<FishEffect> effect = CatchBehaviourOf<FishEffect>(PlaceCopy(prefab, prefab, parent, position), prefab);
     if (effect)
         effect->Invoke(ThirdFishName(kRemoveMethod), kLifeSeconds);
     return effect;
@@ -155,51 +133,20 @@ sr::Ref<CatchScoreLabel> CatchScoreLabel::Create(int32_t nameNumber, FishSeatVie
     }
     const sr::Ref<GameController> game = GameController::get_Instance();
     const int32_t view = game && game->IsMyChairInFirstHalf() ? game->RotateChair(chair) : chair;
-    const sr::Ref<KolviEngine::Transform> transform = object->get_transform();
     FishGameData& data = FishGameData::get_Instance();
-    if (view < data.ChairCount / 2)
-    {
-        transform->set_localPosition({45, 228, 0});
-        transform->set_localEulerAngles({0, 0, 180});
-        rise = -rise;
-    }
-    else
-    {
-        transform->set_localPosition({45, -223, 0});
-        transform->set_localEulerAngles({0, 0, 0});
-    }
     if (KolviEngine::Object::IsTruthy(label->text.Get()))
         label->text->set_text(ThirdFishName(std::to_string(score)));
-    Tweening::DOLocalMoveY(transform.Get(), transform->get_localPosition().y + rise, kRiseSeconds)
-        ->OnComplete(Tweening::TweenCallback::Bind<&CatchScoreLabel::OnRisen>(label.Get()));
+    ScorePopupMotion::Rise(object->get_transform().Get(), view < data.ChairCount / 2, rise,
+                           Tweening::TweenCallback::Bind<&CatchScoreLabel::OnRisen>(label.Get()));
     ++data.LiveLabelCount;
     return label;
 }
 
-void CatchScoreLabel::OnRisen()
-{
-    if (!KolviEngine::Object::IsTruthy(this))
-        return;
-    Invoke(ThirdFishName(kRemoveMethod), kLifeSeconds);
-    InvokeRepeating(ThirdFishName(kSlideMethod), kFirstSlide, 1.0f);
-}
+void CatchScoreLabel::OnRisen() { ScorePopupMotion::StartTimers(this); }
 
-void CatchScoreLabel::Slide()
-{
-    const sr::Ref<KolviEngine::Transform> transform = get_transform();
-    const float x = transform->get_localPosition().x;
-    if (x > kLeftmost)
-        Tweening::DOLocalMoveX(transform.Get(), x - kSlideStep, 0.2f);
-}
+void CatchScoreLabel::StepLeft() { ScorePopupMotion::StepLeft(get_transform().Get()); }
 
-void CatchScoreLabel::Remove()
-{
-    Tweening::DOKill(get_transform().Get(), false);
-    KolviEngine::Object::Destroy(get_gameObject().Get());
-    FishGameData& data = FishGameData::get_Instance();
-    if (data.LiveLabelCount > 0)
-        --data.LiveLabelCount;
-}
+void CatchScoreLabel::Remove() { ScorePopupMotion::Remove(this, FishGameData::get_Instance().LiveLabelCount); }
 
 sr::Ref<FishScorePopup> FishScorePopup::Create(int64_t value, const KolviEngine::Vector3& position)
 {
@@ -210,13 +157,10 @@ sr::Ref<FishScorePopup> FishScorePopup::Create(int64_t value, const KolviEngine:
         return nullptr;
     }
     const sr::Ref<FishScorePopup> popup =
-        CatchBehaviourOf<FishScorePopup>(PlaceCatchObject(kPrefabName, panel->popupLayer.Get(), position), kPrefabName);
+        CatchBehaviourOf<FishScorePopup>(PlaceCopy(kPrefabName, kPrefabName, panel->popupLayer.Get(), position), kPrefabName);
     if (!popup)
         return nullptr;
-    const sr::Ref<KolviEngine::Transform> transform = popup->get_transform();
-    KolviEngine::Vector3 local = transform->get_localPosition();
-    local.z = 0;
-    transform->set_localPosition(local);
+    Fishing::CatchMotions::Flatten(popup->get_transform().Get());
     popup->ShowNumber(value);
     return popup;
 }
@@ -234,16 +178,7 @@ void FishScorePopup::AddDigit(int32_t digit)
         GameCore::LogWithStack("No digit template or no sprite for digit " + std::to_string(digit), kThirdFishTag);
         return;
     }
-    const sr::Ref<KolviEngine::GameObject> copy = KolviEngine::Object::Instantiate(digitTemplate->get_gameObject().Get());
-    if (!copy)
-        return;
-    copy->SetActive(true);
-    const sr::Ref<KolviEngine::Transform> transform = copy->get_transform();
-    transform->SetParent(digitTemplate->get_transform()->get_parent().Get(), false);
-    transform->set_localPosition({0, 0, 0});
-    transform->set_localScale({1, 1, 1});
-    if (const sr::Ref<KolviEngine::UI::Image> image = copy->GetComponent<KolviEngine::UI::Image>())
-        image->set_sprite((*digitSprites)[digit].Get());
+    Fishing::CatchMotions::AddDigitImage(digitTemplate.Get(), (*digitSprites)[digit].Get());
 }
 
 sr::Enumerator FishScorePopup::Start()
@@ -285,7 +220,7 @@ KV_REFLECT(FishEffect, "Kolvi.Game.Fishing3", "FishEffect", GameCore::kGameAssem
 KV_REFLECT(CatchScoreLabel, "Kolvi.Game.Fishing3", "CatchScoreLabel", GameCore::kGameAssembly)
 {
     KV_F(text);
-    KV_M(Slide);
+    KV_M(StepLeft);
     KV_M(Remove);
 }
 

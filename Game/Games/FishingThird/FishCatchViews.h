@@ -4,6 +4,7 @@
 // fish, the score number made of digit sprites, and the odds label of a fish kind. Main thread only.
 #include <cstdint>
 
+#include "Game/Games/Fishing/CatchMotions.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
@@ -17,7 +18,6 @@ class Coin : public KolviEngine::UserBehaviour
     KV_CLASS(Coin, KolviEngine::UserBehaviour)
 public:
     static constexpr const char* kPrefabPrefix = "coin";
-    static constexpr float kFlightSeconds = 0.6f;
 
     // The coin of the kind under the parent at the world point, flying to the parent's origin and
     // gone when it arrives. None without its prefab (one line).
@@ -71,20 +71,14 @@ class CatchScoreLabel : public KolviEngine::UserBehaviour
 public:
     static constexpr const char* kPrefabPrefix = "label";
     static constexpr const char* kNamePrefix = "CatchLabel";
-    static constexpr const char* kSlideMethod = "Slide";
-    static constexpr const char* kRemoveMethod = "Remove";
-    static constexpr float kRiseSeconds = 0.5f;
-    static constexpr float kLifeSeconds = 4.0f;
-    static constexpr float kFirstSlide = 0.8f;
-    static constexpr float kSlideStep = 26;
-    static constexpr float kLeftmost = -52;
 
     // Label 1 or 2 under the seat's coin target, the score in it, rising by `rise` (downwards at
     // a seat drawn at the top). None without the seat's coin target or the prefab (one line).
     static sr::Ref<CatchScoreLabel> Create(int32_t nameNumber, FishSeatView* seatView, float rise, int64_t score,
                                            int32_t chair);
+    // The rise, steps and removal every fishing table's popup makes.
     void OnRisen();
-    void Slide();
+    void StepLeft();
     void Remove();
 
     sr::Ref<KolviEngine::UI::Text> text;

@@ -22,6 +22,7 @@ TipPanel::Tip g_CurrentTip;
 int32_t g_TipsShown = 0;
 int32_t g_TipsHidden = 0;
 TipPanel::Live g_LiveTip;
+HallInterface::Live g_LiveInterface;
 } // namespace
 
 KV_REFLECT(HallConnection, "Kolvi.Game.Hall", "HallConnection", GameCore::kGameAssembly) {}
@@ -113,5 +114,26 @@ int32_t TipPanel::ShownCount()
 int32_t TipPanel::HiddenCount()
 {
     return g_TipsHidden;
+}
+
+void HallInterface::InstallLive(Live live)
+{
+    g_LiveInterface = live;
+}
+
+void HallInterface::Restart()
+{
+    if (g_LiveInterface.restart)
+        g_LiveInterface.restart();
+    else
+        GamePlatform::WriteLog(GamePlatform::LogLevel::Error, "HallInterface", "no application root: no restart");
+}
+
+void HallInterface::StartCountdown(KolviEngine::UI::Text* label, int32_t seconds, std::function<void()> onFinished)
+{
+    if (g_LiveInterface.countdown)
+        g_LiveInterface.countdown(label, seconds, std::move(onFinished));
+    else
+        GamePlatform::WriteLog(GamePlatform::LogLevel::Error, "HallInterface", "no application root: no countdown");
 }
 } // namespace GameHall

@@ -4,10 +4,16 @@
 // forms the hall web service's two requests and the tip panel. The hall installs its instances
 // (the hall client installs itself when it is made); until then the getters give none.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Host/ScriptRuntime/Core/String.h"
+
+namespace KolviEngine::UI
+{
+class Text;
+}
 
 namespace GameHall
 {
@@ -76,5 +82,24 @@ public:
     static const Tip& Current();
     static int32_t ShownCount();
     static int32_t HiddenCount();
+};
+
+// What a table's panels need of the hall's interface, which the games library does not link: the
+// way back to the lobby (the application root's restart) and a text's whole-second countdown in
+// real time. The hall's application root installs the live forms when it wakes; until then each
+// call is one line and does nothing.
+class HallInterface
+{
+public:
+    struct Live
+    {
+        void (*restart)() = nullptr;
+        void (*countdown)(KolviEngine::UI::Text* label, int32_t seconds, std::function<void()> onFinished) = nullptr;
+    };
+    static void InstallLive(Live live);
+
+    static void Restart();
+    // The label counts down from the seconds; `onFinished` runs once past zero (at once for 0 or less).
+    static void StartCountdown(KolviEngine::UI::Text* label, int32_t seconds, std::function<void()> onFinished);
 };
 } // namespace GameHall

@@ -19,6 +19,7 @@
 #include "Game/Hall/Services/AppRoot.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/UI/CountdownText.h"
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
@@ -89,6 +90,13 @@ void ReleaseRoomClients()
         RoomClient::DisposeInstance();
     if (!GameSession::HallMode && DirectRoomClient::HasInstance())
         DirectRoomClient::DisposeInstance();
+}
+
+// The hall interface's way back to the lobby, which the games reach through the core's services.
+void RestartOnLiveRoot()
+{
+    if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
+        root->Restart();
 }
 } // namespace
 
@@ -186,12 +194,16 @@ void AppRoot::ResetForTests()
 void AppRoot::Awake()
 {
     LiveAppRoot() = sr::Ref<AppRoot>(this);
+    HallInterface::InstallLive({&RestartOnLiveRoot, &CountdownText::StartOn});
 }
 
 void AppRoot::OnDestroy()
 {
     if (LiveAppRoot().Get() == this)
+    {
         LiveAppRoot() = nullptr;
+        HallInterface::InstallLive({});
+    }
     if (!GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Exists())
         return;
     const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();

@@ -14,6 +14,8 @@
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/AppRoot.h"
 #include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/UI/CountdownText.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
@@ -297,6 +299,43 @@ TEST_F(ApplicationRootTest, RestartLeavesTheRoomAndLoadsTheLobbyThroughTheLoader
         EXPECT_EQ(SceneLoader::TargetScene(), SceneLoader::kLobbyScene);
         EXPECT_FALSE(SceneLoader::EnterGame());
     }
+}
+
+// The games reach the root's restart and the countdown through the core's services: the root
+// installs both when it wakes and takes them away when it goes.
+TEST_F(ApplicationRootTest, TheHallInterfaceRestartsThroughTheLiveRootAndCountsDownOnALabel)
+{
+    EngineRequests::scenes.clear();
+    HallInterface::Restart();
+    EXPECT_EQ(EngineRequests::scenes, std::vector<std::string>{SceneLoader::kTransitionScene});
+    EXPECT_EQ(SceneLoader::TargetScene(), SceneLoader::kLobbyScene);
+    RunSeconds(2.5f);
+
+    const sr::Ref<KolviEngine::UI::Text> label = TextPart("Countdown", canvas);
+    int32_t finished = 0;
+    HallInterface::StartCountdown(label.Get(), 3, [&finished] { ++finished; });
+    const sr::Ref<CountdownText> countdown = label->get_gameObject()->GetComponent<CountdownText>();
+    ASSERT_TRUE(countdown.Get());
+    EXPECT_EQ(countdown->label.Get(), label.Get());
+    EXPECT_TRUE(countdown->running);
+    RunSeconds(3);
+    EXPECT_EQ(finished, 0);
+    RunSeconds(2);
+    EXPECT_EQ(finished, 1);
+    RunSeconds(3);
+    EXPECT_EQ(finished, 1) << "once";
+    HallInterface::StartCountdown(label.Get(), 0, [&finished] { ++finished; });
+    EXPECT_EQ(finished, 2) << "no seconds: at once";
+
+    KolviEngine::Object::DestroyImmediate(root.Get());
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    EngineRequests::scenes.clear();
+    HallInterface::Restart();
+    HallInterface::StartCountdown(label.Get(), 1, [&finished] { ++finished; });
+    EXPECT_TRUE(EngineRequests::scenes.empty());
+    EXPECT_EQ(errors.CountContaining("no application root"), 2u);
+    RunSeconds(3);
+    EXPECT_EQ(finished, 2);
 }
 
 TEST_F(ApplicationRootTest, RestartWithoutTheHallQuits)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
@@ -29,6 +30,21 @@ sr::Ref<sr::String> CountdownText::TwoDigits(int32_t value)
 {
     const std::string digits = std::to_string(value);
     return sr::String::FromUtf8(value <= 9 ? "0" + digits : digits);
+}
+
+void CountdownText::StartOn(KolviEngine::UI::Text* label, int32_t seconds, std::function<void()> onFinished)
+{
+    if (!KolviEngine::Object::IsTruthy(label))
+    {
+        GameCore::LogWithStack("no label: no countdown", "CountdownText");
+        return;
+    }
+    const sr::Ref<KolviEngine::GameObject> object = label->get_gameObject();
+    sr::Ref<CountdownText> countdown = object->GetComponent<CountdownText>();
+    if (!countdown)
+        countdown = object->AddComponent<CountdownText>();
+    countdown->label = label;
+    countdown->Begin(seconds, std::move(onFinished));
 }
 
 void CountdownText::Begin(int32_t seconds, std::function<void()> finished)

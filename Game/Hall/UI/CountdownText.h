@@ -23,6 +23,9 @@ public:
     void Refresh();
     void Update();
 
+    // The label's countdown (its object's, added when it has none): the hall interface's live form.
+    static void StartOn(KolviEngine::UI::Text* label, int32_t seconds, std::function<void()> onFinished);
+
     // The number's decimal text, with a "0" in front of anything below 10 (negatives too).
     static sr::Ref<sr::String> TwoDigits(int32_t value);
 
