@@ -342,8 +342,9 @@ void AddSeat(UiSceneWriter& writer, int32_t viewIndex)
                          CentredShown({0, 52 * inward, 120, 6}, false));
     const std::string lockIcon = writer.AddGameObject(FishSeatView::kLockIconName, path, kRect, {}, CentredShown({180, 0, 60, 60}, false));
     writer.AddGameObject(FishSeatView::kIconHolderName, lockIcon, kRect, {}, Centred({0, 0, 60, 60}));
-    // Where the coins fly and the catch labels rise from.
-    writer.AddGameObject(FishSeatView::kCoinTargetName, path, kRect, {}, Centred({-125, 0, 10, 10}));
+    // Where the coins fly and the catch labels rise from: toward the middle, so a label the
+    // table puts 223 to 228 pixels back toward the seat stands between the seat and the middle.
+    writer.AddGameObject(FishSeatView::kCoinTargetName, path, kRect, {}, Centred({0, 300 * inward, 10, 10}));
 }
 
 void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
