@@ -10,6 +10,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
@@ -353,6 +354,33 @@ std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler,
         object.QueryTransform()->SetLocalScale(scale);
     };
 }
+
+std::function<void(Kolvi::GameObject&)> PosedShown(Vector3f position, Vector3f euler, Vector3f scale, bool shown)
+{
+    return [=](Kolvi::GameObject& object) {
+        Posed(position, euler, scale)(object);
+        object.SetActive(shown);
+    };
+}
+
+std::function<void(Kolvi::GameObject&)> SpritePart(int32_t material, int16_t order, Vector3f position, Vector3f scale, bool shown)
+{
+    return [=](Kolvi::GameObject& object) {
+        PosedShown(position, {}, scale, shown)(object);
+        SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialPPtr(0, PPtr<Material>(material));
+        renderer.SetSortingOrder(order);
+    };
+}
+
+void SetSprites(UiWriting& writing, const std::vector<std::pair<std::string, std::string>>& parts)
+{
+    for (const auto& [path, sprite] : parts)
+        writing.objects.at(path)->QueryComponent<SpriteRenderer>()->SetSprite(PPtr<Sprite>(writing.sprites.at(sprite)));
+}
+
+std::string Numbered(const char* prefix, int32_t i) { return prefix + std::to_string(i); }
 
 void Stretch(Kolvi::GameObject& object)
 {

@@ -229,6 +229,17 @@ std::function<void(Kolvi::GameObject&)> Centred(CentredRect rect);
 std::function<void(Kolvi::GameObject&)> CentredShown(CentredRect rect, bool shown);
 // A 3D object's configure step: its local position, Euler angles and scale.
 std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1));
+// The same, shown only when told (a prefab's root is kept hidden until it is made).
+std::function<void(Kolvi::GameObject&)> PosedShown(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1),
+                                                   bool shown = true);
+// A sprite part of a prefab in the world, drawn with the material at its sorting order and posed;
+// its sprite is set by `SetSprites` once the writer has made the sprites.
+std::function<void(Kolvi::GameObject&)> SpritePart(int32_t material, int16_t order, Vector3f position,
+                                                   Vector3f scale = Vector3f(1, 1, 1), bool shown = true);
+// The sprites (by written name) of the sprite parts at those paths, from a behaviour's link step.
+void SetSprites(UiWriting& writing, const std::vector<std::pair<std::string, std::string>>& parts);
+// "prefix<i>", the names of numbered prefabs, sprites and children.
+std::string Numbered(const char* prefix, int32_t i);
 // Over the whole parent.
 void Stretch(Kolvi::GameObject& object);
 // A middle-centred text of the file's font at the size, white unless told.

@@ -8,6 +8,7 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Games/TableWorldParts.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Common/SharedComponents.h"
@@ -52,10 +53,7 @@ using namespace UiContent;
 using Fishing::FirstVariant;
 using Fishing::SecondVariant;
 
-constexpr uint32_t kSolidColorClear = 2;
 constexpr int64_t kFirstSceneIdentifier = 100;
-// The tag the main camera is found by ("MainCamera").
-constexpr uint16_t kMainCameraTag = 5;
 constexpr float kPixelsPerUnit = 100;
 // The table's reference screen (the hall's canvas size): the camera shows its height.
 constexpr float kScreenHeight = 810;
@@ -72,7 +70,6 @@ constexpr int16_t kCannonOrder = 30;
 constexpr float kWaterDepth = 5;
 constexpr float kColliderDepth = 2;
 constexpr float kSeatDepth = -1;
-constexpr float kCameraNear = -1;
 // Seats: canvas pixels at 100 a unit, on the lower and upper edge, their labels inside the screen.
 constexpr float kSeatScale = 1 / kPixelsPerUnit;
 constexpr float kSeatY = 3.45f;
@@ -81,10 +78,7 @@ constexpr float kWaterPixels = 256;
 // A seat's win popup goes after this long; each win shows it anew.
 constexpr float kWinPopupSeconds = 2;
 
-const std::vector<std::string> kBare = {"Transform"};
-const std::vector<std::string> kDrawnSprite = {"Transform", "SpriteRenderer"};
 
-std::string Numbered(const char* prefix, int32_t i) { return prefix + std::to_string(i); }
 std::string FishSprite(int32_t kind) { return Numbered("fish_", kind); }
 std::string WaterSprite(int32_t number) { return Numbered("water_", number); }
 std::string CannonSprite(int32_t kind) { return Numbered("cannon_", kind); }
@@ -97,43 +91,6 @@ constexpr int32_t kCatchEffects = 3;
 constexpr int16_t kEffectOrder = 25;
 constexpr const char* kClearSprite = "clear";
 constexpr const char* kWipeSprite = "wipe";
-
-// A fish's picture in pixels: longer and higher with the kind, a shape of its own.
-int32_t FishWidth(int32_t kind) { return 72 + 10 * kind; }
-int32_t FishHeight(int32_t kind) { return int32_t(float(FishWidth(kind)) * (0.42f + 0.08f * float(kind % 3))); }
-
-std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {}, Vector3f scale = Vector3f(1, 1, 1),
-                                              bool active = true)
-{
-    return [=](Kolvi::GameObject& object) {
-        object.QueryTransform()->SetLocalPosition(position);
-        object.QueryTransform()->SetLocalEulerAngles(euler);
-        object.QueryTransform()->SetLocalScale(scale);
-        object.SetActive(active);
-    };
-}
-
-// A sprite part of a prefab, drawn with the built-in sprite material at its order; its sprite is
-// set by the prefab's `SetSprites` once the sprites are made.
-std::function<void(Kolvi::GameObject&)> SpritePart(int32_t material, int16_t order, Vector3f position,
-                                                   Vector3f scale = Vector3f(1, 1, 1), bool active = true)
-{
-    return [=](Kolvi::GameObject& object) {
-        Posed(position, {}, scale, active)(object);
-        SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterialPPtr(0, PPtr<Material>(material));
-        renderer.SetSortingOrder(order);
-    };
-}
-
-// The sprites of the parts at those paths, from a behaviour's link step (the sprites are made
-// after the game objects are configured).
-void SetSprites(UiWriting& writing, const std::vector<std::pair<std::string, std::string>>& parts)
-{
-    for (const auto& [path, sprite] : parts)
-        writing.objects.at(path)->QueryComponent<SpriteRenderer>()->SetSprite(PPtr<Sprite>(writing.sprites.at(sprite)));
-}
 
 template<class Variant>
 constexpr int32_t KindCount()
@@ -152,8 +109,8 @@ void AddFishPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
     using FishType = Fishing::FishClassOf<Variant>;
     using Manager = Fishing::FishManager<Variant>;
     const std::string name = FishType::kPrefabPrefix + std::to_string(kind);
-    const float halfWidth = float(FishWidth(kind)) / kPixelsPerUnit / 2;
-    writer.AddGameObject(name, "", kBare,
+    const float halfWidth = float(FishArtWidth(kind)) / kPixelsPerUnit / 2;
+    writer.AddGameObject(name, "", kBareObject,
                          {Behave<FishType>(
                              [kind](FishType& fish, UiWriting&) {
                                  fish.kind = kind;
@@ -163,28 +120,28 @@ void AddFishPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
                              [name, kind](FishType&, UiWriting& writing) {
                                  SetSprites(writing, {{name + "/" + FishType::kBodyName, FishSprite(kind)}});
                              })},
-                         Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
     // A fish swims along its own z axis (its path turns that toward the way ahead): the picture,
     // its head at +x, is laid along it, and the markers stand on it.
     writer.AddGameObject(FishType::kBodyName, name, kDrawnSprite, {}, [material](Kolvi::GameObject& object) {
         SpritePart(material, kFishOrder, Vector3f(0, 0, 0))(object);
         object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, -90, 0));
     });
-    writer.AddGameObject(FishType::kCentreMarker, name, kBare, {});
-    writer.AddGameObject(FishType::kFrontMarker, name, kBare, {}, Posed(Along(halfWidth)));
+    writer.AddGameObject(FishType::kCentreMarker, name, kBareObject, {});
+    writer.AddGameObject(FishType::kFrontMarker, name, kBareObject, {}, PosedShown(Along(halfWidth)));
     const int32_t slots = FishingSlotCount(kind);
     for (int32_t slot = 1; slot <= slots; ++slot)
     {
         // Along the body from its tail to its head, in front of it.
         const float along = -halfWidth + 2 * halfWidth * float(slot) / float(slots + 1);
-        writer.AddGameObject(FishType::kSlotPrefix + std::to_string(slot), name, kBare, {}, Posed(Along(along)));
+        writer.AddGameObject(FishType::kSlotPrefix + std::to_string(slot), name, kBareObject, {}, PosedShown(Along(along)));
     }
     // The second variant's freezing fish is hit near its front and back as well.
     if constexpr (std::is_same_v<Variant, SecondVariant>)
         if (kind == Manager::kFreezeKind)
             for (int32_t side = 0; side < 2; ++side)
-                writer.AddGameObject(Manager::kHitMarkers[side], name, kBare, {},
-                                     Posed(Along((side == 0 ? 1.0f : -1.0f) * halfWidth * 0.6f)));
+                writer.AddGameObject(Manager::kHitMarkers[side], name, kBareObject, {},
+                                     PosedShown(Along((side == 0 ? 1.0f : -1.0f) * halfWidth * 0.6f)));
 }
 
 template<class Variant>
@@ -214,30 +171,16 @@ void AddCannonPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
 {
     using CannonType = Fishing::CannonClassOf<Variant>;
     const std::string name = CannonType::kPrefabPrefix + std::to_string(kind);
-    writer.AddGameObject(name, "", kBare,
+    writer.AddGameObject(name, "", kBareObject,
                          {Behave<CannonType>(nullptr,
                                              [name, kind](CannonType& cannon, UiWriting& writing) {
                                                  cannon.muzzle = writing.TransformOf(name + "/Muzzle");
                                                  SetSprites(writing, {{name + "/" + CannonType::kAnimatorChild, CannonSprite(kind)}});
                                              })},
-                         Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
     // The barrel's base (a third up its picture) stands on the mount.
     writer.AddGameObject(CannonType::kAnimatorChild, name, kDrawnSprite, {}, SpritePart(material, kCannonOrder, Vector3f(0, 0.32f, 0)));
-    writer.AddGameObject("Muzzle", name, kBare, {}, Posed(Vector3f(0, 0.95f, 0)));
-}
-
-template<class Variant>
-void AddBulletPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
-{
-    using BulletType = Fishing::BulletClassOf<Variant>;
-    const std::string name = BulletType::kPrefabPrefix + std::to_string(kind);
-    writer.AddGameObject(name, "", kBare,
-                         {Behave<BulletType>(nullptr,
-                                             [name, kind](BulletType&, UiWriting& writing) {
-                                                 SetSprites(writing, {{name + "/Body", BulletSprite(kind)}});
-                                             })},
-                         Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
-    writer.AddGameObject("Body", name, kDrawnSprite, {}, SpritePart(material, kBulletOrder, Vector3f(0, 0, 0)));
+    writer.AddGameObject("Muzzle", name, kBareObject, {}, PosedShown(Vector3f(0, 0.95f, 0)));
 }
 
 // The coin of worth 1, the two score popups, the digit row, the net and the catch effects.
@@ -277,9 +220,9 @@ void AddCatchPrefabs(UiSceneWriter& writer, int32_t material)
                          Centred({0, 0, 200, 48}));
     writer.AddGameObject("Digit", digits + "/Row", kWidget, {SpriteImage(DigitSprite(0))}, CentredShown({0, 0, 32, 44}, false));
     const std::string net = Net::kPrefabName;
-    writer.AddGameObject(net, "", kBare,
+    writer.AddGameObject(net, "", kBareObject,
                          {Behave<Net>(nullptr, [net](Net&, UiWriting& writing) { SetSprites(writing, {{net + "/Body", kNetSprite}}); })},
-                         Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
     writer.AddGameObject("Body", net, kDrawnSprite, {}, [material](Kolvi::GameObject& object) {
         SpritePart(material, kEffectOrder, Vector3f(0, 0, 0))(object);
         // The second variant turns its net about y; the picture is turned back to face the camera.
@@ -287,39 +230,7 @@ void AddCatchPrefabs(UiSceneWriter& writer, int32_t material)
             object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, 90, 0));
     });
     for (int32_t number = 1; number <= kCatchEffects; ++number)
-    {
-        const std::string name = Numbered(Effect::kPrefabPrefix, number);
-        writer.AddGameObject(name, "", kBare,
-                             {Behave<Effect>(nullptr, [name, number](Effect&, UiWriting& writing) {
-                                 SetSprites(writing, {{name + "/Body", EffectSprite(number)}});
-                             })},
-                             Posed(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
-        writer.AddGameObject("Body", name, kDrawnSprite, {}, SpritePart(material, kEffectOrder, Vector3f(0, 0, 0)));
-    }
-}
-
-// A net: a ring of knots.
-DrawnTexture NetArt()
-{
-    DrawnTexture art = Canvas(96, 96, ColorRGBA32(0, 0, 0, 0));
-    FillDisc(art, 48, 48, 44, ColorRGBA32(230, 240, 255, 200));
-    FillDisc(art, 48, 48, 36, ColorRGBA32(0, 0, 0, 0));
-    for (int32_t knot = 0; knot < 8; ++knot)
-    {
-        const float angle = float(knot) * 0.785398f;
-        FillDisc(art, 48 + 24 * std::cos(angle), 48 + 24 * std::sin(angle), 5, ColorRGBA32(230, 240, 255, 220));
-    }
-    return art;
-}
-
-// A catch effect: a burst with its number.
-DrawnTexture EffectArt(int32_t number)
-{
-    DrawnTexture art = Canvas(160, 160, ColorRGBA32(0, 0, 0, 0));
-    const ColorRGBA32 colours[] = {ColorRGBA32(255, 200, 60, 210), ColorRGBA32(120, 220, 255, 210), ColorRGBA32(255, 110, 200, 210)};
-    FillStar(art, 80, 80, 76, 34, 8 + 2 * number, colours[(number - 1) % 3]);
-    DrawLabel(art, std::to_string(number), 80, 80, 48, ColorRGBA32(40, 20, 10, 255));
-    return art;
+        AddSpritePrefab<Effect>(writer, Numbered(Effect::kPrefabPrefix, number), EffectSprite(number), material, kEffectOrder);
 }
 
 template<class Variant>
@@ -341,7 +252,7 @@ std::string AddBundle(BundleDescription& bundle)
     // The fish's transparent margin is its sprite's border, which the hit box leaves out.
     constexpr float margin = float(kFishArtMargin);
     for (int32_t kind = 0; kind < KindCount<Variant>(); ++kind)
-        addSprite(FishSprite(kind), FishArt(kind, FishWidth(kind), FishHeight(kind)), Vector4f(margin, margin, margin, margin));
+        addSprite(FishSprite(kind), FishArt(kind, FishArtWidth(kind), FishArtHeight(kind)), Vector4f(margin, margin, margin, margin));
     for (int32_t number = 1; number <= kWaterScenes; ++number)
         addSprite(WaterSprite(number), WaterArt(number));
     addSprite(kClearSprite, Canvas(2, 2, ColorRGBA32(0, 0, 0, 0)));
@@ -366,7 +277,8 @@ std::string AddBundle(BundleDescription& bundle)
     for (const int32_t kind : kShotKinds)
         AddCannonPrefab<Variant>(writer, material, kind);
     for (const int32_t kind : kBulletKinds)
-        AddBulletPrefab<Variant>(writer, material, kind);
+        AddSpritePrefab<Fishing::BulletClassOf<Variant>>(writer, Numbered(Fishing::BulletClassOf<Variant>::kPrefabPrefix, kind),
+                                                         BulletSprite(kind), material, kBulletOrder);
     AddCatchPrefabs<Variant>(writer, material);
     const std::vector<std::string>& clips = FishingClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
@@ -511,7 +423,7 @@ void AddSeat(UiSceneWriter& writer, int32_t viewChair)
                              auto& rect = static_cast<UI::RectTransform&>(*object.QueryTransform());
                              rect.SetSizeDelta(Vector2f(360, 110));
                              // Shown: the controls' binder takes the seat and hides it until its player sits.
-                             Posed(Vector3f(x, top ? kSeatY : -kSeatY, kSeatDepth), Vector3f(0, 0, top ? 180.0f : 0.0f),
+                             PosedShown(Vector3f(x, top ? kSeatY : -kSeatY, kSeatDepth), Vector3f(0, 0, top ? 180.0f : 0.0f),
                                    Vector3f(kSeatScale, kSeatScale, 1))(object);
                          });
     // The mount undoes the canvas's scale and turn: a cannon is as large as its art and turns
@@ -563,30 +475,18 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                        &GameCore::HideAfterSeconds::Class(), &ViewType::Class(), &ControlsType::Class(), &BackgroundType::Class(),
                        &SeatType::Class(), &Fishing::PlayerControllerClassOf<Variant>::Class()});
     writer.AddFont();
-    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
-        object.SetTag(kMainCameraTag);
-        object.QueryTransform()->SetLocalPosition(Vector3f(0, 0, -10));
-        Camera& camera = *object.QueryComponent<Camera>();
-        camera.SetClearFlags(kSolidColorClear);
-        camera.SetBackgroundColor(ColorRGBAf(0.02f, 0.1f, 0.2f, 1.0f));
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / kPixelsPerUnit / 2);
-        // The game puts the server's points on the camera's own plane (screen points at no depth):
-        // the near plane lies behind it, or every fish would be clipped.
-        camera.SetNear(kCameraNear);
-        camera.SetFar(100);
-    });
+    AddOrthographicTableCamera(writer, kScreenHeight / kPixelsPerUnit, ColorRGBAf(0.02f, 0.1f, 0.2f, 1.0f));
     // The background: its frame the scenes are made in, the fish and the effects above it.
     const std::string background = "FishBackground";
-    writer.AddGameObject(background, "", kBare,
+    writer.AddGameObject(background, "", kBareObject,
                          {Behave<BackgroundType>(nullptr, [background](BackgroundType& view, UiWriting& writing) {
                              view.backgroundParent = writing.TransformOf(background + "/" + BackgroundType::kScenePrefix);
                              view.fishRoot = writing.TransformOf(background + "/Fish");
                              view.effectsRoot = writing.TransformOf(background + "/Effects");
                          })});
-    writer.AddGameObject(BackgroundType::kScenePrefix, background, kBare, {}, Posed(Vector3f(0, 0, kWaterDepth)));
-    writer.AddGameObject("Fish", background, kBare, {});
-    writer.AddGameObject("Effects", background, kBare, {});
+    writer.AddGameObject(BackgroundType::kScenePrefix, background, kBareObject, {}, PosedShown(Vector3f(0, 0, kWaterDepth)));
+    writer.AddGameObject("Fish", background, kBareObject, {});
+    writer.AddGameObject("Effects", background, kBareObject, {});
     // What a tap's ray meets over the play area, behind the fish (layer 0).
     writer.AddGameObject("WaterCollider", "", {"Transform", "BoxCollider"}, {}, [](Kolvi::GameObject& object) {
         object.QueryTransform()->SetLocalPosition(Vector3f(0, 0, kColliderDepth));
@@ -594,7 +494,7 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
     });
 
     writer.AddGameObject(
-        "FishTableView", "", kBare,
+        "FishTableView", "", kBareObject,
         {Behave<ViewType>(nullptr,
                           [](ViewType& view, UiWriting& writing) {
                               Camera* camera = writing.objects.at("Main Camera")->QueryComponent<Camera>();
@@ -621,14 +521,14 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
     writer.AddGameObject("Digits", "FishTableView", {"RectTransform", "Canvas"}, {}, [](Kolvi::GameObject& object) {
         object.QueryComponent<::Canvas>()->SetRenderMode(::Canvas::kRenderModeWorldSpace);
         static_cast<UI::RectTransform&>(*object.QueryTransform()).SetSizeDelta(Vector2f(1440, 810));
-        Posed(Vector3f(0, 0, kSeatDepth), {}, Vector3f(kSeatScale, kSeatScale, 1))(object);
+        PosedShown(Vector3f(0, 0, kSeatDepth), {}, Vector3f(kSeatScale, kSeatScale, 1))(object);
     });
     for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
         AddSeat<Variant>(writer, chair);
     AddHud(writer);
     // After the seats and the controls: a scene's behaviours come to be in the order written, so
     // the binder's start-up finds them all.
-    writer.AddGameObject("FishTableControls", "", kBare,
+    writer.AddGameObject("FishTableControls", "", kBareObject,
         {Behave<ControlsType>(nullptr, [](ControlsType& controls, UiWriting& writing) {
              UiWriting::StoreReference(controls, "view", writing.BehaviourOf<ViewType>("FishTableView"));
              for (int32_t chair = 0; chair < int32_t(ViewType::kSeats); ++chair)
@@ -644,7 +544,7 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
              for (const auto& [field, panel] : closers)
                  UiWriting::StoreReference(controls, field, writing.BehaviourOf<ui::Button>(std::string(panel) + "/" + kClose));
          })});
-    writer.AddGameObject("FishPlayerController", "", kBare, {Behave<Fishing::PlayerControllerClassOf<Variant>>()});
+    writer.AddGameObject("FishPlayerController", "", kBareObject, {Behave<Fishing::PlayerControllerClassOf<Variant>>()});
 }
 } // namespace
 } // namespace FishingWriting
@@ -666,16 +566,16 @@ std::vector<std::string> FishingPrefabNames(int32_t gameId)
 {
     std::vector<std::string> names;
     for (int32_t kind = 0; kind < FishingKindCount(gameId); ++kind)
-        names.push_back(FishingWriting::Numbered("fish", kind));
+        names.push_back(UiContent::Numbered("fish", kind));
     for (int32_t number = 1; number <= FishingWriting::kWaterScenes; ++number)
-        names.push_back(FishingWriting::Numbered("scene", number));
+        names.push_back(UiContent::Numbered("scene", number));
     for (const int32_t kind : FishingWriting::kShotKinds)
-        names.push_back(FishingWriting::Numbered("cannon", kind));
+        names.push_back(UiContent::Numbered("cannon", kind));
     for (const int32_t kind : FishingWriting::kBulletKinds)
-        names.push_back(FishingWriting::Numbered("bullet", kind));
+        names.push_back(UiContent::Numbered("bullet", kind));
     names.insert(names.end(), {"coin1", "score1", "score2", "digits", "net"});
     for (int32_t number = 1; number <= FishingWriting::kCatchEffects; ++number)
-        names.push_back(FishingWriting::Numbered("catch_effect", number));
+        names.push_back(UiContent::Numbered("catch_effect", number));
     return names;
 }
 

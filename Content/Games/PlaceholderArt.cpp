@@ -464,6 +464,31 @@ DrawnTexture BulletArt(int32_t kind)
     return art;
 }
 
+int32_t FishArtWidth(int32_t kind) { return 72 + 10 * kind; }
+int32_t FishArtHeight(int32_t kind) { return int32_t(float(FishArtWidth(kind)) * (0.42f + 0.08f * float(kind % 3))); }
+
+DrawnTexture NetArt()
+{
+    DrawnTexture art = Canvas(96, 96, ColorRGBA32(0, 0, 0, 0));
+    FillDisc(art, 48, 48, 44, ColorRGBA32(230, 240, 255, 200));
+    FillDisc(art, 48, 48, 36, ColorRGBA32(0, 0, 0, 0));
+    for (int32_t knot = 0; knot < 8; ++knot)
+    {
+        const float angle = float(knot) * 0.785398f;
+        FillDisc(art, 48 + 24 * std::cos(angle), 48 + 24 * std::sin(angle), 5, ColorRGBA32(230, 240, 255, 220));
+    }
+    return art;
+}
+
+DrawnTexture EffectArt(int32_t number)
+{
+    DrawnTexture art = Canvas(160, 160, ColorRGBA32(0, 0, 0, 0));
+    const ColorRGBA32 colours[] = {ColorRGBA32(255, 200, 60, 210), ColorRGBA32(120, 220, 255, 210), ColorRGBA32(255, 110, 200, 210)};
+    FillStar(art, 80, 80, 76, 34, 8 + 2 * number, colours[(number - 1) % 3]);
+    DrawLabel(art, std::to_string(number), 80, 80, 48, ColorRGBA32(40, 20, 10, 255));
+    return art;
+}
+
 DrawnTexture ButtonArt(std::string_view label, ColorRGBA32 colour)
 {
     DrawnTexture art = Canvas(192, 64, ColorRGBA32(0, 0, 0, 0));

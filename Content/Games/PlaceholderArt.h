@@ -88,12 +88,19 @@ inline constexpr int32_t kFishArtMargin = 4;
 // The colour of a fish kind: a hue of its own for each of the first 32 kinds.
 ColorRGBA32 FishColour(int32_t kind);
 DrawnTexture FishArt(int32_t kind, int32_t width, int32_t height);
+// A fish's picture size in pixels: longer and higher with the kind, a shape of its own.
+int32_t FishArtWidth(int32_t kind);
+int32_t FishArtHeight(int32_t kind);
 // 256 x 256: water of the number's shade with lighter wave bands and the number large.
 DrawnTexture WaterArt(int32_t number);
 // 64 x 128: a barrel pointing up (+y) of the kind's colour over its round base, the kind on it.
 DrawnTexture CannonArt(int32_t kind);
 // 32 x 48: a bullet pointing up of the kind's colour.
 DrawnTexture BulletArt(int32_t kind);
+// 96 x 96: a net, a ring of knots.
+DrawnTexture NetArt();
+// 160 x 160: a catch effect, a burst of the number's colour with its number.
+DrawnTexture EffectArt(int32_t number);
 
 // The triangles of a mesh made in code, each vertex with its normal and texture coordinate.
 struct MeshShape

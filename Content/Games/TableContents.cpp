@@ -4,6 +4,7 @@
 #include "Content/Games/BankerTableContent.h"
 #include "Content/Games/Bet15TableContent.h"
 #include "Content/Games/FishingTable.h"
+#include "Content/Games/FishingThirdTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/LandlordTable.h"
 #include "Content/Games/RouletteTableContent.h"
@@ -26,6 +27,7 @@ const std::vector<TableContent>& TableContents()
         {kRouletteGameId, nullptr, &AddRouletteBundle, &AddRouletteResources, &AddRouletteScene, nullptr},
         {kFishingGameId, nullptr, &AddFishingBundle, nullptr, &AddFishingScene, nullptr},
         {kSecondFishingGameId, nullptr, &AddSecondFishingBundle, nullptr, &AddSecondFishingScene, nullptr},
+        {kThirdFishingGameId, nullptr, &AddThirdFishingBundle, nullptr, &AddThirdFishingScene, nullptr},
         {kBet15GameId, nullptr, &AddBet15Bundle, nullptr, &AddBet15Scene, nullptr},
     };
     return tables;

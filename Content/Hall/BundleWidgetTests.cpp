@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/BankerTableContent.h"
 #include "Content/Games/FishingTable.h"
+#include "Content/Games/FishingThirdTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Games/RouletteTableContent.h"
@@ -64,6 +67,11 @@
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishBullet.h"
 #include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/FishingThird/Bullet.h"
+#include "Game/Games/FishingThird/Fish.h"
+#include "Game/Games/FishingThird/FishCatchFeedback.h"
+#include "Game/Games/FishingThird/FishCatchViews.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Games/GemBoard/GemAssets.h"
 #include "Game/Games/GemBoard/GemBetPanel.h"
 #include "Game/Games/GemBoard/GemBonus.h"
@@ -1545,6 +1553,205 @@ TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldEveryKindsFishTheWaterScenesC
             ExpectFishingBundle<Fishing::FirstVariant>(*bundle, gameId);
         else
             ExpectFishingBundle<Fishing::SecondVariant>(*bundle, gameId);
+    }
+}
+
+namespace ThirdFishingContent
+{
+using namespace FishingThird;
+
+Kolvi::GameObject* LoadPrefab(AssetBundle& bundle, const std::string& name)
+{
+    return dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(bundle, name, Kolvi::GameObject::kClassID));
+}
+
+std::string SpriteNameAt(Transform& root, const char* path)
+{
+    Transform* part = root.Find(path);
+    if (!part || !part->GetGameObject().QueryComponent<SpriteRenderer>() || !part->GetGameObject().QueryComponent<SpriteRenderer>()->GetSprite())
+        return "";
+    return part->GetGameObject().QueryComponent<SpriteRenderer>()->GetSprite()->GetName();
+}
+} // namespace ThirdFishingContent
+
+// Game 111's bundle: a prefab per kind 0 to 31 of its own size with its parts (the long kinds with
+// their two hit points), the backgrounds with their change blink, the seat cannon with its barrel's
+// animator, the bullets, the catch objects, the interface prefabs and the clips.
+TEST_F(BundleWidgetTest, TheThirdFishingBundleHoldsEveryKindsFishTheBackgroundsCannonBulletsCatchObjectsAndInterface)
+{
+    using namespace ThirdFishingContent;
+    BundleDescription description;
+    description.bundleName = "games/111/extra";
+    ASSERT_EQ(GamesContent::AddThirdFishingBundle(description), "");
+    AssetBundle* bundle = WriteAndLoad(description, "fishing3.bundle");
+    ASSERT_NE(bundle, nullptr);
+    std::set<std::pair<float, float>> sizes;
+    for (int32_t kind = 0; kind < int32_t(kFishKindCount); ++kind)
+    {
+        SCOPED_TRACE(kind);
+        Kolvi::GameObject* prefab = LoadPrefab(*bundle, Fish::kPrefabPrefix + std::to_string(kind));
+        ASSERT_NE(prefab, nullptr);
+        EXPECT_FALSE(prefab->IsSelfActive()) << "a prefab is only copied";
+        Fish* fish = BehaviourOn<Fish>(*prefab);
+        ASSERT_NE(fish, nullptr);
+        EXPECT_EQ(fish->kind, kind);
+        Transform& root = *prefab->QueryTransform();
+        EXPECT_EQ(SpriteNameAt(root, Fish::kBodyName), "fish_" + std::to_string(kind)) << "the kind's own picture";
+        sizes.insert({root.Find(Fish::kBodyName)->GetGameObject().QueryComponent<SpriteRenderer>()->GetSprite()->GetRect().width,
+                      root.Find(Fish::kBodyName)->GetGameObject().QueryComponent<SpriteRenderer>()->GetSprite()->GetRect().height});
+        EXPECT_NE(root.Find(Fish::kAimPointName), nullptr);
+        Transform* marker = root.Find(Fish::kMarkerName);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_GT(marker->GetLocalPosition().x, 0.0f) << "ahead of the aim point, where the picture's head is";
+        const bool longKind = (kind >= 16 && kind <= 21) || kind == 25;
+        for (const char* part : FishManager::kLongHitNames)
+            EXPECT_EQ(root.Find(part) != nullptr, longKind) << part;
+        EXPECT_EQ(fish->effectKind != 0, kind >= 16) << "the large kinds show a catch effect";
+    }
+    EXPECT_EQ(sizes.size(), kFishKindCount) << "every kind is a size of its own";
+    EXPECT_EQ(LoadPrefab(*bundle, Fish::kPrefabPrefix + std::to_string(kFishKindCount)), nullptr);
+
+    for (int32_t number = 1; number <= 3; ++number)
+    {
+        SCOPED_TRACE(number);
+        Kolvi::GameObject* background = LoadPrefab(*bundle, FishStage::kBackgroundPrefix + std::to_string(number));
+        ASSERT_NE(background, nullptr);
+        GameCore::BlinkEffect* blink = BehaviourOn<GameCore::BlinkEffect>(*background);
+        ASSERT_NE(blink, nullptr);
+        EXPECT_TRUE(blink->target) << "the tide's change blinks";
+        Transform* change = background->QueryTransform()->Find(FishStage::kChangeChildName);
+        ASSERT_NE(change, nullptr);
+        EXPECT_FALSE(change->GetGameObject().IsSelfActive()) << "shown only while the tide changes the scene";
+        EXPECT_EQ(SpriteNameAt(*background->QueryTransform(), "Water"), "water_" + std::to_string(number));
+    }
+    EXPECT_EQ(LoadPrefab(*bundle, FishStage::kBackgroundPrefix + std::string("4")), nullptr);
+
+    Kolvi::GameObject* cannonPrefab = LoadPrefab(*bundle, Cannon::kPrefabPrefix + std::string("3"));
+    ASSERT_NE(cannonPrefab, nullptr);
+    Cannon* cannon = BehaviourOn<Cannon>(*cannonPrefab);
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_TRUE(cannon->muzzle);
+    Transform* barrel = cannonPrefab->QueryTransform()->Find(Cannon::kBarrelName);
+    ASSERT_NE(barrel, nullptr);
+    EXPECT_EQ(SpriteNameAt(*cannonPrefab->QueryTransform(), Cannon::kBarrelName), "cannon_3");
+    Animator* animator = barrel->GetGameObject().QueryComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_NE(animator->GetRuntimeController(), nullptr) << "the styles' idle and fire states play on it";
+    for (const int32_t kind : {1, 3, 5, 7})
+    {
+        Kolvi::GameObject* bullet = LoadPrefab(*bundle, Bullet::kPrefabPrefix + std::to_string(kind));
+        ASSERT_NE(bullet, nullptr) << kind;
+        EXPECT_NE(BehaviourOn<Bullet>(*bullet), nullptr) << kind;
+        EXPECT_EQ(SpriteNameAt(*bullet->QueryTransform(), "Body"), "bullet_" + std::to_string(kind));
+    }
+
+    Kolvi::GameObject* coin = LoadPrefab(*bundle, "coin1");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_NE(BehaviourOn<Coin>(*coin), nullptr);
+    for (const char* name : {"label1", "label2"})
+    {
+        Kolvi::GameObject* label = LoadPrefab(*bundle, name);
+        ASSERT_NE(label, nullptr) << name;
+        CatchScoreLabel* behaviour = BehaviourOn<CatchScoreLabel>(*label);
+        ASSERT_NE(behaviour, nullptr) << name;
+        EXPECT_TRUE(behaviour->text) << name;
+    }
+    Kolvi::GameObject* popupPrefab = LoadPrefab(*bundle, FishScorePopup::kPrefabName);
+    ASSERT_NE(popupPrefab, nullptr);
+    FishScorePopup* popup = BehaviourOn<FishScorePopup>(*popupPrefab);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->digitTemplate);
+    ASSERT_TRUE(popup->digitSprites);
+    ASSERT_EQ(popup->digitSprites->Count(), 10);
+    for (int32_t digit = 0; digit < 10; ++digit)
+        EXPECT_TRUE((*popup->digitSprites)[digit]) << digit;
+    for (int32_t number = 1; number <= 3; ++number)
+    {
+        Kolvi::GameObject* effect = LoadPrefab(*bundle, FishEffect::kPrefabPrefix + std::to_string(number));
+        ASSERT_NE(effect, nullptr) << number;
+        EXPECT_NE(BehaviourOn<FishEffect>(*effect), nullptr) << number;
+    }
+
+    // The interface prefabs the table view opens with; the odds board names a label per kind.
+    for (const char* name : FishTableView::kInterfacePrefabs)
+        ASSERT_NE(LoadPrefab(*bundle, name), nullptr) << name;
+    Transform* board = LoadPrefab(*bundle, FishTableView::kInterfacePrefabs[0])->QueryTransform()->Find("OddsBoard");
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->GetChildCount(), int32_t(kFishKindCount));
+    for (int32_t kind = 0; kind < int32_t(kFishKindCount); ++kind)
+    {
+        Kolvi::GameObject& label = board->GetChild(kind).GetGameObject();
+        EXPECT_EQ(FishCatchFeedback::OddsLabelKind(label.GetName()), std::optional<int32_t>(kind));
+        EXPECT_NE(BehaviourOn<FishOddsLabel>(label), nullptr) << kind;
+        EXPECT_NE(label.QueryTransform()->Find(FishOddsLabel::kTextName), nullptr) << kind;
+    }
+
+    for (const std::string& name : GamesContent::ThirdFishingClipNames())
+    {
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, name, AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GT(clip->GetSampleCount(), 0u) << name;
+    }
+}
+
+// Scene "111": the panel camera, the table view at the root, the panel with its camera, number
+// layer and the six seat views in view order (hidden, each with its labels and marks), the stage
+// with its layers, and the play area's collider.
+TEST_F(BundleWidgetTest, TheThirdFishingSceneHoldsTheViewThePanelWithItsSixSeatsTheStageAndThePlayArea)
+{
+    using namespace ThirdFishingContent;
+    PlayerDataDescription description;
+    description.furtherScenes.resize(1);
+    GamesContent::AddThirdFishingScene(description, description.furtherScenes[0]);
+    ASSERT_EQ(WritePlayerDataFolder(description, PathOf("Data")), "");
+    PersistentManager& persistent = *GetPersistentManager();
+    const std::string level = PathOf("Data/level1");
+    std::vector<int64_t> identifiers;
+    persistent.GetAllFileIDs(level, identifiers);
+    std::map<std::string, Kolvi::GameObject*> roots;
+    for (const int64_t identifier : identifiers)
+        if (auto* object = dynamic_cast<Kolvi::GameObject*>(PPtrToObject(persistent.GetInstanceIDFromPathAndFileID(level, identifier))))
+            if (object->QueryTransform()->GetParent() == nullptr)
+                roots[object->GetName()] = object;
+    for (const char* name : {"Main Camera", "FishTableView", "FishTablePanel", "FishStage", "PlayArea"})
+        ASSERT_EQ(roots.count(name), 1u) << name;
+    EXPECT_NE(BehaviourOn<FishTableView>(*roots["FishTableView"]), nullptr);
+    EXPECT_NE(roots["PlayArea"]->QueryComponent<BoxCollider>(), nullptr) << "what a touch's ray meets";
+    EXPECT_EQ(roots["PlayArea"]->GetLayer(), 0);
+
+    FishStage* stage = BehaviourOn<FishStage>(*roots["FishStage"]);
+    ASSERT_NE(stage, nullptr);
+    Transform* stageRoot = roots["FishStage"]->QueryTransform();
+    EXPECT_EQ(InstanceIDOf(stage->backgroundParent.Get()), stageRoot->Find(FishStage::kBackgroundPrefix)->GetInstanceID())
+        << "the child the stage stretches to the screen";
+    EXPECT_EQ(InstanceIDOf(stage->fishLayer.Get()), stageRoot->Find("Fish")->GetInstanceID());
+    EXPECT_EQ(InstanceIDOf(stage->effectLayer.Get()), stageRoot->Find("Effects")->GetInstanceID());
+
+    FishTablePanel* panel = BehaviourOn<FishTablePanel>(*roots["FishTablePanel"]);
+    ASSERT_NE(panel, nullptr);
+    Camera* camera = roots["Main Camera"]->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->GetOrthographic());
+    EXPECT_FLOAT_EQ(camera->GetOrthographicSize(), 4.5f) << "900 pixels at 100 a unit";
+    EXPECT_EQ(InstanceIDOf(panel->Camera.Get()), camera->GetInstanceID());
+    Transform* panelRoot = roots["FishTablePanel"]->QueryTransform();
+    EXPECT_EQ(InstanceIDOf(panel->popupLayer.Get()), panelRoot->Find("Popups")->GetInstanceID());
+    ASSERT_TRUE(panel->SeatViews);
+    ASSERT_EQ(panel->SeatViews->Count(), kFishSeatCount);
+    for (int32_t view = 0; view < kFishSeatCount; ++view)
+    {
+        SCOPED_TRACE(view);
+        Transform* seatObject = panelRoot->Find("Seat" + std::to_string(view));
+        ASSERT_NE(seatObject, nullptr);
+        FishSeatView* seat = BehaviourOn<FishSeatView>(seatObject->GetGameObject());
+        ASSERT_NE(seat, nullptr);
+        EXPECT_EQ(static_cast<sr::Object*>((*panel->SeatViews)[view].Get()), static_cast<sr::Object*>(seat)) << "in view order";
+        EXPECT_FALSE(seatObject->GetGameObject().IsSelfActive()) << "shown when its chair's player sits";
+        EXPECT_EQ(seatObject->GetPosition().y > 0, view < kFishSeatCount / 2) << "the other half along the top";
+        EXPECT_TRUE(seat->scoreText && seat->nameText && seat->multipleText && seat->powerIndicator);
+        for (const char* part : {FishSeatView::kOwnSeatMarkName, FishSeatView::kLockIconName, FishSeatView::kCoinTargetName})
+            EXPECT_NE(seatObject->Find(part), nullptr) << part;
+        EXPECT_NE(seatObject->Find(std::string(FishSeatView::kLockIconName) + "/" + FishSeatView::kIconHolderName), nullptr);
     }
 }
 } // namespace

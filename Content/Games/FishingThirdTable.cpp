@@ -1,0 +1,434 @@
+#include "Content/Games/FishingThirdTable.h"
+
+#include <string>
+
+#include "Content/BundleWriter.h"
+#include "Content/Demo/UiSceneWriter.h"
+#include "Content/Games/PlaceholderArt.h"
+#include "Content/Games/StateAnimators.h"
+#include "Content/Games/TableWorldParts.h"
+#include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/BlinkEffect.h"
+#include "Game/Games/FishingThird/Bullet.h"
+#include "Game/Games/FishingThird/Fish.h"
+#include "Game/Games/FishingThird/FishCatchViews.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "UI/Events/Raycasters.h"
+#include "UI/Graphics/CanvasScaler.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "UI/Graphics/Text.h"
+
+namespace GamesContent
+{
+// Named apart: the tables' writers compile in one unit.
+namespace ThirdFishingWriting
+{
+namespace
+{
+namespace ui = KolviEngine::UI;
+using namespace UiContent;
+using FishingThird::Bullet;
+using FishingThird::Cannon;
+using FishingThird::CatchScoreLabel;
+using FishingThird::Coin;
+using FishingThird::Fish;
+using FishingThird::FishEffect;
+using FishingThird::FishManager;
+using FishingThird::FishOddsLabel;
+using FishingThird::FishScorePopup;
+using FishingThird::FishSeatView;
+using FishingThird::FishStage;
+using FishingThird::FishTablePanel;
+using FishingThird::FishTableView;
+
+constexpr int64_t kFirstSceneIdentifier = 100;
+constexpr float kPixelsPerUnit = 100;
+// The table's design screen: the camera shows its height.
+constexpr float kScreenWidth = 1400;
+constexpr float kScreenHeight = 900;
+constexpr int32_t kKinds = int32_t(FishingThird::kFishKindCount);
+constexpr int32_t kBackgrounds = 3;
+// Every seat fires with the cannon of this number (the table view makes no other).
+constexpr int32_t kSeatCannon = 3;
+constexpr int32_t kBulletKinds[] = {1, 3, 5, 7};
+constexpr int32_t kCatchEffects = 3;
+constexpr int32_t kCatchLabels = 2;
+// The kinds whose catch plays a voice, each of two lines.
+constexpr int32_t kVoiceLines = 2;
+// Draw order of the sprites: water, fish, bullets, effects, cannons.
+constexpr int16_t kWaterOrder = -10;
+constexpr int16_t kChangeOrder = -9;
+constexpr int16_t kFishOrder = 0;
+constexpr int16_t kBulletOrder = 20;
+constexpr int16_t kEffectOrder = 25;
+constexpr int16_t kCannonOrder = 30;
+// Depths before the camera at z = -10: the water behind the collider the taps meet, behind the fish.
+constexpr float kWaterDepth = 5;
+constexpr float kColliderDepth = 2;
+constexpr float kSeatDepth = -1;
+// Seats: canvases of 100 pixels a unit on the upper and lower edge.
+constexpr float kCanvasScale = 1 / kPixelsPerUnit;
+constexpr float kSeatX = 4.5f;
+constexpr float kSeatY = 3.9f;
+constexpr float kWaterPixels = 256;
+
+const std::vector<std::string> kWorldCanvas = {"RectTransform", "Canvas"};
+
+std::string FishSprite(int32_t kind) { return Numbered("fish_", kind); }
+std::string WaterSprite(int32_t number) { return Numbered("water_", number); }
+std::string BulletSprite(int32_t kind) { return Numbered("bullet_", kind); }
+std::string DigitSprite(int32_t digit) { return Numbered("digit_", digit); }
+std::string EffectSprite(int32_t number) { return Numbered("effect_", number); }
+const std::string kCannonSprite = Numbered("cannon_", kSeatCannon);
+constexpr const char* kCoinSprite = "coin_1";
+constexpr const char* kChangeSprite = "change";
+
+bool IsLongKind(int32_t kind) { return (kind >= 16 && kind <= 21) || kind == 25; }
+// The catch effect a kind's prefab shows (0: none): the large kinds one, the round ones another,
+// the bomb the third.
+int32_t EffectOfKind(int32_t kind)
+{
+    if (kind == 31)
+        return 3;
+    if (kind >= 26 && kind <= 29)
+        return 2;
+    return kind >= 16 ? 1 : 0;
+}
+
+// A world-space canvas at the seats' scale: its children are laid out in screen pixels.
+void MakeWorldCanvas(Kolvi::GameObject& object, Vector2f size, Vector3f position, bool shown)
+{
+    object.QueryComponent<::Canvas>()->SetRenderMode(::Canvas::kRenderModeWorldSpace);
+    static_cast<UI::RectTransform&>(*object.QueryTransform()).SetSizeDelta(size);
+    PosedShown(position, {}, Vector3f(kCanvasScale, kCanvasScale, 1), shown)(object);
+}
+
+// --- The bundle's prefabs.
+
+void AddFishPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
+{
+    const std::string name = Numbered(Fish::kPrefabPrefix, kind);
+    const float halfWidth = float(FishArtWidth(kind)) / kPixelsPerUnit / 2;
+    writer.AddGameObject(name, "", kBareObject,
+                         {Behave<Fish>(
+                             [kind](Fish& fish, UiWriting&) {
+                                 fish.kind = kind;
+                                 fish.effectKind = EffectOfKind(kind);
+                                 // The lock icon's look: larger kinds a little larger.
+                                 fish.size = 40 + 2 * kind;
+                             },
+                             [name, kind](Fish&, UiWriting& writing) { SetSprites(writing, {{name + "/" + Fish::kBodyName, FishSprite(kind)}}); })},
+                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+    // The picture's head at +x, the way the fish swims.
+    writer.AddGameObject(Fish::kBodyName, name, kDrawnSprite, {}, SpritePart(material, kFishOrder, Vector3f(0, 0, 0)));
+    writer.AddGameObject(Fish::kAimPointName, name, kBareObject, {});
+    writer.AddGameObject(Fish::kMarkerName, name, kBareObject, {}, Posed(Vector3f(halfWidth, 0, 0)));
+    // The long kinds are hit in three boxes a third as wide: the body's middle and these two.
+    if (IsLongKind(kind))
+        for (int32_t side = 0; side < 2; ++side)
+            writer.AddGameObject(FishManager::kLongHitNames[side], name, kBareObject, {},
+                                 Posed(Vector3f((side == 0 ? 2.0f : -2.0f) * halfWidth / 3, 0, 0)));
+}
+
+void AddBackgroundPrefab(UiSceneWriter& writer, int32_t material, int32_t number)
+{
+    const std::string name = Numbered(FishStage::kBackgroundPrefix, number);
+    const std::string change = name + "/" + FishStage::kChangeChildName;
+    // The picture is a screen high and as wide; the stage stretches its parent to the screen's width.
+    const float scale = kScreenHeight / kWaterPixels;
+    writer.AddGameObject(name, "", kBareObject,
+                         {Behave<GameCore::BlinkEffect>(nullptr,
+                                                        [name, change, number](GameCore::BlinkEffect& blink, UiWriting& writing) {
+                                                            blink.target = writing.TransformOf(change);
+                                                            SetSprites(writing, {{name + "/Water", WaterSprite(number)}, {change, kChangeSprite}});
+                                                        })},
+                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+    writer.AddGameObject("Water", name, kDrawnSprite, {}, SpritePart(material, kWaterOrder, Vector3f(0, 0, 0), Vector3f(scale, scale, 1)));
+    // The tide's change blinks over the incoming water.
+    writer.AddGameObject(FishStage::kChangeChildName, name, kDrawnSprite, {},
+                         SpritePart(material, kChangeOrder, Vector3f(0, 0, -0.1f), Vector3f(scale, scale, 1), false));
+}
+
+// The barrel's placeholder animation: the idle and fire states of both styles, each fire state
+// back to the first idle at its end (the cannon plays its style's idle right after).
+ControllerOfFile AddBarrelAnimation(UiSceneWriter& writer)
+{
+    StateControllerDescription description;
+    description.name = "CannonBarrel";
+    description.animatedValue = "Recoil";
+    description.stateSeconds = 0.2f;
+    description.clips = {{"Rest", 0, 0}, {"Recoil", 0, 1}};
+    for (int32_t style = 0; style < 2; ++style)
+        description.states.push_back({Cannon::kIdleStates[style], 0, 1});
+    for (int32_t style = 0; style < 2; ++style)
+        description.states.push_back({Cannon::kFireStates[style], 1, 1, true});
+    return AddStateController(writer, description);
+}
+
+void AddCannonPrefab(UiSceneWriter& writer, int32_t material, const ControllerOfFile& barrelAnimation)
+{
+    const std::string name = Numbered(Cannon::kPrefabPrefix, kSeatCannon);
+    const std::string barrel = name + "/" + Cannon::kBarrelName;
+    writer.AddGameObject(name, "", kBareObject,
+                         {Behave<Cannon>(nullptr,
+                                         [name, barrel, barrelAnimation](Cannon& cannon, UiWriting& writing) {
+                                             cannon.muzzle = writing.TransformOf(name + "/Muzzle");
+                                             SetSprites(writing, {{barrel, kCannonSprite}});
+                                             writing.objects.at(barrel)->QueryComponent<Animator>()->SetControllerReference(
+                                                 PPtr<RuntimeAnimatorController>(*barrelAnimation));
+                                         })},
+                         // Made on a seat's canvas: the root undoes its scale, so the cannon is as large as its art.
+                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(kPixelsPerUnit, kPixelsPerUnit, 1), false));
+    // The barrel's base (a third up its picture) stands on the seat.
+    writer.AddGameObject(Cannon::kBarrelName, name, {"Transform", "SpriteRenderer", "Animator"}, {},
+                         SpritePart(material, kCannonOrder, Vector3f(0, 0.32f, 0)));
+    writer.AddGameObject("Muzzle", name, kBareObject, {}, Posed(Vector3f(0, 0.95f, 0)));
+}
+
+// The coin, the catch labels and the score number are laid out in pixels on the seats' and the
+// panel's canvases; the effects are sprites in the world.
+void AddCatchPrefabs(UiSceneWriter& writer, int32_t material)
+{
+    writer.AddGameObject(Numbered(Coin::kPrefabPrefix, 1), "", kWidget, {SpriteImage(kCoinSprite), Behave<Coin>()},
+                         CentredShown({0, 0, 40, 40}, false));
+    for (int32_t number = 1; number <= kCatchLabels; ++number)
+    {
+        const std::string name = Numbered(CatchScoreLabel::kPrefabPrefix, number);
+        writer.AddGameObject(name, "", kWidget,
+                             {number == 1 ? ColouredImage(0.6f, 0.4f, 0.05f) : ColouredImage(0.15f, 0.45f, 0.2f),
+                              Behave<CatchScoreLabel>(nullptr, [name](CatchScoreLabel& label, UiWriting& writing) {
+                                  UiWriting::StoreReference(label, "text", writing.BehaviourOf<ui::Text>(name + "/Amount"));
+                              })},
+                             CentredShown({0, 0, 150, 44}, false));
+        writer.AddGameObject("Amount", name, kWidget, {TextOf("0", 28, ScriptColor(1, 0.95f, 0.5f))}, Centred({0, 0, 140, 40}));
+    }
+    const std::string popup = FishScorePopup::kPrefabName;
+    writer.AddGameObject(popup, "", kRect,
+                         {Behave<FishScorePopup>(nullptr, [popup](FishScorePopup& number, UiWriting& writing) {
+                             UiWriting::StoreReference(number, "digitTemplate", writing.BehaviourOf<ui::Image>(popup + "/Row/Digit"));
+                             number.digitSprites = sr::New<sr::List<sr::Ref<KolviEngine::Sprite>>>(10);
+                             for (int32_t digit = 0; digit < 10; ++digit)
+                                 number.digitSprites->Add(writing.SpriteOf(DigitSprite(digit)));
+                         })},
+                         CentredShown({0, 0, 200, 48}, false));
+    writer.AddGameObject("Row", popup, kRect,
+                         {Behave<ui::HorizontalLayoutGroup>([](ui::HorizontalLayoutGroup& group, UiWriting&) {
+                             group.set_childForceExpandWidth(false);
+                             group.set_childForceExpandHeight(false);
+                             group.set_childAlignment(KolviEngine::TextAnchor::MiddleCenter);
+                         })},
+                         Centred({0, 0, 200, 48}));
+    writer.AddGameObject("Digit", popup + "/Row", kWidget, {SpriteImage(DigitSprite(0))}, CentredShown({0, 0, 32, 44}, false));
+    for (int32_t number = 1; number <= kCatchEffects; ++number)
+        AddSpritePrefab<FishEffect>(writer, Numbered(FishEffect::kPrefabPrefix, number), EffectSprite(number), material, kEffectOrder);
+}
+
+// "tableui": the odds board, hidden until shown, a label "Odds, <k>" per kind that shows the
+// kind's odds from the table's list; "tablemenu": the table's menu, hidden until shown.
+void AddInterfacePrefabs(UiSceneWriter& writer)
+{
+    const std::string ui = FishTableView::kInterfacePrefabs[0];
+    HallContent::AddHallCanvas(writer, ui, {}, 5);
+    const std::string board = writer.AddGameObject("OddsBoard", ui, kWidget, {ColouredImage(0.06f, 0.12f, 0.24f)},
+                                                   CentredShown({0, 0, 1000, 560}, false));
+    for (int32_t kind = 0; kind < kKinds; ++kind)
+    {
+        const float x = -420 + 120 * float(kind % 8);
+        const float y = 210 - 130 * float(kind / 8);
+        const std::string label = writer.AddGameObject("Odds, " + std::to_string(kind), board, kRect,
+                                                       {Behave<FishOddsLabel>()}, Centred({x, y, 110, 40}));
+        writer.AddGameObject(FishOddsLabel::kTextName, label, kWidget, {TextOf("", 22, ScriptColor(1, 0.85f, 0.3f))},
+                             Centred({0, 0, 110, 40}));
+    }
+    const std::string menu = FishTableView::kInterfacePrefabs[1];
+    HallContent::AddHallCanvas(writer, menu, {}, 6);
+    const std::string panel =
+        writer.AddGameObject("Menu", menu, kWidget, {ColouredImage(0.06f, 0.12f, 0.24f)}, CentredShown({560, 0, 240, 420}, false));
+    writer.AddGameObject("Title", panel, kWidget, {TextOf("Menu", 28, ScriptColor(1, 0.85f, 0.3f))}, Centred({0, 170, 200, 40}));
+}
+
+std::string AddBundle(BundleDescription& bundle)
+{
+    if (const std::string& error = PlaceholderFont::Shared().FontError(); !error.empty())
+        return error;
+    UiSceneWriter writer(bundle);
+    writer.AddScripts({&Fish::Class(), &Cannon::Class(), &Bullet::Class(), &Coin::Class(), &CatchScoreLabel::Class(),
+                       &FishScorePopup::Class(), &FishEffect::Class(), &FishOddsLabel::Class(), &GameCore::BlinkEffect::Class(), &ui::Image::Class(),
+                       &ui::Text::Class(), &ui::HorizontalLayoutGroup::Class(), &ui::CanvasScaler::Class(),
+                       &ui::GraphicRaycaster::Class()});
+    std::vector<std::string> sprites;
+    const auto addSprite = [&](const std::string& name, DrawnTexture art, const Vector4f& border = Vector4f(0, 0, 0, 0)) {
+        writer.AddSprite(name, std::move(art), border);
+        sprites.push_back(name);
+    };
+    // The fish's transparent margin is its sprite's border, which the hit box leaves out.
+    constexpr float margin = float(kFishArtMargin);
+    for (int32_t kind = 0; kind < kKinds; ++kind)
+        addSprite(FishSprite(kind), FishArt(kind, FishArtWidth(kind), FishArtHeight(kind)), Vector4f(margin, margin, margin, margin));
+    for (int32_t number = 1; number <= kBackgrounds; ++number)
+        addSprite(WaterSprite(number), WaterArt(number));
+    addSprite(kChangeSprite, Canvas(32, 32, ColorRGBA32(200, 230, 255, 110)));
+    addSprite(kCannonSprite, CannonArt(kSeatCannon));
+    for (const int32_t kind : kBulletKinds)
+        addSprite(BulletSprite(kind), BulletArt(kind));
+    addSprite(kCoinSprite, ChipArt(1));
+    for (int32_t digit = 0; digit < 10; ++digit)
+        addSprite(DigitSprite(digit), DigitArt(digit));
+    for (int32_t number = 1; number <= kCatchEffects; ++number)
+        addSprite(EffectSprite(number), EffectArt(number));
+    writer.AddFont();
+    const ControllerOfFile barrelAnimation = AddBarrelAnimation(writer);
+
+    const int32_t material = bundle.ReferToObjectInFile(BuiltinResources::kResourcePath,
+                                                        GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
+    for (int32_t kind = 0; kind < kKinds; ++kind)
+        AddFishPrefab(writer, material, kind);
+    for (int32_t number = 1; number <= kBackgrounds; ++number)
+        AddBackgroundPrefab(writer, material, number);
+    AddCannonPrefab(writer, material, barrelAnimation);
+    for (const int32_t kind : kBulletKinds)
+        AddSpritePrefab<Bullet>(writer, Numbered(Bullet::kPrefabPrefix, kind), BulletSprite(kind), material, kBulletOrder);
+    AddCatchPrefabs(writer, material);
+    AddInterfacePrefabs(writer);
+    const std::vector<std::string>& clips = ThirdFishingClipNames();
+    for (size_t i = 0; i < clips.size(); ++i)
+        writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
+    writer.ListInBundle(ThirdFishingPrefabNames(), sprites, clips);
+    return "";
+}
+
+// --- The table scene.
+
+constexpr const char* kPanel = "FishTablePanel";
+constexpr const char* kStage = "FishStage";
+
+std::string SeatPath(int32_t viewIndex) { return std::string(kPanel) + "/" + Numbered("Seat", viewIndex); }
+
+// A seat view: a canvas on the upper edge for view indexes 0 to 2 (the other half of the table),
+// on the lower edge for 3 to 5; hidden until its chair's player sits.
+void AddSeat(UiSceneWriter& writer, int32_t viewIndex)
+{
+    const std::string path = SeatPath(viewIndex);
+    const bool top = viewIndex < FishingThird::kFishSeatCount / 2;
+    const float x = kSeatX * float(viewIndex % 3 - 1);
+    writer.AddGameObject(Numbered("Seat", viewIndex), kPanel, kWorldCanvas,
+                         {Behave<FishSeatView>(nullptr,
+                                               [path](FishSeatView& seat, UiWriting& writing) {
+                                                   UiWriting::StoreReference(seat, "scoreText", writing.BehaviourOf<ui::Text>(path + "/Score"));
+                                                   UiWriting::StoreReference(seat, "nameText", writing.BehaviourOf<ui::Text>(path + "/Name"));
+                                                   UiWriting::StoreReference(seat, "multipleText", writing.BehaviourOf<ui::Text>(path + "/Multiple"));
+                                                   seat.powerIndicator = writing.TransformOf(path + "/Power");
+                                               })},
+                         [x, top](Kolvi::GameObject& object) {
+                             MakeWorldCanvas(object, Vector2f(360, 110), Vector3f(x, top ? kSeatY : -kSeatY, kSeatDepth), false);
+                         });
+    // The labels keep to the screen's inside of the cannon.
+    const float inward = top ? -1.0f : 1.0f;
+    writer.AddGameObject("Score", path, kWidget, {TextOf("0", 24, ScriptColor(1, 0.9f, 0.4f))}, Centred({-125, 25 * inward, 110, 34}));
+    writer.AddGameObject("Name", path, kWidget, {TextOf("", 20)}, Centred({125, 25 * inward, 110, 30}));
+    writer.AddGameObject("Multiple", path, kWidget, {TextOf("10", 22)}, Centred({64, 30 * inward, 64, 28}));
+    writer.AddGameObject("Power", path, kWidget, {ColouredImage(1, 0.4f, 0.2f)}, CentredShown({-64, 30 * inward, 20, 20}, false));
+    writer.AddGameObject(FishSeatView::kOwnSeatMarkName, path, kWidget, {ColouredImage(1, 0.85f, 0.2f)},
+                         CentredShown({0, 52 * inward, 120, 6}, false));
+    const std::string lockIcon = writer.AddGameObject(FishSeatView::kLockIconName, path, kRect, {}, CentredShown({180, 0, 60, 60}, false));
+    writer.AddGameObject(FishSeatView::kIconHolderName, lockIcon, kRect, {}, Centred({0, 0, 60, 60}));
+    // Where the coins fly and the catch labels rise from: toward the middle, so a label the
+    // table puts 223 to 228 pixels back toward the seat stands between the seat and the middle.
+    writer.AddGameObject(FishSeatView::kCoinTargetName, path, kRect, {}, Centred({0, 300 * inward, 10, 10}));
+}
+
+void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
+    writer.AddScripts({&ui::Image::Class(), &ui::Text::Class(), &FishTableView::Class(), &FishTablePanel::Class(),
+                       &FishSeatView::Class(), &FishStage::Class()});
+    writer.AddFont();
+    AddOrthographicTableCamera(writer, kScreenHeight / kPixelsPerUnit, ColorRGBAf(0.02f, 0.1f, 0.2f, 1.0f));
+    const std::string stage = kStage;
+    writer.AddGameObject(stage, "", kBareObject,
+                         {Behave<FishStage>(nullptr, [stage](FishStage& view, UiWriting& writing) {
+                             view.backgroundParent = writing.TransformOf(stage + "/" + FishStage::kBackgroundPrefix);
+                             view.fishLayer = writing.TransformOf(stage + "/Fish");
+                             view.effectLayer = writing.TransformOf(stage + "/Effects");
+                         })});
+    // The stage stretches its child of this name to the screen's width.
+    writer.AddGameObject(FishStage::kBackgroundPrefix, stage, kBareObject, {}, Posed(Vector3f(0, 0, kWaterDepth)));
+    writer.AddGameObject("Fish", stage, kBareObject, {});
+    writer.AddGameObject("Effects", stage, kBareObject, {});
+    // What a touch's ray meets over the play area, behind the fish (layer 0).
+    writer.AddGameObject("PlayArea", "", {"Transform", "BoxCollider"}, {}, [](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetLocalPosition(Vector3f(0, 0, kColliderDepth));
+        object.QueryComponent<BoxCollider>()->SetSize(Vector3f(kScreenWidth / kPixelsPerUnit, kScreenHeight / kPixelsPerUnit, 0.2f));
+    });
+    writer.AddGameObject("FishTableView", "", kBareObject, {Behave<FishTableView>()});
+    // The panel before its seat views' children are bound: its list holds them in view order.
+    writer.AddGameObject(kPanel, "", kBareObject,
+                         {Behave<FishTablePanel>(nullptr, [](FishTablePanel& panel, UiWriting& writing) {
+                             Camera* camera = writing.objects.at("Main Camera")->QueryComponent<Camera>();
+                             panel.Camera = UiSceneWriter::ReferenceTo<KolviEngine::Camera>(camera->GetInstanceID(), camera);
+                             panel.popupLayer = writing.TransformOf(std::string(kPanel) + "/Popups");
+                             panel.SeatViews = sr::New<sr::List<sr::Ref<FishSeatView>>>(FishingThird::kFishSeatCount);
+                             for (int32_t view = 0; view < FishingThird::kFishSeatCount; ++view)
+                                 panel.SeatViews->Add(sr::Ref<FishSeatView>(static_cast<FishSeatView*>(writing.BehaviourOf<FishSeatView>(SeatPath(view)).Get())));
+                         })});
+    for (int32_t view = 0; view < FishingThird::kFishSeatCount; ++view)
+        AddSeat(writer, view);
+    // The catch score numbers' canvas over the water.
+    writer.AddGameObject("Popups", kPanel, kWorldCanvas, {}, [](Kolvi::GameObject& object) {
+        MakeWorldCanvas(object, Vector2f(kScreenWidth, kScreenHeight), Vector3f(0, 0, kSeatDepth), true);
+    });
+}
+} // namespace
+} // namespace ThirdFishingWriting
+
+std::vector<std::string> ThirdFishingPrefabNames()
+{
+    using namespace FishingThird;
+    std::vector<std::string> names;
+    for (int32_t kind = 0; kind < ThirdFishingWriting::kKinds; ++kind)
+        names.push_back(UiContent::Numbered(Fish::kPrefabPrefix, kind));
+    for (int32_t number = 1; number <= ThirdFishingWriting::kBackgrounds; ++number)
+        names.push_back(UiContent::Numbered(FishStage::kBackgroundPrefix, number));
+    names.push_back(UiContent::Numbered(Cannon::kPrefabPrefix, ThirdFishingWriting::kSeatCannon));
+    for (const int32_t kind : ThirdFishingWriting::kBulletKinds)
+        names.push_back(UiContent::Numbered(Bullet::kPrefabPrefix, kind));
+    names.push_back(UiContent::Numbered(Coin::kPrefabPrefix, 1));
+    for (int32_t number = 1; number <= ThirdFishingWriting::kCatchLabels; ++number)
+        names.push_back(UiContent::Numbered(CatchScoreLabel::kPrefabPrefix, number));
+    names.push_back(FishScorePopup::kPrefabName);
+    for (int32_t number = 1; number <= ThirdFishingWriting::kCatchEffects; ++number)
+        names.push_back(UiContent::Numbered(FishEffect::kPrefabPrefix, number));
+    for (const char* name : FishTableView::kInterfacePrefabs)
+        names.push_back(name);
+    return names;
+}
+
+const std::vector<std::string>& ThirdFishingClipNames()
+{
+    static const std::vector<std::string> clips = [] {
+        using FishingThird::FishManager;
+        std::vector<std::string> names = {FishingThird::CoinSpray::kSoundName, FishManager::kBigCatchSound};
+        for (const int32_t kind : FishManager::kSoundKinds)
+            for (int32_t line = 1; line <= ThirdFishingWriting::kVoiceLines; ++line)
+                names.push_back(FishManager::kVoicePrefix + std::to_string(kind) + "_" + std::to_string(line));
+        return names;
+    }();
+    return clips;
+}
+
+std::string AddThirdFishingBundle(BundleDescription& bundle) { return ThirdFishingWriting::AddBundle(bundle); }
+void AddThirdFishingScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    ThirdFishingWriting::AddScene(description, scene);
+}
+} // namespace GamesContent
