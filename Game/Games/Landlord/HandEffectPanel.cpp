@@ -200,7 +200,7 @@ std::vector<std::string> HandEffectPanel::ClipPaths()
         for (int32_t value = kLowestValue; value <= kHighestPair; ++value)
             add(prefix + kPairSuffix + std::to_string(value));
         for (const HandEffects::Row& row : HandEffects::Rows())
-            if (row.voice != kPairSuffix)
+            if (std::string_view(row.voice) != kPairSuffix)
                 add(prefix + row.voice);
         add(prefix + kBombVoice);
         add(prefix + kRocketVoice);
