@@ -83,6 +83,7 @@
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/Landlord/PlayerStatusPanel.h"
+#include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/TableInfoBar.h"
 #include "Game/Games/Roulette/BetChipStack.h"
@@ -695,7 +696,8 @@ const TableGame kGemBadInputGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase
 // low when the own lead comes; the two fives raised by a tap each; and the pair played (the demo
 // server takes the play request only with those two cards in the order tapped, then shows the
 // play and passes the turn to the chair before the own, which plays next); then a tap on the
-// other player's portrait opens his status pop-up over the table.
+// other player's portrait opens his status pop-up over the table. The seated players' figures
+// stand by their seats, and the played pair lies in the own seat's slots.
 constexpr Capture kLandlordCaptures[] = {
     {"PlayerTableLandlordCall", "Call", 20},
     {"PlayerTableLandlordDealt", "Turn", 20},
@@ -816,6 +818,33 @@ std::string CheckLandlordStatusPopUp()
     return "";
 }
 
+// After the own pair: the guest's figure and the other player's seated (the empty chair's none),
+// and the pair lying in the own seat's slots, as two played cards under its container.
+std::string CheckLandlordFigures()
+{
+    using Landlord::SeatFiguresPanel;
+    const sr::Ref<SeatFiguresPanel> figures = KolviEngine::Object::FindObjectOfType<SeatFiguresPanel>();
+    if (!figures)
+        return "no seat figures";
+    const auto shown = [](const sr::Ref<KolviEngine::Transform>& figure) { return figure && figure->get_gameObject()->get_activeInHierarchy(); };
+    if (shown(figures->OwnFigureA) == shown(figures->OwnFigureB))
+        return "the own seat does not show one figure";
+    if (shown(figures->Seat0FigureA) == shown(figures->Seat0FigureB))
+        return "the other player's seat does not show one figure";
+    if (shown(figures->Seat1FigureA) || shown(figures->Seat1FigureB))
+        return "the empty chair's seat shows a figure";
+    KolviEngine::Transform* slot = figures->PlayedSlots(2)[0].Get();
+    const sr::Ref<KolviEngine::Transform> container = slot ? slot->get_parent() : nullptr;
+    int32_t placed = 0;
+    for (int32_t i = 0; container && i < container->get_childCount(); ++i)
+        if (const sr::Ref<KolviEngine::Transform> child = container->GetChild(i);
+            GameCore::Utf8(child->get_name().Get()) == SeatFiguresPanel::kPlayedCardName && child->get_gameObject()->get_activeInHierarchy())
+            ++placed;
+    if (placed != 2)
+        return "the own seat's slots hold " + std::to_string(placed) + " played cards, not the pair";
+    return "";
+}
+
 // The own call after the other player's pass: the first call's labels on the buttons, the own
 // clock running, the other player's answer shown by his seat with its pass image.
 std::string CheckLandlordCall()
@@ -858,6 +887,7 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
     {
         switch (framesIn)
         {
+        case 40: return CheckLandlordFigures();
         case 64: return TapTheOtherPlayersPortrait(fingers);
         case 80: return CheckLandlordStatusPopUp();
         }

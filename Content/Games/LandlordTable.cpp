@@ -3,7 +3,9 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Games/StateAnimators.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/SharedComponents.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/Landlord/AutoPlayPanel.h"
 #include "Game/Games/Landlord/BottomCardsPanel.h"
@@ -12,17 +14,21 @@
 #include "Game/Games/Landlord/CardCounterPanel.h"
 #include "Game/Games/Landlord/ClockPanel.h"
 #include "Game/Games/Landlord/CardViews.h"
+#include "Game/Games/Landlord/HandEffectPanel.h"
 #include "Game/Games/Landlord/LandlordTablePanel.h"
 #include "Game/Games/Landlord/MultiplierPanel.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/Landlord/PlayerStatusPanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
+#include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/ShowHandPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
 #include "Game/Games/Landlord/TableInfoBar.h"
 #include "Game/Games/Landlord/TablePanels.h"
 #include "Game/Games/Landlord/TurnClockPanel.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -87,7 +93,7 @@ std::string AddOffButton(UiSceneWriter& writer, const std::string& parent, const
 
 // A row whose horizontal layout places the clones of its one hidden template, centred.
 void AddCardRow(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect rect, float width, float height,
-                float step, bool handCard)
+                float step, bool handCard, bool shown = true)
 {
     const std::string row = writer.AddGameObject(
         name, parent, kRect,
@@ -97,7 +103,7 @@ void AddCardRow(UiSceneWriter& writer, const std::string& parent, const std::str
             group.set_childForceExpandHeight(false);
             group.set_childAlignment(KolviEngine::TextAnchor::MiddleCenter);
         })},
-        Centred(rect));
+        CentredShown(rect, shown));
     std::vector<UiBehaviour> card = {SpriteImage(LandlordLargeFace(0x01))};
     if (handCard)
         card.push_back(Behave<Landlord::CardView>([](Landlord::CardView& view, UiWriting&) { view.RaiseDistance = kRaise; }));
@@ -109,15 +115,171 @@ void AddCardArea(UiSceneWriter& writer, const std::string& root)
     const std::string area = writer.AddGameObject(Landlord::CardAreaPanel::kPanelName, root, kRect,
                                                   {Behave<Landlord::CardAreaPanel>()}, Centred({0, 0, 1440, 810}));
     AddCardRow(writer, area, "Hand", {0, -300, 1200, kHandHeight}, kHandWidth, kHandHeight, kHandStep, true);
-    AddCardRow(writer, area, "PlayedOwn", {0, -110, 800, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
-    AddCardRow(writer, area, "PlayedNext", {380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
-    AddCardRow(writer, area, "PlayedPrevious", {-380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
+    // The seat figures draw the played hands in their seats' slots: these rows stay hidden, so a
+    // hand shows once.
+    AddCardRow(writer, area, "PlayedOwn", {0, -110, 800, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false, false);
+    AddCardRow(writer, area, "PlayedNext", {380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false, false);
+    AddCardRow(writer, area, "PlayedPrevious", {-380, 90, 500, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false, false);
     AddCardRow(writer, area, "OpenNext", {380, 300, 560, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
     AddCardRow(writer, area, "OpenPrevious", {-380, 300, 560, kSmallHeight}, kSmallWidth, kSmallHeight, kSmallStep, false);
     // The deal's effect shows once the hand is dealt and goes away by itself.
     writer.AddGameObject(Landlord::CardAreaPanel::kDealEffect, area, kWidget,
                          {SpriteImage("card_back"), Behave<Landlord::HideAfterShortDelay>()},
                          CentredShown({0, 60, kHandWidth, kHandHeight}, false));
+}
+
+// The figures' placeholder animation: every state the seat figures play, each on one short clip
+// that runs the figure's own float (nothing drawn moves); a seat's waiting state first.
+std::vector<std::string> FigureStates()
+{
+    using Figures = Landlord::SeatFiguresPanel;
+    std::vector<std::string> states(Figures::kWaiting.begin(), Figures::kWaiting.end());
+    states.insert(states.end(), Figures::kEntering.begin(), Figures::kEntering.end());
+    for (const char* state : {Figures::kPlaying, Figures::kBigPlay, Figures::kLongPlay, Figures::kPlay, Figures::kPass, Figures::kAccept,
+                              Figures::kCall, Figures::kBombReaction, Figures::kRocketReaction, Figures::kLongReaction,
+                              Figures::kFourReaction})
+        states.emplace_back(state);
+    states.insert(states.end(), Figures::kClockStates.begin(), Figures::kClockStates.end());
+    for (size_t n = 0; n < Figures::kExpressions; ++n)
+        states.push_back("expression_" + std::to_string(n));
+    return states;
+}
+
+ControllerOfFile AddFigureAnimation(UiSceneWriter& writer)
+{
+    StateControllerDescription description;
+    description.name = "SeatFigure";
+    description.animatedValue = "FigureMotion";
+    description.stateSeconds = 0.5f;
+    description.clips = {{"FigureMotion", 0, 1}};
+    for (const std::string& state : FigureStates())
+        description.states.push_back({state, 0, 1});
+    return AddStateController(writer, description);
+}
+
+// Where a seat's figure stands and its face-down cards lie (view seats 0, 1 and the own), and
+// where its played cards go: two rows of ten beside the other seats, one row of twenty above the
+// own hand.
+struct FigureSeat
+{
+    const char* root; // null: the own figures hang from the panel itself
+    const char* figureA;
+    const char* figureB;
+    CentredRect figure;
+    float heldX, heldY, thrownX, thrownY, thrownStep;
+    const char* played;
+};
+constexpr float kBackWidth = 20, kBackHeight = 28, kHeldStep = 3;
+constexpr FigureSeat kFigureSeats[] = {
+    {Landlord::SeatFiguresPanel::kSeat0Root, Landlord::SeatFiguresPanel::kFigureA, Landlord::SeatFiguresPanel::kFigureB,
+     {480, -40, 70, 90}, 452, -100, 420, -40, -4, "Played0"},
+    {Landlord::SeatFiguresPanel::kSeat1Root, Landlord::SeatFiguresPanel::kFigureA, Landlord::SeatFiguresPanel::kFigureB,
+     {-480, -40, 70, 90}, -508, -100, -420, -40, 4, "Played1"},
+    {nullptr, Landlord::SeatFiguresPanel::kOwnFigureA, Landlord::SeatFiguresPanel::kOwnFigureB, {-470, -170, 70, 90}, -498, -228, -410,
+     -170, 4, "PlayedOwn"},
+};
+
+CentredRect PlayedSlot(size_t seat, size_t k)
+{
+    if (seat == 2)
+        return {-247 + kSmallStep * float(k), -110, kSmallWidth, kSmallHeight};
+    const float first = seat == 0 ? 230 : -464;
+    return {first + kSmallStep * float(k % 10), 90 - 44 * float(k / 10), kSmallWidth, kSmallHeight};
+}
+
+// A figure: its picture and letter over an animator on the figures' controller, hidden until a
+// player sits there.
+void AddFigure(UiSceneWriter& writer, const std::string& parent, const char* name, CentredRect at, bool b, const ControllerOfFile& controller)
+{
+    std::vector<std::string> components = kWidget;
+    components.emplace_back("Animator");
+    const std::string figure = writer.AddGameObject(
+        name, parent, components, {b ? ColouredImage(0.7f, 0.35f, 0.55f) : ColouredImage(0.3f, 0.45f, 0.75f)},
+        [at, controller](Kolvi::GameObject& object) {
+            CentredShown(at, false)(object);
+            object.QueryComponent<Animator>()->SetControllerReference(PPtr<RuntimeAnimatorController>(*controller));
+        });
+    AddText(writer, figure, "Label", b ? "B" : "A", 30, {0, 0, at.width, 40});
+}
+
+// The seat figures: each other seat's group with its two figures, the own two, the table's deal
+// effect, the twelve rows of face-down cards (every one hidden until the counts show it) and the
+// three seats' played-card slots, each seat's under one container.
+void AddSeatFigures(UiSceneWriter& writer, const std::string& root)
+{
+    using Figures = Landlord::SeatFiguresPanel;
+    const ControllerOfFile controller = AddFigureAnimation(writer);
+    const std::string panel = writer.AddGameObject(Figures::kPanelName, root, kRect, {Behave<Figures>()}, Centred({0, 0, 1440, 810}));
+    for (size_t seat = 0; seat < std::size(kFigureSeats); ++seat)
+    {
+        const FigureSeat& at = kFigureSeats[seat];
+        const std::string parent = at.root ? writer.AddGameObject(at.root, panel, kRect, {}, Centred({0, 0, 1440, 810})) : panel;
+        AddFigure(writer, parent, at.figureA, at.figure, false, controller);
+        AddFigure(writer, parent, at.figureB, at.figure, true, controller);
+        // Held A, thrown A, held B, thrown B: the rows of both figures lie alike.
+        for (size_t row = 0; row < 4; ++row)
+        {
+            const bool thrown = row % 2 == 1;
+            for (size_t i = 0; i < Figures::kRow; ++i)
+            {
+                const float x = thrown ? at.thrownX + at.thrownStep * float(i) : at.heldX + kHeldStep * float(i);
+                writer.AddGameObject(Figures::kRowPrefixes[3 + seat * 4 + row] + std::to_string(i), panel, kWidget,
+                                     {SpriteImage("card_back")},
+                                     CentredShown({x, thrown ? at.thrownY : at.heldY, kBackWidth, kBackHeight}, false));
+            }
+        }
+        const std::string slots = writer.AddGameObject(at.played, panel, kRect, {}, Centred({0, 0, 1440, 810}));
+        for (size_t k = 0; k < Figures::kRow; ++k)
+            writer.AddGameObject("Slot" + std::to_string(k), slots, kRect, {}, Centred(PlayedSlot(seat, k)));
+    }
+    writer.AddGameObject(Figures::kEffect, panel, kWidget,
+                         {TextOf("Deal", 40, ScriptColor(1, 0.9f, 0.4f)), Behave<GameCore::HideAfterSeconds>()},
+                         CentredShown({0, 200, 300, 60}, false));
+}
+
+// A played card, one prefab per card byte: its small face, the size of the seat's slots.
+std::string PlayedCardPrefab(uint8_t card) { return GameCore::AssetNameOf(Landlord::SeatFiguresPanel::kCardPrefabPrefix + std::to_string(card)); }
+
+std::vector<std::string> PlayedCardPrefabs()
+{
+    std::vector<std::string> prefabs;
+    for (const uint8_t card : LandlordCards())
+        prefabs.push_back(PlayedCardPrefab(card));
+    return prefabs;
+}
+
+void AddPlayedCardPrefabs(UiSceneWriter& writer)
+{
+    for (const uint8_t card : LandlordCards())
+        writer.AddGameObject(PlayedCardPrefab(card), "", kWidget, {SpriteImage(LandlordSmallFace(card))},
+                             Centred({0, 0, kSmallWidth, kSmallHeight}));
+}
+
+// The hand effects: eighteen slots by each seat, each a short word that hides itself again.
+constexpr const char* kEffectWords[Landlord::HandEffectPanel::kSlots] = {
+    "Straight", "Plane", "Pairs", "Joker", "Joker!", "Bomb", "Rocket", "Four", "Three+1", "Three+2",
+    "Lead",     "Beat",  "Beat!", "",      "Hello",  "Hi",   "Hurry", "Quick"};
+constexpr float kEffectSeconds = 1.2f;
+
+void AddHandEffects(UiSceneWriter& writer, const std::string& root)
+{
+    using Effects = Landlord::HandEffectPanel;
+    const std::string panel = writer.AddGameObject(Effects::kPanelName, root, kRect, {Behave<Effects>()}, Centred({0, 0, 1440, 810}));
+    const std::pair<float, float> places[Effects::kSeats] = {{380, 160}, {-380, 160}, {0, -30}};
+    for (size_t seat = 0; seat < Effects::kSeats; ++seat)
+        for (size_t slot = 0; slot < Effects::kSlots; ++slot)
+        {
+            // The figures' own effects show over the figure.
+            const bool figure = slot >= size_t(Effects::SatFlaggedSlot);
+            const CentredRect at = figure ? CentredRect{kFigureSeats[seat].figure.x, kFigureSeats[seat].figure.y + 60, 120, 30}
+                                          : CentredRect{places[seat].first, places[seat].second, 220, 50};
+            writer.AddGameObject("Effect" + std::to_string(seat) + "_" + std::to_string(slot), panel, kWidget,
+                                 {TextOf(kEffectWords[slot], figure ? 20 : 34, ScriptColor(1, 0.75f, 0.2f)),
+                                  Behave<GameCore::HideAfterSeconds>([](GameCore::HideAfterSeconds& hider, UiWriting&) {
+                                      hider.Seconds = kEffectSeconds;
+                                  })},
+                                 CentredShown(at, false));
+        }
 }
 
 // A clock (a turn's or a decision's): the seconds' two digits over an emptying fill, hidden
@@ -422,8 +584,10 @@ void AddTablePrefab(UiSceneWriter& writer)
                                })});
     writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.08f, 0.3f, 0.18f)}, Centred({0, 0, 1440, 810}));
     AddSeatInfo(writer, root);
+    AddSeatFigures(writer, root);
     AddCardArea(writer, root);
     AddPlayControls(writer, root);
+    AddHandEffects(writer, root);
     AddClock(writer, root, "TurnClockPanel", {0, 40, 70, 70});
     AddClock<Landlord::TableClockPanel>(writer, root, "TableClockPanel", {0, 160, 70, 70});
     AddResult(writer, root);
@@ -484,6 +648,8 @@ const std::vector<std::string>& LandlordClipNames()
             for (int32_t digit = 0; digit < 3; ++digit)
                 clips.push_back(GameCore::AssetNameOf(Landlord::LandlordCallPanel::VoiceClip(prefix, 3, digit)));
         }
+        for (const std::string& path : Landlord::HandEffectPanel::ClipPaths())
+            clips.push_back(GameCore::AssetNameOf(path));
         return clips;
     }();
     return all;
@@ -514,6 +680,7 @@ std::vector<std::string> LandlordSpriteNames()
 
 std::string AddLandlordBundle(BundleDescription& bundle)
 {
+
     if (const std::string& error = PlaceholderFont::Shared().FontError(); !error.empty())
         return error;
     UiContent::UiSceneWriter writer(bundle);
@@ -521,7 +688,8 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &KolviEngine::UI::Button::Class(), &KolviEngine::UI::HorizontalLayoutGroup::Class(), &Landlord::CardSpriteTable::Class(),
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
                        &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class(),
-                       &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class(), &Landlord::TableInfoBar::Class(), &Landlord::PlayerStatusPanel::Class(), &Landlord::LandlordCallPanel::Class(), &Landlord::CallClock::Class(), &Landlord::AutoPlayPanel::Class(), &Landlord::LeaveConfirmPanel::Class()});
+                       &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class(), &Landlord::TableInfoBar::Class(), &Landlord::PlayerStatusPanel::Class(), &Landlord::LandlordCallPanel::Class(), &Landlord::CallClock::Class(), &Landlord::AutoPlayPanel::Class(), &Landlord::LeaveConfirmPanel::Class(),
+                       &Landlord::SeatFiguresPanel::Class(), &Landlord::HandEffectPanel::Class(), &GameCore::HideAfterSeconds::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.
@@ -545,10 +713,14 @@ std::string AddLandlordBundle(BundleDescription& bundle)
     writer.AddFont();
     LandlordWriting::AddTablePrefab(writer);
     LandlordWriting::AddSidePrefab(writer);
+    LandlordWriting::AddPlayedCardPrefabs(writer);
     const std::vector<std::string>& clips = LandlordClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
         writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
-    writer.ListInBundle({LandlordWriting::TableRootName(), LandlordWriting::SideRootName()}, LandlordSpriteNames(), clips);
+    std::vector<std::string> prefabs = {LandlordWriting::TableRootName(), LandlordWriting::SideRootName()};
+    const std::vector<std::string> cards = LandlordWriting::PlayedCardPrefabs();
+    prefabs.insert(prefabs.end(), cards.begin(), cards.end());
+    writer.ListInBundle(prefabs, LandlordSpriteNames(), clips);
     return "";
 }
 

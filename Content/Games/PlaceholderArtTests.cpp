@@ -333,8 +333,9 @@ TEST(PlaceholderArtTest, TheBankerBundleListsItsPrefabsAndEveryClipOnce)
 }
 
 // The landlord bundle lists both faces of each of the 54 cards once (the jokers among them), the
-// clock digits by the names the clocks load, the table and side prefabs and a tone per clip the
-// panels play; the game's row names the bundle and its entry scene.
+// clock digits by the names the clocks load, the table and side prefabs, a played card's prefab
+// per card byte and a tone per clip the panels play; the game's row names the bundle and its
+// entry scene.
 TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefabsAndEveryClip)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
@@ -343,8 +344,12 @@ TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefa
     bundle.bundleName = "games/104/extra";
     ASSERT_EQ(AddLandlordBundle(bundle), "");
     const auto [sprites, clips, prefabs] = ListAssets(bundle);
-    EXPECT_EQ(prefabs, (std::set<std::string>{"landlordtable", "landlordside"}));
     const std::vector<uint8_t> cards = LandlordCards();
+    // The two roots and a played card per card byte.
+    std::set<std::string> expectedPrefabs{"landlordtable", "landlordside"};
+    for (const uint8_t card : cards)
+        expectedPrefabs.insert("played_card_" + std::to_string(card));
+    EXPECT_EQ(prefabs, expectedPrefabs);
     ASSERT_EQ(cards.size(), size_t(54));
     EXPECT_EQ(std::set<uint8_t>(cards.begin(), cards.end()).size(), size_t(54)) << "each card once";
     for (const uint8_t card : {uint8_t(0x01), uint8_t(0x0D), uint8_t(0x31), uint8_t(0x3D), kSmallJoker, kBigJoker})
@@ -357,14 +362,26 @@ TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefa
         EXPECT_TRUE(sprites.contains(std::to_string(digit))) << digit;
     const std::vector<std::string> listed = LandlordSpriteNames();
     EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
-    // The deal, the result's two, and the show-hand answers and the call's four values in both voices.
-    std::set<std::string> expectedClips{"deal", "win", "lose"};
+    // The deal, the result's two, the card sound and the hands' two extras; in both voices the
+    // show-hand answers, the call's four values, and every hand's line: the four passes, the three
+    // play marks, a single's value (2 to 16, the jokers last), a pair's (2 to 14) and each kind's.
+    std::set<std::string> expectedClips{"deal", "win", "lose", "card_out", "_plane", "_boom"};
     for (const char* voice : {"man", "woman"})
     {
-        for (const char* answer : {"_show_yes", "_show_no", "_call_0", "_call_1", "_call_2", "_call_3_0", "_call_3_1", "_call_3_2"})
+        for (const char* answer : {"_show_yes", "_show_no", "_call_0", "_call_1", "_call_2", "_call_3_0", "_call_3_1", "_call_3_2",
+                                   "_pass_1", "_pass_4", "_mark_1", "_mark_3", "_straight", "_three_one", "_three_two", "_pairs",
+                                   "_plane", "_planes", "_four_two", "_four_pairs", "_bomb", "_rocket"})
             expectedClips.insert(std::string(voice) + answer);
+        for (const char* numbered : {"_pass_", "_mark_"})
+            for (int32_t line = 2; line <= 3; ++line)
+                expectedClips.insert(std::string(voice) + numbered + std::to_string(line));
+        for (int32_t value = 2; value <= 16; ++value)
+            expectedClips.insert(std::string(voice) + std::to_string(value));
+        for (int32_t value = 2; value <= 14; ++value)
+            expectedClips.insert(std::string(voice) + "_pair_" + std::to_string(value));
     }
     EXPECT_EQ(clips, expectedClips);
+    EXPECT_EQ(clips.size(), LandlordClipNames().size()) << "each clip once";
     const TableContent* row = FindTableContent(kLandlordGameId);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->addBundle, &AddLandlordBundle);

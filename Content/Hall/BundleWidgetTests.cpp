@@ -25,6 +25,7 @@
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/FishingThirdTable.h"
 #include "Content/Games/GemTableContent.h"
+#include "Content/Games/LandlordTable.h"
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Games/RouletteTableContent.h"
 #include "Content/Games/TableContents.h"
@@ -62,6 +63,7 @@
 #include "Game/Core/Common/AnimationPath.h"
 #include "Game/Core/Common/FrameAnimation.h"
 #include "Game/Core/Common/PathAnimator.h"
+#include "Game/Core/Common/SharedComponents.h"
 #include "Game/Games/Fishing/CatchEffects.h"
 #include "Game/Games/Fishing/Fish.h"
 #include "Game/Games/Fishing/FishBackground.h"
@@ -79,6 +81,10 @@
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemPiece.h"
 #include "Game/Games/GemBoard/GemTableView.h"
+#include "Game/Games/Landlord/CardAreaPanel.h"
+#include "Game/Games/Landlord/HandEffectPanel.h"
+#include "Game/Games/Landlord/SeatFiguresPanel.h"
+#include "Game/Games/Landlord/TableCommands.h"
 #include "Game/Games/Roulette/TablePanels.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/AnimalWheel/BetPanelView.h"
@@ -1301,6 +1307,102 @@ TEST_F(BundleWidgetTest, TheBankerExtraBundleHoldsItsViewsCardCardTableAndCamera
 }
 
 // The interface root's panels: each part a panel looks for, by its name, with what it is read as.
+// The landlord table holds the seat figures (each seat's two figures on animators that know every
+// state the panel plays, the twelve rows of face-down cards and the three seats' twenty slots,
+// each seat's under one container) and the hand effects' 54 slots, all hidden; the card area's
+// played rows stay hidden, so a hand is drawn once; the set-up registers both panels; and each
+// card byte's played card is a prefab showing its small face.
+TEST_F(BundleWidgetTest, TheLandlordExtraBundleHoldsTheSeatFiguresTheHandEffectsAndAPlayedCardPerByte)
+{
+    using Figures = Landlord::SeatFiguresPanel;
+    using Effects = Landlord::HandEffectPanel;
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path =
+        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    auto* table = dynamic_cast<Kolvi::GameObject*>(
+        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::TableSetupCommand::kTablePrefab), Kolvi::GameObject::kClassID));
+    ASSERT_NE(table, nullptr);
+    Transform* figures = table->QueryTransform()->Find(Figures::kPanelName);
+    ASSERT_NE(figures, nullptr);
+    EXPECT_NE(BehaviourOn<Figures>(figures->GetGameObject()), nullptr);
+    std::vector<std::string> states(Figures::kWaiting.begin(), Figures::kWaiting.end());
+    for (const char* state : {Figures::kEntering[2], Figures::kPlaying, Figures::kBigPlay, Figures::kPass, Figures::kBombReaction,
+                              Figures::kFourReaction, Figures::kClockStates[2], "expression_0", "expression_10"})
+        states.emplace_back(state);
+    const std::string seat0 = Figures::kSeat0Root, seat1 = Figures::kSeat1Root;
+    for (const std::string& figure : {seat0 + "/" + Figures::kFigureA, seat0 + "/" + Figures::kFigureB, seat1 + "/" + Figures::kFigureA,
+                                      seat1 + "/" + Figures::kFigureB, std::string(Figures::kOwnFigureA), std::string(Figures::kOwnFigureB)})
+    {
+        Transform* found = figures->Find(figure);
+        ASSERT_NE(found, nullptr) << figure;
+        EXPECT_FALSE(found->GetGameObject().IsSelfActive()) << figure << " shows only with a player seated";
+        ::Animator* animator = found->GetGameObject().QueryComponent<::Animator>();
+        ASSERT_NE(animator, nullptr) << figure;
+        auto* controller = dynamic_cast<AnimatorController*>(animator->GetControllerReference().Dereference());
+        ASSERT_NE(controller, nullptr) << figure;
+        ASSERT_NE(controller->GetControllerConstant(), nullptr) << figure;
+        const auto& machine = *controller->GetControllerConstant()->m_StateMachineArray[0];
+        std::set<std::string> named;
+        for (uint32_t i = 0; i < machine.m_StateConstantCount; ++i)
+            named.insert(controller->StringFromID(machine.m_StateConstantArray[i]->m_NameID));
+        EXPECT_EQ(controller->StringFromID(machine.m_StateConstantArray[0]->m_NameID), Figures::kWaiting[0]) << "the resting state";
+        for (const std::string& state : states)
+            EXPECT_TRUE(named.contains(state)) << figure << ": " << state;
+    }
+    for (const char* seat : {Figures::kSeat0Root, Figures::kSeat1Root})
+        EXPECT_TRUE(figures->Find(seat)->GetGameObject().IsSelfActive()) << seat;
+    ASSERT_NE(figures->Find(Figures::kEffect), nullptr);
+    for (size_t row = 0; row < Figures::kRowPrefixes.size(); ++row)
+        for (size_t i = 0; i < Figures::kRow; ++i)
+        {
+            const std::string name = Figures::kRowPrefixes[row] + std::to_string(i);
+            Transform* element = figures->Find(name);
+            ASSERT_NE(element, nullptr) << name;
+            // The slots are places; the face-down cards show as the counts ask.
+            if (row >= 3)
+                EXPECT_FALSE(element->GetGameObject().IsSelfActive()) << name;
+        }
+    for (const char* container : {"Played0", "Played1", "PlayedOwn"})
+        EXPECT_EQ(figures->Find(container)->GetChildCount(), int32_t(Figures::kRow)) << container;
+
+    Transform* effects = table->QueryTransform()->Find(Effects::kPanelName);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_NE(BehaviourOn<Effects>(effects->GetGameObject()), nullptr);
+    for (size_t seat = 0; seat < Effects::kSeats; ++seat)
+        for (size_t slot = 0; slot < Effects::kSlots; ++slot)
+        {
+            const std::string name = "Effect" + std::to_string(seat) + "_" + std::to_string(slot);
+            Transform* effect = effects->Find(name);
+            ASSERT_NE(effect, nullptr) << name;
+            EXPECT_FALSE(effect->GetGameObject().IsSelfActive()) << name;
+            EXPECT_NE(BehaviourOn<GameCore::HideAfterSeconds>(effect->GetGameObject()), nullptr) << name << " hides itself again";
+        }
+    for (const char* played : Landlord::CardAreaPanel::kPlayedTemplates)
+    {
+        const std::string row = std::string(played).substr(0, std::string(played).find('/'));
+        Transform* found = table->QueryTransform()->Find(std::string(Landlord::CardAreaPanel::kPanelName) + "/" + row);
+        ASSERT_NE(found, nullptr) << row;
+        EXPECT_FALSE(found->GetGameObject().IsSelfActive()) << row;
+    }
+    const auto& further = Landlord::TableSetupCommand::FurtherPanels();
+    for (const std::string_view panel : {std::string_view(Figures::kPanelName), std::string_view(Effects::kPanelName)})
+        EXPECT_NE(std::find(further.begin(), further.end(), panel), further.end()) << panel;
+
+    for (const uint8_t card : GamesContent::LandlordCards())
+    {
+        const std::string name = GameCore::AssetNameOf(Figures::kCardPrefabPrefix + std::to_string(card));
+        auto* prefab = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, name, Kolvi::GameObject::kClassID));
+        ASSERT_NE(prefab, nullptr) << name;
+        ui::Image* face = BehaviourOn<ui::Image>(*prefab);
+        ASSERT_NE(face, nullptr) << name;
+        auto* sprite = dynamic_cast<Sprite*>(LoadAssetSync(*bundle, GamesContent::LandlordSmallFace(card), Sprite::kClassID));
+        ASSERT_NE(sprite, nullptr) << name;
+        EXPECT_EQ(InstanceIDOf(face->get_sprite()), sprite->GetInstanceID()) << name << " shows its own small face";
+    }
+}
+
 TEST_F(BundleWidgetTest, TheRouletteExtraBundleHoldsTheInterfacePanelsWithTheirParts)
 {
     using Roulette::TableUi;

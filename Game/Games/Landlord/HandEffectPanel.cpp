@@ -131,7 +131,7 @@ void HandEffectPanel::ShowHand(const PlayInfo& hand)
     LastSounds.clear();
     if (n == 0)
     {
-        PlayClip(prefix + kPassSuffix + std::to_string(KolviEngine::Random::Range(1, 5)));
+        PlayClip(prefix + kPassSuffix + std::to_string(KolviEngine::Random::Range(1, kPassLines + 1)));
         return;
     }
     const CardType type = logic.GetCardType(Cards(hand.Cards, size_t(n)), n);
@@ -151,7 +151,7 @@ void HandEffectPanel::ShowHand(const PlayInfo& hand)
     {
         PlayClip(std::string(kVoiceFolder) + kExtraB);
         RestartEffect(EffectAt(seat, type == CardType::Bomb ? BombSlot : RocketSlot));
-        PlayClip(prefix + (type == CardType::Bomb ? "_bomb" : "_rocket"));
+        PlayClip(prefix + (type == CardType::Bomb ? kBombVoice : kRocketVoice));
     }
     else if (const auto row = std::find_if(HandEffects::Rows().begin(), HandEffects::Rows().end(),
                                            [type](const HandEffects::Row& r) { return r.type == type; });
@@ -175,7 +175,37 @@ void HandEffectPanel::ShowPlayMark(int32_t chair)
     RestartEffect(EffectAt(logic.ViewSeat(chair), played == 0 ? FirstMarkSlot : played <= 2 ? SecondMarkSlot : LaterMarkSlot));
     if (played > 0)
         PlayClip(std::string(kVoiceFolder) + std::string(logic.VoicePrefix(chair)) + kMarkSuffix +
-                 std::to_string(KolviEngine::Random::Range(1, 4)));
+                 std::to_string(KolviEngine::Random::Range(1, kMarkLines + 1)));
+}
+
+std::vector<std::string> HandEffectPanel::ClipPaths()
+{
+    const std::string folder = kVoiceFolder;
+    std::vector<std::string> paths = {folder + kCardSound, folder + kExtraA, folder + kExtraB};
+    const auto add = [&paths](std::string path) {
+        if (std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(std::move(path));
+    };
+    // A single says its value (the face plus one, the jokers 15 and 16), a pair its face's.
+    constexpr int32_t kLowestValue = 2, kHighestPair = 14, kHighestSingle = (CardLogic::kBigJoker & 0x0F) + 1;
+    for (const std::string_view voice : CardLogic::kVoicePrefixes)
+    {
+        const std::string prefix = folder + std::string(voice);
+        for (int32_t line = 1; line <= kPassLines; ++line)
+            add(prefix + kPassSuffix + std::to_string(line));
+        for (int32_t line = 1; line <= kMarkLines; ++line)
+            add(prefix + kMarkSuffix + std::to_string(line));
+        for (int32_t value = kLowestValue; value <= kHighestSingle; ++value)
+            add(prefix + std::to_string(value));
+        for (int32_t value = kLowestValue; value <= kHighestPair; ++value)
+            add(prefix + kPairSuffix + std::to_string(value));
+        for (const HandEffects::Row& row : HandEffects::Rows())
+            if (std::string_view(row.voice) != kPairSuffix)
+                add(prefix + row.voice);
+        add(prefix + kBombVoice);
+        add(prefix + kRocketVoice);
+    }
+    return paths;
 }
 
 void HandEffectPanel::PlayClip(const std::string& name)

@@ -46,6 +46,11 @@ public:
     static constexpr const char* kPassSuffix = "_pass_";
     static constexpr const char* kMarkSuffix = "_mark_";
     static constexpr const char* kPairSuffix = "_pair_";
+    static constexpr const char* kBombVoice = "_bomb";
+    static constexpr const char* kRocketVoice = "_rocket";
+    // The spoken line's numbered choices: a pass draws one of four, a play mark one of three.
+    static constexpr int32_t kPassLines = 4;
+    static constexpr int32_t kMarkLines = 3;
 
     sr::Vector<sr::Ref<KolviEngine::Transform>> Effects = sr::Vector<sr::Ref<KolviEngine::Transform>>(kSeats * kSlots);
     // The clips the last hand asked for, in order (what a test hears).
@@ -62,6 +67,8 @@ public:
     static void RestartEffect(KolviEngine::Transform* effect);
     void ShowFigureEffect(int32_t chair, int32_t flaggedSlot);
     void ShowHand(const PlayInfo& hand);
+    // Every clip a hand can ask for, in both voice sets, each once: what the game's bundle holds.
+    static std::vector<std::string> ClipPaths();
 
 private:
     void ShowPlayMark(int32_t chair);

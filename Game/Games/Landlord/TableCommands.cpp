@@ -169,10 +169,11 @@ const std::array<const char*, 10>& TableSetupCommand::FirstPanels()
     return names;
 }
 
-const std::array<const char*, 7>& TableSetupCommand::FurtherPanels()
+const std::array<const char*, 9>& TableSetupCommand::FurtherPanels()
 {
-    static const std::array<const char*, 7> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel", "LandlordTablePanel",
-                                                      "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel"};
+    static const std::array<const char*, 9> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
+                                                      "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel", "SeatFiguresPanel",
+                                                      "HandEffectPanel"};
     return names;
 }
 
