@@ -76,6 +76,9 @@
 #include "Game/Games/BankerAreas/TableData.h"
 #include "Game/Games/BankerAreas/TableEventHandlers.h"
 #include "Game/Games/BankerAreas/TableLoader.h"
+#include "Game/Games/Bet15/Bet15HistoryBarView.h"
+#include "Game/Games/Bet15/Bet15Records.h"
+#include "Game/Games/Bet15/Bet15ResultPieces.h"
 #include "Game/Games/Landlord/CallPanel.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardLogic.h"
@@ -691,6 +694,76 @@ std::string GemBadInputAction(TouchDriver& fingers, const std::string& phase, in
 }
 
 const TableGame kGemBadInputGame{GamesContent::kGemGameId, 0, nullptr, &GemPhase, "Waiting", &NoGemBets, &GemBadInputAction, {}};
+
+// The Bet15 table against its altered round (Testing/bad_input_round.json): a free time naming
+// banker chair 200, an answer for chair 200, a show with a slot of 30 and an ease number of 99,
+// and a history with a kind of 20. Each bad value is one line and the round goes on: halfway
+// through the move the first piece (ease 99) stands halfway to its slot playing its run, the
+// fourth (slot 30) at home; after the reveal the totals and the banker are what the good records
+// made them and the bar leaves the kind out.
+const GamePlatform::LogRecorder* g_Bet15Log = nullptr;
+
+constexpr const char* kBet15BadLines[] = {
+    "free time names banker chair 200, shown as none",
+    "bet answer for chair 200 beyond the table, left out",
+    "piece 4: slot 30 is not a slot point, it stays",
+    "history entry 1 has kind 20, left out",
+};
+// Halfway through the pieces' 15 s move, which starts a second into the show.
+constexpr int64_t kBet15HalfwayFrame = 60 + 450;
+
+size_t Bet15LinesWith(const std::string& text)
+{
+    size_t count = 0;
+    for (const GamePlatform::LogRecorder::Line& line : g_Bet15Log->Lines())
+        count += line.text.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+std::string NoBet15Bets(TouchDriver&, int64_t) { return ""; }
+
+std::string Bet15BadInputAction(TouchDriver&, const std::string& phase, int64_t framesIn)
+{
+    if (phase == "Phase2" && framesIn == kBet15HalfwayFrame)
+    {
+        const sr::Ref<Bet15::Scene::Bet15ResultPieceSet> set = KolviEngine::Object::FindObjectOfType<Bet15::Scene::Bet15ResultPieceSet>();
+        if (!set || set->pieces->Count() != int32_t(Bet15::kPieceCount) || set->slotPoints->Count() == 0)
+            return "no pieces over their slot points";
+        const sr::Ref<Bet15::Scene::Bet15ResultPiece> first = (*set->pieces)[0]->GetComponent<Bet15::Scene::Bet15ResultPiece>();
+        const sr::Ref<Bet15::Scene::Bet15ResultPiece> fourth = (*set->pieces)[3]->GetComponent<Bet15::Scene::Bet15ResultPiece>();
+        // The slot points and the pieces share their parent, on which a piece's home is kept.
+        const float slot = (*set->slotPoints)[0]->get_localPosition().x;
+        const float x = first->get_transform()->get_localPosition().x;
+        // A frame either way of the move's start is 1/900 of the way.
+        const bool halfway = std::abs(x - (first->home.x + slot) / 2) <= std::abs(slot - first->home.x) * 0.01f;
+        const bool home = std::abs(fourth->get_transform()->get_localPosition().x - fourth->home.x) < 0.01f;
+        if (!halfway || !home)
+            std::fprintf(stderr, "bet15 bad input: first piece at %.2f of %.2f to %.2f, fourth at %.2f of %.2f\n", x, first->home.x, slot,
+                         fourth->get_transform()->get_localPosition().x, fourth->home.x);
+        const PlayedAnimatorState run = PlayedStateOf(first->animator.Get());
+        std::fprintf(stderr, "bet15 bad input: first piece %s, playing %s; fourth piece %s\n", halfway ? "halfway" : "elsewhere",
+                     run.Name().c_str(), home ? "home" : "moved");
+        return "";
+    }
+    if (phase != "Phase3" || framesIn != 60)
+        return "";
+    for (const char* text : kBet15BadLines)
+        std::fprintf(stderr, "bet15 bad input: \"%s\" x%zu\n", text, Bet15LinesWith(text));
+    const Bet15::Bet15State& state = Bet15::Bet15State::get_Instance();
+    std::string totals;
+    for (const int64_t total : state.areaTotals)
+        totals += " " + std::to_string(total);
+    const sr::Ref<Bet15::Scene::Bet15HistoryBar> bar = KolviEngine::Object::FindObjectOfType<Bet15::Scene::Bet15HistoryBar>();
+    int32_t shown = 0;
+    for (const sr::Ref<KolviEngine::GameObject>& slot : *bar->slots)
+        shown += slot->get_activeSelf() ? 1 : 0;
+    std::fprintf(stderr, "bet15 bad input: banker %d, totals%s, %d history slots shown\n", int32_t(state.bankerChair), totals.c_str(), shown);
+    uikit::RunLoop::Main().Stop();
+    return "";
+}
+
+const TableGame kBet15BadInputGame{GamesContent::kBet15GameId, 0, nullptr, &bet15tabletest::Bet15Phase, "Phase1", &NoBet15Bets,
+                                   &Bet15BadInputAction, {}, 6};
 
 // The landlord table against its demo round: the own 17 cards dealt, fanned and sorted high to
 // low when the own lead comes; the two fives raised by a tap each; and the pair played (the demo
@@ -1340,6 +1413,27 @@ const TableGame kBet15Game{GamesContent::kBet15GameId, 0, nullptr, &bet15tablete
 TEST(KolviPlayerTableDeathTest, TheBet15TablesBettingShowAndHistoryFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kBet15Game, "player-table-bet15");
+}
+
+TEST(KolviPlayerTableDeathTest, TheBet15TableLogsEachBadValueOnceAndGoesOnWithTheRest)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(GamesContent::kBet15GameId, KOLVI_BET15_BAD_INPUT_ROUND_PATH));
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder("player-table-bet15-bad-input");
+    // Ease 99 moves linearly; the piece of slot 30 stays.
+    std::string expected = "bet15 bad input: first piece halfway, playing PieceRun1; fourth piece home\n(.|\n)*";
+    for (const char* text : kBet15BadLines)
+        expected += "bet15 bad input: \"" + std::string(text) + "\" x1\n(.|\n)*";
+    // No banker; the other player's totals, not the 999s; kinds 7, 5, 1, 2 without the 20.
+    expected += "bet15 bad input: banker 255, totals 6000 0 0 0 20000 0 0 50000 0 0 0 0 0 0 0, 4 history slots shown\n(.|\n)*"
+                "table run: done, 0 taken";
+    EXPECT_EXIT(
+        {
+            const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
+            g_Bet15Log = &log;
+            std::_Exit(RunTableInFolder(kBet15BadInputGame, folder.Path(), demo.Port("room")));
+        },
+        testing::ExitedWithCode(0), expected);
 }
 
 TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedPlayedAndStatusFramesMatchTheirGoldens)

@@ -5,18 +5,24 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Games/StateAnimators.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Games/Bet15/AreaDesignatePanel.h"
+#include "Game/Games/Bet15/Bet15GuiScroller.h"
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
+#include "Game/Games/Bet15/Bet15InfoPanel.h"
 #include "Game/Games/Bet15/Bet15PlayerPanelView.h"
 #include "Game/Games/Bet15/Bet15ResultPanelView.h"
 #include "Game/Games/Bet15/Bet15ResultPieces.h"
 #include "Game/Games/Bet15/Bet15RoundLogic.h"
 #include "Game/Games/Bet15/Bet15SceneController.h"
 #include "Game/Games/Bet15/Bet15ScrollStrip.h"
+#include "Game/Games/Bet15/Bet15SettingsPanelView.h"
 #include "Game/Games/Bet15/Bet15SoundBank.h"
 #include "Game/Games/Bet15/Bet15State.h"
 #include "Game/Games/Bet15/Bet15TablePresenter.h"
 #include "Game/Games/Bet15/Bet15TableViewScene.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -62,20 +68,27 @@ ColorRGBA32 AreaColour(int32_t area)
     return rows[area / 5];
 }
 
-// The button calls the round logic's method when clicked, as a stored call of its click event:
-// with the fixed number, or with none when it is negative.
-UiBehaviour CallingButton(const char* method, int32_t argument = -1)
+// The button calls the method of the behaviour at the path when clicked, as a stored call of its
+// click event: with the fixed number, or with none when it is negative.
+template<class Target>
+UiBehaviour CallingButtonOf(std::string target, const char* method, int32_t argument = -1)
 {
-    return Behave<ui::Button>(nullptr, [method, argument](ui::Button& button, UiWriting& writing) {
-        const sr::Ref<sr::Object> logic = writing.BehaviourOf<Bet15::Bet15RoundLogic>(kLogic);
+    return Behave<ui::Button>(nullptr, [target, method, argument](ui::Button& button, UiWriting& writing) {
+        const sr::Ref<sr::Object> called = writing.BehaviourOf<Target>(target);
         const sr::Ref<KolviEngine::PersistentListener> call = sr::New<KolviEngine::PersistentListener>();
-        call->instance = sr::Ref<KolviEngine::Object>(static_cast<KolviEngine::Object*>(logic.Get()));
+        call->instance = sr::Ref<KolviEngine::Object>(static_cast<KolviEngine::Object*>(called.Get()));
         call->methodName = sr::String::FromUtf8(method);
         call->mode = int32_t(argument < 0 ? KolviEngine::PersistentListenerMode::Void : KolviEngine::PersistentListenerMode::Int);
         call->arguments = sr::New<KolviEngine::ListenerArguments>();
         call->arguments->intArgument = argument;
         button.get_onClick()->AddPersistentListener(call);
     });
+}
+
+// The same on the round logic.
+UiBehaviour CallingButton(const char* method, int32_t argument = -1)
+{
+    return CallingButtonOf<Bet15::Bet15RoundLogic>(kLogic, method, argument);
 }
 
 std::string AddLabel(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* shown, int32_t size,
@@ -85,9 +98,9 @@ std::string AddLabel(UiSceneWriter& writer, const std::string& parent, const std
 }
 
 std::string AddButton(UiSceneWriter& writer, const std::string& parent, const char* name, const char* label, CentredRect rect,
-                      UiBehaviour button = Behave<ui::Button>())
+                      UiBehaviour button = Behave<ui::Button>(), bool shown = true)
 {
-    const std::string path = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.25f, 0.3f, 0.6f), button}, Centred(rect));
+    const std::string path = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.25f, 0.3f, 0.6f), button}, CentredShown(rect, shown));
     AddLabel(writer, path, "Label", label, 20, {0, 0, rect.width - 8, rect.height - 6});
     return path;
 }
@@ -219,6 +232,30 @@ void AddResultPanel(UiSceneWriter& writer, const std::string& root)
         AddLabel(writer, at, figures[i], "", 24, {-225.0f + 150.0f * float(i), 0, 140, 34}, ScriptColor(1, 0.85f, 0.3f));
 }
 
+// The pieces' or markers' controller: a state per number, each running the animator's own float
+// (nothing drawn moves: the pieces' moves are tweens), resting in "Idle".
+ControllerOfFile AddShowController(UiSceneWriter& writer, const char* prefix, float seconds)
+{
+    StateControllerDescription description;
+    description.name = prefix;
+    description.animatedValue = std::string(prefix) + "Progress";
+    description.stateSeconds = seconds;
+    description.clips = {{prefix, 0, 1}};
+    description.states = {{"Idle", 0, 0}};
+    for (int32_t number = 1; number <= kPieces; ++number)
+        description.states.push_back({Numbered(prefix, number), 0, 1});
+    return AddStateController(writer, description);
+}
+
+// The object's animator runs the controller once the file's objects are made.
+template<class Behaviour>
+std::function<void(Behaviour&, UiWriting&)> RunsController(std::string path, ControllerOfFile controller)
+{
+    return [path, controller](Behaviour&, UiWriting& writing) {
+        writing.objects.at(path)->QueryComponent<Animator>()->SetControllerReference(PPtr<RuntimeAnimatorController>(*controller));
+    };
+}
+
 // The strip of area-coloured cells the show scrolls to the left, and over it the six pieces at
 // home on the left with their markers, moving to the slot points the server picks.
 void AddShow(UiSceneWriter& writer, const std::string& root)
@@ -246,18 +283,89 @@ void AddShow(UiSceneWriter& writer, const std::string& root)
                          Centred({0, 200, 1440, 80}));
     for (int32_t slot = 0; slot < kSlotPoints; ++slot)
         writer.AddGameObject(Numbered("Point", slot), show, kRect, {}, Centred({-300.0f + 120.0f * float(slot), 0, 10, 10}));
+    const ControllerOfFile pieceRuns = AddShowController(writer, scene::Bet15ResultPiece::kStatePrefix, scene::Bet15ResultPiece::kMoveSeconds);
+    const ControllerOfFile markerGlows = AddShowController(writer, scene::Bet15ResultMarker::kStatePrefix, 1.0f);
     for (int32_t number = 1; number <= kPieces; ++number)
     {
         const ColorRGBA32 colour = AreaColour((number - 1) % 3 * 5);
+        const std::string piece = show + "/" + Numbered("Piece", number);
+        const std::string marker = show + "/" + Numbered("Marker", number);
         writer.AddGameObject(Numbered("Piece", number), show, {"RectTransform", "CanvasRenderer", "Animator"},
                              {ColouredImage(float(colour.r) / 200.0f, float(colour.g) / 200.0f, float(colour.b) / 200.0f),
-                              Behave<scene::Bet15ResultPiece>([number](scene::Bet15ResultPiece& piece, UiWriting&) { piece.number = number; })},
+                              Behave<scene::Bet15ResultPiece>([number](scene::Bet15ResultPiece& shown, UiWriting&) { shown.number = number; },
+                                                              RunsController<scene::Bet15ResultPiece>(piece, pieceRuns))},
                              Centred({-690.0f + 40.0f * float(number - 1), 0, 30, 56}));
         writer.AddGameObject(Numbered("Marker", number), show, {"RectTransform", "CanvasRenderer", "Animator"},
                              {ColouredImage(1, 0.9f, 0.4f),
-                              Behave<scene::Bet15ResultMarker>([number](scene::Bet15ResultMarker& marker, UiWriting&) { marker.number = number; })},
+                              Behave<scene::Bet15ResultMarker>([number](scene::Bet15ResultMarker& shown, UiWriting&) { shown.number = number; },
+                                                               RunsController<scene::Bet15ResultMarker>(marker, markerGlows))},
                              Centred({-690.0f + 40.0f * float(number - 1), -40, 24, 10}));
     }
+}
+
+// The settings slide in from the right through the scene controller's toggle; on them a switch
+// each for music and effects, whose shown mark is the button that turns it the other way.
+void AddSettingsPanel(UiSceneWriter& writer, const std::string& root)
+{
+    using scene::Bet15SettingsPanel;
+    const std::string controller = root + "/Scene";
+    const std::string panel = root + "/Settings";
+    AddButton(writer, root, "SettingsButton", "Settings", {660, 300, 110, 44}, CallingButtonOf<scene::Bet15Scene>(controller, "ToggleSettings"));
+    writer.AddGameObject("SettingsOpenPoint", root, kRect, {}, Centred({560, -170, 10, 10}));
+    writer.AddGameObject("SettingsClosedPoint", root, kRect, {}, Centred({900, -170, 10, 10}));
+    writer.AddGameObject("Settings", root, kWidget,
+                         {ColouredImage(0.12f, 0.12f, 0.2f), Behave<Bet15SettingsPanel>(nullptr, [panel, root](Bet15SettingsPanel& shown, UiWriting& writing) {
+                              UiWriting::StoreReference(shown, "musicOnMark", writing.GameObjectOf(panel + "/MusicOn"));
+                              UiWriting::StoreReference(shown, "musicOffMark", writing.GameObjectOf(panel + "/MusicOff"));
+                              UiWriting::StoreReference(shown, "effectsOnMark", writing.GameObjectOf(panel + "/EffectsOn"));
+                              UiWriting::StoreReference(shown, "effectsOffMark", writing.GameObjectOf(panel + "/EffectsOff"));
+                              UiWriting::StoreReference(shown, "openPoint", writing.TransformOf(root + "/SettingsOpenPoint"));
+                              UiWriting::StoreReference(shown, "closedPoint", writing.TransformOf(root + "/SettingsClosedPoint"));
+                          })},
+                         Centred({900, -170, 240, 120}));
+    AddLabel(writer, panel, "Music", "Music", 20, {-50, 25, 110, 30});
+    AddLabel(writer, panel, "Effects", "Effects", 20, {-50, -25, 110, 30});
+    AddButton(writer, panel, "MusicOn", "On", {60, 25, 90, 40}, CallingButtonOf<scene::Bet15Scene>(controller, "MusicOff"));
+    AddButton(writer, panel, "MusicOff", "Off", {60, 25, 90, 40}, CallingButtonOf<scene::Bet15Scene>(controller, "MusicOn"), false);
+    AddButton(writer, panel, "EffectsOn", "On", {60, -25, 90, 40}, CallingButtonOf<scene::Bet15Scene>(controller, "EffectsOff"));
+    AddButton(writer, panel, "EffectsOff", "Off", {60, -25, 90, 40}, CallingButtonOf<scene::Bet15Scene>(controller, "EffectsOn"), false);
+}
+
+// The info panel over the table, opened by the button beside it: its body holds the two pages
+// with their buttons and the close button, so hiding the body hides them all.
+void AddInfoPanel(UiSceneWriter& writer, const std::string& root)
+{
+    using scene::Bet15InfoPanel;
+    AddButton(writer, root, Bet15InfoPanel::kOpenButtonPath, "Info", {540, 300, 110, 44});
+    const std::string info = writer.AddGameObject("Info", root, kRect, {Behave<Bet15InfoPanel>()}, Centred({0, 0, 700, 440}));
+    const std::string body =
+        writer.AddGameObject(Bet15InfoPanel::kRootPath, info, kWidget, {ColouredImage(0.1f, 0.1f, 0.16f)}, CentredShown({0, 0, 700, 440}, false));
+    AddButton(writer, body, Bet15InfoPanel::kPageButtonAPath, "Rules", {-120, 180, 140, 44});
+    AddButton(writer, body, Bet15InfoPanel::kPageButtonBPath, "Payouts", {40, 180, 140, 44});
+    AddButton(writer, body, Bet15InfoPanel::kCloseButtonPath, "Close", {280, 180, 100, 44});
+    const std::string pageA = writer.AddGameObject(Bet15InfoPanel::kPageAPath, body, kWidget, {ColouredImage(0.16f, 0.2f, 0.3f)}, Centred({0, -30, 640, 340}));
+    AddLabel(writer, pageA, "Label", "Bet on the fifteen areas before the countdown ends", 22, {0, 0, 620, 40});
+    const std::string pageB = writer.AddGameObject(Bet15InfoPanel::kPageBPath, body, kWidget, {ColouredImage(0.2f, 0.16f, 0.3f)}, Centred({0, -30, 640, 340}));
+    AddLabel(writer, pageB, "Label", "Each area pays by its number", 22, {0, 0, 620, 40});
+}
+
+// The value panel whose child the info panel opens while the table's feature is on: a button per
+// area chooses it, the send button sends the choice and the close button hides the child.
+void AddValuePanel(UiSceneWriter& writer, const std::string& root)
+{
+    using Bet15::Bet15ValuePanel;
+    const std::string panel = writer.AddGameObject("ValuePanel", root, kRect, {Behave<Bet15ValuePanel>()}, Centred({0, -60, 560, 260}));
+    const std::string child = writer.AddGameObject(Bet15ValuePanel::kChildName, panel, kWidget, {ColouredImage(0.14f, 0.1f, 0.08f)},
+                                                   CentredShown({0, 0, 560, 260}, false));
+    for (int32_t area = 0; area < kAreas; ++area)
+    {
+        const std::string name = Numbered("Value", area);
+        const std::string shown = std::to_string(area + 1);
+        AddButton(writer, child, name.c_str(), shown.c_str(), {-200.0f + 100.0f * float(area % 5), 80.0f - 60.0f * float(area / 5), 90, 50},
+                  CallingButtonOf<Bet15ValuePanel>(panel, "SetSelected", area));
+    }
+    AddButton(writer, child, "Send", "Send", {-70, -100, 120, 44}, CallingButtonOf<Bet15ValuePanel>(panel, "SendSelected"));
+    AddButton(writer, child, "Close", "Close", {70, -100, 120, 44}, CallingButtonOf<Bet15ValuePanel>(panel, "HideChild"));
 }
 
 void AddTable(UiSceneWriter& writer)
@@ -272,6 +380,11 @@ void AddTable(UiSceneWriter& writer)
     AddTableView(writer, root);
     AddPlayerPanel(writer, root);
     AddResultPanel(writer, root);
+    AddSettingsPanel(writer, root);
+    AddValuePanel(writer, root);
+    AddInfoPanel(writer, root);
+    // Drawn in the immediate-mode pass with the built-in skin.
+    writer.AddGameObject("Scroller", root, kRect, {Behave<scene::Bet15GuiScroller>()});
     // The presenter finds its clock and round picture beside it.
     writer.AddGameObject("Presenter", root, kRect, {Behave<Bet15::Bet15TablePresenter>()});
     AddLabel(writer, root, Bet15::Bet15TablePresenter::kClockTextName, "", 34, {-560, 300, 140, 44}, ScriptColor(1, 0.85f, 0.3f));
@@ -312,18 +425,25 @@ std::string AddBundle(BundleDescription& bundle)
     return "";
 }
 
-void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
+// The scripts, the chips' pictures and the font the table needs in its file.
+void AddTableAssets(UiSceneWriter& writer)
 {
-    UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(), &ui::Text::Class(),
                        &ui::Button::Class(), &Bet15::Bet15RoundLogic::Class(), &Bet15::Bet15TablePresenter::Class(),
                        &scene::Bet15SoundBank::Class(), &scene::Bet15HistoryBar::Class(), &scene::Bet15ScrollStrip::Class(),
                        &scene::Bet15ResultPiece::Class(), &scene::Bet15ResultPieceSet::Class(), &scene::Bet15ResultMarker::Class(),
                        &scene::Bet15ResultMarkerSet::Class(), &scene::Bet15TableView::Class(), &scene::Bet15PlayerPanel::Class(),
-                       &scene::Bet15ResultPanel::Class(), &scene::Bet15Scene::Class()});
+                       &scene::Bet15ResultPanel::Class(), &scene::Bet15SettingsPanel::Class(), &scene::Bet15InfoPanel::Class(),
+                       &Bet15::Bet15ValuePanel::Class(), &scene::Bet15GuiScroller::Class(), &scene::Bet15Scene::Class()});
     for (int32_t chip = 0; chip < int32_t(Bet15::Bet15State::kChipCount); ++chip)
         writer.AddSprite(ChipSprite(chip), ChipArt(Bet15::Bet15State::kChipValues[size_t(chip)]));
     writer.AddFont();
+}
+
+void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
+    AddTableAssets(writer);
     writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
         object.SetTag(kMainCameraTag);
         object.QueryTransform()->SetLocalPosition(Vector3f(0, 0, -10));
@@ -333,9 +453,18 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
     });
     AddTable(writer);
 }
+
+void AddTablePrefab(BundleDescription& bundle)
+{
+    UiSceneWriter writer(bundle);
+    AddTableAssets(writer);
+    AddTable(writer);
+    writer.ListInBundle({kRoot});
+}
 } // namespace Bet15Writing
 
 const std::vector<std::string>& Bet15ClipNames() { return Bet15Writing::ClipNames(); }
 std::string AddBet15Bundle(BundleDescription& bundle) { return Bet15Writing::AddBundle(bundle); }
 void AddBet15Scene(PlayerDataDescription& description, PlayerDataScene& scene) { Bet15Writing::AddScene(description, scene); }
+void AddBet15TablePrefab(BundleDescription& bundle) { Bet15Writing::AddTablePrefab(bundle); }
 } // namespace GamesContent

@@ -8,7 +8,9 @@
 //   sound bank, the table view (chips, fifteen area buttons with their numbers, totals and own
 //   stakes, the figures, the banker line, queue and buttons, the countdown, the bet panel and its
 //   two anchors), the history bar's ten slots, the player panel, the result panel, the scrolling
-//   strip and the six result pieces over their slot points with the six markers.
+//   strip and the six result pieces over their slot points with the six markers, each on its
+//   animator controller; the settings panel with its button and two points, the info panel with
+//   its button, the value panel and the scroll widget.
 // Writing needs `ScopedScriptContentWriting`.
 #include <cstdint>
 #include <string>
@@ -28,4 +30,7 @@ const std::vector<std::string>& Bet15ClipNames();
 // Fills "games/106/extra"; "" on success, else why the art could not be drawn.
 std::string AddBet15Bundle(BundleDescription& bundle);
 void AddBet15Scene(PlayerDataDescription& description, PlayerDataScene& scene);
+// The scene's table (its canvas, without the camera) as the bundle's prefab "Bet15Table", for
+// tests that check what it binds without starting it.
+void AddBet15TablePrefab(BundleDescription& bundle);
 } // namespace GamesContent

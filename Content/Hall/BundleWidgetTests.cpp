@@ -22,6 +22,7 @@
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/BankerTableContent.h"
+#include "Content/Games/Bet15TableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/FishingThirdTable.h"
 #include "Content/Games/GemTableContent.h"
@@ -102,6 +103,13 @@
 #include "Game/Games/AnimalWheel/WheelSettingsPanel.h"
 #include "Game/Hall/Services/TweenComponents.h"
 #include "Game/Games/AnimalWheel/WinFireworksView.h"
+#include "Game/Games/Bet15/AreaDesignatePanel.h"
+#include "Game/Games/Bet15/Bet15GuiScroller.h"
+#include "Game/Games/Bet15/Bet15InfoPanel.h"
+#include "Game/Games/Bet15/Bet15Records.h"
+#include "Game/Games/Bet15/Bet15ResultPieces.h"
+#include "Game/Games/Bet15/Bet15SettingsPanelView.h"
+#include "Game/Games/Bet15/Bet15State.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
@@ -1536,6 +1544,106 @@ TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKi
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->icons->Count(), GemBoard::kLastKind - 1);
     EXPECT_TRUE(popup->icon && popup->countText && popup->winText);
+}
+
+// The Bet15 table as its scene holds it: the settings panel on its marks and points, the info
+// panel finding its seven widgets with the pages in its body, the value panel's area buttons
+// choosing their areas, the scroll widget, and the pieces and markers each on a controller with
+// a state per number.
+TEST_F(BundleWidgetTest, TheBet15TableBindsItsPanelsAndScrollWidgetAndRunsItsPiecesAndMarkersOnControllers)
+{
+    namespace table = Bet15::Scene;
+    BundleDescription description;
+    description.bundleName = "games/106/table";
+    GamesContent::AddBet15TablePrefab(description);
+    AssetBundle* bundle = WriteAndLoad(description, "bet15.bundle");
+    ASSERT_NE(bundle, nullptr);
+    auto* root = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, "Bet15Table", Kolvi::GameObject::kClassID));
+    ASSERT_NE(root, nullptr);
+    Transform* canvas = root->QueryTransform();
+    const auto objectAt = [canvas](const std::string& path) -> Kolvi::GameObject* {
+        Transform* found = canvas->Find(path);
+        return found ? &found->GetGameObject() : nullptr;
+    };
+
+    Kolvi::GameObject* settingsObject = objectAt("Settings");
+    ASSERT_NE(settingsObject, nullptr);
+    auto* settings = BehaviourOn<table::Bet15SettingsPanel>(*settingsObject);
+    ASSERT_NE(settings, nullptr);
+    const std::pair<sr::Ref<KolviEngine::GameObject>, const char*> marks[] = {
+        {settings->musicOnMark, "MusicOn"}, {settings->musicOffMark, "MusicOff"}, {settings->effectsOnMark, "EffectsOn"}, {settings->effectsOffMark, "EffectsOff"}};
+    for (const auto& [mark, name] : marks)
+    {
+        Kolvi::GameObject* written = objectAt(std::string("Settings/") + name);
+        ASSERT_NE(written, nullptr) << name;
+        EXPECT_EQ(InstanceIDOf(mark), written->GetInstanceID()) << name;
+        EXPECT_EQ(written->IsSelfActive(), std::string_view(name).ends_with("On")) << "the switches start on: " << name;
+        EXPECT_NE(BehaviourOn<ui::Button>(*written), nullptr) << name;
+    }
+    ASSERT_NE(objectAt("SettingsOpenPoint"), nullptr);
+    ASSERT_NE(objectAt("SettingsClosedPoint"), nullptr);
+    EXPECT_EQ(InstanceIDOf(settings->openPoint), objectAt("SettingsOpenPoint")->QueryTransform()->GetInstanceID());
+    EXPECT_EQ(InstanceIDOf(settings->closedPoint), objectAt("SettingsClosedPoint")->QueryTransform()->GetInstanceID());
+    EXPECT_EQ(objectAt("SettingsClosedPoint")->QueryTransform()->GetLocalPosition(), settingsObject->QueryTransform()->GetLocalPosition())
+        << "the panel starts at its closed point";
+    EXPECT_NE(objectAt("SettingsButton"), nullptr);
+
+    Kolvi::GameObject* infoObject = objectAt("Info");
+    ASSERT_NE(infoObject, nullptr);
+    auto* info = BehaviourOn<table::Bet15InfoPanel>(*infoObject);
+    ASSERT_NE(info, nullptr);
+    info->FindWidgets();
+    ASSERT_TRUE(info->root && info->pageButtonA && info->pageButtonB && info->closeButton && info->openButton && info->pageA && info->pageB);
+    EXPECT_EQ(InstanceIDOf(info->root), objectAt("Info/Root")->GetInstanceID());
+    EXPECT_EQ(InstanceIDOf(info->pageA), InstanceIDOf(BehaviourOn<ui::Image>(*objectAt("Info/Root/PageA"))));
+    EXPECT_EQ(InstanceIDOf(info->openButton), InstanceIDOf(BehaviourOn<ui::Button>(*objectAt(table::Bet15InfoPanel::kOpenButtonPath))));
+    EXPECT_FALSE(objectAt("Info/Root")->IsSelfActive()) << "the body starts hidden";
+    info->openButton->get_onClick()->Invoke();
+    EXPECT_TRUE(objectAt("Info/Root")->IsSelfActive());
+    info->closeButton->get_onClick()->Invoke();
+    EXPECT_FALSE(objectAt("Info/Root")->IsSelfActive());
+    Bet15::Bet15State::ReleaseInstance();
+
+    Kolvi::GameObject* valueObject = objectAt("ValuePanel");
+    ASSERT_NE(valueObject, nullptr);
+    auto* values = BehaviourOn<Bet15::Bet15ValuePanel>(*valueObject);
+    ASSERT_NE(values, nullptr);
+    Kolvi::GameObject* child = objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName);
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(child->IsSelfActive()) << "the info panel opens it";
+    for (int32_t area = 0; area < int32_t(Bet15::kAreaCount); ++area)
+    {
+        Kolvi::GameObject* button = objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Value" + std::to_string(area));
+        ASSERT_NE(button, nullptr) << area;
+        BehaviourOn<ui::Button>(*button)->get_onClick()->Invoke();
+        EXPECT_EQ(values->selected, area);
+    }
+    EXPECT_NE(objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Send"), nullptr);
+    child->Activate();
+    BehaviourOn<ui::Button>(*objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Close"))->get_onClick()->Invoke();
+    EXPECT_FALSE(child->IsSelfActive()) << "its close button hides the child";
+
+    ASSERT_NE(objectAt("Scroller"), nullptr);
+    EXPECT_NE(BehaviourOn<table::Bet15GuiScroller>(*objectAt("Scroller")), nullptr);
+
+    const std::pair<const char*, const char*> shows[] = {{"Piece", table::Bet15ResultPiece::kStatePrefix},
+                                                        {"Marker", table::Bet15ResultMarker::kStatePrefix}};
+    for (const auto& [object, prefix] : shows)
+        for (int32_t number = 1; number <= int32_t(Bet15::kPieceCount); ++number)
+        {
+            SCOPED_TRACE(std::string(object) + std::to_string(number));
+            Kolvi::GameObject* shown = objectAt("Show/" + std::string(object) + std::to_string(number));
+            ASSERT_NE(shown, nullptr);
+            ::Animator* animator = shown->QueryComponent<::Animator>();
+            ASSERT_NE(animator, nullptr);
+            auto* controller = dynamic_cast<AnimatorController*>(animator->GetControllerReference().Dereference());
+            ASSERT_NE(controller, nullptr);
+            ASSERT_NE(controller->GetControllerConstant(), nullptr);
+            const auto& machine = *controller->GetControllerConstant()->m_StateMachineArray[0];
+            ASSERT_EQ(machine.m_StateConstantCount, 1u + Bet15::kPieceCount) << "resting, then one per number";
+            EXPECT_EQ(controller->StringFromID(machine.m_StateConstantArray[0]->m_NameID), "Idle");
+            EXPECT_EQ(controller->StringFromID(machine.m_StateConstantArray[number]->m_NameID), prefix + std::to_string(number));
+        }
 }
 
 // Both variants' bundles: a prefab per fish kind (its own picture, markers and slots), the three

@@ -20,6 +20,7 @@
 #include "Content/Hall/RoomPrefabs.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/Tool/BuiltinFont.h"
+#include "Content/Tool/BuiltinGameSkin.h"
 #include "Game/Core/Data/Portraits.h"
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Bundles/BundleScrambler.h"
@@ -346,6 +347,8 @@ std::string WriteHallPlayerBundle(const std::string& bundleFolder, void (*addSce
     std::string error = AddBuiltinWidgetResources(description);
     if (!error.empty())
         return error;
+    // The immediate-mode GUI's default skin, for the tables' widgets drawn in its pass.
+    AddBuiltinGameSkin(description);
     addScenes(description);
     error = WritePlayerDataFolder(description, bundleFolder + "/Data");
     if (error.empty())

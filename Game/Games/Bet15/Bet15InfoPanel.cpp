@@ -77,14 +77,15 @@ void Bet15InfoPanel::OnDestroy()
 
 void Bet15InfoPanel::FindWidgets()
 {
-    KolviEngine::Transform* own = get_transform().Get();
-    root = InfoWidget<KolviEngine::GameObject>(own, kRootPath);
-    pageButtonA = InfoWidget<KolviEngine::UI::Button>(own, kPageButtonAPath);
-    pageButtonB = InfoWidget<KolviEngine::UI::Button>(own, kPageButtonBPath);
-    closeButton = InfoWidget<KolviEngine::UI::Button>(own, kCloseButtonPath);
+    root = InfoWidget<KolviEngine::GameObject>(get_transform().Get(), kRootPath);
+    // The pages and their buttons lie in the body, so hiding the body hides them too.
+    const sr::Ref<KolviEngine::Transform> body = root ? root->get_transform() : nullptr;
+    pageButtonA = InfoWidget<KolviEngine::UI::Button>(body.Get(), kPageButtonAPath);
+    pageButtonB = InfoWidget<KolviEngine::UI::Button>(body.Get(), kPageButtonBPath);
+    closeButton = InfoWidget<KolviEngine::UI::Button>(body.Get(), kCloseButtonPath);
     openButton = InfoWidget<KolviEngine::UI::Button>(get_transform()->get_parent().Get(), kOpenButtonPath);
-    pageA = InfoWidget<KolviEngine::UI::Image>(own, kPageAPath);
-    pageB = InfoWidget<KolviEngine::UI::Image>(own, kPageBPath);
+    pageA = InfoWidget<KolviEngine::UI::Image>(body.Get(), kPageAPath);
+    pageB = InfoWidget<KolviEngine::UI::Image>(body.Get(), kPageBPath);
     using Action = KolviEngine::EngineAction<>;
     if (pageButtonA)
         pageButtonA->get_onClick()->AddListener(Action::Bind<&Bet15InfoPanel::ShowPageA>(this));

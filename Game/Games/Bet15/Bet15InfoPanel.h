@@ -1,7 +1,7 @@
 #pragma once
-// The table's info panel: a body ("Root") with two pages ("PageA", "PageB") and their buttons, a
-// close button and, beside the panel, the button that opens it ("InfoButton"). It starts on page
-// B. Opening it while the table's feature flag is set also opens the designate panel's child.
+// The table's info panel: a body ("Root") holding two pages ("PageA", "PageB") with their buttons
+// and a close button and, beside the panel, the button that opens it ("InfoButton"). It starts on
+// page B. Opening it while the table's feature flag is set also opens the designate panel's child.
 // The behaviour's own object stays active, so its buttons keep working. Main thread.
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Image.h"

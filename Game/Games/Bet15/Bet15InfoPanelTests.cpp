@@ -30,9 +30,9 @@ protected:
         root = NewObject(InfoPanelUnderTest::kRootPath, object);
         root->SetActive(false);
         for (const char* path : {InfoPanelUnderTest::kPageButtonAPath, InfoPanelUnderTest::kPageButtonBPath, InfoPanelUnderTest::kCloseButtonPath})
-            NewObject(path, object)->AddComponent<KolviEngine::UI::Button>();
+            NewObject(path, root)->AddComponent<KolviEngine::UI::Button>();
         for (const char* path : {InfoPanelUnderTest::kPageAPath, InfoPanelUnderTest::kPageBPath})
-            NewObject(path, object)->AddComponent<KolviEngine::UI::Image>();
+            NewObject(path, root)->AddComponent<KolviEngine::UI::Image>();
         info = object->AddComponent<InfoPanelUnderTest>();
         object->SetActive(true);
         RunFrames(10);

@@ -111,7 +111,8 @@ void Bet15ResultPiece::Awake()
     animator = GetComponent<KolviEngine::Animator>();
     DisableAnimator(animator.Get());
     homeSprite = ImageSprite(*this);
-    home = get_transform()->get_position();
+    // On its parent: a canvas lays itself out after its objects woke, which moves them in the world.
+    home = get_transform()->get_localPosition();
 }
 
 void Bet15ResultPiece::Play()
@@ -163,7 +164,7 @@ void Bet15ResultPiece::RestoreSprite() { SetImageSprite(*this, homeSprite.Get())
 void Bet15ResultPiece::Reset()
 {
     ScaleXTo(1.0f);
-    get_transform()->set_position(home);
+    get_transform()->set_localPosition(home);
     DisableAnimator(animator.Get());
     RestoreSprite();
 }

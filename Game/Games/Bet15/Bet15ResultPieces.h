@@ -1,8 +1,8 @@
 #pragma once
 // The result show's six pieces and their markers. A piece plays its animator state (prefix and
 // number) and, over 15 s with the server's ease, moves in world space to the x of the slot point
-// the server chose for it, its x scale widened to 1.57; its reset puts it home, at x scale 1.0,
-// animator off and its wake-up sprite back. A marker only plays its state and resets. The sets
+// the server chose for it, its x scale widened to 1.57; its reset puts it home (where it woke on
+// its parent), at x scale 1.0, animator off and its wake-up sprite back. A marker only plays its state and resets. The sets
 // are the scene's `Bet15ResultPieceSet` and `Bet15ResultMarkerSet`. A slot outside the slot
 // points, or a piece number outside the six, is one line and that piece stays. Main thread.
 #include <cstdint>
@@ -33,6 +33,7 @@ public:
     void Reset();
 
     KolviEngine::Vector3 target{};
+    // On the parent.
     KolviEngine::Vector3 home{};
     int32_t number = 0;
     sr::Ref<KolviEngine::Animator> animator;

@@ -175,6 +175,22 @@ TEST_F(Bet15ResultPiecesTest, ResetAfterAMoveRestoresHomeScaleAndTheWakeSprite)
     }
 }
 
+// A loaded canvas lays itself out after its objects woke: home is where the piece woke on its
+// parent, not the world position it had before the layout.
+TEST_F(Bet15ResultPiecesTest, ResetAfterTheParentMovedSinceTheWakePutsThePieceHomeOnItsParent)
+{
+    KolviEngine::Transform* table = pieces[0]->get_transform()->get_parent().Get();
+    const KolviEngine::Vector3 laidOut{720, 405, 0};
+    table->set_position(laidOut);
+    set->PlayPieces(1, 1);
+    RunFrames(901);
+    set->ResetPieces();
+    RunFrames(6);
+    for (int32_t number = 1; number <= int32_t(kPieceCount); ++number)
+        GameCore::ExpectNearVector(Position(pieces[number - 1]),
+                                   KolviEngine::Vector3{720.0f - 50.0f * float(number), 405.0f + 10.0f * float(number), 3});
+}
+
 // Bad server values, one table: each is one line, that piece alone is affected and the rest runs.
 TEST_F(Bet15ResultPiecesTest, ASlotOutsideTheSlotPointsOrAnUnknownEaseIsOneLineAndTheShowGoesOn)
 {
