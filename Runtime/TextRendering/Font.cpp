@@ -634,6 +634,8 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
     std::vector<int32_t> rebuiltStyles;
     const char16_t* text = characters;
     int32_t total = count;
+    // A request runs within one frame.
+    const int32_t frame = CurrentFrame();
     PreparedGlyphs prepared;
     m_PreparedGlyphs = &prepared;
     struct ClearPrepared
@@ -681,7 +683,11 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
             glyphSize = std::min(glyphSize, kMaxFontSize);
             largest = std::max(largest, glyphSize);
             const char16_t character = text[e];
-            const CharacterInfo* cached = character >= 32 ? TouchCachedGlyph(character, glyphSize, glyphStyle) : nullptr;
+            // TouchCachedGlyph without its second normalisation (the size is normalised above, and a
+            // dynamic font keeps its styles) and its clock read: the cost of a warm layout is per glyph.
+            CharacterInfo* cached = character >= 32 ? FindGlyph(ConvertCharacter(character), glyphSize, glyphStyle) : nullptr;
+            if (cached)
+                cached->lastUsedFrame = frame;
             if (cached && found && !rebuilt && e < count)
                 (*found)[size_t(e)] = *cached;
             if (character >= 32 && !cached && !AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
@@ -693,7 +699,6 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
                     rebuiltCharacters.assign(characters, characters + count);
                     rebuiltSizes.assign(size_t(count), -1);
                     rebuiltStyles.assign(size_t(count), -1);
-                    const int32_t frame = CurrentFrame();
                     auto collect = [&](const CharacterInfo& glyph) {
                         if (glyph.lastUsedFrame != frame || glyph.advance == 0)
                             return;

@@ -4,24 +4,20 @@
 
 namespace
 {
-// A walk fetches the behaviour this many calls ahead, then, once its bytes are there, its script
-// twin half as far ahead: the two lie apart in memory, and a list larger than the caches would
-// otherwise wait on each in turn. Eight calls ahead (about 130 ns) is less than a miss to memory
-// takes. The game object is not fetched: a behaviour is listed only while its game object is
-// active, so a frame call need not ask it.
-constexpr size_t kPrefetchDistance = 16;
-constexpr size_t kPrefetchReferencesDistance = kPrefetchDistance / 2;
-// A frame call reads the first 128 bytes of the behaviour and of its script twin (the started
-// flag lies past the first line, and an object aligned to 16 may start anywhere in a line, so up
-// to three lines are fetched).
-constexpr size_t kFrameCallReadBytes = 128;
+// A walk fetches the behaviour and its companion (a script behaviour's script object) this many
+// calls ahead, both read from the list's own array: the two lie apart in memory, and a list larger
+// than the caches would otherwise wait on each in turn. Thirty-two calls ahead was the best of 8
+// to 64 at 10^5 behaviours. The game object is not fetched: a behaviour is listed only while its
+// game object is active, so a frame call need not ask it.
+constexpr size_t kPrefetchDistance = 32;
 
-inline void PrefetchFrameCallBytes(const void* object)
+// Both ends of the bytes a call reads: engine objects are aligned to 16, so up to 80 bytes lie on
+// at most two lines.
+inline void PrefetchBytes(const void* object, size_t size)
 {
     const char* bytes = static_cast<const char*>(object);
     __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + kFrameCallReadBytes - 1);
+    __builtin_prefetch(bytes + size - 1);
 }
 
 BehaviourManager* g_BehaviourManager = nullptr;
@@ -40,12 +36,12 @@ BaseBehaviourManager::~BaseBehaviourManager()
         KV_DELETE(lists, kMemManager);
 }
 
-void BaseBehaviourManager::AddBehaviour(UpdateListNode& node, int32_t executionOrder)
+void BaseBehaviourManager::AddBehaviour(UpdateListNode& node, int32_t executionOrder, const void* companion)
 {
     auto found = m_Lists.find(executionOrder);
     if (found == m_Lists.end())
         found = m_Lists.emplace(executionOrder, KV_NEW(Lists, kMemManager)).first;
-    found->second->pending.PushBack(node);
+    found->second->pending.PushBack(node, companion);
 }
 
 BaseBehaviourManager::OrderRun::OrderRun(BaseBehaviourManager& manager, Lists& lists)
@@ -72,14 +68,15 @@ inline Behaviour* BaseBehaviourManager::OrderRun::Next()
         const UpdateListEntry& entry = list.SlotAt(next++);
         if (entry.node)
         {
-            // A hole ahead has no behaviour to fetch.
+            // A hole ahead has nothing to fetch.
             if (next + kPrefetchDistance < count)
-                if (const Behaviour* ahead = list.SlotAt(next + kPrefetchDistance).behaviour)
-                    PrefetchFrameCallBytes(ahead);
-            if (next + kPrefetchReferencesDistance < count)
-                if (const Behaviour* nearer = list.SlotAt(next + kPrefetchReferencesDistance).behaviour)
-                    if (const void* twin = nearer->GetScriptingObject())
-                        PrefetchFrameCallBytes(twin);
+            {
+                const UpdateListEntry& ahead = list.SlotAt(next + kPrefetchDistance);
+                if (ahead.behaviour)
+                    PrefetchBytes(ahead.behaviour, kFrameCallBehaviourBytes);
+                if (ahead.companion)
+                    PrefetchBytes(ahead.companion, kFrameCallCompanionBytes);
+            }
             return entry.behaviour;
         }
     }

@@ -3,11 +3,19 @@
 // update call, and runs them once when the player loop asks. Lower orders run first; within an
 // order behaviours run in the order they joined. The managers are plain objects (no engine
 // objects, nothing serialized), made and freed by Behaviour's class callbacks.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
 #include "Runtime/Core/Behaviours/UpdateList.h"
 #include "Runtime/Core/Memory/STLAllocator.h"
+
+// What a frame call reads at most from the start of its behaviour and of the behaviour's companion
+// (the script object). A walk fetches just these bytes ahead: at 10^5 behaviours the walk is bound
+// by the lines it brings in, so a line fetched and not read slows it down. A behaviour class
+// aligned to the first reads one line a call.
+constexpr size_t kFrameCallBehaviourBytes = 64;
+constexpr size_t kFrameCallCompanionBytes = 32;
 
 class BaseBehaviourManager
 {
@@ -18,8 +26,9 @@ public:
     BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
 
     // Appends the node to the behaviours of that order added since the last run (it leaves any
-    // list first). Such a behaviour is first called by the next run.
-    void AddBehaviour(UpdateListNode& node, int32_t executionOrder);
+    // list first). Such a behaviour is first called by the next run. The companion is the other
+    // object its call reads, fetched ahead with it (see UpdateListEntry).
+    void AddBehaviour(UpdateListNode& node, int32_t executionOrder, const void* companion = nullptr);
     // Takes the node out of whichever list holds it (active, pending or the running one);
     // nothing when it is in none. Needs no manager, so a behaviour destroyed after the managers
     // were freed at shutdown leaves safely.

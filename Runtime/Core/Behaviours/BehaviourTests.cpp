@@ -302,6 +302,46 @@ TEST(BehaviourManagerTest, LeavingDuringAWalkKeepsTheSlotsAndTheWalksEndClosesTh
     EXPECT_EQ(LiveNodes(list), (std::vector<const UpdateListNode*>{&nodes[2], &nodes[0]}));
 }
 
+// A walk fetches each entry's companion ahead: it must stay with its node wherever the node moves.
+TEST(BehaviourManagerTest, ACompanionStaysWithItsNodeThroughHolesAndMoves)
+{
+    UpdateListNode nodes[5];
+    int companions[5] = {};
+    UpdateList list;
+    for (int i = 0; i < 5; ++i)
+        list.PushBack(nodes[i], &companions[i]);
+    const auto expectPairs = [&](const UpdateList& held, std::vector<int> expected) {
+        std::vector<int> found;
+        for (size_t slot = 0; slot < held.SlotCount(); ++slot)
+        {
+            const UpdateListEntry& entry = held.SlotAt(slot);
+            if (!entry.node)
+            {
+                EXPECT_EQ(entry.companion, nullptr) << "a hole keeps no companion";
+                continue;
+            }
+            const int index = int(entry.node - nodes);
+            EXPECT_EQ(entry.companion, &companions[index]) << "node " << index;
+            found.push_back(index);
+        }
+        EXPECT_EQ(found, expected);
+    };
+    list.BeginWalk();
+    nodes[1].Unlink();
+    expectPairs(list, {0, 2, 3, 4});
+    UpdateList running;
+    running.TakeFrom(list, 2);
+    list.EndWalk();
+    expectPairs(list, {0});
+    expectPairs(running, {2, 3, 4});
+    list.TakeFirstOf(running, 2);
+    expectPairs(list, {0, 2, 3});
+    expectPairs(running, {4});
+    // Joining again takes the companion given then.
+    list.PushBack(nodes[4]);
+    EXPECT_EQ(list.SlotAt(list.SlotCount() - 1).companion, nullptr);
+}
+
 TEST(BehaviourManagerTest, LeavingBetweenWalksInAnyOrderKeepsTheOthersInOrder)
 {
     constexpr int kCount = 64;

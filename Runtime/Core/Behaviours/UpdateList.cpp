@@ -19,24 +19,24 @@ UpdateList::~UpdateList()
             entry.node->m_List = nullptr;
 }
 
-void UpdateList::Append(UpdateListNode& node)
+void UpdateList::Append(UpdateListNode& node, const void* companion)
 {
     node.m_List = this;
     node.m_Index = uint32_t(m_Entries.size());
-    m_Entries.push_back({node.m_Owner, &node});
+    m_Entries.push_back({node.m_Owner, &node, companion});
 }
 
-void UpdateList::PushBack(UpdateListNode& node)
+void UpdateList::PushBack(UpdateListNode& node, const void* companion)
 {
     node.Unlink();
-    Append(node);
+    Append(node, companion);
 }
 
 void UpdateList::Vacate(uint32_t index)
 {
     UpdateListEntry& entry = m_Entries[index];
     entry.node->m_List = nullptr;
-    entry = {nullptr, nullptr};
+    entry = {nullptr, nullptr, nullptr};
     ++m_HoleCount;
     // Holes left with no run to close them (behaviours leaving between frames) are closed once
     // they are half the list, so leaving stays constant time on average.
@@ -48,7 +48,7 @@ void UpdateList::TakeFrom(UpdateList& other, size_t from)
 {
     for (size_t i = from; i < other.m_Entries.size(); ++i)
         if (const UpdateListEntry& entry = other.m_Entries[i]; entry.node)
-            Append(*entry.node);
+            Append(*entry.node, entry.companion);
         else
             --other.m_HoleCount;
     other.m_Entries.resize(std::min(from, other.m_Entries.size()));
@@ -59,7 +59,7 @@ void UpdateList::TakeFirstOf(UpdateList& other, size_t count)
     count = std::min(count, other.m_Entries.size());
     for (size_t i = 0; i < count; ++i)
         if (const UpdateListEntry& entry = other.m_Entries[i]; entry.node)
-            Append(*entry.node);
+            Append(*entry.node, entry.companion);
         else
             --other.m_HoleCount;
     other.m_Entries.erase(other.m_Entries.begin(), other.m_Entries.begin() + ptrdiff_t(count));

@@ -1,6 +1,7 @@
 #pragma once
 // The lists the update managers run: contiguous arrays of entries, each entry holding its
-// behaviour, so a run walks memory in order instead of chasing links. A node is embedded in its
+// behaviour and the other object its frame call reads (a script behaviour's script object), so a
+// run walks memory in order and fetches both ahead from the array instead of chasing links. A node is embedded in its
 // behaviour (one per list kind it can join) and knows its list and its place there, so leaving
 // is constant time. Leaving leaves a hole (an entry without node) that walks skip; a list
 // closes its holes when no walk is on it. Main thread only.
@@ -33,11 +34,15 @@ private:
     uint32_t m_Index = 0;
 };
 
-// A slot of a list: a live entry has its node and the node's behaviour; a hole has neither.
+// A slot of a list: a live entry has its node and the node's behaviour; a hole has neither. The
+// companion is what the behaviour said its frame call reads besides itself when it joined (null
+// for nothing); a walk only fetches it ahead and never reads through it, so one gone stale costs
+// a wasted fetch, not a wrong call.
 struct UpdateListEntry
 {
     Behaviour* behaviour;
     UpdateListNode* node;
+    const void* companion;
 };
 
 class UpdateList
@@ -53,8 +58,8 @@ public:
     // Slots, holes included: a walk goes from 0 to SlotCount and skips the holes.
     size_t SlotCount() const { return m_Entries.size(); }
     const UpdateListEntry& SlotAt(size_t index) const { return m_Entries[index]; }
-    // Unlinks the node from whatever list holds it and appends it here.
-    void PushBack(UpdateListNode& node);
+    // Unlinks the node from whatever list holds it and appends it here with its companion.
+    void PushBack(UpdateListNode& node, const void* companion = nullptr);
     // Appends the live entries of [from, end) of other, in order, and cuts other there.
     void TakeFrom(UpdateList& other, size_t from = 0);
     // Appends the live entries of [0, count) of other, in order, and takes them out of other.
@@ -67,7 +72,7 @@ public:
 private:
     friend class UpdateListNode;
     void Vacate(uint32_t index);
-    void Append(UpdateListNode& node);
+    void Append(UpdateListNode& node, const void* companion);
     void CloseHoles();
 
     std::vector<UpdateListEntry, stl_allocator<UpdateListEntry>> m_Entries;

@@ -539,6 +539,13 @@ void UserBehaviour::CallStartDelayed(Object* behaviour, void*)
 // was a miss to memory each.
 [[gnu::always_inline]] inline void UserBehaviour::CallFrameMethod(int32_t slot)
 {
+    // The walk fetches ahead only these bytes of the behaviour and of its script object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(UserBehaviour, m_DidStart) < kFrameCallBehaviourBytes);
+    static_assert(offsetof(UserBehaviour, m_ScriptCache) + sizeof(m_ScriptCache) <= kFrameCallBehaviourBytes);
+#pragma GCC diagnostic pop
+    static_assert(sizeof(KolviEngine::Object) <= kFrameCallCompanionBytes);
     sr::Object* instance = GetInstance();
     if (!instance || IsDormant())
         return;
@@ -636,13 +643,15 @@ void UserBehaviour::AddToManager()
         HasManagerAt(kDelayedCallManagerSlot))
         GetDelayedCallManager().CallDelayed(&CallStartDelayed, GetInstanceID(), nullptr, nullptr, kStartCallMode,
                                             kStartCallDelay, 0.0f);
+    // A frame call reads the script object too; the instance changes only while out of the lists
+    // (SetClass leaves them first).
     const int32_t order = GetScriptExecutionOrder();
     if (GetSlotMethod(kScriptMethodUpdate))
-        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order, instance.Get());
     if (GetSlotMethod(kScriptMethodFixedUpdate))
-        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order, instance.Get());
     if (GetSlotMethod(kScriptMethodLateUpdate))
-        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order, instance.Get());
     if (GetSlotMethod(kScriptMethodOnGUI))
     {
         if (IIMGUI* gui = GetIIMGUI())

@@ -29,7 +29,7 @@ class StoredScriptFields;
 class UserBehaviourGUIHook;
 class UserScript;
 
-class UserBehaviour : public Behaviour
+class alignas(kFrameCallBehaviourBytes) UserBehaviour : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(UserBehaviour, Behaviour)
     KV_DECLARE_OBJECT_TRANSFER
@@ -212,16 +212,17 @@ private:
     static void HandleNotifications(Object& receiver, int32_t messageID, MessageData& data);
     static bool CanHandleNotifications(Object& receiver, const MessageIdentifier& message, MessageData& data);
 
-    // What a frame call reads comes first, next to the engine object's own fields, so that the
-    // walk over many behaviours touches few cache lines of each.
-    UserScriptCache* m_ScriptCache = nullptr;
-    UpdateListNode m_UpdateNode{this};
+    // What a frame call reads comes first, next to the engine object's own fields (the flags in
+    // the base's tail), so that with the class's alignment it lies in one line, which the update
+    // managers fetch ahead (kFrameCallBehaviourBytes). The list nodes are not read by a call.
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_Destroying = false;
     // A read recorded m_Script without binding it; the fields it kept wait for the binding.
     bool m_ScriptRecordedByRead = false;
+    UserScriptCache* m_ScriptCache = nullptr;
+    UpdateListNode m_UpdateNode{this};
     UpdateListNode m_FixedUpdateNode{this};
     UpdateListNode m_LateUpdateNode{this};
     PPtr<UserScript> m_Script;
