@@ -3,6 +3,9 @@
 // through the shell's window, one stage at a time, and what its checks read: the screens' texts
 // and paths, the payloads as the scripted servers print them, the hall's own game log. Main thread.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,10 +13,12 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
@@ -103,9 +108,24 @@ public:
     std::string failure;
     virtual ~FingerRoad() = default;
 
+    // Where the road stands, readable from another thread: the stage, the frame, and the wall
+    // seconds since the road's start at that frame and at the stage's start.
+    struct Progress
+    {
+        std::atomic<size_t> stage = 0;
+        std::atomic<uint64_t> frame = 0;
+        std::atomic<double> frameWall = 0, stageWall = 0;
+    };
+    const Progress& Where() const { return m_Progress; }
+    // Each stage's first frame and wall second, for a failure's account of where the time went.
+    const std::vector<std::pair<uint64_t, double>>& StageStarts() const { return m_StageStarts; }
+
     virtual void Frame(uint64_t frame)
     {
         m_Frame = frame;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_WallStart).count();
+        m_Progress.frame = frame;
+        m_Progress.frameWall = wall;
         if (!m_Fingers)
             m_Fingers.emplace(ShellWindow());
         if (frame == kFrameLimit)
@@ -117,6 +137,9 @@ public:
             ++m_Stage;
             m_StageStart = frame;
             m_StageStartTime = Now();
+            m_StageStarts.emplace_back(frame, wall);
+            m_Progress.stageWall = wall;
+            m_Progress.stage = m_Stage;
         }
         m_Fingers->Step(double(frame) / 60.0);
         if (m_Stage == stages.size())
@@ -209,6 +232,9 @@ protected:
     }
 
     std::optional<TouchDriver> m_Fingers;
+    const std::chrono::steady_clock::time_point m_WallStart = std::chrono::steady_clock::now();
+    Progress m_Progress;
+    std::vector<std::pair<uint64_t, double>> m_StageStarts;
     size_t m_Stage = 0;
     uint64_t m_Frame = 0, m_StageStart = 0;
     float m_StageStartTime = 0, m_WaitUntil = 0;
@@ -413,6 +439,58 @@ inline std::string GameLogOf(const std::string& sandbox)
     return {};
 }
 
+// The last lines the hall logged, for a road that failed or stalled.
+inline void PrintLastLines(const GamePlatform::LogRecorder& log)
+{
+    const std::vector<GamePlatform::LogRecorder::Line> lines = log.Lines();
+    for (size_t i = lines.size() - std::min<size_t>(lines.size(), 80); i < lines.size(); ++i)
+        std::fprintf(stderr, "log: [%s] %s\n", lines[i].tag.c_str(), lines[i].text.c_str());
+}
+
+// A road still running after its wall limit says where it stands and ends the run with 5: a
+// case killed at its time limit loses the output that would show where it stalled. The limit
+// is the case's own time limit less a minute; a tree that runs whole executables sets none.
+class RoadWatch
+{
+public:
+    RoadWatch(const FingerRoad& road, const GamePlatform::LogRecorder& log)
+    {
+        if (KOLVI_ROAD_WALL_LIMIT_SECONDS <= 0)
+            return;
+        m_Watch = std::thread([this, &road, &log] {
+            std::unique_lock lock(m_Mutex);
+            if (m_Ended.wait_for(lock, std::chrono::seconds(KOLVI_ROAD_WALL_LIMIT_SECONDS), [this] { return m_Done; }))
+                return;
+            const FingerRoad::Progress& at = road.Where();
+            std::fprintf(stderr, "road: STALLED after %d s at stage %zu (since %.0f s), frame %llu drawn at %.0f s\n",
+                         KOLVI_ROAD_WALL_LIMIT_SECONDS, at.stage.load(), at.stageWall.load(),
+                         static_cast<unsigned long long>(at.frame.load()), at.frameWall.load());
+            PrintLastLines(log);
+            std::fflush(stderr);
+            std::_Exit(5);
+        });
+    }
+    ~RoadWatch()
+    {
+        if (!m_Watch.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_Mutex);
+            m_Done = true;
+        }
+        m_Ended.notify_one();
+        m_Watch.join();
+    }
+    RoadWatch(const RoadWatch&) = delete;
+    RoadWatch& operator=(const RoadWatch&) = delete;
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Ended;
+    bool m_Done = false;
+    std::thread m_Watch;
+};
+
 // A road in the player on the hall's bundle; 0 when it ended as it should.
 inline int RunRoad(FingerRoad& road, int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
 {
@@ -426,11 +504,12 @@ inline int RunRoad(FingerRoad& road, int32_t entryPort, const std::string& conte
         if (report.drawn)
             road.Frame(++drawnFrames);
     });
-    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
-        return 3;
+    {
+        const RoadWatch watch(road, log);
+        if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+            return 3;
+    }
     SetDisplayLinkFrameObserver(nullptr);
-    // A failure shows what the hall logged last.
-    const std::vector<GamePlatform::LogRecorder::Line> lines = log.Lines();
     // The run loop's end terminates the shell as a closed window does: the player quits, in the
     // lobby too, and no exit dialog holds what cannot be held. The hall's own log says so.
     const std::string gameLog = GameLogOf(sandbox);
@@ -439,9 +518,14 @@ inline int RunRoad(FingerRoad& road, int32_t entryPort, const std::string& conte
                  logged("quit held")          ? "HELD by the exit dialog"
                  : logged("the player quits") ? "the player quit"
                                               : "WITHOUT THE PLAYER'S QUIT");
-    const size_t shown = road.failure.empty() ? 0 : std::min<size_t>(lines.size(), 80);
-    for (size_t i = lines.size() - shown; i < lines.size(); ++i)
-        std::fprintf(stderr, "log: [%s] %s\n", lines[i].tag.c_str(), lines[i].text.c_str());
+    // A failure shows what the hall logged last and when each stage began.
+    if (!road.failure.empty())
+    {
+        PrintLastLines(log);
+        for (size_t stage = 0; stage < road.StageStarts().size(); ++stage)
+            std::fprintf(stderr, "road: stage %zu from frame %llu at %.1f s\n", stage + 1,
+                         static_cast<unsigned long long>(road.StageStarts()[stage].first), road.StageStarts()[stage].second);
+    }
     std::fprintf(stderr, "road: %s\n", road.failure.empty() ? "done" : road.failure.c_str());
     return road.failure.empty() ? 0 : 4;
 }

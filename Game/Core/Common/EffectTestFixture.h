@@ -64,10 +64,8 @@ protected:
     }
     static void RegisterClasses(ClassRegistry& registry)
     {
+        // The graphic classes bring the scripting, user behaviour and mesh classes.
         KolviEngine::UI::Testing::RegisterGraphicTestClasses(registry);
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-        RegisterMeshClasses(registry);
         RegisterRendererClasses(registry);
         // The physics manager's class start-up starts the kit the colliders' shapes live in.
         RegisterPhysicsManagerClasses(registry);

@@ -95,6 +95,10 @@ public:
     virtual void AwakeFromLoad(AwakeFromLoadMode) {}
     virtual void AwakeAfterRead() {}
     virtual void CheckConsistency() {}
+    // On the main thread, once every object of a load is read and repaired and before any of them
+    // wakes: what a read left to the main thread is finished here, so no wake meets an object of
+    // the same load still half read.
+    virtual void CompleteReadBeforeAwake() {}
     virtual void Reset() {}
     virtual void ResetHook() {}
     virtual const char* GetName() const { return ""; }

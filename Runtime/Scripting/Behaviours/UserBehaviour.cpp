@@ -585,8 +585,15 @@ void UserBehaviour::LateUpdate()
     CallFrameMethod(kScriptMethodLateUpdate);
 }
 
+void UserBehaviour::CompleteReadBeforeAwake()
+{
+    if (m_ScriptRecordedByRead)
+        BindScriptRecordedByRead();
+}
+
 void UserBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // A read whose load has no pass before the wakes (an object read again alone) binds here.
     if (m_ScriptRecordedByRead)
         BindScriptRecordedByRead();
     sr::Ref<sr::Object> instance(GetInstance());

@@ -137,6 +137,8 @@ public:
     void LateUpdate() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // A loaded behaviour's recorded script is bound before any object of its load wakes.
+    void CompleteReadBeforeAwake() override;
     void WillDestroyComponent() override;
     void Deactivate(DeactivateOperation operation) override;
     void Cleanup() override;

@@ -90,6 +90,27 @@ public:
     Ref<Dealer> dealer;
 };
 
+// What a greeter's wake found of the load's dealers: each behaviour's script object, if it has
+// one, and its seats.
+std::vector<std::optional<int32_t>> g_DealerSeatsSeenAtAwake;
+
+// Looks the dealers up by their class when it wakes, as a table's view looks up its panels.
+class Greeter : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Greeter, KolviEngine::UserBehaviour)
+public:
+    void Awake()
+    {
+        dynamic_array<::Object*> behaviours(kMemTempAlloc);
+        FindObjectsOfClass(::UserBehaviour::kClassID, behaviours, true);
+        for (::Object* object : behaviours)
+            if (const auto* behaviour = static_cast<::UserBehaviour*>(object); behaviour->GetScript()->GetScriptClassName() == "Dealer")
+                g_DealerSeatsSeenAtAwake.push_back(behaviour->GetScriptClass() == &Dealer::Class()
+                                                       ? std::optional(static_cast<Dealer*>(behaviour->GetInstance())->seats)
+                                                       : std::nullopt);
+    }
+};
+
 KV_STRUCT(Card, "Game", "Card", kSceneTestAssembly)
 {
     KV_F(rank);
@@ -114,6 +135,10 @@ KV_REFLECT(OldDealer, "Game", "OldDealer", kSceneTestAssembly)
 KV_REFLECT(Usher, "Game", "Usher", kSceneTestAssembly)
 {
     KV_F(dealer);
+}
+KV_REFLECT(Greeter, "Game", "Greeter", kSceneTestAssembly)
+{
+    KV_M(Awake);
 }
 } // namespace SceneTestScripts
 
@@ -422,6 +447,68 @@ TEST_F(ScriptBehaviourScene, AStoredReferenceToABehaviourHoldsWhicheverOfThemIsS
         DestroyGameObjectHierarchy(*loadedUsher->GetGameObjectPtr());
         Object::DestroySingle(loaded(1));
         Object::DestroySingle(loaded(2));
+        CleanupPersistentManager();
+    }
+}
+
+// A behaviour of a loaded scene that looks another up in its wake finds it whole whichever is
+// stored first: every behaviour of the load has its script object and fields before the first
+// wakes.
+TEST_F(ScriptBehaviourScene, AWakingBehaviourFindsALaterBehaviourOfItsLoadWithItsScriptAndFields)
+{
+    constexpr int64_t kDealerBehaviourID = 6;
+    const struct
+    {
+        const char* name;
+        int64_t greeterID;
+    } cases[] = {
+        {"the greeter first", 3},
+        {"the greeter last", 9},
+    };
+    for (const auto& order : cases)
+    {
+        SCOPED_TRACE(order.name);
+        UserScript* dealerScript = CreateUserScriptForClass(Dealer::Class());
+        UserScript* greeterScript = CreateUserScriptForClass(Greeter::Class());
+        Kolvi::GameObject& room = CreateGameObject("Room", {"Transform"});
+        std::vector<UserBehaviour*> behaviours;
+        for (UserScript* script : {greeterScript, dealerScript})
+        {
+            auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+            behaviour.Reset();
+            behaviour.SetScript(PPtr<UserScript>(script));
+            room.AddComponentInternal(&behaviour);
+            behaviours.push_back(&behaviour);
+        }
+        static_cast<Dealer&>(*behaviours[1]->GetInstance()).seats = 6;
+        const std::vector<uint8_t> file = BuildFileOfLiveObjects(SerializedFileLayout{}, {{1, dealerScript},
+                                                                                         {2, greeterScript},
+                                                                                         {4, &room},
+                                                                                         {5, room.QueryTransform()},
+                                                                                         {order.greeterID, behaviours[0]},
+                                                                                         {kDealerBehaviourID, behaviours[1]}});
+        DestroyGameObjectHierarchy(room);
+        Object::DestroySingle(dealerScript);
+        Object::DestroySingle(greeterScript);
+        const std::string path = PathOf(std::string("greeted_") + std::to_string(&order - cases));
+        WriteDiskFile(path, file);
+
+        CreatePersistentManager();
+        g_DealerSeatsSeenAtAwake.clear();
+        std::vector<int64_t> localIdentifiers;
+        std::vector<int32_t> instanceIDs;
+        ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path, localIdentifiers, instanceIDs, true, true, nullptr), 0);
+        GetPersistentManager()->UnloadStream(path, true);
+        GetPersistentManager()->IntegrateAllThreadedObjects();
+        EXPECT_EQ(g_DealerSeatsSeenAtAwake, (std::vector<std::optional<int32_t>>{6}));
+        dynamic_array<Object*> loaded(kMemTempAlloc);
+        FindObjectsOfClass(UserBehaviour::kClassID, loaded, true);
+        ASSERT_FALSE(loaded.empty());
+        DestroyGameObjectHierarchy(*static_cast<UserBehaviour*>(loaded[0])->GetGameObjectPtr());
+        dynamic_array<Object*> scripts(kMemTempAlloc);
+        FindObjectsOfClass(UserScript::kClassID, scripts, true);
+        for (Object* script : scripts)
+            Object::DestroySingle(script);
         CleanupPersistentManager();
     }
 }

@@ -76,6 +76,9 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
         std::sort(bucket.begin(), bucket.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
     // Every object is repaired before any wakes, so no wake-up meets a reference that did not load.
     ForEachLiveObject([](Object& object) { object.CheckConsistency(); });
+    // Every object is whole before any wakes, so a wake that looks up a later object of the load
+    // (a script behaviour by its class) finds it complete.
+    ForEachLiveObject([](Object& object) { object.CompleteReadBeforeAwake(); });
     ForEachLiveObject([mode](Object& object) { object.AwakeFromLoad(mode); });
 }
 
