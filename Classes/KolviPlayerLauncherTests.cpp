@@ -16,6 +16,7 @@
 
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/FailureBoxTestSupport.h"
+#include "Classes/KolviAppController.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Content/Hall/LauncherBundle.h"
 #include "Game/Core/Bundles/BundleNames.h"
@@ -26,6 +27,7 @@
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/Http/URLConnection.h"
+#include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Core/Application/CommandLine.h"
 #include "Runtime/Files/ApplicationFolders.h"

@@ -5,7 +5,8 @@
 // rounds, recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
-// every time (the Bet15 table's too, its bets pressed through the recorder), and a copy of the wheel's whose result names another ring slot fails at the first
+// every time (the Bet15 table's too, its bets pressed through the recorder, and the landlord
+// table's, its call and pair pressed), and a copy of the wheel's whose result names another ring slot fails at the first
 // check after that message.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
+#include "Classes/LandlordTableTestSupport.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/SlotTableTestSupport.h"
@@ -36,6 +38,7 @@
 #include "Content/Games/Bet15TableContent.h"
 #include "Content/Games/FishingTable.h"
 #include "Content/Games/GemTableContent.h"
+#include "Content/Games/LandlordTable.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -275,6 +278,57 @@ constexpr int32_t kBet15BetAnswerSubId = 62;
 constexpr int32_t kBet15ResultShowSubId = 55;
 constexpr RoundTable kBet15Table{GamesContent::kBet15GameId, 0, kBet15RoundFrames,
                                  &WriteTableBundle<GamesContent::kBet15GameId>, nullptr, &PressBet15Controls, 0, kBet15Chairs};
+
+// The landlord table's taps through its demo round, as its goldens' run taps them, pressed
+// through the recorder: the accepting call half a second into the own call, then in the own lead
+// each five's strip and the play button.
+std::string PressLandlordControls(RoundRecorder& recorder, const TouchDriver& finder)
+{
+    static std::string phase;
+    static int64_t framesIn = 0;
+    const std::string now = landlordtabletest::LandlordPhase();
+    framesIn = now == phase ? framesIn + 1 : 0;
+    phase = now;
+    std::optional<uikit::Point> point;
+    const char* what = nullptr;
+    if (phase == "Call" && framesIn == 30)
+    {
+        const sr::Ref<Landlord::LandlordCallPanel> call = KolviEngine::Object::FindObjectOfType<Landlord::LandlordCallPanel>();
+        what = "call button";
+        if (call && call->AnswerButtonA)
+            point = finder.WidgetCentre(fingerroad::PathOf(call->AnswerButtonA->get_transform().Get()));
+    }
+    else if (phase == "Turn" && (framesIn == 30 || framesIn == 50))
+    {
+        what = "five";
+        point = landlordtabletest::LandlordCardStrip(landlordtabletest::kLandlordTapped[framesIn == 30 ? 0 : 1]);
+    }
+    else if (phase == "Turn" && framesIn == 100)
+    {
+        const sr::Ref<Landlord::PlayControlPanel> controls = KolviEngine::Object::FindObjectOfType<Landlord::PlayControlPanel>();
+        what = "play button";
+        if (controls && controls->PlayButton)
+            point = finder.WidgetCentre(fingerroad::PathOf(controls->PlayButton->get_transform().Get()));
+    }
+    if (!what)
+        return "";
+    if (!point)
+        return std::string("no ") + what + " on the screen";
+    return recorder.Press(*point) ? "" : std::string("the recorder could not press the ") + what;
+}
+
+// The landlord table's round from the seat on: the rules, the deal, the other player's pass and
+// the own call, the landlord's bottom cards, the own pair played and shown in the own slots, and
+// the turn passed on.
+constexpr int64_t kLandlordRoundFrames = 60 * 20;
+// The guest sits at table 0 of three chairs, beside the demo's other player (chair 1).
+constexpr int32_t kLandlordChairs = 3;
+// The own call's answer and the played hand.
+constexpr int32_t kLandlordCallAnswerSubId = 62;
+constexpr int32_t kLandlordPlayedSubId = 78;
+constexpr RoundTable kLandlordTable{GamesContent::kLandlordGameId, 0, kLandlordRoundFrames,
+                                    &WriteTableBundle<GamesContent::kLandlordGameId>, nullptr, &PressLandlordControls, 0,
+                                    kLandlordChairs};
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
@@ -605,6 +659,40 @@ TEST_F(KolviPlayerRoundReplayTest, TheBet15TablesCheckedInRoundReplaysToItsCheck
     EXPECT_EQ(recorded.recording.chairs, kBet15Chairs);
     EXPECT_EQ(recorded.recording.gestures.size(), 4u);
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BET15_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The landlord table's round recorded live, its call, the two fives and the play pressed through
+// the recorder, carries the four presses, both call answers and the played pair; it replays to its
+// checks twice and records again to the same users, messages, gestures and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesRoundRecordedLiveWithItsPressesReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kLandlordTable, m_Folder, live));
+    EXPECT_EQ(live.recording.gestures.size(), 4u) << "the call, two fives and the play were pressed";
+    const auto count = [&](int32_t sub) {
+        return std::ranges::count_if(live.recording.messages,
+                                     [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
+    };
+    EXPECT_EQ(count(kLandlordCallAnswerSubId), 2) << "the other player's pass and the own call were answered";
+    EXPECT_EQ(count(kLandlordPlayedSubId), 1) << "the own pair was shown";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The landlord table's checked-in round (taken live as above, its presses among its gestures)
+// replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kLandlordGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kLandlordGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_LANDLORD_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.chairs, kLandlordChairs);
+    EXPECT_EQ(recorded.recording.gestures.size(), 4u);
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_LANDLORD_ROUND_PATH, recorded.recording.checks.size(), 2);
 }
 
 // The machine's answers of that sub id in the recording, in order.

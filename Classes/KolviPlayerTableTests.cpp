@@ -28,6 +28,7 @@
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
+#include "Classes/LandlordTableTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/PresentedFrameTestSupport.h"
@@ -778,66 +779,7 @@ constexpr Capture kLandlordCaptures[] = {
     {"PlayerTableLandlordPlayed", "Played", 60},
     {"PlayerTableLandlordStatus", "Played", 84},
 };
-constexpr uint8_t kLandlordTapped[] = {0x05, 0x15};
-constexpr size_t kLandlordHand = 17;
-
-// The table's phase: waiting for the deal, dealing, the own call (its answer buttons shown), the
-// own turn (its area shown), the turn of the chair that plays after the own (own chair - 1, shown
-// in the previous seat's area).
-std::string LandlordPhase()
-{
-    using namespace Landlord;
-    const sr::Ref<CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<CardAreaPanel>();
-    const sr::Ref<PlayControlPanel> controls = KolviEngine::Object::FindObjectOfType<PlayControlPanel>();
-    if (!cards || !controls || !controls->OwnArea || !controls->PreviousArea)
-        return "";
-    if (const sr::Ref<LandlordCallPanel> call = KolviEngine::Object::FindObjectOfType<LandlordCallPanel>();
-        call && call->AnswerButtonA && call->AnswerButtonA->get_transform()->get_parent()->get_gameObject()->get_activeInHierarchy())
-        return "Call";
-    if (controls->PreviousArea->get_gameObject()->get_activeSelf())
-        return "Played";
-    if (controls->OwnArea->get_gameObject()->get_activeSelf())
-        return "Turn";
-    return cards->HandViews->Count() > 0 ? "Dealing" : "Waiting";
-}
-
-Landlord::CardView* LandlordHandView(uint8_t card)
-{
-    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
-    for (int32_t i = 0; cards && i < cards->HandViews->Count(); ++i)
-        if (Landlord::CardView* view = (*cards->HandViews)[i].Get(); view && view->Data && view->Data->Card == card)
-            return view;
-    return nullptr;
-}
-
-// The dealt hand as the table shows it: every card once, high to low.
-std::string CheckLandlordHand()
-{
-    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
-    const std::vector<uint8_t> shown = cards->HandCards();
-    if (shown.size() != kLandlordHand)
-        return "the own hand shows " + std::to_string(shown.size()) + " cards";
-    for (size_t i = 1; i < shown.size(); ++i)
-        if (Landlord::CardLogic::RanksBelow(shown[i - 1], shown[i]))
-            return "the own hand is not sorted high to low at card " + std::to_string(i);
-    return "";
-}
-
-// The raised cards and the selection: the two fives and nothing else.
-std::string CheckLandlordSelection()
-{
-    const sr::Ref<Landlord::CardAreaPanel> cards = KolviEngine::Object::FindObjectOfType<Landlord::CardAreaPanel>();
-    std::vector<uint8_t> raised;
-    for (int32_t i = 0; i < cards->HandViews->Count(); ++i)
-        if ((*cards->HandViews)[i]->IsSelected())
-            raised.push_back(uint8_t((*cards->HandViews)[i]->Data->Card));
-    std::sort(raised.begin(), raised.end());
-    if (raised != std::vector<uint8_t>(std::begin(kLandlordTapped), std::end(kLandlordTapped)))
-        return "the taps raised " + std::to_string(raised.size()) + " cards, not the two fives";
-    if (Landlord::CardLogic::get_Instance().SelectedCount() != 2)
-        return "the selection holds " + std::to_string(Landlord::CardLogic::get_Instance().SelectedCount()) + " cards";
-    return "";
-}
+using namespace landlordtabletest;
 
 std::string NoLandlordBets(TouchDriver&, int64_t) { return ""; }
 
@@ -891,33 +833,6 @@ std::string CheckLandlordStatusPopUp()
     return "";
 }
 
-// After the own pair: the guest's figure and the other player's seated (the empty chair's none),
-// and the pair lying in the own seat's slots, as two played cards under its container.
-std::string CheckLandlordFigures()
-{
-    using Landlord::SeatFiguresPanel;
-    const sr::Ref<SeatFiguresPanel> figures = KolviEngine::Object::FindObjectOfType<SeatFiguresPanel>();
-    if (!figures)
-        return "no seat figures";
-    const auto shown = [](const sr::Ref<KolviEngine::Transform>& figure) { return figure && figure->get_gameObject()->get_activeInHierarchy(); };
-    if (shown(figures->OwnFigureA) == shown(figures->OwnFigureB))
-        return "the own seat does not show one figure";
-    if (shown(figures->Seat0FigureA) == shown(figures->Seat0FigureB))
-        return "the other player's seat does not show one figure";
-    if (shown(figures->Seat1FigureA) || shown(figures->Seat1FigureB))
-        return "the empty chair's seat shows a figure";
-    KolviEngine::Transform* slot = figures->PlayedSlots(2)[0].Get();
-    const sr::Ref<KolviEngine::Transform> container = slot ? slot->get_parent() : nullptr;
-    int32_t placed = 0;
-    for (int32_t i = 0; container && i < container->get_childCount(); ++i)
-        if (const sr::Ref<KolviEngine::Transform> child = container->GetChild(i);
-            GameCore::Utf8(child->get_name().Get()) == SeatFiguresPanel::kPlayedCardName && child->get_gameObject()->get_activeInHierarchy())
-            ++placed;
-    if (placed != 2)
-        return "the own seat's slots hold " + std::to_string(placed) + " played cards, not the pair";
-    return "";
-}
-
 // The own call after the other player's pass: the first call's labels on the buttons, the own
 // clock running, the other player's answer shown by his seat with its pass image.
 std::string CheckLandlordCall()
@@ -968,19 +883,11 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
     }
     if (phase != "Turn")
         return "";
-    // Every hand card's clone has the same name, so a path finds only the first: the card's own
-    // rectangle gives its point (the overlay canvas in pixels, y up; the window's 720 x 405 points
-    // run down).
     const auto tapCard = [&fingers](uint8_t card) -> std::string {
-        Landlord::CardView* view = LandlordHandView(card);
-        const sr::Ref<KolviEngine::RectTransform> rect =
-            view ? sr::As<KolviEngine::RectTransform>(view->get_transform().Get()) : nullptr;
-        const double width = KolviEngine::Screen::get_width(), height = KolviEngine::Screen::get_height();
-        if (!rect || width <= 0 || height <= 0)
+        const std::optional<uikit::Point> strip = LandlordCardStrip(card);
+        if (!strip)
             return "no hand card " + std::to_string(card) + " on the screen";
-        const KolviEngine::Rect local = rect->get_rect();
-        const KolviEngine::Vector3 centre = rect->TransformPoint(local.x + local.width / 2, local.y + local.height / 2, 0);
-        fingers.Tap({centre.x * 720.0 / width - 14, 405.0 - centre.y * 405.0 / height});
+        fingers.Tap(*strip);
         return "";
     };
     switch (framesIn)
