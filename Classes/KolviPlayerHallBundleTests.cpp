@@ -206,7 +206,7 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
     EXPECT_EXIT(std::_Exit(RunFirstStartAgainstServers(hall.Port("entry"), content.Url("/"), folder.Path())),
                 testing::ExitedWithCode(0),
                 "tip: 正在连接服务器(.|\n)*tip: hidden\n(.|\n)*message: 正在检查版本...\n(.|\n)*"
-                "message: 正在下载资源...\n(.|\n)*step: 1/15\n(.|\n)*step: 14/15\n(.|\n)*"
+                "message: 正在下载资源...\n(.|\n)*step: 1/16\n(.|\n)*step: 15/16\n(.|\n)*"
                 "message: 正在准备资源...\nstep: 0/5\n(.|\n)*step: 1/5\n(.|\n)*step: 3/5\n(.|\n)*step: 4/5\n"
                 "(.|\n)*step: 5/5\n(.|\n)*loader gone, start scene shown\n(.|\n)*"
                 "first start: stored in " + folder.Path() + "/Documents");
@@ -411,7 +411,7 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
                 testing::ExitedWithCode(0),
                 "login panel under LoginCanvas\n(.|\n)*login flown in: top 278, bottom -300\n(.|\n)*"
                 "lobby: LobbyCanvas, state 2, badge 123456789, carousel home, host made\n(.|\n)*"
-                "icon of game 110 at x -300 scale 0.8( greyed)?\nicon of game 101 at x 0 scale 1.0( greyed)?\n"
+                "icon of game 111 at x -300 scale 0.8( greyed)?\nicon of game 101 at x 0 scale 1.0( greyed)?\n"
                 "icon of game 102 at x 300 scale 0.8( greyed)?\nicon of game 103 at x 600 scale 0.6( greyed)?\n"
                 "centre: game 101\n" +
                     popups + "(.|\n)*icon of game 101 ready\n(.|\n)*game scene: Baccarat table, state 6, back through the hall root\n(.|\n)*back in the lobby: state 2\n"

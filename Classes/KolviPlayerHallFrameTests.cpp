@@ -978,7 +978,7 @@ int RunLobbyHomeInFolder(const std::string& folder)
 TEST(KolviPlayerHallFrameDeathTest, TheLobbysHomeModeMatchesItsGolden)
 {
     ExpectHallFrameMatchesGolden(&RunLobbyHomeInFolder, kLobbyHomeFileName, "lobby home", "PlayerHallLobbyHome",
-                                 "icon of game 110 at x -300 scale 0.8 greyed\n"
+                                 "icon of game 111 at x -300 scale 0.8 greyed\n"
                                  "icon of game 101 at x 0 scale 1.0 greyed\nicon of game 102 at x 300 scale 0.8 greyed\n"
                                  "icon of game 103 at x 600 scale 0.6 greyed\ncentre: game 101\n(.|\n)*");
 }

@@ -36,6 +36,7 @@
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
 #include "Content/Games/FishingTable.h"
+#include "Content/Games/FishingThirdTable.h"
 #include "Content/Games/BankerTableContent.h"
 #include "Content/Games/Bet15TableContent.h"
 #include "Content/Games/LandlordTable.h"
@@ -72,6 +73,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/BankerAreas/TableData.h"
@@ -200,6 +202,12 @@ constexpr Capture kSecondFishingCaptures[] = {
     {"PlayerTableFishing2Open", "Open", kFishingOpenFrame},
     // The coins on their ring, the digits and the net.
     {"PlayerTableFishing2Catch", "Open", kFishingOpenFrame + 340},
+};
+
+// The third table's frames count from its first fish batch too: the table open just after the
+// second batch, both seats with their cannons and at least ten fish there.
+constexpr Capture kThirdFishingCaptures[] = {
+    {"PlayerTableFishing3Open", "Open", kFishingOpenFrame},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -493,6 +501,37 @@ std::string CheckFishingTableOpen(TouchDriver&, const std::string& phase, int64_
     return "";
 }
 
+// "Open" from the frame the own cannon stands and the first fish swims, for the rest of the run.
+std::string ThirdFishingPhase()
+{
+    static bool open = false;
+    if (open)
+        return "Open";
+    const FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
+    if (!view || !KolviEngine::Object::IsTruthy(view->OwnCannon.Get()))
+        return "";
+    open = FishingThird::FishManager::Instance().HasFish();
+    return open ? "Open" : "";
+}
+
+// At the open frame both seats show and at least ten fish swim.
+std::string CheckThirdFishingTableOpen(TouchDriver&, const std::string& phase, int64_t framesIn)
+{
+    if (phase != "Open" || framesIn != kFishingOpenFrame)
+        return "";
+    const FishingThird::FishTablePanel* panel = FishingThird::FishTablePanel::Instance;
+    if (!panel)
+        return "no table panel";
+    int32_t seated = 0;
+    for (int32_t i = 0; i < FishingThird::kFishSeatCount; ++i)
+        if (FishingThird::FishSeatView* seat = panel->SeatViewAt(i); seat && seat->get_gameObject()->get_activeSelf())
+            ++seated;
+    const size_t fish = FishingThird::FishManager::Instance().AllFish().size();
+    if (seated != 2 || fish < 10)
+        return "the open table shows " + std::to_string(seated) + " seats and " + std::to_string(fish) + " fish";
+    return "";
+}
+
 // Three taps half a second apart, the first low toward the left wall.
 std::string FishingTaps(TouchDriver& fingers, int64_t framesIn)
 {
@@ -532,6 +571,9 @@ const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingP
                              &FishingTaps, &CheckFishingTableOpen<Fishing::FirstVariant>, kFishingCaptures, 6};
 const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
                                    &FishingTaps, &CheckFishingTableOpen<Fishing::SecondVariant>, kSecondFishingCaptures, 6};
+
+const TableGame kThirdFishingGame{GamesContent::kThirdFishingGameId, 0, nullptr, &ThirdFishingPhase, "Open", &FishingTaps,
+                                  &CheckThirdFishingTableOpen, kThirdFishingCaptures, 6};
 
 // The slot machine's states against its demo round: the second spin's two lines marked over the
 // resting board just after its second line's second (the banner follows four seconds after the
@@ -1266,6 +1308,11 @@ TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenShotsAndCatchFramesMatchThei
 TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
+}
+
+TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenFrameMatchesItsGolden)
+{
+    ExpectTableFramesMatchGoldens(kThirdFishingGame, "player-table-fishing3");
 }
 
 TEST(KolviPlayerTableDeathTest, TheGemTablesDealtRefillAndBonusFramesMatchTheirGoldens)

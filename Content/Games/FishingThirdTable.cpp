@@ -129,15 +129,19 @@ void AddFishPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
                              },
                              [name, kind](Fish&, UiWriting& writing) { SetSprites(writing, {{name + "/" + Fish::kBodyName, FishSprite(kind)}}); })},
                          PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
-    // The picture's head at +x, the way the fish swims.
-    writer.AddGameObject(Fish::kBodyName, name, kDrawnSprite, {}, SpritePart(material, kFishOrder, Vector3f(0, 0, 0)));
+    // A fish swims along its own z axis (its path turns that toward the way ahead): the picture,
+    // its head at +x, is laid along it, else it would stand edge-on to the camera.
+    writer.AddGameObject(Fish::kBodyName, name, kDrawnSprite, {}, [material](Kolvi::GameObject& object) {
+        SpritePart(material, kFishOrder, Vector3f(0, 0, 0))(object);
+        object.QueryTransform()->SetLocalEulerAngles(Vector3f(0, -90, 0));
+    });
     writer.AddGameObject(Fish::kAimPointName, name, kBareObject, {});
-    writer.AddGameObject(Fish::kMarkerName, name, kBareObject, {}, Posed(Vector3f(halfWidth, 0, 0)));
+    writer.AddGameObject(Fish::kMarkerName, name, kBareObject, {}, Posed(Vector3f(0, 0, halfWidth)));
     // The long kinds are hit in three boxes a third as wide: the body's middle and these two.
     if (IsLongKind(kind))
         for (int32_t side = 0; side < 2; ++side)
             writer.AddGameObject(FishManager::kLongHitNames[side], name, kBareObject, {},
-                                 Posed(Vector3f((side == 0 ? 2.0f : -2.0f) * halfWidth / 3, 0, 0)));
+                                 Posed(Vector3f(0, 0, (side == 0 ? 2.0f : -2.0f) * halfWidth / 3)));
 }
 
 void AddBackgroundPrefab(UiSceneWriter& writer, int32_t material, int32_t number)
@@ -187,12 +191,14 @@ void AddCannonPrefab(UiSceneWriter& writer, int32_t material, const ControllerOf
                                              writing.objects.at(barrel)->QueryComponent<Animator>()->SetControllerReference(
                                                  PPtr<RuntimeAnimatorController>(*barrelAnimation));
                                          })},
-                         // Made on a seat's canvas: the root undoes its scale, so the cannon is as large as its art.
-                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(kPixelsPerUnit, kPixelsPerUnit, 1), false));
-    // The barrel's base (a third up its picture) stands on the seat.
+                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+    // Made on a seat's canvas, whose pixels the root keeps (the prefab factory sets a made root's
+    // scale to 1): the barrel undoes the canvas's scale, so the cannon is as large as its art. The
+    // barrel's base (a third up its picture) stands on the seat.
     writer.AddGameObject(Cannon::kBarrelName, name, {"Transform", "SpriteRenderer", "Animator"}, {},
-                         SpritePart(material, kCannonOrder, Vector3f(0, 0.32f, 0)));
-    writer.AddGameObject("Muzzle", name, kBareObject, {}, Posed(Vector3f(0, 0.95f, 0)));
+                         SpritePart(material, kCannonOrder, Vector3f(0, 0.32f * kPixelsPerUnit, 0),
+                                    Vector3f(kPixelsPerUnit, kPixelsPerUnit, 1)));
+    writer.AddGameObject("Muzzle", name, kBareObject, {}, Posed(Vector3f(0, 0.95f * kPixelsPerUnit, 0)));
 }
 
 // The coin, the catch labels and the score number are laid out in pixels on the seats' and the

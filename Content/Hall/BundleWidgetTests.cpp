@@ -1812,7 +1812,8 @@ TEST_F(BundleWidgetTest, TheThirdFishingBundleHoldsEveryKindsFishTheBackgroundsC
         EXPECT_NE(root.Find(Fish::kAimPointName), nullptr);
         Transform* marker = root.Find(Fish::kMarkerName);
         ASSERT_NE(marker, nullptr);
-        EXPECT_GT(marker->GetLocalPosition().x, 0.0f) << "ahead of the aim point, where the picture's head is";
+        EXPECT_GT(marker->GetLocalPosition().z, 0.0f) << "ahead of the aim point along the way the fish swims";
+        EXPECT_EQ(marker->GetLocalPosition().x, 0.0f);
         const bool longKind = (kind >= 16 && kind <= 21) || kind == 25;
         for (const char* part : FishManager::kLongHitNames)
             EXPECT_EQ(root.Find(part) != nullptr, longKind) << part;

@@ -51,6 +51,7 @@ inline constexpr DemoGame kDemoGames[] = {
     {108, "Roulette", 6, 30, 100, 50},
     {109, "Fishing", 6, 30, 140, 200},
     {110, "Fishing 2", 6, 20, 90, 160},
+    {111, "Fishing 3", 6, 40, 160, 140},
 };
 
 // The seats the game's table item prefab holds.

@@ -857,7 +857,8 @@ DEMO_GOLD = 123456789
 DEMO_PHONE = "13800000000"
 DEMO_TYPE_ID = 1
 DEMO_GAMES = [(101, "Baccarat"), (102, "Niuniu"), (103, "Fruit Slots"), (104, "Landlord"), (105, "Animal Wheel"),
-              (106, "Bet15"), (107, "Gem Board"), (108, "Roulette"), (109, "Fishing"), (110, "Fishing 2")]
+              (106, "Bet15"), (107, "Gem Board"), (108, "Roulette"), (109, "Fishing"), (110, "Fishing 2"),
+              (111, "Fishing 3")]
 # The hall server's tags of the handshake, as the hall's tests use them.
 DEMO_ENTRY_TAG, DEMO_HALL_TAG = 77, 88
 # The games' rooms, all served by the demo's room server: (game id, list key, name, chairs a table,
@@ -868,7 +869,7 @@ DEMO_ROOMS = [(101, 1011, "Baccarat Hall", 8, 10, 3, DEMO_GOLD), (101, 1012, "Ba
               (104, 1041, "Landlord Hall", 3, 20, 4, 0), (105, 1051, "Animal Wheel Hall", 180, 1, 9, 0),
               (106, 1061, "Bet15 Hall", 180, 1, 6, 0), (107, 1071, "Gem Board Hall", 180, 1, 5, 0),
               (108, 1081, "Roulette Hall", 6, 10, 8, 0), (109, 1091, "Fishing Hall", 6, 10, 4, 0),
-              (110, 1101, "Fishing 2 Hall", 6, 10, 4, 0)]
+              (110, 1101, "Fishing 2 Hall", 6, 10, 4, 0), (111, 1111, "Fishing 3 Hall", 6, 10, 4, 0)]
 # Another player in every room, seated at table 0, chair 1 (a seated player's status is 2).
 DEMO_OTHER_USER_ID, DEMO_OTHER_ACCOUNT, DEMO_OTHER_CHAIR, DEMO_SEATED = 10002, "guest10002", 1, 2
 DEMO_ROOM_LOGIN_SIZE = 66
@@ -887,7 +888,7 @@ DEMO_ROUND_FILES[110] = os.path.join(DEMO_GAMES_FOLDER, "Fishing", "Testing", "d
 DEMO_ROUND_FILES[111] = os.path.join(DEMO_GAMES_FOLDER, "FishingThird", "Testing", "demo_round.json")
 # The games whose room users carry the guest's gold as their balance (a fishing seat shows and
 # spends it, a Bet15 chip needs it); in the others' rooms it stays 0.
-DEMO_BALANCE_GAMES = (106, 109, 110)
+DEMO_BALANCE_GAMES = (106, 109, 110, 111)
 DEMO_SEAT_PARAM = 50
 # In a public room the entering game asks for no table (no 181/2), and the room client hands a game
 # nothing before the game has attached, which the hall does some seconds after the seat (its
