@@ -391,9 +391,9 @@ void Stretch(Kolvi::GameObject& object)
     transform.SetSizeDelta(Vector2f(0.0f, 0.0f));
 }
 
-UiBehaviour TextOf(const char* content, int32_t size, const KolviEngine::Color& colour)
+UiBehaviour TextOf(std::string content, int32_t size, const KolviEngine::Color& colour)
 {
-    return Behave<ui::Text>([content, size, colour](ui::Text& text, UiWriting& writing) {
+    return Behave<ui::Text>([content = std::move(content), size, colour](ui::Text& text, UiWriting& writing) {
         // Straight into the stored settings: nothing tracks fonts while the file is written.
         const sr::Ref<ui::FontSettings>& settings = text.GetFontSettings();
         settings->m_Font = UiSceneWriter::ReferenceTo<KolviEngine::Font>(writing.font->GetInstanceID(), writing.font);

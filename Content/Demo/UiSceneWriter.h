@@ -242,8 +242,9 @@ void SetSprites(UiWriting& writing, const std::vector<std::pair<std::string, std
 std::string Numbered(const char* prefix, int32_t i);
 // Over the whole parent.
 void Stretch(Kolvi::GameObject& object);
-// A middle-centred text of the file's font at the size, white unless told.
-UiBehaviour TextOf(const char* content, int32_t size, const KolviEngine::Color& colour = ScriptColor(1, 1, 1));
+// A middle-centred text of the file's font at the size, white unless told. The text is kept
+// until the file is written, long after a caller's own string may have gone.
+UiBehaviour TextOf(std::string content, int32_t size, const KolviEngine::Color& colour = ScriptColor(1, 1, 1));
 UiBehaviour ColouredImage(float r, float g, float b);
 // A horizontal slider from 0 to 1 under the parent: its track, the fill up to the value and the handle.
 void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box);

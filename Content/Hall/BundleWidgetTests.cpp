@@ -1617,6 +1617,11 @@ TEST_F(BundleWidgetTest, TheBet15TableBindsItsPanelsAndScrollWidgetAndRunsItsPie
         ASSERT_NE(button, nullptr) << area;
         BehaviourOn<ui::Button>(*button)->get_onClick()->Invoke();
         EXPECT_EQ(values->selected, area);
+        // The label's text was made from a string of the writer's loop, gone before the file was written.
+        Kolvi::GameObject* label = objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Value" +
+                                            std::to_string(area) + "/Label");
+        ASSERT_NE(label, nullptr) << area;
+        EXPECT_EQ(BehaviourOn<ui::Text>(*label)->get_text()->ToUtf8(), std::to_string(area + 1));
     }
     EXPECT_NE(objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Send"), nullptr);
     child->Activate();
