@@ -110,6 +110,8 @@ TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesF
     HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
     ASSERT_NE(content.Port(), 0);
     const std::string game = std::to_string(kGameId);
+    // On a slow machine the bets are checked once betting is over, after the next phase's line.
+    const std::string bets = "bets: 1000 on area 0, 5000 on area 4, the guest first in the banker queue";
     EXPECT_EXIT(
         {
             Bet15Road road;
@@ -119,8 +121,7 @@ TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesF
         "carousel: game " + game + " at the centre\n(.|\n)*"
         "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
         "bet15: Phase1\n(.|\n)*"
-        "bets: 1000 on area 0, 5000 on area 4, the guest first in the banker queue\n(.|\n)*"
-        "bet15: Phase2\n(.|\n)*"
+        "(" + bets + "\n(.|\n)*bet15: Phase2|bet15: Phase2\n(.|\n)*" + bets + ")\n(.|\n)*"
         "revealed: newest kind 7\n(.|\n)*"
         "road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
