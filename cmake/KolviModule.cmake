@@ -78,6 +78,12 @@ function(kolvi_test_executable name module label)
   if(KOLVI_SANITIZE MATCHES "address")
     list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=${KOLVI_LSAN_OPTIONS}")
   endif()
+  # The test driver starts the costliest tests first; a clean tree has no timings of an earlier
+  # run, so a folder of long cases sets KOLVI_TEST_COST to start them ahead of the short ones
+  # instead of leaving them to the end of the run.
+  if(DEFINED KOLVI_TEST_COST)
+    list(APPEND properties COST ${KOLVI_TEST_COST})
+  endif()
   # A hung test fails on its own time limit instead of holding up the whole run: a case gets five
   # minutes (a folder whose cases are longer sets KOLVI_CASE_TIMEOUT), a whole executable (the
   # sanitizer runs) twenty.
