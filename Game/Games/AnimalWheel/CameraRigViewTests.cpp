@@ -34,6 +34,7 @@ protected:
         rig = sr::Cast<Scene::WheelCameraRig>(object->AddComponent(sr::TypeOf<Scene::WheelCameraRig>()));
         rig->homePosition = Vector3(1, 2, 3);
         rig->homeEuler = Vector3(10, 0, 0);
+        WheelCameraTable::Fill(); // as the table's flow does when it opens
         rig->Awake();
         rig->Start();
     }
@@ -41,8 +42,7 @@ protected:
     {
         rig->OnDestroy();
         Tweening::TweenManager::KillAll();
-        WheelCameraTable::closeUpPose = std::array<float, 6>{-6.0f, 5.5f, -2.0f, 30.0f, 70.0f, 0.0f};
-        WheelCameraTable::overviewPose = std::array<float, 6>{0.0f, 26.0f, -30.0f, 40.0f, 0.0f, 0.0f};
+        WheelCameraTable::Fill();
     }
     static void Run(float seconds)
     {

@@ -40,6 +40,7 @@ RoundFlow::~RoundFlow()
 void RoundFlow::Awake()
 {
     s_Instance = this;
+    WheelCameraTable::Fill();
     machine = std::make_unique<GamePlatform::StateMachine<RoundFlow>>(*this);
 }
 

@@ -46,5 +46,22 @@ TEST_F(RoundFlowViewTest, TheScenesFrameMessagesDriveTheTablesRound)
     EXPECT_EQ(AnimalWheel::RoundFlow::Instance(), nullptr);
     EXPECT_EQ(WheelGameData::Instance().betSeconds, 20) << "the stores start afresh";
 }
+TEST_F(RoundFlowViewTest, ATableOpenedAgainInTheSameRunHasItsCameraPosesBack)
+{
+    const sr::Ref<KolviEngine::GameObject> object = NewObject("round");
+    const sr::Ref<Scene::RoundFlow> first = sr::Cast<Scene::RoundFlow>(object->AddComponent(sr::TypeOf<Scene::RoundFlow>()));
+    first->Awake();
+    first->OnDestroy();
+    EXPECT_FALSE(WheelCameraTable::closeUpPose) << "the closed table drops its poses";
+    EXPECT_FALSE(WheelCameraTable::overviewPose);
+    EXPECT_FALSE(WheelCameraTable::lookAtPoint);
+
+    const sr::Ref<Scene::RoundFlow> again = sr::Cast<Scene::RoundFlow>(NewObject("round again")->AddComponent(sr::TypeOf<Scene::RoundFlow>()));
+    again->Awake();
+    EXPECT_EQ(WheelCameraTable::closeUpPose, WheelCameraTable::kCloseUpPose);
+    EXPECT_EQ(WheelCameraTable::overviewPose, WheelCameraTable::kOverviewPose);
+    EXPECT_EQ(WheelCameraTable::lookAtPoint, WheelCameraTable::kLookAtPoint);
+    again->OnDestroy();
+}
 } // namespace
 } // namespace AnimalWheel

@@ -188,4 +188,11 @@ void WheelCameraTable::Clear()
     overviewPose.reset();
     lookAtPoint.reset();
 }
+
+void WheelCameraTable::Fill()
+{
+    closeUpPose = kCloseUpPose;
+    overviewPose = kOverviewPose;
+    lookAtPoint = kLookAtPoint;
+}
 } // namespace AnimalWheel

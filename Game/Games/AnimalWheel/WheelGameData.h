@@ -156,12 +156,18 @@ private:
 };
 
 // The camera rig's fixed poses (position and Euler angles) and the point it looks at; `Clear`
-// drops them when the table closes.
+// drops them when the table closes and `Fill` puts the program's back when one opens, so a table
+// entered again in the same run still has its close-up and overview.
 struct WheelCameraTable
 {
+    static constexpr std::array<float, 6> kCloseUpPose{-6.0f, 5.5f, -2.0f, 30.0f, 70.0f, 0.0f};
+    static constexpr std::array<float, 6> kOverviewPose{0.0f, 26.0f, -30.0f, 40.0f, 0.0f, 0.0f};
+    static constexpr std::array<float, 3> kLookAtPoint{-20.0f, 20.0f, -4.0f};
+
     static void Clear();
-    static inline std::optional<std::array<float, 6>> closeUpPose = std::array<float, 6>{-6.0f, 5.5f, -2.0f, 30.0f, 70.0f, 0.0f};
-    static inline std::optional<std::array<float, 6>> overviewPose = std::array<float, 6>{0.0f, 26.0f, -30.0f, 40.0f, 0.0f, 0.0f};
-    static inline std::optional<std::array<float, 3>> lookAtPoint = std::array<float, 3>{-20.0f, 20.0f, -4.0f};
+    static void Fill();
+    static inline std::optional<std::array<float, 6>> closeUpPose = kCloseUpPose;
+    static inline std::optional<std::array<float, 6>> overviewPose = kOverviewPose;
+    static inline std::optional<std::array<float, 3>> lookAtPoint = kLookAtPoint;
 };
 } // namespace AnimalWheel
