@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Host/ScriptRuntime/Core/ICall.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -168,10 +169,16 @@ inline KolviEngine::ScriptableObject* DefaultSkinOrStandIn(int32_t skinMode)
 
 // The engine's sides once, then the stand-ins every time: a test in between may have registered
 // the engine's sides again, and slots follow the latest registration.
-inline void InstallEngineCalls()
+// The engine's own calls, registered once in a process.
+inline void RegisterEngineCallsOnce()
 {
     static const bool installed = (RegisterAllInternalCalls(), true);
     (void)installed;
+}
+
+inline void InstallEngineCalls()
+{
+    RegisterEngineCallsOnce();
     {
         RegisterCounted<&ICALL_Transform_INTERNAL_get_position>("KolviEngine.Transform::INTERNAL_get_position");
         RegisterCounted<&ICALL_Transform_INTERNAL_set_position>("KolviEngine.Transform::INTERNAL_set_position");
@@ -251,6 +258,9 @@ protected:
     }
     ~EngineTest() override
     {
+        // The scene goes as the engine unloads one, each behaviour told by its OnDestroy (where the
+        // game's managers let go of the instance they keep); what no hierarchy holds goes after.
+        DestroyRootHierarchies();
         DestroyAllLiveObjects();
         UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
@@ -267,6 +277,14 @@ protected:
         return sr::Autorelease(gameObject->get_transform());
     }
 
+    struct EngineCallsRegistered
+    {
+        EngineCallsRegistered() { RegisterEngineCallsOnce(); }
+    };
+    // First made and last gone: the table as the engine registers it, to which every test's
+    // stand-ins give way when it ends.
+    EngineCallsRegistered m_EngineCalls;
+    sr::InternalCallTableScope m_InternalCalls;
     ObjectModelEnvironment m_Environment;
     ScopedAssemblyManager m_AssemblyManager;
     sr::PoolScope m_Pool;

@@ -80,6 +80,28 @@ void* ResolveInternalCall(std::string_view fullName, ICallFingerprint expected)
     return entry.function;
 }
 
+struct InternalCallTableScope::Kept
+{
+    std::map<std::string, ICallEntry, std::less<>> calls;
+};
+
+InternalCallTableScope::InternalCallTableScope()
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    m_Kept = std::make_unique<Kept>(Kept{registry.calls});
+}
+
+InternalCallTableScope::~InternalCallTableScope()
+{
+    Registry& registry = GetRegistry();
+    {
+        std::lock_guard lock(registry.mutex);
+        registry.calls = std::move(m_Kept->calls);
+    }
+    g_InternalCallGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 size_t InternalCallCount()
 {
     Registry& registry = GetRegistry();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,21 @@ size_t InternalCallCount();
 inline std::atomic<uint32_t> g_InternalCallGeneration{0};
 // One line per faulty registration since the last call (the name, or "(no name)"), then forgets them.
 std::vector<std::string> TakeInternalCallRegistrationFaults();
+
+// Keeps the table as it stands when made and puts it back when it goes, so a stand-in registered
+// meanwhile (a test's) does not outlive it.
+class InternalCallTableScope
+{
+public:
+    InternalCallTableScope();
+    ~InternalCallTableScope();
+    InternalCallTableScope(const InternalCallTableScope&) = delete;
+    InternalCallTableScope& operator=(const InternalCallTableScope&) = delete;
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> m_Kept;
+};
 
 // Raised by the generated defaults of calls whose module is not there yet.
 [[noreturn]] void ThrowNotImplemented();
