@@ -69,6 +69,8 @@ struct TextLayoutSettings
     bool pixelCorrect = false;
     bool keepOverflowLines = false;
     bool alignToGlyphBounds = false;
+    // The UI's record takes no index lists (the canvas makes its own).
+    bool buildIndices = true;
 };
 
 struct TextLineRecord
@@ -78,7 +80,8 @@ struct TextLineRecord
     float topY = 0;
 };
 
-// One layout run over a text and a vertex buffer the caller sized (4 a character plus 4).
+// One layout run over a text and a vertex buffer the caller sized (4 a character plus 4); each
+// position's quad is written whole, so the buffer need not be cleared first.
 class TextLayoutState
 {
 public:
@@ -122,7 +125,10 @@ private:
     bool EndLine(int32_t index);
     bool WrapLine(int32_t index);
     void AlignLine(int32_t first, int32_t last, int32_t rangeEnd);
+    // An untinted quad (white, no texture coordinates).
     void SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d);
+    // False when the buffer has no room for the position.
+    bool WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color, const Vector2f (&uvs)[4]);
     void SetCursor(int32_t index, float x, float y);
     void SetAdvance(int32_t index, float advance);
     void SetHeight(int32_t index, float height);
@@ -143,9 +149,9 @@ private:
     std::vector<float> m_Heights;
     std::vector<TextLineRecord> m_Lines;
     std::vector<int32_t> m_TintedQuads;
-    // A position each: a copy of the cached glyph the font's request checked there (empty after a
-    // rebuild), so placing reads them in order instead of the glyph cache again.
-    std::vector<CharacterInfo> m_FoundGlyphs;
+    // A position each: the cached glyph the font's request checked there (empty after a rebuild),
+    // so placing reads them in order instead of looking them up again.
+    std::vector<const CharacterInfo*> m_FoundGlyphs;
     int32_t m_BaseSize = 0;
     float m_TabWidth = 0;
     float m_ExtraGap = 0;
