@@ -346,21 +346,22 @@ bool TextLayoutState::WriteQuad(int32_t index, const Vector3f (&corners)[4], Col
     return true;
 }
 
-void TextLayoutState::SetCursor(int32_t index, float x, float y)
+// The per-position writers below are inlined: a call each costs a warm layout more than its work.
+[[gnu::always_inline]] inline void TextLayoutState::SetCursor(int32_t index, float x, float y)
 {
     if (size_t(index) >= m_Cursors.size())
         m_Cursors.resize(size_t(index) + 1, Vector2f{0, 0});
     m_Cursors[size_t(index)] = Vector2f{x, y};
 }
 
-void TextLayoutState::SetAdvance(int32_t index, float advance)
+[[gnu::always_inline]] inline void TextLayoutState::SetAdvance(int32_t index, float advance)
 {
     if (size_t(index) >= m_Advances.size())
         m_Advances.resize(size_t(index) + 1, 0.0f);
     m_Advances[size_t(index)] = advance;
 }
 
-void TextLayoutState::SetHeight(int32_t index, float height)
+[[gnu::always_inline]] inline void TextLayoutState::SetHeight(int32_t index, float height)
 {
     // Positions mostly come in order, each one past the last.
     if (size_t(index) == m_Heights.size())
@@ -373,7 +374,7 @@ void TextLayoutState::SetHeight(int32_t index, float height)
     m_Heights[size_t(index)] = height;
 }
 
-void TextLayoutState::AddTriangles(int32_t index, int32_t material)
+[[gnu::always_inline]] inline void TextLayoutState::AddTriangles(int32_t index, int32_t material)
 {
     if (!m_Settings.buildIndices)
         return;
