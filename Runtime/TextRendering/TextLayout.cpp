@@ -238,6 +238,13 @@ namespace
     // A mask, not a branch: the sign of edges varies glyph to glyph.
     return truncated - (truncated > value ? 1.0f : 0.0f);
 }
+
+// The UI record's placement of a laid-out vertex: moved, and y flipped to grow upwards.
+[[gnu::always_inline]] inline void PlaceUIVertex(UIVertex& vertex, const Vector2f& placement)
+{
+    vertex.position.x += placement.x;
+    vertex.position.y = -(vertex.position.y + placement.y);
+}
 } // namespace
 
 // Positions ahead of the one placed whose glyph is fetched.
@@ -586,6 +593,16 @@ void TextLayoutState::AddToVertexY(int32_t first, int32_t last, float dy)
     }
 }
 
+void TextLayoutState::PlaceFinished(int32_t last)
+{
+    if (!m_Settings.placeFinishedLines)
+        return;
+    const size_t end = std::min(size_t(std::max(last + 1, 0)) * 4, m_Vertices.size() / 4 * 4);
+    for (size_t vertex = size_t(m_PlacedPositions) * 4; vertex < end; ++vertex)
+        PlaceUIVertex(m_Vertices[vertex], m_Settings.placement);
+    m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end / 4));
+}
+
 void TextLayoutState::ShiftRange(int32_t first, int32_t last, float dx, float dy)
 {
     // A left-aligned line mostly starts at 0: nothing moves.
@@ -655,6 +672,7 @@ bool TextLayoutState::EndLine(int32_t index)
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(m_CurrentLineHeight / font.m_LineSpacing * font.m_Ascent) : 0.0f;
     AddToVertexY(m_LineStart, index, baseline);
+    PlaceFinished(index);
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(m_CurrentLineHeight), m_Pen.y});
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     if (m_Pen.y + Snap(m_CurrentLineHeight) <= m_Settings.heightLimit || m_Settings.keepOverflowLines)
@@ -692,6 +710,7 @@ bool TextLayoutState::WrapLine(int32_t index)
     AddToVertexY(m_LineStart, m_WordStart - 1, baseline);
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(finished), m_Pen.y});
     AlignLine(m_LineStart, m_LastWordEnd, m_WordStart - 1);
+    PlaceFinished(m_WordStart - 1);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_PenXAtWordStart);
     const float step = Snap(finished) + Snap(m_ExtraGap);
     m_Pen.y += step;
@@ -805,6 +824,22 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     int32_t current = startSize;
     std::vector<UIVertex>& vertices = record.vertices;
     bool prepared = false;
+    // Where the record's block lies: the anchor's column and row within the area (or the text's
+    // bounds) less the pivot.
+    const auto placementFor = [&](int32_t placedAnchor, float width, float height, float textHeight) {
+        const int32_t row = placedAnchor >= 0 && placedAnchor <= 8 ? placedAnchor / 3 : 0;
+        const int32_t anchorColumn = placedAnchor >= 0 && placedAnchor <= 8 ? placedAnchor % 3 : 0;
+        const float freeHeight = height - textHeight;
+        const float columnOffset[3] = {0, SnapToPixel(width / 2), SnapToPixel(width)};
+        const float rowOffset[3] = {0, SnapToPixel(freeHeight / 2), SnapToPixel(freeHeight)};
+        return Vector2f{columnOffset[anchorColumn] - request.pivot.x * width,
+                        rowOffset[row] - (1.0f - request.pivot.y) * height};
+    };
+    const bool useBoundsX = request.horizontalOverflow == 1 && request.useTextBounds;
+    const bool useBoundsY = request.verticalOverflow == 1 && request.useTextBounds;
+    // On the top row of the area the placement is known before the layout: each line takes it as it
+    // is finished. Other rows and the text's bounds wait for the block's size.
+    const bool placeEarly = !(anchor >= 3 && anchor <= 8) && !useBoundsX && !useBoundsY;
     auto runPass = [&](std::unique_ptr<TextLayoutState>& state) {
         // Kept from the last layout: each position's quad is written whole as it is placed.
         vertices.resize(size_t(length) * 4 + 4);
@@ -826,6 +861,9 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
         settings.keepOverflowLines = request.keepOverflowLines;
         settings.alignToGlyphBounds = request.alignToGlyphBounds;
         settings.buildIndices = false;
+        settings.placeFinishedLines = placeEarly;
+        if (placeEarly)
+            settings.placement = placementFor(anchor, areaWidth, areaHeight, 0);
         state = std::make_unique<TextLayoutState>(settings, text.data(), length, vertices);
         prepared = state->PrepareLayout();
         return prepared && state->LayoutText();
@@ -845,26 +883,17 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     if (state->GetCurrentLineHeight() > heightLimit && anchor >= 3 && anchor <= 8)
         anchor = column;
     const Rectf rect = state->GetLayoutRect();
-    const bool useBoundsX = request.horizontalOverflow == 1 && request.useTextBounds;
-    const bool useBoundsY = request.verticalOverflow == 1 && request.useTextBounds;
     const float width = useBoundsX ? rect.width : areaWidth;
     const float height = useBoundsY ? rect.height : areaHeight;
     record.extentsWidth = width;
     record.extentsHeight = height;
-    const int32_t row = anchor >= 0 && anchor <= 8 ? anchor / 3 : 0;
-    const int32_t anchorColumn = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
-    const float freeHeight = height - rect.height;
-    const float columnOffset[3] = {0, SnapToPixel(width / 2), SnapToPixel(width)};
-    const float rowOffset[3] = {0, SnapToPixel(freeHeight / 2), SnapToPixel(freeHeight)};
-    const float offsetX = columnOffset[anchorColumn] - request.pivot.x * width;
-    const float offsetY = rowOffset[row] - (1.0f - request.pivot.y) * height;
+    const Vector2f placement = placementFor(anchor, width, height, rect.height);
+    const float offsetX = placement.x, offsetY = placement.y;
     const int32_t count = std::min<int32_t>(state->GetVertexCount(), int32_t(vertices.size()));
     vertices.resize(size_t(std::max(count, 0)));
-    for (UIVertex& vertex : vertices)
-    {
-        vertex.position.x += offsetX;
-        vertex.position.y = -(vertex.position.y + offsetY);
-    }
+    // What no finished line placed (all of it when the placement waited for the block's size).
+    for (size_t vertex = size_t(state->GetPlacedPositions()) * 4; vertex < vertices.size(); ++vertex)
+        PlaceUIVertex(vertices[vertex], placement);
     const std::vector<Vector2f>& cursors = state->GetCursorPositions();
     const std::vector<float>& advances = state->GetAdvances();
     record.characters.resize(cursors.size());

@@ -71,6 +71,10 @@ struct TextLayoutSettings
     bool alignToGlyphBounds = false;
     // The UI's record takes no index lists (the canvas makes its own).
     bool buildIndices = true;
+    // When set, each finished line's vertices are placed as the UI's record keeps them (x moved by
+    // placement.x, y moved by placement.y and flipped) once nothing moves them any more.
+    bool placeFinishedLines = false;
+    Vector2f placement{0, 0};
 };
 
 struct TextLineRecord
@@ -97,6 +101,8 @@ public:
     float LineHeightForSize(int32_t size) const;
 
     int32_t GetVertexCount() const { return m_VertexCount; }
+    // The positions from the first whose quads took the placement.
+    int32_t GetPlacedPositions() const { return m_PlacedPositions; }
     const std::vector<uint16_t>& GetIndices(int32_t material) const { return m_Indices[material]; }
     int32_t GetMaterialCount() const { return m_MaterialCount; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_Cursors; }
@@ -136,6 +142,7 @@ private:
     void CutBack(int32_t position);
     void ShiftRange(int32_t first, int32_t last, float dx, float dy);
     void AddToVertexY(int32_t first, int32_t last, float dy);
+    void PlaceFinished(int32_t last);
 
     TextLayoutSettings m_Settings;
     const char16_t* m_Text;
@@ -175,6 +182,7 @@ private:
     Vector3f m_Pen{0, 0, 0};
     bool m_Fits = true;
     int32_t m_VertexCount = 0;
+    int32_t m_PlacedPositions = 0;
 };
 
 // The engine record behind a script text generator.

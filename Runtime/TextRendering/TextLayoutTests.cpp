@@ -179,6 +179,41 @@ TEST_F(TextLayoutTest, ALayoutWhoseRequestGrewTheGlyphIndexPlacesWhatAWarmOnePla
     EXPECT_LT(warm.vertices[a].position.x, warm.vertices[a + 1].position.x);
 }
 
+// On the area's top row each line is placed as it is finished; with the text's own bounds the
+// block is placed after the layout. With the pivot on the top edge both put every vertex and
+// caret in the same place.
+TEST_F(TextLayoutTest, LinesPlacedAsTheyFinishLieWhereTheBlockPlacedAfterwardsPutsThem)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const std::u16string text = u"<b>bold</b> words wrapped\tover <size=30>big</size> lines\nand a break averyveryverylongword";
+    for (const int32_t anchor : {0, 1, 2})
+        for (const float pivotX : {0.0f, 0.5f})
+        {
+            TextGenerationRequest request;
+            request.richText = true;
+            request.extents = Vector2f{90, 40};
+            request.verticalOverflow = 1;
+            request.anchor = anchor;
+            request.pivot = Vector2f{pivotX, 1};
+            NativeTextGenerator early;
+            PopulateTextGenerator(early, text, &font, request);
+            request.useTextBounds = true;
+            NativeTextGenerator late;
+            PopulateTextGenerator(late, text, &font, request);
+            ASSERT_TRUE(early.valid && late.valid);
+            ASSERT_GT(early.lines.size(), 3u);
+            ASSERT_EQ(early.vertices.size(), late.vertices.size());
+            EXPECT_EQ(0, std::memcmp(early.vertices.data(), late.vertices.data(), early.vertices.size() * sizeof(UIVertex)))
+                << anchor << " " << pivotX;
+            ASSERT_EQ(early.characters.size(), late.characters.size());
+            for (size_t i = 0; i < early.characters.size(); ++i)
+            {
+                EXPECT_EQ(early.characters[i].cursorPos.x, late.characters[i].cursorPos.x) << i;
+                EXPECT_EQ(early.characters[i].cursorPos.y, late.characters[i].cursorPos.y) << i;
+            }
+        }
+}
+
 TEST_F(TextLayoutTest, TagsThatDoNotNestAreShownAsText)
 {
     for (const std::u16string text : {u"<b>x</i>", u"<width=3>x", u"</quad>abc"})
