@@ -611,14 +611,14 @@ bool Font::AddCharacterToTexture(uint32_t character, int32_t size, uint32_t styl
 
 bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,
                              const std::vector<GlyphFormatChange>& formatChanges, float scale,
-                             std::vector<CharacterInfo>* found)
+                             std::vector<const CharacterInfo*>* found)
 {
     if (found)
         found->clear();
     if (!IsDynamic())
         return true;
     if (found)
-        found->assign(size_t(std::max(count, 0)), CharacterInfo{});
+        found->assign(size_t(std::max(count, 0)), nullptr);
     if (!GetTexture() && !ResetCachedTexture())
         return false;
     struct Format
@@ -636,6 +636,8 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
     int32_t total = count;
     // A request runs within one frame.
     const int32_t frame = CurrentFrame();
+    // A glyph added may grow the index, which moves the glyphs found before it.
+    const size_t indexSlots = m_GlyphIndex.SlotCount();
     PreparedGlyphs prepared;
     m_PreparedGlyphs = &prepared;
     struct ClearPrepared
@@ -689,7 +691,7 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
             if (cached)
                 cached->lastUsedFrame = frame;
             if (cached && found && !rebuilt && e < count)
-                (*found)[size_t(e)] = *cached;
+                (*found)[size_t(e)] = cached;
             if (character >= 32 && !cached && !AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
             {
                 if (rebuilt)
@@ -728,7 +730,7 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
         if (!restart)
             break;
     }
-    if (found && rebuilt)
+    if (found && (rebuilt || m_GlyphIndex.SlotCount() != indexSlots))
         found->clear();
     if (rebuilt)
     {

@@ -91,12 +91,13 @@ public:
     float GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style);
     // False when the texture cannot hold them.
     // With found given, a request that did not rebuild the texture leaves there, a position of
-    // the characters each, a copy of the cached glyph it checked (index 0xFFFFFFFF where none, as
-    // for a glyph it had to add): a layout places that copy, read in order, instead of looking the
-    // glyph up again. A request that rebuilt leaves it empty.
+    // the characters each, the cached glyph it checked (null where none, as for a glyph it had to
+    // add): a layout places it, read in order, instead of looking the glyph up again. The glyphs
+    // stay where they are until the cache next changes. A request that rebuilt, or moved the
+    // index's glyphs while adding, leaves it empty.
     bool RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,
                            const std::vector<GlyphFormatChange>& formatChanges, float scale,
-                           std::vector<CharacterInfo>* found = nullptr);
+                           std::vector<const CharacterInfo*>* found = nullptr);
     bool AddCharacterToTexture(uint32_t character, int32_t size, uint32_t style, float scale);
     bool ResetCachedTexture();
     void GrowTexture(int32_t largestSize);

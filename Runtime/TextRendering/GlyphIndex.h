@@ -54,6 +54,8 @@ public:
     void Insert(const CharacterInfo& glyph);
     void Clear();
     size_t Size() const { return m_Count; }
+    // Changes only when the glyphs move (a growth or a clear).
+    size_t SlotCount() const { return m_Slots.size(); }
     // The stored glyphs ordered by index, then size, then style.
     std::vector<const CharacterInfo*> InKeyOrder() const;
 

@@ -235,9 +235,20 @@ namespace
     if (!(std::fabs(value) < 8388608.0f))
         return value;
     const float truncated = float(int32_t(value));
-    return truncated > value ? truncated - 1.0f : truncated;
+    // A mask, not a branch: the sign of edges varies glyph to glyph.
+    return truncated - (truncated > value ? 1.0f : 0.0f);
+}
+
+// The UI record's placement of a laid-out vertex: moved, and y flipped to grow upwards.
+[[gnu::always_inline]] inline void PlaceUIVertex(UIVertex& vertex, const Vector2f& placement)
+{
+    vertex.position.x += placement.x;
+    vertex.position.y = -(vertex.position.y + placement.y);
 }
 } // namespace
+
+// Positions ahead of the one placed whose glyph is fetched.
+constexpr size_t kGlyphFetchAhead = 8;
 
 // Inline: every glyph snaps its four edges and its advance; only this file snaps.
 [[gnu::always_inline]] inline float TextLayoutState::Snap(float value) const
@@ -306,7 +317,8 @@ bool TextLayoutState::PrepareLayout()
     m_Heights.reserve(size_t(m_CharacterCount) + 1);
     m_TintedQuads.clear();
     m_TintedQuads.reserve(size_t(m_CharacterCount));
-    m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
+    if (m_Settings.buildIndices)
+        m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
     m_Pen = Vector3f{0, 0, 0};
     m_VertexCount = 0;
     m_Formats.assign(1, Format{m_Settings.fontStyle, m_Settings.color, m_BaseSize, 0});
@@ -316,31 +328,47 @@ bool TextLayoutState::PrepareLayout()
 
 void TextLayoutState::SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d)
 {
-    const size_t first = size_t(index) * 4;
-    if (first + 4 > m_Vertices.size())
-        return;
-    m_Vertices[first].position = a;
-    m_Vertices[first + 1].position = b;
-    m_Vertices[first + 2].position = c;
-    m_Vertices[first + 3].position = d;
-    m_VertexCount = std::max(m_VertexCount, index * 4 + 4);
+    const Vector3f corners[4] = {a, b, c, d};
+    static constexpr UIVertex kBlank{};
+    const Vector2f uvs[4] = {kBlank.uv0, kBlank.uv0, kBlank.uv0, kBlank.uv0};
+    WriteQuad(index, corners, ColorRGBA32(kBlank.color[0], kBlank.color[1], kBlank.color[2], kBlank.color[3]), uvs);
 }
 
-void TextLayoutState::SetCursor(int32_t index, float x, float y)
+// Every position's quad is written here once a run, whole: the buffer is not cleared before a run.
+bool TextLayoutState::WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color, const Vector2f (&uvs)[4])
+{
+    const size_t first = size_t(index) * 4;
+    if (first + 4 > m_Vertices.size())
+        return false;
+    UIVertex* quad = m_Vertices.data() + first;
+    for (int32_t corner = 0; corner < 4; ++corner)
+    {
+        UIVertex vertex;
+        vertex.position = corners[corner];
+        SetUIVertexColor(vertex, color);
+        vertex.uv0 = uvs[corner];
+        quad[corner] = vertex;
+    }
+    m_VertexCount = std::max(m_VertexCount, index * 4 + 4);
+    return true;
+}
+
+// The per-position writers below are inlined: a call each costs a warm layout more than its work.
+[[gnu::always_inline]] inline void TextLayoutState::SetCursor(int32_t index, float x, float y)
 {
     if (size_t(index) >= m_Cursors.size())
         m_Cursors.resize(size_t(index) + 1, Vector2f{0, 0});
     m_Cursors[size_t(index)] = Vector2f{x, y};
 }
 
-void TextLayoutState::SetAdvance(int32_t index, float advance)
+[[gnu::always_inline]] inline void TextLayoutState::SetAdvance(int32_t index, float advance)
 {
     if (size_t(index) >= m_Advances.size())
         m_Advances.resize(size_t(index) + 1, 0.0f);
     m_Advances[size_t(index)] = advance;
 }
 
-void TextLayoutState::SetHeight(int32_t index, float height)
+[[gnu::always_inline]] inline void TextLayoutState::SetHeight(int32_t index, float height)
 {
     // Positions mostly come in order, each one past the last.
     if (size_t(index) == m_Heights.size())
@@ -353,20 +381,19 @@ void TextLayoutState::SetHeight(int32_t index, float height)
     m_Heights[size_t(index)] = height;
 }
 
-void TextLayoutState::AddTriangles(int32_t index, int32_t material)
+[[gnu::always_inline]] inline void TextLayoutState::AddTriangles(int32_t index, int32_t material)
 {
+    if (!m_Settings.buildIndices)
+        return;
     const uint16_t base = uint16_t(index * 4);
     std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
-    // Written in place: an insert of the six copies them through a library call per glyph.
-    const size_t at = list.size();
-    list.resize(at + 6);
-    uint16_t* out = list.data() + at;
-    out[0] = uint16_t(base + 1);
-    out[1] = uint16_t(base + 2);
-    out[2] = base;
-    out[3] = uint16_t(base + 2);
-    out[4] = uint16_t(base + 3);
-    out[5] = base;
+    // One by one into the reserved room: an insert or a resize of six calls the library per glyph.
+    list.push_back(uint16_t(base + 1));
+    list.push_back(uint16_t(base + 2));
+    list.push_back(base);
+    list.push_back(uint16_t(base + 2));
+    list.push_back(uint16_t(base + 3));
+    list.push_back(base);
 }
 
 void TextLayoutState::ApplyTag(const RichTextTag& tag)
@@ -404,19 +431,15 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
                 quadSize = Snap(font.m_FontSize != 0 ? float(font.m_FontSize) : font.m_Ascent);
             const float offset = Snap(float(font.m_FontSize) - font.m_Ascent) + m_Pen.y;
             const float quadWidth = tag.height != 0 ? Snap(quadSize * (tag.width / tag.height)) : 0.0f;
-            SetQuad(index, Vector3f{m_Pen.x, offset - quadSize, m_Pen.z},
-                    Vector3f{m_Pen.x + quadWidth, offset - quadSize, m_Pen.z},
-                    Vector3f{m_Pen.x + quadWidth, offset, m_Pen.z}, Vector3f{m_Pen.x, offset, m_Pen.z});
+            const Vector3f corners[4] = {Vector3f{m_Pen.x, offset - quadSize, m_Pen.z},
+                                         Vector3f{m_Pen.x + quadWidth, offset - quadSize, m_Pen.z},
+                                         Vector3f{m_Pen.x + quadWidth, offset, m_Pen.z},
+                                         Vector3f{m_Pen.x, offset, m_Pen.z}};
             const Vector2f uvs[4] = {{tag.x, tag.y + tag.height},
                                      {tag.x + tag.width, tag.y + tag.height},
                                      {tag.x + tag.width, tag.y},
                                      {tag.x, tag.y}};
-            for (int32_t corner = 0; corner < 4; ++corner)
-            {
-                UIVertex& vertex = m_Vertices[size_t(index) * 4 + size_t(corner)];
-                SetUIVertexColor(vertex, top.color);
-                vertex.uv0 = uvs[corner];
-            }
+            WriteQuad(index, corners, top.color, uvs);
             m_TintedQuads.push_back(index);
             AddTriangles(index, top.material);
             const float quadLineHeight = LineHeightForSize(SaturatedInt(quadSize));
@@ -466,10 +489,13 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     Rectf uv, vert;
     bool flipped = false;
     // The entry the request checked, when its size and style are this format's: no second lookup.
-    const CharacterInfo* found = size_t(index) < m_FoundGlyphs.size() ? &m_FoundGlyphs[size_t(index)] : nullptr;
+    const CharacterInfo* found = size_t(index) < m_FoundGlyphs.size() ? m_FoundGlyphs[size_t(index)] : nullptr;
+    // The glyphs lie scattered over the cache: fetch a few positions ahead.
+    if (size_t(index) + kGlyphFetchAhead < m_FoundGlyphs.size())
+        __builtin_prefetch(m_FoundGlyphs[size_t(index) + kGlyphFetchAhead]);
     const int32_t size = top.size == font.m_FontSize ? 0 : std::min(top.size, kMaxFontSize);
     float advance;
-    if (found && found->index != CharacterInfo{}.index && found->size == size && found->style == int32_t(top.style))
+    if (found && found->size == size && found->style == int32_t(top.style))
     {
         uv = found->uv;
         vert = found->vert;
@@ -498,20 +524,12 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
         m_WordWidth += kerning;
     }
     const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
-    SetQuad(index, Vector3f{left + x, topEdge + y, z}, Vector3f{right + x, topEdge + y, z},
-            Vector3f{right + x, bottom + y, z}, Vector3f{left + x, bottom + y, z});
+    const Vector3f corners[4] = {Vector3f{left + x, topEdge + y, z}, Vector3f{right + x, topEdge + y, z},
+                                 Vector3f{right + x, bottom + y, z}, Vector3f{left + x, bottom + y, z}};
     const Vector2f normal[4] = {{uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
     const Vector2f turned[4] = {{uv.x + uv.width, uv.y}, {uv.x + uv.width, uv.y + uv.height}, {uv.x, uv.y + uv.height}, {uv.x, uv.y}};
-    if (size_t(index) * 4 + 4 <= m_Vertices.size())
-    {
-        for (int32_t corner = 0; corner < 4; ++corner)
-        {
-            UIVertex& vertex = m_Vertices[size_t(index) * 4 + size_t(corner)];
-            SetUIVertexColor(vertex, top.color);
-            vertex.uv0 = flipped ? turned[corner] : normal[corner];
-        }
+    if (WriteQuad(index, corners, top.color, flipped ? turned : normal))
         m_TintedQuads.push_back(index);
-    }
     AddTriangles(index, top.material);
     if (size_t(index) < m_Heights.size())
         m_CurrentLineHeight = std::max(m_CurrentLineHeight, m_Heights[size_t(index)]);
@@ -573,6 +591,16 @@ void TextLayoutState::AddToVertexY(int32_t first, int32_t last, float dy)
         for (size_t corner = 0; corner < 4; ++corner)
             m_Vertices[base + corner].position.y += dy;
     }
+}
+
+void TextLayoutState::PlaceFinished(int32_t last)
+{
+    if (!m_Settings.placeFinishedLines)
+        return;
+    const size_t end = std::min(size_t(std::max(last + 1, 0)) * 4, m_Vertices.size() / 4 * 4);
+    for (size_t vertex = size_t(m_PlacedPositions) * 4; vertex < end; ++vertex)
+        PlaceUIVertex(m_Vertices[vertex], m_Settings.placement);
+    m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end / 4));
 }
 
 void TextLayoutState::ShiftRange(int32_t first, int32_t last, float dx, float dy)
@@ -644,6 +672,7 @@ bool TextLayoutState::EndLine(int32_t index)
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(m_CurrentLineHeight / font.m_LineSpacing * font.m_Ascent) : 0.0f;
     AddToVertexY(m_LineStart, index, baseline);
+    PlaceFinished(index);
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(m_CurrentLineHeight), m_Pen.y});
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     if (m_Pen.y + Snap(m_CurrentLineHeight) <= m_Settings.heightLimit || m_Settings.keepOverflowLines)
@@ -681,6 +710,7 @@ bool TextLayoutState::WrapLine(int32_t index)
     AddToVertexY(m_LineStart, m_WordStart - 1, baseline);
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(finished), m_Pen.y});
     AlignLine(m_LineStart, m_LastWordEnd, m_WordStart - 1);
+    PlaceFinished(m_WordStart - 1);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_PenXAtWordStart);
     const float step = Snap(finished) + Snap(m_ExtraGap);
     m_Pen.y += step;
@@ -794,8 +824,25 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     int32_t current = startSize;
     std::vector<UIVertex>& vertices = record.vertices;
     bool prepared = false;
+    // Where the record's block lies: the anchor's column and row within the area (or the text's
+    // bounds) less the pivot.
+    const auto placementFor = [&](int32_t placedAnchor, float width, float height, float textHeight) {
+        const int32_t row = placedAnchor >= 0 && placedAnchor <= 8 ? placedAnchor / 3 : 0;
+        const int32_t anchorColumn = placedAnchor >= 0 && placedAnchor <= 8 ? placedAnchor % 3 : 0;
+        const float freeHeight = height - textHeight;
+        const float columnOffset[3] = {0, SnapToPixel(width / 2), SnapToPixel(width)};
+        const float rowOffset[3] = {0, SnapToPixel(freeHeight / 2), SnapToPixel(freeHeight)};
+        return Vector2f{columnOffset[anchorColumn] - request.pivot.x * width,
+                        rowOffset[row] - (1.0f - request.pivot.y) * height};
+    };
+    const bool useBoundsX = request.horizontalOverflow == 1 && request.useTextBounds;
+    const bool useBoundsY = request.verticalOverflow == 1 && request.useTextBounds;
+    // On the top row of the area the placement is known before the layout: each line takes it as it
+    // is finished. Other rows and the text's bounds wait for the block's size.
+    const bool placeEarly = !(anchor >= 3 && anchor <= 8) && !useBoundsX && !useBoundsY;
     auto runPass = [&](std::unique_ptr<TextLayoutState>& state) {
-        vertices.assign(size_t(length) * 4 + 4, UIVertex{});
+        // Kept from the last layout: each position's quad is written whole as it is placed.
+        vertices.resize(size_t(length) * 4 + 4);
         TextLayoutSettings settings;
         settings.font = font;
         settings.color = request.color;
@@ -813,6 +860,10 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
         settings.pixelCorrect = true;
         settings.keepOverflowLines = request.keepOverflowLines;
         settings.alignToGlyphBounds = request.alignToGlyphBounds;
+        settings.buildIndices = false;
+        settings.placeFinishedLines = placeEarly;
+        if (placeEarly)
+            settings.placement = placementFor(anchor, areaWidth, areaHeight, 0);
         state = std::make_unique<TextLayoutState>(settings, text.data(), length, vertices);
         prepared = state->PrepareLayout();
         return prepared && state->LayoutText();
@@ -832,26 +883,17 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     if (state->GetCurrentLineHeight() > heightLimit && anchor >= 3 && anchor <= 8)
         anchor = column;
     const Rectf rect = state->GetLayoutRect();
-    const bool useBoundsX = request.horizontalOverflow == 1 && request.useTextBounds;
-    const bool useBoundsY = request.verticalOverflow == 1 && request.useTextBounds;
     const float width = useBoundsX ? rect.width : areaWidth;
     const float height = useBoundsY ? rect.height : areaHeight;
     record.extentsWidth = width;
     record.extentsHeight = height;
-    const int32_t row = anchor >= 0 && anchor <= 8 ? anchor / 3 : 0;
-    const int32_t anchorColumn = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
-    const float freeHeight = height - rect.height;
-    const float columnOffset[3] = {0, SnapToPixel(width / 2), SnapToPixel(width)};
-    const float rowOffset[3] = {0, SnapToPixel(freeHeight / 2), SnapToPixel(freeHeight)};
-    const float offsetX = columnOffset[anchorColumn] - request.pivot.x * width;
-    const float offsetY = rowOffset[row] - (1.0f - request.pivot.y) * height;
+    const Vector2f placement = placementFor(anchor, width, height, rect.height);
+    const float offsetX = placement.x, offsetY = placement.y;
     const int32_t count = std::min<int32_t>(state->GetVertexCount(), int32_t(vertices.size()));
     vertices.resize(size_t(std::max(count, 0)));
-    for (UIVertex& vertex : vertices)
-    {
-        vertex.position.x += offsetX;
-        vertex.position.y = -(vertex.position.y + offsetY);
-    }
+    // What no finished line placed (all of it when the placement waited for the block's size).
+    for (size_t vertex = size_t(state->GetPlacedPositions()) * 4; vertex < vertices.size(); ++vertex)
+        PlaceUIVertex(vertices[vertex], placement);
     const std::vector<Vector2f>& cursors = state->GetCursorPositions();
     const std::vector<float>& advances = state->GetAdvances();
     record.characters.resize(cursors.size());

@@ -69,6 +69,12 @@ struct TextLayoutSettings
     bool pixelCorrect = false;
     bool keepOverflowLines = false;
     bool alignToGlyphBounds = false;
+    // The UI's record takes no index lists (the canvas makes its own).
+    bool buildIndices = true;
+    // When set, each finished line's vertices are placed as the UI's record keeps them (x moved by
+    // placement.x, y moved by placement.y and flipped) once nothing moves them any more.
+    bool placeFinishedLines = false;
+    Vector2f placement{0, 0};
 };
 
 struct TextLineRecord
@@ -78,7 +84,8 @@ struct TextLineRecord
     float topY = 0;
 };
 
-// One layout run over a text and a vertex buffer the caller sized (4 a character plus 4).
+// One layout run over a text and a vertex buffer the caller sized (4 a character plus 4); each
+// position's quad is written whole, so the buffer need not be cleared first.
 class TextLayoutState
 {
 public:
@@ -94,6 +101,8 @@ public:
     float LineHeightForSize(int32_t size) const;
 
     int32_t GetVertexCount() const { return m_VertexCount; }
+    // The positions from the first whose quads took the placement.
+    int32_t GetPlacedPositions() const { return m_PlacedPositions; }
     const std::vector<uint16_t>& GetIndices(int32_t material) const { return m_Indices[material]; }
     int32_t GetMaterialCount() const { return m_MaterialCount; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_Cursors; }
@@ -122,7 +131,10 @@ private:
     bool EndLine(int32_t index);
     bool WrapLine(int32_t index);
     void AlignLine(int32_t first, int32_t last, int32_t rangeEnd);
+    // An untinted quad (white, no texture coordinates).
     void SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d);
+    // False when the buffer has no room for the position.
+    bool WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color, const Vector2f (&uvs)[4]);
     void SetCursor(int32_t index, float x, float y);
     void SetAdvance(int32_t index, float advance);
     void SetHeight(int32_t index, float height);
@@ -130,6 +142,7 @@ private:
     void CutBack(int32_t position);
     void ShiftRange(int32_t first, int32_t last, float dx, float dy);
     void AddToVertexY(int32_t first, int32_t last, float dy);
+    void PlaceFinished(int32_t last);
 
     TextLayoutSettings m_Settings;
     const char16_t* m_Text;
@@ -143,9 +156,9 @@ private:
     std::vector<float> m_Heights;
     std::vector<TextLineRecord> m_Lines;
     std::vector<int32_t> m_TintedQuads;
-    // A position each: a copy of the cached glyph the font's request checked there (empty after a
-    // rebuild), so placing reads them in order instead of the glyph cache again.
-    std::vector<CharacterInfo> m_FoundGlyphs;
+    // A position each: the cached glyph the font's request checked there (empty after a rebuild),
+    // so placing reads them in order instead of looking them up again.
+    std::vector<const CharacterInfo*> m_FoundGlyphs;
     int32_t m_BaseSize = 0;
     float m_TabWidth = 0;
     float m_ExtraGap = 0;
@@ -169,6 +182,7 @@ private:
     Vector3f m_Pen{0, 0, 0};
     bool m_Fits = true;
     int32_t m_VertexCount = 0;
+    int32_t m_PlacedPositions = 0;
 };
 
 // The engine record behind a script text generator.

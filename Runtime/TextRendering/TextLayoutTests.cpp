@@ -111,8 +111,8 @@ TEST_F(TextLayoutTest, ALayoutIntoAUsedRecordMatchesOneIntoAFreshRecord)
     }
 }
 
-// A warm layout places the copies of the glyphs its request found cached; a cold one looks up
-// again those its request added (a character seen again takes the copy): both place the same.
+// A warm layout places the glyphs its request found cached; a cold one looks up again those its
+// request added (a character seen again takes the cached one): both place the same.
 TEST_F(TextLayoutTest, AWarmLayoutPlacesWhatTheColdOneThatCachedItsGlyphsPlaced)
 {
     TextGenerationRequest request;
@@ -146,6 +146,72 @@ TEST_F(TextLayoutTest, AWarmLayoutPlacesWhatTheColdOneThatCachedItsGlyphsPlaced)
             EXPECT_EQ(cold.lines[i].topY, warm.lines[i].topY) << name;
         }
     }
+}
+
+// The request's glyphs are placed where the cache holds them: when adding a glyph grows the
+// font's index (which moves its glyphs), the layout looks them up again instead.
+TEST_F(TextLayoutTest, ALayoutWhoseRequestGrewTheGlyphIndexPlacesWhatAWarmOnePlaces)
+{
+    TextGenerationRequest request;
+    request.richText = true;
+    request.extents = Vector2f{1000, 1000};
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    // Bold glyphs live in the index, which starts at 64 slots kept at most half full.
+    const std::u16string first = u"<b>abc</b>";
+    std::u16string grown = u"<b>abc";
+    for (char16_t c = u'd'; c <= u'z'; ++c)
+        grown += c;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        grown += c;
+    grown += u"</b>";
+    NativeTextGenerator record;
+    PopulateTextGenerator(record, first, &font, request);
+    NativeTextGenerator grew;
+    PopulateTextGenerator(grew, grown, &font, request);
+    NativeTextGenerator warm;
+    PopulateTextGenerator(warm, grown, &font, request);
+    ASSERT_TRUE(grew.valid && warm.valid);
+    ASSERT_EQ(grew.vertices.size(), warm.vertices.size());
+    ASSERT_EQ(grown.size() * 4 + 4, warm.vertices.size());
+    EXPECT_EQ(0, std::memcmp(grew.vertices.data(), warm.vertices.data(), grew.vertices.size() * sizeof(UIVertex)));
+    // The first glyphs kept their shapes: 'a' has width.
+    const size_t a = 3 * 4;
+    EXPECT_LT(warm.vertices[a].position.x, warm.vertices[a + 1].position.x);
+}
+
+// On the area's top row each line is placed as it is finished; with the text's own bounds the
+// block is placed after the layout. With the pivot on the top edge both put every vertex and
+// caret in the same place.
+TEST_F(TextLayoutTest, LinesPlacedAsTheyFinishLieWhereTheBlockPlacedAfterwardsPutsThem)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const std::u16string text = u"<b>bold</b> words wrapped\tover <size=30>big</size> lines\nand a break averyveryverylongword";
+    for (const int32_t anchor : {0, 1, 2})
+        for (const float pivotX : {0.0f, 0.5f})
+        {
+            TextGenerationRequest request;
+            request.richText = true;
+            request.extents = Vector2f{90, 40};
+            request.verticalOverflow = 1;
+            request.anchor = anchor;
+            request.pivot = Vector2f{pivotX, 1};
+            NativeTextGenerator early;
+            PopulateTextGenerator(early, text, &font, request);
+            request.useTextBounds = true;
+            NativeTextGenerator late;
+            PopulateTextGenerator(late, text, &font, request);
+            ASSERT_TRUE(early.valid && late.valid);
+            ASSERT_GT(early.lines.size(), 3u);
+            ASSERT_EQ(early.vertices.size(), late.vertices.size());
+            EXPECT_EQ(0, std::memcmp(early.vertices.data(), late.vertices.data(), early.vertices.size() * sizeof(UIVertex)))
+                << anchor << " " << pivotX;
+            ASSERT_EQ(early.characters.size(), late.characters.size());
+            for (size_t i = 0; i < early.characters.size(); ++i)
+            {
+                EXPECT_EQ(early.characters[i].cursorPos.x, late.characters[i].cursorPos.x) << i;
+                EXPECT_EQ(early.characters[i].cursorPos.y, late.characters[i].cursorPos.y) << i;
+            }
+        }
 }
 
 TEST_F(TextLayoutTest, TagsThatDoNotNestAreShownAsText)
