@@ -4,7 +4,9 @@
 // room and its tables to the first chair of table 0, beside the demo's other player on chair 1.
 // There the table opens with both seats and the round's fish, three taps shoot toward their
 // points, and with auto fire on the bullets hit until the server's catch kills its fish and pays
-// the seat. The screens are read on this side, the wire and the ledger on the servers' side.
+// the seat. The table's leave button then shows the settlement panel, whose leave button asks and
+// whose confirm goes back to the lobby. The screens are read on this side, the wire and the ledger
+// on the servers' side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,8 +36,11 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishRecords.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/Fishing/SettlementPanel.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/UI/AppRoot.h"
+#include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
@@ -69,6 +74,7 @@ public:
     using View = Fishing::FishTableViewOf<Variant>;
     using Player = Fishing::FishPlayerControllerOf<Variant>;
     using Registry = Fishing::FishManager<Variant>;
+    using Settlement = Fishing::SettlementPanelOf<Variant>;
 
     FishingRoad(int32_t gameId, std::string notes) : LobbyToTableRoad(gameId, 0, kOwnChair), m_NotesPath(std::move(notes)) {}
 
@@ -80,6 +86,7 @@ private:
         [this] { return TapThree(); },
         [this] { return CatchAFish(); },
         [this] { return SettleTheCoins(); },
+        [this] { return LeaveThroughTheSettlement(); },
     });
 
     // The seats of the table view that stand shown.
@@ -226,6 +233,58 @@ private:
         return true;
     }
 
+    // The table's leave button shows the settlement panel; its own leave button asks, and the
+    // question's confirm goes back to the lobby.
+    bool LeaveThroughTheSettlement()
+    {
+        if (!m_LeaveTapped)
+        {
+            const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre("FishHud/Leave");
+            if (!centre)
+            {
+                Fail("no leave button on the table");
+                return false;
+            }
+            m_Fingers->Tap(*centre);
+            m_LeaveTapped = true;
+            return false;
+        }
+        if (!m_PanelLeaveTapped)
+        {
+            const sr::Ref<KolviEngine::Transform> panel =
+                View::Current ? View::Current->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(Settlement::kPrefabName))) : nullptr;
+            if (!panel || !panel->get_gameObject()->get_activeInHierarchy())
+                return NotYet(120, "no settlement panel after the table's leave button");
+            if (AppRoot::GetState() != AppState::InGame)
+            {
+                Fail("the table's leave button left the table");
+                return false;
+            }
+            std::fprintf(stderr, "settlement: shown\n");
+            m_PanelLeaveTapped = true;
+            return !Tap(panel->Find(sr::Autorelease(sr::String::FromUtf8(Settlement::kLeaveButtonName))).Get(), "settlement's leave button");
+        }
+        if (!m_ConfirmTapped)
+        {
+            const sr::Ref<MessageBox> box = MessageBox::get_instance();
+            if (!box || !box->IsShown() || !box->okButton)
+                return NotYet(600, "no question after the settlement's leave button");
+            // The box takes taps once it has scaled in.
+            if (!m_QuestionSeen)
+            {
+                m_QuestionSeen = true;
+                Pause(1);
+                return false;
+            }
+            m_ConfirmTapped = true;
+            return !Tap(box->okButton->get_transform().Get(), "box's ok button");
+        }
+        if (!HallView::get_Instance() || AppRoot::GetState() != AppState::LobbyHome)
+            return NotYet(1200, "no lobby after the settlement's confirm");
+        std::fprintf(stderr, "back in the lobby\n");
+        return true;
+    }
+
     const std::string m_NotesPath;
     float m_LastTap = -100;
     std::vector<float> m_Angles;
@@ -236,6 +295,7 @@ private:
     std::set<int32_t> m_FishSeen, m_KindsSeen;
     int32_t m_MostSeats = 0;
     int32_t m_CaughtId = 0;
+    bool m_LeaveTapped = false, m_PanelLeaveTapped = false, m_ConfirmTapped = false, m_QuestionSeen = false;
 };
 
 // The road's notes: the taps' angles, the caught fish and the seat's coins at the end.
@@ -303,6 +363,8 @@ void ExpectTheRoadToTheFishingTable(int32_t gameId, const char* folderName)
         "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
         "open: 2 seats, at least 10 fish of at least 5 kinds\n(.|\n)*"
         "catch: fish [0-9]+ dead\n(.|\n)*"
+        "settlement: shown\n(.|\n)*"
+        "back in the lobby\n(.|\n)*"
         "road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
     const RoadNotes notes = ReadNotes(notesPath);

@@ -192,11 +192,22 @@ constexpr Capture kBaccaratCaptures[] = {
 // middle and the right, the first shot's bullet back from the left wall.
 constexpr int64_t kFishingOpenFrame = 125;
 constexpr int64_t kFishingFirstTapFrame = kFishingOpenFrame + 30;
+// The demo's other player catches two batches at once 30 s into the round: the main fish's burst
+// pays at once, the others' coins start 2 s later.
+constexpr int64_t kFishingMultiCatchFrame = 30 * 60;
+// The first table's leave button, after the multi-catch's frame.
+constexpr int64_t kFishingLeaveFrame = kFishingMultiCatchFrame + 200;
 constexpr Capture kFishingCaptures[] = {
     {"PlayerTableFishingOpen", "Open", kFishingOpenFrame},
     {"PlayerTableFishingShots", "Open", kFishingOpenFrame + 150},
     // A catch's coins on their way to the own seat, its digits, and a net.
     {"PlayerTableFishingCatch", "Open", kFishingOpenFrame + 340},
+    // The other seat's multi-catch: the main fish's coins in flight, its digits, the seat's win
+    // popup and the score popup.
+    {"PlayerTableFishingMultiCatch", "Open", kFishingMultiCatchFrame + 45},
+    // Half a second after the leave button: the settlement panel over the table, its countdown
+    // begun.
+    {"PlayerTableFishingSettlement", "Open", kFishingLeaveFrame + 30},
 };
 constexpr Capture kSecondFishingCaptures[] = {
     {"PlayerTableFishing2Open", "Open", kFishingOpenFrame},
@@ -543,6 +554,19 @@ std::string FishingTaps(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
+// The three taps, then the first table's leave button, which shows the settlement panel.
+std::string FishingTapsThenLeave(TouchDriver& fingers, int64_t framesIn)
+{
+    FishingTaps(fingers, framesIn);
+    if (framesIn != kFishingLeaveFrame)
+        return "";
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre("FishHud/Leave");
+    if (!centre)
+        return "no leave button on the screen";
+    fingers.Tap(*centre);
+    return "";
+}
+
 // What a table's run needs of its game: its id, the demo table the guest sits at, what is done once the guest is seated (may be
 // null), its phase each frame ("" until the table is up), its bets (tapped in the betting phase's frames, "" or what could not be tapped),
 // what else it does in a phase's frames (may be null; "" or what failed) and the states it takes.
@@ -568,7 +592,7 @@ const TableGame kBaccaratGame{GamesContent::kBaccaratGameId, 0, &NameTheGuest, &
 // The fishing tables sit at table 0 of six chairs too, the demo's other player on chair 1
 // shooting every 0.6 s.
 const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open",
-                             &FishingTaps, &CheckFishingTableOpen<Fishing::FirstVariant>, kFishingCaptures, 6};
+                             &FishingTapsThenLeave, &CheckFishingTableOpen<Fishing::FirstVariant>, kFishingCaptures, 6};
 const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
                                    &FishingTaps, &CheckFishingTableOpen<Fishing::SecondVariant>, kSecondFishingCaptures, 6};
 

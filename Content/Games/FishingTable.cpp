@@ -21,6 +21,7 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableControls.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/Fishing/SettlementPanel.h"
 #include "Game/Hall/Services/TweenComponents.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
@@ -77,6 +78,8 @@ constexpr float kSeatX = 4.5f;
 constexpr float kWaterPixels = 256;
 // A seat's win popup goes after this long; each win shows it anew.
 constexpr float kWinPopupSeconds = 2;
+// Over the table's controls (5), under the hall's message box.
+constexpr int32_t kSettlementSortingOrder = 8;
 
 
 std::string FishSprite(int32_t kind) { return Numbered("fish_", kind); }
@@ -183,6 +186,52 @@ void AddCannonPrefab(UiSceneWriter& writer, int32_t material, int32_t kind)
     writer.AddGameObject("Muzzle", name, kBareObject, {}, PosedShown(Vector3f(0, 0.95f, 0)));
 }
 
+std::string AddButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label,
+                      CentredRect rect, bool indicator)
+{
+    const std::string button =
+        writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.12f, 0.3f, 0.55f), Behave<ui::Button>()}, Centred(rect));
+    writer.AddGameObject("Label", button, kWidget, {TextOf(label, 22)}, Centred({0, 0, rect.width - 8, rect.height - 6}));
+    // A toggle's "on" mark, hidden until the toggle is on.
+    if (indicator)
+        writer.AddGameObject("On", button, kWidget, {ColouredImage(0.3f, 0.9f, 0.4f)}, [rect](Kolvi::GameObject& object) {
+            PlaceCentred(object, {rect.width / 2 - 8, 0, 10, rect.height - 12});
+            object.SetActive(false);
+        });
+    return button;
+}
+
+// The settlement panel: a canvas of its own over the table's controls (the hall's message box,
+// which asks the leave question, above it), a blocker keeping taps from the water, and on its frame
+// a caught count per kind under the kind's number, the catches' coins, the own coins, the
+// countdown and the leave button. Its named parts are the root's children, as the panel finds them.
+template<class Variant>
+void AddSettlementPrefab(UiSceneWriter& writer)
+{
+    using Panel = Fishing::SettlementPanelOf<Variant>;
+    constexpr int32_t columns = 8;
+    const std::string root =
+        HallContent::AddHallCanvas(writer, Panel::kPrefabName, {Behave<Fishing::SettlementClassOf<Variant>>()}, kSettlementSortingOrder);
+    writer.AddGameObject("Blocker", root, kWidget, {Behave<ui::Image>([](ui::Image& image, UiWriting&) { image.set_color(ScriptColor(0, 0, 0, 0.55f)); })}, &Stretch);
+    writer.AddGameObject("Frame", root, kWidget, {ColouredImage(0.06f, 0.12f, 0.24f)}, Centred({0, 0, 1000, 620}));
+    writer.AddGameObject("Title", root, kWidget, {TextOf("Settlement", 32, ScriptColor(1, 0.85f, 0.3f))}, Centred({0, 270, 400, 44}));
+    for (int32_t kind = 0; kind < int32_t(Variant::kSpeedTableSize); ++kind)
+    {
+        const float x = -420 + 120 * float(kind % columns);
+        const float y = 200 - 90 * float(kind / columns);
+        writer.AddGameObject(Numbered("Kind", kind), root, kWidget, {TextOf(Numbered("Fish ", kind), 18, ScriptColor(0.7f, 0.8f, 1))},
+                             Centred({x, y, 110, 26}));
+        writer.AddGameObject(Panel::kCountPrefix + std::to_string(kind) + Panel::kCountSuffix, root, kWidget, {TextOf("0", 26)},
+                             Centred({x, y - 32, 110, 34}));
+    }
+    writer.AddGameObject("TotalCaption", root, kWidget, {TextOf("Won", 22, ScriptColor(0.7f, 0.8f, 1))}, Centred({-380, -190, 120, 32}));
+    writer.AddGameObject(Panel::kTotalName, root, kWidget, {TextOf("0", 26, ScriptColor(1, 0.9f, 0.4f))}, Centred({-220, -190, 200, 34}));
+    writer.AddGameObject("CoinsCaption", root, kWidget, {TextOf("Coins", 22, ScriptColor(0.7f, 0.8f, 1))}, Centred({40, -190, 120, 32}));
+    writer.AddGameObject(Panel::kCoinsName, root, kWidget, {TextOf("0", 26, ScriptColor(1, 0.9f, 0.4f))}, Centred({220, -190, 220, 34}));
+    writer.AddGameObject(Panel::kCountdownName, root, kWidget, {TextOf("15", 30, ScriptColor(1, 0.6f, 0.4f))}, Centred({400, 270, 100, 40}));
+    AddButton(writer, root, Panel::kLeaveButtonName, "Leave", {0, -260, 180, 56}, false);
+}
+
 // The coin of worth 1, the two score popups, the digit row, the net and the catch effects.
 template<class Variant>
 void AddCatchPrefabs(UiSceneWriter& writer, int32_t material)
@@ -243,7 +292,9 @@ std::string AddBundle(BundleDescription& bundle)
                        &Fishing::BulletClassOf<Variant>::Class(), &GameCore::BlinkEffect::Class(), &ui::Image::Class(),
                        &ui::Text::Class(), &ui::HorizontalLayoutGroup::Class(), &Fishing::CoinPieceClassOf<Variant>::Class(),
                        &Fishing::ScorePopupClassOf<Variant>::Class(), &Fishing::DigitsClassOf<Variant>::Class(),
-                       &Fishing::HitNetClassOf<Variant>::Class(), &Fishing::CatchEffectClassOf<Variant>::Class()});
+                       &Fishing::HitNetClassOf<Variant>::Class(), &Fishing::CatchEffectClassOf<Variant>::Class(),
+                       &Fishing::SettlementClassOf<Variant>::Class(), &ui::Button::Class(), &ui::CanvasScaler::Class(),
+                       &ui::GraphicRaycaster::Class()});
     std::vector<std::string> sprites;
     const auto addSprite = [&](const std::string& name, DrawnTexture art, const Vector4f& border = Vector4f(0, 0, 0, 0)) {
         writer.AddSprite(name, std::move(art), border);
@@ -280,6 +331,7 @@ std::string AddBundle(BundleDescription& bundle)
         AddSpritePrefab<Fishing::BulletClassOf<Variant>>(writer, Numbered(Fishing::BulletClassOf<Variant>::kPrefabPrefix, kind),
                                                          BulletSprite(kind), material, kBulletOrder);
     AddCatchPrefabs<Variant>(writer, material);
+    AddSettlementPrefab<Variant>(writer);
     const std::vector<std::string>& clips = FishingClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
         writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
@@ -289,21 +341,6 @@ std::string AddBundle(BundleDescription& bundle)
 }
 
 // --- The table scene.
-
-std::string AddButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label,
-                      CentredRect rect, bool indicator)
-{
-    const std::string button =
-        writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.12f, 0.3f, 0.55f), Behave<ui::Button>()}, Centred(rect));
-    writer.AddGameObject("Label", button, kWidget, {TextOf(label, 22)}, Centred({0, 0, rect.width - 8, rect.height - 6}));
-    // A toggle's "on" mark, hidden until the toggle is on.
-    if (indicator)
-        writer.AddGameObject("On", button, kWidget, {ColouredImage(0.3f, 0.9f, 0.4f)}, [rect](Kolvi::GameObject& object) {
-            PlaceCentred(object, {rect.width / 2 - 8, 0, 10, rect.height - 12});
-            object.SetActive(false);
-        });
-    return button;
-}
 
 constexpr const char* kHud = "FishHud";
 // Down the right edge, the first three toggles; then down the left edge.
@@ -573,7 +610,7 @@ std::vector<std::string> FishingPrefabNames(int32_t gameId)
         names.push_back(UiContent::Numbered("cannon", kind));
     for (const int32_t kind : FishingWriting::kBulletKinds)
         names.push_back(UiContent::Numbered("bullet", kind));
-    names.insert(names.end(), {"coin1", "score1", "score2", "digits", "net"});
+    names.insert(names.end(), {"coin1", "score1", "score2", "digits", "net", Fishing::SettlementPanel::kPrefabName});
     for (int32_t number = 1; number <= FishingWriting::kCatchEffects; ++number)
         names.push_back(UiContent::Numbered("catch_effect", number));
     return names;

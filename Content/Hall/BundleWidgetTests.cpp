@@ -70,6 +70,7 @@
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishBullet.h"
 #include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/Fishing/SettlementPanel.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
@@ -143,6 +144,7 @@
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Runtime/Canvas/Canvas.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Dropdown.h"
 #include "UI/Controls/InputField.h"
@@ -1747,6 +1749,22 @@ void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
     expectPrefab("net", static_cast<Fishing::HitNetClassOf<Variant>*>(nullptr));
     for (int32_t effect = 1; effect <= 3; ++effect)
         expectPrefab("catch_effect" + std::to_string(effect), static_cast<Fishing::CatchEffectClassOf<Variant>*>(nullptr));
+    // The settlement panel on a canvas of its own, its parts where the panel finds them.
+    using Settlement = Fishing::SettlementPanelOf<Variant>;
+    expectPrefab(Settlement::kPrefabName, static_cast<Fishing::SettlementClassOf<Variant>*>(nullptr));
+    if (auto* settlement = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(bundle, Settlement::kPrefabName, Kolvi::GameObject::kClassID)))
+    {
+        EXPECT_NE(settlement->QueryComponent<::Canvas>(), nullptr);
+        Transform* root = settlement->QueryTransform();
+        for (size_t kind = 0; kind < Variant::kSpeedTableSize; ++kind)
+            EXPECT_NE(root->Find(Settlement::kCountPrefix + std::to_string(kind) + Settlement::kCountSuffix), nullptr) << kind;
+        EXPECT_EQ(root->Find(Settlement::kCountPrefix + std::to_string(Variant::kSpeedTableSize) + Settlement::kCountSuffix), nullptr);
+        for (const char* name : {Settlement::kTotalName, Settlement::kCoinsName, Settlement::kCountdownName})
+            EXPECT_NE(root->Find(name), nullptr) << name;
+        Transform* leave = root->Find(Settlement::kLeaveButtonName);
+        ASSERT_NE(leave, nullptr);
+        EXPECT_NE(BehaviourOn<KolviEngine::UI::Button>(leave->GetGameObject()), nullptr);
+    }
     for (const std::string& name : GamesContent::FishingClipNames())
     {
         auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(bundle, name, AudioClip::kClassID));

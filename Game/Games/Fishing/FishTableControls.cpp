@@ -7,6 +7,7 @@
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Games/Fishing/SettlementPanel.h"
 
 namespace Fishing
 {
@@ -124,8 +125,9 @@ void FishTableControlsOf<Variant>::OnLevelDown()
 template<class Variant>
 void FishTableControlsOf<Variant>::OnLeave()
 {
-    if (FishPlayerControllerOf<Variant>* player = FishPlayerControllerOf<Variant>::Current)
-        player->Leave();
+    // The catches are shown first; the panel's own leave button leaves.
+    if (SettlementClassOf<Variant>* panel = SettlementPanelOf<Variant>::get_Instance())
+        panel->Show();
 }
 
 template<class Variant>

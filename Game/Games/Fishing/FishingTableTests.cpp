@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -253,6 +254,66 @@ TYPED_TEST(FishingTableTest, TheDemoPlaysItsRoundFileEchoesShotsAndPaysEveryThir
     EXPECT_EQ(+catches[0].FishId, 3);
     EXPECT_EQ(+catches[0].Won, 5 * kLevel);
     EXPECT_EQ(+catches[0].Coins, kDemoGold - kLevel + 5 * kLevel);
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    game->Exit();
+}
+
+// 30 s into the first table's demo round, right after its 16th batch, the other player catches the
+// two batches before at once (the 15th's first fish the main one), paid onto its ledger, which its
+// next shot's coins carry.
+using FirstFishingTableTest = FishingTableTest<FirstTable>;
+TEST_F(FirstFishingTableTest, TheDemosOtherPlayerCatchesTwoBatchesAtOnceThirtySecondsInOntoItsLedger)
+{
+    constexpr int32_t kDemoGuest = 10001;
+    constexpr int64_t kDemoGold = 123456789;
+    PeerProcess peer(GamePlatform::PacedDemoScript());
+    ASSERT_TRUE(this->SeatInRoom(peer.Port("room"), 109, kDemoGuest, 6, kOwnChair));
+    const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
+    std::vector<std::vector<FishSpawnRecord>> batches;
+    std::vector<MultiCatchRecord> multi;
+    size_t batchesAtCatch = 0;
+    int64_t frameAtCatch = 0, frame = 0;
+    std::optional<FireRecord> shotAfter;
+    this->onEvent = [&](GameCore::GameEvent& event) {
+        if (auto* batch = sr::As<SpawnBatchEvent>(&event))
+            batches.push_back(batch->Records);
+        else if (auto* caught = sr::As<MultiCatchEvent>(&event); caught && multi.empty())
+        {
+            multi.push_back(caught->Value);
+            batchesAtCatch = batches.size();
+            frameAtCatch = frame;
+        }
+        else if (auto* fired = sr::As<OtherShotEvent>(&event); fired && !multi.empty() && !shotAfter)
+            shotAfter = fired->Value;
+    };
+    game->Enter();
+    const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+    ASSERT_TRUE(this->RunFramesUntil([&] {
+        GamePlatform::SendDemoPace(*room, ++frame);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return shotAfter.has_value();
+    }, std::chrono::seconds(120))) << batches.size() << " batches, " << multi.size() << " multi-catches";
+
+    ASSERT_EQ(batchesAtCatch, 16u);
+    EXPECT_NEAR(double(frameAtCatch), 30.0 * 60, 120.0) << "30 s of the round's clock";
+    const MultiCatchRecord caught = multi[0];
+    EXPECT_EQ(+caught.Chair, 1);
+    EXPECT_EQ(+caught.MainFishId, +batches[14][0].FishId);
+    ASSERT_EQ(+caught.Count, 9);
+    std::vector<int32_t> expected;
+    for (const size_t b : {13u, 14u})
+        for (const FishSpawnRecord& record : batches[b])
+            if (record.FishId != caught.MainFishId)
+                expected.push_back(record.FishId);
+    EXPECT_EQ(std::vector<int32_t>(caught.FishIds, caught.FishIds + 9), expected);
+    int64_t won = caught.MainCoins;
+    for (int32_t i = 0; i < 9; ++i)
+        won += caught.FishCoins[i];
+    EXPECT_GT(+caught.MainCoins, 0);
+    EXPECT_EQ(+caught.Coins, kDemoGold + won) << "paid onto the ledger";
+    EXPECT_EQ(+shotAfter->Chair, 1);
+    EXPECT_EQ(+shotAfter->Coins, kDemoGold + won) << "the ledger keeps it";
     peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     game->Exit();

@@ -168,6 +168,19 @@ TYPED_TEST(SettlementPanelTest, ItsLeaveButtonAsksAndTheConfirmLeavesTheTableFor
     EXPECT_EQ(g_Restarts, 1);
 }
 
+TYPED_TEST(SettlementPanelTest, TheTablesLeaveButtonShowsThePanelAndDoesNotLeave)
+{
+    FishManager<TypeParam>::Instance().myCatchCount[2] = 4;
+    const sr::Ref<TableControlsClassOf<TypeParam>> controls = sr::New<TableControlsClassOf<TypeParam>>();
+    controls->OnLeave();
+    this->panel = SettlementPanelOf<TypeParam>::get_Instance();
+    ASSERT_TRUE(this->panel);
+    EXPECT_TRUE(this->panel->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(this->CountOf(2), "4") << "shown with the catches";
+    EXPECT_EQ(g_Restarts, 0);
+    EXPECT_TRUE(this->questions.empty());
+}
+
 TYPED_TEST(SettlementPanelTest, WithoutTheTableViewThereIsNoPanelAndOneLine)
 {
     GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);

@@ -93,8 +93,9 @@ checked against its fields when the peer starts). Record values are objects of f
 constants file's "games" section.
   {"status": n}                                   the table's game status (one byte)
   {"scene": {"record", "values"}}                 the table scene
-  {"send_record": {"sub", "main"?, "record", "values" | "list": [values...]}}
-      one record, or a list of them in one message (main defaults to the game's)
+  {"send_record": {"sub", "main"?, "record", "values" | "list": [values...], "ledger"?}}
+      one record, or a list of them in one message (main defaults to the game's); a "ledger"
+      step as a rule answer's changes a balance before the record is packed
   {"expect_record": {"sub", "main"?, "record", "values"?, "hex"?, "capture"?}}
       wait for the next message of that main and sub (others are skipped): its length must be the
       record's, the given values its fields (and "hex" its bytes, "??" any byte), else a MISMATCH;
@@ -345,12 +346,16 @@ def pack_answer(catalogue, message, request, captures=None):
         size = catalogue.size(message["request_record"])
         captures["request"] = catalogue.unpack(message["request_record"], request[:size] + bytes(max(0, size - len(request))))
     if "ledger" in message:
-        step = message["ledger"]
-        ledger = captures["ledger"]
-        chair = resolve(step["chair"], captures)
-        change = resolve(step["add"], captures) if "add" in step else -resolve(step["take"], captures)
-        ledger[chair] = max(-LEDGER_LIMIT - 1, min(LEDGER_LIMIT, ledger.get(chair, 0) + change))
+        change_ledger(message["ledger"], captures)
     return catalogue.pack(message["record"], message.get("values"), captures)
+
+
+def change_ledger(step, captures):
+    """A ledger step: the value added to the chair's balance or taken off (clamped to int64)."""
+    ledger = captures["ledger"]
+    chair = resolve(step["chair"], captures)
+    change = resolve(step["add"], captures) if "add" in step else -resolve(step["take"], captures)
+    ledger[chair] = max(-LEDGER_LIMIT - 1, min(LEDGER_LIMIT, ledger.get(chair, 0) + change))
 
 
 def matches(expected_hex, payload):
@@ -580,6 +585,8 @@ class Connection:
             await self.send_game(games["scene_sub_id"], catalogue.pack(scene["record"], scene.get("values"), self.captures))
         elif "send_record" in step:
             message = step["send_record"]
+            if "ledger" in message:
+                change_ledger(message["ledger"], self.captures)
             records = message["list"] if "list" in message else [message.get("values")]
             payload = b"".join(catalogue.pack(message["record"], values, self.captures) for values in records)
             await self.send_game(message["sub"], payload, message.get("main"))
