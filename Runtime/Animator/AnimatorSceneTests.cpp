@@ -9,11 +9,14 @@
 
 #include "Content/AnimationWriter.h"
 #include "Content/PlayerDataFolder.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Animator/Evaluation/AvatarConstant.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -31,6 +34,7 @@
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
 #include "Testing/FakeClock.h"
 #include "Testing/FakeMachineClock.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ManagerStandIns.h"
 
 namespace
@@ -146,8 +150,9 @@ protected:
     }
     void TearDown() override
     {
-        if (Kolvi::GameObject* character = FindCharacter())
-            DestroyGameObjectHierarchy(*character);
+        for (const std::string& name : m_Characters)
+            if (Kolvi::GameObject* character = FindGameObject(name))
+                DestroyGameObjectHierarchy(*character);
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
         SetManagerAt(kTimeManagerSlot, nullptr);
         Object::DestroySingle(m_Time);
@@ -158,40 +163,55 @@ protected:
         ManagerFilesTest::TearDown();
     }
 
-    static Kolvi::GameObject* FindCharacter()
+    static Kolvi::GameObject* FindGameObject(const std::string& name)
     {
         dynamic_array<Object*> gameObjects(kMemTempAlloc);
         FindObjectsOfClass(kClassID_GameObject, gameObjects, false);
         for (Object* object : gameObjects)
-            if (std::string("Character") == object->GetName())
+            if (name == object->GetName())
                 return static_cast<Kolvi::GameObject*>(object);
         return nullptr;
     }
-
-    // The first level: a character (root with the animator, "Arm", "Arm/Hand") playing the
-    // controller over its two clips, written beside its shared assets and loaded as the player's
-    // start loads it; the loaded animator.
-    Animator* WriteAndLoadLevel()
+    static Animator* LoadedAnimator(const std::string& name)
     {
-        AnimationClip& idle = CreatePathClip("Idle", kIdleRates);
-        AnimationClip& walk = CreatePathClip("Walk", kWalkRates);
-        AnimatorController& controller = CreateLocomotion(idle, walk);
-        Kolvi::GameObject& character = CreateGameObject("Character", {"Transform", "Animator"});
+        Kolvi::GameObject* character = FindGameObject(name);
+        return character ? character->QueryComponent<Animator>() : nullptr;
+    }
+
+    // A character: the root with the animator over "Arm" and "Arm/Hand", at the positions given.
+    Kolvi::GameObject& MakeCharacter(const char* name, RuntimeAnimatorController& controller, Avatar* avatar = nullptr,
+                                     const Vector3f& armAt = Vector3f(0, 0, 0))
+    {
+        Kolvi::GameObject& character = CreateGameObject(name, {"Transform", "Animator"});
         Kolvi::GameObject& arm = CreateGameObject("Arm", {"Transform"});
         Kolvi::GameObject& hand = CreateGameObject("Hand", {"Transform"});
         arm.QueryTransform()->SetParent(character.QueryTransform());
         hand.QueryTransform()->SetParent(arm.QueryTransform());
-        character.QueryComponent<Animator>()->SetControllerReference(PPtr<RuntimeAnimatorController>(&controller));
+        arm.QueryTransform()->SetLocalPosition(armAt);
+        hand.QueryTransform()->SetLocalPosition(armAt);
+        Animator& animator = *character.QueryComponent<Animator>();
+        animator.SetAvatarReference(PPtr<Avatar>(avatar));
+        animator.SetControllerReference(PPtr<RuntimeAnimatorController>(&controller));
+        m_Characters.push_back(name);
+        return character;
+    }
 
+    // The first level of the characters and the assets, written beside its (empty) shared assets
+    // and loaded as the player's start loads it; the live ones are destroyed before the load.
+    bool WriteAndLoadLevel(const std::vector<Kolvi::GameObject*>& characters, const std::vector<Object*>& assets)
+    {
         std::vector<std::pair<int64_t, Object*>> objects;
-        for (Object* object : std::initializer_list<Object*>{&idle, &walk, &controller})
-            objects.emplace_back(int64_t(objects.size() + 1), object);
-        for (Kolvi::GameObject* gameObject : {&character, &arm, &hand})
-        {
-            objects.emplace_back(int64_t(objects.size() + 1), gameObject);
-            for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
-                objects.emplace_back(int64_t(objects.size() + 1), &gameObject->GetComponentAtIndex(i));
-        }
+        for (Object* asset : assets)
+            objects.emplace_back(int64_t(objects.size() + 1), asset);
+        for (Kolvi::GameObject* character : characters)
+            for (Transform* transform = character->QueryTransform(); transform;
+                 transform = transform->GetChildCount() ? &transform->GetChild(0) : nullptr)
+            {
+                Kolvi::GameObject& gameObject = transform->GetGameObject();
+                objects.emplace_back(int64_t(objects.size() + 1), &gameObject);
+                for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+                    objects.emplace_back(int64_t(objects.size() + 1), &gameObject.GetComponentAtIndex(i));
+            }
         const std::string folder = m_Root + "/Data/";
         const std::string levelFile = GetLevelFileName(0);
         const std::string sharedAssetsFile = "sharedassets0.assets";
@@ -203,24 +223,31 @@ protected:
         PathRemapTable& remaps = GetPersistentManager()->GetPathRemapTable();
         remaps.SetPathRemap(levelFile, folder + levelFile);
         remaps.SetPathRemap(sharedAssetsFile, folder + sharedAssetsFile);
-        DestroyGameObjectHierarchy(character);
+        for (Kolvi::GameObject* character : characters)
+            DestroyGameObjectHierarchy(*character);
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
-        for (Object* asset : std::initializer_list<Object*>{&controller, &walk, &idle})
-            Object::DestroySingle(asset);
+        for (auto asset = assets.rbegin(); asset != assets.rend(); ++asset)
+            Object::DestroySingle(*asset);
 
         RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
         scenes.CreateAndActivateEmptyScene();
         constexpr uint8_t kZeroGUID[16] = {};
-        if (!scenes.LoadScene(kScenePath, levelFile, sharedAssetsFile, kZeroGUID, 0, kSceneLoadFirstScene))
-            return nullptr;
-        Kolvi::GameObject* loaded = FindCharacter();
-        return loaded ? loaded->QueryComponent<Animator>() : nullptr;
+        return scenes.LoadScene(kScenePath, levelFile, sharedAssetsFile, kZeroGUID, 0, kSceneLoadFirstScene) != nullptr;
+    }
+
+    // The idle and walk clips and the controller over them, in writing order.
+    std::vector<Object*> Locomotion()
+    {
+        AnimationClip& idle = CreatePathClip("Idle", kIdleRates);
+        AnimationClip& walk = CreatePathClip("Walk", kWalkRates);
+        return {&idle, &walk, &CreateLocomotion(idle, walk)};
     }
 
     FakeClock m_Clock{10.0};
     FakeMachineClock m_MachineClock{m_Clock};
     TimeManager* m_Time = nullptr;
     bool m_OwnsQueue = false;
+    std::vector<std::string> m_Characters;
 };
 
 Vector3f Scaled(const float* rate, float time)
@@ -228,17 +255,54 @@ Vector3f Scaled(const float* rate, float time)
     return Vector3f(rate[0] * time, rate[1] * time, rate[2] * time);
 }
 
+// The character's arm and hand: the idle clip at its time cross-faded by w into the walk clip at
+// its time.
+void ExpectBlend(const Animator& animator, float idleTime, float walkTime, float w, const std::string& where)
+{
+    const Transform& arm = animator.GetGameObject().QueryTransform()->GetChild(0);
+    const Transform& hand = arm.GetChild(0);
+    const Vector3f expectedArm = Scaled(kIdleRates.arm, idleTime) * (1 - w) + Scaled(kWalkRates.arm, walkTime) * w;
+    const Vector3f expectedHand = Scaled(kIdleRates.hand, idleTime) * (1 - w) + Scaled(kWalkRates.hand, walkTime) * w;
+    for (int32_t axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(arm.GetLocalPosition()[axis], expectedArm[axis], 1e-5f) << where << " w " << w;
+        EXPECT_NEAR(hand.GetLocalPosition()[axis], expectedHand[axis], 1e-5f) << where << " w " << w;
+    }
+}
+
+// A generic avatar over the character's three transforms.
+Avatar& CreateCharacterAvatar(const char* name)
+{
+    Avatar& avatar = *CreateObject<Avatar>(kMemAnimation);
+    avatar.SetName(name);
+    pelvaro::skeleton::Skeleton& skeleton = *pelvaro::skeleton::CreateSkeleton(3, 0, avatar.m_Allocator);
+    const char* paths[] = {"", "Arm", "Arm/Hand"};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        skeleton.m_Node[i].m_ParentId = i - 1;
+        skeleton.m_ID[i] = hierarchytest::PathID(paths[i]);
+        if (i > 0)
+            avatar.m_TOS.Insert(skeleton.m_ID[i], paths[i]);
+    }
+    avatar.m_Avatar = pelvaro::animation::CreateAvatarConstant(
+        &skeleton, pelvaro::skeleton::CreateSkeletonPose(skeleton, avatar.m_Allocator),
+        pelvaro::skeleton::CreateSkeletonPose(skeleton, avatar.m_Allocator), nullptr, nullptr, -1,
+        pelvaro::math::xform(), avatar.m_Allocator);
+    return avatar;
+}
+
 TEST_F(AnimatorSceneTest, AStoredCharacterPlaysItsControllerAndBlendsIntoWalkOnceSpeedIsSet)
 {
-    Animator* loaded = WriteAndLoadLevel();
+    const std::vector<Object*> assets = Locomotion();
+    Kolvi::GameObject& character = MakeCharacter("Character", *static_cast<AnimatorController*>(assets[2]));
+    ASSERT_TRUE(WriteAndLoadLevel({&character}, assets));
+    Animator* loaded = LoadedAnimator("Character");
     ASSERT_NE(loaded, nullptr) << "the level loads with its animator";
     Animator& animator = *loaded;
     EXPECT_EQ(animator.GetAvatarReference().GetInstanceID(), 0) << "no avatar: the default generic one animates";
     Transform& root = *animator.GetGameObject().QueryTransform();
     ASSERT_EQ(root.GetChildCount(), 1);
-    Transform& arm = root.GetChild(0);
-    ASSERT_EQ(arm.GetChildCount(), 1);
-    Transform& hand = arm.GetChild(0);
+    ASSERT_EQ(root.GetChild(0).GetChildCount(), 1);
 
     const int32_t speed = Animator::StringToHash("Speed", 5);
     constexpr int32_t kSpeedFrame = 30;
@@ -265,23 +329,74 @@ TEST_F(AnimatorSceneTest, AStoredCharacterPlaysItsControllerAndBlendsIntoWalkOnc
             continue;
         // The idle clip at the graph's time, cross-faded into the walk clip from the frame Speed
         // was set (the animators' update sees it that frame), over the transition's 0.4 s.
-        const float idleTime = float(time);
         const float walkTime = frame >= kSpeedFrame ? float(time - walkStart) : 0;
         const float w = frame > kSpeedFrame ? float(std::min(transition, 1.0)) : 0;
-        const Vector3f expectedArm =
-            Scaled(kIdleRates.arm, idleTime) * (1 - w) + Scaled(kWalkRates.arm, walkTime) * w;
-        const Vector3f expectedHand =
-            Scaled(kIdleRates.hand, idleTime) * (1 - w) + Scaled(kWalkRates.hand, walkTime) * w;
-        for (int32_t axis = 0; axis < 3; ++axis)
-        {
-            EXPECT_NEAR(arm.GetLocalPosition()[axis], expectedArm[axis], 1e-5f) << "frame " << frame << " w " << w;
-            EXPECT_NEAR(hand.GetLocalPosition()[axis], expectedHand[axis], 1e-5f) << "frame " << frame << " w " << w;
-        }
+        ExpectBlend(animator, float(time), walkTime, w, "frame " + std::to_string(frame));
         if (frame == 45)
             EXPECT_GT(w, 0.5f) << "halfway through the cross-fade";
         if (frame == 60)
             EXPECT_EQ(w, 1.0f) << "walking alone";
     }
     EXPECT_EQ(root.GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not animated";
+}
+
+TEST_F(AnimatorSceneTest, ADamagedControllerOrAvatarInTheLevelGivesOneMessageAndTheOtherCharactersAnimate)
+{
+    // A layer naming a state machine the controller does not have; an avatar whose root motion
+    // bone is outside its skeleton.
+    const std::vector<Object*> sound = Locomotion();
+    const std::vector<Object*> damaged = Locomotion();
+    auto& broken = *static_cast<AnimatorController*>(damaged[2]);
+    broken.SetName("Broken");
+    broken.m_Controller->m_LayerArray[0]->m_StateMachineIndex = 7;
+    Avatar& misfit = CreateCharacterAvatar("Misfit");
+    misfit.m_Avatar->m_RootMotionBoneIndex = 9;
+    Avatar& fitting = CreateCharacterAvatar("Fitting");
+    auto& controller = *static_cast<AnimatorController*>(sound[2]);
+    const Vector3f held(5, 5, 5);
+    std::vector<Kolvi::GameObject*> characters = {
+        &MakeCharacter("Walker", controller), &MakeCharacter("Stuck", broken, nullptr, held),
+        &MakeCharacter("Misfit", controller, &misfit), &MakeCharacter("Fitted", controller, &fitting)};
+    std::vector<Object*> assets = sound;
+    assets.insert(assets.end(), damaged.begin(), damaged.end());
+    assets.push_back(&misfit);
+    assets.push_back(&fitting);
+
+    LogCapture log;
+    ASSERT_TRUE(WriteAndLoadLevel(characters, assets));
+    for (const char* name : {"Walker", "Stuck", "Misfit", "Fitted"})
+        ASSERT_NE(LoadedAnimator(name), nullptr) << name;
+    for (int32_t frame = 1; frame <= 40; ++frame)
+        animatortest::StepAnimatorFrame(m_Clock, *m_Time);
+
+    std::vector<std::string> errors;
+    for (const CapturedLogMessage& message : log.GetMessages())
+        if (message.type == kLogTypeError)
+            errors.push_back(message.message);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(log.CountMessage("Avatar Misfit holds a damaged constant (the root motion bone is out of range); it is "
+                               "loaded without it"),
+              1u);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) {
+                                return e.rfind("Animator controller 'Broken' is invalid (", 0) == 0 &&
+                                       e.find(") and is not played.") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(errors);
+
+    // The sound characters play idle at their graphs' time; the one with the damaged avatar plays
+    // as a generic character without one; the one with the damaged controller stands as stored.
+    for (const char* name : {"Walker", "Misfit", "Fitted"})
+    {
+        const Animator& animator = *LoadedAnimator(name);
+        ASSERT_NE(animator.GetGraph(), nullptr) << name;
+        ExpectBlend(animator, float(animator.GetGraph()->m_FrameData.m_Time), 0, 0, name);
+    }
+    EXPECT_EQ(LoadedAnimator("Misfit")->GetAvatar()->GetConstant(), nullptr);
+    EXPECT_NE(LoadedAnimator("Fitted")->GetAvatar()->GetConstant(), nullptr);
+    const Transform& stuckArm = LoadedAnimator("Stuck")->GetGameObject().QueryTransform()->GetChild(0);
+    EXPECT_EQ(stuckArm.GetLocalPosition(), held);
+    EXPECT_EQ(stuckArm.GetChild(0).GetLocalPosition(), held);
 }
 } // namespace
