@@ -40,6 +40,7 @@
 #include "Testing/FakeClock.h"
 #include "Testing/FakeMachineClock.h"
 #include "Testing/ManagerStandIns.h"
+#include "Testing/ObjectModelEnvironment.h"
 
 namespace animatorscene
 {
@@ -62,27 +63,12 @@ constexpr uint32_t kWalkState = 0xB2;
 
 inline AnimationClip& CreatePathClip(const char* name, const ClipRates& rates)
 {
-    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
-    clip.SetName(name);
-    for (const char* path : {"Arm", "Arm/Hand"})
-    {
-        GenericBinding binding;
-        binding.path = hierarchytest::PathID(path);
-        binding.attribute = int32_t(kBindTransformPosition);
-        binding.classID = kClassID_Transform;
-        clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-    }
-    animationwriter::ClipCurves curves;
-    curves.denseCurveCount = 6;
-    curves.denseFrameCount = 2;
-    curves.denseSampleRate = 1 / kClipSeconds;
-    curves.denseSamples = {0, 0, 0, 0, 0, 0};
+    std::vector<float> ends;
     for (const float* rate : {rates.arm, rates.hand})
         for (int32_t axis = 0; axis < 3; ++axis)
-            curves.denseSamples.push_back(rate[axis] * kClipSeconds);
-    clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
-    clip.m_MuscleClip->m_StopTime = kClipSeconds;
-    clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
+            ends.push_back(rate[axis] * kClipSeconds);
+    AnimationClip& clip = animatortest::CreatePositionClip({"Arm", "Arm/Hand"}, ends, kClipSeconds);
+    clip.SetName(name);
     return clip;
 }
 
@@ -158,9 +144,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string& name : m_Characters)
-            if (Kolvi::GameObject* character = FindGameObject(name))
-                DestroyGameObjectHierarchy(*character);
+        DestroyRootHierarchies();
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
         SetManagerAt(kTimeManagerSlot, nullptr);
         Object::DestroySingle(m_Time);
@@ -171,18 +155,9 @@ protected:
         ManagerFilesTest::TearDown();
     }
 
-    static Kolvi::GameObject* FindGameObject(const std::string& name)
-    {
-        dynamic_array<Object*> gameObjects(kMemTempAlloc);
-        FindObjectsOfClass(kClassID_GameObject, gameObjects, false);
-        for (Object* object : gameObjects)
-            if (name == object->GetName())
-                return static_cast<Kolvi::GameObject*>(object);
-        return nullptr;
-    }
     static Animator* LoadedAnimator(const std::string& name)
     {
-        Kolvi::GameObject* character = FindGameObject(name);
+        Kolvi::GameObject* character = FindLiveGameObject(name);
         return character ? character->QueryComponent<Animator>() : nullptr;
     }
 
@@ -200,7 +175,6 @@ protected:
         Animator& animator = *character.QueryComponent<Animator>();
         animator.SetAvatarReference(PPtr<Avatar>(avatar));
         animator.SetControllerReference(PPtr<RuntimeAnimatorController>(&controller));
-        m_Characters.push_back(name);
         return character;
     }
 
@@ -275,7 +249,6 @@ protected:
     FakeMachineClock m_MachineClock{m_Clock};
     TimeManager* m_Time = nullptr;
     bool m_OwnsQueue = false;
-    std::vector<std::string> m_Characters;
 };
 
 inline Vector3f Scaled(const float* rate, float time)
