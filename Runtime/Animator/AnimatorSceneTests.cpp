@@ -116,6 +116,9 @@ TEST_F(AnimatorSceneTest, ADamagedControllerOrAvatarInTheLevelGivesOneMessageAnd
         ExpectBlend(animator, float(animator.GetGraph()->m_FrameData.m_Time), 0, 0, name);
     }
     EXPECT_EQ(LoadedAnimator("Misfit")->GetAvatar()->GetConstant(), nullptr);
+    const pelvaro::animation::AvatarConstant* used = LoadedAnimator("Misfit")->GetAvatarConstant();
+    ASSERT_NE(used, nullptr) << "the default generic constant";
+    EXPECT_FALSE(used->IsHuman());
     EXPECT_NE(LoadedAnimator("Fitted")->GetAvatar()->GetConstant(), nullptr);
     const Transform& stuckArm = LoadedAnimator("Stuck")->GetGameObject().QueryTransform()->GetChild(0);
     EXPECT_EQ(stuckArm.GetLocalPosition(), held);
