@@ -64,6 +64,16 @@ void DestroyRootHierarchies()
             DestroyGameObjectHierarchy(*gameObject);
 }
 
+Kolvi::GameObject* FindLiveGameObject(const std::string& name)
+{
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    FindObjectsOfClass(kClassID_GameObject, gameObjects, false);
+    for (Object* object : gameObjects)
+        if (name == object->GetName())
+            return static_cast<Kolvi::GameObject*>(object);
+    return nullptr;
+}
+
 void DestroyAllLiveObjects()
 {
     std::vector<std::pair<int32_t, bool>> live;  // instance identifier, is a game object

@@ -3,9 +3,12 @@
 // core classes (and the test's own), the message identifiers, the class initialisers and the
 // message tables; destruction runs the class clean-ups and ends the class system. A scene
 // root list stands in for the active scene while the environment lives.
+#include <string>
+
 #include "Runtime/Core/Transform/SceneRoots.h"
 
 class ClassRegistry;
+namespace Kolvi { class GameObject; }
 
 class ObjectModelEnvironment
 {
@@ -30,3 +33,5 @@ void DestroyAllLiveObjects();
 // destroyed on its own stays in its parent's child list, where a component clean-up that tells
 // the children (a canvas group's) still reaches it.
 void DestroyRootHierarchies();
+// The first live game object of that name found (a loaded scene's), or null.
+Kolvi::GameObject* FindLiveGameObject(const std::string& name);

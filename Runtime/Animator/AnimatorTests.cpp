@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Binding/AnimatorHierarchyBindingTestSupport.h"
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
+#include "Runtime/Animator/AnimatorSceneTestSupport.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
@@ -170,6 +171,53 @@ TEST_F(AnimatorTest, AnOldPhysicsSwitchBecomesTheUpdateMode)
         EXPECT_FALSE(converted.GetHasTransformHierarchy());
         EXPECT_FALSE(converted.GetAllowConstantClipSamplingOptimization());
     }
+}
+
+void RegisterVersion2SceneClasses(ClassRegistry& registry)
+{
+    animatorscene::RegisterAnimatorSceneClasses(registry);
+    RegisterClassCallbacksOf<StoredAnimatorVersion2>(registry);
+}
+
+struct StoredVersion2SceneTest : animatorscene::AnimatorSceneTest
+{
+    StoredVersion2SceneTest() : AnimatorSceneTest(&RegisterVersion2SceneClasses) {}
+};
+
+TEST_F(StoredVersion2SceneTest, AnAnimatorStoredWithThePhysicsSwitchRunsInTheFixedSteps)
+{
+    const std::vector<Object*> assets = Locomotion();
+    auto& controller = *static_cast<AnimatorController*>(assets[2]);
+    const Vector3f held(5, 5, 5);
+    Kolvi::GameObject& character = MakeCharacter("Character", controller, nullptr, held);
+    StoredAnimatorVersion2& old = *CreateObject<StoredAnimatorVersion2>(kMemBaseObject);
+    old.SetGameObjectInternal(&character);
+    old.m_Controller = PPtr<RuntimeAnimatorController>(&controller);
+    old.m_CullingMode = Animator::kCullAlwaysAnimate;
+    old.m_ApplyRootMotion = false;
+    old.m_HasTransformHierarchy = true;
+    ASSERT_TRUE(WriteAndLoadLevel({&character}, assets, {{character.QueryComponent<Animator>(), &old}}));
+    old.SetGameObjectInternal(nullptr);
+    Object::DestroySingle(&old);
+
+    Animator* animator = LoadedAnimator("Character");
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->GetUpdateMode(), Animator::kUpdateAnimatePhysics);
+    ASSERT_NE(animator->GetGraph(), nullptr);
+    m_Time->SetFixedDeltaTime(0.02f);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        animatortest::StepAnimatorFrame(m_Clock, *m_Time);
+    const Transform& arm = animator->GetGameObject().QueryTransform()->GetChild(0);
+    EXPECT_EQ(arm.GetLocalPosition(), held) << "the frame's phases leave it alone";
+    DirectorManager& manager = GetDirectorManager();
+    for (int32_t step = 0; step < 10; ++step)
+    {
+        manager.AdvanceFixedClocks();
+        manager.RunPhase(kDirectorPhaseFixedUpdate);
+        manager.RunPhase(kDirectorPhaseAfterFixedPhysics);
+    }
+    EXPECT_NEAR(animator->GetGraph()->m_FrameData.m_Time, 0.2, 1e-5) << "ten fixed steps of 0.02 s";
+    animatorscene::ExpectBlend(*animator, float(animator->GetGraph()->m_FrameData.m_Time), 0, 0, "fixed steps");
 }
 
 TEST_F(AnimatorTest, CullingModeZeroIsVisibleWithoutRenderers)

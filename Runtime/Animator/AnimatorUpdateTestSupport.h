@@ -1,6 +1,9 @@
 #pragma once
-// Test support of the animator update: a clip over one transform, and one frame of the player
+// Test support of the animator update: clips moving transforms, and one frame of the player
 // loop as far as animators see it (the clocks at 60 Hz, then the director's frame phases).
+#include <initializer_list>
+#include <vector>
+
 #include "Content/AnimationWriter.h"
 #include "Runtime/Animation/Binding/AnimatorHierarchyBindingTestSupport.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -12,25 +15,38 @@ namespace animatortest
 {
 using namespace pelvaro;
 
+// A clip over the seconds that moves the transform of each path linearly from (0, 0, 0) to its
+// end (three floats a path).
+inline AnimationClip& CreatePositionClip(std::initializer_list<const char*> paths, const std::vector<float>& ends,
+                                         float seconds)
+{
+    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
+    for (const char* path : paths)
+    {
+        GenericBinding binding;
+        binding.path = hierarchytest::PathID(path);
+        binding.attribute = int32_t(kBindTransformPosition);
+        binding.classID = kClassID_Transform;
+        clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+    }
+    animationwriter::ClipCurves curves;
+    curves.denseCurveCount = uint32_t(ends.size());
+    curves.denseFrameCount = 2;
+    curves.denseSampleRate = 1 / seconds;
+    curves.denseSamples.assign(ends.size(), 0.0f);
+    curves.denseSamples.insert(curves.denseSamples.end(), ends.begin(), ends.end());
+    clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
+    clip.m_MuscleClip->m_StopTime = seconds;
+    clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
+    return clip;
+}
+
 // The arm clip moves "Arm" from (0, 0, 0) at 0 s to (1, 2, 3) at 1 s, linearly.
 inline constexpr float kArmEnd[3] = {1, 2, 3};
 
 inline AnimationClip& CreateArmClip()
 {
-    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
-    GenericBinding binding;
-    binding.path = hierarchytest::PathID("Arm");
-    binding.attribute = int32_t(kBindTransformPosition);
-    binding.classID = kClassID_Transform;
-    clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-    animationwriter::ClipCurves curves;
-    curves.denseCurveCount = 3;
-    curves.denseFrameCount = 2;
-    curves.denseSampleRate = 1;
-    curves.denseSamples = {0, 0, 0, kArmEnd[0], kArmEnd[1], kArmEnd[2]};
-    clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
-    clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
-    return clip;
+    return CreatePositionClip({"Arm"}, {kArmEnd[0], kArmEnd[1], kArmEnd[2]}, 1);
 }
 
 // One 60 Hz frame: the clocks, then the frame's director phases.

@@ -128,15 +128,7 @@ protected:
         return root;
     }
 
-    static Kolvi::GameObject* FindGameObject(const std::string& name)
-    {
-        dynamic_array<Object*> gameObjects(kMemTempAlloc);
-        FindObjectsOfClass(kClassID_GameObject, gameObjects, false);
-        for (Object* object : gameObjects)
-            if (name == object->GetName())
-                return static_cast<Kolvi::GameObject*>(object);
-        return nullptr;
-    }
+    static Kolvi::GameObject* FindGameObject(const std::string& name) { return FindLiveGameObject(name); }
 
     // The root game objects' names of the scene, in list order.
     static std::vector<std::string> RootNames(RuntimeScene& scene)
