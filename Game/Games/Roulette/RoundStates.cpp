@@ -14,6 +14,7 @@
 #include "Game/Games/Roulette/OwnSeat.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/TableVoice.h"
 #include "ScriptAPI/Core/Services.h"
 
@@ -98,10 +99,22 @@ void BettingState::Enter(RouletteTable& table)
     table.phase = RouletteTable::kBettingPhase;
     table.ClearAreas();
     table.SetChipFlag();
+    table.ApplyPendingBets();
+    if (TableUi* ui = TableUi::get_Instance())
+    {
+        if (BetInfoPanel* info = ui->get_BetInfoPanel())
+            info->HideWin();
+        ui->ShowBetPanel();
+    }
+    table.countdown.Start(length);
+    table.ResetSeats();
     if (OwnSeat* own = dynamic_cast<OwnSeat*>(table.SeatAt(0)); own && !own->isEmpty && own->selectedChip <= 0)
         own->SelectChip(RoundStateParts::kFirstArmedChip, false);
     if (!table.recording)
         StartLocalSpin(table);
+    if (TableUi* ui = TableUi::get_Instance())
+        if (ChipPanel* chips = ui->get_ChipPanel())
+            chips->ShowConfirm();
 }
 
 void BettingState::Execute(RouletteTable& table)
@@ -114,6 +127,7 @@ void BettingState::Tick(RouletteTable& table, float x)
 {
     const float left = endClock - x;
     const float lead = Lead();
+    table.countdown.SetElapsed(x - startClock);
     if (left > lead + kCueMargin && cueIntroPending && x - startClock > kIntroAfter)
     {
         table.ShowTableMessage(kIntroMessage);
@@ -161,6 +175,13 @@ void BettingState::Exit(RouletteTable& table)
     if (!table.chipManager)
         return;
     table.ShowTableMessage(kFinalMessage);
+    table.ClearSeats();
+    if (TableUi* ui = TableUi::get_Instance())
+    {
+        ui->HideBetPanel();
+        if (ChipPanel* chips = ui->get_ChipPanel())
+            chips->HideConfirm();
+    }
     table.chipManager->Clear();
 }
 
