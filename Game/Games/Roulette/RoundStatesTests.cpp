@@ -504,11 +504,18 @@ TEST_F(BettingStateTest, BetsReportedBeforeBettingFlyOntoTheirStacksAsItOpensAnd
     BetChipStack* stack = table->BetAreaById(17);
     ASSERT_TRUE(stack);
     EXPECT_EQ(stack->ValueOf(seat), 0) << "not before betting opens";
+    seat->winnings = 900;
+    seat->hasWinnings = true;
+    seat->betTotal = 300;
     table->ChooseRecording(5);
     BettingState::Instance().length = 20;
     table->ChangeState(&BettingState::Instance());
     EXPECT_TRUE(table->pendingBets.empty());
     EXPECT_EQ(table->countdown.length, 20.0f);
+    // A new round for every seat.
+    EXPECT_EQ(seat->winnings, 0);
+    EXPECT_FALSE(seat->hasWinnings);
+    EXPECT_EQ(seat->betTotal, 0);
     BettingState::Instance().Tick(*table, 0.2f);
     EXPECT_EQ(stack->ValueOf(seat), value) << "on its stack, in the first half second at once";
     EXPECT_EQ(table->areaAmounts[17], value);
