@@ -53,6 +53,7 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_F(ball);
     b.Trace(&RouletteTable::betStacks);
     b.Trace(&RouletteTable::bettingActions);
+    KV_F(viewSwitch);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(Update);

@@ -25,6 +25,7 @@
 namespace Roulette
 {
 class ActionQueue;
+class AreaModeAction;
 class BetChipStack;
 class ChipManager;
 class RoundState;
@@ -184,8 +185,9 @@ public:
     std::vector<int32_t> areaOrder;
     // Each area's stack by area id, for the bets placed while betting runs.
     sr::Vector<sr::Ref<BetChipStack>> betStacks;
-    // The betting state's animations, one queue each.
+    // The betting state's animations, one queue each, and its running chip-display switch.
     sr::Vector<sr::Ref<ActionQueue>> bettingActions;
+    sr::Ref<AreaModeAction> viewSwitch;
     std::vector<SeatBet> pendingBets;
     // What each area holds this round, as the bets placed add it up.
     std::array<int64_t, kBetAreaCount> areaAmounts{};

@@ -79,8 +79,10 @@ void BettingState::Reset(RouletteTable& table)
 {
     GameClock::clock = 0;
     table.bettingActions.clear();
+    table.viewSwitch = nullptr;
     lastLandingBySource.clear();
     ballLaunched = false;
+    chipDisplayMode = true;
     launchClock = -1;
     cueIntroPending = true;
     cueLaunchPending = true;
@@ -157,10 +159,21 @@ void BettingState::Tick(RouletteTable& table, float x)
     }
     if (OwnSeat* own = dynamic_cast<OwnSeat*>(table.SeatAt(0)); own && !own->isEmpty)
         own->Tick(x - startClock);
+    // The chip display follows the flag (the own stacks while the player bets), one switch at a time.
+    if (!table.viewSwitch && chipDisplayMode != table.chipFlag)
+    {
+        if (table.chipManager)
+            table.chipManager->modeSwitch = true;
+        chipDisplayMode = table.chipFlag;
+        table.viewSwitch = sr::New<AreaModeAction>(table.chipFlag, x, x + kTransitionTime);
+        AddAction(table, table.viewSwitch.Get(), x);
+    }
     SchedulePileMove(table, x);
     ScheduleChipFlights(table, x);
     for (const sr::Ref<ActionQueue>& queue : table.bettingActions)
         queue->Update(x);
+    if (table.viewSwitch && table.viewSwitch->endTime < x)
+        table.viewSwitch = nullptr;
     table.rotor.PlaceAt(x);
 }
 
@@ -170,10 +183,12 @@ void BettingState::Exit(RouletteTable& table)
     for (const sr::Ref<ActionQueue>& queue : table.bettingActions)
         queue->FinishAll();
     table.bettingActions.clear();
+    table.viewSwitch = nullptr;
     GameClock::clock = 0;
     table.chipFlag = true;
     if (!table.chipManager)
         return;
+    ChipManager::SetAreaMode(true);
     table.ShowTableMessage(kFinalMessage);
     table.ClearSeats();
     if (TableUi* ui = TableUi::get_Instance())

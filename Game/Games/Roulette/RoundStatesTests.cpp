@@ -530,6 +530,44 @@ TEST_F(BettingStateTest, BetsReportedBeforeBettingFlyOntoTheirStacksAsItOpensAnd
     EXPECT_TRUE(table->pendingBets.empty());
 }
 
+TEST_F(BettingStateTest, TheChipDisplaySwitchesToTheOwnStacksWhileThePlayerBetsOneSwitchAtATime)
+{
+    const sr::Ref<RouletteTable> table = StartBetting(20);
+    TableSeat* other = table->SeatAt(2);
+    other->chair = 3;
+    other->isEmpty = false;
+    BetChipStack* stack = table->BetAreaById(17);
+    table->ShowChips(other, stack, RouletteTable::ChipValueOf(3));
+    const auto othersShown = [&] { return stack->otherAnchor->get_gameObject()->get_activeSelf(); };
+    const auto ownShown = [&] { return stack->ownAnchor->get_gameObject()->get_activeSelf(); };
+    BettingState& state = BettingState::Instance();
+    state.Tick(*table, 1.0f);
+    EXPECT_FALSE(table->viewSwitch) << "the flag as the display follows it";
+    // The player arms a chip: the own stacks over 0.7 s, and no second switch meanwhile.
+    table->chipFlag = false;
+    state.Tick(*table, 2.0f);
+    ASSERT_TRUE(table->viewSwitch);
+    EXPECT_TRUE(table->chipManager->modeSwitch);
+    EXPECT_FALSE(othersShown());
+    EXPECT_TRUE(ownShown());
+    const AreaModeAction* first = table->viewSwitch.Get();
+    table->chipFlag = true;
+    state.Tick(*table, 2.5f);
+    EXPECT_EQ(table->viewSwitch.Get(), first);
+    table->chipFlag = false;
+    state.Tick(*table, 2.8f);
+    EXPECT_FALSE(table->viewSwitch) << "it ended at 2.7 s";
+    EXPECT_FALSE(table->chipManager->modeSwitch);
+    EXPECT_FALSE(table->chipFlag);
+    // Back to the table's view: an area with others' chips shows those.
+    table->chipFlag = true;
+    for (float x = 3.0f; x < 4.0f; x += kStep)
+        state.Tick(*table, x);
+    EXPECT_TRUE(othersShown());
+    EXPECT_FALSE(ownShown());
+    EXPECT_TRUE(table->chipFlag);
+}
+
 TEST_F(BettingStateTest, ABetWhileBettingRunsFliesOntoItsAreaAndASeatsLandingsKeepTheirSpacing)
 {
     const sr::Ref<RouletteTable> table = StartBetting(20);
