@@ -437,6 +437,14 @@ protected:
         table->ChangeState(&BettingState::Instance());
         return table;
     }
+    // Seat 2 shows the player of chair 3.
+    static TableSeat* SeatChairThree(RouletteTable& table)
+    {
+        TableSeat* seat = table.SeatAt(2);
+        seat->chair = 3;
+        seat->isEmpty = false;
+        return seat;
+    }
     static constexpr float kStep = 1.0f / 64.0f;
     GamePlatform::LogRecorder voices;
 };
@@ -492,9 +500,7 @@ TEST_F(BettingStateTest, BetsReportedBeforeBettingFlyOntoTheirStacksAsItOpensAnd
 {
     OneRecordingPerSlot(6);
     const sr::Ref<RouletteTable> table = StartIdle();
-    TableSeat* seat = table->SeatAt(2);
-    seat->chair = 3;
-    seat->isEmpty = false;
+    TableSeat* seat = SeatChairThree(*table);
     seat->SetGold(100000);
     const int64_t value = RouletteTable::ChipValueOf(3);
     BetPlaced placed;
@@ -533,9 +539,7 @@ TEST_F(BettingStateTest, BetsReportedBeforeBettingFlyOntoTheirStacksAsItOpensAnd
 TEST_F(BettingStateTest, TheChipDisplaySwitchesToTheOwnStacksWhileThePlayerBetsOneSwitchAtATime)
 {
     const sr::Ref<RouletteTable> table = StartBetting(20);
-    TableSeat* other = table->SeatAt(2);
-    other->chair = 3;
-    other->isEmpty = false;
+    TableSeat* other = SeatChairThree(*table);
     BetChipStack* stack = table->BetAreaById(17);
     table->ShowChips(other, stack, RouletteTable::ChipValueOf(3));
     const auto othersShown = [&] { return stack->otherAnchor->get_gameObject()->get_activeSelf(); };
@@ -571,9 +575,7 @@ TEST_F(BettingStateTest, TheChipDisplaySwitchesToTheOwnStacksWhileThePlayerBetsO
 TEST_F(BettingStateTest, ABetWhileBettingRunsFliesOntoItsAreaAndASeatsLandingsKeepTheirSpacing)
 {
     const sr::Ref<RouletteTable> table = StartBetting(20);
-    TableSeat* seat = table->SeatAt(2);
-    seat->chair = 3;
-    seat->isEmpty = false;
+    TableSeat* seat = SeatChairThree(*table);
     BetChipStack* stack = table->BetAreaById(17);
     ASSERT_TRUE(stack);
     BettingState& state = BettingState::Instance();
