@@ -98,6 +98,7 @@
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
 #include "Game/Games/SlotMachine/ButtonPanel.h"
 #include "Game/Games/SlotMachine/DoubleUpPanel.h"
@@ -1068,6 +1069,21 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
             if (const Roulette::BetChipStack* stack = table->BetAreaById(area); !stack || stack->ValueOf(table->SeatAt(0)) != 10000)
                 return "the player's stack on area " + std::to_string(area) + " holds " +
                        std::to_string(stack ? stack->ValueOf(table->SeatAt(0)) : -1);
+        // The other seat's bet came before betting opened: it waited, then flew onto its stack.
+        const Roulette::BetChipStack* other = table->BetAreaById(kRouletteOtherArea);
+        int64_t others = 0;
+        for (int32_t view = 1; view < Roulette::RouletteTable::kSeatSlots; ++view)
+            others += other ? other->ValueOf(table->SeatAt(view)) : 0;
+        if (others != 10000 || !table->pendingBets.empty())
+            return "the other seats' stack on area " + std::to_string(kRouletteOtherArea) + " holds " + std::to_string(others);
+        // The chip panel shows the armed chip, the bar the time left.
+        const Roulette::TableUi* ui = Roulette::TableUi::get_Instance();
+        if (!ui || !ui->chipPanel || !ui->betInfoPanel)
+            return "no betting bars";
+        if (ui->chipPanel->GetSelectedKind() != 3)
+            return "the chip panel shows chip " + std::to_string(ui->chipPanel->GetSelectedKind());
+        if (!ui->betInfoPanel->countdown || ui->betInfoPanel->countdown->get_value() <= 0 || ui->betInfoPanel->countdown->get_value() >= 1)
+            return "the countdown bar is not running";
         return "";
     }
     if (phase == "Spin" && framesIn == kRouletteCaptures[2].framesIn - 1)

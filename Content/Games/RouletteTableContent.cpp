@@ -9,8 +9,10 @@
 #include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
 #include "Content/Games/PlaceholderArt.h"
+#include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Games/Roulette/Chip.h"
 #include "Game/Games/Roulette/ChipManager.h"
+#include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/RouletteRecords.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
@@ -34,7 +36,9 @@
 #include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
+#include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
@@ -313,8 +317,82 @@ void AddPanelPrefabs(UiSceneWriter& writer)
                          Centred({70, -45, 120, 50}));
 }
 
+// The chip's picture, and the same on a gold disc when selected.
+std::vector<std::pair<std::string, DrawnTexture>> ChipButtonSprites()
+{
+    std::vector<std::pair<std::string, DrawnTexture>> sprites;
+    const std::array<int64_t, kChipIds> values = Roulette::GameController::kDefaultChipValues;
+    for (int32_t id = 1; id <= kChipIds; ++id)
+    {
+        const std::string name = Roulette::ChipButton::SpriteNameOf(id);
+        const DrawnTexture chip = ChipArt(values[size_t(id - 1)]);
+        DrawnTexture lit = Canvas(chip.width + 8, chip.height + 8, ColorRGBA32(0, 0, 0, 0));
+        FillDisc(lit, float(lit.width) * 0.5f, float(lit.height) * 0.5f, float(lit.width) * 0.5f, ColorRGBA32(250, 210, 70, 255));
+        Blit(lit, chip, 4, 4);
+        sprites.push_back({name, chip});
+        sprites.push_back({name + Roulette::ChipButton::kSelectedSuffix, std::move(lit)});
+    }
+    return sprites;
+}
+
+UiBehaviour Label(const std::string& text, int32_t size) { return TextOf(text, size); }
+
+// The bar at the bottom: the five chips in a row over their marker, the three bet tools on the
+// left, the confirm button on the right. Laid across the canvas as it wakes.
+void AddChipPanelPrefab(UiSceneWriter& writer)
+{
+    using Roulette::ChipPanel;
+    const std::string panel = writer.AddGameObject(Roulette::TableUi::kChipPanelPrefab, "", kWidget, {ColouredImage(0.08f, 0.07f, 0.1f)},
+                                                   Centred({0, 0, 1440, 110}));
+    const std::string row = writer.AddGameObject(ChipPanel::kChipRowName, panel, kRect, {}, Centred({0, 0, 500, 100}));
+    writer.AddGameObject(ChipPanel::kMarkerName, row, kWidget, {ColouredImage(0.98f, 0.82f, 0.27f)}, Centred({0, -46, 60, 6}));
+    for (int32_t id = 1; id <= kChipIds; ++id)
+    {
+        const std::string chip = writer.AddGameObject(ChipPanel::kChipNames[size_t(id - 1)], row, kWidget,
+                                                      {SpriteImage(Roulette::ChipButton::SpriteNameOf(id))},
+                                                      Centred({-200 + 100 * float(id - 1), 4, 64, 64}));
+        writer.AddGameObject(Roulette::ChipButton::kAmountName, chip, kWidget, {TextOf("", Roulette::ChipButton::kFontSize)},
+                             Centred({0, 0, 60, 24}));
+    }
+    for (size_t i = 0; i < ChipPanel::kToolNames.size(); ++i)
+    {
+        const std::string tool = writer.AddGameObject(ChipPanel::kToolNames[i], panel, kWidget, {ColouredImage(0.25f, 0.25f, 0.32f)},
+                                                      Centred({-620 + 110 * float(i), 0, 96, 56}));
+        writer.AddGameObject("Label", tool, kWidget, {Label(ChipPanel::kToolNames[i], 20)}, Centred({0, 0, 96, 40}));
+    }
+    const std::string confirm = writer.AddGameObject(ChipPanel::kConfirmName, panel, kWidget,
+                                                     {ColouredImage(0.2f, 0.5f, 0.25f), Behave<KolviEngine::UI::Button>()},
+                                                     Centred({600, 0, 140, 56}));
+    writer.AddGameObject("Label", confirm, kWidget, {Label("Confirm", 22)}, Centred({0, 0, 140, 40}));
+}
+
+// The bar at the top: the player's name and gold on the left, the countdown bar with the bet
+// total in it in the middle. The bar is shown, not dragged.
+void AddBetInfoPrefab(UiSceneWriter& writer)
+{
+    namespace ui = KolviEngine::UI;
+    using Roulette::BetInfoPanel;
+    const std::string panel = writer.AddGameObject(Roulette::TableUi::kBetInfoPrefab, "", kWidget, {ColouredImage(0.08f, 0.07f, 0.1f)},
+                                                   Centred({0, 0, 1440, 64}));
+    const std::string player = writer.AddGameObject(BetInfoPanel::kPlayerName, panel, kRect, {}, Centred({-560, 0, 280, 60}));
+    writer.AddGameObject("Name", player, kWidget, {TextOf("", 22)}, Centred({0, 14, 280, 28}));
+    writer.AddGameObject("Gold", player, kWidget, {TextOf("", 22, ScriptColor(1, 0.85f, 0.3f))}, Centred({0, -14, 280, 28}));
+    const std::string bar = std::string(panel) + "/" + BetInfoPanel::kCountdownName;
+    writer.AddGameObject(BetInfoPanel::kCountdownName, panel, kRect,
+                         {Behave<ui::Slider>([](ui::Slider& slider, UiWriting&) { slider.set_interactable(false); },
+                                             [bar](ui::Slider& slider, UiWriting& writing) {
+                                                 UiWriting::StoreReference(slider, "m_FillRect", writing.RectTransformOf(bar + "/Fill Area/Fill"));
+                                             })},
+                         Centred({60, 0, 700, 30}));
+    writer.AddGameObject("Background", bar, kWidget, {ColouredImage(0.2f, 0.2f, 0.24f)}, &Stretch);
+    const std::string area = writer.AddGameObject("Fill Area", bar, kRect, {}, &Stretch);
+    writer.AddGameObject("Fill", area, kWidget, {ColouredImage(0.2f, 0.9f, 0.2f)}, &Stretch);
+    writer.AddGameObject("Total", bar, kWidget, {TextOf("", 22)}, Centred({0, 0, 300, 30}));
+}
+
 const std::vector<std::string> kPanelPrefabs = {Roulette::TableUi::kResultPrefab, Roulette::TableUi::kMessagePrefab,
-                                                Roulette::TableUi::kTopPrefab, Roulette::TableUi::kDesignatePrefab};
+                                                Roulette::TableUi::kTopPrefab,    Roulette::TableUi::kDesignatePrefab,
+                                                Roulette::TableUi::kChipPanelPrefab, Roulette::TableUi::kBetInfoPrefab};
 
 // --- The scene.
 
@@ -510,11 +588,19 @@ std::string AddRouletteBundle(BundleDescription& bundle)
     writer.AddScripts({&Roulette::Chip::Class()});
     RouletteWriting::AddChipPrefabs(writer, bundle);
     writer.ListInBundle(RouletteWriting::ChipPrefabNames());
-    writer.AddScripts({&KolviEngine::UI::Image::Class(), &KolviEngine::UI::Text::Class(), &KolviEngine::UI::Button::Class()});
+    writer.AddScripts({&KolviEngine::UI::Image::Class(), &KolviEngine::UI::Text::Class(), &KolviEngine::UI::Button::Class(),
+                       &KolviEngine::UI::Slider::Class()});
     writer.AddFont();
+    std::vector<std::string> sprites = {Roulette::ResultPanel::kGreenSprite, Roulette::ResultPanel::kRedSprite};
+    for (auto& [name, art] : RouletteWriting::ChipButtonSprites())
+    {
+        writer.AddSprite(name, std::move(art));
+        sprites.push_back(name);
+    }
     RouletteWriting::AddPanelPrefabs(writer);
-    writer.ListInBundle(RouletteWriting::kPanelPrefabs,
-                        {Roulette::ResultPanel::kGreenSprite, Roulette::ResultPanel::kRedSprite});
+    RouletteWriting::AddChipPanelPrefab(writer);
+    RouletteWriting::AddBetInfoPrefab(writer);
+    writer.ListInBundle(RouletteWriting::kPanelPrefabs, sprites);
     // The recorded spins: both banks of both ball models, as the library asks for them.
     for (int32_t model = 0; model < 2; ++model)
         for (int32_t bank = 0; bank < 2; ++bank)
@@ -584,5 +670,9 @@ void AddRouletteScene(PlayerDataDescription& description, PlayerDataScene& scene
                        &KolviEngine::UI::PhysicsRaycaster::Class()});
     RouletteWriting::AddCameraAndLight(writer);
     RouletteWriting::AddTable(writer, description);
+    // The 2D interface: its panels come from the bundle onto the canvas child.
+    writer.AddScripts({&Roulette::TableUi::Class(), &KolviEngine::UI::CanvasScaler::Class(), &KolviEngine::UI::GraphicRaycaster::Class()});
+    const std::string ui = HallContent::AddHallCanvas(writer, "RouletteUi", {Behave<Roulette::TableUi>()});
+    writer.AddGameObject(Roulette::TableUi::kCanvasName, ui, kRect, {}, &Stretch);
 }
 } // namespace GamesContent

@@ -63,7 +63,10 @@ TEST(RouletteContentTest, TheBundleHoldsTheChipAndPanelPrefabsAndFourBanksEnding
     EXPECT_EQ(prefabs, (std::set<std::string>{"roulettechip.prefab", "roulettechip1.prefab", "roulettechip2.prefab",
                                               "roulettechip3.prefab", "roulettechip4.prefab", "roulettechip5.prefab",
                                               "rouletteresultpanel.prefab", "roulettemessagepanel.prefab", "roulettetoppanel.prefab",
-                                              "roulettedesignatepanel.prefab", "rl_result_green.png", "rl_result_red.png"}));
+                                              "roulettedesignatepanel.prefab", "roulettechippanel.prefab", "roulettebetinfopanel.prefab",
+                                              "rl_result_green.png", "rl_result_red.png", "rl_chip_white.png", "rl_chip_white_on.png",
+                                              "rl_chip_red.png", "rl_chip_red_on.png", "rl_chip_blue.png", "rl_chip_blue_on.png",
+                                              "rl_chip_green.png", "rl_chip_green_on.png", "rl_chip_black.png", "rl_chip_black_on.png"}));
     std::set<std::string> banks;
     for (const BundleText& text : bundle.texts)
         banks.insert(text.path);

@@ -1436,6 +1436,16 @@ TEST_F(BundleWidgetTest, TheRouletteExtraBundleHoldsTheInterfacePanelsWithTheirP
         {TableUi::kDesignatePrefab, Roulette::DesignatePanel::kEntryName, kText},
         {TableUi::kDesignatePrefab, Roulette::DesignatePanel::kConfirmName, kButton},
         {TableUi::kDesignatePrefab, Roulette::DesignatePanel::kCancelName, kButton},
+        {TableUi::kChipPanelPrefab, "Chips/Chip1", kImage},
+        {TableUi::kChipPanelPrefab, "Chips/Chip5/Amount", kText},
+        {TableUi::kChipPanelPrefab, "Chips/Marker", kImage},
+        {TableUi::kChipPanelPrefab, "Undo", kImage},
+        {TableUi::kChipPanelPrefab, Roulette::ChipPanel::kConfirmName, kButton},
+        {TableUi::kBetInfoPrefab, Roulette::BetInfoPanel::kCountdownName, kAny},
+        {TableUi::kBetInfoPrefab, "Countdown/Fill Area/Fill", kImage},
+        {TableUi::kBetInfoPrefab, Roulette::BetInfoPanel::kCountdownTextName, kText},
+        {TableUi::kBetInfoPrefab, Roulette::BetInfoPanel::kGoldName, kText},
+        {TableUi::kBetInfoPrefab, Roulette::BetInfoPanel::kNameName, kText},
     };
     for (const auto& c : cases)
     {
@@ -1456,6 +1466,10 @@ TEST_F(BundleWidgetTest, TheRouletteExtraBundleHoldsTheInterfacePanelsWithTheirP
     EXPECT_EQ(BehaviourOn<Roulette::MessagePanel>(*message), nullptr);
     for (const char* sprite : {Roulette::ResultPanel::kGreenSprite, Roulette::ResultPanel::kRedSprite})
         EXPECT_NE(dynamic_cast<Sprite*>(LoadAssetSync(*bundle, sprite, Sprite::kClassID)), nullptr) << sprite;
+    // Each chip's picture, plain and selected, as the chip button asks for them.
+    for (int32_t id = 1; id <= 5; ++id)
+        for (const std::string& sprite : {Roulette::ChipButton::SpriteNameOf(id), Roulette::ChipButton::SpriteNameOf(id) + Roulette::ChipButton::kSelectedSuffix})
+            EXPECT_NE(dynamic_cast<Sprite*>(LoadAssetSync(*bundle, sprite.c_str(), Sprite::kClassID)), nullptr) << sprite;
 }
 
 TEST_F(BundleWidgetTest, TheGemExtraBundleHoldsItsRootWithTheBoardAndAPiecePerKind)

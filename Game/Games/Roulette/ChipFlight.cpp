@@ -40,6 +40,12 @@ KV_REFLECT(ChipFlight, "Kolvi.Game.Roulette", "ChipFlight", GameCore::kGameAssem
     KV_F(to);
 }
 
+KV_REFLECT(AreaModeAction, "Kolvi.Game.Roulette", "AreaModeAction", GameCore::kGameAssembly)
+{
+    KV_F(mode);
+    KV_F(duration);
+}
+
 KV_REFLECT(ChipLandingAction, "Kolvi.Game.Roulette", "ChipLandingAction", GameCore::kGameAssembly)
 {
     KV_F(landed);
@@ -221,5 +227,31 @@ void ChipLandingAction::Clear()
 {
     stack = nullptr;
     seat = nullptr;
+}
+
+void AreaModeAction::Start()
+{
+    const RouletteTable* table = RouletteTable::get_Instance();
+    if (table && table->chipManager)
+        ChipManager::SetAreaMode(mode);
+}
+
+void AreaModeAction::UpdateAt(float)
+{
+    const RouletteTable* table = RouletteTable::get_Instance();
+    if (table && table->chipManager && ChipManager::AnyAreaHasOthers())
+        ChipManager::SetAreaMode(mode);
+}
+
+void AreaModeAction::Finish()
+{
+    UpdateAt(endTime);
+    ChipManager::SetAreaMode(mode);
+    RouletteTable* table = RouletteTable::get_Instance();
+    if (!table)
+        return;
+    if (table->chipManager)
+        table->chipManager->modeSwitch = false;
+    table->chipFlag = mode;
 }
 } // namespace Roulette

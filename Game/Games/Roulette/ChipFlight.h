@@ -95,4 +95,21 @@ public:
     sr::Ref<TableSeat> seat;
     bool showOnLanding = false;
 };
+
+// The betting state's chip-display switch: the areas turned to the mode as it starts and while it
+// runs (chips may land meanwhile), and the table's flag set to it at its end.
+class AreaModeAction final : public ScheduledAction
+{
+    KV_CLASS(AreaModeAction, ScheduledAction)
+public:
+    AreaModeAction() = default;
+    AreaModeAction(bool mode, float start, float end) : ScheduledAction(start, end), mode(mode), duration(end - start) {}
+
+    void Start() override;
+    void UpdateAt(float clock) override;
+    void Finish() override;
+
+    bool mode = true;
+    float duration = 0;
+};
 } // namespace Roulette

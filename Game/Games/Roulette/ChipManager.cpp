@@ -7,6 +7,7 @@
 #include "Game/Games/Roulette/BetChipStack.h"
 #include "Game/Games/Roulette/ChipFlight.h"
 #include "Game/Games/Roulette/ChipPile.h"
+#include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -363,5 +364,38 @@ KolviEngine::Vector3 ChipManager::SeatAnchor(TableSeat* seat)
 KolviEngine::Vector3 ChipManager::OwnerAnchor(TableSeat* seat, int32_t id) const
 {
     return seat ? SeatAnchor(seat) : RackSlotPosition(id);
+}
+
+void ChipManager::SetAreaMode(bool mode)
+{
+    const RouletteTable* table = RouletteTable::get_Instance();
+    if (!table)
+        return;
+    for (const sr::Ref<BetChipStack>& stack : table->betStacks)
+    {
+        if (!stack)
+            continue;
+        if (mode && !stack->OthersEmpty())
+        {
+            stack->ShowOtherStack();
+            stack->HideOwnStack();
+        }
+        else
+        {
+            stack->HideOtherStack();
+            stack->ShowOwnStack();
+        }
+    }
+}
+
+bool ChipManager::AnyAreaHasOthers()
+{
+    const RouletteTable* table = RouletteTable::get_Instance();
+    if (!table)
+        return false;
+    for (const sr::Ref<BetChipStack>& stack : table->betStacks)
+        if (stack && !stack->OthersEmpty())
+            return true;
+    return false;
 }
 } // namespace Roulette

@@ -88,6 +88,10 @@ public:
 
     // Where a seat's pile gathers: its name anchor; without a seat the rack column of the id.
     static KolviEngine::Vector3 SeatAnchor(TableSeat* seat);
+    // The table's chip display: with `mode` each area holding others' chips shows those, else
+    // (the player betting) every area shows the own stack alone.
+    static void SetAreaMode(bool mode);
+    static bool AnyAreaHasOthers();
     KolviEngine::Vector3 OwnerAnchor(TableSeat* seat, int32_t id) const;
 
     sr::Vector<sr::Ref<ChipMoveRequest>> flightQueue;

@@ -7,6 +7,7 @@
 #include "Game/Games/Roulette/Chip.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/TableVoice.h"
 
 namespace Roulette
@@ -297,13 +298,23 @@ void ChipPileMove::UpdatePulse(float x)
 
 void ChipPileMove::SetPulse(float value)
 {
-    if (!kinds.empty())
-        pulse = value;
+    if (kinds.empty())
+        return;
+    pulse = value;
+    TableUi* ui = TableUi::get_Instance();
+    if (ChipPanel* panel = ui ? ui->chipPanel.Get() : nullptr)
+        for (const int32_t kind : kinds)
+            panel->SetButtonScale(kind, value);
 }
 
 void ChipPileMove::Finish()
 {
     UpdatePulse(endTime);
+    // The pulsed chips back to their selected or plain size.
+    const TableSeat* seat = pile ? pile->owner.Get() : nullptr;
+    const TableUi* ui = TableUi::get_Instance();
+    if (seat && seat->viewIndex == 0 && !kinds.empty() && ui && ui->chipPanel)
+        ui->chipPanel->Reselect();
     if (pile)
     {
         pile->SnapAll();

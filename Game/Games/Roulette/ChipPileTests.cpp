@@ -32,8 +32,11 @@ protected:
         manager = holder->AddComponent<ChipManager>();
         for (int32_t id = 1; id <= 5; ++id)
             manager->RackColumn(id)->get_transform()->set_position(Vector3(float(id), 6.0f, -3));
-        NewObject("Voice")->AddComponent<TableVoice>();
+        voice = NewObject("Voice")->AddComponent<TableVoice>();
     }
+    // The engine fixture destroys its objects without their destroy message.
+    ~ChipPileSceneTest() override { voice->OnDestroy(); }
+    sr::Ref<TableVoice> voice;
     sr::Ref<TableSeat> MakeSeat(int32_t viewIndex)
     {
         KolviEngine::GameObject* object = NewObject("Seat");

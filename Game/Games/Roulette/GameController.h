@@ -36,7 +36,8 @@ public:
     void SendDesignateNumber(int32_t number);
     bool IsSingleChair() const { return get_ChairCount() == 1; }
 
-    std::array<int64_t, kChipCount> ChipValues{100, 1000, 10000, 100000, 1000000};
+    static constexpr std::array<int64_t, kChipCount> kDefaultChipValues{100, 1000, 10000, 100000, 1000000};
+    std::array<int64_t, kChipCount> ChipValues = kDefaultChipValues;
     int64_t MinAreaBet = 1;
     int64_t MaxAreaBet = std::numeric_limits<int32_t>::max();
     int64_t MaxPlayerBet = std::numeric_limits<int64_t>::max();

@@ -8,6 +8,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/TableUi.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "ScriptAPI/Core/Services.h"
 
@@ -88,6 +89,8 @@ void OwnSeat::SelectChip(int32_t chipId, bool force)
         return;
     }
     selectedChip = chipId;
+    if (TableUi* ui = TableUi::get_Instance(); ui && ui->chipPanel)
+        ui->chipPanel->SetSelectedKind(chipId);
     if (viewMode.mode == SeatViewMode::kWheel)
         SetMode(SeatViewMode::kBetting);
 }
@@ -178,9 +181,7 @@ void OwnSeat::ResetRound()
     viewMode.lastActionTime = 0;
     viewMode.now = 0;
     book.bets.clear();
-    betTotal = 0;
-    winnings = 0;
-    hasWinnings = false;
+    TableSeat::ResetRound();
 }
 
 void OwnSeat::PlaceBets(std::span<const SeatBet> bets)

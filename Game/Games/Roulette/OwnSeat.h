@@ -38,7 +38,8 @@ public:
     void Repeat();
     bool CanRepeat() const;
     void KeepRoundBets();
-    void ResetRound();
+    // Also back to the wheel view, the round's bets forgotten.
+    void ResetRound() override;
     // The server's reports of the own seat's bets.
     void PlaceBets(std::span<const SeatBet> bets);
     // The game clock; five idle seconds in the betting view return to the wheel.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
@@ -50,9 +51,9 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_F(proceed);
     KV_F(wheelFace);
     KV_F(ball);
-    b.Trace(&RouletteTable::areaColumns);
     b.Trace(&RouletteTable::betStacks);
     b.Trace(&RouletteTable::bettingActions);
+    KV_F(viewSwitch);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(Update);
@@ -259,7 +260,10 @@ void RouletteTable::SeatPlayers()
         if (game->IsChairOccupied(game->ViewToServerChair(seat->viewIndex)))
             seat->SetPlayer();
         else if (!seat->isEmpty)
+        {
+            DropPendingBets(seat->chair);
             seat->Release();
+        }
     }
 }
 
@@ -301,21 +305,30 @@ void RouletteTable::OnTableSnapshot(sr::Ref<GameCore::GameEvent> event)
             const int64_t gold = snapshot.seatGold[size_t(seat->chair)];
             seat->SetGold(gold);
         }
-    for (int32_t area = 0; area < int32_t(kBetAreaCount); ++area)
-    {
-        int64_t total = 0;
-        for (size_t chair = 0; chair < kSeatCount; ++chair)
-        {
-            const int64_t bet = snapshot.seatAreaBets[chair][size_t(area)];
-            total += std::clamp<int64_t>(bet, 0, std::numeric_limits<int64_t>::max() / int64_t(kSeatCount));
-        }
-        areaAmounts[size_t(area)] = total;
-        ShowAreaTotal(area, total);
-    }
     // Joining between rounds or while betting runs; the other phases wait for the next round.
     const int32_t status = snapshot.status;
     if (CurrentState() != &InitialState::Instance())
         return;
+    // The round's bets so far: on their stacks at once once betting is over, else as betting opens.
+    pendingBets.clear();
+    areaAmounts.fill(0);
+    for (int32_t area = 0; area < int32_t(kBetAreaCount); ++area)
+        for (int32_t chair = 0; chair < int32_t(kSeatCount); ++chair)
+        {
+            const int64_t bet = std::clamp<int64_t>(snapshot.seatAreaBets[size_t(chair)][size_t(area)], 0,
+                                                    std::numeric_limits<int64_t>::max() / int64_t(kSeatCount));
+            areaAmounts[size_t(area)] += bet;
+            if (bet > 0)
+                AddPendingBet({chair, bet, area});
+        }
+    if (status == kSpinStatus || status == kSettleStatus)
+    {
+        ApplyPendingBetsInstantly();
+        SetChipFlag();
+        ClearSeats();
+        if (TableUi* ui = TableUi::get_Instance())
+            ui->HideBetPanel();
+    }
     const int32_t number = snapshot.lastNumber;
     if (status == kBettingStatus)
     {
@@ -368,57 +381,9 @@ void RouletteTable::StartResult(int32_t number)
     ChangeState(&PathSpinState::Instance());
 }
 
-ChipColumn* RouletteTable::AreaColumn(int32_t area)
-{
-    KolviEngine::Transform* place = BetArea(area);
-    if (!place)
-    {
-        GameCore::LogWithStack("no bet area " + std::to_string(area) + " for chips", kTableTag);
-        return nullptr;
-    }
-    if (areaColumns.size() < kBetAreaCount)
-        areaColumns.resize(kBetAreaCount);
-    sr::Ref<ChipColumn>& column = areaColumns[size_t(area)];
-    if (!column)
-    {
-        // Beside the area rather than under it: the area's quad is scaled to its rectangle.
-        column = ChipColumn::Create(place->get_parent().Get());
-        const KolviEngine::Vector3 at = place->get_position();
-        column->SetPosition(at.x, at.y, at.z);
-        column->small = true;
-    }
-    return column.Get();
-}
-
-void RouletteTable::ShowAreaTotal(int32_t area, int64_t total)
-{
-    if (total <= 0 && (size_t(area) >= areaColumns.size() || !areaColumns[size_t(area)]))
-        return;
-    ChipColumn* column = AreaColumn(area);
-    if (!column)
-        return;
-    column->Clear(true);
-    if (total <= 0)
-        return;
-    const std::vector<int32_t> ids = ChipBreakdown::LargestChipsFor(total, kAreaChipCap);
-    column->FillWith(ids);
-    for (const sr::Ref<Chip>& chip : column->chips)
-        chip->SetSmall(true);
-    column->total = total;
-    column->RefreshLabels();
-}
-
 sr::Vector<sr::Ref<Chip>> RouletteTable::CollectAllChips()
 {
     sr::Vector<sr::Ref<Chip>> taken;
-    for (const sr::Ref<ChipColumn>& column : areaColumns)
-    {
-        if (!column)
-            continue;
-        while (const sr::Ref<Chip> chip = column->Pop())
-            taken.push_back(chip);
-        column->Clear(true);
-    }
     for (const sr::Ref<BetChipStack>& stack : betStacks)
     {
         if (!stack)
@@ -451,20 +416,95 @@ void RouletteTable::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
     int64_t& held = areaAmounts[size_t(bet.area)];
     const int64_t added = std::clamp<int64_t>(bet.amount, -held, std::numeric_limits<int64_t>::max() - held);
     held += added;
-    // While betting runs the bet's chips fly from the seat's stand onto the area.
+    if (added == 0)
+        return;
+    if (!IsBetting())
+    {
+        GameCore::Log("bet of chair " + std::to_string(bet.chair) + " on area " + std::to_string(bet.area) + " waits for betting",
+                      kTableTag);
+        return AddPendingBet({bet.chair, added, bet.area});
+    }
+    FlyBet({bet.chair, added, bet.area});
+}
+
+void RouletteTable::FlyBet(const SeatBet& bet)
+{
     TableSeat* seat = SeatOfChair(bet.chair);
     BetChipStack* stack = BetAreaById(bet.area);
-    if (IsBetting() && seat && stack && chipManager && added != 0)
+    if (!seat || !stack)
     {
-        if (added < 0)
-            chipManager->QueueFlightFromStack(seat, stack, added, true, -added);
-        else
-            chipManager->QueueFlight(seat, added, stack, 0, kBetSpacing, false, true, 0,
-                                     seat->view ? seat->view->LandingPosition() : stack->get_transform()->get_position(),
-                                     kBetSpeedFactor);
+        GameCore::LogWithStack("bet of chair " + std::to_string(bet.chair) + " on area " + std::to_string(bet.area) +
+                                   " without a seat or an area",
+                               kTableTag);
         return;
     }
-    ShowAreaTotal(bet.area, held);
+    if (!chipManager)
+        return;
+    // The bet's chips fly from the seat's stand onto the area, or back.
+    if (bet.amount < 0)
+        chipManager->QueueFlightFromStack(seat, stack, bet.amount, true, -bet.amount);
+    else
+        chipManager->QueueFlight(seat, bet.amount, stack, 0, kBetSpacing, false, true, 0,
+                                 seat->view ? seat->view->LandingPosition() : stack->get_transform()->get_position(), kBetSpeedFactor);
+}
+
+void RouletteTable::AddPendingBet(const SeatBet& bet)
+{
+    const auto same = std::find_if(pendingBets.begin(), pendingBets.end(),
+                                   [&](const SeatBet& held) { return held.chair == bet.chair && held.area == bet.area; });
+    if (same == pendingBets.end())
+    {
+        if (bet.amount > 0)
+            pendingBets.push_back(bet);
+        return;
+    }
+    // Both bounded by the bet's handling: the area's amount never leaves 0 to the largest int64.
+    same->amount = std::clamp<int64_t>(same->amount, 0, std::numeric_limits<int64_t>::max() - std::max<int64_t>(bet.amount, 0)) + bet.amount;
+    if (same->amount <= 0)
+        pendingBets.erase(same);
+}
+
+void RouletteTable::ApplyPendingBets()
+{
+    if (!pendingBets.empty())
+        GameCore::Log(std::to_string(pendingBets.size()) + " pending bets fly onto their areas", kTableTag);
+    const std::vector<SeatBet> bets = std::exchange(pendingBets, {});
+    for (const SeatBet& bet : bets)
+        FlyBet(bet);
+}
+
+void RouletteTable::ApplyPendingBetsInstantly()
+{
+    if (!pendingBets.empty())
+        GameCore::Log(std::to_string(pendingBets.size()) + " pending bets shown on their areas", kTableTag);
+    const std::vector<SeatBet> bets = std::exchange(pendingBets, {});
+    for (const SeatBet& bet : bets)
+    {
+        TableSeat* seat = SeatOfChair(bet.chair);
+        BetChipStack* stack = BetAreaById(bet.area);
+        if (seat && stack)
+            ShowChips(seat, stack, bet.amount);
+        else
+            GameCore::LogWithStack("pending bet of chair " + std::to_string(bet.chair) + " without a seat or an area", kTableTag);
+    }
+}
+
+void RouletteTable::DropPendingBets(int32_t chair)
+{
+    std::erase_if(pendingBets, [chair](const SeatBet& bet) { return bet.chair == chair; });
+}
+
+void RouletteTable::ResetSeats()
+{
+    for (const sr::Ref<TableSeat>& seat : seats)
+        if (seat)
+            seat->ResetRound();
+}
+
+void RouletteTable::ClearSeats()
+{
+    if (OwnSeat* own = dynamic_cast<OwnSeat*>(SeatAt(0)); own && !own->isEmpty)
+        own->KeepRoundBets();
 }
 
 BetChipStack* RouletteTable::BetAreaById(int32_t area) const

@@ -25,10 +25,25 @@
 namespace Roulette
 {
 class ActionQueue;
+class AreaModeAction;
 class BetChipStack;
 class ChipManager;
 class RoundState;
 class TableSeat;
+
+// The betting time the bet-information bar shows.
+struct Countdown
+{
+    void Start(float seconds)
+    {
+        length = seconds;
+        elapsed = 0;
+    }
+    void SetElapsed(float value) { elapsed = value; }
+
+    float elapsed = 0;
+    float length = 0;
+};
 
 class RouletteTable final : public KolviEngine::UserBehaviour
 {
@@ -48,7 +63,6 @@ public:
     static constexpr const char* kBetAreasName = "BetAreas";
     static constexpr const char* kAreaPrefix = "Area";
     static constexpr const char* kWheelName = "Wheel";
-    static constexpr const char* kAreaChipsName = "AreaChips";
     // Chips drawn for one area's total at most.
     static constexpr int32_t kAreaChipCap = 10;
     static constexpr int32_t kSeatSlots = 6;
@@ -86,8 +100,8 @@ public:
     // for the seconds left, joins the spin of the snapshot's number for the seconds left (its
     // recording joined late when it is longer), or waits for the settlement.
     void OnTableSnapshot(sr::Ref<GameCore::GameEvent> event);
-    // A chair or area outside the table is one line and nothing else; the area's chips show its
-    // amount with the bet (a negative bet takes back, never below 0).
+    // A chair or area outside the table is one line and nothing else; while betting runs the chips
+    // fly onto the area's stack (a negative bet takes back, never below 0), else the bet waits.
     void OnBetPlaced(sr::Ref<GameCore::GameEvent> event);
     void OnBettingOpen(sr::Ref<GameCore::GameEvent> event);
     void OnWinningNumber(sr::Ref<GameCore::GameEvent> event);
@@ -96,13 +110,21 @@ public:
     // The recording for the number and the spin over its whole length; a number off the wheel or
     // without a recording is one line and no spin.
     void StartResult(int32_t number);
-    // The column of chips on the area, made under the areas' holder on first use; null outside 0-49.
-    ChipColumn* AreaColumn(int32_t area);
-    // The area's chips redrawn for its total (at most kAreaChipCap chips, large values first).
-    void ShowAreaTotal(int32_t area, int64_t total);
-    // Every chip on the areas, taken off them (the columns emptied, the chips left in the scene,
+    // Every chip on the areas, taken off them (the stacks emptied, the chips left in the scene,
     // the areas' amounts back to 0).
     sr::Vector<sr::Ref<Chip>> CollectAllChips();
+    // Bets reported while betting is closed wait here, one entry a chair and area (so the list is
+    // bounded whatever the server sends); a bet taken back below nothing leaves it.
+    void AddPendingBet(const SeatBet& bet);
+    // Each pending bet flies from its seat's stand onto its area's stack (while betting runs).
+    void ApplyPendingBets();
+    // Each pending bet's chips on its area's stack at once.
+    void ApplyPendingBetsInstantly();
+    // The pending bets of a chair, dropped (its player left).
+    void DropPendingBets(int32_t chair);
+    // Every seat's round started again; betting's end keeps the own seat's bets for a repeat.
+    void ResetSeats();
+    void ClearSeats();
     // The area's chip stack (on the area's object); null outside 0-49 or without the area.
     BetChipStack* BetAreaById(int32_t area) const;
     // The seat's chips of the amount (at most kAreaChipCap, large values first) on the stack.
@@ -161,17 +183,19 @@ public:
     sr::Vector<sr::Ref<KolviEngine::Transform>> betAreas;
     // The area ids in the order the scene lists their quads (what cancelling walks).
     std::vector<int32_t> areaOrder;
-    sr::Vector<sr::Ref<ChipColumn>> areaColumns;
     // Each area's stack by area id, for the bets placed while betting runs.
     sr::Vector<sr::Ref<BetChipStack>> betStacks;
-    // The betting state's animations, one queue each.
+    // The betting state's animations, one queue each, and its running chip-display switch.
     sr::Vector<sr::Ref<ActionQueue>> bettingActions;
+    sr::Ref<AreaModeAction> viewSwitch;
+    std::vector<SeatBet> pendingBets;
     // What each area holds this round, as the bets placed add it up.
     std::array<int64_t, kBetAreaCount> areaAmounts{};
     // The last settlement, until the result hands it to the collect state.
     Settlement settlement;
     bool settled = false;
     WheelRotor rotor;
+    Countdown countdown;
     // The wheel's turning face and its ball, which the rotor places.
     sr::Ref<KolviEngine::Transform> wheelFace;
     sr::Ref<KolviEngine::Transform> ball;
@@ -179,6 +203,8 @@ public:
 private:
     template<class Visit>
     void ForEachListener(Visit visit);
+    // A bet's chips onto its area's stack (a negative one's back); a chair without a seat is a line.
+    void FlyBet(const SeatBet& bet);
 
     std::unique_ptr<GamePlatform::StateMachine<RouletteTable>> m_Machine;
     static inline RouletteTable* s_Instance = nullptr;

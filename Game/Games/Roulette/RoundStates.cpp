@@ -14,6 +14,7 @@
 #include "Game/Games/Roulette/OwnSeat.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/TableVoice.h"
 #include "ScriptAPI/Core/Services.h"
 
@@ -78,8 +79,10 @@ void BettingState::Reset(RouletteTable& table)
 {
     GameClock::clock = 0;
     table.bettingActions.clear();
+    table.viewSwitch = nullptr;
     lastLandingBySource.clear();
     ballLaunched = false;
+    chipDisplayMode = true;
     launchClock = -1;
     cueIntroPending = true;
     cueLaunchPending = true;
@@ -98,10 +101,22 @@ void BettingState::Enter(RouletteTable& table)
     table.phase = RouletteTable::kBettingPhase;
     table.ClearAreas();
     table.SetChipFlag();
+    table.ApplyPendingBets();
+    if (TableUi* ui = TableUi::get_Instance())
+    {
+        if (BetInfoPanel* info = ui->get_BetInfoPanel())
+            info->HideWin();
+        ui->ShowBetPanel();
+    }
+    table.countdown.Start(length);
+    table.ResetSeats();
     if (OwnSeat* own = dynamic_cast<OwnSeat*>(table.SeatAt(0)); own && !own->isEmpty && own->selectedChip <= 0)
         own->SelectChip(RoundStateParts::kFirstArmedChip, false);
     if (!table.recording)
         StartLocalSpin(table);
+    if (TableUi* ui = TableUi::get_Instance())
+        if (ChipPanel* chips = ui->get_ChipPanel())
+            chips->ShowConfirm();
 }
 
 void BettingState::Execute(RouletteTable& table)
@@ -114,6 +129,7 @@ void BettingState::Tick(RouletteTable& table, float x)
 {
     const float left = endClock - x;
     const float lead = Lead();
+    table.countdown.SetElapsed(x - startClock);
     if (left > lead + kCueMargin && cueIntroPending && x - startClock > kIntroAfter)
     {
         table.ShowTableMessage(kIntroMessage);
@@ -143,10 +159,21 @@ void BettingState::Tick(RouletteTable& table, float x)
     }
     if (OwnSeat* own = dynamic_cast<OwnSeat*>(table.SeatAt(0)); own && !own->isEmpty)
         own->Tick(x - startClock);
+    // The chip display follows the flag (the own stacks while the player bets), one switch at a time.
+    if (!table.viewSwitch && chipDisplayMode != table.chipFlag)
+    {
+        if (table.chipManager)
+            table.chipManager->modeSwitch = true;
+        chipDisplayMode = table.chipFlag;
+        table.viewSwitch = sr::New<AreaModeAction>(table.chipFlag, x, x + kTransitionTime);
+        AddAction(table, table.viewSwitch.Get(), x);
+    }
     SchedulePileMove(table, x);
     ScheduleChipFlights(table, x);
     for (const sr::Ref<ActionQueue>& queue : table.bettingActions)
         queue->Update(x);
+    if (table.viewSwitch && table.viewSwitch->endTime < x)
+        table.viewSwitch = nullptr;
     table.rotor.PlaceAt(x);
 }
 
@@ -156,11 +183,20 @@ void BettingState::Exit(RouletteTable& table)
     for (const sr::Ref<ActionQueue>& queue : table.bettingActions)
         queue->FinishAll();
     table.bettingActions.clear();
+    table.viewSwitch = nullptr;
     GameClock::clock = 0;
     table.chipFlag = true;
     if (!table.chipManager)
         return;
+    ChipManager::SetAreaMode(true);
     table.ShowTableMessage(kFinalMessage);
+    table.ClearSeats();
+    if (TableUi* ui = TableUi::get_Instance())
+    {
+        ui->HideBetPanel();
+        if (ChipPanel* chips = ui->get_ChipPanel())
+            chips->HideConfirm();
+    }
     table.chipManager->Clear();
 }
 

@@ -94,6 +94,8 @@ public:
     bool cueLaunchPending = true;
     bool cueFinalPending = true;
     bool ballLaunched = false;
+    // The table's chip flag as the chip display last followed it.
+    bool chipDisplayMode = true;
     // The clock of the launch, for the log and the checks.
     float launchClock = -1;
 };

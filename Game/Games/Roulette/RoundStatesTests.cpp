@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "Game/Games/Roulette/Chip.h"
 #include "Game/Games/Roulette/ChipBreakdown.h"
@@ -266,45 +268,35 @@ TEST_F(RoundStatesTest, ANumberWithoutARecordingIsALineAndNoSpin)
     EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
 }
 
-TEST_F(RoundStatesTest, BetsShowTheirAreasTotalInChipsAndAJoinShowsTheSnapshotsBets)
+TEST_F(RoundStatesTest, ABetBeforeBettingWaitsOnePerChairAndAreaAndALeavingSeatDropsItsOwn)
 {
     const sr::Ref<RouletteTable> table = StartIdle();
-    BetPlaced placed;
-    placed.bet = {1, 1000, 17};
-    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
-    placed.bet = {2, 650, 17};
-    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
-    ChipColumn* column = table->AreaColumn(17);
-    ASSERT_TRUE(column);
-    EXPECT_EQ(column->Count(), 4) << "1000, 500, 100, 50";
-    EXPECT_EQ(column->total, 1650);
-    // Over the area, not under its scaled quad.
-    const KolviEngine::Vector3 area = table->BetArea(17)->get_position();
-    const KolviEngine::Vector3 at = column->get_transform()->get_position();
-    EXPECT_NEAR(at.x, area.x, 1e-4);
-    EXPECT_NEAR(at.z, area.z, 1e-4);
-    // A bet taken back shrinks the total; more than the area holds clears it and no further.
-    placed.bet = {2, -1550, 17};
-    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
-    EXPECT_EQ(column->Count(), 1);
-    EXPECT_EQ(table->areaAmounts[17], 100);
-    placed.bet = {2, -5000, 17};
-    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
-    EXPECT_EQ(column->Count(), 0);
+    const auto bet = [&](int32_t chair, int64_t amount, int32_t area) {
+        BetPlaced placed;
+        placed.bet = {chair, amount, area};
+        table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+    };
+    const auto pending = [&] {
+        std::vector<std::tuple<int32_t, int64_t, int32_t>> list;
+        for (const SeatBet& held : table->pendingBets)
+            list.emplace_back(held.chair, held.amount, held.area);
+        return list;
+    };
+    using Bets = std::vector<std::tuple<int32_t, int64_t, int32_t>>;
+    bet(1, 1000, 17);
+    bet(2, 650, 17);
+    bet(2, -500, 17);
+    bet(1, 300, 3);
+    EXPECT_EQ(pending(), (Bets{{1, 1000, 17}, {2, 150, 17}, {1, 300, 3}})) << "one entry a chair and area";
+    EXPECT_EQ(table->areaAmounts[17], 1150);
+    EXPECT_TRUE(table->BetAreaById(17)->VisibleChips().empty()) << "nothing shows before betting";
+    // Taken back past what it holds: the entry goes; the area's whole is cut at nothing.
+    bet(2, -5000, 17);
+    EXPECT_EQ(pending(), (Bets{{1, 1000, 17}, {1, 300, 3}}));
     EXPECT_EQ(table->areaAmounts[17], 0);
-
-    TableSnapshot joined;
-    joined.status = 20;
-    joined.seatAreaBets[0][3] = 100;
-    joined.seatAreaBets[4][3] = 1000;
-    joined.seatAreaBets[2][40] = 50;
-    table->OnTableSnapshot(sr::New<TableSnapshotEvent>(joined));
-    EXPECT_EQ(table->AreaColumn(3)->total, 1100);
-    EXPECT_EQ(table->AreaColumn(40)->Count(), 1);
-    EXPECT_EQ(table->AreaColumn(17)->Count(), 0);
-    GamePlatform::LogRecorder log;
-    EXPECT_FALSE(table->AreaColumn(50));
-    EXPECT_EQ(log.Lines().size(), 1u);
+    bet(4, 50, 40);
+    table->DropPendingBets(1);
+    EXPECT_EQ(pending(), (Bets{{4, 50, 40}}));
 }
 
 TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
@@ -315,13 +307,14 @@ TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
     winner->isEmpty = false;
     winner->chair = 3;
     winner->SetGold(500);
-    // 30 chips over three areas: 20 go to the bank, 10 back to the pool.
+    // 30 chips over three areas, each a kind other than the one below it so that each shows: 20
+    // go to the bank, 10 back to the pool.
     for (const int32_t area : {2, 5, 9})
     {
-        BetPlaced placed;
-        placed.bet = {3, 10000, area};
-        table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
-        ASSERT_EQ(table->AreaColumn(area)->Count(), 10);
+        BetChipStack* stack = table->BetAreaById(area);
+        for (int32_t i = 0; i < 10; ++i)
+            table->ShowChips(winner, stack, i % 2 ? 500 : 1000);
+        ASSERT_EQ(stack->VisibleChips().size(), 10u);
     }
     table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{17}));
     Settlement settled;
@@ -339,7 +332,7 @@ TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
         collected += table->chipManager->CollectionColumn(id)->Count();
     EXPECT_EQ(collected, CollectState::kBankPile);
     for (const int32_t area : {2, 5, 9})
-        EXPECT_EQ(table->AreaColumn(area)->Count(), 0);
+        EXPECT_TRUE(table->BetAreaById(area)->VisibleChips().empty());
     RunFrames(2 * 60 + 1);
     ASSERT_EQ(table->CurrentState(), &RackReturnState::Instance());
     EXPECT_EQ(table->phase, 8);
@@ -416,13 +409,21 @@ namespace
 class BettingStateTest : public RoundStatesTest
 {
 protected:
-    // The voice and the interface of this scene (an earlier test's may still be registered).
+    // The voice and the interface of this scene, gone with it (the engine fixture destroys its
+    // objects without their destroy message).
     BettingStateTest()
     {
-        NewObject("Voice")->AddComponent<TableVoice>();
+        voice = NewObject("Voice")->AddComponent<TableVoice>();
         GamePlatform::LogRecorder noCanvas;
-        NewObject("Ui")->AddComponent<TableUi>();
+        ui = NewObject("Ui")->AddComponent<TableUi>();
     }
+    ~BettingStateTest() override
+    {
+        ui->OnDestroy();
+        voice->OnDestroy();
+    }
+    sr::Ref<TableVoice> voice;
+    sr::Ref<TableUi> ui;
     // Betting for `seconds`, entered with the recording of number 5 chosen unless told not to.
     sr::Ref<RouletteTable> StartBetting(float seconds, bool withRecording = true)
     {
@@ -435,6 +436,14 @@ protected:
         BettingState::Instance().length = seconds;
         table->ChangeState(&BettingState::Instance());
         return table;
+    }
+    // Seat 2 shows the player of chair 3.
+    static TableSeat* SeatChairThree(RouletteTable& table)
+    {
+        TableSeat* seat = table.SeatAt(2);
+        seat->chair = 3;
+        seat->isEmpty = false;
+        return seat;
     }
     static constexpr float kStep = 1.0f / 64.0f;
     GamePlatform::LogRecorder voices;
@@ -487,12 +496,86 @@ TEST_F(BettingStateTest, TheCuesAndTheLaunchFollowTheLeadBeforeBettingCloses)
     }
 }
 
+TEST_F(BettingStateTest, BetsReportedBeforeBettingFlyOntoTheirStacksAsItOpensAndOnesShownLaterLandAtOnce)
+{
+    OneRecordingPerSlot(6);
+    const sr::Ref<RouletteTable> table = StartIdle();
+    TableSeat* seat = SeatChairThree(*table);
+    seat->SetGold(100000);
+    const int64_t value = RouletteTable::ChipValueOf(3);
+    BetPlaced placed;
+    placed.bet = {3, value, 17};
+    placed.seatGold = 100000;
+    table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+    BetChipStack* stack = table->BetAreaById(17);
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->ValueOf(seat), 0) << "not before betting opens";
+    seat->winnings = 900;
+    seat->hasWinnings = true;
+    seat->betTotal = 300;
+    table->ChooseRecording(5);
+    BettingState::Instance().length = 20;
+    table->ChangeState(&BettingState::Instance());
+    EXPECT_TRUE(table->pendingBets.empty());
+    EXPECT_EQ(table->countdown.length, 20.0f);
+    // A new round for every seat.
+    EXPECT_EQ(seat->winnings, 0);
+    EXPECT_FALSE(seat->hasWinnings);
+    EXPECT_EQ(seat->betTotal, 0);
+    BettingState::Instance().Tick(*table, 0.2f);
+    EXPECT_EQ(stack->ValueOf(seat), value) << "on its stack, in the first half second at once";
+    EXPECT_EQ(table->areaAmounts[17], value);
+    EXPECT_NEAR(table->countdown.elapsed, 0.2f, 1e-5f);
+    // Joining once betting is over: the chips are put down at once; a chair without a seat is a line.
+    table->AddPendingBet({3, 2 * value, 40});
+    table->AddPendingBet({5, value, 40});
+    GamePlatform::LogRecorder log;
+    table->ApplyPendingBetsInstantly();
+    EXPECT_EQ(table->BetAreaById(40)->ValueOf(seat), 2 * value);
+    EXPECT_EQ(log.CountContaining("pending bet of chair 5 without a seat"), 1u);
+    EXPECT_TRUE(table->pendingBets.empty());
+}
+
+TEST_F(BettingStateTest, TheChipDisplaySwitchesToTheOwnStacksWhileThePlayerBetsOneSwitchAtATime)
+{
+    const sr::Ref<RouletteTable> table = StartBetting(20);
+    TableSeat* other = SeatChairThree(*table);
+    BetChipStack* stack = table->BetAreaById(17);
+    table->ShowChips(other, stack, RouletteTable::ChipValueOf(3));
+    const auto othersShown = [&] { return stack->otherAnchor->get_gameObject()->get_activeSelf(); };
+    const auto ownShown = [&] { return stack->ownAnchor->get_gameObject()->get_activeSelf(); };
+    BettingState& state = BettingState::Instance();
+    state.Tick(*table, 1.0f);
+    EXPECT_FALSE(table->viewSwitch) << "the flag as the display follows it";
+    // The player arms a chip: the own stacks over 0.7 s, and no second switch meanwhile.
+    table->chipFlag = false;
+    state.Tick(*table, 2.0f);
+    ASSERT_TRUE(table->viewSwitch);
+    EXPECT_TRUE(table->chipManager->modeSwitch);
+    EXPECT_FALSE(othersShown());
+    EXPECT_TRUE(ownShown());
+    const AreaModeAction* first = table->viewSwitch.Get();
+    table->chipFlag = true;
+    state.Tick(*table, 2.5f);
+    EXPECT_EQ(table->viewSwitch.Get(), first);
+    table->chipFlag = false;
+    state.Tick(*table, 2.8f);
+    EXPECT_FALSE(table->viewSwitch) << "it ended at 2.7 s";
+    EXPECT_FALSE(table->chipManager->modeSwitch);
+    EXPECT_FALSE(table->chipFlag);
+    // Back to the table's view: an area with others' chips shows those.
+    table->chipFlag = true;
+    for (float x = 3.0f; x < 4.0f; x += kStep)
+        state.Tick(*table, x);
+    EXPECT_TRUE(othersShown());
+    EXPECT_FALSE(ownShown());
+    EXPECT_TRUE(table->chipFlag);
+}
+
 TEST_F(BettingStateTest, ABetWhileBettingRunsFliesOntoItsAreaAndASeatsLandingsKeepTheirSpacing)
 {
     const sr::Ref<RouletteTable> table = StartBetting(20);
-    TableSeat* seat = table->SeatAt(2);
-    seat->chair = 3;
-    seat->isEmpty = false;
+    TableSeat* seat = SeatChairThree(*table);
     BetChipStack* stack = table->BetAreaById(17);
     ASSERT_TRUE(stack);
     BettingState& state = BettingState::Instance();

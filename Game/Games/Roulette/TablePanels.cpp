@@ -1,15 +1,23 @@
 #include "Game/Games/Roulette/TablePanels.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/UserData.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/GameController.h"
+#include "Game/Games/Roulette/OwnSeat.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
+#include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/TableVoice.h"
+#include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/Core/Services.h"
 
@@ -58,6 +66,63 @@ KV_REFLECT(DesignatePanel, "Kolvi.Game.Roulette", "DesignatePanel", GameCore::kG
     KV_F(cancelButton);
     KV_M(Awake);
     KV_M(OnConfirm);
+}
+
+KV_REFLECT(ChipButton, "Kolvi.Game.Roulette", "ChipButton", GameCore::kGameAssembly)
+{
+    KV_F(kind);
+    KV_F(image);
+    KV_F(amountText);
+    KV_F(panel);
+    KV_F(selected);
+    KV_F(scale);
+    KV_M(Awake);
+}
+
+KV_REFLECT(ChipPanelBase, "Kolvi.Game.Roulette", "ChipPanelBase", GameCore::kGameAssembly)
+{
+    KV_F(selectedKind);
+    KV_F(rect);
+    KV_F(shownY);
+    KV_F(hiddenY);
+    KV_F(ownSeat);
+    KV_F(viewFlag);
+    KV_M(Awake);
+}
+
+KV_REFLECT(ChipPanel, "Kolvi.Game.Roulette", "ChipPanel", GameCore::kGameAssembly)
+{
+    b.Trace(&ChipPanel::buttons);
+    KV_F(marker);
+    b.Trace(&ChipPanel::toolButtons);
+    KV_F(confirmButton);
+    KV_M(Start);
+}
+
+KV_REFLECT(BetInfoPanelBase, "Kolvi.Game.Roulette", "BetInfoPanelBase", GameCore::kGameAssembly)
+{
+    KV_F(shownGold);
+    KV_F(shownSecond);
+    KV_F(seat);
+    KV_F(frameToggle);
+    KV_F(rect);
+    KV_F(shownY);
+    KV_F(hiddenY);
+    KV_M(Awake);
+    KV_M(Update);
+}
+
+KV_REFLECT(BetInfoPanel, "Kolvi.Game.Roulette", "BetInfoPanel", GameCore::kGameAssembly)
+{
+    KV_F(winMessagePending);
+    KV_F(fillImage);
+    KV_F(countdownText);
+    KV_F(goldText);
+    KV_F(nameText);
+    KV_F(countdown);
+    KV_M(Awake);
+    KV_M(Start);
+    KV_M(Update);
 }
 
 namespace
@@ -318,4 +383,374 @@ void DesignatePanel::OnConfirm()
 void DesignatePanel::Show() { get_gameObject()->SetActive(true); }
 
 void DesignatePanel::Hide() { get_gameObject()->SetActive(false); }
+
+namespace
+{
+// The rectangle's edges as the docking call numbers them.
+constexpr int32_t kTopEdge = 2;
+constexpr int32_t kBottomEdge = 3;
+constexpr int32_t kHorizontal = 0;
+
+// Reset, as wide as the interface's canvas and docked to the edge at its own height; the height.
+float DockAcrossCanvas(KolviEngine::Transform* transform, sr::Ref<KolviEngine::RectTransform>& rect, int32_t edge)
+{
+    rect = sr::Ref<KolviEngine::RectTransform>(sr::As<KolviEngine::RectTransform>(transform));
+    GamePlatform::PlatformUtil::ResetLocalTransform(transform);
+    if (!rect)
+        return 0;
+    const TableUi* ui = TableUi::get_Instance();
+    if (ui && ui->canvasRoot)
+        rect->SetSizeWithCurrentAnchors(kHorizontal, ui->canvasRoot->get_rect().width);
+    const float height = rect->get_rect().height;
+    rect->SetInsetAndSizeFromParentEdge(edge, 0, height);
+    return height;
+}
+
+void SlideY(KolviEngine::Transform* transform, float y, float seconds) { Tweening::DOLocalMoveY(transform, y, seconds); }
+
+OwnSeat* TablesOwnSeat()
+{
+    const RouletteTable* table = RouletteTable::get_Instance();
+    return table ? dynamic_cast<OwnSeat*>(table->SeatAt(0)) : nullptr;
+}
+} // namespace
+
+void ChipButton::Awake()
+{
+    FindParts();
+    GameCore::ComponentUtil::GetOrAddComponent(get_gameObject().Get())->Callback(GameCore::PointerEventRelay::Click) =
+        GameCore::ObjectCallback::Bind<&ChipButton::OnClick>(this);
+}
+
+void ChipButton::FindParts()
+{
+    image = get_gameObject()->GetComponent<KolviEngine::UI::Image>();
+    amountText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(get_transform().Get(), kAmountName, "ChipButton");
+    if (amountText)
+        amountText->set_fontSize(kFontSize);
+}
+
+void ChipButton::SetKind(int32_t id)
+{
+    kind = id;
+    if (RouletteTable::get_Instance())
+        SetAmount(RouletteTable::ChipValueOf(id));
+}
+
+void ChipButton::SetAmount(int64_t value)
+{
+    if (!amountText)
+        FindParts();
+    if (amountText)
+        amountText->set_text(sr::String::New(GamePlatform::PlatformUtil::FormatChipValue(value, kPlainUpTo)).Get());
+}
+
+void ChipButton::OnClick(sr::Ref<KolviEngine::GameObject> clicked)
+{
+    GameCore::Log("[ChipButton] clicked " + (clicked ? clicked->get_name()->ToUtf8() : std::string()), kPanelTag);
+    if (panel)
+        panel->SelectKind(kind);
+}
+
+void ChipButton::SetSelected(bool on)
+{
+    if (on != selected)
+    {
+        selected = on;
+        const std::string name = on ? SelectedSpriteName() : SpriteName();
+        if (image)
+        {
+            image->set_sprite(GameCore::ResourceLoader::get_Instance().LoadSprite(name, 0).Get());
+            image->SetNativeSize();
+        }
+    }
+    scale = selected ? 1.0f : 0.8f;
+    SetScale(scale);
+}
+
+void ChipButton::SetScale(float s)
+{
+    if (image)
+        image->get_transform()->set_localScale(KolviEngine::Vector3(0.6f * s + 0.4f, 0.6f * s + 0.4f, 1));
+}
+
+std::string ChipButton::SpriteNameOf(int32_t id)
+{
+    const size_t index = size_t(std::clamp(id, 1, int32_t(ChipManager::kChipIdNames.size())) - 1);
+    std::string name = ChipManager::kChipIdNames[index];
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return kSpritePrefix + name;
+}
+
+void ChipPanelBase::Awake()
+{
+    const float height = DockAcrossCanvas(get_transform().Get(), rect, kBottomEdge);
+    shownY = get_transform()->get_localPosition().y;
+    hiddenY = shownY - height;
+}
+
+void ChipPanelBase::Show() { SlideY(get_transform().Get(), shownY, kSlideSeconds); }
+
+void ChipPanelBase::Hide() { SlideY(get_transform().Get(), hiddenY, kSlideSeconds); }
+
+void ChipPanelBase::SelectKind(int32_t id)
+{
+    if (selectedKind == id)
+        return;
+    if (TableVoice* voice = TableVoice::get_Instance())
+        voice->PlayFixedA();
+    if (OwnSeat* own = TablesOwnSeat())
+        own->SelectChip(id, true);
+}
+
+void ChipPanelBase::SetTableChipFlag(bool flag)
+{
+    if (RouletteTable* table = RouletteTable::get_Instance())
+        table->chipFlag = flag;
+}
+
+void ChipPanelBase::UndoLast()
+{
+    if (OwnSeat* own = TablesOwnSeat())
+        own->UndoLast();
+}
+
+void ChipPanelBase::CancelAll()
+{
+    if (OwnSeat* own = TablesOwnSeat())
+        own->CancelAll();
+}
+
+void ChipPanelBase::Repeat()
+{
+    if (OwnSeat* own = TablesOwnSeat())
+        own->Repeat();
+}
+
+void ChipPanel::Start()
+{
+    Init();
+    ownSeat = sr::Ref<TableSeat>(TablesOwnSeat());
+    Reset();
+}
+
+void ChipPanel::Init()
+{
+    KolviEngine::Transform* own = get_transform().Get();
+    toolButtons.clear();
+    for (size_t i = 0; i < kToolNames.size(); ++i)
+    {
+        const sr::Ref<KolviEngine::GameObject> tool = GameCore::FindChildObjectLogged(own, kToolNames[i], "ChipPanel");
+        toolButtons.push_back(tool);
+        if (tool)
+            GameCore::ComponentUtil::GetOrAddComponent(tool.Get())->Callback(GameCore::PointerEventRelay::Click) =
+                GameCore::ObjectCallback::Bind<&ChipPanel::OnToolClick>(this);
+    }
+    confirmButton = GameCore::FindChildComponentLogged<KolviEngine::UI::Button>(own, kConfirmName, "ChipPanel");
+    GameCore::BindButton<&ChipPanel::OnConfirm>(confirmButton.Get(), this);
+    buttons.clear();
+    buttons.resize(kChipNames.size());
+    const sr::Ref<KolviEngine::Transform> row = GameCore::FindChildLogged(own, kChipRowName, "ChipPanel");
+    if (!row)
+        return;
+    for (int32_t k = 1; k <= int32_t(kChipNames.size()); ++k)
+    {
+        const sr::Ref<KolviEngine::Transform> child = GameCore::FindChildLogged(row.Get(), kChipNames[size_t(k - 1)], "ChipPanel");
+        if (!child)
+            continue;
+        const sr::Ref<ChipButton> button = child->get_gameObject()->AddComponent<ChipButton>();
+        button->SetKind(k);
+        button->panel = sr::Ref<ChipPanel>(this);
+        buttons[size_t(k - 1)] = button;
+    }
+    marker = GameCore::FindChildLogged(row.Get(), kMarkerName, "ChipPanel");
+    SetSelectedKind(kFirstKind);
+}
+
+void ChipPanel::Reset()
+{
+    SetSelectedKind(kFirstKind);
+    SlideY(get_transform().Get(), shownY, kSlideSeconds);
+    HideConfirm();
+}
+
+void ChipPanel::SetButtonScale(int32_t id, float s)
+{
+    if (ChipButton* button = Button(id))
+        button->SetScale(s);
+}
+
+void ChipPanel::SetSelectedKind(int32_t id)
+{
+    selectedKind = id;
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        ChipButton* button = buttons[i].Get();
+        if (!button)
+            continue;
+        const int32_t k = int32_t(i + 1);
+        button->SetSelected(k == id);
+        if (k == id && marker)
+        {
+            KolviEngine::Vector3 at = marker->get_localPosition();
+            at.x = button->get_transform()->get_localPosition().x;
+            marker->set_localPosition(at);
+        }
+    }
+}
+
+void ChipPanel::ShowConfirm()
+{
+    const OwnSeat* own = TablesOwnSeat();
+    if (confirmButton && own && own->isMarked)
+        confirmButton->get_gameObject()->SetActive(true);
+    else
+        HideConfirm();
+}
+
+void ChipPanel::HideConfirm()
+{
+    if (confirmButton)
+        confirmButton->get_gameObject()->SetActive(false);
+}
+
+void ChipPanel::OnConfirm()
+{
+    if (OwnSeat* own = TablesOwnSeat())
+        own->KeepRoundBets();
+}
+
+void ChipPanel::OnToolClick(sr::Ref<KolviEngine::GameObject> tool)
+{
+    if (tool == toolButtons[0])
+        UndoLast();
+    else if (tool == toolButtons[1])
+        CancelAll();
+    else if (tool == toolButtons[2])
+        Repeat();
+}
+
+ChipButton* ChipPanel::Button(int32_t id) const
+{
+    return id >= 1 && size_t(id) <= buttons.size() ? buttons[size_t(id - 1)].Get() : nullptr;
+}
+
+void BetInfoPanelBase::Awake()
+{
+    const float height = DockAcrossCanvas(get_transform().Get(), rect, kTopEdge);
+    shownY = get_transform()->get_localPosition().y;
+    hiddenY = shownY + height;
+}
+
+void BetInfoPanelBase::Show() { SlideY(get_transform().Get(), shownY, kSlideSeconds); }
+
+void BetInfoPanelBase::Hide() { SlideY(get_transform().Get(), hiddenY, kSlideSeconds); }
+
+void BetInfoPanelBase::SetSeat(TableSeat* shown)
+{
+    seat = sr::Ref<TableSeat>(shown);
+    if (!seat)
+        return;
+    shownGold = seat->gold;
+    shownSecond = seat->winnings;
+}
+
+void BetInfoPanelBase::Update()
+{
+    if (seat)
+    {
+        const float dt = KolviEngine::Time::get_deltaTime();
+        shownGold = Approach(seat->gold, shownGold, dt);
+        shownSecond = Approach(seat->winnings, shownSecond, dt);
+    }
+    if (RouletteTable::get_Instance())
+        frameToggle = !frameToggle;
+}
+
+int64_t BetInfoPanelBase::Approach(int64_t target, int64_t shown, float dt)
+{
+    if (target - shown > kStepAtOnce && dt * kRate < 1)
+        return shown + int64_t(double(target - shown) * double(kRate * dt));
+    return target;
+}
+
+std::string BetInfoPanelBase::DisplayName() const
+{
+    sr::Ref<GameCore::IUserInfo> user;
+    if (seat)
+        user = GameController::get_Instance()->GetPlayer(seat->chair);
+    else if (GameCore::CurrentUser* current = GameCore::CurrentUser::get_Instance())
+        user = current->get_UserData();
+    const sr::Ref<sr::String> name = user ? user->get_NickName() : nullptr;
+    return name ? name->ToUtf8() : std::string();
+}
+
+int64_t BetInfoPanelBase::BetTotal() const { return seat ? seat->betTotal : 0; }
+
+void BetInfoPanel::Awake()
+{
+    BetInfoPanelBase::Awake();
+    KolviEngine::Transform* own = get_transform().Get();
+    countdown = GameCore::FindChildComponentLogged<KolviEngine::UI::Slider>(own, kCountdownName, "BetInfoPanel");
+    if (countdown)
+        fillImage = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(countdown->get_transform().Get(), kFillName, "BetInfoPanel");
+    countdownText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(own, kCountdownTextName, "BetInfoPanel");
+    goldText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(own, kGoldName, "BetInfoPanel");
+    nameText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(own, kNameName, "BetInfoPanel");
+}
+
+void BetInfoPanel::Start()
+{
+    const RouletteTable* table = RouletteTable::get_Instance();
+    SetSeat(table ? table->SeatAt(0) : nullptr);
+    SlideY(get_transform().Get(), shownY, kSlideSeconds);
+    if (nameText)
+        GameCore::ShowText(nameText.Get(), DisplayName());
+}
+
+void BetInfoPanel::Update()
+{
+    BetInfoPanelBase::Update();
+    const RouletteTable* table = RouletteTable::get_Instance();
+    if (!table)
+        return;
+    if (seat && goldText)
+        GameCore::ShowNumber(goldText.Get(), shownGold);
+    ShowCountdown(table->countdown.length, table->countdown.elapsed);
+    if (!GameController::get_Instance()->IsSingleChair() && countdownText)
+        GameCore::ShowNumber(countdownText.Get(), BetTotal());
+}
+
+void BetInfoPanel::ShowCountdown(float length, float elapsed)
+{
+    if (!countdown || length == 0)
+        return;
+    const float g = 1.0f - std::clamp(elapsed / length, 0.0f, 1.0f);
+    if (g < kEmptyBelow)
+        countdown->set_value(0);
+    if (g < kKeepColour)
+        return;
+    if (fillImage)
+        fillImage->set_color(KolviEngine::Color(std::min(1.0f, 2 - 2 * g), std::max(0.0f, std::min(1.0f, 2 * g)), 0, 1));
+    countdown->set_value(g);
+}
+
+void BetInfoPanel::ShowWin(int64_t amount)
+{
+    if (TableUi* ui = TableUi::get_Instance())
+        if (TopPanel* top = ui->get_TopPanel())
+            top->ShowAmount(amount);
+    if (!winMessagePending)
+        return;
+    if (RouletteTable* table = RouletteTable::get_Instance())
+        table->ShowTableMessage(kWinMessage);
+    winMessagePending = false;
+}
+
+void BetInfoPanel::HideWin()
+{
+    if (TableUi* ui = TableUi::get_Instance(); ui && ui->topPanel)
+        ui->topPanel->Hide();
+    winMessagePending = true;
+}
 } // namespace Roulette

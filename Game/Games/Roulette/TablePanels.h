@@ -2,7 +2,11 @@
 // The table's smaller displays: the board of the last ten numbers (3D text), the result dial that
 // turns the winning pocket up, the amount line that slides in at the top, the message box that
 // sizes itself to its text and may hide itself, and the entry that sends a designated number.
-// Numbers, colours and texts come from the wheel order; 37 is the double zero. Main thread.
+// Numbers, colours and texts come from the wheel order; 37 is the double zero. The two bars that
+// slide in while betting runs: the chip panel at the bottom (the five chips, the undo, cancel and
+// repeat buttons, the confirm button) and the bet-information bar at the top (name, counted gold,
+// the round's bet total, the countdown). Main thread.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,11 +14,15 @@
 
 #include "ScriptAPI/ScriptTypes.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
 namespace Roulette
 {
+class ChipPanel;
+class TableSeat;
+
 class NumberBoard final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(NumberBoard, KolviEngine::UserBehaviour)
@@ -138,5 +146,171 @@ public:
     sr::Ref<KolviEngine::UI::Text> inputText;
     sr::Ref<KolviEngine::UI::Button> confirmButton;
     sr::Ref<KolviEngine::UI::Button> cancelButton;
+};
+
+// One chip of the chip panel: its picture (larger when selected) and its value.
+class ChipButton final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ChipButton, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kAmountName = "Amount";
+    static constexpr const char* kSpritePrefix = "rl_chip_";
+    static constexpr const char* kSelectedSuffix = "_on";
+    static constexpr int32_t kFontSize = 14;
+    static constexpr int64_t kPlainUpTo = 100;
+
+    void Awake();
+    void FindParts();
+    // The id's value from the table's chips when a table exists.
+    void SetKind(int32_t id);
+    void SetAmount(int64_t value);
+    void OnClick(sr::Ref<KolviEngine::GameObject> clicked);
+    void SetSelected(bool on);
+    // 1 is full size, 0 is 0.4 of it.
+    void SetScale(float s);
+    std::string SpriteName() const { return SpriteNameOf(kind); }
+    // The pattern filled with the chip id's lower-case name.
+    static std::string SpriteNameOf(int32_t id);
+    std::string SelectedSpriteName() const { return SpriteName() + kSelectedSuffix; }
+    int32_t GetKind() const { return kind; }
+
+    int32_t kind = 0;
+    sr::Ref<KolviEngine::UI::Image> image;
+    sr::Ref<KolviEngine::UI::Text> amountText;
+    sr::Ref<ChipPanel> panel;
+    bool selected = false;
+    float scale = 1;
+};
+
+// The chip bar's sliding and selection; the own seat chooses the chip and tells the panel back.
+class ChipPanelBase : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ChipPanelBase, KolviEngine::UserBehaviour)
+public:
+    static constexpr int32_t kFirstKind = 3;
+    static constexpr float kSlideSeconds = 0.5f;
+
+    virtual void Reset() {}
+    virtual void RequestKind(int32_t id) { SelectKind(id); }
+    virtual void SetButtonScale(int32_t, float) {}
+    virtual void SetViewFlag(bool flag) { viewFlag = flag; }
+    virtual int32_t GetSelectedKind() const { return selectedKind; }
+    // The selection display.
+    virtual void SetSelectedKind(int32_t id) { selectedKind = id; }
+    virtual void ShowConfirm() {}
+    virtual void HideConfirm() {}
+
+    // As wide as the interface's canvas, docked to the bottom edge; hidden its height lower.
+    void Awake();
+    void Show();
+    void Hide();
+    // A chip other than the selected one: the click voice and the own seat's choice.
+    void SelectKind(int32_t id);
+    void Reselect() { SetSelectedKind(GetSelectedKind()); }
+    static void SetTableChipFlag(bool flag);
+    // The own seat's three bet actions.
+    void UndoLast();
+    void CancelAll();
+    void Repeat();
+
+    int32_t selectedKind = kFirstKind;
+    sr::Ref<KolviEngine::RectTransform> rect;
+    float shownY = 0;
+    float hiddenY = 0;
+    sr::Ref<TableSeat> ownSeat;
+    bool viewFlag = false;
+};
+
+class ChipPanel final : public ChipPanelBase
+{
+    KV_CLASS(ChipPanel, ChipPanelBase)
+public:
+    static constexpr const char* kChipRowName = "Chips";
+    static constexpr const char* kMarkerName = "Marker";
+    static constexpr const char* kConfirmName = "Confirm";
+    static constexpr std::array<const char*, 3> kToolNames{"Undo", "Cancel", "Repeat"};
+    static constexpr std::array<const char*, 5> kChipNames{"Chip1", "Chip2", "Chip3", "Chip4", "Chip5"};
+
+    void Start();
+    void Init();
+    void Reset() override;
+    void SetButtonScale(int32_t id, float s) override;
+    void SetSelectedKind(int32_t id) override;
+    void ShowConfirm() override;
+    void HideConfirm() override;
+    // The confirm button keeps the round's bets.
+    void OnConfirm();
+    // Undo, cancel or repeat, by the tool clicked.
+    void OnToolClick(sr::Ref<KolviEngine::GameObject> tool);
+    ChipButton* Button(int32_t id) const;
+
+    // By chip id, from 1.
+    sr::Vector<sr::Ref<ChipButton>> buttons;
+    sr::Ref<KolviEngine::Transform> marker;
+    sr::Vector<sr::Ref<KolviEngine::GameObject>> toolButtons;
+    sr::Ref<KolviEngine::UI::Button> confirmButton;
+};
+
+// The top bar's sliding and counting: the shown gold and winnings move towards the seat's.
+class BetInfoPanelBase : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(BetInfoPanelBase, KolviEngine::UserBehaviour)
+public:
+    static constexpr int64_t kStepAtOnce = 5;
+    static constexpr float kRate = 10;
+    static constexpr float kSlideSeconds = 0.5f;
+
+    virtual void ShowWin(int64_t) {}
+    virtual void HideWin() {}
+
+    // As wide as the canvas, docked to the top edge; hidden its height higher.
+    void Awake();
+    void Show();
+    void Hide();
+    void SetSeat(TableSeat* shown);
+    void Update();
+    // A rise of more than 5 a tenth of the way a frame-second; anything else at once.
+    static int64_t Approach(int64_t target, int64_t shown, float dt);
+    std::string DisplayName() const;
+    int64_t BetTotal() const;
+
+    int64_t shownGold = 0;
+    int64_t shownSecond = 0;
+    sr::Ref<TableSeat> seat;
+    bool frameToggle = false;
+    sr::Ref<KolviEngine::RectTransform> rect;
+    float shownY = 0;
+    float hiddenY = 0;
+};
+
+class BetInfoPanel final : public BetInfoPanelBase
+{
+    KV_CLASS(BetInfoPanel, BetInfoPanelBase)
+public:
+    static constexpr const char* kCountdownName = "Countdown";
+    static constexpr const char* kFillName = "Fill Area/Fill";
+    static constexpr const char* kCountdownTextName = "Countdown/Total";
+    static constexpr const char* kPlayerName = "Player";
+    static constexpr const char* kGoldName = "Player/Gold";
+    static constexpr const char* kNameName = "Player/Name";
+    static constexpr const char* kWinMessage = "You win";
+    // Below this share of the time left the bar is empty; below kKeepColour its colour stays.
+    static constexpr float kEmptyBelow = 0.1f;
+    static constexpr float kKeepColour = 0.05f;
+
+    void Awake();
+    void Start();
+    void Update();
+    // The bar for the share of the countdown left.
+    void ShowCountdown(float length, float elapsed);
+    void ShowWin(int64_t amount) override;
+    void HideWin() override;
+
+    bool winMessagePending = true;
+    sr::Ref<KolviEngine::UI::Image> fillImage;
+    sr::Ref<KolviEngine::UI::Text> countdownText;
+    sr::Ref<KolviEngine::UI::Text> goldText;
+    sr::Ref<KolviEngine::UI::Text> nameText;
+    sr::Ref<KolviEngine::UI::Slider> countdown;
 };
 } // namespace Roulette

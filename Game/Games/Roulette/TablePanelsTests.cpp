@@ -14,6 +14,7 @@
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/TablePanels.h"
 #include "Game/Games/Roulette/TableUi.h"
+#include "UI/Controls/Slider.h"
 #include "Game/Games/Roulette/Testing/ChipPoolFixture.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
@@ -244,6 +245,120 @@ TEST_F(RoulettePanelsTest, TheDesignatePanelSendsOnlyAPocketAndHidesItself)
     panel->cancelButton->get_onClick()->Invoke();
     EXPECT_FALSE(object->get_activeSelf());
 }
+// The chip panel as its prefab has it: the chip row with the five chips and the marker, the three
+// tools and the confirm button.
+class RouletteChipPanelTest : public RoulettePanelsTest
+{
+protected:
+    RouletteChipPanelTest()
+    {
+        KolviEngine::GameObject* object = NewRectObject("ChipPanel", canvas);
+        Place(object, 0, 0, 1440, 110);
+        KolviEngine::GameObject* row = NewRectObject(ChipPanel::kChipRowName, object);
+        for (size_t i = 0; i < ChipPanel::kChipNames.size(); ++i)
+        {
+            const sr::Ref<KolviEngine::UI::Image> chip = Part<KolviEngine::UI::Image>(ChipPanel::kChipNames[i], row, 64, 64);
+            chip->get_transform()->set_localPosition(KolviEngine::Vector3(100.0f * float(i), 0, 0));
+            TextPart(ChipButton::kAmountName, chip->get_gameObject().Get());
+        }
+        NewRectObject(ChipPanel::kMarkerName, row);
+        for (const char* tool : ChipPanel::kToolNames)
+            NewRectObject(tool, object);
+        Part<KolviEngine::UI::Button>(ChipPanel::kConfirmName, object);
+        panel = object->AddComponent<ChipPanel>();
+        RunFrames(1);
+    }
+    sr::Ref<ChipPanel> panel;
+};
+
+TEST_F(RouletteChipPanelTest, AfterItsStartChip3IsSelectedThePanelShownAndConfirmHidden)
+{
+    ASSERT_EQ(panel->buttons.size(), 5u);
+    EXPECT_EQ(panel->GetSelectedKind(), 3);
+    for (int32_t id = 1; id <= 5; ++id)
+    {
+        const ChipButton* button = panel->Button(id);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->selected, id == 3) << id;
+        EXPECT_NEAR(button->image->get_transform()->get_localScale().x, id == 3 ? 1.0f : 0.88f, 1e-5f) << id;
+    }
+    EXPECT_NEAR(panel->marker->get_localPosition().x, panel->Button(3)->get_transform()->get_localPosition().x, 1e-4f);
+    EXPECT_FALSE(panel->confirmButton->get_gameObject()->get_activeSelf());
+    // Docked to the canvas's bottom edge, hidden its height lower.
+    EXPECT_NEAR(panel->hiddenY, panel->shownY - 110, 1e-3f);
+    panel->Hide();
+    RunSeconds(0.6f);
+    EXPECT_NEAR(panel->get_transform()->get_localPosition().y, panel->hiddenY, 1e-3f);
+    panel->Show();
+    RunSeconds(0.6f);
+    EXPECT_NEAR(panel->get_transform()->get_localPosition().y, panel->shownY, 1e-3f);
+    // Without a marked own seat the confirm button stays hidden.
+    panel->ShowConfirm();
+    EXPECT_FALSE(panel->confirmButton->get_gameObject()->get_activeSelf());
+}
+
+TEST_F(RouletteChipPanelTest, ClickingTheSelectedChipDoesNothingAndValuesUpTo100ArePlainDigits)
+{
+    log.Clear();
+    panel->Button(3)->OnClick(panel->Button(3)->get_gameObject());
+    EXPECT_EQ(panel->GetSelectedKind(), 3);
+    EXPECT_EQ(log.CountContaining("[ChipButton] clicked Chip3"), 1u);
+    EXPECT_EQ(log.Lines().size(), 1u) << "no voice, no request";
+    const struct
+    {
+        int64_t value;
+        std::u16string shown;
+    } cases[] = {{50, u"50"}, {100, u"100"}, {1000, u"1\u5343"}, {100000, u"\u5341\u4e07"}, {150, u"150"}};
+    ChipButton* button = panel->Button(1);
+    for (const auto& c : cases)
+    {
+        button->SetAmount(c.value);
+        EXPECT_EQ(std::u16string(button->amountText->get_text()->View()), c.shown) << c.value;
+    }
+    // The pulse sizes a chip between 0.4 and full; the selection's size comes back on a redraw.
+    panel->SetButtonScale(3, 0.5f);
+    EXPECT_NEAR(panel->Button(3)->image->get_transform()->get_localScale().x, 0.7f, 1e-5f);
+    panel->Reselect();
+    EXPECT_NEAR(panel->Button(3)->image->get_transform()->get_localScale().x, 1.0f, 1e-5f);
+}
+
+TEST_F(RoulettePanelsTest, TheBetInformationCountsGoldUpAndShowsTheTimeLeftFromGreenToRed)
+{
+    constexpr float kFrame = 1.0f / 60.0f;
+    EXPECT_EQ(BetInfoPanelBase::Approach(2000, 1000, kFrame), 1166);
+    EXPECT_EQ(BetInfoPanelBase::Approach(1005, 1000, kFrame), 1005) << "a rise of 5 at once";
+    EXPECT_EQ(BetInfoPanelBase::Approach(500, 1000, kFrame), 500) << "a fall at once";
+    EXPECT_EQ(BetInfoPanelBase::Approach(2000, 1000, 0.2f), 2000) << "a frame of a tenth or more at once";
+
+    KolviEngine::GameObject* object = NewRectObject("BetInfo", canvas);
+    Place(object, 0, 0, 1440, 64);
+    const sr::Ref<KolviEngine::UI::Slider> slider = Part<KolviEngine::UI::Slider>(BetInfoPanel::kCountdownName, object, 700, 30);
+    KolviEngine::GameObject* area = NewRectObject("Fill Area", slider->get_gameObject().Get());
+    const sr::Ref<KolviEngine::UI::Image> fill = Part<KolviEngine::UI::Image>("Fill", area);
+    const sr::Ref<BetInfoPanel> panel = object->AddComponent<BetInfoPanel>();
+    ASSERT_EQ(panel->fillImage.Get(), fill.Get());
+    EXPECT_NEAR(panel->hiddenY, panel->shownY + 64, 1e-3f);
+    panel->ShowCountdown(100, 92);
+    EXPECT_NEAR(slider->get_value(), 0.08f, 1e-5f);
+    const KolviEngine::Color red = fill->get_color();
+    EXPECT_NEAR(red.r, 1.0f, 1e-5f);
+    EXPECT_NEAR(red.g, 0.16f, 1e-5f);
+    EXPECT_NEAR(red.b, 0.0f, 1e-5f);
+    panel->ShowCountdown(100, 97);
+    EXPECT_EQ(slider->get_value(), 0.0f);
+    EXPECT_NEAR(fill->get_color().g, 0.16f, 1e-5f) << "below 5 % the colour stays";
+    panel->ShowCountdown(100, 0);
+    EXPECT_NEAR(slider->get_value(), 1.0f, 1e-5f);
+    EXPECT_NEAR(fill->get_color().r, 0.0f, 1e-5f) << "green when full";
+    // The win's message once until the win is hidden again.
+    panel->ShowWin(500);
+    EXPECT_FALSE(panel->winMessagePending);
+    panel->ShowWin(500);
+    EXPECT_FALSE(panel->winMessagePending);
+    panel->HideWin();
+    EXPECT_TRUE(panel->winMessagePending);
+}
+
 // The interface root over a game bundle holding the message panel's prefab, and a canvas.
 class RouletteTableUiTest : public GameCore::BundleEngineTest
 {
@@ -270,7 +385,13 @@ protected:
         loader->LoadBundle(bundle);
         loaded = RunFramesUntil([&] { return loader->IsLoaded(bundle); });
     }
-    ~RouletteTableUiTest() override { GameCore::ResourceLoader::get_Instance().ClearCaches(); }
+    ~RouletteTableUiTest() override
+    {
+        // The engine fixture tears its objects down without their destroy message: the root's
+        // instance must not outlive the fixture.
+        ui->OnDestroy();
+        GameCore::ResourceLoader::get_Instance().ClearCaches();
+    }
     static sr::Ref<sr::String> Text(const char* text) { return sr::String::FromUtf8(text); }
     static constexpr int32_t kRouletteGame = 108;
 

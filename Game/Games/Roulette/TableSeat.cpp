@@ -200,4 +200,11 @@ void TableSeat::SetGold(int64_t value)
     if (view)
         view->Refill();
 }
+
+void TableSeat::ResetRound()
+{
+    betTotal = 0;
+    winnings = 0;
+    hasWinnings = false;
+}
 } // namespace Roulette

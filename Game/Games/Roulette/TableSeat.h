@@ -69,6 +69,8 @@ public:
     bool IsOwn() const { return viewIndex == 0; }
     // Refills the stand from a new gold.
     void SetGold(int64_t value);
+    // A new round: no bets, no winnings.
+    virtual void ResetRound();
 
     int32_t viewIndex = -1;
     int32_t chair = -1;

@@ -17,6 +17,8 @@ KV_REFLECT(TableUi, "Kolvi.Game.Roulette", "TableUi", GameCore::kGameAssembly)
     KV_F(messagePanel);
     KV_F(topPanel);
     KV_F(sceneWidget);
+    KV_F(chipPanel);
+    KV_F(betInfoPanel);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(Start);
@@ -82,6 +84,8 @@ void TableUi::FindCanvas()
 
 void TableUi::CreateAll()
 {
+    get_BetInfoPanel();
+    get_ChipPanel();
     get_MessagePanel();
     get_ResultPanel();
     if (TopPanel* top = get_TopPanel())
@@ -99,6 +103,9 @@ T* TableUi::CanvasPanel(sr::Ref<T>& field, const char* prefab, void (*layout)(Ko
     field = MakePanel<T>(prefab, canvasRoot.Get());
     if (!field)
         return nullptr;
+    // The betting bars lay themselves out as they wake.
+    if (!layout)
+        return field.Get();
     ResetLocal(field->get_transform().Get());
     if (KolviEngine::RectTransform* rect = RectOf(field.Get()))
         layout(rect);
@@ -142,5 +149,31 @@ DesignatePanel* TableUi::get_SceneWidget()
     transform->set_localScale(KolviEngine::Vector3(1, 1, 1));
     transform->set_localPosition(KolviEngine::Vector3(0, 0, 0));
     return sceneWidget.Get();
+}
+
+ChipPanel* TableUi::get_ChipPanel()
+{
+    return CanvasPanel(chipPanel, kChipPanelPrefab, nullptr);
+}
+
+BetInfoPanel* TableUi::get_BetInfoPanel()
+{
+    return CanvasPanel(betInfoPanel, kBetInfoPrefab, nullptr);
+}
+
+void TableUi::ShowBetPanel()
+{
+    if (ChipPanel* chips = get_ChipPanel())
+        chips->Show();
+    if (BetInfoPanel* info = get_BetInfoPanel())
+        info->Show();
+}
+
+void TableUi::HideBetPanel()
+{
+    if (ChipPanel* chips = get_ChipPanel())
+        chips->Hide();
+    if (BetInfoPanel* info = get_BetInfoPanel())
+        info->Hide();
 }
 } // namespace Roulette

@@ -16,6 +16,8 @@ public:
     static constexpr const char* kMessagePrefab = "RouletteMessagePanel";
     static constexpr const char* kTopPrefab = "RouletteTopPanel";
     static constexpr const char* kDesignatePrefab = "RouletteDesignatePanel";
+    static constexpr const char* kChipPanelPrefab = "RouletteChipPanel";
+    static constexpr const char* kBetInfoPrefab = "RouletteBetInfoPanel";
 
     static TableUi* get_Instance() { return s_Instance; }
 
@@ -30,12 +32,20 @@ public:
     MessagePanel* get_MessagePanel();
     TopPanel* get_TopPanel();
     DesignatePanel* get_SceneWidget();
+    // Each docks itself across the canvas when it wakes.
+    ChipPanel* get_ChipPanel();
+    BetInfoPanel* get_BetInfoPanel();
+    // Both betting bars in, or out.
+    void ShowBetPanel();
+    void HideBetPanel();
 
     sr::Ref<KolviEngine::RectTransform> canvasRoot;
     sr::Ref<ResultPanel> resultPanel;
     sr::Ref<MessagePanel> messagePanel;
     sr::Ref<TopPanel> topPanel;
     sr::Ref<DesignatePanel> sceneWidget;
+    sr::Ref<ChipPanel> chipPanel;
+    sr::Ref<BetInfoPanel> betInfoPanel;
 
 private:
     void FindCanvas();
