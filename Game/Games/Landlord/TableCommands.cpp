@@ -169,11 +169,11 @@ const std::array<const char*, 10>& TableSetupCommand::FirstPanels()
     return names;
 }
 
-const std::array<const char*, 9>& TableSetupCommand::FurtherPanels()
+const std::array<const char*, 10>& TableSetupCommand::FurtherPanels()
 {
-    static const std::array<const char*, 9> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
-                                                      "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel", "SeatFiguresPanel",
-                                                      "HandEffectPanel"};
+    static const std::array<const char*, 10> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
+                                                       "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel", "SeatFiguresPanel",
+                                                       "HandEffectPanel",   "ReadyChoicePanel"};
     return names;
 }
 
