@@ -813,13 +813,18 @@ const TableGame kBet15BadInputGame{GamesContent::kBet15GameId, 0, nullptr, &bet1
 // server takes the play request only with those two cards in the order tapped, then shows the
 // play and passes the turn to the chair before the own, which plays next); then a tap on the
 // other player's portrait opens his status pop-up over the table. The seated players' figures
-// stand by their seats, and the played pair lies in the own seat's slots.
+// stand by their seats, and the played pair lies in the own seat's slots. The two other chairs
+// play a pair each (the third chair's player is seated by the round), so that a pair lies before
+// every seat (the pop-up closed by its own button first); then the result counts down to the
+// next ready.
 constexpr Capture kLandlordCaptures[] = {
     {"PlayerTableLandlordCall", "Call", 20},
     {"PlayerTableLandlordDealt", "Turn", 20},
     {"PlayerTableLandlordSelected", "Turn", 90},
     {"PlayerTableLandlordPlayed", "Played", 60},
     {"PlayerTableLandlordStatus", "Played", 84},
+    {"PlayerTableLandlordPlay", "Next", 200},
+    {"PlayerTableLandlordResult", "Result", 90},
 };
 using namespace landlordtabletest;
 
@@ -846,6 +851,19 @@ std::string TapTheOtherPlayersPortrait(TouchDriver& fingers)
     const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(seats->Seat0Portrait->get_transform().Get()));
     if (!centre)
         return "no seat portrait on the screen";
+    fingers.Tap(*centre);
+    return "";
+}
+
+// The pop-up's close, so that the table's later frames show the played cards under it.
+std::string TapTheStatusPopUpsClose(TouchDriver& fingers)
+{
+    const sr::Ref<Landlord::PlayerStatusPanel> popUp = KolviEngine::Object::FindObjectOfType<Landlord::PlayerStatusPanel>();
+    if (!popUp || !popUp->CloseButton)
+        return "no player status pop-up";
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(popUp->CloseButton->get_transform().Get()));
+    if (!centre)
+        return "no pop-up close on the screen";
     fingers.Tap(*centre);
     return "";
 }
@@ -913,6 +931,10 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
         return CheckLandlordCall();
     if (phase == "Call" && framesIn == 30)
         return TapTheCallButton(fingers);
+    if (phase == "Next" && framesIn == 190)
+        return CheckLandlordPlayedAtEverySeat();
+    if (phase == "Result" && framesIn == 80)
+        return CheckLandlordResultCountdown();
     if (phase == "Played")
     {
         switch (framesIn)
@@ -920,6 +942,7 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
         case 40: return CheckLandlordFigures();
         case 64: return TapTheOtherPlayersPortrait(fingers);
         case 80: return CheckLandlordStatusPopUp();
+        case 100: return TapTheStatusPopUpsClose(fingers);
         }
         return "";
     }
@@ -956,8 +979,9 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
     return "";
 }
 
-// The guest sits at table 0 of three chairs, beside the demo's other player on chair 1. The guest
-// is named, so that his own seat and his row in the status pop-up show a name.
+// The guest sits at table 0 of three chairs, beside the demo's other player on chair 1 and the
+// round's third player on chair 2. The guest is named, so that his own seat and his row in the
+// status pop-up show a name.
 const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, &NameTheGuest, &LandlordPhase, "Turn", &NoLandlordBets,
                               &LandlordPhaseAction, kLandlordCaptures, 3};
 
@@ -1390,7 +1414,7 @@ TEST(KolviPlayerTableDeathTest, TheBet15TableLogsEachBadValueOnceAndGoesOnWithTh
         testing::ExitedWithCode(0), expected);
 }
 
-TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedPlayedAndStatusFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheLandlordTablesCallDealtSelectedPlayedStatusPlayAndResultFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kLandlordGame, "player-table-landlord");
 }

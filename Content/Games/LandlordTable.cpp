@@ -539,7 +539,7 @@ void AddReadyChoice(UiSceneWriter& writer, const std::string& root)
                                                    CentredShown({0, -120, 70, 70}, false));
     writer.AddGameObject(ReadyChoicePanel::kTens, clock, kWidget, {SpriteImage("1")}, Centred({-12, 0, 24, 32}));
     writer.AddGameObject(ReadyChoicePanel::kUnits, clock, kWidget, {SpriteImage("5")}, Centred({12, 0, 24, 32}));
-    AddButton(writer, panel, ReadyChoicePanel::kChoice, "Show", {470, -120, 140, 54}, false);
+    AddButton(writer, panel, ReadyChoicePanel::kChoice, "Show", {440, -190, 140, 54}, false);
 }
 
 // The info bar over the whole table: the two lines of the player's figures at the top left, the
