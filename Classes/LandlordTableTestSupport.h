@@ -126,8 +126,8 @@ inline int32_t LandlordPlacedCards(Landlord::SeatFiguresPanel& figures, int32_t 
     return placed;
 }
 
-// After the own pair: one figure at each of the three seated players' seats, and the pair lying
-// in the own seat's slots, as two played cards under its container.
+// After the own pair: the guest's figure and the other player's seated (the empty chair's none),
+// and the pair lying in the own seat's slots, as two played cards under its container.
 inline std::string CheckLandlordFigures()
 {
     using Landlord::SeatFiguresPanel;
@@ -139,8 +139,8 @@ inline std::string CheckLandlordFigures()
         return "the own seat does not show one figure";
     if (shown(figures->Seat0FigureA) == shown(figures->Seat0FigureB))
         return "the other player's seat does not show one figure";
-    if (shown(figures->Seat1FigureA) == shown(figures->Seat1FigureB))
-        return "the third player's seat does not show one figure";
+    if (shown(figures->Seat1FigureA) || shown(figures->Seat1FigureB))
+        return "the empty chair's seat shows a figure";
     if (const int32_t placed = LandlordPlacedCards(*figures, 2); placed != 2)
         return "the own seat's slots hold " + std::to_string(placed) + " played cards, not the pair";
     return "";
