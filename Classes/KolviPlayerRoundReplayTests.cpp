@@ -674,7 +674,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesRoundRecordedLiveWithItsPres
                                      [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
     };
     EXPECT_EQ(count(kLandlordCallAnswerSubId), 2) << "the other player's pass and the own call were answered";
-    EXPECT_EQ(count(kLandlordPlayedSubId), 1) << "the own pair was shown";
+    EXPECT_EQ(count(kLandlordPlayedSubId), 2) << "the own pair and the next chair's were shown";
 
     ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
     ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());

@@ -838,13 +838,18 @@ const TableGame kBet15BadInputGame{GamesContent::kBet15GameId, 0, nullptr, &bet1
 // server takes the play request only with those two cards in the order tapped, then shows the
 // play and passes the turn to the chair before the own, which plays next); then a tap on the
 // other player's portrait opens his status pop-up over the table. The seated players' figures
-// stand by their seats, and the played pair lies in the own seat's slots.
+// stand by their seats, and the played pair lies in the own seat's slots. The two other chairs
+// play a pair each (the demo server plays the empty chair 2 too), so that a pair lies before
+// every seat (the pop-up closed by its own button first); then the result counts down to the
+// next ready.
 constexpr Capture kLandlordCaptures[] = {
     {"PlayerTableLandlordCall", "Call", 20},
     {"PlayerTableLandlordDealt", "Turn", 20},
     {"PlayerTableLandlordSelected", "Turn", 90},
     {"PlayerTableLandlordPlayed", "Played", 60},
     {"PlayerTableLandlordStatus", "Played", 84},
+    {"PlayerTableLandlordPlay", "Next", 200},
+    {"PlayerTableLandlordResult", "Result", 90},
 };
 using namespace landlordtabletest;
 
@@ -871,6 +876,19 @@ std::string TapTheOtherPlayersPortrait(TouchDriver& fingers)
     const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(seats->Seat0Portrait->get_transform().Get()));
     if (!centre)
         return "no seat portrait on the screen";
+    fingers.Tap(*centre);
+    return "";
+}
+
+// The pop-up's close, so that the table's later frames show the played cards under it.
+std::string TapTheStatusPopUpsClose(TouchDriver& fingers)
+{
+    const sr::Ref<Landlord::PlayerStatusPanel> popUp = KolviEngine::Object::FindObjectOfType<Landlord::PlayerStatusPanel>();
+    if (!popUp || !popUp->CloseButton)
+        return "no player status pop-up";
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(PathOf(popUp->CloseButton->get_transform().Get()));
+    if (!centre)
+        return "no pop-up close on the screen";
     fingers.Tap(*centre);
     return "";
 }
@@ -938,6 +956,10 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
         return CheckLandlordCall();
     if (phase == "Call" && framesIn == 30)
         return TapTheCallButton(fingers);
+    if (phase == "Next" && framesIn == 190)
+        return CheckLandlordPlayedAtEverySeat();
+    if (phase == "Result" && framesIn == 80)
+        return CheckLandlordResultCountdown();
     if (phase == "Played")
     {
         switch (framesIn)
@@ -945,6 +967,7 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
         case 40: return CheckLandlordFigures();
         case 64: return TapTheOtherPlayersPortrait(fingers);
         case 80: return CheckLandlordStatusPopUp();
+        case 100: return TapTheStatusPopUpsClose(fingers);
         }
         return "";
     }
@@ -1430,7 +1453,7 @@ TEST(KolviPlayerTableDeathTest, TheBet15TableLogsEachBadValueOnceAndGoesOnWithTh
         testing::ExitedWithCode(0), expected);
 }
 
-TEST(KolviPlayerTableDeathTest, TheLandlordTablesDealtSelectedPlayedAndStatusFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheLandlordTablesCallDealtSelectedPlayedStatusPlayAndResultFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kLandlordGame, "player-table-landlord");
 }

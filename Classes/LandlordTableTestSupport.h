@@ -1,9 +1,11 @@
 #pragma once
 // Tests only: the landlord table in the player against its demo round
 // (Game/Games/Landlord/Testing/demo_round.json): the table's phase as its panels show it, the own
-// hand's cards on the screen, and the checks of the dealt hand and of the seats after the own pair.
+// hand's cards on the screen, and the checks of the dealt hand, of the seats after the own pair,
+// of the pairs before all three seats and of the result's countdown.
 // Main thread.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -16,7 +18,10 @@
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/CardViews.h"
+#include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
+#include "Game/Games/Landlord/ReadyChoicePanel.h"
+#include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Host/UIKit/Geometry.h"
 #include "ScriptAPI/Rendering/Settings.h"
@@ -31,7 +36,7 @@ constexpr uint8_t kLandlordTapped[] = {0x05, 0x15};
 
 // The table's phase: waiting for the deal, dealing, the own call (its answer buttons shown), the
 // own turn (its area shown), the turn of the chair that plays after the own (own chair - 1, shown
-// in the previous seat's area).
+// in the previous seat's area), the turn of the one after it (the next seat's area), the result.
 inline std::string LandlordPhase()
 {
     using namespace Landlord;
@@ -39,6 +44,8 @@ inline std::string LandlordPhase()
     const sr::Ref<PlayControlPanel> controls = KolviEngine::Object::FindObjectOfType<PlayControlPanel>();
     if (!cards || !controls || !controls->OwnArea || !controls->PreviousArea)
         return "";
+    if (const sr::Ref<ResultPanel> result = KolviEngine::Object::FindObjectOfType<ResultPanel>(); result && result->IsShown())
+        return "Result";
     if (const sr::Ref<LandlordCallPanel> call = KolviEngine::Object::FindObjectOfType<LandlordCallPanel>();
         call && call->AnswerButtonA && call->AnswerButtonA->get_transform()->get_parent()->get_gameObject()->get_activeInHierarchy())
         return "Call";
@@ -46,6 +53,8 @@ inline std::string LandlordPhase()
         return "Played";
     if (controls->OwnArea->get_gameObject()->get_activeSelf())
         return "Turn";
+    if (controls->NextArea && controls->NextArea->get_gameObject()->get_activeSelf())
+        return "Next";
     return cards->HandViews->Count() > 0 ? "Dealing" : "Waiting";
 }
 
@@ -103,6 +112,20 @@ inline std::string CheckLandlordSelection()
     return "";
 }
 
+// The played cards lying in the view seat's slots, under its container.
+inline int32_t LandlordPlacedCards(Landlord::SeatFiguresPanel& figures, int32_t seat)
+{
+    KolviEngine::Transform* slot = figures.PlayedSlots(seat)[0].Get();
+    const sr::Ref<KolviEngine::Transform> container = slot ? slot->get_parent() : nullptr;
+    int32_t placed = 0;
+    for (int32_t i = 0; container && i < container->get_childCount(); ++i)
+        if (const sr::Ref<KolviEngine::Transform> child = container->GetChild(i);
+            GameCore::Utf8(child->get_name().Get()) == Landlord::SeatFiguresPanel::kPlayedCardName &&
+            child->get_gameObject()->get_activeInHierarchy())
+            ++placed;
+    return placed;
+}
+
 // After the own pair: the guest's figure and the other player's seated (the empty chair's none),
 // and the pair lying in the own seat's slots, as two played cards under its container.
 inline std::string CheckLandlordFigures()
@@ -118,15 +141,43 @@ inline std::string CheckLandlordFigures()
         return "the other player's seat does not show one figure";
     if (shown(figures->Seat1FigureA) || shown(figures->Seat1FigureB))
         return "the empty chair's seat shows a figure";
-    KolviEngine::Transform* slot = figures->PlayedSlots(2)[0].Get();
-    const sr::Ref<KolviEngine::Transform> container = slot ? slot->get_parent() : nullptr;
-    int32_t placed = 0;
-    for (int32_t i = 0; container && i < container->get_childCount(); ++i)
-        if (const sr::Ref<KolviEngine::Transform> child = container->GetChild(i);
-            GameCore::Utf8(child->get_name().Get()) == SeatFiguresPanel::kPlayedCardName && child->get_gameObject()->get_activeInHierarchy())
-            ++placed;
-    if (placed != 2)
+    if (const int32_t placed = LandlordPlacedCards(*figures, 2); placed != 2)
         return "the own seat's slots hold " + std::to_string(placed) + " played cards, not the pair";
+    return "";
+}
+
+// Once both other chairs have played after the own: a pair before each of the three seats.
+inline std::string CheckLandlordPlayedAtEverySeat()
+{
+    const sr::Ref<Landlord::SeatFiguresPanel> figures = KolviEngine::Object::FindObjectOfType<Landlord::SeatFiguresPanel>();
+    if (!figures)
+        return "no seat figures";
+    for (int32_t seat = 0; seat < 3; ++seat)
+        if (const int32_t placed = LandlordPlacedCards(*figures, seat); placed != 2)
+            return "view seat " + std::to_string(seat) + "'s slots hold " + std::to_string(placed) + " played cards, not a pair";
+    return "";
+}
+
+// The result a second in: the own row named by the own player, the countdown's units digit alone
+// (9), the fill at 0.9; the ready panel waits hidden until the result closes.
+inline std::string CheckLandlordResultCountdown()
+{
+    const sr::Ref<Landlord::ResultPanel> result = KolviEngine::Object::FindObjectOfType<Landlord::ResultPanel>();
+    if (!result || !result->CountdownTens || !result->CountdownUnits || !result->CountdownFill)
+        return "no result countdown";
+    if (result->CountdownTens->get_gameObject()->get_activeSelf())
+        return "the countdown's tens digit shows below 10";
+    if (std::abs(result->CountdownFill->get_fillAmount() - 0.9f) > 1e-4f)
+        return "the countdown's fill is " + std::to_string(result->CountdownFill->get_fillAmount()) + ", not 0.9";
+    // Each row is named by its chair's player, as the seats name them.
+    const sr::Ref<Landlord::GameController> controller = Landlord::GameController::Instance();
+    const std::string own = GameCore::Utf8(controller->GetNameByUserId(controller->GetChairUserId(0)).Get());
+    const std::string shown = result->Own.Name ? GameCore::Utf8(result->Own.Name->get_text().Get()) : "";
+    if (own.empty() || shown != own)
+        return "the own row is named \"" + shown + "\", not \"" + own + "\"";
+    const sr::Ref<Landlord::ReadyChoicePanel> ready = KolviEngine::Object::FindObjectOfType<Landlord::ReadyChoicePanel>();
+    if (!ready || ready->ReadyButton->get_activeSelf() || ready->ClockObject->get_activeSelf())
+        return "the ready buttons or clock show over the result";
     return "";
 }
 } // namespace landlordtabletest

@@ -19,6 +19,7 @@
 #include "Game/Games/Landlord/MultiplierPanel.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/Landlord/PlayerStatusPanel.h"
+#include "Game/Games/Landlord/ReadyChoicePanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
@@ -521,6 +522,26 @@ void AddResult(UiSceneWriter& writer, const std::string& root)
     AddButton(writer, panel, "Leave", "Leave", {120, -245, 180, 54});
 }
 
+// Each seat's ready mark by its portrait, the two ready buttons over the hand with the ready
+// clock between them, and the choice button; all hidden until the rules or the deal show them.
+void AddReadyChoice(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::ReadyChoicePanel;
+    const std::string panel = writer.AddGameObject(ReadyChoicePanel::kPanelName, root, kRect, {Behave<ReadyChoicePanel>()},
+                                                   Centred({0, 0, 1440, 810}));
+    const CentredRect marks[] = {{-480, -290, 110, 34}, {520, 110, 110, 34}, {-520, 110, 110, 34}};
+    for (size_t seat = 0; seat < ReadyChoicePanel::kMarks.size(); ++seat)
+        writer.AddGameObject(ReadyChoicePanel::kMarks[seat], panel, kWidget, {TextOf("Ready", 22, ScriptColor(0.5f, 1, 0.5f))},
+                             CentredShown(marks[seat], false));
+    AddButton(writer, panel, ReadyChoicePanel::kReadyWithOption, "Ready x2", {-170, -120, 180, 60}, false);
+    AddButton(writer, panel, ReadyChoicePanel::kReady, "Ready", {170, -120, 180, 60}, false);
+    const std::string clock = writer.AddGameObject(ReadyChoicePanel::kClock, panel, kWidget, {ColouredImage(0.2f, 0.2f, 0.3f)},
+                                                   CentredShown({0, -120, 70, 70}, false));
+    writer.AddGameObject(ReadyChoicePanel::kTens, clock, kWidget, {SpriteImage("1")}, Centred({-12, 0, 24, 32}));
+    writer.AddGameObject(ReadyChoicePanel::kUnits, clock, kWidget, {SpriteImage("5")}, Centred({12, 0, 24, 32}));
+    AddButton(writer, panel, ReadyChoicePanel::kChoice, "Show", {440, -190, 140, 54}, false);
+}
+
 // The info bar over the whole table: the two lines of the player's figures at the top left, the
 // tip button beside them and the reward strip below them, hidden until the room grants one.
 void AddInfoBar(UiSceneWriter& writer, const std::string& root)
@@ -597,6 +618,7 @@ void AddTablePrefab(UiSceneWriter& writer)
     AddInfoBar(writer, root);
     AddCallPanel(writer, root);
     AddAutoPlayMarks(writer, root);
+    AddReadyChoice(writer, root);
     // The panels of the table's second share: named places the set-up skips until they land.
     writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
                          Centred({0, 0, 10, 10}));
@@ -689,7 +711,7 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
                        &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class(),
                        &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class(), &Landlord::TableInfoBar::Class(), &Landlord::PlayerStatusPanel::Class(), &Landlord::LandlordCallPanel::Class(), &Landlord::CallClock::Class(), &Landlord::AutoPlayPanel::Class(), &Landlord::LeaveConfirmPanel::Class(),
-                       &Landlord::SeatFiguresPanel::Class(), &Landlord::HandEffectPanel::Class(), &GameCore::HideAfterSeconds::Class()});
+                       &Landlord::SeatFiguresPanel::Class(), &Landlord::HandEffectPanel::Class(), &Landlord::ReadyChoicePanel::Class(), &GameCore::HideAfterSeconds::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.

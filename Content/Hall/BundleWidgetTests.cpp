@@ -85,6 +85,7 @@
 #include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/HandEffectPanel.h"
+#include "Game/Games/Landlord/ReadyChoicePanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
 #include "Game/Games/Roulette/TablePanels.h"
@@ -1397,8 +1398,21 @@ TEST_F(BundleWidgetTest, TheLandlordExtraBundleHoldsTheSeatFiguresTheHandEffects
         EXPECT_FALSE(found->GetGameObject().IsSelfActive()) << row;
     }
     const auto& further = Landlord::TableSetupCommand::FurtherPanels();
-    for (const std::string_view panel : {std::string_view(Figures::kPanelName), std::string_view(Effects::kPanelName)})
+    for (const std::string_view panel : {std::string_view(Figures::kPanelName), std::string_view(Effects::kPanelName),
+                                         std::string_view(Landlord::ReadyChoicePanel::kPanelName)})
         EXPECT_NE(std::find(further.begin(), further.end(), panel), further.end()) << panel;
+    // The ready panel's marks, buttons and clock wait hidden for the rules or the deal.
+    Transform* ready = table->QueryTransform()->Find(Landlord::ReadyChoicePanel::kPanelName);
+    ASSERT_NE(ready, nullptr);
+    EXPECT_NE(BehaviourOn<Landlord::ReadyChoicePanel>(ready->GetGameObject()), nullptr);
+    for (const char* child : {Landlord::ReadyChoicePanel::kMarks[0], Landlord::ReadyChoicePanel::kMarks[1], Landlord::ReadyChoicePanel::kMarks[2],
+                              Landlord::ReadyChoicePanel::kReadyWithOption, Landlord::ReadyChoicePanel::kReady,
+                              Landlord::ReadyChoicePanel::kClock, Landlord::ReadyChoicePanel::kChoice})
+    {
+        Transform* found = ready->Find(child);
+        ASSERT_NE(found, nullptr) << child;
+        EXPECT_FALSE(found->GetGameObject().IsSelfActive()) << child;
+    }
 
     for (const uint8_t card : GamesContent::LandlordCards())
     {

@@ -100,6 +100,8 @@ public:
     CardArray SelectedCards{};
     // The kind byte of each chair's call answer of value 3.
     std::array<uint8_t, kChairs> CallKinds{};
+    // Each chair's level, which picks the kind of its derived choice.
+    std::array<uint8_t, kChairs> ChairLevels{};
     // The card a press began on, -1 while no press is under way.
     int32_t PressedCard = -1;
     int32_t PlayCounter = 0;

@@ -199,10 +199,20 @@ TEST_F(LandlordTableTest, TheDemoRoomSendsTheGuestsRewardAfterThePlays)
         return !rewards.empty();
     }, std::chrono::seconds(60))) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(rewards, (std::vector<std::vector<int64_t>>{{kDemoGuest, 500, 0}}));
-    // The played pair and the next chair's turn came before it.
+    // Before it: the deal's start, a choice, the own pair and the two other chairs' (the turn
+    // passing after the first two), and the game end.
     const std::vector<int32_t> keys = DeliveredKeys();
-    EXPECT_EQ(std::count(keys.begin(), keys.end(), int32_t(LandlordEventId::Played)), 1);
-    EXPECT_EQ(std::count(keys.begin(), keys.end(), int32_t(LandlordEventId::TurnPassed)), 1);
+    const auto count = [&keys](LandlordEventId key) { return std::count(keys.begin(), keys.end(), int32_t(key)); };
+    EXPECT_EQ(count(LandlordEventId::HandStart), 1);
+    EXPECT_EQ(count(LandlordEventId::ThirdHandShown), 1);
+    EXPECT_EQ(count(LandlordEventId::Played), 3);
+    EXPECT_EQ(count(LandlordEventId::TurnPassed), 2);
+    EXPECT_EQ(count(LandlordEventId::HandResult), 1);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), int32_t(LandlordEventId::HandStart)) -
+                  std::find(keys.begin(), keys.end(), int32_t(LandlordEventId::Deal)),
+              -1)
+        << "the deal's start comes just before its cards";
     peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     game->Exit();

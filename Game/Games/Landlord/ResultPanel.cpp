@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/ViewUtil.h"
@@ -143,8 +144,8 @@ void ResultPanel::ShowResult(const HandResultInfo& result)
     for (int32_t chair = 0; chair < int32_t(kChairs); ++chair)
     {
         const std::string& name = logic.PlayerNames[size_t(chair)];
-        if (name.empty())
-            continue; // an empty chair keeps its row
+        if (name.empty() && !GameController::Instance()->GetPlayer(chair))
+            continue; // an empty chair keeps its row; a player without a name has one
         Row& row = RowOf(chair);
         GameCore::ShowText(row.Name.Get(), name);
         const bool shown = logic.Multiplier.ShownFlags[chair] != 0;
@@ -203,7 +204,7 @@ sr::Enumerator ResultPanel::Countdown(int32_t seconds)
 {
     for (int32_t left = seconds; left > 0; --left)
     {
-        ShowClockDigits(CountdownTens.Get(), CountdownUnits.Get(), left);
+        std::tie(ShownTens, ShownUnits) = ShowClockDigits(CountdownTens.Get(), CountdownUnits.Get(), left);
         if (CountdownFill)
             CountdownFill->set_fillAmount(float(left) / float(seconds));
         co_yield sr::New<KolviEngine::WaitForSeconds>(1.0f);

@@ -44,6 +44,9 @@ public:
     sr::Ref<KolviEngine::UI::Image> CountdownFill, CountdownTens, CountdownUnits;
     // The own seat's sound of the last result.
     std::string ResultClip;
+    // The countdown's digits last shown (tens -1 while hidden; -1 before any).
+    int32_t ShownTens = -1;
+    int32_t ShownUnits = -1;
 
     std::string GetPanelName() override { return kPanelName; }
     void GetNotificationNames() override;

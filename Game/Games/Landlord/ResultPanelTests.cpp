@@ -36,6 +36,8 @@ protected:
                 Child(parent, mark)->SetActive(false);
         }
         NewGraphic<KolviEngine::UI::Text>("Total", object);
+        for (const char* image : {"CountdownFill", "CountdownTens", "CountdownUnits"})
+            NewGraphic<KolviEngine::UI::Image>(image, object);
         for (int32_t i = 0; i < 7; ++i)
             NewGraphic<KolviEngine::UI::Text>(("Factor" + std::to_string(i)).c_str(), object);
         object->SetActive(false);
@@ -104,6 +106,24 @@ TEST_F(ResultPanelTest, TheCountdownClosesTheWindowButNotInAnAnonymousRoom)
     Post(Result({1, 1, 1}));
     RunFrames(150, 0.1);
     EXPECT_TRUE(panel->IsShown()) << "it waits for a button";
+}
+
+// Countdown 10: the tens 1 and the units 0 with a full fill; from 9 on the tens are hidden, the
+// fill one tenth less each second down to 0.1 at 1; closed a second after 1.
+TEST_F(ResultPanelTest, TheCountdownShowsTwoDigitsAtTenThenTheUnitsAloneAsItsFillEmpties)
+{
+    Post(Result({1, 1, 1}));
+    for (int32_t left = 10; left >= 1; --left)
+    {
+        EXPECT_EQ(panel->ShownTens, left > 9 ? 1 : -1) << left;
+        EXPECT_EQ(panel->CountdownTens->get_gameObject()->get_activeSelf(), left > 9) << left;
+        EXPECT_EQ(panel->ShownUnits, left % 10) << left;
+        EXPECT_TRUE(panel->CountdownUnits->get_gameObject()->get_activeSelf()) << left;
+        EXPECT_NEAR(panel->CountdownFill->get_fillAmount(), float(left) / 10.0f, 1e-5f) << left;
+        EXPECT_TRUE(panel->IsShown()) << left;
+        RunFrames(10, 0.1);
+    }
+    EXPECT_FALSE(panel->IsShown());
 }
 
 // Again closes and asks for the next hand with an empty 1, unless either room flag is set, which

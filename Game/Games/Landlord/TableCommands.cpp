@@ -105,7 +105,7 @@ void DealCommand::Execute(sr::Object* argument)
     for (size_t chair = 0; chair < kChairs; ++chair)
     {
         const sr::Ref<GameCore::IUserInfo> player = controller->GetPlayer(int32_t(chair));
-        logic.PlayerNames[chair] = player ? GameCore::Utf8(player->ToString()) : std::string();
+        logic.PlayerNames[chair] = player ? GameCore::Utf8(controller->GetNameByUserId(player->get_UserId()).Get()) : std::string();
         // Chair i's cards start at i times its own count; what would pass the dealt bytes is cut.
         const size_t from = std::min(chair * record->ChairCounts[chair], kDealtBytes);
         int32_t count = record->ChairCounts[chair];
@@ -169,11 +169,11 @@ const std::array<const char*, 10>& TableSetupCommand::FirstPanels()
     return names;
 }
 
-const std::array<const char*, 9>& TableSetupCommand::FurtherPanels()
+const std::array<const char*, 10>& TableSetupCommand::FurtherPanels()
 {
-    static const std::array<const char*, 9> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
-                                                      "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel", "SeatFiguresPanel",
-                                                      "HandEffectPanel"};
+    static const std::array<const char*, 10> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
+                                                       "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel", "SeatFiguresPanel",
+                                                       "HandEffectPanel",   "ReadyChoicePanel"};
     return names;
 }
 
