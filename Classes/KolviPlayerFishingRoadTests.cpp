@@ -3,8 +3,9 @@
 // server offering the hall's content: a finger from the guest's login through the carousel, the
 // room and its tables to the first chair of table 0, beside the demo's other player on chair 1.
 // There the table opens with both seats and the round's fish, three taps shoot toward their
-// points, and with auto fire on the bullets hit until the server's catch kills its fish and pays
-// the seat. The screens are read on this side, the wire and the ledger on the servers' side.
+// points, and with auto fire on (at the third table, taps on the fish) the bullets hit until the
+// server's catch kills its fish and pays the seat. The screens are read on this side, the wire
+// and the ledger on the servers' side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Content/Games/FishingTable.h"
+#include "Content/Games/FishingThirdTable.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/EventDispatcher.h"
@@ -34,6 +36,11 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishRecords.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/FishingThird/Bullet.h"
+#include "Game/Games/FishingThird/Fish.h"
+#include "Game/Games/FishingThird/FishEvents.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
@@ -238,6 +245,162 @@ private:
     int32_t m_CaughtId = 0;
 };
 
+// The third table's road: its classes are its own, its panel has no auto-fire button yet, so the
+// finger taps the fish on the screen until the server's catch for the own chair.
+class ThirdFishingRoad final : public LobbyToTableRoad
+{
+public:
+    explicit ThirdFishingRoad(std::string notes) : LobbyToTableRoad(GamesContent::kThirdFishingGameId, 0, kOwnChair), m_NotesPath(std::move(notes)) {}
+
+private:
+    const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
+    const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
+        [this] { return EnterTheTable(); },
+        [this] { return SeeTheTableOpen(); },
+        [this] { return TapThree(); },
+        [this] { return CatchAFish(); },
+        [this] { return SettleTheGold(); },
+    });
+
+    static int32_t SeatsShown()
+    {
+        int32_t shown = 0;
+        for (int32_t i = 0; i < FishingThird::kFishSeatCount; ++i)
+            if (FishingThird::FishSeatView* seat = FishingThird::FishTablePanel::Instance->SeatViewAt(i); seat && seat->get_gameObject()->get_activeSelf())
+                ++shown;
+        return shown;
+    }
+    static FishingThird::FishSeatView* OwnSeat()
+    {
+        FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
+        return view && KolviEngine::Object::IsTruthy(view->OwnCannon.Get()) ? view->OwnCannon->seat.Get() : nullptr;
+    }
+    // A world point on the screen through the panel's camera, in points.
+    static uikit::Point ScreenPoint(const KolviEngine::Vector3& world)
+    {
+        const KolviEngine::Vector3 at = FishingThird::FishTablePanel::Instance->Camera->WorldToScreenPoint(world);
+        const double height = uikit::Screen::Main().Bounds().size.height;
+        const double scale = uikit::Screen::Main().Scale();
+        return {at.x / scale, height - at.y / scale};
+    }
+
+    bool EnterTheTable()
+    {
+        if (!FishingThird::FishTablePanel::Instance || !OwnSeat() || AppRoot::GetState() != AppState::InGame)
+            return NotYet(1800, "no third fishing table with the own cannon after the seat");
+        const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();
+        std::fprintf(stderr, "table: scene \"%s\", guest at table %d chair %d\n",
+                     KolviEngine::Application::get_loadedLevelName()->ToUtf8().c_str(), me->get_TableId(), me->get_ChairId());
+        m_OnCatch = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+            if (const auto* caught = sr::As<FishingThird::FishCatchEvent>(event.Get()))
+            {
+                m_LastCatchAt = Now();
+                if (!m_Catch && caught->Value.Chair == kOwnChair)
+                    m_Catch = caught->Value;
+            }
+        });
+        GameCore::AddSceneListeners([this](auto add) { add(FishingThird::FishEventKind::Catch, m_OnCatch); });
+        return true;
+    }
+
+    bool SeeTheTableOpen()
+    {
+        for (const sr::Ref<FishingThird::Fish>& fish : FishingThird::FishManager::Instance().AllFish())
+            if (KolviEngine::Object::IsTruthy(fish.Get()))
+            {
+                m_FishSeen.insert(fish->id);
+                m_KindsSeen.insert(fish->kind);
+            }
+        if (SeatsShown() < 2 || m_FishSeen.size() < 10 || m_KindsSeen.size() < 5)
+        {
+            if (Now() > m_StageStartTime + 10)
+                Fail("the table did not show two seats and ten fish of five kinds within 10 s (" + std::to_string(SeatsShown()) + " seats, " +
+                     std::to_string(m_FishSeen.size()) + " fish of " + std::to_string(m_KindsSeen.size()) + " kinds)");
+            return false;
+        }
+        std::fprintf(stderr, "open: %d seats, at least 10 fish of at least 5 kinds\n", SeatsShown());
+        return true;
+    }
+
+    // The three taps half a second apart, each's angle from the own cannon as in the first road.
+    bool TapThree()
+    {
+        if (Now() < m_LastTap + 0.5f)
+            return false;
+        if (m_Angles.size() == std::size(kThirdTaps))
+            return true;
+        const uikit::Point cannon = ScreenPoint(FishingThird::FishTableView::Instance->OwnCannon->get_transform()->get_position());
+        const uikit::Point tap = kThirdTaps[m_Angles.size()];
+        m_Angles.push_back(std::atan2(tap.x - cannon.x, cannon.y - tap.y));
+        m_LastTap = Now();
+        m_Fingers->Tap(tap);
+        return false;
+    }
+
+    // A tap on a fish on the screen (not a bomb, whose catch the server pays another way) every
+    // half second until the server's first catch for the own chair; its fish is gone then.
+    bool CatchAFish()
+    {
+        if (!m_Catch)
+        {
+            if (Now() >= m_LastTap + 0.5f)
+                for (const sr::Ref<FishingThird::Fish>& fish : FishingThird::FishManager::Instance().AllFish())
+                {
+                    if (!KolviEngine::Object::IsTruthy(fish.Get()) || fish->dead || fish->kind == 31)
+                        continue;
+                    const uikit::Point at = ScreenPoint(fish->AimPosition());
+                    if (at.x < 40 || at.x > 680 || at.y < 40 || at.y > 300)
+                        continue;
+                    m_Fingers->Tap(at);
+                    m_LastTap = Now();
+                    break;
+                }
+            return NotYet(3600, "no catch for the own chair within a minute of taps on the fish");
+        }
+        if (!m_CaughtSeen)
+        {
+            m_CaughtSeen = true;
+            return false;
+        }
+        const sr::Ref<FishingThird::Fish> fish = FishingThird::FishManager::Instance().GetFish(m_Catch->FishId);
+        if (fish && KolviEngine::Object::IsTruthy(fish.Get()) && !fish->dead)
+        {
+            Fail("the catch of fish " + std::to_string(m_Catch->FishId) + " left it alive");
+            return false;
+        }
+        std::fprintf(stderr, "catch: fish %d dead\n", int(m_Catch->FishId));
+        return true;
+    }
+
+    // Once no bullet flies and the last catch's gold has landed on its seat (three seconds after
+    // it), the own seat shows the ledger's balance.
+    bool SettleTheGold()
+    {
+        const auto bullets = KolviEngine::Object::FindObjectsOfType<FishingThird::Bullet>();
+        if ((bullets && bullets->Count() > 0) || Now() < m_LastCatchAt + 4)
+            return NotYet(1800, "bullets still flying 30 s after the catch");
+        FishingThird::FishSeatView* seat = OwnSeat();
+        std::ofstream notes(m_NotesPath);
+        for (const float angle : m_Angles)
+            notes << "angle " << angle << "\n";
+        notes << "caught " << m_Catch->FishId << "\ncoins " << FishingThird::FishGameData::get_Instance().SeatGold[kOwnChair] << " label "
+              << (seat && seat->scoreText ? seat->scoreText->get_text()->ToUtf8() : "-1") << "\n";
+        std::fprintf(stderr, "settled: notes written\n");
+        return true;
+    }
+
+    // Up and left, the middle and the right, clear of the seats and of the hall's controls at the
+    // screen's edge (a touch over them fires nothing).
+    static constexpr uikit::Point kThirdTaps[] = {{150, 220}, {360, 200}, {520, 180}};
+    const std::string m_NotesPath;
+    float m_LastTap = -100, m_LastCatchAt = -100;
+    std::vector<float> m_Angles;
+    sr::Ref<GameCore::EventCallback> m_OnCatch;
+    std::optional<FishingThird::FishRecord27> m_Catch;
+    bool m_CaughtSeen = false;
+    std::set<int32_t> m_FishSeen, m_KindsSeen;
+};
+
 // The road's notes: the taps' angles, the caught fish and the seat's coins at the end.
 struct RoadNotes
 {
@@ -357,5 +520,68 @@ TEST(KolviPlayerFishingRoadDeathTest, TheGuestSeatedAtTheFishingTableSeesItsFish
 TEST(KolviPlayerFishingRoadDeathTest, TheGuestSeatedAtTheSecondFishingTableSeesItsFishShootsThreeTapsAndIsPaidForACatch)
 {
     ExpectTheRoadToTheFishingTable<Fishing::SecondVariant>(GamesContent::kSecondFishingGameId, "player-fishing2-road");
+}
+// The third table's shots carry the cannon kind of style 0 (1), the seat's multiple (10), no
+// locked fish and the running bullet id; a hit on a bomb fish (its id's high half 1) the server
+// answers with its bomb instead, and the bomb's fish list pays 500.
+TEST(KolviPlayerFishingRoadDeathTest, TheGuestSeatedAtTheThirdFishingTableSeesItsFishShootsThreeTapsAndIsPaidForACatch)
+{
+    GamePlatform::PeerProcess hall(GamePlatform::PacedDemoScript());
+    ASSERT_NE(hall.Port("entry"), 0);
+    ASSERT_NE(hall.Port("room"), 0);
+    TemporaryFolder folder("player-fishing3-road");
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
+    ASSERT_NE(content.Port(), 0);
+    const std::string notesPath = folder.Path() + "/road-notes.txt";
+    const std::string game = std::to_string(GamesContent::kThirdFishingGameId);
+    EXPECT_EXIT(
+        {
+            ThirdFishingRoad road(notesPath);
+            std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
+        },
+        testing::ExitedWithCode(0),
+        "carousel: game " + game + " at the centre\n(.|\n)*"
+        "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
+        "open: 2 seats, at least 10 fish of at least 5 kinds\n(.|\n)*"
+        "catch: fish [0-9]+ dead\n(.|\n)*"
+        "road: done");
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
+    const RoadNotes notes = ReadNotes(notesPath);
+    ASSERT_EQ(notes.angles.size(), 3u);
+    const auto shots = Received(headers, "room", GameHall::IGameConnection::kGameMainId, kShotSubId);
+    ASSERT_GE(shots.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        // The angle is the cannon's own arithmetic on the tap: the road's is near it, and every
+        // byte else is as the record lays it out.
+        const float angle = Field<float>(PayloadBytes(shots[i].payloadHex), kShotAngleOffset);
+        EXPECT_NEAR(angle, notes.angles[i], 0.02f) << "tap " << i;
+        const FishingThird::FishRecord21 shot{1, angle, 10, 0, int32_t(i + 1), 0};
+        EXPECT_EQ(shots[i].payloadHex, GameTables::Testing::HexOfRecord(shot)) << "tap " << i;
+    }
+    constexpr int64_t kThirdWonPerMultiple = 15, kBombPays = 500;
+    int64_t ledger = kGuestGold;
+    size_t hits = 0;
+    std::optional<int32_t> firstCaught;
+    for (const GamePlatform::PeerProcess::Header& header : headers)
+    {
+        if (header.listener != "room" || header.fields[1] != GameHall::IGameConnection::kGameMainId)
+            continue;
+        const std::vector<uint8_t> payload = PayloadBytes(header.payloadHex);
+        if (header.fields[2] == kShotSubId)
+            ledger -= Field<int32_t>(payload, kShotLevelOffset);
+        else if (header.fields[2] == 4 && Field<int16_t>(payload, 0) == kOwnChair)
+            ledger += kBombPays;
+        else if (header.fields[2] == kHitSubId && (Field<int32_t>(payload, kHitFishIdOffset) >> 16) != 1 && ++hits % kHitsACatch == 0 &&
+                 Field<int16_t>(payload, kHitChairOffset) == kOwnChair)
+        {
+            if (!firstCaught)
+                firstCaught = Field<int32_t>(payload, kHitFishIdOffset);
+            ledger += kThirdWonPerMultiple * Field<int32_t>(payload, kHitMultipleOffset);
+        }
+    }
+    EXPECT_EQ(firstCaught, std::optional<int32_t>(notes.caught));
+    EXPECT_EQ(notes.coins, ledger);
+    EXPECT_EQ(notes.label, ledger);
 }
 } // namespace playerfishingroadtest
