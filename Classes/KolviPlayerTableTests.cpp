@@ -1343,7 +1343,7 @@ TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenAndCatchFramesMatchThe
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
 }
 
-TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenFrameMatchesItsGolden)
+TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kThirdFishingGame, "player-table-fishing3");
 }
