@@ -1,7 +1,8 @@
 // The real player's -replay-round: recordings it cannot play are refused with one line and status
 // 1, before or after the run starts; the wheel's, the baccarat table's, the slot machine's, the
 // gem table's (the machine's and the gem table's controls pressed as their rounds go, through the
-// recorder), the first fishing table's (its room's six chairs a table) and the banker table's
+// recorder), the first fishing table's (its room's six chairs a table), the third fishing
+// table's (its three taps pressed) and the banker table's
 // rounds, recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
@@ -37,6 +38,7 @@
 #include "Content/Games/BankerTableContent.h"
 #include "Content/Games/Bet15TableContent.h"
 #include "Content/Games/FishingTable.h"
+#include "Content/Games/FishingThirdTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/LandlordTable.h"
 #include "Content/Games/SlotTableContent.h"
@@ -47,6 +49,7 @@
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/AnimalWheel/AnimalWheelRecords.h"
 #include "Game/Games/AnimalWheel/GameController.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/SlotMachine/SlotRecords.h"
 #include "Game/Games/Testing/RoundRecording.h"
@@ -329,6 +332,35 @@ constexpr int32_t kLandlordPlayedSubId = 78;
 constexpr RoundTable kLandlordTable{GamesContent::kLandlordGameId, 0, kLandlordRoundFrames,
                                     &WriteTableBundle<GamesContent::kLandlordGameId>, nullptr, &PressLandlordControls, 0,
                                     kLandlordChairs};
+
+// The third fishing table's three taps toward the middle, pressed through the recorder as its
+// catch golden's run taps them: frames after the table opened (the own cannon stands, a fish
+// swims), where the second batch's fish cross.
+std::string PressThirdFishingTaps(RoundRecorder& recorder, const TouchDriver&)
+{
+    static int64_t framesOpen = -1;
+    const FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
+    if (framesOpen < 0 && view && KolviEngine::Object::IsTruthy(view->OwnCannon.Get()) && FishingThird::FishManager::Instance().HasFish())
+        framesOpen = 0;
+    if (framesOpen < 0)
+        return "";
+    const std::pair<int64_t, uikit::Point> taps[] = {{170, {360, 200}}, {190, {350, 190}}, {210, {370, 210}}};
+    for (const auto& [frame, point] : taps)
+        if (framesOpen == frame && !recorder.Press(point))
+            return "the recorder could not press the tap of frame " + std::to_string(frame);
+    ++framesOpen;
+    return "";
+}
+
+// The third fishing table's round from the seat on: the scene, a batch of fish every 2 s, the
+// three shots, their hits and the third's catch with its coins, score number and label, for 12 s.
+constexpr int64_t kThirdFishingRoundFrames = 60 * 12;
+constexpr int32_t kThirdFishingChairs = 6;
+// The catch of the third hit.
+constexpr int32_t kThirdFishingCatchSubId = 105;
+constexpr RoundTable kThirdFishingTable{GamesContent::kThirdFishingGameId, 0, kThirdFishingRoundFrames,
+                                        &WriteTableBundle<GamesContent::kThirdFishingGameId>, nullptr, &PressThirdFishingTaps, 0,
+                                        kThirdFishingChairs};
 
 // The game's bundles stored in the sandbox as a visit leaves them, by the engine on the table's
 // bundle (its data folders are the sandbox's once it runs): 0 when both are there.
@@ -693,6 +725,39 @@ TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesCheckedInRoundReplaysToItsCh
     EXPECT_EQ(recorded.recording.chairs, kLandlordChairs);
     EXPECT_EQ(recorded.recording.gestures.size(), 4u);
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_LANDLORD_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The third fishing table's round recorded live, its three taps pressed through the recorder,
+// carries the three presses and the catch; it replays to its checks twice and records again to
+// the same users, messages, gestures and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheThirdFishingTablesRoundRecordedLiveWithItsTapsReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kThirdFishingTable, m_Folder, live));
+    EXPECT_EQ(live.recording.chairs, kThirdFishingChairs);
+    EXPECT_EQ(live.recording.gestures.size(), 3u) << "the three taps were pressed";
+    EXPECT_TRUE(std::ranges::any_of(live.recording.messages, [](const GameTables::RoundRecording::Message& message) {
+        return message.sub == kThirdFishingCatchSubId;
+    })) << "the third hit was answered with a catch";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The third fishing table's checked-in round (taken live as above, its taps among its gestures)
+// names its six chairs and replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheThirdFishingTablesCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kThirdFishingGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kThirdFishingGameId, bundle, sandbox)), testing::ExitedWithCode(0),
+                "stored");
+    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_FISHING3_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.chairs, kThirdFishingChairs);
+    EXPECT_EQ(recorded.recording.gestures.size(), 3u);
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_FISHING3_ROUND_PATH, recorded.recording.checks.size(), 2);
 }
 
 // The machine's answers of that sub id in the recording, in order.

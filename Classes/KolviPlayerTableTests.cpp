@@ -73,6 +73,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
@@ -217,9 +218,13 @@ constexpr Capture kSecondFishingCaptures[] = {
 };
 
 // The third table's frames count from its first fish batch too: the table open just after the
-// second batch, both seats with their cannons and at least ten fish there.
+// second batch, both seats with their cannons and at least ten fish there; the third hit's catch
+// (answered about frame 406) half a second after its coins, score number and label came out, two
+// seconds after the answer.
+constexpr int64_t kThirdFishingCatchFrame = 556;
 constexpr Capture kThirdFishingCaptures[] = {
     {"PlayerTableFishing3Open", "Open", kFishingOpenFrame},
+    {"PlayerTableFishing3Catch", "Open", kThirdFishingCatchFrame},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -526,9 +531,27 @@ std::string ThirdFishingPhase()
     return open ? "Open" : "";
 }
 
-// At the open frame both seats show and at least ten fish swim.
+// At the catch's frame its score number stands on the panel's popup layer and its label lives.
+std::string CheckThirdFishingCatch()
+{
+    const FishingThird::FishTablePanel* panel = FishingThird::FishTablePanel::Instance;
+    if (!panel || !panel->popupLayer)
+        return "no table panel with its popup layer";
+    int32_t numbers = 0;
+    for (int32_t i = 0; i < panel->popupLayer->get_childCount(); ++i)
+        numbers += panel->popupLayer->GetChild(i)->GetComponent<FishingThird::FishScorePopup>() ? 1 : 0;
+    const int32_t labels = FishingThird::FishGameData::get_Instance().LiveLabelCount;
+    if (numbers == 0 || labels == 0)
+        return "the catch shows " + std::to_string(numbers) + " score numbers and " + std::to_string(labels) + " labels";
+    return "";
+}
+
+// At the open frame both seats show and at least ten fish swim; at the catch's frame its number
+// and label show.
 std::string CheckThirdFishingTableOpen(TouchDriver&, const std::string& phase, int64_t framesIn)
 {
+    if (phase == "Open" && framesIn == kThirdFishingCatchFrame)
+        return CheckThirdFishingCatch();
     if (phase != "Open" || framesIn != kFishingOpenFrame)
         return "";
     const FishingThird::FishTablePanel* panel = FishingThird::FishTablePanel::Instance;
@@ -597,7 +620,17 @@ const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingP
 const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
                                    &FishingTaps, &CheckFishingTableOpen<Fishing::SecondVariant>, kSecondFishingCaptures, 6};
 
-const TableGame kThirdFishingGame{GamesContent::kThirdFishingGameId, 0, nullptr, &ThirdFishingPhase, "Open", &FishingTaps,
+// Three taps a third of a second apart toward the middle, where the second batch's fish cross.
+std::string ThirdFishingTaps(TouchDriver& fingers, int64_t framesIn)
+{
+    const std::pair<int64_t, uikit::Point> taps[] = {{170, {360, 200}}, {190, {350, 190}}, {210, {370, 210}}};
+    for (const auto& [frame, point] : taps)
+        if (framesIn == frame)
+            fingers.Tap(point);
+    return "";
+}
+
+const TableGame kThirdFishingGame{GamesContent::kThirdFishingGameId, 0, nullptr, &ThirdFishingPhase, "Open", &ThirdFishingTaps,
                                   &CheckThirdFishingTableOpen, kThirdFishingCaptures, 6};
 
 // The slot machine's states against its demo round: the second spin's two lines marked over the
@@ -1373,7 +1406,7 @@ TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenAndCatchFramesMatchThe
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
 }
 
-TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenFrameMatchesItsGolden)
+TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kThirdFishingGame, "player-table-fishing3");
 }

@@ -340,7 +340,9 @@ void AddSeat(UiSceneWriter& writer, int32_t viewIndex)
                          });
     // The labels keep to the screen's inside of the cannon.
     const float inward = top ? -1.0f : 1.0f;
-    writer.AddGameObject("Score", path, kWidget, {TextOf("0", 24, ScriptColor(1, 0.9f, 0.4f))}, Centred({-125, 25 * inward, 110, 34}));
+    // Wide enough for nine digits (the demo's gold), reaching past the canvas's edge toward the
+    // gap between seats rather than over the power mark.
+    writer.AddGameObject("Score", path, kWidget, {TextOf("0", 24, ScriptColor(1, 0.9f, 0.4f))}, Centred({-155, 25 * inward, 170, 34}));
     writer.AddGameObject("Name", path, kWidget, {TextOf("", 20)}, Centred({125, 25 * inward, 110, 30}));
     writer.AddGameObject("Multiple", path, kWidget, {TextOf("10", 22)}, Centred({64, 30 * inward, 64, 28}));
     writer.AddGameObject("Power", path, kWidget, {ColouredImage(1, 0.4f, 0.2f)}, CentredShown({-64, 30 * inward, 20, 20}, false));
