@@ -1,5 +1,6 @@
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
 
+#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@ namespace
 constexpr const char* kHistoryTag = "Bet15HistoryBar";
 
 bool IsHistoryArea(uint8_t kind) { return kind < kAreaCount; }
+
+// A kind's place among the latest entries: the areas, then the empty kind; -1 for any other.
+int32_t KindPlace(uint8_t kind)
+{
+    if (kind == Bet15HistoryBar::kEmpty)
+        return int32_t(kAreaCount);
+    return IsHistoryArea(kind) ? int32_t(kind) : -1;
+}
 
 template<class T>
 sr::Ref<T> SlotChild(KolviEngine::GameObject& slot, const char* path)
@@ -43,11 +52,35 @@ void SetSlotText(KolviEngine::UI::Text* label, std::u16string_view text)
     label->set_text(sr::Autorelease(sr::String::New(text)));
 }
 
-void AppendDecimal(std::u16string& text, int32_t value)
+// The entry's number and the suffix, written into the caller's buffer.
+std::u16string_view ValueText(std::array<char16_t, 16>& text, int32_t value)
 {
+    static const std::u16string suffix = sr::Utf8ToUtf16(Bet15HistoryBar::kValueSuffix);
     char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(digits, end);
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    size_t length = 0;
+    for (const char* digit = digits; digit != end; ++digit)
+        text[length++] = char16_t(*digit);
+    for (size_t i = 0; i < suffix.size() && length < text.size(); ++i)
+        text[length++] = suffix[i];
+    return {text.data(), length};
+}
+
+// The list holds the entries afterwards; written in place when it has their number already.
+template<class T, size_t N>
+void FillList(sr::Ref<sr::List<T>>& list, const std::array<T, N>& entries)
+{
+    if (!list)
+        list = sr::New<sr::List<T>>();
+    if (list->Count() != int32_t(N))
+    {
+        list->Clear();
+        for (const T& entry : entries)
+            list->Add(entry);
+        return;
+    }
+    for (size_t i = 0; i < N; ++i)
+        (*list)[int32_t(i)] = entries[i];
 }
 } // namespace
 
@@ -85,36 +118,37 @@ void Bet15HistoryBar::HideAll()
 
 void Bet15HistoryBar::BuildLists()
 {
-    // Emptied rather than made anew: nothing outside the bar holds them.
-    if (!shownKinds)
-        shownKinds = sr::New<sr::List<uint8_t>>();
-    if (!shownValues)
-        shownValues = sr::New<sr::List<int32_t>>();
-    shownKinds->Clear();
-    shownValues->Clear();
+    // Each kind once, at its latest entry, in the order of those entries; the empty kind takes
+    // part like the others. Found from one pass for each entry's latest place rather than by
+    // moving list entries, as the bar is refreshed often.
     const Bet15State& state = Bet15State::get_Instance();
+    std::array<int32_t, kAreaCount + 1> latest;
+    latest.fill(-1);
     for (size_t i = 0; i < state.historyKinds.size(); ++i)
     {
         const uint8_t kind = state.historyKinds[i];
-        if (kind != kEmpty && !IsHistoryArea(kind))
-        {
+        if (const int32_t place = KindPlace(kind); place >= 0)
+            latest[size_t(place)] = int32_t(i);
+        else
             GameCore::Log("history entry " + std::to_string(i) + " has kind " + std::to_string(kind) + ", left out", kHistoryTag);
-            continue;
-        }
-        const int32_t earlier = shownKinds->IndexOf(kind);
-        if (earlier >= 0)
-        {
-            shownKinds->RemoveAt(earlier);
-            shownValues->RemoveAt(earlier);
-        }
-        shownKinds->Add(kind);
-        shownValues->Add(state.historyValues[i]);
     }
-    while (shownKinds->Count() < kSlotCount)
+    std::array<uint8_t, kSlotCount> kinds;
+    std::array<int32_t, kSlotCount> values;
+    kinds.fill(kEmpty);
+    values.fill(0);
+    size_t shown = 0;
+    for (size_t i = 0; i < state.historyKinds.size() && shown < kSlotCount; ++i)
     {
-        shownKinds->Add(kEmpty);
-        shownValues->Add(0);
+        const uint8_t kind = state.historyKinds[i];
+        const int32_t place = KindPlace(kind);
+        if (place < 0 || latest[size_t(place)] != int32_t(i))
+            continue;
+        kinds[shown] = kind;
+        values[shown] = state.historyValues[i];
+        ++shown;
     }
+    FillList(shownKinds, kinds);
+    FillList(shownValues, values);
 }
 
 bool Bet15HistoryBar::SlotsBound() const
@@ -168,11 +202,8 @@ void Bet15HistoryBar::ShowSlot(KolviEngine::GameObject& slot, int32_t position)
     slot.SetActive(true);
     const Bet15State& state = Bet15State::get_Instance();
     SetSlotText((*m_KindTexts)[position].Get(), state.areaNames[(*shownKinds)[position]]);
-    static const std::u16string suffix = sr::Utf8ToUtf16(kValueSuffix);
-    std::u16string value;
-    AppendDecimal(value, (*shownValues)[position]);
-    value += suffix;
-    SetSlotText((*m_ValueTexts)[position].Get(), value);
+    std::array<char16_t, 16> value;
+    SetSlotText((*m_ValueTexts)[position].Get(), ValueText(value, (*shownValues)[position]));
     const bool newest = position == kSlotCount - 1 || (*shownKinds)[position + 1] == kEmpty;
     if (KolviEngine::GameObject* marker = (*m_Markers)[position].Get())
         marker->SetActive(newest);
