@@ -35,7 +35,6 @@
 namespace playerframeholdingtest
 {
 constexpr int32_t kSpriteSide = 64;
-constexpr float kTanHalfFieldOfView = 0.57735027f;
 const Vector3f kQuadCentre(-1.0f, 0.0f, 5.0f);
 const Vector3f kSpriteCentre(0.8f, 0.0f, 4.0f);
 // The frame whose held image is compared with a drawn one, and the frame of the first change;
@@ -65,8 +64,7 @@ bool FillQuad(Mesh& mesh)
 struct LevelAssets : LevelMaterial
 {
     Mesh* quad = nullptr;
-    Texture2D* white = nullptr;
-    Sprite* sprite = nullptr;
+    std::shared_ptr<LevelSprite> white = std::make_shared<LevelSprite>();
 };
 
 std::string WriteHoldingBundle(const std::string& bundle)
@@ -82,21 +80,7 @@ std::string WriteHoldingBundle(const std::string& bundle)
                                             assets->quad = &static_cast<Mesh&>(object);
                                             FillQuad(*assets->quad);
                                         }});
-    description.levelObjects.push_back({"Texture2D", 4, [assets](Object& object) {
-                                            Texture2D& texture = static_cast<Texture2D&>(object);
-                                            texture.InitTexture(kSpriteSide, kSpriteSide, kTexFormatRGBA32, 0);
-                                            std::vector<ColorRGBA32> pixels(size_t(kSpriteSide * kSpriteSide),
-                                                                            ColorRGBA32(255, 255, 255, 255));
-                                            texture.SetPixels32(0, pixels.data(), int32_t(pixels.size()));
-                                            assets->white = &texture;
-                                        }});
-    description.levelObjects.push_back({"Sprite", 5, [assets](Object& object) {
-                                            Sprite& sprite = static_cast<Sprite&>(object);
-                                            sprite.Initialize(assets->white, Rectf(0, 0, kSpriteSide, kSpriteSide),
-                                                              Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
-                                                              Vector4f(0, 0, 0, 0), false, 100.0f);
-                                            assets->sprite = &sprite;
-                                        }});
+    AddLevelWhiteSprite(description, 4, 5, kSpriteSide, assets->white);
     description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
                                                 object.QueryComponent<Camera>()->SetBackgroundColor(
                                                     ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
@@ -115,26 +99,11 @@ std::string WriteHoldingBundle(const std::string& bundle)
         {30, "Sprite", {"Transform", "SpriteRenderer"}, [assets, spriteMaterial](Kolvi::GameObject& object) {
              object.QueryTransform()->SetPosition(kSpriteCentre);
              SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
-             renderer.SetSprite(assets->sprite);
+             renderer.SetSprite(assets->white->sprite);
              renderer.SetMaterialCount(1);
              renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
          }});
     return WriteTestBundle(description, bundle);
-}
-
-// The pixel a point in front of the camera (60 degree vertical field of view) lands on, rows top first.
-std::pair<int32_t, int32_t> PixelOf(const EAGLPresentedImage& image, const Vector3f& point)
-{
-    const float aspect = float(image.width) / float(image.height);
-    const float x = point.x / (point.z * kTanHalfFieldOfView * aspect);
-    const float y = point.y / (point.z * kTanHalfFieldOfView);
-    return {int32_t((x + 1.0f) * 0.5f * float(image.width)), int32_t((1.0f - y) * 0.5f * float(image.height))};
-}
-
-EAGLPresentedImage PresentedImage()
-{
-    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-    return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
 }
 
 template <class T>
@@ -281,12 +250,12 @@ int RunHoldingInFolder(const std::string& folder)
                          (unsigned long long)frame);
             if (heldFrames < kComparedFrame / 2)
                 fail(4, "the still level was not held");
-            held = PresentedImage();
+            held = MainDisplayPresentedImage();
             SetFrameHolding(false);
         }
         else if (frame == kComparedFrame + 1)
         {
-            const EAGLPresentedImage drawn = PresentedImage();
+            const EAGLPresentedImage drawn = MainDisplayPresentedImage();
             if (heldFrames != heldBefore || drawn.width <= 2 || drawn.rgba != held.rgba)
                 fail(5, "the drawn frame differs from the held one");
             SetFrameHolding(true);
@@ -303,11 +272,11 @@ int RunHoldingInFolder(const std::string& folder)
         else if (frame > kFirstChangeFrame && (frame - kFirstChangeFrame) % kChangeSpacing == 1)
         {
             const ChangeCase& change = cases[(frame - kFirstChangeFrame) / kChangeSpacing];
-            const EAGLPresentedImage image = PresentedImage();
+            const EAGLPresentedImage image = MainDisplayPresentedImage();
             bool shown = heldFrames == heldBefore && image.width > 2;
             if (shown && change.where)
             {
-                const auto [x, y] = PixelOf(image, *change.where);
+                const auto [x, y] = PresentedPixelOfPoint(image, *change.where);
                 const PresentedPixel actual = PresentedPixelAt(image, std::clamp(x, 0, image.width - 1),
                                                                std::clamp(y, 0, image.height - 1));
                 std::fprintf(stderr, "%s: %d %d %d\n", change.name, actual[0], actual[1], actual[2]);

@@ -44,7 +44,6 @@ namespace playerlitspritetest
 constexpr uint64_t kFrames = 32;
 constexpr uint64_t kLitFrame = 30;
 constexpr int32_t kSpriteSide = 64;
-constexpr float kTanHalfFieldOfView = 0.57735027f;
 const Vector3f kQuadCentre(-1.0f, 0.0f, 5.0f);
 const Vector3f kSpriteCentre(0.8f, 0.0f, 4.0f);
 
@@ -79,8 +78,7 @@ bool FillQuad(Mesh& mesh)
 struct LevelAssets : LevelMaterial
 {
     Mesh* quad = nullptr;
-    Texture2D* white = nullptr;
-    Sprite* sprite = nullptr;
+    std::shared_ptr<LevelSprite> white = std::make_shared<LevelSprite>();
 };
 
 std::string WriteLitSpriteBundle(const std::string& bundle)
@@ -102,21 +100,7 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
                                             assets->quad = &static_cast<Mesh&>(object);
                                             FillQuad(*assets->quad);
                                         }});
-    description.levelObjects.push_back({"Texture2D", 4, [assets](Object& object) {
-                                            Texture2D& texture = static_cast<Texture2D&>(object);
-                                            texture.InitTexture(kSpriteSide, kSpriteSide, kTexFormatRGBA32, 0);
-                                            std::vector<ColorRGBA32> pixels(size_t(kSpriteSide * kSpriteSide),
-                                                                            ColorRGBA32(255, 255, 255, 255));
-                                            texture.SetPixels32(0, pixels.data(), int32_t(pixels.size()));
-                                            assets->white = &texture;
-                                        }});
-    description.levelObjects.push_back({"Sprite", 5, [assets](Object& object) {
-                                            Sprite& sprite = static_cast<Sprite&>(object);
-                                            sprite.Initialize(assets->white, Rectf(0, 0, kSpriteSide, kSpriteSide),
-                                                              Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
-                                                              Vector4f(0, 0, 0, 0), false, 100.0f);
-                                            assets->sprite = &sprite;
-                                        }});
+    AddLevelWhiteSprite(description, 4, 5, kSpriteSide, assets->white);
     description.levelObjects.push_back({"RenderSettings", 6, [](Object& object) {
                                             RenderSettings& settings = static_cast<RenderSettings&>(object);
                                             settings.m_AmbientMode = RenderSettings::kAmbientFlat;
@@ -140,22 +124,13 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
         {30, "Sprite", {"Transform", "SpriteRenderer"}, [assets, spriteMaterial](Kolvi::GameObject& object) {
              object.QueryTransform()->SetPosition(kSpriteCentre);
              SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
-             renderer.SetSprite(assets->sprite);
+             renderer.SetSprite(assets->white->sprite);
              renderer.SetColor(ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f));
              renderer.SetMaterialCount(1);
              renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
          }});
     AddLevelSun(description, 40, 0.6f);
     return WriteTestBundle(description, bundle);
-}
-
-// The pixel a point in front of the camera (60 degree vertical field of view) lands on, rows top first.
-std::pair<int32_t, int32_t> PixelOf(const EAGLPresentedImage& image, const Vector3f& point)
-{
-    const float aspect = float(image.width) / float(image.height);
-    const float x = point.x / (point.z * kTanHalfFieldOfView * aspect);
-    const float y = point.y / (point.z * kTanHalfFieldOfView);
-    return {int32_t((x + 1.0f) * 0.5f * float(image.width)), int32_t((1.0f - y) * 0.5f * float(image.height))};
 }
 
 // The frame's colours at the quad's centre, the sprite's centre and a corner, to standard error;
@@ -167,8 +142,8 @@ bool ShowsColours(const EAGLPresentedImage& image, const char* what, const Prese
         return false;
     bool shown = true;
     const std::pair<int32_t, int32_t> corner{0, 0};
-    for (const auto& [where, expected] : {std::pair{PixelOf(image, kQuadCentre), quad},
-                                          std::pair{PixelOf(image, kSpriteCentre), sprite},
+    for (const auto& [where, expected] : {std::pair{PresentedPixelOfPoint(image, kQuadCentre), quad},
+                                          std::pair{PresentedPixelOfPoint(image, kSpriteCentre), sprite},
                                           std::pair{corner, PresentedPixel{0, 0, 0, 255}}})
     {
         const PresentedPixel actual = PresentedPixelAt(image, where.first, where.second);
@@ -178,12 +153,6 @@ bool ShowsColours(const EAGLPresentedImage& image, const char* what, const Prese
             shown = shown && std::abs(int(actual[channel]) - int(expected[channel])) <= 1;
     }
     return shown;
-}
-
-EAGLPresentedImage PresentedImage()
-{
-    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-    return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
 }
 
 int RunLitSpriteInFolder(const std::string& folder)
@@ -198,7 +167,7 @@ int RunLitSpriteInFolder(const std::string& folder)
     const auto eachFrame = [&](uint64_t frame) {
         if (frame == kLitFrame)
         {
-            lit = PresentedImage();
+            lit = MainDisplayPresentedImage();
             dynamic_array<Object*> lights(kMemTempAlloc);
             FindObjectsOfClass(kClassID_Light, lights, false);
             if (!lights.empty())
@@ -206,7 +175,7 @@ int RunLitSpriteInFolder(const std::string& folder)
         }
         else if (frame == kLitFrame + 1)
         {
-            dimmed = PresentedImage();
+            dimmed = MainDisplayPresentedImage();
             dynamic_array<Object*> renderers(kMemTempAlloc);
             FindObjectsOfClass(kClassID_MeshRenderer, renderers, false);
             if (!renderers.empty())
