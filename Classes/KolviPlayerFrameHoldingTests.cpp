@@ -81,28 +81,7 @@ std::string WriteHoldingBundle(const std::string& bundle)
                                             FillQuad(*assets->quad);
                                         }});
     AddLevelWhiteSprite(description, 4, 5, kSpriteSide, assets->white);
-    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
-                                                object.QueryComponent<Camera>()->SetBackgroundColor(
-                                                    ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-                                            }});
-    description.levelGameObjects.push_back(
-        {20, "Quad", {"Transform", "MeshFilter", "MeshRenderer"}, [assets](Kolvi::GameObject& object) {
-             object.QueryTransform()->SetPosition(kQuadCentre);
-             object.QueryComponent<MeshFilter>()->SetSharedMesh(assets->quad);
-             MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
-             renderer.SetMaterialCount(1);
-             renderer.SetMaterialPPtr(0, PPtr<Material>(assets->material));
-         }});
-    const int32_t spriteMaterial = description.ReferToObjectInFile(
-        BuiltinResources::kResourcePath, GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
-    description.levelGameObjects.push_back(
-        {30, "Sprite", {"Transform", "SpriteRenderer"}, [assets, spriteMaterial](Kolvi::GameObject& object) {
-             object.QueryTransform()->SetPosition(kSpriteCentre);
-             SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
-             renderer.SetSprite(assets->white->sprite);
-             renderer.SetMaterialCount(1);
-             renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
-         }});
+    AddLevelCameraQuadAndSprite(description, assets, kQuadCentre, kSpriteCentre, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     return WriteTestBundle(description, bundle);
 }
 

@@ -106,29 +106,7 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
                                             settings.m_AmbientMode = RenderSettings::kAmbientFlat;
                                             settings.m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
                                         }});
-    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
-                                                object.QueryComponent<Camera>()->SetBackgroundColor(
-                                                    ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-                                            }});
-    description.levelGameObjects.push_back(
-        {20, "Quad", {"Transform", "MeshFilter", "MeshRenderer"}, [assets](Kolvi::GameObject& object) {
-             object.QueryTransform()->SetPosition(kQuadCentre);
-             object.QueryComponent<MeshFilter>()->SetSharedMesh(assets->quad);
-             MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
-             renderer.SetMaterialCount(1);
-             renderer.SetMaterialPPtr(0, PPtr<Material>(assets->material));
-         }});
-    const int32_t spriteMaterial = description.ReferToObjectInFile(
-        BuiltinResources::kResourcePath, GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
-    description.levelGameObjects.push_back(
-        {30, "Sprite", {"Transform", "SpriteRenderer"}, [assets, spriteMaterial](Kolvi::GameObject& object) {
-             object.QueryTransform()->SetPosition(kSpriteCentre);
-             SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
-             renderer.SetSprite(assets->white->sprite);
-             renderer.SetColor(ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f));
-             renderer.SetMaterialCount(1);
-             renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
-         }});
+    AddLevelCameraQuadAndSprite(description, assets, kQuadCentre, kSpriteCentre, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f));
     AddLevelSun(description, 40, 0.6f);
     return WriteTestBundle(description, bundle);
 }

@@ -26,9 +26,14 @@
 #include "Host/UIKit/RunLoop.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
@@ -109,6 +114,40 @@ inline void AddLevelWhiteSprite(PlayerDataDescription& description, int64_t text
                                                               Vector4f(0, 0, 0, 0), false, 100.0f);
                                             loaded->sprite = &sprite;
                                         }});
+}
+
+// Adds a camera at the origin looking along +z and clearing to black (identifier 10), a quad at
+// quadCentre drawing the assets' mesh in their material (20) and a sprite at spriteCentre drawing
+// their white sprite tinted spriteColour in the default sprite material (30).
+template <class Assets>
+void AddLevelCameraQuadAndSprite(PlayerDataDescription& description, const std::shared_ptr<Assets>& assets,
+                                 const Vector3f& quadCentre, const Vector3f& spriteCentre,
+                                 const ColorRGBAf& spriteColour)
+{
+    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
+                                                object.QueryComponent<Camera>()->SetBackgroundColor(
+                                                    ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+                                            }});
+    description.levelGameObjects.push_back(
+        {20, "Quad", {"Transform", "MeshFilter", "MeshRenderer"}, [assets, quadCentre](Kolvi::GameObject& object) {
+             object.QueryTransform()->SetPosition(quadCentre);
+             object.QueryComponent<MeshFilter>()->SetSharedMesh(assets->quad);
+             MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+             renderer.SetMaterialCount(1);
+             renderer.SetMaterialPPtr(0, PPtr<Material>(assets->material));
+         }});
+    const int32_t spriteMaterial = description.ReferToObjectInFile(
+        BuiltinResources::kResourcePath, GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
+    description.levelGameObjects.push_back(
+        {30, "Sprite", {"Transform", "SpriteRenderer"},
+         [assets, spriteMaterial, spriteCentre, spriteColour](Kolvi::GameObject& object) {
+             object.QueryTransform()->SetPosition(spriteCentre);
+             SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
+             renderer.SetSprite(assets->white->sprite);
+             renderer.SetColor(spriteColour);
+             renderer.SetMaterialCount(1);
+             renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
+         }});
 }
 
 // The main display's last presented image (empty without one).
