@@ -52,33 +52,18 @@ const std::string kFlatColourShader =
                 "void main() {\n  gl_FragColor = _Color;\n}\n#endif\n") +
     "  }\n }\n}\n";
 
-// A 2 x 2 quad around its origin facing -z, towards the camera.
-bool FillQuad(Mesh& mesh)
-{
-    const Vector3f positions[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
-    mesh.SetVertices(positions, 4);
-    return mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
-}
-
-struct LevelAssets : LevelMaterial
-{
-    Mesh* quad = nullptr;
-    std::shared_ptr<LevelSprite> white = std::make_shared<LevelSprite>();
-};
-
 std::string WriteHoldingBundle(const std::string& bundle)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     PlayerDataDescription description = MinimalPlayerData();
-    auto assets = std::make_shared<LevelAssets>();
+    auto assets = std::make_shared<LevelQuadAndSprite>();
     std::string error =
         AddLevelMaterial(description, "FlatColour", kFlatColourShader, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), assets);
     if (!error.empty())
         return error;
     description.levelObjects.push_back({"Mesh", 3, [assets](Object& object) {
                                             assets->quad = &static_cast<Mesh&>(object);
-                                            FillQuad(*assets->quad);
+                                            FillFacingQuad(*assets->quad);
                                         }});
     AddLevelWhiteSprite(description, 4, 5, kSpriteSide, assets->white);
     AddLevelCameraQuadAndSprite(description, assets, kQuadCentre, kSpriteCentre, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));

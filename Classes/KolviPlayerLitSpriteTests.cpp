@@ -64,23 +64,6 @@ std::string LambertAmbientShaderText()
            ProgramPair(program) + "  }\n }\n}\n";
 }
 
-// A 2 x 2 quad around its origin facing -z, towards the camera.
-bool FillQuad(Mesh& mesh)
-{
-    const Vector3f positions[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
-    mesh.SetVertices(positions, 4);
-    mesh.SetNormals(normals, 4);
-    return mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
-}
-
-struct LevelAssets : LevelMaterial
-{
-    Mesh* quad = nullptr;
-    std::shared_ptr<LevelSprite> white = std::make_shared<LevelSprite>();
-};
-
 std::string WriteLitSpriteBundle(const std::string& bundle)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
@@ -90,7 +73,7 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames({kEngineScriptAssembly});
     });
-    auto assets = std::make_shared<LevelAssets>();
+    auto assets = std::make_shared<LevelQuadAndSprite>();
 
     std::string error = AddLevelMaterial(description, "LambertAmbient", LambertAmbientShaderText(),
                                          ColorRGBAf(1.0f, 0.6f, 0.2f, 1.0f), assets);
@@ -98,7 +81,7 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
         return error;
     description.levelObjects.push_back({"Mesh", 3, [assets](Object& object) {
                                             assets->quad = &static_cast<Mesh&>(object);
-                                            FillQuad(*assets->quad);
+                                            FillFacingQuad(*assets->quad);
                                         }});
     AddLevelWhiteSprite(description, 4, 5, kSpriteSide, assets->white);
     description.levelObjects.push_back({"RenderSettings", 6, [](Object& object) {

@@ -28,8 +28,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -116,11 +118,29 @@ inline void AddLevelWhiteSprite(PlayerDataDescription& description, int64_t text
                                         }});
 }
 
+// A 2 x 2 quad around its origin facing -z, towards the camera.
+inline bool FillFacingQuad(Mesh& mesh)
+{
+    const Vector3f positions[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    mesh.SetVertices(positions, 4);
+    mesh.SetNormals(normals, 4);
+    return mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
+}
+
+// A level's material, its quad mesh and its white sprite, known once the level has loaded.
+struct LevelQuadAndSprite : LevelMaterial
+{
+    Mesh* quad = nullptr;
+    std::shared_ptr<LevelSprite> white = std::make_shared<LevelSprite>();
+};
+
 // Adds a camera at the origin looking along +z and clearing to black (identifier 10), a quad at
 // quadCentre drawing the assets' mesh in their material (20) and a sprite at spriteCentre drawing
 // their white sprite tinted spriteColour in the default sprite material (30).
-template <class Assets>
-void AddLevelCameraQuadAndSprite(PlayerDataDescription& description, const std::shared_ptr<Assets>& assets,
+inline void AddLevelCameraQuadAndSprite(PlayerDataDescription& description,
+                                        const std::shared_ptr<LevelQuadAndSprite>& assets,
                                  const Vector3f& quadCentre, const Vector3f& spriteCentre,
                                  const ColorRGBAf& spriteColour)
 {
