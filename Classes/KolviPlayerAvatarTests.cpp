@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material.h"
@@ -55,6 +56,8 @@ public:
 private:
     static void Render(int32_t)
     {
+        // The module draws on its own every frame: nothing the player notes, so no frame is held.
+        NotePictureChangeFromDrawing();
         GfxDeviceGLES* device = GetGfxDeviceGLES();
         if (!device)
             return;

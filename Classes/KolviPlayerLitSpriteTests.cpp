@@ -44,7 +44,6 @@ namespace playerlitspritetest
 constexpr uint64_t kFrames = 32;
 constexpr uint64_t kLitFrame = 30;
 constexpr int32_t kSpriteSide = 64;
-constexpr float kTanHalfFieldOfView = 0.57735027f;
 const Vector3f kQuadCentre(-1.0f, 0.0f, 5.0f);
 const Vector3f kSpriteCentre(0.8f, 0.0f, 4.0f);
 
@@ -65,24 +64,6 @@ std::string LambertAmbientShaderText()
            ProgramPair(program) + "  }\n }\n}\n";
 }
 
-// A 2 x 2 quad around its origin facing -z, towards the camera.
-bool FillQuad(Mesh& mesh)
-{
-    const Vector3f positions[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
-    mesh.SetVertices(positions, 4);
-    mesh.SetNormals(normals, 4);
-    return mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
-}
-
-struct LevelAssets : LevelMaterial
-{
-    Mesh* quad = nullptr;
-    Texture2D* white = nullptr;
-    Sprite* sprite = nullptr;
-};
-
 std::string WriteLitSpriteBundle(const std::string& bundle)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
@@ -92,7 +73,7 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames({kEngineScriptAssembly});
     });
-    auto assets = std::make_shared<LevelAssets>();
+    auto assets = std::make_shared<LevelQuadAndSprite>();
 
     std::string error = AddLevelMaterial(description, "LambertAmbient", LambertAmbientShaderText(),
                                          ColorRGBAf(1.0f, 0.6f, 0.2f, 1.0f), assets);
@@ -100,62 +81,17 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
         return error;
     description.levelObjects.push_back({"Mesh", 3, [assets](Object& object) {
                                             assets->quad = &static_cast<Mesh&>(object);
-                                            FillQuad(*assets->quad);
+                                            FillFacingQuad(*assets->quad);
                                         }});
-    description.levelObjects.push_back({"Texture2D", 4, [assets](Object& object) {
-                                            Texture2D& texture = static_cast<Texture2D&>(object);
-                                            texture.InitTexture(kSpriteSide, kSpriteSide, kTexFormatRGBA32, 0);
-                                            std::vector<ColorRGBA32> pixels(size_t(kSpriteSide * kSpriteSide),
-                                                                            ColorRGBA32(255, 255, 255, 255));
-                                            texture.SetPixels32(0, pixels.data(), int32_t(pixels.size()));
-                                            assets->white = &texture;
-                                        }});
-    description.levelObjects.push_back({"Sprite", 5, [assets](Object& object) {
-                                            Sprite& sprite = static_cast<Sprite&>(object);
-                                            sprite.Initialize(assets->white, Rectf(0, 0, kSpriteSide, kSpriteSide),
-                                                              Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
-                                                              Vector4f(0, 0, 0, 0), false, 100.0f);
-                                            assets->sprite = &sprite;
-                                        }});
+    AddLevelWhiteSprite(description, 4, 5, kSpriteSide, assets->white);
     description.levelObjects.push_back({"RenderSettings", 6, [](Object& object) {
                                             RenderSettings& settings = static_cast<RenderSettings&>(object);
                                             settings.m_AmbientMode = RenderSettings::kAmbientFlat;
                                             settings.m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
                                         }});
-    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
-                                                object.QueryComponent<Camera>()->SetBackgroundColor(
-                                                    ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-                                            }});
-    description.levelGameObjects.push_back(
-        {20, "Quad", {"Transform", "MeshFilter", "MeshRenderer"}, [assets](Kolvi::GameObject& object) {
-             object.QueryTransform()->SetPosition(kQuadCentre);
-             object.QueryComponent<MeshFilter>()->SetSharedMesh(assets->quad);
-             MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
-             renderer.SetMaterialCount(1);
-             renderer.SetMaterialPPtr(0, PPtr<Material>(assets->material));
-         }});
-    const int32_t spriteMaterial = description.ReferToObjectInFile(
-        BuiltinResources::kResourcePath, GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
-    description.levelGameObjects.push_back(
-        {30, "Sprite", {"Transform", "SpriteRenderer"}, [assets, spriteMaterial](Kolvi::GameObject& object) {
-             object.QueryTransform()->SetPosition(kSpriteCentre);
-             SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
-             renderer.SetSprite(assets->sprite);
-             renderer.SetColor(ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f));
-             renderer.SetMaterialCount(1);
-             renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
-         }});
+    AddLevelCameraQuadAndSprite(description, assets, kQuadCentre, kSpriteCentre, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f));
     AddLevelSun(description, 40, 0.6f);
     return WriteTestBundle(description, bundle);
-}
-
-// The pixel a point in front of the camera (60 degree vertical field of view) lands on, rows top first.
-std::pair<int32_t, int32_t> PixelOf(const EAGLPresentedImage& image, const Vector3f& point)
-{
-    const float aspect = float(image.width) / float(image.height);
-    const float x = point.x / (point.z * kTanHalfFieldOfView * aspect);
-    const float y = point.y / (point.z * kTanHalfFieldOfView);
-    return {int32_t((x + 1.0f) * 0.5f * float(image.width)), int32_t((1.0f - y) * 0.5f * float(image.height))};
 }
 
 // The frame's colours at the quad's centre, the sprite's centre and a corner, to standard error;
@@ -167,8 +103,8 @@ bool ShowsColours(const EAGLPresentedImage& image, const char* what, const Prese
         return false;
     bool shown = true;
     const std::pair<int32_t, int32_t> corner{0, 0};
-    for (const auto& [where, expected] : {std::pair{PixelOf(image, kQuadCentre), quad},
-                                          std::pair{PixelOf(image, kSpriteCentre), sprite},
+    for (const auto& [where, expected] : {std::pair{PresentedPixelOfPoint(image, kQuadCentre), quad},
+                                          std::pair{PresentedPixelOfPoint(image, kSpriteCentre), sprite},
                                           std::pair{corner, PresentedPixel{0, 0, 0, 255}}})
     {
         const PresentedPixel actual = PresentedPixelAt(image, where.first, where.second);
@@ -178,12 +114,6 @@ bool ShowsColours(const EAGLPresentedImage& image, const char* what, const Prese
             shown = shown && std::abs(int(actual[channel]) - int(expected[channel])) <= 1;
     }
     return shown;
-}
-
-EAGLPresentedImage PresentedImage()
-{
-    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-    return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
 }
 
 int RunLitSpriteInFolder(const std::string& folder)
@@ -198,7 +128,7 @@ int RunLitSpriteInFolder(const std::string& folder)
     const auto eachFrame = [&](uint64_t frame) {
         if (frame == kLitFrame)
         {
-            lit = PresentedImage();
+            lit = MainDisplayPresentedImage();
             dynamic_array<Object*> lights(kMemTempAlloc);
             FindObjectsOfClass(kClassID_Light, lights, false);
             if (!lights.empty())
@@ -206,7 +136,7 @@ int RunLitSpriteInFolder(const std::string& folder)
         }
         else if (frame == kLitFrame + 1)
         {
-            dimmed = PresentedImage();
+            dimmed = MainDisplayPresentedImage();
             dynamic_array<Object*> renderers(kMemTempAlloc);
             FindObjectsOfClass(kClassID_MeshRenderer, renderers, false);
             if (!renderers.empty())

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -31,6 +32,8 @@ public:
 private:
     static void Render(int32_t)
     {
+        // The module draws on its own every frame: nothing the player notes, so no frame is held.
+        NotePictureChangeFromDrawing();
         Shader* shader = Shader::GetDefault();
         ShaderLang::RuntimeShader* runtime = shader ? shader->GetRuntimeShader() : nullptr;
         PassApplyContext* context = GetGlobalPassApplyContext();

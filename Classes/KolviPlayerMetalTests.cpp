@@ -19,6 +19,7 @@
 #include "Classes/ShellEngineEntries.h"
 #include "Host/Metal/Metal.h"
 #include "Host/UIKit/RunLoop.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
@@ -73,6 +74,8 @@ public:
 private:
     static void Render(int32_t)
     {
+        // The module draws on its own every frame: nothing the player notes, so no frame is held.
+        NotePictureChangeFromDrawing();
         if (!IsGfxDevice() || GetRealGfxDevice().GetRenderer() != kGfxRendererMetal)
             return;
         const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};

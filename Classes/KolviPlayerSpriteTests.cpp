@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Content/Demo/DemoScriptScene.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -86,6 +87,8 @@ public:
 private:
     static void Render(int32_t)
     {
+        // The module draws on its own every frame: nothing the player notes, so no frame is held.
+        NotePictureChangeFromDrawing();
         GfxDeviceGLES* device = GetGfxDeviceGLES();
         if (!device)
             return;

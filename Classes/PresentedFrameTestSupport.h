@@ -26,13 +26,22 @@
 #include "Host/UIKit/RunLoop.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
 using PresentedPixel = std::array<uint8_t, 4>;
@@ -78,6 +87,105 @@ inline const ChannelAssignments* SetClipSpacePass(GfxDevice& device, Material& m
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetProjectionMatrix(Matrix4x4f::identity);
     return material.SetPass(0, context, 0);
+}
+
+// A test level's white texture and the sprite of it, known once the level has loaded.
+struct LevelSprite
+{
+    Texture2D* texture = nullptr;
+    Sprite* sprite = nullptr;
+};
+
+// Adds to the level a white side x side RGBA texture and a sprite of all of it (centre pivot, 100
+// pixels per unit), filling the record as they load.
+inline void AddLevelWhiteSprite(PlayerDataDescription& description, int64_t textureIdentifier,
+                                int64_t spriteIdentifier, int32_t side, const std::shared_ptr<LevelSprite>& loaded)
+{
+    description.levelObjects.push_back({"Texture2D", textureIdentifier, [loaded, side](Object& object) {
+                                            Texture2D& texture = static_cast<Texture2D&>(object);
+                                            texture.InitTexture(side, side, kTexFormatRGBA32, 0);
+                                            std::vector<ColorRGBA32> pixels(size_t(side * side),
+                                                                            ColorRGBA32(255, 255, 255, 255));
+                                            texture.SetPixels32(0, pixels.data(), int32_t(pixels.size()));
+                                            loaded->texture = &texture;
+                                        }});
+    description.levelObjects.push_back({"Sprite", spriteIdentifier, [loaded, side](Object& object) {
+                                            Sprite& sprite = static_cast<Sprite&>(object);
+                                            sprite.Initialize(loaded->texture, Rectf(0, 0, float(side), float(side)),
+                                                              Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                                                              Vector4f(0, 0, 0, 0), false, 100.0f);
+                                            loaded->sprite = &sprite;
+                                        }});
+}
+
+// A 2 x 2 quad around its origin facing -z, towards the camera.
+inline bool FillFacingQuad(Mesh& mesh)
+{
+    const Vector3f positions[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    mesh.SetVertices(positions, 4);
+    mesh.SetNormals(normals, 4);
+    return mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
+}
+
+// A level's material, its quad mesh and its white sprite, known once the level has loaded.
+struct LevelQuadAndSprite : LevelMaterial
+{
+    Mesh* quad = nullptr;
+    std::shared_ptr<LevelSprite> white = std::make_shared<LevelSprite>();
+};
+
+// Adds a camera at the origin looking along +z and clearing to black (identifier 10), a quad at
+// quadCentre drawing the assets' mesh in their material (20) and a sprite at spriteCentre drawing
+// their white sprite tinted spriteColour in the default sprite material (30).
+inline void AddLevelCameraQuadAndSprite(PlayerDataDescription& description,
+                                        const std::shared_ptr<LevelQuadAndSprite>& assets,
+                                 const Vector3f& quadCentre, const Vector3f& spriteCentre,
+                                 const ColorRGBAf& spriteColour)
+{
+    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
+                                                object.QueryComponent<Camera>()->SetBackgroundColor(
+                                                    ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+                                            }});
+    description.levelGameObjects.push_back(
+        {20, "Quad", {"Transform", "MeshFilter", "MeshRenderer"}, [assets, quadCentre](Kolvi::GameObject& object) {
+             object.QueryTransform()->SetPosition(quadCentre);
+             object.QueryComponent<MeshFilter>()->SetSharedMesh(assets->quad);
+             MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+             renderer.SetMaterialCount(1);
+             renderer.SetMaterialPPtr(0, PPtr<Material>(assets->material));
+         }});
+    const int32_t spriteMaterial = description.ReferToObjectInFile(
+        BuiltinResources::kResourcePath, GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
+    description.levelGameObjects.push_back(
+        {30, "Sprite", {"Transform", "SpriteRenderer"},
+         [assets, spriteMaterial, spriteCentre, spriteColour](Kolvi::GameObject& object) {
+             object.QueryTransform()->SetPosition(spriteCentre);
+             SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
+             renderer.SetSprite(assets->white->sprite);
+             renderer.SetColor(spriteColour);
+             renderer.SetMaterialCount(1);
+             renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
+         }});
+}
+
+// The main display's last presented image (empty without one).
+inline EAGLPresentedImage MainDisplayPresentedImage()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
+}
+
+// The pixel a point in front of a camera at the origin looking along +z (60 degree vertical field
+// of view) lands on, rows top first.
+inline std::pair<int32_t, int32_t> PresentedPixelOfPoint(const EAGLPresentedImage& image, const Vector3f& point)
+{
+    constexpr float kTanHalfFieldOfView = 0.57735027f;
+    const float aspect = float(image.width) / float(image.height);
+    const float x = point.x / (point.z * kTanHalfFieldOfView * aspect);
+    const float y = point.y / (point.z * kTanHalfFieldOfView);
+    return {int32_t((x + 1.0f) * 0.5f * float(image.width)), int32_t((1.0f - y) * 0.5f * float(image.height))};
 }
 
 // Adds a white directional light of the given intensity shining along +z (its identity rotation).

@@ -12,7 +12,9 @@
 // - IdleLobbyProcessors: the processor time of the whole player (every thread, the rasteriser's
 //   too) over the wall time while the lobby stands still after the sign-in, as the counter
 //   "processors" (1 is one processor busy the whole time), and the share of those frames that
-//   showed the same pixels as the frame before them as "unchanged" (compared outside the timing).
+//   showed the same pixels as the frame before them as "unchanged" (compared outside the timing);
+//   /0 draws every frame, /1 holds frames in which nothing was noted (SetFrameHolding), with the
+//   share of frames held as "held".
 // - LobbyFrameOverRawGLESPeer: the same lobby's drawn frames beside its peer, one settled frame's
 //   clears and draws (state, uniforms, textures, vertices, taken at draw time from the device's
 //   entry points) drawn again by raw GLES calls in the same context and read back as the present
@@ -60,6 +62,7 @@
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
 
 // A settled frame's GL work, taken at draw time from the real device's own entry-point table (its
 // clears and draws with the state, uniforms, textures and vertices each one used), then drawn
@@ -591,7 +594,7 @@ std::vector<uint8_t> ShownPixels()
 // The processor and wall seconds of the player over the lobby's held frames, the first of them
 // left out to let the lobby settle, then the share of those frames that showed what the frame
 // before them showed; empty when the road did not hold in the lobby.
-std::vector<double> IdleInTheLobby()
+std::vector<double> IdleInTheLobby(bool holding)
 {
     constexpr uint64_t kSettleFrames = 30;
     TemporaryFolder folder("idle-lobby-content");
@@ -600,7 +603,7 @@ std::vector<double> IdleInTheLobby()
     const int32_t entryPort = hall.Port("entry");
     const std::string contentBase = content.Url("/");
     WheelRoad road(kHeldFrames + kSettleFrames);
-    uint64_t held = 0, compared = 0, unchanged = 0;
+    uint64_t held = 0, compared = 0, unchanged = 0, heldAtStart = 0;
     double processorStart = 0.0, excluded = 0.0;
     std::chrono::steady_clock::time_point wallStart;
     std::vector<uint8_t> shown;
@@ -609,6 +612,7 @@ std::vector<double> IdleInTheLobby()
         [&] {
             GameHall::ServerConfig::get_Instance().Port = entryPort;
             GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
+            SetFrameHolding(holding);
         },
         [&](uint64_t frame, double, double, std::vector<double>& measured) {
             const bool inLobby = road.Holding() == WheelRoad::Hold::Lobby;
@@ -621,6 +625,7 @@ std::vector<double> IdleInTheLobby()
             {
                 processorStart = ProcessSeconds();
                 wallStart = std::chrono::steady_clock::now();
+                heldAtStart = GetPlayerLoopState().heldFrames;
             }
             if (held >= kSettleFrames)
             {
@@ -641,7 +646,8 @@ std::vector<double> IdleInTheLobby()
                 return false;
             measured = {ProcessSeconds() - processorStart,
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() - excluded,
-                        compared ? double(unchanged) / double(compared) : 0.0};
+                        compared ? double(unchanged) / double(compared) : 0.0,
+                        compared ? double(GetPlayerLoopState().heldFrames - heldAtStart) / double(compared) : 0.0};
             return true;
         },
         kRoadFrameLimit);
@@ -651,8 +657,8 @@ void BM_IdleLobbyProcessors(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        const std::vector<double> seconds = IdleInTheLobby();
-        if (seconds.size() != 3 || seconds[1] <= 0.0)
+        const std::vector<double> seconds = IdleInTheLobby(state.range(0) != 0);
+        if (seconds.size() != 4 || seconds[1] <= 0.0)
         {
             state.SkipWithError("the road did not hold in the lobby");
             return;
@@ -660,9 +666,10 @@ void BM_IdleLobbyProcessors(benchmark::State& state)
         state.SetIterationTime(seconds[1]);
         state.counters["processors"] = seconds[0] / seconds[1];
         state.counters["unchanged"] = seconds[2];
+        state.counters["held"] = seconds[3];
     }
 }
-BENCHMARK(BM_IdleLobbyProcessors)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleLobbyProcessors)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

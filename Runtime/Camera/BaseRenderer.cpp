@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Material.h"
@@ -69,6 +70,7 @@ const TransformInfo& BaseRenderer::GetTransformInfo()
 
 void BaseRenderer::SetLightmapIndex(int32_t value, int32_t which)
 {
+    NotePictureChange();
     uint16_t stored = kNoLightmapIndex;
     if (value > kMaxLightmapIndex)
     {
@@ -83,6 +85,7 @@ void BaseRenderer::SetLightmapIndex(int32_t value, int32_t which)
 
 void BaseRenderer::SetLightmapTilingOffset(int32_t which, const Vector4f& tilingOffset)
 {
+    NotePictureChange();
     (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = tilingOffset;
 }
 
@@ -105,6 +108,7 @@ bool BaseRenderer::GetLightProbeCoefficients(const Vector3f&, float[kSphericalHa
 
 void BaseRenderer::SetCustomProperties(ShaderPropertySheet* sheet)
 {
+    NotePictureChange();
     if (sheet != nullptr)
         sheet->Retain();
     if (m_CustomProperties != nullptr)

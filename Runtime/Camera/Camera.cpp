@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Lighting/HaloManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
@@ -157,6 +158,7 @@ void Camera::MarkProjectionDirty()
 
 void Camera::SetFov(float degrees)
 {
+    NotePictureChange();
     m_FieldOfView = degrees;
     m_ImplicitFieldOfView = false;
     MarkProjectionDirty();
@@ -164,30 +166,35 @@ void Camera::SetFov(float degrees)
 
 void Camera::SetNear(float distance)
 {
+    NotePictureChange();
     m_NearClip = distance;
     MarkProjectionDirty();
 }
 
 void Camera::SetFar(float distance)
 {
+    NotePictureChange();
     m_FarClip = distance;
     MarkProjectionDirty();
 }
 
 void Camera::SetOrthographicSize(float size)
 {
+    NotePictureChange();
     m_OrthographicSize = size;
     MarkProjectionDirty();
 }
 
 void Camera::SetOrthographic(bool orthographic)
 {
+    NotePictureChange();
     m_Orthographic = orthographic;
     MarkProjectionDirty();
 }
 
 void Camera::SetAspect(float aspect)
 {
+    NotePictureChange();
     m_Aspect = aspect;
     m_ImplicitAspect = false;
     MarkProjectionDirty();
@@ -203,6 +210,7 @@ void Camera::ResetAspect()
 
 void Camera::SetNormalizedViewportRect(const Rectf& rect)
 {
+    NotePictureChange();
     m_NormalizedViewPortRect = rect;
     if (m_ImplicitAspect)
         ResetAspect();
@@ -210,6 +218,7 @@ void Camera::SetNormalizedViewportRect(const Rectf& rect)
 
 void Camera::SetLayerCullDistances(const float (&distances)[kLayerCount])
 {
+    NotePictureChange();
     std::copy(std::begin(distances), std::end(distances), m_LayerCullDistances);
 }
 

@@ -25,6 +25,7 @@
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 class ClassRegistry;
@@ -144,7 +145,11 @@ public:
     void SetOrthographic(bool orthographic);
     float GetDepth() const { return m_Depth; }
     // Takes effect in the camera manager's order when the camera is filed again.
-    void SetDepth(float depth) { m_Depth = depth; }
+    void SetDepth(float depth)
+    {
+        NotePictureChange();
+        m_Depth = depth;
+    }
     // While implicit: the pixel viewport's width over its height (1 for a zero height), or the
     // VR device's aspect when it supplies one for a stereo camera.
     float GetAspect() const;
@@ -155,7 +160,11 @@ public:
     bool IsAspectImplicit() const { return m_ImplicitAspect; }
     // The layers the camera renders.
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
-    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    void SetCullingMask(uint32_t mask)
+    {
+        NotePictureChange();
+        m_CullingMask.m_Bits = mask;
+    }
     // The layers whose objects receive the camera's pointer events.
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
@@ -164,23 +173,43 @@ public:
     // The deferred paths clear the stencil after their lights, for later passes of their own.
     bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
     void SetClearStencilAfterLighting(bool clear) { m_ClearStencilAfterLighting = clear; }
-    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    void SetClearFlags(uint32_t flags)
+    {
+        NotePictureChange();
+        m_ClearFlags = flags;
+    }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
-    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    void SetBackgroundColor(const ColorRGBAf& color)
+    {
+        NotePictureChange();
+        m_BackGroundColor = color;
+    }
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     void SetNormalizedViewportRect(const Rectf& rect);
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
-    void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
+    void SetTargetDisplay(int32_t display)
+    {
+        NotePictureChange();
+        m_TargetDisplay = display;
+    }
     int32_t GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int32_t eyes) { m_TargetEye = eyes; }
     // The distance between the eyes of a stereo pair the device takes from the camera.
     void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
     int32_t GetStoredRenderingPath() const { return m_RenderingPath; }
-    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    void SetRenderingPath(int32_t path)
+    {
+        NotePictureChange();
+        m_RenderingPath = path;
+    }
     void SetLayerCullDistances(const float (&distances)[kLayerCount]);
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     bool GetHDR() const { return m_HDR; }
-    void SetHDR(bool hdr) { m_HDR = hdr; }
+    void SetHDR(bool hdr)
+    {
+        NotePictureChange();
+        m_HDR = hdr;
+    }
     // 0 default, 1 front to back, 2 no distance sort.
     int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     // 0 by the projection, 1 perspective distance, 2 orthographic depth.
@@ -239,7 +268,11 @@ public:
     // Bit 0 asks for a depth texture, bit 1 for a depth-normals texture, drawn before the render
     // loop and published as "_CameraDepthTexture" and "_CameraDepthNormalsTexture".
     int32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
-    void SetDepthTextureMode(int32_t mode) { m_DepthTextureMode = mode; }
+    void SetDepthTextureMode(int32_t mode)
+    {
+        NotePictureChange();
+        m_DepthTextureMode = mode;
+    }
     // Draws the textures the mode and the path ask for (a deferred path draws no depth normals).
     void UpdateDepthTextures(CullResults& results, PassApplyContext& context);
     // Shadows are on and the projection's depth does not depend on x or y.

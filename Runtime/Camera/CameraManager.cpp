@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void ForEachLiveCamera(const CameraManager::CameraList& list, Visit&& visit)
 
 void CameraManager::AddCamera(Camera& camera)
 {
+    NotePictureChange();
     const PPtr<Camera> entry(&camera);
     if (m_ListsLocked)
     {
@@ -54,6 +56,7 @@ void CameraManager::AddCamera(Camera& camera)
 
 void CameraManager::RemoveCamera(Camera& camera)
 {
+    NotePictureChange();
     const PPtr<Camera> entry(&camera);
     EraseAll(m_PendingAdditions, entry);
     EraseAll(m_PendingRemovals, entry);

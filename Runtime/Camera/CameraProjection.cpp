@@ -28,6 +28,7 @@
 #include "Runtime/Core/Math/MathUtility.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -96,6 +97,7 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 
 void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
 {
+    NotePictureChange();
     m_WorldToCameraMatrix = matrix;
     m_ImplicitWorldToCamera = false;
     m_DirtyWorldToClip = true;
@@ -133,6 +135,7 @@ const Matrix4x4f& Camera::GetProjectionMatrix() const
 
 void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
+    NotePictureChange();
     m_ProjectionMatrix = matrix;
     m_ImplicitProjection = false;
     m_DirtyWorldToClip = true;

@@ -50,6 +50,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -61,6 +62,18 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
+
+namespace
+{
+// A script called back from the camera's drawing may change anything the next frame shows.
+void SendDrawingMessage(Camera& camera, const MessageIdentifier& message)
+{
+    if (Kolvi::GameObject* gameObject = camera.GetGameObjectPtr(); gameObject && gameObject->WillHandleMessage(message))
+        NotePictureChangeFromDrawing();
+    MessageData noData;
+    camera.SendMessage(message, noData);
+}
+} // namespace
 
 void Camera::Cull(CullResults& results)
 {
@@ -89,8 +102,7 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     }
     if (!IsValidToRender())
         return;
-    MessageData noData;
-    SendMessage(kOnPreCull, noData);
+    SendDrawingMessage(*this, kOnPreCull);
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject && gameObject->IsActive() && GetEnabled();
     if (!active && (parameters.cullFlags & kCullFlagForceEvenIfDisabled) == 0)
@@ -174,10 +186,9 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
 
     GetCameraManager().SetCurrentCamera(this);
     GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
-    MessageData noData;
     const bool sendsMessages = (renderFlags & kRenderFlagReplacementShader) == 0;
     if (sendsMessages)
-        SendMessage(kOnPreRender, noData);
+        SendDrawingMessage(*this, kOnPreRender);
     const CameraRenderMatrices renderMatrices = matrices ? *matrices : GetRenderMatrices();
     UpdateDepthTextures(results, context);
     SetupRender(context, renderMatrices, renderFlags | kRenderFlagPrepareImageFilters);
@@ -189,7 +200,7 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
             GetFlareManager().RenderFlares();
     }
     if (sendsMessages)
-        SendMessage(kOnPostRender, noData);
+        SendDrawingMessage(*this, kOnPostRender);
     device.SetNegativeScaleWinding(false);
     const bool runsExtras = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
     if (runsExtras)

@@ -30,6 +30,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -285,6 +286,7 @@ void Camera::Clear(bool colorOnly)
 
 void Camera::SetTargetTexture(PPtr<RenderTexture> texture)
 {
+    NotePictureChange();
     RenderTexture* target = texture.Dereference();
     RenderSurfaceBase* color = target ? target->GetColorSurface() : nullptr;
     RenderSurfaceBase* depth = target ? target->GetDepthSurface() : nullptr;

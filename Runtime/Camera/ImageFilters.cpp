@@ -11,6 +11,7 @@
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -219,7 +220,11 @@ void ImageFilters::DoRender(RenderTexture* target, bool usesIntermediate, bool a
             if (IsRegistered(afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters, filter))
             {
                 if (filter.callback)
+                {
+                    // A script's filter may change anything the next frame shows.
+                    NotePictureChangeFromDrawing();
                     filter.callback(filter.component, source, destination);
+                }
             }
             else
                 Graphics::Blit(source, destination);

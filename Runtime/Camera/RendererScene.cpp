@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Renderers/Renderer.h"
 
@@ -33,6 +34,7 @@ SceneHandle RendererScene::AddRenderer(BaseRenderer& renderer)
 
 SceneHandle RendererScene::AddNode(BaseRenderer* renderer, int32_t layer, const AABB& bounds)
 {
+    NotePictureChange();
     const SceneHandle handle = GetNodeCount();
     SceneNode node;
     node.renderer = renderer;
@@ -56,6 +58,7 @@ BaseRenderer* RendererScene::RemoveRenderer(SceneHandle handle)
         KV_LOG_ERROR("Invalid SceneHandle");
         return nullptr;
     }
+    NotePictureChange();
     if (IsLocked())
     {
         m_PendingRemovals.push_back(handle);
@@ -113,6 +116,7 @@ void RendererScene::SetBoundsDirty(SceneHandle handle)
 {
     if (handle < 0 || handle >= GetNodeCount())
         return;
+    NotePictureChange();
     SceneNode& node = m_Nodes[size_t(handle)];
     if (node.boundsDirty)
         return;

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
@@ -148,6 +149,7 @@ void ReleaseAllCanvasBatchResources()
 
 void Canvas::SetRenderMode(int32_t mode)
 {
+    NotePictureChange();
     if (mode == m_RenderMode)
         return;
     m_RenderMode = mode;
@@ -172,6 +174,7 @@ Camera* Canvas::GetCamera() const
 
 void Canvas::SetCamera(Camera* camera)
 {
+    NotePictureChange();
     m_Camera = PPtr<Camera>(camera);
     m_RectUpdatePending = true;
     MarkForReorderAndRebuild();
@@ -179,6 +182,7 @@ void Canvas::SetCamera(Camera* camera)
 
 void Canvas::SetPlaneDistance(float distance)
 {
+    NotePictureChange();
     m_PlaneDistance = distance;
     m_RectUpdatePending = true;
     if (m_Added && !m_ParentCanvas)
@@ -226,6 +230,7 @@ int32_t Canvas::GetSortingLayerID() const
 
 void Canvas::SetOverrideSorting(bool value)
 {
+    NotePictureChange();
     if (!m_ParentCanvas || value == m_OverrideSorting)
         return;
     // The canvas leaves the place of its old sorting and joins that of its new one.
@@ -240,6 +245,7 @@ void Canvas::SetOverrideSorting(bool value)
 
 void Canvas::SetSortingOrder(int32_t order)
 {
+    NotePictureChange();
     if (m_ParentCanvas && !m_OverrideSorting)
         return;
     m_SortingOrder = int16_t(order);
@@ -251,6 +257,7 @@ void Canvas::SetSortingOrder(int32_t order)
 
 void Canvas::SetSortingLayerID(int32_t id)
 {
+    NotePictureChange();
     if (GetRenderMode() == kRenderModeOverlay || (m_ParentCanvas && !m_OverrideSorting))
         return;
     const TagManager* tags = GetTagManager();
@@ -270,6 +277,7 @@ void Canvas::RecomputeSortingLayerValue()
 
 void Canvas::SetScaleFactor(float factor)
 {
+    NotePictureChange();
     Canvas& root = GetRootCanvas();
     if (std::isnan(factor))
         return;
@@ -283,6 +291,7 @@ void Canvas::SetScaleFactor(float factor)
 
 void Canvas::SetReferencePixelsPerUnit(float value)
 {
+    NotePictureChange();
     Canvas& root = GetRootCanvas();
     if (std::isnan(value))
         return;

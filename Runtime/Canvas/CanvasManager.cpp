@@ -14,6 +14,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 
@@ -219,6 +220,9 @@ void CanvasManager::RenderOverlayCanvases(int32_t display)
 
 void CanvasManager::SubmitWorldSpaceCanvases()
 {
+    // The frame's renderers made again from the canvases' state, whose changes were noted as
+    // they were made.
+    PictureChangesSuspended submitting;
     CanvasSubmitPass pass = BeginCanvasSubmitPass();
     // A copy: the camera lists may change while the renderers are made.
     const CameraManager& cameras = GetCameraManager();

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Transform/TransformChangeMask.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -130,6 +131,7 @@ Canvas* CanvasRenderer::GetCanvas() const
 
 void CanvasRenderer::SetDirty(uint16_t bits)
 {
+    NotePictureChange();
     m_Dirty = uint16_t(m_Dirty | bits);
     Canvas* canvas = GetCanvasRegistry() ? GetCanvas() : nullptr;
     if (canvas && canvas->GetGameObjectPtr() && canvas->GetGameObject().IsActive())

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Services/GUIEventManager.h"
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/IMGUI/GUIDrawing.h"
 
 namespace
@@ -68,6 +69,9 @@ void OnGUIDispatcher::RemoveBehaviour(IOnGUIBehaviour& behaviour)
 
 void OnGUIDispatcher::ProcessQueuedEvents(GUIEventManager& queue)
 {
+    // OnGUI draws what it decides at each repaint: a frame with an OnGUI behaviour is drawn.
+    if (!m_Behaviours.empty())
+        NotePictureChange();
     for (int32_t d = 0; d < kGUIDisplayCount; ++d)
         if (InputEvent* latest = queue.FindLatestForDisplay(d))
             m_LastEvent[size_t(d)] = *latest;

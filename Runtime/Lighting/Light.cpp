@@ -10,6 +10,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Lighting/Flare.h"
 #include "Runtime/Lighting/FlareManager.h"
 #include "Runtime/Lighting/HaloManager.h"
@@ -239,6 +240,7 @@ void Light::CopyTransform()
 
 void Light::UnshareLightData()
 {
+    NotePictureChange();
     if (m_Data->GetRefCount() == 1)
         return;
     SharedLightData* own = KV_NEW(SharedLightData, GetMemoryLabel(), *m_Data);

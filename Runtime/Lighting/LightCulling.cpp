@@ -11,6 +11,7 @@
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/IdleSpin.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Lighting/Light.h"
 
@@ -447,11 +448,13 @@ LightManager::~LightManager()
 
 void LightManager::AddLight(Light& light)
 {
+    NotePictureChange();
     light.m_ManagerNode.InsertBefore(m_Lights);
 }
 
 void LightManager::RemoveLight(Light& light)
 {
+    NotePictureChange();
     light.m_ManagerNode.Unlink();
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Particles/ParticleSimulation.h"
@@ -122,6 +123,9 @@ void ParticleSystemManager::BeginFrame(float dt)
             continue;
         }
         // Sub-emitter firings of the jobs queue on their own system, carried out by EndUpdate.
+        // A system that plays or still shows particles draws something new this frame.
+        if (system.IsAlive())
+            NotePictureChange();
         system.GetState().deferSubEmission = true;
         system.GetScheduling().jobDeltaTime = dt;
         BeginUpdate(system);

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
@@ -92,6 +93,7 @@ int32_t Renderer::GetMaterialID(int32_t index) const
 
 void Renderer::SetMaterialCount(int32_t count)
 {
+    NotePictureChange();
     count = std::max(count, 0);
     if (count == Renderer::GetMaterialCount())
         return;
@@ -102,6 +104,7 @@ void Renderer::SetMaterialCount(int32_t count)
 
 void Renderer::SetMaterialPPtr(int32_t index, PPtr<Material> material)
 {
+    NotePictureChange();
     if (index >= 0 && index < Renderer::GetMaterialCount())
         m_Materials[size_t(index)] = material;
 }
@@ -131,6 +134,7 @@ int32_t Renderer::GetSubsetIndex(int32_t index) const
 
 void Renderer::SetSubsetIndex(int32_t index, int32_t subMesh)
 {
+    NotePictureChange();
     if (m_SubsetIndices.empty())
     {
         m_SubsetIndices.resize(m_Materials.size());
@@ -160,6 +164,7 @@ void Renderer::ClearSubsetIndices()
 
 void Renderer::SetSortingOrder(int16_t order)
 {
+    NotePictureChange();
     if (order == m_SortingOrder)
         return;
     m_SortingOrder = order;
@@ -254,6 +259,7 @@ ShaderPropertySheet& Renderer::GetWritableCustomProperties()
 
 void Renderer::SetCustomProperties(const ShaderPropertySheet& sheet)
 {
+    NotePictureChange();
     if (m_CustomProperties && m_CustomProperties->GetHash() == sheet.GetHash())
         return;
     GetWritableCustomProperties().CopyFrom(sheet);
@@ -267,12 +273,14 @@ bool Renderer::ShouldBeInScene() const
 
 void Renderer::SetEnabled(bool enabled)
 {
+    NotePictureChange();
     m_Enabled = enabled ? 1 : 0;
     SetRenderable(m_Renderable != 0);
 }
 
 void Renderer::SetRenderable(bool renderable)
 {
+    NotePictureChange();
     m_Renderable = renderable ? 1 : 0;
     const bool should = ShouldBeInScene();
     const bool registered = GetSceneHandle() != kInvalidSceneHandle;
@@ -483,6 +491,7 @@ Mesh* MeshRenderer::GetAdditionalVertexStreams() const
 
 void MeshRenderer::SetSharedMesh(int32_t meshInstanceID)
 {
+    NotePictureChange();
     m_SharedMeshID = meshInstanceID;
     UpdateCachedMesh();
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Meshes/Mesh.h"
 
 class ClassRegistry;
@@ -79,7 +80,11 @@ public:
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
 
     int32_t GetSortingLayerID() const { return m_SortingLayerID; }
-    void SetSortingLayerID(int32_t id) { m_SortingLayerID = id; }
+    void SetSortingLayerID(int32_t id)
+    {
+        NotePictureChange();
+        m_SortingLayerID = id;
+    }
     int16_t GetSortingOrder() const { return m_SortingOrder; }
     // A different order recomputes the sorting key.
     void SetSortingOrder(int16_t order);
@@ -172,7 +177,11 @@ public:
     void SetSharedMesh(int32_t meshInstanceID);
     Mesh* GetSharedMesh() const { return m_CachedMesh; }
     Mesh* GetAdditionalVertexStreams() const;
-    void SetAdditionalVertexStreams(PPtr<Mesh> mesh) { m_AdditionalVertexStreams = mesh; }
+    void SetAdditionalVertexStreams(PPtr<Mesh> mesh)
+    {
+        NotePictureChange();
+        m_AdditionalVertexStreams = mesh;
+    }
     void SetBatchingDisabled(bool disabled) { m_BatchingDisabled = disabled ? 1 : 0; }
 
     bool CanRenderMultiple() const override { return m_BatchingDisabled == 0; }

@@ -18,6 +18,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
@@ -145,6 +146,7 @@ KV_IMPLEMENT_OBJECT_TRANSFER(SkinnedMeshRenderer)
 
 void SkinnedMeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 {
+    NotePictureChange();
     m_Mesh = mesh;
     RefreshMesh();
 }

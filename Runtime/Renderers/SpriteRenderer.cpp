@@ -14,6 +14,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -213,6 +214,7 @@ void SpriteRenderer::CleanupClass()
 
 void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
 {
+    NotePictureChange();
     if (sprite == m_Sprite)
         return;
     m_Sprite = sprite;
@@ -222,6 +224,7 @@ void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
 
 void SpriteRenderer::SetFlipX(bool flip)
 {
+    NotePictureChange();
     if (flip == m_FlipX)
         return;
     m_FlipX = flip;
@@ -230,6 +233,7 @@ void SpriteRenderer::SetFlipX(bool flip)
 
 void SpriteRenderer::SetFlipY(bool flip)
 {
+    NotePictureChange();
     if (flip == m_FlipY)
         return;
     m_FlipY = flip;
@@ -258,6 +262,7 @@ void SpriteRenderer::ResetHook()
 
 void SpriteRenderer::RefreshSpriteProperties()
 {
+    NotePictureChange();
     const Sprite* sprite = GetSprite();
     if (!sprite)
         return;

@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/Renderer.h"
 
@@ -38,7 +39,11 @@ public:
     void SetSprite(PPtr<Sprite> sprite);
     const ColorRGBAf& GetColor() const { return m_Color; }
     // Read at the next draw; bounds and keywords stay.
-    void SetColor(const ColorRGBAf& color) { m_Color = color; }
+    void SetColor(const ColorRGBAf& color)
+    {
+        NotePictureChange();
+        m_Color = color;
+    }
     bool GetFlipX() const { return m_FlipX; }
     bool GetFlipY() const { return m_FlipY; }
     void SetFlipX(bool flip);

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 
@@ -132,6 +133,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
 {
     if (this == &other)
         return;
+    NotePictureChange();
     std::memcpy(m_KindStart, other.m_KindStart, sizeof(m_KindStart));
     m_Names.assign(other.m_Names.begin(), other.m_Names.end());
     m_Offsets.assign(other.m_Offsets.begin(), other.m_Offsets.end());
@@ -144,6 +146,8 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
 
 void ShaderPropertySheet::Clear(bool keepMemory)
 {
+    if (GetPropertyCount() != 0)
+        NotePictureChange();
     std::memset(m_KindStart, 0, sizeof(m_KindStart));
     m_Hash = 0;
     m_ContentTermSum = 0;
@@ -217,6 +221,7 @@ inline void ShaderPropertySheet::WriteValue(int32_t offset, const Value& value)
     const bool tracked = !m_ContentTermSumStale;
     const size_t firstWord = size_t(offset) / 4;
     uint64_t sum = m_ContentTermSum;
+    bool changed = false;
     for (size_t word = 0; word < sizeof(Value) / 4; ++word)
     {
         uint32_t before, after;
@@ -224,11 +229,14 @@ inline void ShaderPropertySheet::WriteValue(int32_t offset, const Value& value)
         std::memcpy(&after, bytes + 4 * word, 4);
         if (before == after)
             continue;
+        changed = true;
         if (tracked)
             sum += ValueWordTerm(firstWord + word, after) - ValueWordTerm(firstWord + word, before);
         std::memcpy(target + 4 * word, &after, 4);
     }
     m_ContentTermSum = sum;
+    if (changed)
+        NotePictureChange();
 }
 
 void ShaderPropertySheet::AddFlags(int32_t kind, int32_t index, uint8_t flags)
@@ -267,6 +275,7 @@ int32_t ShaderPropertySheet::Find(int32_t kind, int32_t name) const
 
 int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyType kind, int32_t valueSize, uint8_t flags)
 {
+    NotePictureChange();
     const int32_t position = m_KindStart[kind + 1];
     for (int32_t k = kind + 1; k <= kShaderPropTypeCount; ++k)
         ++m_KindStart[k];

@@ -12,6 +12,7 @@
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Jobs/JobBatches.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/SceneCullingJobs.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
@@ -423,7 +424,10 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
     MessageData noData;
     for (BaseRenderer* renderer : results.willRenderRenderers)
         if (auto* component = dynamic_cast<Kolvi::Component*>(renderer))
+        {
+            NotePictureChangeFromDrawing();
             component->SendMessage(kOnWillRenderObject, noData);
+        }
 
     for (int32_t type = 0; type < kRendererTypeHookListCount; ++type)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Transform/SceneRoots.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 
 using Kolvi::GameObject;
 
@@ -138,6 +139,7 @@ void Transform::SendTransformChanged(uint32_t mask)
     const uint32_t own = pending != 0 ? combined & ~uint32_t(kChangedByAncestor) : combined;
     m_WorldCacheValid = 0;
     m_HasChanged = 1;
+    NotePictureChange();
 
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject && (m_HasChangedListener || (own & kParentChanged)))
@@ -160,6 +162,7 @@ void Transform::SendTransformChanged(uint32_t mask)
 
 void Transform::InvalidateSubtreeCaches()
 {
+    NotePictureChange();
     m_WorldCacheValid = 0;
     m_HasChanged = 1;
     for (size_t i = 0; i < m_Children.size(); ++i)

@@ -12,6 +12,7 @@
 
 #include "Runtime/Core/Math/VertexTransformKernels.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GLES/BufferPoolGLES.h"
 #include "Runtime/GfxDevice/GLES/BuffersGLES.h"
 #include "Runtime/GfxDevice/GLES/ComputeGLES.h"
@@ -294,6 +295,7 @@ IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
 void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size,
                                  const void* data)
 {
+    NotePictureChange();
     if (!buffer || !m_State)
         return;
     if (buffer->kind == kGfxBufferIndex)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/AsyncUploadConversion.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GLES/ComputeGLES.h"
@@ -206,6 +207,7 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32
                                      int32_t anisotropy, bool hasMipmaps, int32_t, int32_t depthCompareMode,
                                      float mipBias)
 {
+    NotePictureChange();
     TextureParamsGLES params;
     params.filter = filterMode;
     params.wrap = wrapMode;
@@ -239,6 +241,7 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
                                         int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                         uint32_t uploadFlags, bool sRGB)
 {
+    NotePictureChange();
     if (!m_State || !data || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0 ||
         texture == NativeTextureMap::kEmptyKey || texture == NativeTextureMap::kDeletedKey)
         return false;
@@ -412,6 +415,7 @@ bool GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
 bool GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel,
                                            int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
 {
+    NotePictureChange();
     const NativeTextureRecord* record = m_NativeTextures.Find(texture);
     const GLEnumTablesGLES& tables = m_Api.GetTables();
     const int32_t uploadFormat = UploadFormatOf(format);
@@ -435,6 +439,7 @@ bool GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
+    NotePictureChange();
     const NativeTextureRecord* record = m_NativeTextures.Find(texture);
     if (!record)
         return;
@@ -476,6 +481,7 @@ SparseTextureTileSize GfxDeviceGLES::CreateSparseTexture(TextureID texture, int3
 void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
                                             const uint8_t* data, size_t size, int32_t rowBytes)
 {
+    NotePictureChange();
     const auto found = m_SparseTextures.find(texture);
     const NativeTextureRecord* record = m_NativeTextures.Find(texture);
     if (found == m_SparseTextures.end() || !record || !m_State)

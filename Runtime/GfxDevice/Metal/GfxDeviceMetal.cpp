@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
@@ -1279,6 +1280,7 @@ IndexBuffer* GfxDeviceMetal::CreateIndexBuffer()
 void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size,
                                   const void* data)
 {
+    NotePictureChange();
     if (buffer)
         UpdateMetalBuffer(*buffer, usage, mode, size, data, m_Stats);
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 
@@ -221,12 +222,14 @@ void* GfxDeviceMetal::GetNativeTexturePointer(TextureID texture) const
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
+    NotePictureChange();
     m_Textures.Remove(texture);
 }
 
 void GfxDeviceMetal::SetTextureParams(TextureID texture, int32_t, int32_t filterMode, int32_t wrapMode,
                                       int32_t anisotropy, bool, int32_t, int32_t, float)
 {
+    NotePictureChange();
     SetTextureSampling(texture, filterMode, wrapMode, anisotropy);
 }
 
@@ -323,6 +326,7 @@ bool GfxDeviceMetal::UploadTexture2D(TextureID texture, int32_t dimension, const
                                      int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t,
                                      int32_t, int32_t colorSpace)
 {
+    NotePictureChange();
     if (width == 0 || height == 0)
         return false;
     return UploadMetalTexture(texture, dimension, data, size, width, height, 1, format, mipCount, colorSpace == 1);
@@ -331,6 +335,7 @@ bool GfxDeviceMetal::UploadTexture2D(TextureID texture, int32_t dimension, const
 bool GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                        int32_t format, int32_t mipCount, uint32_t)
 {
+    NotePictureChange();
     return UploadMetalTexture(texture, kRenderSurfaceDimensionCube, data, size, faceWidth, faceWidth, 1, format,
                               mipCount, false);
 }
@@ -338,6 +343,7 @@ bool GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, s
 bool GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width,
                                      int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t)
 {
+    NotePictureChange();
     return UploadMetalTexture(texture, kRenderSurfaceDimension3D, data, size, width, height, depth, format, mipCount,
                               false);
 }
@@ -454,6 +460,7 @@ bool GfxDeviceMetal::UploadMetalTexture(TextureID texture, int32_t dimension, co
 bool GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel,
                                             int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
 {
+    NotePictureChange();
     MetalTextureRecord* record = m_Textures.Find(texture);
     if (!record || !record->texture || !data || width <= 0 || height <= 0 || x < 0 || y < 0 || mipLevel < 0 ||
         mipLevel > 31)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -716,6 +717,7 @@ IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
 void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size,
                                    const void* data)
 {
+    NotePictureChange();
     if (!buffer)
         return;
     buffer->size = size;
@@ -1161,6 +1163,7 @@ bool GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, cons
                                       int32_t width, int32_t height, int32_t format, int32_t mipCount,
                                       uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace)
 {
+    NotePictureChange();
     MarkUnrecordable();
     if (!m_Serialize || size > UINT32_MAX)
         return Borrow([&](GfxThreadableDevice& real) {
@@ -1180,6 +1183,7 @@ bool GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, cons
 bool GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel,
                                              int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
 {
+    NotePictureChange();
     MarkUnrecordable();
     if (!m_Serialize || size > UINT32_MAX)
         return Borrow([&](GfxThreadableDevice& real) {
@@ -1194,6 +1198,7 @@ bool GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
 bool GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                         int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
+    NotePictureChange();
     MarkUnrecordable();
     if (!m_Serialize || size > UINT32_MAX)
         return Borrow([&](GfxThreadableDevice& real) {
@@ -1209,6 +1214,7 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
                                       int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                       uint32_t uploadFlags)
 {
+    NotePictureChange();
     MarkUnrecordable();
     if (!m_Serialize || size > UINT32_MAX)
         return Borrow([&](GfxThreadableDevice& real) {
@@ -1233,6 +1239,7 @@ SparseTextureTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, in
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
                                               const uint8_t* data, size_t size, int32_t rowBytes)
 {
+    NotePictureChange();
     MarkUnrecordable();
     Borrow([&](GfxThreadableDevice& real) {
         real.UploadSparseTextureTile(texture, tileX, tileY, mipLevel, data, size, rowBytes);
@@ -1243,6 +1250,7 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int32_t dimension, int
                                        int32_t anisotropy, bool hasMipmaps, int32_t colorSpace, int32_t depthCompareMode,
                                        float mipBias)
 {
+    NotePictureChange();
     if (m_Serialize)
     {
         m_Writer.Command(kGfxCmdSetTextureParams);
@@ -1580,6 +1588,7 @@ int32_t GfxDeviceClient::SetActiveDisplay(int32_t displayIndex)
 
 bool GfxDeviceClient::AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB)
 {
+    NotePictureChange();
     return Borrow([&](GfxThreadableDevice& real) {
         return real.AsyncResourceUpload(command, rememberedCount, bufferSizeMB);
     });

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandArguments.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
@@ -125,6 +126,8 @@ void* GfxDeviceWorker::ThreadEntry(void* worker)
 
 void GfxDeviceWorker::Run()
 {
+    // The client noted each change as it recorded it.
+    PictureChangesSuspended suspended;
     while (!m_Quit)
         RunCommand();
 }

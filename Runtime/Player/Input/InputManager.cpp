@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Hashing/HashFunctions.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
 void InputAxis::SetName(const std::string& name)
@@ -207,6 +208,9 @@ void InputManager::SetKeyState(int32_t code, bool down)
         return;
     const size_t bit = size_t(code);
     const bool wasDown = m_KeyHeld[bit];
+    // The controllers are polled every frame: only a press or a release is news.
+    if (down != wasDown)
+        NotePictureChange();
     if (down && !wasDown)
         m_KeyPressed[bit] = true;
     if (!down && wasDown)
@@ -223,8 +227,11 @@ float InputManager::GetJoystickPosition(int32_t row, int32_t axis) const
 
 void InputManager::SetJoystickPosition(int32_t row, int32_t axis, float value)
 {
-    if (row >= 0 && row < kJoystickRows && axis >= 0 && axis < kJoystickAxes)
-        m_Joysticks[row][axis] = value;
+    if (row < 0 || row >= kJoystickRows || axis < 0 || axis >= kJoystickAxes)
+        return;
+    if (m_Joysticks[row][axis] != value)
+        NotePictureChange();
+    m_Joysticks[row][axis] = value;
 }
 
 void InputManager::ProcessInput()

@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Player/Input/KeyCodes.h"
 
 class InputManager;
@@ -115,11 +116,26 @@ public:
     void AddSubmitAndCancelAxes();
 
     const Vector2f& GetMousePosition() const { return m_MousePosition; }
-    void SetMousePosition(const Vector2f& position) { m_MousePosition = position; }
+    void SetMousePosition(const Vector2f& position)
+    {
+        if (position != m_MousePosition)
+            NotePictureChange();
+        m_MousePosition = position;
+    }
     const Vector2f& GetMouseDelta() const { return m_MouseDelta; }
-    void SetMouseDelta(const Vector2f& delta) { m_MouseDelta = delta; }
+    void SetMouseDelta(const Vector2f& delta)
+    {
+        if (delta != Vector2f(0, 0))
+            NotePictureChange();
+        m_MouseDelta = delta;
+    }
     const Vector2f& GetMouseScrollDelta() const { return m_ScrollDelta; }
-    void SetMouseScrollDelta(const Vector2f& delta) { m_ScrollDelta = delta; }
+    void SetMouseScrollDelta(const Vector2f& delta)
+    {
+        if (delta != Vector2f(0, 0))
+            NotePictureChange();
+        m_ScrollDelta = delta;
+    }
 
     void SetCompositionCursorPosition(const Vector2f& position) { m_CompositionCursorPosition = position; }
     void SetIMECompositionMode(int32_t mode) { m_IMECompositionMode = mode; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Player/Input/MouseEmulation.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
@@ -147,6 +148,8 @@ void TouchInput::CancelStaleTouches(const void* const* eventTouches, size_t even
 void TouchInput::UpdateTouches(const AppTouch* changed, size_t changedCount, const void* const* eventTouches,
                                size_t eventTouchCount, Vector2f screenSize)
 {
+    if (changedCount != 0)
+        NotePictureChange();
     for (size_t i = 0; i < changedCount; ++i)
     {
         const AppTouch& touch = changed[i];
@@ -171,6 +174,8 @@ void TouchInput::UpdateFrameTouches()
         ++m_TouchFrame;
         return;
     }
+    // A finger on the screen is read by the scripts every frame.
+    NotePictureChange();
     const uint32_t frame = m_TouchFrame;
     for (size_t i = 0; i < m_UsedSlots; ++i)
     {

@@ -45,6 +45,11 @@ void CameraRenderingServices::ClearUnrenderedFrame()
     GetCameraManager().ClearCameraIntermediateRenderers();
 }
 
+bool CameraRenderingServices::HasOffscreenCameras() const
+{
+    return !GetCameraManager().GetOffscreenCameras().empty();
+}
+
 void CameraRenderingServices::SetBackBufferActive()
 {
     RenderTexture::SetActive(nullptr, 0, -1);

@@ -12,6 +12,7 @@ public:
     void RenderDisplayCameras(int32_t display) override;
     void RenderAllCameras() override;
     void ClearUnrenderedFrame() override;
+    bool HasOffscreenCameras() const override;
     void SetBackBufferActive() override;
     void UpdateParticleRenderers() override;
     void UpdateSkinnedMeshes() override;

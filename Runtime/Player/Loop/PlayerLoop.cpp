@@ -1,6 +1,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -13,7 +14,9 @@
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Threads/MainThreadWorkQueue.h"
+#include "Runtime/Core/Hashing/HashFunctions.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Files/Bundles/BackgroundWorkers.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -46,10 +49,27 @@ constexpr float kZeroTimeScale = 0.000001f;
 constexpr float kMaximumTargetFrameRate = 1000.0f;
 constexpr float kDefaultRefreshRate = 60.0f;
 constexpr int32_t kMainDisplay = 0;
+// Of 60 frames in which nothing was noted, at least one is drawn and compared.
+constexpr uint32_t kHeldFramesBetweenChecks = 59;
+constexpr const char* kUnnotedChangeMessage =
+    "Frame holding is switched off: a frame drawn with no change noted differed from the frame shown before it";
 
 FrameTimings g_FrameTimings;
 PlayerLoopState g_LoopState;
 int32_t g_ApplicationTargetFrameRate = -1;
+
+// The frames shown again while nothing that can alter the picture changed.
+struct FrameHolding
+{
+    bool on = true;
+    // Set for the process by a drawn frame that differed from the one shown while nothing was noted.
+    bool switchedOff = false;
+    // The read-back of the last frame drawn with no change noted since the frame before it.
+    bool haveReference = false;
+    uint64_t referenceHash = 0;
+    uint32_t heldSinceDrawn = 0;
+};
+FrameHolding g_Holding;
 
 // Adds the machine-clock ticks of its lifetime to one accumulator.
 class PhaseTimer
@@ -192,17 +212,80 @@ void RunBehaviourUpdates()
     RunDelayedCalls(kCallInFrame);
 }
 
+// Whether this frame may be held or compared: holding is on, a presenter shows what it has, and
+// no off-screen camera draws into a texture the screen may show.
+bool FrameMayBeHeld(bool ready)
+{
+    return g_Holding.on && !g_Holding.switchedOff && ready && GetGfxDevicePlatform().presentFrame &&
+           !GetRenderingServices().HasOffscreenCameras() && !g_LoopState.frameRenderedNotPresented;
+}
+
+// The drawn frame's back buffer read back and hashed; 0 when it cannot be read.
+uint64_t HashDrawnFrame(GfxDevice& device)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    const int32_t width = screen ? screen->GetWidth() : 0;
+    const int32_t height = screen ? screen->GetHeight() : 0;
+    if (width <= 0 || height <= 0)
+        return 0;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    if (!device.CaptureScreenshot(0, 0, width, height, pixels.data()))
+        return 0;
+    return MurmurHash64A(pixels.data(), int32_t(pixels.size()), 0);
+}
+
+// After a frame drawn with no change noted: it becomes the reference, and one that differs from
+// the reference shows a change nothing noted, which switches holding off.
+void CompareUnchangedFrame(GfxDevice& device)
+{
+    const uint64_t hash = HashDrawnFrame(device);
+    if (hash == 0)
+    {
+        g_Holding.haveReference = false;
+        return;
+    }
+    if (g_Holding.haveReference && hash != g_Holding.referenceHash)
+    {
+        LogMessage(kUnnotedChangeMessage, 0, "", 0, kLogModeWarning, 0, 0, 0);
+        g_Holding.switchedOff = true;
+    }
+    g_Holding.haveReference = !g_Holding.switchedOff;
+    g_Holding.referenceHash = hash;
+}
+
 void RunFrameRendering(bool batchMode, bool ready)
 {
     PhaseTimer timer(g_FrameTimings.renderingTicks);
     if (batchMode)
+    {
         GetRenderingServices().RenderAllCameras();
-    else
-        RenderAllDisplays(false);
-    RunEndOfFrameCalls();
-    if (batchMode)
+        RunEndOfFrameCalls();
         return;
-    if (GfxDevice* device = DevicePtr())
+    }
+    // Notes made before this frame's drawing count for it; those made after it (end-of-frame
+    // calls, the frame's upkeep) count for the next.
+    const bool changed = TakePictureChanges();
+    const bool mayHold = FrameMayBeHeld(ready);
+    if (mayHold && !changed && g_Holding.haveReference && g_Holding.heldSinceDrawn < kHeldFramesBetweenChecks)
+    {
+        ++g_Holding.heldSinceDrawn;
+        ++g_LoopState.heldFrames;
+        RunEndOfFrameCalls();
+        g_FrameTimings = FrameTimings{};
+        return;
+    }
+    {
+        PictureChangesSuspended drawing;
+        RenderAllDisplays(false);
+    }
+    g_Holding.heldSinceDrawn = 0;
+    GfxDevice* device = DevicePtr();
+    if (mayHold && !changed && device)
+        CompareUnchangedFrame(*device);
+    else
+        g_Holding.haveReference = false;
+    RunEndOfFrameCalls();
+    if (device)
         device->EndFrame();
     PresentIfReady(ready ? 1 : 0);
 }
@@ -297,6 +380,7 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     rendering.RendererSceneEndOfFrame();
     if (ScreenManager* screen = GetScreenManagerPtr(); screen && screen->ApplyPendingResolution())
     {
+        NotePictureChange();
         g_LoopState.frameRenderedNotPresented = false;
         g_LoopState.presentedSinceReset = false;
     }
@@ -343,6 +427,17 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     RunHook(&PlayerLoopHooks::FrameBeginHookB);
     RunHook(&PlayerLoopHooks::FrameBeginHookA);
     RunFrame(batchMode, performRendering, worker);
+}
+
+void SetFrameHolding(bool on)
+{
+    g_Holding = FrameHolding{};
+    g_Holding.on = on;
+}
+
+bool IsFrameHolding()
+{
+    return g_Holding.on && !g_Holding.switchedOff;
 }
 
 float ComputeTargetFrameRate(int32_t vSyncCount)

@@ -46,6 +46,8 @@ struct PlayerLoopState
     // Set after the end-of-frame present check; cleared with frameRenderedNotPresented when the
     // screen manager applied a pending resolution change.
     bool presentedSinceReset = false;
+    // Frames shown again without drawing (frame holding), since the engine started.
+    uint64_t heldFrames = 0;
 };
 
 PlayerLoopState& GetPlayerLoopState();
@@ -53,6 +55,15 @@ PlayerLoopState& GetPlayerLoopState();
 // One frame. batchMode skips the mouse-window test and the device frame bracketing and renders
 // through the camera manager alone; performRendering false skips every rendering step.
 void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopWorker* worker);
+
+// Frame holding: a frame in which no change that can alter the picture was noted
+// (Runtime/Core/Utilities/PictureChanges.h) is not drawn, and the shell keeps showing the frame
+// it has. Only with a presenter, outside batch mode and with no off-screen camera. The first
+// unchanged frame is drawn and read back; at least every 60th frame is drawn and compared with
+// it, and a difference (a change nothing noted) logs a warning and switches holding off for the
+// process. On by default.
+void SetFrameHolding(bool on);
+bool IsFrameHolding();
 
 // Sets the time manager's vsync frame rate from the quality level's vSync count and advances
 // time. The loop never sleeps: the display link paces the frames.

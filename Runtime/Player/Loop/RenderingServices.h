@@ -22,6 +22,8 @@ public:
     virtual void RenderAllCameras() {}
     // In place of the cameras in a frame the loop is told not to render.
     virtual void ClearUnrenderedFrame() {}
+    // Whether a camera draws into a texture (frames are then never held).
+    virtual bool HasOffscreenCameras() const { return false; }
     // Makes the back buffer the active render target.
     virtual void SetBackBufferActive() {}
     // The shader system's pending-update pass, after the transform changes are dispatched: the
