@@ -57,14 +57,14 @@ size_t Occurrences(const std::string& text, const std::string& part)
 struct Summary
 {
     bool found = false;
-    long frames = 0, interval = 0, api = 0, requests = 0, skipped = 0, firstPresented = 0;
+    long frames = 0, interval = 0, api = 0, requests = 0, skipped = 0, firstPresented = 0, held = 0;
 };
 
 Summary ReadSummary(const std::string& output)
 {
     static const std::regex line(
         R"(Frames: (\d+) \(interval (\d+), rendering API (\d+)\), mean [0-9.]+ ms, max [0-9.]+ ms; presents: (\d+) )"
-        R"(requested, (\d+) skipped, first presented: (\d+))");
+        R"(requested, (\d+) skipped, first presented: (\d+); held: (\d+))");
     std::smatch match;
     Summary summary;
     if (!std::regex_search(output, match, line))
@@ -75,7 +75,8 @@ Summary ReadSummary(const std::string& output)
                std::stol(match[3]),
                std::stol(match[4]),
                std::stol(match[5]),
-               std::stol(match[6])};
+               std::stol(match[6]),
+               std::stol(match[7])};
     return summary;
 }
 
@@ -139,8 +140,11 @@ TEST_F(KolviPlayerTest, DemoBundleLaunchesRunsItsFramesAndTerminates)
     // The game view's first frame is the shell's own and is not presented; the next one is.
     EXPECT_EQ(summary.skipped, 1);
     EXPECT_EQ(summary.firstPresented, 2);
-    // Every drawn display-link frame presents, as does the resign's last frame.
-    EXPECT_GE(summary.requests, 122);
+    // Every display-link frame is drawn and presented or, nothing having changed since the last
+    // drawn one, held; the resign's last frame presents too. The demo's scene stands still, so
+    // most are held.
+    EXPECT_GE(summary.requests + summary.held, 122);
+    EXPECT_GT(summary.held, 60);
 }
 
 TEST_F(KolviPlayerTest, RenderingInterfaceFollowsTheBuildSettings)

@@ -27,6 +27,7 @@
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Core/Application/CommandLine.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
@@ -208,10 +209,10 @@ int main(int argumentCount, char** arguments)
         }
     const PresentCounts presents = GetPresentCounts();
     std::printf("Frames: %llu (interval %d, rendering API %d), mean %.3f ms, max %.3f ms; presents: %llu requested, "
-                "%llu skipped, first presented: %llu\n",
+                "%llu skipped, first presented: %llu; held: %llu\n",
                 (unsigned long long)summary.Frames(), frameInterval, KolviSelectedRenderingAPI(),
                 summary.MeanMilliseconds(), summary.MaxMilliseconds(),
                 (unsigned long long)presents.requests, (unsigned long long)presents.skipped,
-                (unsigned long long)presents.firstPresented);
+                (unsigned long long)presents.firstPresented, (unsigned long long)GetPlayerLoopState().heldFrames);
     return status;
 }
