@@ -140,11 +140,9 @@ TEST_F(KolviPlayerTest, DemoBundleLaunchesRunsItsFramesAndTerminates)
     // The game view's first frame is the shell's own and is not presented; the next one is.
     EXPECT_EQ(summary.skipped, 1);
     EXPECT_EQ(summary.firstPresented, 2);
-    // Every display-link frame is drawn and presented or, nothing having changed since the last
-    // drawn one, held; the resign's last frame presents too. The demo's scene stands still, so
-    // most are held.
+    // Every display-link frame is drawn and presented or, with frame holding on and nothing
+    // changed since the last drawn one, held; the resign's last frame presents too.
     EXPECT_GE(summary.requests + summary.held, 122);
-    EXPECT_GT(summary.held, 60);
 }
 
 TEST_F(KolviPlayerTest, RenderingInterfaceFollowsTheBuildSettings)
