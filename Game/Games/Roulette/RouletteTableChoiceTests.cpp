@@ -34,13 +34,22 @@ protected:
         Testing::InstallStepDraws();
         table = sr::Cast<RouletteTable>(NewObject("table")->AddComponent(sr::TypeOf<RouletteTable>()));
         library.recordings.clear();
+        // The controller lives for the process: an earlier scene may have shortened its spin
+        // below the recordings' two seconds.
+        controller->SpinSeconds = 15;
     }
-    ~RouletteTableChoiceTest() override { library.recordings = saved; }
+    ~RouletteTableChoiceTest() override
+    {
+        library.recordings = saved;
+        controller->SpinSeconds = savedSpin;
+    }
 
     void Record(int32_t slot, int32_t ballModel) { library.recordings.push_back({0, 1, EndingIn(slot), 0, ballModel}); }
 
     SpinLibrary& library = SpinLibrary::get_Instance();
     std::vector<SpinRecording> saved = library.recordings;
+    sr::Ref<GameController> controller = GameController::get_Instance();
+    float savedSpin = controller->SpinSeconds;
     sr::Ref<RouletteTable> table;
 };
 
