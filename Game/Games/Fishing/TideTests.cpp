@@ -43,7 +43,9 @@ protected:
         {
             ControllerOf<Variant>::Instance()->Exit();
             GameHall::GameSession::get_Instance()->set_Connection(nullptr);
+            GameCore::CurrentUser::get_Instance()->set_UserData(signedIn);
         }
+        ScriptApiTesting::g_RealtimeSeconds = realtime;
     }
 
     // Every identifier kFirstId + entry, every kind kRecordKind.
@@ -62,6 +64,7 @@ protected:
     // The own chair of a six-chair room, so a chair below 3 sees the table from the other side.
     void SeatOwnChair(int32_t chair)
     {
+        signedIn = GameCore::CurrentUser::get_Instance()->get_UserData();
         const sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
         me->set_TableId(1);
         me->set_ChairId(uint8_t(chair));
@@ -184,6 +187,8 @@ protected:
 
     sr::Ref<Landlord::Testing::SentRequests> connection = sr::New<Landlord::Testing::SentRequests>();
     bool seated = false;
+    sr::Ref<GameCore::IUserInfo> signedIn;
+    const float realtime = ScriptApiTesting::g_RealtimeSeconds;
 };
 
 using FirstTideTest = TideTest<FirstVariant>;
