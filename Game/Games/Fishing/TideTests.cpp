@@ -129,6 +129,20 @@ TEST_F(SecondTideTest, AFreezeDuringATideHoldsTheSchoolsSlideUntilTheUnfreezeAnd
     Play(1.1);
     EXPECT_FALSE(KolviEngine::Object::IsTruthy(school.Get()));
 }
+TEST_F(SecondTideTest, TheSecondVariantsSwitchEndsTheOldFormationBeforeTheNewOneBegins)
+{
+    AddRingGroupPrefab();
+    AddRosettePrefab();
+    const sr::Ref<SecondRingGroupTide> rings = Begun<SecondRingGroupTide>(Tide(2));
+    ASSERT_TRUE(rings);
+    StartTide(Tide(4));
+    const sr::Ref<SecondFishTideFormation> rosette(sr::As<SecondFishTideFormation>(Tides::Instance().Current()));
+    ASSERT_TRUE(rosette);
+    Play(2.1);
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(rings.Get())) << "cleared at the switch, gone 2 s later";
+    EXPECT_TRUE(KolviEngine::Object::IsTruthy(rosette.Get()));
+}
+
 TEST_F(FirstTideTest, TheSchoolFillsItsSlotsWithKindZeroAndItsAnchorsWithTheRecordsKindsAndSlidesFromItsSide)
 {
     AddSchoolPrefab();
