@@ -110,15 +110,9 @@ sr::Enumerator FishTideFormationOf<Variant>::ReleaseLater(int32_t group, float d
 template<class Variant>
 void FishTideFormationOf<Variant>::Release(Group& group)
 {
-    const sr::Ref<KolviEngine::Transform> parent = this->get_transform()->get_parent();
-    for (const sr::Ref<FishType>& fish : group)
-    {
-        if (!KolviEngine::Object::IsTruthy(fish.Get()))
-            continue;
-        fish->get_transform()->SetParent(parent.Get());
-        if (fish->IsGameObjectActiveInHierarchy())
-            fish->MoveStraight(fish->get_transform()->get_position(), fish->GetHeading(), kLeavingSpeed);
-    }
+    this->ReleaseFish(group, [](FishType& fish) {
+        fish.MoveStraight(fish.get_transform()->get_position(), fish.GetHeading(), kLeavingSpeed);
+    });
 }
 
 template<class Variant>

@@ -53,16 +53,9 @@ template<class Variant>
 sr::Enumerator ParadeTideOf<Variant>::ReleaseLine(Line& line)
 {
     co_yield sr::New<KolviEngine::WaitForSeconds>(0.0f);
-    const sr::Ref<KolviEngine::Transform> parent = this->get_transform()->get_parent();
-    for (const sr::Ref<FishType>& fish : line)
-    {
-        if (!KolviEngine::Object::IsTruthy(fish.Get()))
-            continue;
-        fish->get_transform()->SetParent(parent.Get());
-        if (fish->IsGameObjectActiveInHierarchy())
-            fish->StartTideEntry(fish->get_transform()->get_position(), fish->GetHeading(),
-                                 float(KolviEngine::Random::Range(5, 10)));
-    }
+    this->ReleaseFish(line, [](FishType& fish) {
+        fish.StartTideEntry(fish.get_transform()->get_position(), fish.GetHeading(), float(KolviEngine::Random::Range(5, 10)));
+    });
 }
 
 template<class Variant>

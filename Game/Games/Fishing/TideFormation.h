@@ -46,6 +46,22 @@ public:
     void HoldSlides(std::initializer_list<KolviEngine::Transform*> parts);
     void ReleaseSlides();
 
+    // The live fish of a group go to the formation's parent, and those active then swim on as
+    // `swim` starts them.
+    template<class Swim>
+    void ReleaseFish(const sr::Vector<sr::Ref<FishType>>& group, Swim swim)
+    {
+        const sr::Ref<KolviEngine::Transform> parent = get_transform()->get_parent();
+        for (const sr::Ref<FishType>& fish : group)
+        {
+            if (!KolviEngine::Object::IsTruthy(fish.Get()))
+                continue;
+            fish->get_transform()->SetParent(parent.Get());
+            if (fish->IsGameObjectActiveInHierarchy())
+                swim(*fish);
+        }
+    }
+
 protected:
     sr::Enumerator HoldRoutine();
 
