@@ -74,17 +74,23 @@ TEST_F(FirstTideTest, ATideSpeedsEveryFishAwayThenMakesAndBeginsTheRecordsFormat
     EXPECT_EQ(swimmer->PathTween()->TimeScale(), 20);
     EXPECT_EQ(Tides::Instance().Current(), nullptr);
 
+    AddScenes(3);
     StartTide(Tide(2, 1));
+    EXPECT_EQ(FishBackgroundOf<FirstVariant>::SceneIndex, 1);
+    RunFrames(60);
+    EXPECT_EQ(Tides::Instance().Current(), nullptr) << "the wipe runs";
+    RunFrames(4 * 60);
     const sr::Ref<RingGroupTide> rings(sr::As<RingGroupTide>(Tides::Instance().Current()));
-    ASSERT_TRUE(rings);
+    ASSERT_TRUE(rings) << "made when the wipe has ended";
     EXPECT_EQ(rings->record.SceneIndex, 1) << "begun with the stored record";
     EXPECT_EQ(Manager::Instance().Fishes().size(), 242u);
-    EXPECT_EQ(FishBackgroundOf<FirstVariant>::SceneIndex, 0) << "no background of scene 1: scene 0";
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(swimmer.Get())) << "the old scene's fish are cleared";
 
     // A type the table has no formation of begins the live one again, from its first entry.
     TideRecord again = Tide(7);
     again.FishIds[0] = 42;
     StartTide(again);
+    RunFrames(5 * 60);
     EXPECT_EQ(Tides::Instance().Current(), rings.Get());
     EXPECT_TRUE(Manager::Instance().FindById(42));
     EXPECT_EQ(Manager::Instance().Fishes().size(), 242u) << "the switch cleared the earlier fish";
@@ -98,6 +104,7 @@ TEST_F(FirstTideTest, ATideSpeedsEveryFishAwayThenMakesAndBeginsTheRecordsFormat
     bus->Update();
     EXPECT_EQ(log.CountContaining("fish are cleared"), clears) << "a destroyed formation counts as absent";
     StartTide(Tide(7));
+    RunFrames(5 * 60);
     EXPECT_EQ(Tides::Instance().Current(), nullptr) << "no live formation: nothing begins";
     EXPECT_TRUE(Manager::Instance().Fishes().empty());
 }
