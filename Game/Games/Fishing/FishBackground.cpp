@@ -8,6 +8,7 @@
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Games/Fishing/TideController.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Rendering/Settings.h"
 
@@ -138,6 +139,9 @@ void FishBackgroundOf<Variant>::OnSwitchDone()
     FishManager<Variant>::Instance().ClearAll();
     const sr::Ref<SwitchDoneHandler> done = switchDone;
     switchDone = nullptr;
+    // The second variant's old formation goes before the new one comes.
+    if constexpr (std::is_same_v<Variant, SecondVariant>)
+        TideController<Variant>::Instance().EndFormation();
     if (done)
         done->Invoke();
 }

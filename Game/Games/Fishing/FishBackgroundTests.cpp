@@ -17,21 +17,6 @@ class FishBackgroundTest : public Testing::FishSceneTest<FirstVariant>
 protected:
     using Background = FishBackgroundOf<FirstVariant>;
 
-    // The scene prefabs "scene1" to "scene<count>", each with a wipe child the sweep shows.
-    void AddScenes(int32_t count)
-    {
-        for (int32_t n = 1; n <= count; ++n)
-        {
-            const std::string name = Background::kScenePrefix + std::to_string(n);
-            KolviEngine::GameObject* scene = NewObject(name.c_str());
-            scene->SetActive(false);
-            KolviEngine::GameObject* wipe = NewObject(Background::kWipeChild, scene);
-            wipe->SetActive(false);
-            Add<KolviEngine::SpriteRenderer>(scene)->set_material(BlinkLevelMaterial().Get());
-            Add<GameCore::BlinkEffect>(scene)->target = wipe->get_transform();
-            this->bundle.Add("assets/prefabs/" + name + ".prefab", scene->GetInstanceID());
-        }
-    }
     // The names of the background's scene instances.
     std::vector<std::string> Shown()
     {

@@ -14,6 +14,7 @@
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishMath.h"
 #include "Game/Games/Fishing/GameController.h"
+#include "Game/Games/Fishing/TideController.h"
 
 namespace Fishing
 {
@@ -115,12 +116,16 @@ template<class Variant>
 void FishManager<Variant>::FreezeAll()
 {
     EachLiveFish(&FishType::Freeze);
+    if constexpr (std::is_same_v<Variant, SecondVariant>)
+        TideController<Variant>::Instance().PauseFormation();
 }
 
 template<class Variant>
 void FishManager<Variant>::UnfreezeAll()
 {
     EachLiveFish(&FishType::Unfreeze);
+    if constexpr (std::is_same_v<Variant, SecondVariant>)
+        TideController<Variant>::Instance().ResumeFormation();
 }
 
 template<class Variant>

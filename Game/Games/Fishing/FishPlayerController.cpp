@@ -11,6 +11,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishTableView.h"
 #include "Game/Games/Fishing/GameController.h"
+#include "Game/Games/Fishing/TideController.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/Core/Services.h"
@@ -83,6 +84,7 @@ void FishPlayerControllerOf<Variant>::Setup()
     game->Enter();
     FireInputClassOf<Variant>::Instance()->BeginWait();
     FishManager<Variant>::Instance().AddListeners();
+    TideController<Variant>::Instance().AddListeners();
     AddListeners();
     const std::vector<bool> occupied = game->GetOccupiedFlags();
     for (size_t chair = 0; chair < occupied.size(); ++chair)

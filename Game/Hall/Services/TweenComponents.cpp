@@ -174,6 +174,11 @@ KV_REFLECT(UiTween, "Kolvi.Game.Hall", "UiTween", GameCore::kGameAssembly)
     KV_M(Play);
 }
 
+KV_REFLECT(SlideTween, "Kolvi.Game.Hall", "SlideTween", GameCore::kGameAssembly)
+{
+    KV_M(OnDisable);
+}
+
 KV_REFLECT(TweenAxisMove, "Kolvi.Game.Hall", "TweenAxisMove", GameCore::kGameAssembly)
 {
     KV_F(axis);

@@ -98,6 +98,23 @@ public:
     void Play() { PlayForward(); }
 };
 
+// A formation's slide: a local move of the own object from `startPosition` to `endPosition`, which
+// its owner writes. Disabling drops the tween, so the next enable in play mode 1 slides anew from
+// the start.
+class SlideTween final : public TweenPosition
+{
+    KV_CLASS(SlideTween, TweenPosition)
+public:
+    void OnDisable() { KillTween(); }
+
+protected:
+    sr::Ref<Tweening::Tween> CreateTween() override
+    {
+        ResetToStart();
+        return TweenPosition::CreateTween();
+    }
+};
+
 // A local move of the own object by `distance` along one axis (0 x, 1 y, 2 z).
 class TweenAxisMove final : public TweenBase
 {

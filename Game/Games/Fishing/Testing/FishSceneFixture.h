@@ -6,6 +6,7 @@
 // the resource loader as the table does.
 #include <string>
 
+#include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Bundles/Testing/InMemoryGameBundle.h"
@@ -109,6 +110,21 @@ protected:
                 ->set_localPosition({float(slot), 0, 0});
         prefab->template AddComponent<FishType>()->catchEffect = catchEffect;
         return bundle.AddPrefab(prefab);
+    }
+    // The scene prefabs "scene1" to "scene<count>", each with a wipe child the sweep shows.
+    void AddScenes(int32_t count)
+    {
+        for (int32_t n = 1; n <= count; ++n)
+        {
+            const std::string name = FishBackgroundOf<Variant>::kScenePrefix + std::to_string(n);
+            KolviEngine::GameObject* scene = this->NewObject(name.c_str());
+            scene->SetActive(false);
+            KolviEngine::GameObject* wipe = this->NewObject(FishBackgroundOf<Variant>::kWipeChild, scene);
+            wipe->SetActive(false);
+            this->template Add<KolviEngine::SpriteRenderer>(scene)->set_material(BlinkLevelMaterial().Get());
+            this->template Add<GameCore::BlinkEffect>(scene)->target = wipe->get_transform();
+            this->bundle.Add("assets/prefabs/" + name + ".prefab", scene->GetInstanceID());
+        }
     }
     // A cannon prefab "cannon<kind>" with its muzzle half a unit in front and its animated gun.
     sr::Ref<KolviEngine::GameObject> AddCannonPrefab(int32_t kind)
