@@ -1,7 +1,6 @@
 #pragma once
 // A font's glyph record, and the index of its glyphs beyond the quick table by (index, size,
-// style). Every such glyph of a layout is looked up here when the request checks what is cached
-// (the layout places the copy the request hands it), so the index is one array: open addressing with linear
+// style). Every such glyph of a warm layout is looked up here as it is placed, so the index is one array: open addressing with linear
 // probing in a power-of-two slot count kept at most half full, each slot holding its glyph, so a
 // lookup mostly reads one slot and follows no pointer. Glyphs are only added, or all dropped.
 #include <cstddef>
@@ -54,8 +53,6 @@ public:
     void Insert(const CharacterInfo& glyph);
     void Clear();
     size_t Size() const { return m_Count; }
-    // Changes only when the glyphs move (a growth or a clear).
-    size_t SlotCount() const { return m_Slots.size(); }
     // The stored glyphs ordered by index, then size, then style.
     std::vector<const CharacterInfo*> InKeyOrder() const;
 

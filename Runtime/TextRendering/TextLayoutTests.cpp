@@ -379,4 +379,71 @@ TEST_F(TextLayoutTest, TheUIOutputFlipsYAndPlacesTheBlockByAnchorAndPivot)
     EXPECT_NEAR(10.0f, record.characters[2].cursorPos.x, 0.01f);
     EXPECT_NEAR(5.0f, record.lines[0].topY, 0.01f);
 }
+
+// The layout checks the cache as it places; a glyph it lacks sends it to the font's request and
+// it starts again. Wherever that happens (after finished lines were placed, inside a wrapped word,
+// at a space of a size not cached yet), it places what a layout of the warmed text places, and
+// what a first layout by a font that cached nothing places (its glyphs packed in the same order).
+TEST_F(TextLayoutTest, ALayoutThatMeetsAGlyphNotCachedPlacesWhatAWarmOnePlaces)
+{
+    const std::u16string warmed = u"words wrapped over lines and more words ";
+    const std::u16string tails[] = {u"\n<b>new</b> \u0416\u0417", u"wrapped\u0416ordsandwords", u"over<size=23> </size>lines",
+                                    u"<size=9>tiny</size> <i>it</i>"};
+    for (const std::u16string& tail : tails)
+    {
+        Font& font = MakeDynamicFont("DejaVu Sans", 16);
+        TextGenerationRequest request;
+        request.richText = true;
+        request.extents = Vector2f{90, 1000};
+        NativeTextGenerator first;
+        PopulateTextGenerator(first, warmed, &font, request);
+        const std::u16string text = warmed + tail;
+        NativeTextGenerator missed;
+        PopulateTextGenerator(missed, text, &font, request);
+        NativeTextGenerator warm;
+        PopulateTextGenerator(warm, text, &font, request);
+        NativeTextGenerator fresh;
+        PopulateTextGenerator(fresh, text, &MakeDynamicFont("DejaVu Sans", 16), request);
+        const std::string name(tail.begin(), tail.end());
+        ASSERT_TRUE(missed.valid && warm.valid && fresh.valid) << name;
+        ASSERT_EQ(fresh.vertices.size(), warm.vertices.size()) << name;
+        EXPECT_EQ(0, std::memcmp(fresh.vertices.data(), warm.vertices.data(), warm.vertices.size() * sizeof(UIVertex))) << name;
+        ASSERT_GT(warm.lines.size(), 2u) << name;
+        ASSERT_EQ(missed.vertices.size(), warm.vertices.size()) << name;
+        EXPECT_EQ(0, std::memcmp(missed.vertices.data(), warm.vertices.data(), warm.vertices.size() * sizeof(UIVertex))) << name;
+        ASSERT_EQ(missed.characters.size(), warm.characters.size()) << name;
+        for (size_t i = 0; i < warm.characters.size(); ++i)
+        {
+            EXPECT_EQ(missed.characters[i].cursorPos.x, warm.characters[i].cursorPos.x) << name << " " << i;
+            EXPECT_EQ(missed.characters[i].cursorPos.y, warm.characters[i].cursorPos.y) << name << " " << i;
+            EXPECT_EQ(missed.characters[i].charWidth, warm.characters[i].charWidth) << name << " " << i;
+        }
+        ASSERT_EQ(missed.lines.size(), warm.lines.size()) << name;
+        for (size_t i = 0; i < warm.lines.size(); ++i)
+            EXPECT_EQ(missed.lines[i].topY, warm.lines[i].topY) << name;
+    }
+}
+
+// A layout cut short by the height stops before the text's end: it still asks for the glyphs of
+// the whole text, as the lines it did not reach are laid out once the area grows.
+TEST_F(TextLayoutTest, ALayoutCutShortStillCachesTheGlyphsOfTheWholeText)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    TextGenerationRequest request;
+    request.extents = Vector2f{1000, 20};
+    const std::u16string visible = u"first line\nfirst line";
+    NativeTextGenerator warmed;
+    PopulateTextGenerator(warmed, visible, &font, request);
+    const std::u16string text = visible + u"\n\u0416\u0417 beyond";
+    EXPECT_FALSE(font.IsCharacterCached(u'\u0416', 0, 0));
+    NativeTextGenerator cut;
+    PopulateTextGenerator(cut, text, &font, request);
+    ASSERT_TRUE(cut.valid);
+    EXPECT_EQ(warmed.lines.size(), cut.lines.size());
+    EXPECT_TRUE(font.IsCharacterCached(u'\u0416', 0, 0));
+    EXPECT_TRUE(font.IsCharacterCached(u'y', 0, 0));
+    // Both stop at the second line: the same quads.
+    ASSERT_EQ(cut.vertices.size(), warmed.vertices.size());
+    EXPECT_EQ(0, std::memcmp(cut.vertices.data(), warmed.vertices.data(), warmed.vertices.size() * sizeof(UIVertex)));
+}
 } // namespace
