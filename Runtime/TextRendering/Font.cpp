@@ -306,12 +306,14 @@ void Font::NormalizeSizeAndStyle(int32_t& size, uint32_t& style) const
 
 void Font::StoreGlyph(const CharacterInfo& glyph)
 {
+    CharacterInfo stored = glyph;
+    stored.SnapEdges();
     if (glyph.index < 256 && glyph.size == 0 && glyph.style == 0)
     {
-        m_GlyphTable[glyph.index] = glyph;
+        m_GlyphTable[glyph.index] = stored;
         return;
     }
-    m_GlyphIndex.Insert(glyph);
+    m_GlyphIndex.Insert(stored);
 }
 
 CharacterInfo* Font::TouchCachedGlyph(uint32_t character, int32_t size, uint32_t style)

@@ -228,17 +228,6 @@ TextLayoutState::TextLayoutState(const TextLayoutSettings& settings, const char1
 
 namespace
 {
-// std::floor without the library call every glyph's edges would make: below 2^23 through an
-// integer, above it every float is whole already (and NaN stays NaN).
-[[gnu::always_inline]] inline float FloorInline(float value)
-{
-    if (!(std::fabs(value) < 8388608.0f))
-        return value;
-    const float truncated = float(int32_t(value));
-    // A mask, not a branch: the sign of edges varies glyph to glyph.
-    return truncated - (truncated > value ? 1.0f : 0.0f);
-}
-
 // The UI record's placement of a laid-out vertex: moved, and y flipped to grow upwards.
 [[gnu::always_inline]] inline void PlaceUIVertex(UIVertex& vertex, const Vector2f& placement)
 {
@@ -254,7 +243,7 @@ namespace
         return value;
     // At the UI's scale of 1 the scaling is exact either way, and the division costs every edge.
     if (m_Settings.pixelScale == 1.0f)
-        return FloorInline(value + 0.5f);
+        return SnapToWholePixel(value);
     return FloorInline(value * m_Settings.pixelScale + 0.5f) / m_Settings.pixelScale;
 }
 
@@ -537,13 +526,26 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     else
         advance = Snap(font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped));
     SetAdvance(index, advance);
-    if (vert.width == 0)
+    float left, right, topEdge, bottom;
+    if (found && m_WholePixels && vert.width != 0)
     {
-        vert.width = advance;
-        vert.height = 0;
+        left = found->snappedLeft;
+        right = found->snappedRight;
+        topEdge = found->snappedTop;
+        bottom = found->snappedBottom;
     }
-    const float left = Snap(vert.x), right = Snap(vert.x + vert.width);
-    const float topEdge = Snap(-vert.y), bottom = Snap(-(vert.y + vert.height));
+    else
+    {
+        if (vert.width == 0)
+        {
+            vert.width = advance;
+            vert.height = 0;
+        }
+        left = Snap(vert.x);
+        right = Snap(vert.x + vert.width);
+        topEdge = Snap(-vert.y);
+        bottom = Snap(-(vert.y + vert.height));
+    }
     float kerning = 0;
     if (!font.m_KerningValues.empty() && m_PreviousCharacter != -1 &&
         font.FindKerning(uint16_t(m_PreviousCharacter), character, kerning))
@@ -776,6 +778,7 @@ bool TextLayoutState::LayoutText()
 {
     Font& font = *m_Settings.font;
     m_Dynamic = font.IsDynamic();
+    m_WholePixels = m_Settings.pixelCorrect && m_Settings.pixelScale == 1.0f;
     m_Frame = Font::CurrentFrame();
     // A dynamic font with its texture needs no request when its cache holds every glyph: the run
     // checks them as it places them, in one walk.

@@ -168,6 +168,8 @@ private:
     int32_t m_Frame = 0;
     // A dynamic font's glyphs are looked up in its cache as they are placed.
     bool m_Dynamic = false;
+    // Snapping to whole pixels at scale 1: a cached glyph's edges come snapped.
+    bool m_WholePixels = false;
     // Set for a run that checks the cache in place of the font's request; a miss stops it.
     bool m_CheckCache = false;
     bool m_Missed = false;
