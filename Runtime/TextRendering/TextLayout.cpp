@@ -642,6 +642,24 @@ void TextLayoutState::PlaceFinished(int32_t last)
     m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end / 4));
 }
 
+void TextLayoutState::FinishLineVertices(int32_t first, int32_t last, float baseline)
+{
+    if (!m_Settings.placeFinishedLines || m_PlacedPositions != std::max(first, 0))
+    {
+        AddToVertexY(first, last, baseline);
+        PlaceFinished(last);
+        return;
+    }
+    // The line is what is not placed yet: down to its baseline and placed in one walk.
+    const size_t end = std::min(size_t(std::max(last + 1, 0)) * 4, m_Vertices.size() / 4 * 4);
+    for (size_t vertex = size_t(m_PlacedPositions) * 4; vertex < end; ++vertex)
+    {
+        m_Vertices[vertex].position.y += baseline;
+        PlaceUIVertex(m_Vertices[vertex], m_Settings.placement);
+    }
+    m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end / 4));
+}
+
 void TextLayoutState::ShiftRange(int32_t first, int32_t last, float dx, float dy)
 {
     // A left-aligned line mostly starts at 0: nothing moves.
@@ -710,8 +728,7 @@ bool TextLayoutState::EndLine(int32_t index)
     AlignLine(m_LineStart, index - 1, index);
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(m_CurrentLineHeight / font.m_LineSpacing * font.m_Ascent) : 0.0f;
-    AddToVertexY(m_LineStart, index, baseline);
-    PlaceFinished(index);
+    FinishLineVertices(m_LineStart, index, baseline);
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(m_CurrentLineHeight), m_Pen.y});
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     if (m_Pen.y + Snap(m_CurrentLineHeight) <= m_Settings.heightLimit || m_Settings.keepOverflowLines)
@@ -746,10 +763,10 @@ bool TextLayoutState::WrapLine(int32_t index)
         next = std::max(next, m_Heights[size_t(k)]);
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(finished / font.m_LineSpacing * font.m_Ascent) : 0.0f;
-    AddToVertexY(m_LineStart, m_WordStart - 1, baseline);
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(finished), m_Pen.y});
+    // The alignment moves x only: the baseline's y may follow it.
     AlignLine(m_LineStart, m_LastWordEnd, m_WordStart - 1);
-    PlaceFinished(m_WordStart - 1);
+    FinishLineVertices(m_LineStart, m_WordStart - 1, baseline);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_PenXAtWordStart);
     const float step = Snap(finished) + Snap(m_ExtraGap);
     m_Pen.y += step;

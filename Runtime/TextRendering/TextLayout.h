@@ -151,6 +151,8 @@ private:
     void ShiftRange(int32_t first, int32_t last, float dx, float dy);
     void AddToVertexY(int32_t first, int32_t last, float dy);
     void PlaceFinished(int32_t last);
+    // A finished line's vertices moved down by its baseline, then placed when finished lines are.
+    void FinishLineVertices(int32_t first, int32_t last, float baseline);
 
     TextLayoutSettings m_Settings;
     const char16_t* m_Text;
