@@ -39,12 +39,13 @@ struct CharacterInfo
     int32_t style = 0;
     int32_t lastUsedFrame = 0;
     bool flipped = false;
-    // The quad's edges snapped to whole pixels (y down), as the UI layout places them: set as the
-    // font caches the glyph, so a warm layout does not snap them again. Not stored.
-    float snappedLeft = 0, snappedRight = 0, snappedTop = 0, snappedBottom = 0;
+    // The quad's edges (y down) and the advance snapped to whole pixels, as the UI layout places
+    // them: set as the font caches the glyph, so a warm layout does not snap them again. Not stored.
+    float snappedLeft = 0, snappedRight = 0, snappedTop = 0, snappedBottom = 0, snappedAdvance = 0;
 
     void SnapEdges()
     {
+        snappedAdvance = SnapToWholePixel(advance);
         snappedLeft = SnapToWholePixel(vert.x);
         snappedRight = SnapToWholePixel(vert.x + vert.width);
         snappedTop = SnapToWholePixel(-vert.y);

@@ -521,7 +521,7 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
         uv = found->uv;
         vert = found->vert;
         flipped = found->flipped;
-        advance = Snap(found->advance * font.m_Tracking);
+        advance = m_WholeAdvances ? found->snappedAdvance : Snap(found->advance * font.m_Tracking);
     }
     else
         advance = Snap(font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped));
@@ -589,7 +589,9 @@ bool TextLayoutState::PlaceSpace(int32_t index)
     const CharacterInfo* found = LookUpGlyph(u' ', top);
     if (m_Missed)
         return false;
-    const float advance = Snap(found ? found->advance * font.m_Tracking : font.GetCharacterAdvance(' ', top.size, top.style));
+    const float advance = found && m_WholeAdvances
+                              ? found->snappedAdvance
+                              : Snap(found ? found->advance * font.m_Tracking : font.GetCharacterAdvance(' ', top.size, top.style));
     const Vector3f start = m_Pen;
     const Vector3f end{m_Pen.x + advance, m_Pen.y, m_Pen.z};
     SetQuad(index, start, end, end, start);
@@ -796,6 +798,8 @@ bool TextLayoutState::LayoutText()
     Font& font = *m_Settings.font;
     m_Dynamic = font.IsDynamic();
     m_WholePixels = m_Settings.pixelCorrect && m_Settings.pixelScale == 1.0f;
+    // Without tracking an advance is the glyph's own.
+    m_WholeAdvances = m_WholePixels && font.m_Tracking == 1.0f;
     m_Frame = Font::CurrentFrame();
     // A dynamic font with its texture needs no request when its cache holds every glyph: the run
     // checks them as it places them, in one walk.

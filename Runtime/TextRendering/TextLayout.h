@@ -172,6 +172,8 @@ private:
     bool m_Dynamic = false;
     // Snapping to whole pixels at scale 1: a cached glyph's edges come snapped.
     bool m_WholePixels = false;
+    // So are its advances, at a tracking of 1.
+    bool m_WholeAdvances = false;
     // Set for a run that checks the cache in place of the font's request; a miss stops it.
     bool m_CheckCache = false;
     bool m_Missed = false;

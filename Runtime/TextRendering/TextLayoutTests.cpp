@@ -447,37 +447,47 @@ TEST_F(TextLayoutTest, ALayoutCutShortStillCachesTheGlyphsOfTheWholeText)
     EXPECT_EQ(0, std::memcmp(cut.vertices.data(), warmed.vertices.data(), warmed.vertices.size() * sizeof(UIVertex)));
 }
 
-// A glyph's quad spans its edges snapped to whole pixels from the pen, at every size and style
-// (italic glyphs reach left of the pen, descenders below the baseline).
-TEST_F(TextLayoutTest, EachGlyphsQuadSpansItsEdgesSnappedToWholePixels)
+// A glyph's quad spans its edges snapped to whole pixels from the pen, and its advance is snapped
+// to whole pixels with the font's tracking, at every size and style (italic glyphs reach left of
+// the pen, descenders below the baseline).
+TEST_F(TextLayoutTest, EachGlyphsQuadAndAdvanceAreSnappedToWholePixels)
 {
     Font& font = MakeDynamicFont("DejaVu Sans", 16);
-    const std::u16string text = u"Ajy,_fW|g\u0416q";
+    const std::u16string text = u"Ajy,_fW|g \u0416q";
     const auto snapped = [](float value) { return std::floor(value + 0.5f); };
-    for (const int32_t size : {16, 11, 23})
-        for (const uint32_t style : {0u, uint32_t(kStyleBold), uint32_t(kStyleItalic)})
-        {
-            std::vector<UIVertex> vertices(text.size() * 4 + 4);
-            TextLayoutSettings settings;
-            settings.font = &font;
-            settings.fontSize = size;
-            settings.fontStyle = style;
-            settings.heightLimit = FLT_MAX;
-            settings.pixelCorrect = true;
-            TextLayoutState state(settings, text.data(), int32_t(text.size()), vertices);
-            ASSERT_TRUE(state.PrepareLayout() && state.LayoutText());
-            for (size_t i = 0; i < text.size(); ++i)
+    for (const float tracking : {1.0f, 1.37f})
+        for (const int32_t size : {16, 11, 23})
+            for (const uint32_t style : {0u, uint32_t(kStyleBold), uint32_t(kStyleItalic)})
             {
-                Rectf uv, vert;
-                bool flipped = false;
-                ASSERT_NE(0.0f, font.GetCharacterRenderInfo(text[i], size, style, uv, vert, flipped));
-                const UIVertex* quad = vertices.data() + i * 4;
-                const float penX = state.GetCursorPositions()[i].x;
-                const std::string name = std::to_string(size) + " " + std::to_string(style) + " " + std::to_string(i);
-                EXPECT_EQ(snapped(vert.x), quad[0].position.x - penX) << name;
-                EXPECT_EQ(snapped(vert.x + vert.width), quad[1].position.x - penX) << name;
-                EXPECT_EQ(snapped(-(vert.y + vert.height)) - snapped(-vert.y), quad[2].position.y - quad[1].position.y) << name;
+                font.m_Tracking = tracking;
+                std::vector<UIVertex> vertices(text.size() * 4 + 4);
+                TextLayoutSettings settings;
+                settings.font = &font;
+                settings.fontSize = size;
+                settings.fontStyle = style;
+                settings.heightLimit = FLT_MAX;
+                settings.pixelCorrect = true;
+                TextLayoutState state(settings, text.data(), int32_t(text.size()), vertices);
+                ASSERT_TRUE(state.PrepareLayout() && state.LayoutText());
+                for (size_t i = 0; i < text.size(); ++i)
+                {
+                    Rectf uv, vert;
+                    bool flipped = false;
+                    const float advance = font.GetCharacterRenderInfo(text[i], size, style, uv, vert, flipped);
+                    const std::string name = std::to_string(tracking) + " " + std::to_string(size) + " " +
+                                             std::to_string(style) + " " + std::to_string(i);
+                    ASSERT_NE(0.0f, advance) << name;
+                    EXPECT_EQ(snapped(advance), state.GetAdvances()[i]) << name;
+                    if (text[i] == u' ')
+                        continue;
+                    const UIVertex* quad = vertices.data() + i * 4;
+                    const float penX = state.GetCursorPositions()[i].x;
+                    EXPECT_EQ(snapped(vert.x), quad[0].position.x - penX) << name;
+                    EXPECT_EQ(snapped(vert.x + vert.width), quad[1].position.x - penX) << name;
+                    EXPECT_EQ(snapped(-(vert.y + vert.height)) - snapped(-vert.y), quad[2].position.y - quad[1].position.y)
+                        << name;
+                }
             }
-        }
+    font.m_Tracking = 1;
 }
 } // namespace
