@@ -74,6 +74,16 @@ Kolvi::GameObject* FindLiveGameObject(const std::string& name)
     return nullptr;
 }
 
+void AddHierarchyObjects(Kolvi::GameObject& gameObject, std::vector<std::pair<int64_t, Object*>>& objects)
+{
+    objects.emplace_back(int64_t(objects.size() + 1), &gameObject);
+    for (int32_t index = 0; index < gameObject.GetComponentCount(); ++index)
+        objects.emplace_back(int64_t(objects.size() + 1), &gameObject.GetComponentAtIndex(index));
+    const Transform& transform = *gameObject.QueryTransform();
+    for (int32_t index = 0; index < transform.GetChildCount(); ++index)
+        AddHierarchyObjects(transform.GetChild(index).GetGameObject(), objects);
+}
+
 void DestroyAllLiveObjects()
 {
     std::vector<std::pair<int32_t, bool>> live;  // instance identifier, is a game object

@@ -3,11 +3,15 @@
 // core classes (and the test's own), the message identifiers, the class initialisers and the
 // message tables; destruction runs the class clean-ups and ends the class system. A scene
 // root list stands in for the active scene while the environment lives.
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Core/Transform/SceneRoots.h"
 
 class ClassRegistry;
+class Object;
 namespace Kolvi { class GameObject; }
 
 class ObjectModelEnvironment
@@ -35,3 +39,6 @@ void DestroyAllLiveObjects();
 void DestroyRootHierarchies();
 // The first live game object of that name found (a loaded scene's), or null.
 Kolvi::GameObject* FindLiveGameObject(const std::string& name);
+// Appends the game object, its components and its children's, depth first, each with the next
+// path identifier (the list's size plus one): the objects a level file of that hierarchy holds.
+void AddHierarchyObjects(Kolvi::GameObject& gameObject, std::vector<std::pair<int64_t, Object*>>& objects);

@@ -1784,11 +1784,17 @@ void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
     {
         EXPECT_NE(settlement->QueryComponent<::Canvas>(), nullptr);
         Transform* root = settlement->QueryTransform();
+        // Each label carries the text the panel writes into.
+        const auto expectLabel = [root](const std::string& name) {
+            Transform* label = root->Find(name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_NE(BehaviourOn<KolviEngine::UI::Text>(label->GetGameObject()), nullptr) << name;
+        };
         for (size_t kind = 0; kind < Variant::kSpeedTableSize; ++kind)
-            EXPECT_NE(root->Find(Settlement::kCountPrefix + std::to_string(kind) + Settlement::kCountSuffix), nullptr) << kind;
+            expectLabel(Settlement::kCountPrefix + std::to_string(kind) + Settlement::kCountSuffix);
         EXPECT_EQ(root->Find(Settlement::kCountPrefix + std::to_string(Variant::kSpeedTableSize) + Settlement::kCountSuffix), nullptr);
         for (const char* name : {Settlement::kTotalName, Settlement::kCoinsName, Settlement::kCountdownName})
-            EXPECT_NE(root->Find(name), nullptr) << name;
+            expectLabel(name);
         Transform* leave = root->Find(Settlement::kLeaveButtonName);
         ASSERT_NE(leave, nullptr);
         EXPECT_NE(BehaviourOn<KolviEngine::UI::Button>(leave->GetGameObject()), nullptr);

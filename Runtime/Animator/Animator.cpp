@@ -244,7 +244,7 @@ void Animator::ApplyUpdatePhase()
 void Animator::Play(Playable* root, ScriptingObjectPtr playerData)
 {
     Super::Play(root, playerData);
-    SetPlayable(dynamic_cast<AnimationPlayable*>(root));
+    SetPlayable(root ? root->AsAnimationPlayable() : nullptr);
 }
 
 void Animator::OnDirectorShutdown()

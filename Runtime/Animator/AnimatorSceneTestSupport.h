@@ -189,14 +189,7 @@ protected:
         for (Object* asset : assets)
             objects.emplace_back(int64_t(objects.size() + 1), asset);
         for (Kolvi::GameObject* character : characters)
-            for (Transform* transform = character->QueryTransform(); transform;
-                 transform = transform->GetChildCount() ? &transform->GetChild(0) : nullptr)
-            {
-                Kolvi::GameObject& gameObject = transform->GetGameObject();
-                objects.emplace_back(int64_t(objects.size() + 1), &gameObject);
-                for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
-                    objects.emplace_back(int64_t(objects.size() + 1), &gameObject.GetComponentAtIndex(i));
-            }
+            AddHierarchyObjects(*character, objects);
         const std::string folder = m_Root + "/Data/";
         const std::string levelFile = GetLevelFileName(0);
         const std::string sharedAssetsFile = "sharedassets0.assets";

@@ -38,7 +38,9 @@ TEST_F(AnimatorSceneTest, AStoredCharacterPlaysItsControllerAndBlendsIntoWalkOnc
     {
         // The scripts' update comes before the animators' in a frame.
         if (frame == kSpeedFrame)
+        {
             EXPECT_EQ(animator.SetInteger(uint32_t(speed), 1), kParameterDone);
+        }
         animatortest::StepAnimatorFrame(m_Clock, *m_Time);
         ASSERT_NE(animator.GetGraph(), nullptr);
         const double time = animator.GetGraph()->m_FrameData.m_Time;
@@ -55,9 +57,13 @@ TEST_F(AnimatorSceneTest, AStoredCharacterPlaysItsControllerAndBlendsIntoWalkOnc
         const float w = frame > kSpeedFrame ? float(std::min(transition, 1.0)) : 0;
         ExpectBlend(animator, float(time), walkTime, w, "frame " + std::to_string(frame));
         if (frame == 45)
+        {
             EXPECT_GT(w, 0.5f) << "halfway through the cross-fade";
+        }
         if (frame == 60)
+        {
             EXPECT_EQ(w, 1.0f) << "walking alone";
+        }
     }
     EXPECT_EQ(root.GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not animated";
 }

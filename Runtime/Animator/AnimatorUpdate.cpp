@@ -181,7 +181,7 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
             Animator* animator = dynamic_cast<Animator*>(binding.player);
             if (!animator || !binding.root || animator->IsCulledCompletely())
                 continue;
-            animator->SetPlayable(dynamic_cast<AnimationPlayable*>(binding.root));
+            animator->SetPlayable(binding.root->AsAnimationPlayable());
             if ((animator->GetEnabled() || force) && animator->EnsureReady())
             {
                 entries.push_back(AnimatorBatch{animator, animator->FrameDelta(binding.graph)});

@@ -149,9 +149,9 @@ void ReleaseAllCanvasBatchResources()
 
 void Canvas::SetRenderMode(int32_t mode)
 {
-    NotePictureChange();
     if (mode == m_RenderMode)
         return;
+    NotePictureChange();
     m_RenderMode = mode;
     if (m_Added && !m_ParentCanvas)
         SortTopCanvases();
@@ -230,9 +230,9 @@ int32_t Canvas::GetSortingLayerID() const
 
 void Canvas::SetOverrideSorting(bool value)
 {
-    NotePictureChange();
     if (!m_ParentCanvas || value == m_OverrideSorting)
         return;
+    NotePictureChange();
     // The canvas leaves the place of its old sorting and joins that of its new one.
     LeavePlace(m_ParentCanvas);
     m_OverrideSorting = value;
@@ -245,9 +245,9 @@ void Canvas::SetOverrideSorting(bool value)
 
 void Canvas::SetSortingOrder(int32_t order)
 {
-    NotePictureChange();
     if (m_ParentCanvas && !m_OverrideSorting)
         return;
+    NotePictureChange();
     m_SortingOrder = int16_t(order);
     if (GetRenderMode() == kRenderModeOverlay)
         SortTopCanvases();
@@ -257,9 +257,9 @@ void Canvas::SetSortingOrder(int32_t order)
 
 void Canvas::SetSortingLayerID(int32_t id)
 {
-    NotePictureChange();
     if (GetRenderMode() == kRenderModeOverlay || (m_ParentCanvas && !m_OverrideSorting))
         return;
+    NotePictureChange();
     const TagManager* tags = GetTagManager();
     if (!tags || !tags->IsSortingLayerIDValid(uint32_t(id)))
         id = 0;
@@ -277,13 +277,13 @@ void Canvas::RecomputeSortingLayerValue()
 
 void Canvas::SetScaleFactor(float factor)
 {
-    NotePictureChange();
     Canvas& root = GetRootCanvas();
     if (std::isnan(factor))
         return;
     factor = std::max(factor, kMinimumScale);
     if (factor == root.m_ScaleFactor)
         return;
+    NotePictureChange();
     root.m_ScaleFactor = factor;
     root.UpdateTopCanvasRect(true);
     root.BroadcastToHierarchy(kOnRectTransformDimensionsChange);
@@ -291,13 +291,13 @@ void Canvas::SetScaleFactor(float factor)
 
 void Canvas::SetReferencePixelsPerUnit(float value)
 {
-    NotePictureChange();
     Canvas& root = GetRootCanvas();
     if (std::isnan(value))
         return;
     value = std::max(value, kMinimumScale);
     if (value == root.m_ReferencePixelsPerUnit)
         return;
+    NotePictureChange();
     root.m_ReferencePixelsPerUnit = value;
     root.BroadcastToHierarchy(kOnRectTransformDimensionsChange);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -223,6 +224,9 @@ void Mesh::UnshareRenderingData()
 
 void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
 {
+    // The new data reaches the device only as the mesh is drawn, where notes are suspended.
+    if (changedChannels || indicesChanged)
+        NotePictureChange();
     if (changedChannels)
         m_StateFlags |= kVerticesDirty;
     if (indicesChanged)

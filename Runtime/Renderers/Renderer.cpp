@@ -93,10 +93,10 @@ int32_t Renderer::GetMaterialID(int32_t index) const
 
 void Renderer::SetMaterialCount(int32_t count)
 {
-    NotePictureChange();
     count = std::max(count, 0);
     if (count == Renderer::GetMaterialCount())
         return;
+    NotePictureChange();
     m_Materials.resize(size_t(count));
     SyncSubsetIndices();
     BoundsChanged();
@@ -164,9 +164,9 @@ void Renderer::ClearSubsetIndices()
 
 void Renderer::SetSortingOrder(int16_t order)
 {
-    NotePictureChange();
     if (order == m_SortingOrder)
         return;
+    NotePictureChange();
     m_SortingOrder = order;
     UpdateSortingKey();
 }
@@ -259,9 +259,9 @@ ShaderPropertySheet& Renderer::GetWritableCustomProperties()
 
 void Renderer::SetCustomProperties(const ShaderPropertySheet& sheet)
 {
-    NotePictureChange();
     if (m_CustomProperties && m_CustomProperties->GetHash() == sheet.GetHash())
         return;
+    NotePictureChange();
     GetWritableCustomProperties().CopyFrom(sheet);
 }
 

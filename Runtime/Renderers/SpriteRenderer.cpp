@@ -214,9 +214,9 @@ void SpriteRenderer::CleanupClass()
 
 void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
 {
-    NotePictureChange();
     if (sprite == m_Sprite)
         return;
+    NotePictureChange();
     m_Sprite = sprite;
     BoundsChanged();
     RefreshSpriteProperties();
@@ -224,18 +224,18 @@ void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
 
 void SpriteRenderer::SetFlipX(bool flip)
 {
-    NotePictureChange();
     if (flip == m_FlipX)
         return;
+    NotePictureChange();
     m_FlipX = flip;
     BoundsChanged();
 }
 
 void SpriteRenderer::SetFlipY(bool flip)
 {
-    NotePictureChange();
     if (flip == m_FlipY)
         return;
+    NotePictureChange();
     m_FlipY = flip;
     BoundsChanged();
 }

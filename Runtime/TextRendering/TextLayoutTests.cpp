@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/TextRendering/Testing/TextTestFixture.h"
 
@@ -177,6 +179,17 @@ TEST_F(TextLayoutTest, ALayoutWhoseRequestGrewTheGlyphIndexPlacesWhatAWarmOnePla
     // The first glyphs kept their shapes: 'a' has width.
     const size_t a = 3 * 4;
     EXPECT_LT(warm.vertices[a].position.x, warm.vertices[a + 1].position.x);
+
+    // The request itself: one whose adds grew the index hands over no glyph, a warm one each.
+    Font& other = MakeDynamicFont("DejaVu Sans", 16);
+    const std::u16string letters = grown.substr(3, grown.size() - 7);
+    std::vector<const CharacterInfo*> found;
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), 3, 0, kStyleBold, {}, 1.0f, &found));
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &found));
+    EXPECT_TRUE(found.empty()) << "the index grew while adding, so the glyphs found before moved";
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &found));
+    ASSERT_EQ(found.size(), letters.size());
+    EXPECT_EQ(std::count(found.begin(), found.end(), nullptr), 0);
 }
 
 // On the area's top row each line is placed as it is finished; with the text's own bounds the

@@ -54,6 +54,9 @@ protected:
         RegisterUserBehaviourClass(registry);
         RegisterCanvasClasses(registry);
     }
+    // First made and last gone, as the engine test's: a stand-in a test registers goes with it
+    // (the engine's own calls are registered again as each test starts).
+    sr::InternalCallTableScope m_InternalCalls;
     ObjectModelEnvironment m_Environment{&RegisterClasses};
     ScriptApiTesting::ScopedAssemblyManager m_AssemblyManager;
     sr::PoolScope m_Pool;

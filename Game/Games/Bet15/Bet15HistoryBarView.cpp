@@ -8,6 +8,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Games/Bet15/Bet15Labels.h"
 #include "Game/Games/Bet15/Bet15State.h"
 
 namespace Bet15::Scene
@@ -39,31 +40,6 @@ sr::Ref<T> SlotChild(KolviEngine::GameObject& slot, const char* path)
         return child->get_gameObject();
     else
         return child->GetComponent<T>();
-}
-
-// A text that already reads so is left alone: the bar is refreshed with mostly the same entries.
-void SetSlotText(KolviEngine::UI::Text* label, std::u16string_view text)
-{
-    if (!label)
-        return;
-    const sr::Ref<sr::String> shown = label->get_text();
-    if (shown && shown->View() == text)
-        return;
-    label->set_text(sr::Autorelease(sr::String::New(text)));
-}
-
-// The entry's number and the suffix, written into the caller's buffer.
-std::u16string_view ValueText(std::array<char16_t, 16>& text, int32_t value)
-{
-    static const std::u16string suffix = sr::Utf8ToUtf16(Bet15HistoryBar::kValueSuffix);
-    char digits[12];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    size_t length = 0;
-    for (const char* digit = digits; digit != end; ++digit)
-        text[length++] = char16_t(*digit);
-    for (size_t i = 0; i < suffix.size() && length < text.size(); ++i)
-        text[length++] = suffix[i];
-    return {text.data(), length};
 }
 
 // The list holds the entries afterwards; written in place when it has their number already.
@@ -201,9 +177,9 @@ void Bet15HistoryBar::ShowSlot(KolviEngine::GameObject& slot, int32_t position)
 {
     slot.SetActive(true);
     const Bet15State& state = Bet15State::get_Instance();
-    SetSlotText((*m_KindTexts)[position].Get(), state.areaNames[(*shownKinds)[position]]);
-    std::array<char16_t, 16> value;
-    SetSlotText((*m_ValueTexts)[position].Get(), ValueText(value, (*shownValues)[position]));
+    LabelText((*m_KindTexts)[position].Get(), state.areaNames[(*shownKinds)[position]]);
+    static const std::u16string suffix = sr::Utf8ToUtf16(kValueSuffix);
+    LabelNumber((*m_ValueTexts)[position].Get(), (*shownValues)[position], suffix);
     const bool newest = position == kSlotCount - 1 || (*shownKinds)[position + 1] == kEmpty;
     if (KolviEngine::GameObject* marker = (*m_Markers)[position].Get())
         marker->SetActive(newest);

@@ -8,6 +8,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Games/Bet15/Bet15Events.h"
+#include "Game/Games/Bet15/Bet15Labels.h"
 #include "Game/Games/Bet15/Bet15RoundLogic.h"
 #include "Game/Games/Bet15/Bet15SoundBank.h"
 #include "Game/Games/Bet15/Bet15State.h"
@@ -22,27 +23,6 @@ namespace Bet15::Scene
 namespace
 {
 constexpr const char* kTableViewTag = "Bet15TableView";
-
-// A label that already reads so is left alone: a round's bet answers rewrite mostly the same texts.
-void LabelText(KolviEngine::UI::Text* label, std::u16string_view text)
-{
-    if (!label)
-        return;
-    const sr::Ref<sr::String> shown = label->get_text();
-    if (shown && shown->View() == text)
-        return;
-    label->set_text(sr::Autorelease(sr::String::New(text)));
-}
-
-// The decimal text made straight in UTF-16, without a round trip through UTF-8.
-void LabelNumber(KolviEngine::UI::Text* label, int64_t value)
-{
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    char16_t text[24];
-    std::copy(static_cast<const char*>(digits), end, text);
-    LabelText(label, std::u16string_view(text, size_t(end - digits)));
-}
 
 void ShowObject(KolviEngine::Component* component, bool shown)
 {

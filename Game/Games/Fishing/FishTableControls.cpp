@@ -7,7 +7,6 @@
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
-#include "Game/Games/Fishing/SettlementPanel.h"
 
 namespace Fishing
 {
@@ -126,8 +125,8 @@ template<class Variant>
 void FishTableControlsOf<Variant>::OnLeave()
 {
     // The catches are shown first; the panel's own leave button leaves.
-    if (SettlementClassOf<Variant>* panel = SettlementPanelOf<Variant>::get_Instance())
-        panel->Show();
+    if (KolviEngine::Object::IsTruthy(view.Get()))
+        view->ShowCatchCounts();
 }
 
 template<class Variant>

@@ -15,6 +15,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Games/Fishing/SettlementPanel.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Services/TweenComponents.h"
 #include "Game/Platform/Network/NetMessage.h"
@@ -142,6 +143,13 @@ void FishTableViewOf<Variant>::ShowNoCoinsTip()
             return;
     }
     GameHall::TipPanel::Show(sr::Autorelease(sr::String::FromUtf8(kNoCoinsTip)), false, true, true, kTipSeconds);
+}
+
+template<class Variant>
+void FishTableViewOf<Variant>::ShowCatchCounts()
+{
+    if (SettlementClassOf<Variant>* panel = SettlementPanelOf<Variant>::get_Instance())
+        panel->Show();
 }
 
 template<class Variant>

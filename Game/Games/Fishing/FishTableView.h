@@ -66,6 +66,8 @@ public:
     void ToggleAutoFire();
     // Every refusal without auto fire; in auto fire once in every four seconds of shots.
     void ShowNoCoinsTip();
+    // The settlement panel (made on first use) with the own catches; its own leave button leaves.
+    void ShowCatchCounts();
     // Each slider takes its current volume when it is set.
     void ShowSettings();
     void HideSettings();

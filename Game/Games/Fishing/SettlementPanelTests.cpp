@@ -172,6 +172,7 @@ TYPED_TEST(SettlementPanelTest, TheTablesLeaveButtonShowsThePanelAndDoesNotLeave
 {
     FishManager<TypeParam>::Instance().myCatchCount[2] = 4;
     const sr::Ref<TableControlsClassOf<TypeParam>> controls = sr::New<TableControlsClassOf<TypeParam>>();
+    controls->view = this->view;
     controls->OnLeave();
     this->panel = SettlementPanelOf<TypeParam>::get_Instance();
     ASSERT_TRUE(this->panel);

@@ -298,7 +298,9 @@ void ChipPileMove::UpdatePulse(float x)
 
 void ChipPileMove::SetPulse(float value)
 {
-    if (kinds.empty())
+    // The chip panel is the own seat's: another seat's pile joining its stand leaves it alone.
+    const TableSeat* seat = pile ? pile->owner.Get() : nullptr;
+    if (kinds.empty() || !SeatHoldsChips(seat) || seat->viewIndex != 0)
         return;
     pulse = value;
     TableUi* ui = TableUi::get_Instance();

@@ -179,6 +179,20 @@ TEST_F(ChipPileSceneTest, AMoveTravelsUntilItsLastThirdOfASecondAndJoinsTheStand
     EXPECT_FALSE(move->pile);
 }
 
+TEST_F(ChipPileSceneTest, AnotherSeatsPileJoiningItsStandLeavesTheOwnChipPanelUnpulsed)
+{
+    const sr::Ref<TableSeat> other = MakeSeat(3);
+    const sr::Ref<ChipPile> pile = sr::New<ChipPile>();
+    pile->owner = other;
+    AddTo(*pile, 2);
+    const sr::Ref<ChipPileMove> move = sr::New<ChipPileMove>(pile.Get(), 0.0f, 0.7f);
+    move->Begin();
+    move->Update(0.36f);
+    EXPECT_TRUE(pile->settled) << "joined its stand at 90 %";
+    EXPECT_EQ(other->view->CountOfKind(2), 1);
+    EXPECT_EQ(move->pulse, -1) << "the own panel's buttons keep their size";
+}
+
 TEST_F(ChipPileSceneTest, AnInstantMoveSettlesAtItsFinishAndAnotherSeatsNeverSpeaksOrPulses)
 {
     for (const int32_t viewIndex : {0, 3})

@@ -224,7 +224,8 @@ void BM_GenericAnimators(benchmark::State& state)
 {
     RunBatch(state, int32_t(state.range(0)), BatchWorkers(), false);
 }
-BENCHMARK(BM_GenericAnimators)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// Real time throughout: the workers' share of a frame is not the waiting thread's processor time.
+BENCHMARK(BM_GenericAnimators)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // 1,000 animators on the waiting thread alone, then on 4 workers.
 void BM_GenericAnimatorsOnWorkers(benchmark::State& state)
@@ -237,5 +238,5 @@ void BM_CulledGenericAnimators(benchmark::State& state)
 {
     RunBatch(state, 1000, BatchWorkers(), true);
 }
-BENCHMARK(BM_CulledGenericAnimators)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CulledGenericAnimators)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace animator_batch_benchmarks

@@ -10,6 +10,7 @@
 #include "Runtime/Animator/Director/PlayableNodePool.h"
 #include "Runtime/Core/Objects/ScriptingTwin.h"
 
+class AnimationPlayable;
 class DirectorPlayer;
 
 // What an output port holds when a director player plays its node; neither a node nor nothing.
@@ -47,6 +48,9 @@ public:
     // Whether passes over this node's graph may run on a worker thread: only when its script class
     // has no callbacks, as those run on the main thread.
     virtual bool CanRunOnWorkerThread() const { return m_ScriptCallbacksIndex == -1; }
+    // The node as an animation node, null for the other kinds: the animation walks ask this of
+    // every input every frame, where a cast would compare type names.
+    virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
     // The director's prepare and process passes: a script playable's "PrepareFrame" and
     // "ProcessFrame" (the latter with the graph's player data); the animation kinds do their work
     // here instead.

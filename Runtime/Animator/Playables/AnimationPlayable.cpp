@@ -14,7 +14,8 @@ bool AnimationPlayable::SetInput(Playable* child, int32_t port)
 
 AnimationPlayable* AnimationPlayable::GetAnimationInput(int32_t port) const
 {
-    return dynamic_cast<AnimationPlayable*>(GetInput(port));
+    Playable* input = GetInput(port);
+    return input ? input->AsAnimationPlayable() : nullptr;
 }
 
 void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)

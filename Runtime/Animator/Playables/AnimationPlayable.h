@@ -84,6 +84,7 @@ public:
 
     // Evaluation reads the animator's records, which only its own job may touch.
     bool CanRunOnWorkerThread() const override { return false; }
+    AnimationPlayable* AsAnimationPlayable() override { return this; }
     // The base, then the node needs rebinding.
     bool SetInput(Playable* child, int32_t port) override;
 

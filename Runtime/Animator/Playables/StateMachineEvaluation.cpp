@@ -20,21 +20,9 @@ constexpr int32_t kCurrentSlot = 0;
 constexpr int32_t kNextSlot = 1;
 constexpr int32_t kPassesBySource[] = {0, 2, 2, 3, 3};
 
-// The evaluation walks its own nodes every frame: the kinds it builds are final, so a type test
-// answers exactly and costs less than a cast search through the hierarchy.
 AnimationPlayable* AnimationNodeOfStateGraph(Playable* node)
 {
-    if (!node)
-        return nullptr;
-    const std::type_info& kind = typeid(*node);
-    if (kind == typeid(AnimationMixerPlayable))
-        return static_cast<AnimationMixerPlayable*>(node);
-    if (kind == typeid(AnimationPosePlayable))
-        return static_cast<AnimationPosePlayable*>(node);
-    if (kind == typeid(AnimationClipPlayable))
-        return static_cast<AnimationClipPlayable*>(node);
-    // A node another party put there.
-    return dynamic_cast<AnimationPlayable*>(node);
+    return node ? node->AsAnimationPlayable() : nullptr;
 }
 
 const StateConstant* MachineStateAt(const StateMachineConstant& stateMachine, int32_t index)

@@ -45,31 +45,23 @@ ThreadRecord& ThisThread()
 }
 } // namespace
 
-namespace
+void picturechanges::NoteOnThisThread(bool fromDrawing)
 {
-void Note(ThreadRecord& record)
-{
+    ThreadRecord& record = ThisThread();
+    if (record.suspended != 0 && !fromDrawing)
+        return;
     // Read first: a thread noting many times a frame writes its line once.
     if (!record.flag.noted.load(std::memory_order_relaxed))
         record.flag.noted.store(true, std::memory_order_release);
 }
-} // namespace
 
-void NotePictureChange()
+void SetPictureChangesWanted(bool wanted)
 {
-    ThreadRecord& record = ThisThread();
-    if (record.suspended == 0)
-        Note(record);
-}
-
-void NotePictureChangeFromDrawing()
-{
-    Note(ThisThread());
+    picturechanges::g_Wanted.store(wanted, std::memory_order_relaxed);
 }
 
 bool TakePictureChanges()
 {
-    ThisThread();
     std::lock_guard<std::mutex> lock(s_Lock);
     bool noted = s_Departed.exchange(false, std::memory_order_acquire);
     for (ThreadFlag* flag : s_Flags)

@@ -3,13 +3,32 @@
 // or leaving, a shader value or texture that changed, input, a playing effect), so that the
 // player can show the frame it already has when none was noted. Any thread notes into a flag of
 // its own: the animator's workers write no shared line. The main thread folds every thread's
-// flag once a frame.
+// flag once a frame. Nothing is noted until someone reads the notes (frame holding switched on):
+// until then a note is one load of a flag.
+#include <atomic>
+
+namespace picturechanges
+{
+inline std::atomic<bool> g_Wanted{false};
+void NoteOnThisThread(bool fromDrawing);
+} // namespace picturechanges
+
+// Whether changes are noted from now on; the player's frame holding switches it with itself.
+void SetPictureChangesWanted(bool wanted);
 
 // Notes a change on the calling thread, unless notes are suspended on it.
-void NotePictureChange();
+inline void NotePictureChange()
+{
+    if (picturechanges::g_Wanted.load(std::memory_order_relaxed))
+        picturechanges::NoteOnThisThread(false);
+}
 // Notes a change even while notes are suspended: a script called back from inside the drawing
 // (render callbacks) may change anything, so the next frame is drawn.
-void NotePictureChangeFromDrawing();
+inline void NotePictureChangeFromDrawing()
+{
+    if (picturechanges::g_Wanted.load(std::memory_order_relaxed))
+        picturechanges::NoteOnThisThread(true);
+}
 // Main thread: whether any thread noted a change since the last call; clears every flag.
 bool TakePictureChanges();
 

@@ -6,9 +6,23 @@
 #include <thread>
 #include <vector>
 
-TEST(PictureChangesConcurrency, AWorkersNoteIsFoldedByTheMainThreadWhileTheWorkerLives)
+namespace
 {
-    TakePictureChanges();
+// Notes wanted for the case, and a fold that leaves nothing noted.
+class PictureChangesConcurrency : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetPictureChangesWanted(true);
+        TakePictureChanges();
+    }
+    void TearDown() override { SetPictureChangesWanted(false); }
+};
+} // namespace
+
+TEST_F(PictureChangesConcurrency, AWorkersNoteIsFoldedByTheMainThreadWhileTheWorkerLives)
+{
     std::atomic<int> step{0};
     std::thread worker([&] {
         NotePictureChange();
@@ -34,9 +48,8 @@ TEST(PictureChangesConcurrency, AWorkersNoteIsFoldedByTheMainThreadWhileTheWorke
     EXPECT_FALSE(TakePictureChanges());
 }
 
-TEST(PictureChangesConcurrency, ANoteOfAThreadThatEndedBeforeTheFoldIsKept)
+TEST_F(PictureChangesConcurrency, ANoteOfAThreadThatEndedBeforeTheFoldIsKept)
 {
-    TakePictureChanges();
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i)
         workers.emplace_back([] { NotePictureChange(); });

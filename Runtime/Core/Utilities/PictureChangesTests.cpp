@@ -7,8 +7,13 @@ namespace
 class PictureChangesTest : public testing::Test
 {
 protected:
-    // Each case starts from a fold that leaves nothing noted.
-    void SetUp() override { TakePictureChanges(); }
+    // Each case starts from a fold that leaves nothing noted, with notes wanted.
+    void SetUp() override
+    {
+        SetPictureChangesWanted(true);
+        TakePictureChanges();
+    }
+    void TearDown() override { SetPictureChangesWanted(false); }
 };
 } // namespace
 
@@ -34,6 +39,15 @@ TEST_F(PictureChangesTest, NotesWhileSuspendedAreDroppedUntilTheOutermostSuspens
     EXPECT_FALSE(TakePictureChanges());
     NotePictureChange();
     EXPECT_TRUE(TakePictureChanges());
+}
+
+TEST_F(PictureChangesTest, NothingIsNotedWhileNotesAreNotWanted)
+{
+    SetPictureChangesWanted(false);
+    NotePictureChange();
+    NotePictureChangeFromDrawing();
+    SetPictureChangesWanted(true);
+    EXPECT_FALSE(TakePictureChanges());
 }
 
 TEST_F(PictureChangesTest, ANoteFromADrawingCallbackCountsWhileSuspended)

@@ -326,7 +326,6 @@ bool GfxDeviceMetal::UploadTexture2D(TextureID texture, int32_t dimension, const
                                      int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t,
                                      int32_t, int32_t colorSpace)
 {
-    NotePictureChange();
     if (width == 0 || height == 0)
         return false;
     return UploadMetalTexture(texture, dimension, data, size, width, height, 1, format, mipCount, colorSpace == 1);
@@ -335,7 +334,6 @@ bool GfxDeviceMetal::UploadTexture2D(TextureID texture, int32_t dimension, const
 bool GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                        int32_t format, int32_t mipCount, uint32_t)
 {
-    NotePictureChange();
     return UploadMetalTexture(texture, kRenderSurfaceDimensionCube, data, size, faceWidth, faceWidth, 1, format,
                               mipCount, false);
 }
@@ -343,7 +341,6 @@ bool GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, s
 bool GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width,
                                      int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t)
 {
-    NotePictureChange();
     return UploadMetalTexture(texture, kRenderSurfaceDimension3D, data, size, width, height, depth, format, mipCount,
                               false);
 }
@@ -358,6 +355,7 @@ bool GfxDeviceMetal::UploadMetalTexture(TextureID texture, int32_t dimension, co
         ConsolePrint("Metal: refused texture upload of %ix%ix%i with %i levels\n", width, height, depth, mipCount);
         return false;
     }
+    NotePictureChange();
     const bool cube = dimension == kRenderSurfaceDimensionCube;
     const GraphicsCaps& caps = GetGraphicsCaps();
     MetalTextureFormat metal = MetalPixelFormatForTexture(format, sRGB);

@@ -266,7 +266,8 @@ void RunFrameRendering(bool batchMode, bool ready)
     }
     // Notes made before this frame's drawing count for it; those made after it (end-of-frame
     // calls, the frame's upkeep) count for the next.
-    const bool changed = TakePictureChanges();
+    // With holding off nothing is noted, and every frame is drawn.
+    const bool changed = !g_Holding.on || TakePictureChanges();
     const bool mayHold = FrameMayBeHeld(ready);
     if (mayHold && !changed && g_Holding.haveReference && g_Holding.heldSinceDrawn < kHeldFramesBetweenChecks)
     {
@@ -435,6 +436,7 @@ void SetFrameHolding(bool on)
 {
     g_Holding = FrameHolding{};
     g_Holding.on = on;
+    SetPictureChangesWanted(on);
 }
 
 bool IsFrameHolding()

@@ -59,7 +59,7 @@ TEST_F(SceneLoadingTest, TheFirstSceneReplacesTheEmptySceneAndBecomesActive)
     EXPECT_EQ(scene->name, "Lobby");
     EXPECT_EQ(scene->buildIndex, 0);
     EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Start"}));
-    Kolvi::GameObject* child = FindGameObject("StartChild");
+    Kolvi::GameObject* child = FindLiveGameObject("StartChild");
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->IsActive());
     EXPECT_FALSE(child->IsPersistent());
@@ -113,11 +113,11 @@ TEST_F(SceneLoadingTest, ASingleLoadReplacesTheWorldExceptTheSurvivorsThenUnload
     ASSERT_EQ(Scenes().GetSceneCount(), 1);
     EXPECT_EQ(Scenes().GetActiveScene(), level1);
     EXPECT_EQ(RootNames(*level1), (std::vector<std::string>{"Level1Root"}));
-    EXPECT_EQ(FindGameObject("Start"), nullptr);
-    EXPECT_EQ(FindGameObject("StartChild"), nullptr);
+    EXPECT_EQ(FindLiveGameObject("Start"), nullptr);
+    EXPECT_EQ(FindLiveGameObject("StartChild"), nullptr);
     EXPECT_FALSE(IsAlive(doomedID));
     // The survivor keeps its flags and belongs to no scene.
-    ASSERT_EQ(FindGameObject("Survivor"), &survivor);
+    ASSERT_EQ(FindLiveGameObject("Survivor"), &survivor);
     EXPECT_EQ(survivor.GetHideFlags(), survivorHideFlags);
     EXPECT_EQ(survivor.QueryTransform()->GetScene(), nullptr);
     // Every active game object hears the build index of the new scene.
@@ -179,7 +179,7 @@ TEST_F(SceneLoadingTest, AnAdditiveLoadKeepsBothScenesAndTheActiveOne)
     EXPECT_FALSE(Scenes().UnloadSceneByNameOrIndex("Missing", -1));
     EXPECT_TRUE(Scenes().UnloadSceneByNameOrIndex("", 2));
     EXPECT_EQ(Scenes().GetActiveScene(), lobby);
-    EXPECT_EQ(FindGameObject("Extra"), nullptr);
+    EXPECT_EQ(FindLiveGameObject("Extra"), nullptr);
     EXPECT_EQ(GetManagerAt(kSceneSettingsSlot), managerBefore);
 }
 
@@ -200,13 +200,13 @@ TEST_F(SceneLoadingTest, HeldBackActivationStaysAtNinetyPercent)
     EXPECT_FALSE(operation->IsDone());
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
     EXPECT_EQ(extra->loadingState, kSceneLoading);
-    EXPECT_EQ(FindGameObject("Extra"), nullptr);
+    EXPECT_EQ(FindLiveGameObject("Extra"), nullptr);
     EXPECT_EQ(Scenes().GetActiveScene(), lobby);
 
     operation->SetAllowSceneActivation(true);
     RunFramesUntilDone(*operation);
     EXPECT_EQ(extra->loadingState, kSceneLoaded);
-    EXPECT_NE(FindGameObject("Extra"), nullptr);
+    EXPECT_NE(FindLiveGameObject("Extra"), nullptr);
     operation->Release();
 }
 
@@ -226,7 +226,7 @@ TEST_F(SceneLoadingTest, ADestroyedSurvivorLeavesTheListAtTheNextSingleLoad)
     operation->Release();
     EXPECT_EQ(Scenes().GetDontDestroyOnLoadList(), (std::vector<int32_t>{kept.GetInstanceID()}));
     // Already marked before, it stays marked.
-    EXPECT_EQ(FindGameObject("Kept"), &kept);
+    EXPECT_EQ(FindLiveGameObject("Kept"), &kept);
     EXPECT_EQ(kept.GetHideFlags() & kSurviveSceneChange, kSurviveSceneChange);
 }
 
@@ -236,7 +236,7 @@ TEST_F(SceneLoadingTest, ASingleLoadUnloadsEachOldSceneOnceBeforeTheNewSceneWake
     static std::vector<std::pair<std::string, int32_t>> s_Steps;
     s_Steps.clear();
     auto recordUnload = [](int32_t handle) {
-        const bool oldObjectsLive = FindGameObject("Start") || FindGameObject("Extra");
+        const bool oldObjectsLive = FindLiveGameObject("Start") || FindLiveGameObject("Extra");
         s_Steps.emplace_back(oldObjectsLive ? "unloaded before its objects went" : "unloaded", handle);
     };
     auto recordAwake = [](int32_t handle, AwakeFromLoadQueue*, int32_t) { s_Steps.emplace_back("awake", handle); };

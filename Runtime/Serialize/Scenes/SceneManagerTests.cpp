@@ -115,7 +115,7 @@ TEST_F(SceneManagerTest, UnloadingTheActiveOfTwoScenesActivatesTheOther)
     EXPECT_EQ(Scenes().GetActiveScene(), second);
     EXPECT_EQ(Scenes().GetSceneCount(), 1);
     EXPECT_EQ(s_Events, (std::vector<int32_t>{firstHandle, second->handle, firstHandle}));
-    EXPECT_EQ(FindGameObject("InFirst"), nullptr);
+    EXPECT_EQ(FindLiveGameObject("InFirst"), nullptr);
     EXPECT_EQ(GetManagerAt(kSceneSettingsSlot), second->GetLevelManager(kSceneSettingsSlot));
 }
 
@@ -130,7 +130,7 @@ TEST_F(SceneManagerTest, TheLastLoadedSceneIsNotUnloaded)
                                    "scene."),
               1u);
     EXPECT_EQ(Scenes().GetActiveScene(), only);
-    EXPECT_NE(FindGameObject("Stays"), nullptr);
+    EXPECT_NE(FindLiveGameObject("Stays"), nullptr);
 }
 
 TEST_F(SceneManagerTest, ScenesAreFoundByNameHandleAndIndex)
@@ -159,7 +159,7 @@ TEST_F(SceneManagerTest, OnlyRootGameObjectsAndTheirComponentsSurviveSceneChange
 {
     RuntimeScene* scene = Scenes().CreateAndActivateEmptyScene();
     Kolvi::GameObject& root = MakeListeningHierarchy("Root", {"Child"});
-    Kolvi::GameObject& child = *FindGameObject("Child");
+    Kolvi::GameObject& child = *FindLiveGameObject("Child");
     LogCapture capture;
     EXPECT_FALSE(Scenes().DontDestroyOnLoad(child));
     EXPECT_FALSE(Scenes().DontDestroyOnLoad(*child.QueryTransform()));
@@ -198,10 +198,10 @@ TEST_F(SceneManagerTest, DestroyingTheWorldSparesSurvivorsAndPersistentObjectsAn
     FakeMachineClock clock(time);
     LogCapture capture;
     DestroyWorld();
-    EXPECT_EQ(FindGameObject("World"), nullptr);
-    EXPECT_EQ(FindGameObject("WorldChild"), nullptr);
-    EXPECT_EQ(FindGameObject("Survivor"), &survivor);
-    EXPECT_EQ(FindGameObject("Prefab"), &prefab);
+    EXPECT_EQ(FindLiveGameObject("World"), nullptr);
+    EXPECT_EQ(FindLiveGameObject("WorldChild"), nullptr);
+    EXPECT_EQ(FindLiveGameObject("Survivor"), &survivor);
+    EXPECT_EQ(FindLiveGameObject("Prefab"), &prefab);
     EXPECT_EQ(Scenes().GetSceneCount(), 0);
     EXPECT_EQ(Scenes().GetActiveScene(), nullptr);
     ASSERT_EQ(capture.GetConsoleLines().size(), 1u);
@@ -236,5 +236,5 @@ TEST_F(SceneManagerTest, MergingMovesTheRootsInOrderAndUnloadsTheSource)
     EXPECT_TRUE(Scenes().MergeScenes(*source, *destination));
     EXPECT_EQ(Scenes().GetSceneCount(), 1);
     EXPECT_EQ(RootNames(*destination), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(FindGameObject("B")->QueryTransform()->GetScene(), &destination->roots);
+    EXPECT_EQ(FindLiveGameObject("B")->QueryTransform()->GetScene(), &destination->roots);
 }

@@ -96,7 +96,7 @@ protected:
     {
         std::vector<std::pair<int64_t, Object*>> objects;
         for (Kolvi::GameObject* root : roots)
-            AddHierarchy(*root, objects);
+            AddHierarchyObjects(*root, objects);
         for (Object* object : extra)
             objects.emplace_back(int64_t(objects.size() + 1), object);
         const std::string levelFile = GetLevelFileName(buildIndex);
@@ -128,8 +128,6 @@ protected:
         return root;
     }
 
-    static Kolvi::GameObject* FindGameObject(const std::string& name) { return FindLiveGameObject(name); }
-
     // The root game objects' names of the scene, in list order.
     static std::vector<std::string> RootNames(RuntimeScene& scene)
     {
@@ -157,16 +155,5 @@ protected:
         if (scene)
             *scene = operation ? operation->GetScene() : nullptr;
         return operation;
-    }
-
-private:
-    static void AddHierarchy(Kolvi::GameObject& gameObject, std::vector<std::pair<int64_t, Object*>>& objects)
-    {
-        objects.emplace_back(int64_t(objects.size() + 1), &gameObject);
-        for (int32_t index = 0; index < gameObject.GetComponentCount(); ++index)
-            objects.emplace_back(int64_t(objects.size() + 1), &gameObject.GetComponentAtIndex(index));
-        const Transform& transform = *gameObject.QueryTransform();
-        for (int32_t index = 0; index < transform.GetChildCount(); ++index)
-            AddHierarchy(transform.GetChild(index).GetGameObject(), objects);
     }
 };
