@@ -150,8 +150,8 @@ TEST_F(TextLayoutTest, AWarmLayoutPlacesWhatTheColdOneThatCachedItsGlyphsPlaced)
     }
 }
 
-// The request's glyphs are placed where the cache holds them: when adding a glyph grows the
-// font's index (which moves its glyphs), the layout looks them up again instead.
+// The layout places each glyph where the cache holds it: when adding a glyph grows the font's
+// index (which moves its glyphs), the layout starts again on where they lie now.
 TEST_F(TextLayoutTest, ALayoutWhoseRequestGrewTheGlyphIndexPlacesWhatAWarmOnePlaces)
 {
     TextGenerationRequest request;
@@ -180,16 +180,20 @@ TEST_F(TextLayoutTest, ALayoutWhoseRequestGrewTheGlyphIndexPlacesWhatAWarmOnePla
     const size_t a = 3 * 4;
     EXPECT_LT(warm.vertices[a].position.x, warm.vertices[a + 1].position.x);
 
-    // The request itself: one whose adds grew the index hands over no glyph, a warm one each.
+    // The request itself: one that adds glyphs (growing the index, which moves them) says so, a
+    // warm one does not, and then each letter is cached.
     Font& other = MakeDynamicFont("DejaVu Sans", 16);
     const std::u16string letters = grown.substr(3, grown.size() - 7);
-    std::vector<const CharacterInfo*> found;
-    ASSERT_TRUE(other.RequestCharacters(letters.data(), 3, 0, kStyleBold, {}, 1.0f, &found));
-    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &found));
-    EXPECT_TRUE(found.empty()) << "the index grew while adding, so the glyphs found before moved";
-    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &found));
-    ASSERT_EQ(found.size(), letters.size());
-    EXPECT_EQ(std::count(found.begin(), found.end(), nullptr), 0);
+    bool added = false;
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), 3, 0, kStyleBold, {}, 1.0f, &added));
+    EXPECT_TRUE(added);
+    added = false;
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &added));
+    EXPECT_TRUE(added) << "the index grew while adding";
+    added = false;
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &added));
+    EXPECT_FALSE(added) << "a warm request adds nothing";
+    EXPECT_EQ(std::count_if(letters.begin(), letters.end(), [&](char16_t c) { return !other.IsCharacterCached(c, 0, kStyleBold); }), 0);
 }
 
 // On the area's top row each line is placed as it is finished; with the text's own bounds the
