@@ -38,11 +38,6 @@ constexpr uint32_t kSizeTag = 8;
 Font::TextureRebuiltCallback g_TextureRebuilt = nullptr;
 int32_t g_RebuildDepth = 0;
 
-int32_t CurrentFrame()
-{
-    return GetTimeClocks().GetFrameCount();
-}
-
 uint32_t NextPowerOfTwo(uint32_t value)
 {
     if (value == 0)
@@ -65,6 +60,11 @@ float GridCoordinate(int32_t value)
     return float(int16_t(value));
 }
 } // namespace
+
+int32_t Font::CurrentFrame()
+{
+    return GetTimeClocks().GetFrameCount();
+}
 
 template <class TransferFunction>
 void CharacterInfo::Transfer(TransferFunction& transfer)
@@ -290,20 +290,6 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
         RefreshTextMeshes();
 }
 
-int32_t Font::ConvertCharacter(uint32_t character) const
-{
-    if (m_ConvertCase == 1 || m_ConvertCase == 2)
-    {
-        int32_t code = int8_t(uint8_t(character & 0xFF));
-        if (m_ConvertCase == 2 && code >= 'A' && code <= 'Z')
-            code += 32;
-        else if (m_ConvertCase == 1 && code >= 'a' && code <= 'z')
-            code -= 32;
-        return code - m_AsciiStartOffset;
-    }
-    return int32_t(character) - m_AsciiStartOffset;
-}
-
 void Font::NormalizeSizeAndStyle(int32_t& size, uint32_t& style) const
 {
     if (size == m_FontSize)
@@ -318,26 +304,16 @@ void Font::NormalizeSizeAndStyle(int32_t& size, uint32_t& style) const
     }
 }
 
-const CharacterInfo* Font::FindGlyph(int32_t index, int32_t size, uint32_t style) const
-{
-    if (uint32_t(index) < 256 && size == 0 && style == 0)
-        return m_GlyphTable[index].advance != 0 ? &m_GlyphTable[index] : nullptr;
-    return m_GlyphIndex.Find(uint32_t(index), size, int32_t(style));
-}
-
-CharacterInfo* Font::FindGlyph(int32_t index, int32_t size, uint32_t style)
-{
-    return const_cast<CharacterInfo*>(std::as_const(*this).FindGlyph(index, size, style));
-}
-
 void Font::StoreGlyph(const CharacterInfo& glyph)
 {
+    CharacterInfo stored = glyph;
+    stored.SnapEdges();
     if (glyph.index < 256 && glyph.size == 0 && glyph.style == 0)
     {
-        m_GlyphTable[glyph.index] = glyph;
+        m_GlyphTable[glyph.index] = stored;
         return;
     }
-    m_GlyphIndex.Insert(glyph);
+    m_GlyphIndex.Insert(stored);
 }
 
 CharacterInfo* Font::TouchCachedGlyph(uint32_t character, int32_t size, uint32_t style)
@@ -610,17 +586,17 @@ bool Font::AddCharacterToTexture(uint32_t character, int32_t size, uint32_t styl
 }
 
 bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,
-                             const std::vector<GlyphFormatChange>& formatChanges, float scale,
-                             std::vector<const CharacterInfo*>* found)
+                             const std::vector<GlyphFormatChange>& formatChanges, float scale, bool* added)
 {
-    if (found)
-        found->clear();
     if (!IsDynamic())
         return true;
-    if (found)
-        found->assign(size_t(std::max(count, 0)), nullptr);
-    if (!GetTexture() && !ResetCachedTexture())
-        return false;
+    if (!GetTexture())
+    {
+        if (added)
+            *added = true;
+        if (!ResetCachedTexture())
+            return false;
+    }
     struct Format
     {
         uint32_t style;
@@ -636,8 +612,6 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
     int32_t total = count;
     // A request runs within one frame.
     const int32_t frame = CurrentFrame();
-    // A glyph added may grow the index, which moves the glyphs found before it.
-    const size_t indexSlots = m_GlyphIndex.SlotCount();
     PreparedGlyphs prepared;
     m_PreparedGlyphs = &prepared;
     struct ClearPrepared
@@ -685,14 +659,16 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
             glyphSize = std::min(glyphSize, kMaxFontSize);
             largest = std::max(largest, glyphSize);
             const char16_t character = text[e];
-            // TouchCachedGlyph without its second normalisation (the size is normalised above, and a
-            // dynamic font keeps its styles) and its clock read: the cost of a warm layout is per glyph.
-            CharacterInfo* cached = character >= 32 ? FindGlyph(ConvertCharacter(character), glyphSize, glyphStyle) : nullptr;
-            if (cached)
-                cached->lastUsedFrame = frame;
-            if (cached && found && !rebuilt && e < count)
-                (*found)[size_t(e)] = cached;
-            if (character >= 32 && !cached && !AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
+            // The size is normalised above, and a dynamic font keeps its styles.
+            const CharacterInfo* cached = TouchRequestedGlyph(character, glyphSize, glyphStyle, frame);
+            if (character < 32 || cached)
+            {
+                ++e;
+                continue;
+            }
+            if (added)
+                *added = true;
+            if (!AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
             {
                 if (rebuilt)
                     GrowTexture(largest);
@@ -718,8 +694,6 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
                     if (float(total) > 0.8f * float(m_CharacterRects.size()))
                         GrowTexture(largest);
                 }
-                if (found)
-                    found->clear();
                 if (!ResetCachedTexture())
                     return false;
                 restart = true;
@@ -730,8 +704,6 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
         if (!restart)
             break;
     }
-    if (found && (rebuilt || m_GlyphIndex.SlotCount() != indexSlots))
-        found->clear();
     if (rebuilt)
     {
         ++g_RebuildDepth;

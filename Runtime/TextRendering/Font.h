@@ -81,7 +81,31 @@ public:
     bool IsDynamic() const { return m_ConvertCase == kDynamicFontConvertCase; }
 
     // Glyph lookups; sizes are pixels (0: m_FontSize), styles FontStyle bits.
-    int32_t ConvertCharacter(uint32_t character) const;
+    // Inline, as FindGlyph: a warm layout converts and looks up each of its glyphs.
+    int32_t ConvertCharacter(uint32_t character) const
+    {
+        if (m_ConvertCase == 1 || m_ConvertCase == 2)
+        {
+            int32_t code = int8_t(uint8_t(character & 0xFF));
+            if (m_ConvertCase == 2 && code >= 'A' && code <= 'Z')
+                code += 32;
+            else if (m_ConvertCase == 1 && code >= 'a' && code <= 'z')
+                code -= 32;
+            return code - m_AsciiStartOffset;
+        }
+        return int32_t(character) - m_AsciiStartOffset;
+    }
+    // The frame a request marks its glyphs used in.
+    static int32_t CurrentFrame();
+    // The cached glyph a request checks for a character (its size normalised as a request does:
+    // 0 for m_FontSize, capped), marked used in the frame; null where a request would add one.
+    CharacterInfo* TouchRequestedGlyph(char16_t character, int32_t size, uint32_t style, int32_t frame)
+    {
+        CharacterInfo* glyph = character >= 32 ? FindGlyph(ConvertCharacter(character), size, style) : nullptr;
+        if (glyph)
+            glyph->lastUsedFrame = frame;
+        return glyph;
+    }
     bool IsCharacterCached(uint32_t character, int32_t size, uint32_t style);
     bool HasCharacter(uint32_t character);
     // uv and vert stay as given when the glyph is missing; returns the advance
@@ -89,15 +113,10 @@ public:
     float GetCharacterRenderInfo(uint32_t character, int32_t size, uint32_t style, Rectf& uv, Rectf& vert,
                                  bool& flipped);
     float GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style);
-    // False when the texture cannot hold them.
-    // With found given, a request that did not rebuild the texture leaves there, a position of
-    // the characters each, the cached glyph it checked (null where none, as for a glyph it had to
-    // add): a layout places it, read in order, instead of looking the glyph up again. The glyphs
-    // stay where they are until the cache next changes. A request that rebuilt, or moved the
-    // index's glyphs while adding, leaves it empty.
+    // False when the texture cannot hold them. With added given, it is set when the request added
+    // a glyph or rebuilt the texture (cached glyphs may have moved), and left as it was otherwise.
     bool RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,
-                           const std::vector<GlyphFormatChange>& formatChanges, float scale,
-                           std::vector<const CharacterInfo*>* found = nullptr);
+                           const std::vector<GlyphFormatChange>& formatChanges, float scale, bool* added = nullptr);
     bool AddCharacterToTexture(uint32_t character, int32_t size, uint32_t style, float scale);
     bool ResetCachedTexture();
     void GrowTexture(int32_t largestSize);
@@ -177,10 +196,18 @@ private:
 
     // Size 0 for the font's own, capped at 500; a static font logs and drops overrides.
     void NormalizeSizeAndStyle(int32_t& size, uint32_t& style) const;
-    const CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style) const;
+    const CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style) const
+    {
+        if (uint32_t(index) < 256 && size == 0 && style == 0)
+            return m_GlyphTable[index].advance != 0 ? &m_GlyphTable[index] : nullptr;
+        return m_GlyphIndex.Find(uint32_t(index), size, int32_t(style));
+    }
     // The cached glyph of a character, marked used this frame; null when not cached.
     CharacterInfo* TouchCachedGlyph(uint32_t character, int32_t size, uint32_t style);
-    CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style);
+    CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style)
+    {
+        return const_cast<CharacterInfo*>(std::as_const(*this).FindGlyph(index, size, style));
+    }
     // The glyph drawn for a character: the quick table for the first 256 at the font's own size
     // and style, the cache otherwise; null when not cached.
     const CharacterInfo* LookUpDrawnGlyph(uint32_t character, int32_t size, uint32_t style);

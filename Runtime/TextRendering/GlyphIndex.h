@@ -1,9 +1,9 @@
 #pragma once
 // A font's glyph record, and the index of its glyphs beyond the quick table by (index, size,
-// style). Every such glyph of a layout is looked up here when the request checks what is cached
-// (the layout places the copy the request hands it), so the index is one array: open addressing with linear
+// style). Every such glyph of a warm layout is looked up here as it is placed, so the index is one array: open addressing with linear
 // probing in a power-of-two slot count kept at most half full, each slot holding its glyph, so a
 // lookup mostly reads one slot and follows no pointer. Glyphs are only added, or all dropped.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,23 @@
 
 namespace TextRenderingPrivate
 {
+// std::floor without the library call every glyph's edges would make: below 2^23 through an
+// integer, above it every float is whole already (and NaN stays NaN).
+[[gnu::always_inline]] inline float FloorInline(float value)
+{
+    if (!(std::fabs(value) < 8388608.0f))
+        return value;
+    const float truncated = float(int32_t(value));
+    // A mask, not a branch: the sign of edges varies glyph to glyph.
+    return truncated - (truncated > value ? 1.0f : 0.0f);
+}
+
+// A layout's snap to whole pixels at a pixel scale of 1.
+[[gnu::always_inline]] inline float SnapToWholePixel(float value)
+{
+    return FloorInline(value + 0.5f);
+}
+
 struct CharacterInfo
 {
     uint32_t index = 0xFFFFFFFFu;
@@ -22,6 +39,18 @@ struct CharacterInfo
     int32_t style = 0;
     int32_t lastUsedFrame = 0;
     bool flipped = false;
+    // The quad's edges (y down) and the advance snapped to whole pixels, as the UI layout places
+    // them: set as the font caches the glyph, so a warm layout does not snap them again. Not stored.
+    float snappedLeft = 0, snappedRight = 0, snappedTop = 0, snappedBottom = 0, snappedAdvance = 0;
+
+    void SnapEdges()
+    {
+        snappedAdvance = SnapToWholePixel(advance);
+        snappedLeft = SnapToWholePixel(vert.x);
+        snappedRight = SnapToWholePixel(vert.x + vert.width);
+        snappedTop = SnapToWholePixel(-vert.y);
+        snappedBottom = SnapToWholePixel(-(vert.y + vert.height));
+    }
 
     static const char* GetTypeString() { return "CharacterInfo"; }
     template <class TransferFunction>
@@ -54,8 +83,6 @@ public:
     void Insert(const CharacterInfo& glyph);
     void Clear();
     size_t Size() const { return m_Count; }
-    // Changes only when the glyphs move (a growth or a clear).
-    size_t SlotCount() const { return m_Slots.size(); }
     // The stored glyphs ordered by index, then size, then style.
     std::vector<const CharacterInfo*> InKeyOrder() const;
 

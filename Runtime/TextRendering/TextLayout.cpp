@@ -228,17 +228,6 @@ TextLayoutState::TextLayoutState(const TextLayoutSettings& settings, const char1
 
 namespace
 {
-// std::floor without the library call every glyph's edges would make: below 2^23 through an
-// integer, above it every float is whole already (and NaN stays NaN).
-[[gnu::always_inline]] inline float FloorInline(float value)
-{
-    if (!(std::fabs(value) < 8388608.0f))
-        return value;
-    const float truncated = float(int32_t(value));
-    // A mask, not a branch: the sign of edges varies glyph to glyph.
-    return truncated - (truncated > value ? 1.0f : 0.0f);
-}
-
 // The UI record's placement of a laid-out vertex: moved, and y flipped to grow upwards.
 [[gnu::always_inline]] inline void PlaceUIVertex(UIVertex& vertex, const Vector2f& placement)
 {
@@ -247,9 +236,6 @@ namespace
 }
 } // namespace
 
-// Positions ahead of the one placed whose glyph is fetched.
-constexpr size_t kGlyphFetchAhead = 8;
-
 // Inline: every glyph snaps its four edges and its advance; only this file snaps.
 [[gnu::always_inline]] inline float TextLayoutState::Snap(float value) const
 {
@@ -257,7 +243,7 @@ constexpr size_t kGlyphFetchAhead = 8;
         return value;
     // At the UI's scale of 1 the scaling is exact either way, and the division costs every edge.
     if (m_Settings.pixelScale == 1.0f)
-        return FloorInline(value + 0.5f);
+        return SnapToWholePixel(value);
     return FloorInline(value * m_Settings.pixelScale + 0.5f) / m_Settings.pixelScale;
 }
 
@@ -277,7 +263,6 @@ bool TextLayoutState::PrepareLayout()
     const int32_t requested = m_Settings.fontSize != 0 ? m_Settings.fontSize : font.m_FontSize;
     m_BaseSize = SaturatedInt(std::floor(float(requested) * m_Settings.sizeRatio + 0.5f));
     m_MaterialCount = 1;
-    std::vector<GlyphFormatChange> changes;
     for (RichTextTag& tag : m_Tags)
     {
         if ((tag.kind & kTagSize) && !(tag.kind & kTagClosing))
@@ -292,16 +277,14 @@ bool TextLayoutState::PrepareLayout()
             }
             m_MaterialCount = std::max(m_MaterialCount, tag.material + 1);
         }
-        changes.push_back(GlyphFormatChange{tag.start, tag.length, tag.size, uint32_t(tag.kind)});
     }
     const char16_t space = u' ';
     font.RequestCharacters(&space, 1, m_BaseSize, m_Settings.fontStyle, {}, 1.0f);
-    font.RequestCharacters(m_Text, m_Length, m_BaseSize, m_Settings.fontStyle, changes, 1.0f, &m_FoundGlyphs);
     float spaceAdvance = font.GetCharacterAdvance(' ', m_BaseSize, m_Settings.fontStyle);
     if (spaceAdvance == 0)
         spaceAdvance = 4;
     m_TabWidth = float(SaturatedInt(float(m_Settings.tabSize) * spaceAdvance));
-    m_BaseLineHeight = m_CurrentLineHeight = LineHeightForSize(m_BaseSize);
+    m_BaseLineHeight = LineHeightForSize(m_BaseSize);
     m_ExtraGap = m_BaseLineHeight * (m_Settings.lineSpacing - 1.0f);
     const int32_t capacity = int32_t(std::min<size_t>(m_Vertices.size(), size_t(INT32_MAX)));
     m_CharacterCount = std::max(0, std::min(m_Length, (capacity - 4) / 4));
@@ -310,6 +293,15 @@ bool TextLayoutState::PrepareLayout()
         KV_LOG_ERROR("String too long for TextMeshGenerator. Cutting off characters.");
         m_CharacterCount = kMaxLayoutCharacters;
     }
+    StartRun();
+    // The text's glyphs are asked for as they are placed; a layout that does not run asks here.
+    if (!m_Fits)
+        RequestText(nullptr);
+    return m_Fits;
+}
+
+void TextLayoutState::StartRun()
+{
     m_Cursors.assign(size_t(m_CharacterCount) + 1, Vector2f{0, 0});
     m_Advances.assign(size_t(m_CharacterCount) + 1, 0.0f);
     // Every position takes a height and most a quad of the base material: no growing on the way.
@@ -317,13 +309,33 @@ bool TextLayoutState::PrepareLayout()
     m_Heights.reserve(size_t(m_CharacterCount) + 1);
     m_TintedQuads.clear();
     m_TintedQuads.reserve(size_t(m_CharacterCount));
+    for (std::vector<uint16_t>& list : m_Indices)
+        list.clear();
     if (m_Settings.buildIndices)
         m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
+    m_Lines.clear();
     m_Pen = Vector3f{0, 0, 0};
     m_VertexCount = 0;
+    m_PlacedPositions = 0;
     m_Formats.assign(1, Format{m_Settings.fontStyle, m_Settings.color, m_BaseSize, 0});
+    m_NextTag = 0;
+    m_PreviousCharacter = -1;
+    m_WordStart = m_LineStart = m_LastWordEnd = 0;
+    m_PendingWhitespace = 0;
+    m_CurrentLineHeight = m_BaseLineHeight;
+    m_HeightSize = INT32_MIN;
+    m_LineWidth = m_WordWidth = m_PenXAtWordStart = m_MaxLineWidth = 0;
+    m_Missed = m_ReachedEnd = false;
     m_Fits = Snap(m_BaseLineHeight) <= m_Settings.heightLimit;
-    return m_Fits;
+}
+
+void TextLayoutState::RequestText(bool* added)
+{
+    std::vector<GlyphFormatChange> changes;
+    changes.reserve(m_Tags.size());
+    for (const RichTextTag& tag : m_Tags)
+        changes.push_back(GlyphFormatChange{tag.start, tag.length, tag.size, uint32_t(tag.kind)});
+    m_Settings.font->RequestCharacters(m_Text, m_Length, m_BaseSize, m_Settings.fontStyle, changes, 1.0f, added);
 }
 
 void TextLayoutState::SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d)
@@ -482,36 +494,58 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
     return true;
 }
 
+[[gnu::always_inline]] inline const CharacterInfo* TextLayoutState::LookUpGlyph(char16_t character, const Format& format)
+{
+    if (!m_Dynamic)
+        return nullptr;
+    Font& font = *m_Settings.font;
+    const int32_t size = format.size == font.m_FontSize ? 0 : std::min(format.size, kMaxFontSize);
+    const CharacterInfo* glyph = font.TouchRequestedGlyph(character, size, format.style, m_Frame);
+    if (!glyph && m_CheckCache && character >= 32)
+        m_Missed = true;
+    return glyph;
+}
+
 bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
 {
     Font& font = *m_Settings.font;
     const Format& top = m_Formats.back();
     Rectf uv, vert;
     bool flipped = false;
-    // The entry the request checked, when its size and style are this format's: no second lookup.
-    const CharacterInfo* found = size_t(index) < m_FoundGlyphs.size() ? m_FoundGlyphs[size_t(index)] : nullptr;
-    // The glyphs lie scattered over the cache: fetch a few positions ahead.
-    if (size_t(index) + kGlyphFetchAhead < m_FoundGlyphs.size())
-        __builtin_prefetch(m_FoundGlyphs[size_t(index) + kGlyphFetchAhead]);
-    const int32_t size = top.size == font.m_FontSize ? 0 : std::min(top.size, kMaxFontSize);
+    const CharacterInfo* found = LookUpGlyph(character, top);
+    if (m_Missed)
+        return false;
     float advance;
-    if (found && found->size == size && found->style == int32_t(top.style))
+    if (found)
     {
         uv = found->uv;
         vert = found->vert;
         flipped = found->flipped;
-        advance = Snap(found->advance * font.m_Tracking);
+        advance = m_WholeAdvances ? found->snappedAdvance : Snap(found->advance * font.m_Tracking);
     }
     else
         advance = Snap(font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped));
     SetAdvance(index, advance);
-    if (vert.width == 0)
+    float left, right, topEdge, bottom;
+    if (found && m_WholePixels && vert.width != 0)
     {
-        vert.width = advance;
-        vert.height = 0;
+        left = found->snappedLeft;
+        right = found->snappedRight;
+        topEdge = found->snappedTop;
+        bottom = found->snappedBottom;
     }
-    const float left = Snap(vert.x), right = Snap(vert.x + vert.width);
-    const float topEdge = Snap(-vert.y), bottom = Snap(-(vert.y + vert.height));
+    else
+    {
+        if (vert.width == 0)
+        {
+            vert.width = advance;
+            vert.height = 0;
+        }
+        left = Snap(vert.x);
+        right = Snap(vert.x + vert.width);
+        topEdge = Snap(-vert.y);
+        bottom = Snap(-(vert.y + vert.height));
+    }
     float kerning = 0;
     if (!font.m_KerningValues.empty() && m_PreviousCharacter != -1 &&
         font.FindKerning(uint16_t(m_PreviousCharacter), character, kerning))
@@ -548,10 +582,16 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     return true;
 }
 
-void TextLayoutState::PlaceSpace(int32_t index)
+bool TextLayoutState::PlaceSpace(int32_t index)
 {
     const Format& top = m_Formats.back();
-    const float advance = Snap(m_Settings.font->GetCharacterAdvance(' ', top.size, top.style));
+    Font& font = *m_Settings.font;
+    const CharacterInfo* found = LookUpGlyph(u' ', top);
+    if (m_Missed)
+        return false;
+    const float advance = found && m_WholeAdvances
+                              ? found->snappedAdvance
+                              : Snap(found ? found->advance * font.m_Tracking : font.GetCharacterAdvance(' ', top.size, top.style));
     const Vector3f start = m_Pen;
     const Vector3f end{m_Pen.x + advance, m_Pen.y, m_Pen.z};
     SetQuad(index, start, end, end, start);
@@ -562,6 +602,7 @@ void TextLayoutState::PlaceSpace(int32_t index)
     m_LineWidth += advance;
     m_WordWidth = 0;
     m_Pen.x += advance;
+    return true;
 }
 
 bool TextLayoutState::PlaceTab(int32_t index)
@@ -600,6 +641,24 @@ void TextLayoutState::PlaceFinished(int32_t last)
     const size_t end = std::min(size_t(std::max(last + 1, 0)) * 4, m_Vertices.size() / 4 * 4);
     for (size_t vertex = size_t(m_PlacedPositions) * 4; vertex < end; ++vertex)
         PlaceUIVertex(m_Vertices[vertex], m_Settings.placement);
+    m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end / 4));
+}
+
+void TextLayoutState::FinishLineVertices(int32_t first, int32_t last, float baseline)
+{
+    if (!m_Settings.placeFinishedLines || m_PlacedPositions != std::max(first, 0))
+    {
+        AddToVertexY(first, last, baseline);
+        PlaceFinished(last);
+        return;
+    }
+    // The line is what is not placed yet: down to its baseline and placed in one walk.
+    const size_t end = std::min(size_t(std::max(last + 1, 0)) * 4, m_Vertices.size() / 4 * 4);
+    for (size_t vertex = size_t(m_PlacedPositions) * 4; vertex < end; ++vertex)
+    {
+        m_Vertices[vertex].position.y += baseline;
+        PlaceUIVertex(m_Vertices[vertex], m_Settings.placement);
+    }
     m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end / 4));
 }
 
@@ -671,8 +730,7 @@ bool TextLayoutState::EndLine(int32_t index)
     AlignLine(m_LineStart, index - 1, index);
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(m_CurrentLineHeight / font.m_LineSpacing * font.m_Ascent) : 0.0f;
-    AddToVertexY(m_LineStart, index, baseline);
-    PlaceFinished(index);
+    FinishLineVertices(m_LineStart, index, baseline);
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(m_CurrentLineHeight), m_Pen.y});
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     if (m_Pen.y + Snap(m_CurrentLineHeight) <= m_Settings.heightLimit || m_Settings.keepOverflowLines)
@@ -707,10 +765,10 @@ bool TextLayoutState::WrapLine(int32_t index)
         next = std::max(next, m_Heights[size_t(k)]);
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(finished / font.m_LineSpacing * font.m_Ascent) : 0.0f;
-    AddToVertexY(m_LineStart, m_WordStart - 1, baseline);
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(finished), m_Pen.y});
+    // The alignment moves x only: the baseline's y may follow it.
     AlignLine(m_LineStart, m_LastWordEnd, m_WordStart - 1);
-    PlaceFinished(m_WordStart - 1);
+    FinishLineVertices(m_LineStart, m_WordStart - 1, baseline);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_PenXAtWordStart);
     const float step = Snap(finished) + Snap(m_ExtraGap);
     m_Pen.y += step;
@@ -737,16 +795,47 @@ bool TextLayoutState::WrapLine(int32_t index)
 
 bool TextLayoutState::LayoutText()
 {
-    m_HeightSize = INT32_MIN;
+    Font& font = *m_Settings.font;
+    m_Dynamic = font.IsDynamic();
+    m_WholePixels = m_Settings.pixelCorrect && m_Settings.pixelScale == 1.0f;
+    // Without tracking an advance is the glyph's own.
+    m_WholeAdvances = m_WholePixels && font.m_Tracking == 1.0f;
+    m_Frame = Font::CurrentFrame();
+    // A dynamic font with its texture needs no request when its cache holds every glyph: the run
+    // checks them as it places them, in one walk.
+    m_CheckCache = m_Dynamic && font.GetTexture();
+    if (!m_CheckCache)
+        RequestText(nullptr);
+    const bool fits = PlaceText();
+    if (!m_CheckCache)
+        return fits;
+    bool added = m_Missed;
+    // A run that stopped short (or a text cut) left glyphs unchecked: the request checks the rest.
+    if (m_Missed || !m_ReachedEnd || m_CharacterCount < m_Length)
+        RequestText(&added);
+    if (!added)
+        return fits;
+    // The request added glyphs (or rebuilt the texture, which moves them): run again on what it cached.
+    m_CheckCache = false;
+    StartRun();
+    return PlaceText();
+}
+
+bool TextLayoutState::PlaceText()
+{
     for (int32_t i = 0; i <= m_CharacterCount; ++i)
     {
         if (!ProcessTagsAt(i))
             return false;
         if (i > m_CharacterCount)
+        {
+            m_ReachedEnd = true;
             break;
+        }
         SetCursor(i, m_Pen.x, m_Pen.y);
         if (i == m_CharacterCount)
         {
+            m_ReachedEnd = true;
             if (!EndLine(i))
                 m_Fits = false;
             break;
@@ -756,7 +845,7 @@ bool TextLayoutState::LayoutText()
         if (character == '\t')
             placed = PlaceTab(i);
         else if (character == ' ')
-            PlaceSpace(i);
+            placed = PlaceSpace(i);
         else if (character == '\n')
         {
             if (!EndLine(i))

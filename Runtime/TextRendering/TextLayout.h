@@ -125,8 +125,16 @@ private:
     float Snap(float value) const;
     void ApplyTag(const RichTextTag& tag);
     bool ProcessTagsAt(int32_t& index);
+    // The state every layout run starts from.
+    void StartRun();
+    bool PlaceText();
+    // The font's request for the text's glyphs in their formats.
+    void RequestText(bool* added);
+    // The glyph a request would check for the character in the format, marked used; null where
+    // the font has none cached (while checking, a character the request would add stops the run).
+    const CharacterInfo* LookUpGlyph(char16_t character, const Format& format);
     bool PlaceGlyph(int32_t index, char16_t character);
-    void PlaceSpace(int32_t index);
+    bool PlaceSpace(int32_t index);
     bool PlaceTab(int32_t index);
     bool EndLine(int32_t index);
     bool WrapLine(int32_t index);
@@ -143,6 +151,8 @@ private:
     void ShiftRange(int32_t first, int32_t last, float dx, float dy);
     void AddToVertexY(int32_t first, int32_t last, float dy);
     void PlaceFinished(int32_t last);
+    // A finished line's vertices moved down by its baseline, then placed when finished lines are.
+    void FinishLineVertices(int32_t first, int32_t last, float baseline);
 
     TextLayoutSettings m_Settings;
     const char16_t* m_Text;
@@ -156,9 +166,19 @@ private:
     std::vector<float> m_Heights;
     std::vector<TextLineRecord> m_Lines;
     std::vector<int32_t> m_TintedQuads;
-    // A position each: the cached glyph the font's request checked there (empty after a rebuild),
-    // so placing reads them in order instead of looking them up again.
-    std::vector<const CharacterInfo*> m_FoundGlyphs;
+    // The frame the run marks its glyphs used in.
+    int32_t m_Frame = 0;
+    // A dynamic font's glyphs are looked up in its cache as they are placed.
+    bool m_Dynamic = false;
+    // Snapping to whole pixels at scale 1: a cached glyph's edges come snapped.
+    bool m_WholePixels = false;
+    // So are its advances, at a tracking of 1.
+    bool m_WholeAdvances = false;
+    // Set for a run that checks the cache in place of the font's request; a miss stops it.
+    bool m_CheckCache = false;
+    bool m_Missed = false;
+    // The run got past the last position (tags or the end line), so it looked every glyph up.
+    bool m_ReachedEnd = false;
     int32_t m_BaseSize = 0;
     float m_TabWidth = 0;
     float m_ExtraGap = 0;

@@ -150,8 +150,8 @@ TEST_F(TextLayoutTest, AWarmLayoutPlacesWhatTheColdOneThatCachedItsGlyphsPlaced)
     }
 }
 
-// The request's glyphs are placed where the cache holds them: when adding a glyph grows the
-// font's index (which moves its glyphs), the layout looks them up again instead.
+// The layout places each glyph where the cache holds it: when adding a glyph grows the font's
+// index (which moves its glyphs), the layout starts again on where they lie now.
 TEST_F(TextLayoutTest, ALayoutWhoseRequestGrewTheGlyphIndexPlacesWhatAWarmOnePlaces)
 {
     TextGenerationRequest request;
@@ -180,16 +180,20 @@ TEST_F(TextLayoutTest, ALayoutWhoseRequestGrewTheGlyphIndexPlacesWhatAWarmOnePla
     const size_t a = 3 * 4;
     EXPECT_LT(warm.vertices[a].position.x, warm.vertices[a + 1].position.x);
 
-    // The request itself: one whose adds grew the index hands over no glyph, a warm one each.
+    // The request itself: one that adds glyphs (growing the index, which moves them) says so, a
+    // warm one does not, and then each letter is cached.
     Font& other = MakeDynamicFont("DejaVu Sans", 16);
     const std::u16string letters = grown.substr(3, grown.size() - 7);
-    std::vector<const CharacterInfo*> found;
-    ASSERT_TRUE(other.RequestCharacters(letters.data(), 3, 0, kStyleBold, {}, 1.0f, &found));
-    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &found));
-    EXPECT_TRUE(found.empty()) << "the index grew while adding, so the glyphs found before moved";
-    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &found));
-    ASSERT_EQ(found.size(), letters.size());
-    EXPECT_EQ(std::count(found.begin(), found.end(), nullptr), 0);
+    bool added = false;
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), 3, 0, kStyleBold, {}, 1.0f, &added));
+    EXPECT_TRUE(added);
+    added = false;
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &added));
+    EXPECT_TRUE(added) << "the index grew while adding";
+    added = false;
+    ASSERT_TRUE(other.RequestCharacters(letters.data(), int32_t(letters.size()), 0, kStyleBold, {}, 1.0f, &added));
+    EXPECT_FALSE(added) << "a warm request adds nothing";
+    EXPECT_EQ(std::count_if(letters.begin(), letters.end(), [&](char16_t c) { return !other.IsCharacterCached(c, 0, kStyleBold); }), 0);
 }
 
 // On the area's top row each line is placed as it is finished; with the text's own bounds the
@@ -391,5 +395,116 @@ TEST_F(TextLayoutTest, TheUIOutputFlipsYAndPlacesTheBlockByAnchorAndPivot)
     EXPECT_NEAR(-10.0f, record.characters[0].cursorPos.x, 0.01f);
     EXPECT_NEAR(10.0f, record.characters[2].cursorPos.x, 0.01f);
     EXPECT_NEAR(5.0f, record.lines[0].topY, 0.01f);
+}
+
+// The layout checks the cache as it places; a glyph it lacks sends it to the font's request and
+// it starts again. Wherever that happens (after finished lines were placed, inside a wrapped word,
+// at a space of a size not cached yet), it places what a layout of the warmed text places, and
+// what a first layout by a font that cached nothing places (its glyphs packed in the same order).
+TEST_F(TextLayoutTest, ALayoutThatMeetsAGlyphNotCachedPlacesWhatAWarmOnePlaces)
+{
+    const std::u16string warmed = u"words wrapped over lines and more words ";
+    const std::u16string tails[] = {u"\n<b>new</b> \u0416\u0417", u"wrapped\u0416ordsandwords", u"over<size=23> </size>lines",
+                                    u"<size=9>tiny</size> <i>it</i>"};
+    for (const std::u16string& tail : tails)
+    {
+        Font& font = MakeDynamicFont("DejaVu Sans", 16);
+        TextGenerationRequest request;
+        request.richText = true;
+        request.extents = Vector2f{90, 1000};
+        NativeTextGenerator first;
+        PopulateTextGenerator(first, warmed, &font, request);
+        const std::u16string text = warmed + tail;
+        NativeTextGenerator missed;
+        PopulateTextGenerator(missed, text, &font, request);
+        NativeTextGenerator warm;
+        PopulateTextGenerator(warm, text, &font, request);
+        NativeTextGenerator fresh;
+        PopulateTextGenerator(fresh, text, &MakeDynamicFont("DejaVu Sans", 16), request);
+        const std::string name(tail.begin(), tail.end());
+        ASSERT_TRUE(missed.valid && warm.valid && fresh.valid) << name;
+        ASSERT_EQ(fresh.vertices.size(), warm.vertices.size()) << name;
+        EXPECT_EQ(0, std::memcmp(fresh.vertices.data(), warm.vertices.data(), warm.vertices.size() * sizeof(UIVertex))) << name;
+        ASSERT_GT(warm.lines.size(), 2u) << name;
+        ASSERT_EQ(missed.vertices.size(), warm.vertices.size()) << name;
+        EXPECT_EQ(0, std::memcmp(missed.vertices.data(), warm.vertices.data(), warm.vertices.size() * sizeof(UIVertex))) << name;
+        ASSERT_EQ(missed.characters.size(), warm.characters.size()) << name;
+        for (size_t i = 0; i < warm.characters.size(); ++i)
+        {
+            EXPECT_EQ(missed.characters[i].cursorPos.x, warm.characters[i].cursorPos.x) << name << " " << i;
+            EXPECT_EQ(missed.characters[i].cursorPos.y, warm.characters[i].cursorPos.y) << name << " " << i;
+            EXPECT_EQ(missed.characters[i].charWidth, warm.characters[i].charWidth) << name << " " << i;
+        }
+        ASSERT_EQ(missed.lines.size(), warm.lines.size()) << name;
+        for (size_t i = 0; i < warm.lines.size(); ++i)
+            EXPECT_EQ(missed.lines[i].topY, warm.lines[i].topY) << name;
+    }
+}
+
+// A layout cut short by the height stops before the text's end: it still asks for the glyphs of
+// the whole text, as the lines it did not reach are laid out once the area grows.
+TEST_F(TextLayoutTest, ALayoutCutShortStillCachesTheGlyphsOfTheWholeText)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    TextGenerationRequest request;
+    request.extents = Vector2f{1000, 20};
+    const std::u16string visible = u"first line\nfirst line";
+    NativeTextGenerator warmed;
+    PopulateTextGenerator(warmed, visible, &font, request);
+    const std::u16string text = visible + u"\n\u0416\u0417 beyond";
+    EXPECT_FALSE(font.IsCharacterCached(u'\u0416', 0, 0));
+    NativeTextGenerator cut;
+    PopulateTextGenerator(cut, text, &font, request);
+    ASSERT_TRUE(cut.valid);
+    EXPECT_EQ(warmed.lines.size(), cut.lines.size());
+    EXPECT_TRUE(font.IsCharacterCached(u'\u0416', 0, 0));
+    EXPECT_TRUE(font.IsCharacterCached(u'y', 0, 0));
+    // Both stop at the second line: the same quads.
+    ASSERT_EQ(cut.vertices.size(), warmed.vertices.size());
+    EXPECT_EQ(0, std::memcmp(cut.vertices.data(), warmed.vertices.data(), warmed.vertices.size() * sizeof(UIVertex)));
+}
+
+// A glyph's quad spans its edges snapped to whole pixels from the pen, and its advance is snapped
+// to whole pixels with the font's tracking, at every size and style (italic glyphs reach left of
+// the pen, descenders below the baseline).
+TEST_F(TextLayoutTest, EachGlyphsQuadAndAdvanceAreSnappedToWholePixels)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const std::u16string text = u"Ajy,_fW|g \u0416q";
+    const auto snapped = [](float value) { return std::floor(value + 0.5f); };
+    for (const float tracking : {1.0f, 1.37f})
+        for (const int32_t size : {16, 11, 23})
+            for (const uint32_t style : {0u, uint32_t(kStyleBold), uint32_t(kStyleItalic)})
+            {
+                font.m_Tracking = tracking;
+                std::vector<UIVertex> vertices(text.size() * 4 + 4);
+                TextLayoutSettings settings;
+                settings.font = &font;
+                settings.fontSize = size;
+                settings.fontStyle = style;
+                settings.heightLimit = FLT_MAX;
+                settings.pixelCorrect = true;
+                TextLayoutState state(settings, text.data(), int32_t(text.size()), vertices);
+                ASSERT_TRUE(state.PrepareLayout() && state.LayoutText());
+                for (size_t i = 0; i < text.size(); ++i)
+                {
+                    Rectf uv, vert;
+                    bool flipped = false;
+                    const float advance = font.GetCharacterRenderInfo(text[i], size, style, uv, vert, flipped);
+                    const std::string name = std::to_string(tracking) + " " + std::to_string(size) + " " +
+                                             std::to_string(style) + " " + std::to_string(i);
+                    ASSERT_NE(0.0f, advance) << name;
+                    EXPECT_EQ(snapped(advance), state.GetAdvances()[i]) << name;
+                    if (text[i] == u' ')
+                        continue;
+                    const UIVertex* quad = vertices.data() + i * 4;
+                    const float penX = state.GetCursorPositions()[i].x;
+                    EXPECT_EQ(snapped(vert.x), quad[0].position.x - penX) << name;
+                    EXPECT_EQ(snapped(vert.x + vert.width), quad[1].position.x - penX) << name;
+                    EXPECT_EQ(snapped(-(vert.y + vert.height)) - snapped(-vert.y), quad[2].position.y - quad[1].position.y)
+                        << name;
+                }
+            }
+    font.m_Tracking = 1;
 }
 } // namespace
