@@ -417,8 +417,9 @@ void AddTable(UiSceneWriter& writer)
     AddPlayerPanel(writer, root);
     AddResultPanel(writer, root);
     AddSettingsPanel(writer, root);
-    AddValuePanel(writer, root);
     AddInfoPanel(writer, root);
+    // Over the info panel, which opens it: under the info panel's body its buttons took no taps.
+    AddValuePanel(writer, root);
     // Drawn in the immediate-mode pass with the built-in skin.
     writer.AddGameObject("Scroller", root, kRect, {Behave<scene::Bet15GuiScroller>()});
     // The presenter finds its clock and round picture beside it.
