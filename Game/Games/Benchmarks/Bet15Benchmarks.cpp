@@ -67,18 +67,25 @@ void BM_Bet15HistoryBarRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_Bet15HistoryBarRefresh)->Unit(benchmark::kMillisecond);
 
+// A kind's place among the latest entries: one per area and one for the empty kind.
+size_t KindPlace(uint8_t kind) { return kind < kAreaCount ? kind : kAreaCount; }
+
+void FindLatestEntries(const std::array<uint8_t, kHistoryLength>& kinds, std::array<int32_t, kAreaCount + 1>& last)
+{
+    last.fill(-1);
+    for (size_t entry = 0; entry < kinds.size(); ++entry)
+        last[KindPlace(kinds[entry])] = int32_t(entry);
+}
+
 void BM_LastOccurrenceLoop(benchmark::State& state)
 {
     std::array<uint8_t, kHistoryLength> kinds = kKinds;
     benchmark::DoNotOptimize(kinds);
-    // One place per area and one for the empty kind.
     std::array<int32_t, kAreaCount + 1> last{};
     for (auto _ : state)
         for (int i = 0; i < kRefreshes; ++i)
         {
-            last.fill(-1);
-            for (size_t entry = 0; entry < kinds.size(); ++entry)
-                last[kinds[entry] < kAreaCount ? kinds[entry] : kAreaCount] = int32_t(entry);
+            FindLatestEntries(kinds, last);
             benchmark::DoNotOptimize(last);
         }
     state.SetItemsProcessed(state.iterations() * kRefreshes);
@@ -128,12 +135,10 @@ void BM_Bet15HistorySlotWritesLoop(benchmark::State& state)
     for (auto _ : state)
         for (int r = 0; r < kRefreshes; ++r)
         {
-            last.fill(-1);
-            for (size_t entry = 0; entry < kinds.size(); ++entry)
-                last[kinds[entry] < kAreaCount ? kinds[entry] : kAreaCount] = int32_t(entry);
+            FindLatestEntries(kinds, last);
             int32_t shown = 0;
             for (size_t entry = 0; entry < kinds.size(); ++entry)
-                if (last[kinds[entry] < kAreaCount ? kinds[entry] : kAreaCount] == int32_t(entry))
+                if (last[KindPlace(kinds[entry])] == int32_t(entry))
                 {
                     (*shownKinds)[shown] = kinds[entry];
                     (*shownValues)[shown] = values[entry];
