@@ -126,10 +126,22 @@ void BM_Bet15HistorySlotWritesLoop(benchmark::State& state)
         shownKinds->Add(Scene::Bet15HistoryBar::kEmpty);
         shownValues->Add(0);
     }
-    const auto write = [](Text* label, std::u16string_view text) {
+    // The bar's two label writes, as `LabelText` and `LabelNumber` make them.
+    const auto labelText = [](Text* label, std::u16string_view text) {
         const sr::Ref<sr::String> shown = label->get_text();
         if (!shown || shown->View() != text)
             label->set_text(sr::Autorelease(sr::String::New(text)));
+    };
+    const auto labelNumber = [&labelText](Text* label, int32_t value, std::u16string_view suffix) {
+        char digits[12];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        std::array<char16_t, 16> text{};
+        size_t length = 0;
+        for (const char* digit = digits; digit != end; ++digit)
+            text[length++] = char16_t(*digit);
+        for (const char16_t unit : suffix)
+            text[length++] = unit;
+        labelText(label, {text.data(), length});
     };
     std::array<int32_t, kAreaCount + 1> last{};
     for (auto _ : state)
@@ -158,16 +170,8 @@ void BM_Bet15HistorySlotWritesLoop(benchmark::State& state)
                     continue;
                 }
                 slots[size_t(slot)]->SetActive(true);
-                write(kindTexts[size_t(slot)], table.areaNames[kind]);
-                char digits[12];
-                const char* const end = std::to_chars(digits, digits + sizeof digits, (*shownValues)[slot]).ptr;
-                std::array<char16_t, 16> text{};
-                size_t length = 0;
-                for (const char* digit = digits; digit != end; ++digit)
-                    text[length++] = char16_t(*digit);
-                for (const char16_t unit : suffix)
-                    text[length++] = unit;
-                write(valueTexts[size_t(slot)], {text.data(), length});
+                labelText(kindTexts[size_t(slot)], table.areaNames[kind]);
+                labelNumber(valueTexts[size_t(slot)], (*shownValues)[slot], suffix);
                 markers[size_t(slot)]->SetActive(slot == int32_t(kHistoryLength) - 1 ||
                                                  (*shownKinds)[slot + 1] == Scene::Bet15HistoryBar::kEmpty);
             }
