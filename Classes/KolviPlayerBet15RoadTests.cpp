@@ -3,8 +3,10 @@
 // server offering the hall's content: a finger from the guest's login through the carousel, the
 // room and its chairs to chair 0 of table 0. There, in betting, the finger places the first chip
 // on area 0, picks the second chip, places it on area 4 and applies for the banker seat; the
-// answers show in the table's state, and the round goes on through its show to the reveal. The
-// screens are read on this side, the wire on the servers' side.
+// answers show in the table's state, and the round goes on through its show to the reveal. Then,
+// the table's feature being on (the demo's SubId 65), the info button opens the value panel over
+// the info panel, where the finger chooses area 14 and sends it. The screens are read on this
+// side, the wire on the servers' side.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "Classes/LauncherRunTestSupport.h"
 #include "Content/Games/Bet15TableContent.h"
 #include "Game/Core/Data/UserData.h"
+#include "Game/Games/Bet15/AreaDesignatePanel.h"
 #include "Game/Games/Bet15/GameController.h"
 #include "Game/Games/Bet15/Bet15State.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -42,7 +45,56 @@ private:
         [this] { return EnterTheTable(); },
         [this] { return BetByTaps(); },
         [this] { return SeeTheReveal(); },
+        [this] { return TapOnce(kInfoButton, "info button"); },
+        [this] { return ChooseTheLastArea(); },
+        [this] { return TapOnce(kSendButton, "value panel's send"); },
+        [this] { return LetTheChoiceLeave(); },
     });
+
+    static constexpr const char* kInfoButton = "Bet15Table/InfoButton";
+    static constexpr const char* kLastAreaButton = "Bet15Table/ValuePanel/Designate/Value14";
+    static constexpr const char* kSendButton = "Bet15Table/ValuePanel/Designate/Send";
+
+    bool TapOnce(const char* widget, const char* what)
+    {
+        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(widget);
+        if (!centre)
+        {
+            Fail(std::string("no ") + what + " on the screen");
+            return false;
+        }
+        std::fprintf(stderr, "tap: %s\n", widget);
+        m_Fingers->Tap(*centre);
+        return true;
+    }
+
+    // Stages start once the finger is up: the send's click is in; a second more for its message
+    // to leave before the road ends.
+    bool LetTheChoiceLeave()
+    {
+        if (!m_SendLanded)
+        {
+            m_SendLanded = true;
+            Pause(1.0f);
+            return false;
+        }
+        return true;
+    }
+
+    // The info button shows the value panel while the feature is on; its last area's button
+    // chooses area 14.
+    bool ChooseTheLastArea()
+    {
+        if (!Bet15::Bet15State::get_Instance().featureFlag)
+        {
+            Fail("the feature is off after the demo's notice");
+            return false;
+        }
+        if (!m_Fingers->WidgetCentre(kLastAreaButton))
+            return NotYet(300, "no value panel after the info button");
+        std::fprintf(stderr, "value panel: shown\n");
+        return TapOnce(kLastAreaButton, "value panel's area 14");
+    }
 
     bool EnterTheTable()
     {
@@ -66,14 +118,7 @@ private:
         for (; m_Checked <= framesIn; ++m_Checked)
             if (const char* widget = bet15tabletest::Bet15TapDue(m_Checked))
             {
-                const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(widget);
-                if (!centre)
-                {
-                    Fail(std::string("no ") + widget + " on the screen");
-                    return false;
-                }
-                std::fprintf(stderr, "tap: %s\n", widget);
-                m_Fingers->Tap(*centre);
+                TapOnce(widget, widget);
                 ++m_Checked;
                 return false;
             }
@@ -99,6 +144,7 @@ private:
     }
 
     int64_t m_Checked = 0;
+    bool m_SendLanded = false;
 };
 
 TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesForTheBankByTapsAndSeesTheReveal)
@@ -123,6 +169,8 @@ TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesF
         "bet15: Phase1\n(.|\n)*"
         "(" + bets + "\n(.|\n)*bet15: Phase2|bet15: Phase2\n(.|\n)*" + bets + ")\n(.|\n)*"
         "revealed: newest kind 7\n(.|\n)*"
+        "value panel: shown\n(.|\n)*"
+        "tap: Bet15Table/ValuePanel/Designate/Send\n(.|\n)*"
         "road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
     using Controller = Bet15::GameController;
@@ -138,5 +186,11 @@ TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesF
         {Controller::kApplyBankerSubId, "00"},
     };
     EXPECT_EQ(requests, expected);
+    // The value panel's choice: the own chair and area 14.
+    std::vector<GameRequest> designated;
+    for (const GameRequest& request : GameRequestsAtTheRoom(headers))
+        if (request.sub == Bet15::AreaDesignatePanel::kDesignateSubId)
+            designated.push_back(request);
+    EXPECT_EQ(designated, (std::vector<GameRequest>{{Bet15::AreaDesignatePanel::kDesignateSubId, "000e"}}));
 }
 } // namespace playerbet15roadtest

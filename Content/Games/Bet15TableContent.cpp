@@ -12,6 +12,7 @@
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
 #include "Game/Games/Bet15/Bet15InfoPanel.h"
 #include "Game/Games/Bet15/Bet15PlayerPanelView.h"
+#include "Game/Games/Bet15/Bet15RepeatButton.h"
 #include "Game/Games/Bet15/Bet15ResultPanelView.h"
 #include "Game/Games/Bet15/Bet15ResultPieces.h"
 #include "Game/Games/Bet15/Bet15RoundLogic.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "ScriptAPI/Core/Events.h"
 #include "UI/Controls/Button.h"
+#include "UI/Events/EventTrigger.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
@@ -68,20 +70,25 @@ ColorRGBA32 AreaColour(int32_t area)
     return rows[area / 5];
 }
 
-// The button calls the method of the behaviour at the path when clicked, as a stored call of its
-// click event: with the fixed number, or with none when it is negative.
+// A stored call of the method on the behaviour: with the fixed number, or with none when it is
+// negative.
+sr::Ref<KolviEngine::PersistentListener> StoredCall(const sr::Ref<sr::Object>& called, const char* method, int32_t argument = -1)
+{
+    const sr::Ref<KolviEngine::PersistentListener> call = sr::New<KolviEngine::PersistentListener>();
+    call->instance = sr::Ref<KolviEngine::Object>(static_cast<KolviEngine::Object*>(called.Get()));
+    call->methodName = sr::String::FromUtf8(method);
+    call->mode = int32_t(argument < 0 ? KolviEngine::PersistentListenerMode::Void : KolviEngine::PersistentListenerMode::Int);
+    call->arguments = sr::New<KolviEngine::ListenerArguments>();
+    call->arguments->intArgument = argument;
+    return call;
+}
+
+// The button calls the method of the behaviour at the path when clicked.
 template<class Target>
 UiBehaviour CallingButtonOf(std::string target, const char* method, int32_t argument = -1)
 {
     return Behave<ui::Button>(nullptr, [target, method, argument](ui::Button& button, UiWriting& writing) {
-        const sr::Ref<sr::Object> called = writing.BehaviourOf<Target>(target);
-        const sr::Ref<KolviEngine::PersistentListener> call = sr::New<KolviEngine::PersistentListener>();
-        call->instance = sr::Ref<KolviEngine::Object>(static_cast<KolviEngine::Object*>(called.Get()));
-        call->methodName = sr::String::FromUtf8(method);
-        call->mode = int32_t(argument < 0 ? KolviEngine::PersistentListenerMode::Void : KolviEngine::PersistentListenerMode::Int);
-        call->arguments = sr::New<KolviEngine::ListenerArguments>();
-        call->arguments->intArgument = argument;
-        button.get_onClick()->AddPersistentListener(call);
+        button.get_onClick()->AddPersistentListener(StoredCall(writing.BehaviourOf<Target>(target), method, argument));
     });
 }
 
@@ -103,6 +110,35 @@ std::string AddButton(UiSceneWriter& writer, const std::string& parent, const ch
     const std::string path = writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.25f, 0.3f, 0.6f), button}, CentredShown(rect, shown));
     AddLabel(writer, path, "Label", label, 20, {0, 0, rect.width - 8, rect.height - 6});
     return path;
+}
+
+// The bet panel's "Repeat": pressed it asks for the last bets again at once and, held, again after
+// a second and then every interval (the round logic asks only while betting). Its pointer events
+// drive it, so its button keeps no click call: a tap asks once. The button stays for the table
+// view, which shows it disabled outside betting.
+void AddRepeatButton(UiSceneWriter& writer, const std::string& view)
+{
+    using scene::Bet15RepeatButton;
+    const std::string path = view + "/" + scene::Bet15TableView::kBetButton1Path;
+    const auto calls = [path](ui::EventTrigger& trigger, UiWriting& writing) {
+        const sr::Ref<sr::Object> repeat = writing.BehaviourOf<Bet15RepeatButton>(path);
+        const std::pair<ui::EventTriggerType, const char*> events[] = {
+            {ui::EventTriggerType::PointerDown, "Press"}, {ui::EventTriggerType::PointerUp, "Release"}, {ui::EventTriggerType::PointerExit, "Leave"}};
+        for (const auto& [kind, method] : events)
+        {
+            const sr::Ref<ui::EventTriggerEntry> entry = sr::New<ui::EventTriggerEntry>();
+            entry->eventID = kind;
+            entry->callback->AddPersistentListener(StoredCall(repeat, method));
+            trigger.get_triggers()->Add(entry);
+        }
+    };
+    const UiBehaviour repeats = Behave<Bet15RepeatButton>(nullptr, [](Bet15RepeatButton& button, UiWriting& writing) {
+        button.onRepeat->AddPersistentListener(StoredCall(writing.BehaviourOf<Bet15::Bet15RoundLogic>(kLogic), "RepeatBets"));
+    });
+    writer.AddGameObject(scene::Bet15TableView::kBetButton1Path, view, kWidget,
+                         {ColouredImage(0.25f, 0.3f, 0.6f), Behave<ui::Button>(), repeats, Behave<ui::EventTrigger>(nullptr, calls)},
+                         Centred({500, -70, 110, 44}));
+    AddLabel(writer, path, "Label", "Repeat", 20, {0, 0, 102, 38});
 }
 
 // The fifteen areas (each a button placing the chosen chip there, with its number, the table's
@@ -163,7 +199,7 @@ void AddTableView(UiSceneWriter& writer, const std::string& root)
     AddLabel(writer, view, "Queue", "", 20, {560, 46, 260, 30});
     AddButton(writer, view, "Apply", "Apply", {500, -10, 110, 44}, CallingButton("ApplyBanker"));
     AddButton(writer, view, "Leave", "Leave", {620, -10, 110, 44}, CallingButton("CancelBanker"));
-    AddButton(writer, view, scene::Bet15TableView::kBetButton1Path, "Repeat", {500, -70, 110, 44}, CallingButton("RepeatBets"));
+    AddRepeatButton(writer, view);
     AddButton(writer, view, scene::Bet15TableView::kBetButton2Path, "Clear", {620, -70, 110, 44}, CallingButton("ClearBets"));
     AddLabel(writer, view, scene::Bet15TableView::kCountdownPath, "", 40, {560, 160, 160, 50}, ScriptColor(1, 0.4f, 0.3f));
 }
@@ -381,8 +417,9 @@ void AddTable(UiSceneWriter& writer)
     AddPlayerPanel(writer, root);
     AddResultPanel(writer, root);
     AddSettingsPanel(writer, root);
-    AddValuePanel(writer, root);
     AddInfoPanel(writer, root);
+    // Over the info panel, which opens it: under the info panel's body its buttons took no taps.
+    AddValuePanel(writer, root);
     // Drawn in the immediate-mode pass with the built-in skin.
     writer.AddGameObject("Scroller", root, kRect, {Behave<scene::Bet15GuiScroller>()});
     // The presenter finds its clock and round picture beside it.
@@ -434,7 +471,8 @@ void AddTableAssets(UiSceneWriter& writer)
                        &scene::Bet15ResultPiece::Class(), &scene::Bet15ResultPieceSet::Class(), &scene::Bet15ResultMarker::Class(),
                        &scene::Bet15ResultMarkerSet::Class(), &scene::Bet15TableView::Class(), &scene::Bet15PlayerPanel::Class(),
                        &scene::Bet15ResultPanel::Class(), &scene::Bet15SettingsPanel::Class(), &scene::Bet15InfoPanel::Class(),
-                       &Bet15::Bet15ValuePanel::Class(), &scene::Bet15GuiScroller::Class(), &scene::Bet15Scene::Class()});
+                       &Bet15::Bet15ValuePanel::Class(), &scene::Bet15GuiScroller::Class(), &scene::Bet15Scene::Class(),
+                       &scene::Bet15RepeatButton::Class(), &ui::EventTrigger::Class()});
     for (int32_t chip = 0; chip < int32_t(Bet15::Bet15State::kChipCount); ++chip)
         writer.AddSprite(ChipSprite(chip), ChipArt(Bet15::Bet15State::kChipValues[size_t(chip)]));
     writer.AddFont();

@@ -4,6 +4,8 @@
 // sprite loads by its name; an audio clip comes back with its written facts and samples and plays
 // from a source; the hall's "hall/shared" holds what the lobby loads from it.
 #include <gtest/gtest.h>
+// Ahead of the decoder, whose single-letter macros would break the wire record templates.
+#include "Game/Games/Bet15/GameController.h"
 #include <stb_vorbis.h>
 
 #include <algorithm>
@@ -109,12 +111,15 @@
 #include "Game/Games/Bet15/Bet15GuiScroller.h"
 #include "Game/Games/Bet15/Bet15InfoPanel.h"
 #include "Game/Games/Bet15/Bet15Records.h"
+#include "Game/Games/Bet15/Bet15RepeatButton.h"
 #include "Game/Games/Bet15/Bet15ResultPieces.h"
 #include "Game/Games/Bet15/Bet15SettingsPanelView.h"
 #include "Game/Games/Bet15/Bet15State.h"
+#include "Game/Games/Bet15/Bet15TableViewScene.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Host/SoundKit/SoundEncoder.h"
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -150,6 +155,7 @@
 #include "UI/Controls/Dropdown.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Controls/Slider.h"
+#include "UI/Events/EventTrigger.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
 #include "UI/Graphics/Text.h"
@@ -1660,6 +1666,45 @@ TEST_F(BundleWidgetTest, TheBet15TableBindsItsPanelsAndScrollWidgetAndRunsItsPie
 
     ASSERT_NE(objectAt("Scroller"), nullptr);
     EXPECT_NE(BehaviourOn<table::Bet15GuiScroller>(*objectAt("Scroller")), nullptr);
+
+    // The bet panel's "Repeat": its pointer events drive the repeat button (a press reads the game
+    // clock, which this test has not: the press itself is the player's to check), whose event asks
+    // the round logic, which asks only while betting; the button itself keeps no click call. Each
+    // request reaching the room-less controller is one "nothing sent" line.
+    {
+        GamePlatform::LogRecorder log;
+        const auto asked = [&log] { return log.CountContaining("nothing sent"); };
+        Kolvi::GameObject* repeatObject = objectAt(std::string("TableView/") + table::Bet15TableView::kBetButton1Path);
+        ASSERT_NE(repeatObject, nullptr);
+        auto* repeat = BehaviourOn<table::Bet15RepeatButton>(*repeatObject);
+        auto* trigger = BehaviourOn<ui::EventTrigger>(*repeatObject);
+        auto* button = BehaviourOn<ui::Button>(*repeatObject);
+        ASSERT_TRUE(repeat && trigger && button);
+        const sr::Ref<ui::EventTrigger::EntryList> entries = trigger->get_triggers();
+        std::vector<ui::EventTriggerType> kinds;
+        for (int32_t i = 0; i < entries->Count(); ++i)
+            kinds.push_back((*entries)[i]->eventID);
+        EXPECT_EQ(kinds, (std::vector<ui::EventTriggerType>{ui::EventTriggerType::PointerDown, ui::EventTriggerType::PointerUp,
+                                                            ui::EventTriggerType::PointerExit}));
+        ASSERT_EQ(kinds.size(), 3u);
+        for (const int32_t ends : {1, 2})
+        {
+            repeat->pressed = true;
+            (*entries)[ends]->callback->Invoke(nullptr);
+            EXPECT_FALSE(repeat->pressed) << "released or left: " << ends;
+        }
+        Bet15::Bet15State& state = Bet15::Bet15State::get_Instance();
+        state.phase = 2;
+        repeat->onRepeat->Invoke();
+        EXPECT_EQ(asked(), 0u) << "nothing outside betting";
+        state.phase = 1;
+        repeat->onRepeat->Invoke();
+        EXPECT_EQ(asked(), 1u) << "the repeat goes to the round logic";
+        button->get_onClick()->Invoke();
+        EXPECT_EQ(asked(), 1u) << "a tap asks once, through the press alone";
+        Bet15::GameController::get_Instance()->Exit();
+        Bet15::Bet15State::ReleaseInstance();
+    }
 
     const std::pair<const char*, const char*> shows[] = {{"Piece", table::Bet15ResultPiece::kStatePrefix},
                                                         {"Marker", table::Bet15ResultMarker::kStatePrefix}};

@@ -1,12 +1,16 @@
 // The Bet15 history bar's refresh over ten entries (each kind once at its latest place, written
 // into the ten slots' texts and markers) against a plain loop that only finds each kind's last
-// occurrence in the same ten entries; 10^5 of each per iteration. And 1,000 bet answers (key 13)
+// occurrence in the same ten entries, and against a plain loop that also makes the bar's writes
+// (the two lists, each slot's two texts when they differ, its two activity flags) on the same
+// slots; 10^5 of each per iteration. And 1,000 bet answers (key 13)
 // delivered in one frame through the table view (its fifteen area totals and own stakes, the
 // score, the table total and the banker line) against writing the same labels from arrays.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "Game/Core/Common/SceneTestFixture.h"
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
@@ -63,23 +67,120 @@ void BM_Bet15HistoryBarRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_Bet15HistoryBarRefresh)->Unit(benchmark::kMillisecond);
 
+// A kind's place among the latest entries: one per area and one for the empty kind.
+size_t KindPlace(uint8_t kind) { return kind < kAreaCount ? kind : kAreaCount; }
+
+void FindLatestEntries(const std::array<uint8_t, kHistoryLength>& kinds, std::array<int32_t, kAreaCount + 1>& last)
+{
+    last.fill(-1);
+    for (size_t entry = 0; entry < kinds.size(); ++entry)
+        last[KindPlace(kinds[entry])] = int32_t(entry);
+}
+
 void BM_LastOccurrenceLoop(benchmark::State& state)
 {
     std::array<uint8_t, kHistoryLength> kinds = kKinds;
     benchmark::DoNotOptimize(kinds);
-    // One place per area and one for the empty kind.
     std::array<int32_t, kAreaCount + 1> last{};
     for (auto _ : state)
         for (int i = 0; i < kRefreshes; ++i)
         {
-            last.fill(-1);
-            for (size_t entry = 0; entry < kinds.size(); ++entry)
-                last[kinds[entry] < kAreaCount ? kinds[entry] : kAreaCount] = int32_t(entry);
+            FindLatestEntries(kinds, last);
             benchmark::DoNotOptimize(last);
         }
     state.SetItemsProcessed(state.iterations() * kRefreshes);
 }
 BENCHMARK(BM_LastOccurrenceLoop)->Unit(benchmark::kMillisecond);
+
+// The bar's writes from plain arrays, on the slots the bar would write: each kind's latest entry,
+// the kinds and values in entry order into two lists of ten, then per slot its activity, its kind
+// and value texts where they differ and the newest result's marker.
+void BM_Bet15HistorySlotWritesLoop(benchmark::State& state)
+{
+    using KolviEngine::UI::Text;
+    const GameTables::Testing::QuietLog quiet;
+    HistoryScene scene;
+    const Bet15State& table = Bet15State::get_Instance();
+    const sr::Ref<Scene::Bet15HistoryBar> bar = scene.NewBar();
+    std::array<KolviEngine::GameObject*, kHistoryLength> slots{}, markers{};
+    std::array<Text*, kHistoryLength> kindTexts{}, valueTexts{};
+    const auto child = [](KolviEngine::GameObject* slot, const char* path) {
+        return slot->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path)))->get_gameObject();
+    };
+    for (size_t i = 0; i < kHistoryLength; ++i)
+    {
+        slots[i] = (*bar->slots)[int32_t(i)].Get();
+        kindTexts[i] = child(slots[i], Scene::Bet15HistoryBar::kKindPath)->GetComponent<Text>().Get();
+        valueTexts[i] = child(slots[i], Scene::Bet15HistoryBar::kValuePath)->GetComponent<Text>().Get();
+        markers[i] = child(slots[i], Scene::Bet15HistoryBar::kNewestPath).Get();
+    }
+    std::array<uint8_t, kHistoryLength> kinds = kKinds;
+    // The bar's benchmark leaves the values at zero.
+    std::array<int32_t, kHistoryLength> values{};
+    benchmark::DoNotOptimize(kinds);
+    const std::u16string suffix = sr::Utf8ToUtf16(Scene::Bet15HistoryBar::kValueSuffix);
+    const sr::Ref<sr::List<uint8_t>> shownKinds = sr::New<sr::List<uint8_t>>();
+    const sr::Ref<sr::List<int32_t>> shownValues = sr::New<sr::List<int32_t>>();
+    for (size_t i = 0; i < kHistoryLength; ++i)
+    {
+        shownKinds->Add(Scene::Bet15HistoryBar::kEmpty);
+        shownValues->Add(0);
+    }
+    // The bar's two label writes, as `LabelText` and `LabelNumber` make them.
+    const auto labelText = [](Text* label, std::u16string_view text) {
+        const sr::Ref<sr::String> shown = label->get_text();
+        if (!shown || shown->View() != text)
+            label->set_text(sr::Autorelease(sr::String::New(text)));
+    };
+    const auto labelNumber = [&labelText](Text* label, int32_t value, std::u16string_view suffix) {
+        char digits[12];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        std::array<char16_t, 16> text{};
+        size_t length = 0;
+        for (const char* digit = digits; digit != end; ++digit)
+            text[length++] = char16_t(*digit);
+        for (const char16_t unit : suffix)
+            text[length++] = unit;
+        labelText(label, {text.data(), length});
+    };
+    std::array<int32_t, kAreaCount + 1> last{};
+    for (auto _ : state)
+        for (int r = 0; r < kRefreshes; ++r)
+        {
+            FindLatestEntries(kinds, last);
+            int32_t shown = 0;
+            for (size_t entry = 0; entry < kinds.size(); ++entry)
+                if (last[KindPlace(kinds[entry])] == int32_t(entry))
+                {
+                    (*shownKinds)[shown] = kinds[entry];
+                    (*shownValues)[shown] = values[entry];
+                    ++shown;
+                }
+            for (int32_t slot = shown; slot < int32_t(kHistoryLength); ++slot)
+            {
+                (*shownKinds)[slot] = Scene::Bet15HistoryBar::kEmpty;
+                (*shownValues)[slot] = 0;
+            }
+            for (int32_t slot = 0; slot < int32_t(kHistoryLength); ++slot)
+            {
+                const uint8_t kind = (*shownKinds)[slot];
+                if (kind == Scene::Bet15HistoryBar::kEmpty)
+                {
+                    slots[size_t(slot)]->SetActive(false);
+                    continue;
+                }
+                slots[size_t(slot)]->SetActive(true);
+                labelText(kindTexts[size_t(slot)], table.areaNames[kind]);
+                labelNumber(valueTexts[size_t(slot)], (*shownValues)[slot], suffix);
+                markers[size_t(slot)]->SetActive(slot == int32_t(kHistoryLength) - 1 ||
+                                                 (*shownKinds)[slot + 1] == Scene::Bet15HistoryBar::kEmpty);
+            }
+        }
+    benchmark::DoNotOptimize(shownKinds->Count());
+    state.SetItemsProcessed(state.iterations() * kRefreshes);
+    Bet15State::ReleaseInstance();
+}
+BENCHMARK(BM_Bet15HistorySlotWritesLoop)->Unit(benchmark::kMillisecond);
 
 constexpr int kBetAnswers = 1'000;
 constexpr uint8_t kBenchOwnChair = 3;

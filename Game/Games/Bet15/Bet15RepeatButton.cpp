@@ -5,6 +5,11 @@
 
 namespace Bet15::Scene
 {
+KV_REFLECT(Bet15RepeatEvent, "Kolvi.Game.Bet15", "Bet15RepeatButton/Bet15RepeatEvent", GameCore::kGameAssembly)
+{
+    b.Flags(sr::kTypeSerializable);
+}
+
 KV_REFLECT(Bet15RepeatButton, "Kolvi.Game.Bet15", "Bet15RepeatButton", GameCore::kGameAssembly)
 {
     KV_F(interval);

@@ -7,6 +7,13 @@
 
 namespace Bet15::Scene
 {
+// The repeat's event as a class of its own: the scene stores the listeners it binds, which the
+// generic event type does not keep.
+class Bet15RepeatEvent final : public KolviEngine::EngineEvent<>
+{
+    KV_CLASS(Bet15RepeatEvent, KolviEngine::EngineEvent<>)
+};
+
 class Bet15RepeatButton final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(Bet15RepeatButton, KolviEngine::UserBehaviour)
@@ -19,7 +26,7 @@ public:
     void Update();
 
     float interval = 0.1f;
-    sr::Ref<KolviEngine::EngineEvent<>> onRepeat = sr::New<KolviEngine::EngineEvent<>>();
+    sr::Ref<Bet15RepeatEvent> onRepeat = sr::New<Bet15RepeatEvent>();
     bool pressed = false;
     float lastTime = 0.0f;
 };

@@ -1,10 +1,15 @@
 // The repeat button on the game clock, at 0.02 s frames: once at the press, then held a second and
-// one interval later and every interval after, nothing once released.
+// one interval later and every interval after, nothing once released; bound to the round logic as
+// the table binds it, it asks for repeats only while betting.
 #include "Game/Games/Bet15/Bet15RepeatButton.h"
 
 #include <vector>
 
 #include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Games/Bet15/Bet15RoundLogic.h"
+#include "Game/Games/Bet15/Bet15State.h"
+#include "Game/Games/Bet15/GameController.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace Bet15
 {
@@ -74,6 +79,37 @@ TEST_F(Bet15RepeatButtonTest, ALateFrameFiresOnceAndLeavingStopsTheRepeats)
     button->Leave();
     RunFrames(100, kFrame);
     EXPECT_EQ(counter->times.size(), 2u);
+}
+
+// The button's pointer events reach it while the table view shows it disabled, so the round logic
+// checks the phase: a press outside betting asks nothing, and a press held past the end of betting
+// stops asking though the button keeps firing. (The controller has no room: each request it is
+// asked to send is one "nothing sent" line.)
+TEST_F(Bet15RepeatButtonTest, BoundToTheRoundLogicItAsksForRepeatsOnlyWhileBetting)
+{
+    GamePlatform::LogRecorder log;
+    Bet15State::ReleaseInstance();
+    Bet15State& state = Bet15State::get_Instance();
+    const sr::Ref<Bet15RoundLogic> logic = NewObject("Logic")->AddComponent<Bet15RoundLogic>();
+    button->onRepeat->AddListener(KolviEngine::EngineAction<>::Bind<&Bet15RoundLogic::RepeatBets>(logic.Get()));
+    const auto asked = [&log] { return log.CountContaining("nothing sent"); };
+
+    PressFor(65); // free time: held 1.3 s
+    EXPECT_EQ(counter->times.size(), 3u);
+    EXPECT_EQ(asked(), 0u) << "no 84 outside betting";
+
+    state.phase = 1;
+    button->Press();
+    RunFrames(60, kFrame); // past the first repeat
+    EXPECT_EQ(counter->times.size(), 5u);
+    EXPECT_EQ(asked(), 2u);
+    state.phase = 2; // betting is over with the button still held
+    RunFrames(30, kFrame);
+    button->Release();
+    EXPECT_GT(counter->times.size(), 5u) << "the button kept firing";
+    EXPECT_EQ(asked(), 2u) << "no 84 after betting";
+    GameController::get_Instance()->Exit();
+    Bet15State::ReleaseInstance();
 }
 } // namespace
 } // namespace Bet15

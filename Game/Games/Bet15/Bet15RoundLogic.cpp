@@ -112,7 +112,14 @@ void Bet15RoundLogic::CancelBanker()
     GameController::get_Instance()->Send(GameController::kCancelBankerSubId, Bet15ChairRequest{OwnChair()});
 }
 
-void Bet15RoundLogic::RepeatBets() { GameController::get_Instance()->SendEmpty(GameController::kRepeatBetsSubId); }
+// The repeat button's pointer events fire while its button is disabled and it repeats while held,
+// so the phase is checked here as for a bet.
+void Bet15RoundLogic::RepeatBets()
+{
+    if (Bet15State::get_Instance().phase != 1)
+        return;
+    GameController::get_Instance()->SendEmpty(GameController::kRepeatBetsSubId);
+}
 
 void Bet15RoundLogic::ClearBets() { GameController::get_Instance()->SendEmpty(GameController::kClearBetsSubId); }
 

@@ -37,6 +37,7 @@ public:
     void PlaceBet(int32_t area);
     void ApplyBanker();
     void CancelBanker();
+    // Sent only in the betting phase.
     void RepeatBets();
     void ClearBets();
     static void RefreshTableInfo();

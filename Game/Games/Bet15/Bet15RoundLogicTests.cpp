@@ -3,7 +3,9 @@
 // and the views they ask to refresh.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "Game/Core/Data/UserData.h"
 #include "Game/Games/Bet15/Bet15Events.h"
@@ -126,17 +128,23 @@ TEST_F(Bet15RoundLogicTest, AChipPickSetsTheValueAndHighlightsIt)
     EXPECT_EQ(Errors(), 1u);
 }
 
-TEST_F(Bet15RoundLogicTest, ABetLeavesOnlyInTheBettingPhase)
+TEST_F(Bet15RoundLogicTest, ABetAndARepeatLeaveOnlyInTheBettingPhase)
 {
-    for (const int32_t phase : {0, 2, 3})
+    const std::pair<const char*, std::function<void()>> requests[] = {{"61", [&] { logic->PlaceBet(14); }},
+                                                                      {"84", [&] { logic->RepeatBets(); }}};
+    size_t sent = 0;
+    for (const auto& [subId, request] : requests)
     {
-        state.phase = phase;
-        logic->PlaceBet(14);
+        for (const int32_t phase : {0, 2, 3})
+        {
+            state.phase = phase;
+            request();
+        }
+        EXPECT_EQ(NothingSentLines(), sent) << "no " << subId << " outside the betting phase";
+        state.phase = 1;
+        request();
+        EXPECT_EQ(NothingSentLines(), ++sent) << subId << " goes to the (unattached) controller";
     }
-    EXPECT_EQ(NothingSentLines(), 0u) << "no 61 outside the betting phase";
-    state.phase = 1;
-    logic->PlaceBet(14);
-    EXPECT_EQ(NothingSentLines(), 1u) << "the bet goes to the (unattached) controller";
 }
 
 TEST_F(Bet15RoundLogicTest, ARefusedApplicationShowsTheTipAndKeepsTheState)
