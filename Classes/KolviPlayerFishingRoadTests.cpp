@@ -33,6 +33,7 @@
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/CannonSeat.h"
+#include "Game/Games/Fishing/FishBullet.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishManager.h"
@@ -96,8 +97,8 @@ protected:
     virtual uikit::Point CannonPoint() const = 0;
     // Shoots until the own chair's catch; true once its fish is gone.
     virtual bool CatchAFish() = 0;
-    // Whether the last shots and catches have landed on the seat.
-    virtual bool Settled() = 0;
+    // Whether any of the table's bullets is still in flight.
+    virtual bool BulletsFly() const = 0;
     // The own seat's gold, as kept and as its label shows it.
     virtual std::pair<int64_t, int64_t> SeatGold() const = 0;
     // Leaves the table as a user does; true once back in the lobby.
@@ -174,6 +175,10 @@ private:
         return false;
     }
 
+    // No bullet flies and the last catch's reward has landed on its seat (three seconds after it
+    // at the latest): then the seat shows the ledger's balance.
+    bool Settled() const { return !BulletsFly() && Now() >= m_LastCatchAt + 4; }
+
     // Once the last bullets have hit or gone, the server answered and the last catch's gold
     // landed, the seat shows the ledger's balance.
     bool SettleTheGold()
@@ -218,9 +223,12 @@ private:
     {
         m_OnCatch = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
             // The table reports the other seat's hits too; the server pays whichever chair hit.
-            if (const auto* caught = sr::As<Fishing::CatchEvent>(event.Get()); caught && !m_Catch)
-                if (const Fishing::CatchRecord record = caught->Value; record.Chair == kOwnChair)
+            if (const auto* caught = sr::As<Fishing::CatchEvent>(event.Get()))
+            {
+                m_LastCatchAt = Now();
+                if (const Fishing::CatchRecord record = caught->Value; !m_Catch && record.Chair == kOwnChair)
                     m_Catch = record;
+            }
         });
         GameCore::AddSceneListeners([this](auto add) { add(Fishing::FishEventId::Catch, m_OnCatch); });
     }
@@ -291,9 +299,11 @@ private:
         return true;
     }
 
-    // Auto fire off: 5 s on, the last bullets have hit or gone and the last catch's reward set
-    // the seat's coins (3 s after it in the second variant).
-    bool Settled() override { return m_Frame >= m_StageStart + 300; }
+    bool BulletsFly() const override
+    {
+        const auto bullets = KolviEngine::Object::FindObjectsOfType<Fishing::BulletClassOf<Variant>>();
+        return bullets && bullets->Count() > 0;
+    }
     std::pair<int64_t, int64_t> SeatGold() const override
     {
         Fishing::CannonSeatOf<Variant>* seat = OwnSeat();
@@ -449,11 +459,10 @@ private:
         return true;
     }
 
-    // No bullet flies and the last catch's gold has landed on its seat (three seconds after it).
-    bool Settled() override
+    bool BulletsFly() const override
     {
         const auto bullets = KolviEngine::Object::FindObjectsOfType<FishingThird::Bullet>();
-        return (!bullets || bullets->Count() == 0) && Now() >= m_LastCatchAt + 4;
+        return bullets && bullets->Count() > 0;
     }
     std::pair<int64_t, int64_t> SeatGold() const override
     {
