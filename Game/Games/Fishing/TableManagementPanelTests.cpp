@@ -4,9 +4,7 @@
 // peer, and the lists' bound.
 #include "Game/Games/Fishing/Testing/FishSceneFixture.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "Game/Games/Fishing/TableManagementPanel.h"
 #include "Game/Games/Testing/GameTableFixture.h"
@@ -119,18 +117,13 @@ protected:
     {
         field->set_text(sr::Autorelease(sr::String::FromUtf8(text)));
     }
-    // Engine frames and the room client's together, up to a bound.
-    bool PlayUntil(const std::function<bool()>& done, int frames = 900)
+    // The room client's frames, each with an engine frame, until `done` holds.
+    bool PlayUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < frames; ++i)
-        {
-            RunFrame();
+        return RunFramesUntil([&] {
             this->RunFrames(1);
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+            return done();
+        });
     }
     // A few frames for the last requests to reach the peer.
     void Settle()
@@ -428,12 +421,12 @@ TYPED_TEST(TableManagementPanelTest, TheDemoAnswersTheOpenWithThreeRowsOfEachLis
     ASSERT_TRUE(this->PlayUntil([&] {
         GamePlatform::SendDemoPace(*room, ++frame);
         return !this->delivered.empty();
-    }, 3000));
+    }));
     this->panel->Open();
     ASSERT_TRUE(this->PlayUntil([&] {
         GamePlatform::SendDemoPace(*room, ++frame);
         return done == 1;
-    }, 3000));
+    }));
     using Panel = typename TestFixture::Panel;
     const std::vector<Row> players{{"10001", "guest1", "0", "123456789"}, {"10002", "guest2", "1", "123455789"}, {"10003", "guest3", "0", "123454789"}};
     EXPECT_EQ(this->Rows(this->panel->PlayerRowTemplate, Panel::kPlayerColumns), players);
