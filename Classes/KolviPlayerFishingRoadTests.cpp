@@ -33,6 +33,7 @@
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/CannonSeat.h"
+#include "Game/Games/Fishing/FishBullet.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishManager.h"
@@ -87,7 +88,7 @@ protected:
 
     // The table's scene stands with the own cannon.
     virtual bool TableUp() const = 0;
-    // The own chair's first catch is kept in m_Catch (and the moment of any catch in m_LastCatchAt).
+    // The own chair's first catch is kept in m_Catch, the moment of its last in m_LastCatchAt.
     virtual void ListenForCatches() = 0;
     virtual int32_t SeatsShown() const = 0;
     // Each live fish's id and kind.
@@ -96,12 +97,24 @@ protected:
     virtual uikit::Point CannonPoint() const = 0;
     // Shoots until the own chair's catch; true once its fish is gone.
     virtual bool CatchAFish() = 0;
-    // Whether the last shots and catches have landed on the seat.
-    virtual bool Settled() = 0;
+    // Whether a bullet of the own cannon is still in flight.
+    virtual bool OwnBulletsFly() const = 0;
     // The own seat's gold, as kept and as its label shows it.
     virtual std::pair<int64_t, int64_t> SeatGold() const = 0;
     // Leaves the table as a user does; true once back in the lobby.
     virtual bool LeaveTheTable() = 0;
+
+    // Whether one of the bullets of the class flies from the own cannon (the other seat's shots and
+    // catches leave the own coins alone, and the demo's other player shoots without end).
+    template<class Bullet>
+    static bool OwnBulletOfClassFlies()
+    {
+        if (const auto bullets = KolviEngine::Object::FindObjectsOfType<Bullet>())
+            for (const sr::Ref<Bullet>& bullet : *bullets)
+                if (bullet && bullet->owner && bullet->owner->isOwn)
+                    return true;
+        return false;
+    }
 
     static uikit::Point PointOf(const KolviEngine::Vector3& screen)
     {
@@ -174,6 +187,10 @@ private:
         return false;
     }
 
+    // No own bullet flies and the own last catch's reward has landed on its seat (three seconds
+    // after it at the latest): then the seat shows the ledger's balance.
+    bool Settled() const { return !OwnBulletsFly() && Now() >= m_LastCatchAt + 4; }
+
     // Once the last bullets have hit or gone, the server answered and the last catch's gold
     // landed, the seat shows the ledger's balance.
     bool SettleTheGold()
@@ -218,9 +235,14 @@ private:
     {
         m_OnCatch = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
             // The table reports the other seat's hits too; the server pays whichever chair hit.
-            if (const auto* caught = sr::As<Fishing::CatchEvent>(event.Get()); caught && !m_Catch)
-                if (const Fishing::CatchRecord record = caught->Value; record.Chair == kOwnChair)
+            const auto* caught = sr::As<Fishing::CatchEvent>(event.Get());
+            // A copy: the record is packed, and the optional's assignment takes a reference.
+            if (const Fishing::CatchRecord record = caught ? caught->Value : Fishing::CatchRecord{}; caught && record.Chair == kOwnChair)
+            {
+                m_LastCatchAt = Now();
+                if (!m_Catch)
                     m_Catch = record;
+            }
         });
         GameCore::AddSceneListeners([this](auto add) { add(Fishing::FishEventId::Catch, m_OnCatch); });
     }
@@ -291,9 +313,7 @@ private:
         return true;
     }
 
-    // Auto fire off: 5 s on, the last bullets have hit or gone and the last catch's reward set
-    // the seat's coins (3 s after it in the second variant).
-    bool Settled() override { return m_Frame >= m_StageStart + 300; }
+    bool OwnBulletsFly() const override { return OwnBulletOfClassFlies<Fishing::BulletClassOf<Variant>>(); }
     std::pair<int64_t, int64_t> SeatGold() const override
     {
         Fishing::CannonSeatOf<Variant>* seat = OwnSeat();
@@ -384,10 +404,10 @@ private:
     void ListenForCatches() override
     {
         m_OnCatch = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-            if (const auto* caught = sr::As<FishingThird::FishCatchEvent>(event.Get()))
+            if (const auto* caught = sr::As<FishingThird::FishCatchEvent>(event.Get()); caught && caught->Value.Chair == kOwnChair)
             {
                 m_LastCatchAt = Now();
-                if (!m_Catch && caught->Value.Chair == kOwnChair)
+                if (!m_Catch)
                     m_Catch = caught->Value;
             }
         });
@@ -449,12 +469,7 @@ private:
         return true;
     }
 
-    // No bullet flies and the last catch's gold has landed on its seat (three seconds after it).
-    bool Settled() override
-    {
-        const auto bullets = KolviEngine::Object::FindObjectsOfType<FishingThird::Bullet>();
-        return (!bullets || bullets->Count() == 0) && Now() >= m_LastCatchAt + 4;
-    }
+    bool OwnBulletsFly() const override { return OwnBulletOfClassFlies<FishingThird::Bullet>(); }
     std::pair<int64_t, int64_t> SeatGold() const override
     {
         FishingThird::FishSeatView* seat = OwnSeat();

@@ -146,4 +146,32 @@ void SetQualityByName(const std::string& name, bool antiAliasing)
     if (SelectQualityNamed(name) && antiAliasing && KolviEngine::Application::get_platform() == kIPhonePlatform)
         KolviEngine::QualitySettings::set_antiAliasing(kSamples);
 }
+
+void ClearRows(KolviEngine::Transform* parent, KolviEngine::GameObject* keep)
+{
+    if (!parent)
+        return;
+    for (int32_t index = parent->get_childCount() - 1; index >= 0; --index)
+    {
+        const sr::Ref<KolviEngine::GameObject> row = parent->GetChild(index)->get_gameObject();
+        if (row.Get() != keep)
+            KolviEngine::Object::DestroyImmediate(row.Get());
+    }
+}
+
+sr::Ref<KolviEngine::Transform> AddTextRow(KolviEngine::GameObject* rowTemplate, KolviEngine::Transform* parent,
+                                           std::span<const char* const> names, std::span<const std::string> texts,
+                                           std::string_view owner)
+{
+    if (!rowTemplate || !parent)
+        return nullptr;
+    const sr::Ref<KolviEngine::GameObject> row = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(rowTemplate);
+    const sr::Ref<KolviEngine::Transform> transform = row->get_transform();
+    for (size_t text = 0; text < texts.size() && text < names.size(); ++text)
+        ShowText(FindChildComponentLogged<KolviEngine::UI::Text>(transform.Get(), names[text], owner).Get(), texts[text]);
+    transform->SetParent(parent, false);
+    transform->set_localScale(KolviEngine::Vector3(1.0f, 1.0f, 1.0f));
+    row->SetActive(true);
+    return transform;
+}
 } // namespace GameCore

@@ -2,9 +2,11 @@
 // Small helpers the table views share: children by name with one error line when missing, the
 // views' rule of changing an object's active state only when it differs, replaying an object,
 // effects on the sound manager, binding a button's clicks, whether the pointer is over the UI and
-// reading a whole number from a text, and the quality level by name. Main thread.
+// reading a whole number from a text, the quality level by name, and list rows cloned from a
+// template row. Main thread.
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,14 @@ sr::Ref<KolviEngine::GameObject> SpawnGamePrefab(std::string_view path, KolviEng
                                                  std::string_view missingPrefix);
 // The clip of the game's own bundle that the path names; null (and no line) when it has none.
 sr::Ref<KolviEngine::AudioClip> LoadGameClip(std::string_view path);
+// Destroys every child of the parent but `keep` (a list's template row). No parent, nothing.
+void ClearRows(KolviEngine::Transform* parent, KolviEngine::GameObject* keep);
+// A copy of the template row under the parent at unit scale, active, each text written into the
+// child of the same place in `names` (a missing child or text is one line naming the owner); null
+// without a template or a parent.
+sr::Ref<KolviEngine::Transform> AddTextRow(KolviEngine::GameObject* rowTemplate, KolviEngine::Transform* parent,
+                                           std::span<const char* const> names, std::span<const std::string> texts,
+                                           std::string_view owner);
 // Selects the first quality level of the name, applying expensive changes; false when none has it.
 bool SelectQualityNamed(const std::string& name);
 // The level of the name; then, on the iPhone player and when asked, two anti-aliasing samples.

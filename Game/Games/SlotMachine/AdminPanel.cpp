@@ -30,19 +30,6 @@ Number ParseDecimal(sr::String* text)
     return number;
 }
 
-// Every child of the parent but the template goes.
-void ClearRows(KolviEngine::Transform* parent, KolviEngine::GameObject* keep)
-{
-    if (!parent)
-        return;
-    for (int32_t index = parent->get_childCount() - 1; index >= 0; --index)
-    {
-        const sr::Ref<KolviEngine::GameObject> row = parent->GetChild(index)->get_gameObject();
-        if (row.Get() != keep)
-            KolviEngine::Object::DestroyImmediate(row.Get());
-    }
-}
-
 std::string Utf8Of(const std::u16string& text)
 {
     return sr::Autorelease(sr::String::New(text))->ToUtf8();
@@ -174,41 +161,27 @@ void AdminPanel::OnPlayerListReady(sr::Ref<GameCore::GameEvent> event)
     RebuildPlayers();
 }
 
-void AdminPanel::AddRow(KolviEngine::GameObject* rowTemplate, KolviEngine::Transform* parent, const char* const* names,
-                        const std::vector<std::string>& texts)
-{
-    if (!rowTemplate || !parent)
-        return;
-    const sr::Ref<KolviEngine::GameObject> row = KolviEngine::Object::Instantiate<KolviEngine::GameObject>(rowTemplate);
-    for (size_t text = 0; text < texts.size(); ++text)
-        GameCore::ShowText(
-            GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(row->get_transform().Get(), names[text], kAdminOwner).Get(),
-            texts[text]);
-    KolviEngine::Transform* transform = row->get_transform().Get();
-    transform->SetParent(parent, false);
-    transform->set_localScale(KolviEngine::Vector3(1.0f, 1.0f, 1.0f));
-    row->SetActive(true);
-}
-
 void AdminPanel::RebuildRecords()
 {
-    ClearRows(RecordRows.Get(), RecordRowTemplate.Get());
+    GameCore::ClearRows(RecordRows.Get(), RecordRowTemplate.Get());
     for (const AdminRecord& record : Records)
     {
         if (record.id == 0)
             break;
-        AddRow(RecordRowTemplate.Get(), RecordRows.Get(), kRecordTexts,
-               {std::to_string(record.id), record.flag != 0 ? kFlagOnText : kFlagOffText, std::to_string(record.value),
-                std::to_string(record.number)});
+        const std::string texts[] = {std::to_string(record.id), record.flag != 0 ? kFlagOnText : kFlagOffText,
+                                     std::to_string(record.value), std::to_string(record.number)};
+        GameCore::AddTextRow(RecordRowTemplate.Get(), RecordRows.Get(), kRecordTexts, texts, kAdminOwner);
     }
 }
 
 void AdminPanel::RebuildPlayers()
 {
-    ClearRows(PlayerRows.Get(), PlayerRowTemplate.Get());
+    GameCore::ClearRows(PlayerRows.Get(), PlayerRowTemplate.Get());
     for (const PlayerEntryRecord& entry : Players)
-        AddRow(PlayerRowTemplate.Get(), PlayerRows.Get(), kPlayerTexts,
-               {std::to_string(entry.id), Utf8Of(GamePlatform::MessageSerializer::BytesToString(entry.name)),
-                std::to_string(entry.amount)});
+    {
+        const std::string texts[] = {std::to_string(entry.id), Utf8Of(GamePlatform::MessageSerializer::BytesToString(entry.name)),
+                                     std::to_string(entry.amount)};
+        GameCore::AddTextRow(PlayerRowTemplate.Get(), PlayerRows.Get(), kPlayerTexts, texts, kAdminOwner);
+    }
 }
 } // namespace SlotMachine

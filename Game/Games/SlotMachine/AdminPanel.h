@@ -68,9 +68,6 @@ public:
 private:
     template<class Visit>
     void ForEachListener(Visit visit);
-    // A copy of the template with its texts, under the parent.
-    void AddRow(KolviEngine::GameObject* rowTemplate, KolviEngine::Transform* parent, const char* const* names,
-                const std::vector<std::string>& texts);
 
     static inline AdminPanel* s_Instance = nullptr;
 };

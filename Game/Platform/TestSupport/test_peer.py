@@ -106,8 +106,8 @@ constants file's "games" section.
 Demo rounds (a game's Testing/demo_round.json): {"catalogue": path (beside the file), "start": [steps],
 "round": [steps], "rules": [rule...]}: the start's steps once, then the round's in a loop (at most
 100000 times), over the file's own catalogue; the rules answer the game's requests on that
-connection only (main defaults to the game's), an answer {"sub", "record", "values"?} being one
-record, or with "echo": true the request's own bytes cut or zero-filled to the record's size. With
+connection only (main defaults to the game's), an answer {"sub", "record", "values"? | "list"?} being one
+record (or a list of them in one message), or with "echo": true the request's own bytes cut or zero-filled to the record's size. With
 "request_record" the request is read as that record, and a value ["from", "request", field] takes
 the request's field, ["pick", [values], ["from", "request", field]] the entry the field indexes
 (itself resolved; 0 outside the list), ["times", n, value] the value n times, ["head", n, list] the list's
@@ -336,7 +336,7 @@ def sample_captures():
 
 
 def pack_answer(catalogue, message, request, captures=None):
-    """A demo rule's answer: its record, or the request's bytes in the record's size; a ledger step
+    """A demo rule's answer: its record (or list), or the request's bytes in the record's size; a ledger step
     changes the connection's balances first (clamped to the int64 range)."""
     if message.get("echo"):
         size = catalogue.size(message["record"])
@@ -347,7 +347,8 @@ def pack_answer(catalogue, message, request, captures=None):
         captures["request"] = catalogue.unpack(message["request_record"], request[:size] + bytes(max(0, size - len(request))))
     if "ledger" in message:
         change_ledger(message["ledger"], captures)
-    return catalogue.pack(message["record"], message.get("values"), captures)
+    records = message["list"] if "list" in message else [message.get("values")]
+    return b"".join(catalogue.pack(message["record"], values, captures) for values in records)
 
 
 def change_ledger(step, captures):
