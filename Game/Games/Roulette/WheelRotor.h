@@ -31,6 +31,8 @@ public:
     void Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees);
     // Places the face and the ball at `clock` (seconds on the same clock as Begin).
     void PlaceAt(float clock);
+    // The clock moved by `by` seconds (restarted): the recording starts that much later or earlier.
+    void ShiftClock(float by) { m_Start += by; }
     bool IsRunning() const { return m_Path != nullptr; }
     bool IsFinished(float clock) const { return !m_Path || m_Path->IsFinished(clock - m_Start); }
 
