@@ -1145,6 +1145,9 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
             return "the chip panel shows chip " + std::to_string(ui->chipPanel->GetSelectedKind());
         if (!ui->betInfoPanel->countdown || ui->betInfoPanel->countdown->get_value() <= 0 || ui->betInfoPanel->countdown->get_value() >= 1)
             return "the countdown bar is not running";
+        // The demo's first betting has no recording yet: its local number launches the ball at once.
+        if (!table->ballMotion.running || !table->ball->get_gameObject()->get_activeSelf())
+            return "the ball does not spin";
         return "";
     }
     if (phase == "Spin" && framesIn == kRouletteCaptures[2].framesIn - 1)

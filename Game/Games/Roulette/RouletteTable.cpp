@@ -167,6 +167,7 @@ void RouletteTable::SetUpScene()
     wheelFace = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kFaceName) : nullptr;
     ball = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kBallName) : nullptr;
     rotor.Bind(wheelFace.Get(), ball.Get());
+    ballMotion.Bind(ball.Get());
     marker.Bind(RouletteTableParts::FindLogged(own.Get(), ResultMarker::kMarkerName).Get());
 }
 

@@ -16,6 +16,7 @@
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Games/Roulette/ChipColumn.h"
 #include "Game/Games/Roulette/ResultPresentation.h"
+#include "Game/Games/Roulette/RouletteBall.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/WheelRotor.h"
@@ -199,6 +200,8 @@ public:
     Settlement settlement;
     bool settled = false;
     WheelRotor rotor;
+    // The ball's free spin from its launch until the recording takes it.
+    RouletteBall ballMotion;
     ResultMarker marker;
     AreaHighlighter highlighter;
     Countdown countdown;

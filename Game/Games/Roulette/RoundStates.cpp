@@ -150,11 +150,7 @@ void BettingState::Tick(RouletteTable& table, float x)
         table.ShowTableMessage(kLaunchMessage);
         cueLaunchPending = false;
         if (!ballLaunched)
-        {
-            ballLaunched = true;
-            launchClock = x;
-            GameCore::Log("the ball is launched at " + std::to_string(x) + " s", RoundStateParts::kStateTag);
-        }
+            LaunchBall(table, x);
         if (TableVoice* voice = TableVoice::get_Instance())
             voice->PlayFixedC();
     }
@@ -183,6 +179,8 @@ void BettingState::Tick(RouletteTable& table, float x)
     if (table.viewSwitch && table.viewSwitch->endTime < x)
         table.viewSwitch = nullptr;
     table.rotor.PlaceAt(x);
+    if (table.ballMotion.running)
+        table.ballMotion.Tick(x);
 }
 
 void BettingState::Exit(RouletteTable& table)
@@ -214,8 +212,15 @@ void BettingState::StartLocalSpin(RouletteTable& table)
     table.winningNumber = number;
     table.ShowResult(number);
     GameCore::Log("betting without a recording: the local number is " + std::to_string(number), RoundStateParts::kStateTag);
+    LaunchBall(table, GameClock::clock);
+}
+
+void BettingState::LaunchBall(RouletteTable& table, float x)
+{
     ballLaunched = true;
-    launchClock = GameClock::clock;
+    launchClock = x;
+    GameCore::Log("the ball is launched at " + std::to_string(x) + " s", RoundStateParts::kStateTag);
+    table.ballMotion.Launch(nullptr, x, 0, kLaunchSeconds);
 }
 
 void BettingState::AddAction(RouletteTable& table, TimedAction* action, float clock)
@@ -287,6 +292,8 @@ void PathSpinState::Enter(RouletteTable& table)
     if (duration > length)
         GameClock::clock += duration - length;
     const float startClock = GameClock::clock - std::max(0.0f, duration - length);
+    // The recording takes the ball from its free spin.
+    table.ballMotion.running = false;
     table.rotor.Begin(table.recording->path, startClock, pocket * float(offset));
     table.rotor.PlaceAt(GameClock::clock);
 }

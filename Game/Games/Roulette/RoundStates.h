@@ -81,6 +81,8 @@ public:
     void Reset(RouletteTable& table);
     // A number drawn here, for a betting time that starts without a recording.
     void StartLocalSpin(RouletteTable& table);
+    // The ball's free spin of kLaunchSeconds from the clock.
+    void LaunchBall(RouletteTable& table, float clock);
     void AddAction(RouletteTable& table, TimedAction* action, float clock);
     void ScheduleChipFlights(RouletteTable& table, float clock);
     void SchedulePileMove(RouletteTable& table, float clock);

@@ -12,6 +12,7 @@
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/RouletteBall.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/SpinBankWriter.h"
@@ -87,6 +88,67 @@ TEST(WheelRotorTest, NoRecordingIsALineAndNothingStarts)
     EXPECT_EQ(log.CountContaining("no recording to spin"), 1u);
     EXPECT_FALSE(rotor.IsRunning());
     EXPECT_TRUE(rotor.IsFinished(0));
+}
+
+TEST(RouletteBallTest, TheLaunchSpeedAndTheEvenDecelerationFollowTheSpinsDuration)
+{
+    const struct
+    {
+        float duration, launch, deceleration, distance;
+    } cases[] = {{0, 438, 0, 0}, {4, 3000, -640.5f, 6876}, {2, 1719, -640.5f, 2157}, {3, 2359.5f, -640.5f, 4196.25f}, {8, 3000, -320.25f, 13752}};
+    for (const auto& c : cases)
+    {
+        RouletteBall ball;
+        GamePlatform::LogRecorder noTable;
+        ball.Launch(nullptr, 0, 0, c.duration);
+        EXPECT_NEAR(ball.launchSpeed, c.launch, 1e-3) << c.duration;
+        EXPECT_NEAR(ball.GetDeceleration(), c.deceleration, 1e-3) << c.duration;
+        EXPECT_NEAR(ball.GetSpinDistance(), c.distance, 1e-2) << c.duration;
+        // Past the deceleration it circles at the end speed.
+        EXPECT_NEAR(ball.FreeSpinAngle(c.duration + 2), c.distance + 2 * RouletteBall::EndSpeed, 1e-2) << c.duration;
+        EXPECT_FLOAT_EQ(ball.speed, RouletteBall::EndSpeed);
+    }
+    RouletteBall ball;
+    GamePlatform::LogRecorder noTable;
+    ball.Launch(nullptr, 0, 0, 4);
+    ball.FreeSpinAngle(1);
+    EXPECT_NEAR(ball.speed, 3000 - 640.5f, 1e-3);
+}
+
+TEST(RouletteBallTest, ARecordingAttachedLateHandsOverWhereTheBallMeetsTheTargetAgainstTheWheel)
+{
+    const SpinRecording recording{0, 0.5f, SpinBankWriter::MakePath(3, 6, 1.2f), 0, 0};
+    const struct
+    {
+        float ranFor, handOverAfter;
+    } cases[] = {
+        // The worked case: m = Repeat(466.64789 x 2 + 6990.59156, 360) = 3.88734, past T: no deceleration left.
+        {6, (90 + 360 - 3.88734f) / 466.64789f},
+        // Half a second into a 4 s deceleration: the rest of it comes first.
+        {0.5f, 3.5f + (90 + 360 - std::fmod(6990.59156f, 360.0f)) / 466.64789f},
+    };
+    for (const auto& c : cases)
+    {
+        RouletteBall ball;
+        GamePlatform::LogRecorder noTable;
+        ball.Launch(nullptr, 0, 0, 4);
+        ball.Tick(c.ranFor);
+        ball.Launch(&recording, 10, 90, 4);
+        EXPECT_NEAR(ball.GetRelativeSpinDistance(recording.wheelSpeed), 6990.59156f, 1e-2);
+        EXPECT_NEAR(ball.handOverTime - 10, c.handOverAfter, 1e-4) << c.ranFor;
+        EXPECT_FLOAT_EQ(ball.spinOriginTime, 10 - c.ranFor);
+        EXPECT_EQ(ball.recording, &recording);
+        // Re-aimed again with the recording attached: the hand-over is the new clock.
+        ball.Launch(&recording, 20, 90, 4);
+        EXPECT_FLOAT_EQ(ball.handOverTime, 20);
+    }
+    // Without a recording the free spin only moves onto the new clock.
+    RouletteBall ball;
+    GamePlatform::LogRecorder noTable;
+    ball.Launch(nullptr, 0, 0, 4);
+    ball.Tick(2.5f);
+    ball.Launch(nullptr, 7, 0, 4);
+    EXPECT_FLOAT_EQ(ball.handOverTime, 4.5f);
 }
 
 class RoundStatesTest : public Testing::TableSceneTest
@@ -465,6 +527,49 @@ TEST_F(RoundStatesTest, TheSettlementGivesEachSeatItsWinningsAsItComes)
     settled.seatWin[2] = 0;
     table->OnSettlement(sr::New<SettlementEvent>(settled));
     EXPECT_FALSE(own->hasWinnings);
+}
+
+TEST_F(RoundStatesTest, TheBallFreeSpinsOnTheRimOnTheGameClockAndAMissingRecordingLeavesItUnplaced)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    KolviEngine::Transform* ball = table->ball.Get();
+    ball->set_localPosition(KolviEngine::Vector3(0, 5, 0));
+    GamePlatform::LogRecorder log;
+    table->ballMotion.Launch(nullptr, 0, 0, 4);
+    EXPECT_EQ(log.CountContaining("launched without the table's recording"), 1u);
+    EXPECT_EQ(ball->get_localPosition(), KolviEngine::Vector3(0, 5, 0)) << "unplaced";
+    EXPECT_TRUE(table->ballMotion.running) << "the spin's fields are set";
+
+    OneRecordingPerSlot(6);
+    SpinRecording& recording = SpinLibrary::get_Instance().recordings[0];
+    table->recording = &recording;
+    const KolviEngine::Vector3 start = recording.StartPosition();
+    const float from = std::atan2(start.z, start.x) * RouletteBall::kDegreesPerRadian;
+    for (const bool mirrored : {false, true})
+    {
+        table->mirrored = mirrored;
+        RouletteBall& motion = table->ballMotion;
+        motion.running = false;
+        motion.recording = nullptr;
+        motion.Launch(nullptr, 1, 0, 4);
+        for (const float t : {1.0f, 2.0f, 5.0f, 9.0f})
+        {
+            motion.Tick(t);
+            KolviEngine::Vector3 at = ball->get_localPosition();
+            if (mirrored)
+                at.z = -at.z;
+            const float angle = std::atan2(at.x, at.z) * RouletteBall::kDegreesPerRadian;
+            RouletteBall expected = motion;
+            EXPECT_NEAR(Between(from + expected.FreeSpinAngle(t - 1), angle), 0, 0.05f) << t << " mirrored " << mirrored;
+            EXPECT_NEAR(std::sqrt(at.x * at.x + at.z * at.z), WheelRotor::kDrawnRimRadius, 1e-3);
+        }
+    }
+    // In real-time playback the clock's ticks move nothing.
+    table->ballMotion.realTimePlayback = true;
+    const KolviEngine::Vector3 held = ball->get_localPosition();
+    table->ballMotion.Tick(12);
+    EXPECT_EQ(ball->get_localPosition(), held);
+    EXPECT_FLOAT_EQ(table->ballMotion.lastTickTime, 9);
 }
 
 TEST_F(RoundStatesTest, ATapOnABetAreaBetsTheArmedChipOnlyWhileBetting)

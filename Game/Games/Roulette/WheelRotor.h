@@ -41,6 +41,8 @@ public:
     float BallAngleAt(float t) const;
     // The ball's position in the wheel's frame at play time t.
     KolviEngine::Vector3 BallPositionAt(float t) const;
+    // A recorded position's radius and height on the drawn wheel, at the clockwise angle from +z.
+    static KolviEngine::Vector3 DrawnBallPosition(const KolviEngine::Vector3& recorded, float clockwiseDegrees);
 
 private:
     KolviEngine::Transform* m_Face = nullptr;
