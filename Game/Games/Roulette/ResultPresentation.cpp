@@ -40,7 +40,7 @@ void ResultMarker::MoveTo(RouletteTable& table, const KolviEngine::Vector3& targ
         onArrive = std::move(callback);
     if (!marker)
         return;
-    const sr::Ref<Tweening::Tween> move = Tweening::DOMove(marker.Get(), target, kMoveSeconds);
+    const sr::Ref<Tweening::Tween> move = Tweening::DOMove(marker, target, kMoveSeconds);
     move->SetEase(kMoveEase);
     if (delay > 0)
         move->SetDelay(delay);
@@ -68,26 +68,27 @@ void ResultMarker::ResetPosition()
 
 void AreaHighlighter::Show(const sr::Vector<sr::Ref<BetChipStack>>& views, float level)
 {
-    lit = views;
+    lit.clear();
+    for (const sr::Ref<BetChipStack>& view : views)
+        lit.push_back(view.Get());
     Apply(true, level);
 }
 
 void AreaHighlighter::Apply(bool on, float level)
 {
-    for (const sr::Ref<BetChipStack>& stack : lit)
+    for (BetChipStack* stack : lit)
         if (stack)
             stack->SetHighlight(on, level);
 }
 
 void AreaHighlighter::ShowWinners(RouletteTable& table, float level)
 {
-    lit = table.WinningAreaViews();
-    Apply(true, level);
+    Show(table.WinningAreaViews(), level);
 }
 
 void AreaHighlighter::Hide()
 {
-    for (const sr::Ref<BetChipStack>& stack : lit)
+    for (BetChipStack* stack : lit)
         if (stack)
             stack->SetHighlight(false, 1);
     lit.clear();

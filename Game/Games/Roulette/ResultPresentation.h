@@ -1,8 +1,9 @@
 #pragma once
 // What shows the result once the ball rests: the marker that moves onto the winning number's area
 // and back, and the light over the winning areas. Both are the table's parts, bound to its scene
-// objects. Main thread.
+// objects, which the table keeps referenced. Main thread.
 #include <functional>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -29,7 +30,7 @@ public:
     void Arrived();
     void ResetPosition();
     KolviEngine::Vector3 Home() const { return home; }
-    KolviEngine::Transform* Object() const { return marker.Get(); }
+    KolviEngine::Transform* Object() const { return marker; }
 
     KolviEngine::Vector3 home;
     std::function<void()> onArrive;
@@ -37,7 +38,7 @@ public:
 
 private:
     void MoveTo(RouletteTable& table, const KolviEngine::Vector3& target, std::function<void()> callback, float delay);
-    sr::Ref<KolviEngine::Transform> marker;
+    KolviEngine::Transform* marker = nullptr;
 };
 
 class AreaHighlighter
@@ -50,9 +51,9 @@ public:
     void ShowWinners(RouletteTable& table, float level);
     // Every lit stack dark again.
     void Hide();
-    const sr::Vector<sr::Ref<BetChipStack>>& Lit() const { return lit; }
+    const std::vector<BetChipStack*>& Lit() const { return lit; }
 
 private:
-    sr::Vector<sr::Ref<BetChipStack>> lit;
+    std::vector<BetChipStack*> lit;
 };
 } // namespace Roulette

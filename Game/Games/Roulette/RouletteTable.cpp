@@ -51,6 +51,7 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_F(proceed);
     KV_F(wheelFace);
     KV_F(ball);
+    KV_F(markerObject);
     b.Trace(&RouletteTable::betStacks);
     b.Trace(&RouletteTable::bettingActions);
     KV_F(viewSwitch);
@@ -168,7 +169,8 @@ void RouletteTable::SetUpScene()
     ball = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kBallName) : nullptr;
     rotor.Bind(wheelFace.Get(), ball.Get());
     ballMotion.Bind(ball.Get());
-    marker.Bind(RouletteTableParts::FindLogged(own.Get(), ResultMarker::kMarkerName).Get());
+    markerObject = RouletteTableParts::FindLogged(own.Get(), ResultMarker::kMarkerName);
+    marker.Bind(markerObject.Get());
 }
 
 void RouletteTable::BindSeats()

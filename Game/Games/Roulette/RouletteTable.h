@@ -208,6 +208,8 @@ public:
     // The wheel's turning face and its ball, which the rotor places.
     sr::Ref<KolviEngine::Transform> wheelFace;
     sr::Ref<KolviEngine::Transform> ball;
+    // The result's marker, which `marker` moves.
+    sr::Ref<KolviEngine::Transform> markerObject;
 
 private:
     template<class Visit>
