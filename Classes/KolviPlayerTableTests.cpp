@@ -1046,12 +1046,14 @@ const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, &NameTheGuest, &
 // player (seat 0) and the demo's other player (chair 1), two seconds in, when the stands' chips
 // have dropped and the rack is filled; betting 100 frames in, the player's two tapped bets landed
 // on their areas; the spin of winning number 17 1.5 s in, the player's two
-// tapped bets and the other player's on the board; the payout 0.4 s in, the player's winnings
-// on their way from the rack to the stand.
+// tapped bets and the other player's on the board; the result 0.65 s after the marker set off, on
+// number 17 with the winning areas lit on the blink's rise; the payout 0.4 s in, the player's
+// winnings on their way from the rack to the stand.
 constexpr Capture kRouletteCaptures[] = {
     {"PlayerTableRouletteIdle", "Seated", 2 * 60},
     {"PlayerTableRouletteBetting", "Betting", 100},
     {"PlayerTableRouletteSpin", "Spin", 90},
+    {"PlayerTableRouletteResult", "Result", 39},
     {"PlayerTableRoulettePayout", "Settle", 4 * 60 + 24},
 };
 // The areas the player taps once betting runs (number 17 and black), and the demo's other
@@ -1060,7 +1062,8 @@ constexpr int32_t kRouletteTappedAreas[] = {17, Roulette::kAreaBlack};
 constexpr int32_t kRouletteOtherArea = Roulette::kAreaRed;
 
 // "Seated" once the table's own seat holds the player while no ball runs, "Betting" while betting
-// runs, "Spin" from the spin to the result, "Settle" while the chips are collected, racked and paid;
+// runs, "Spin" from the spin to the announcement, "Result" while the marker moves onto the number
+// and the winners blink, "Settle" while the chips are collected, racked and paid;
 // "Table" before the player sits, "" without the table.
 std::string RoulettePhase()
 {
@@ -1074,6 +1077,8 @@ std::string RoulettePhase()
         return "Betting";
     if (table->phase == 3 || table->phase == 4)
         return "Spin";
+    if (table->phase == 5 || table->phase == 6)
+        return "Result";
     if (table->phase >= 7 && table->phase <= 9)
         return "Settle";
     return "Seated";
@@ -1140,6 +1145,9 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
             return "the chip panel shows chip " + std::to_string(ui->chipPanel->GetSelectedKind());
         if (!ui->betInfoPanel->countdown || ui->betInfoPanel->countdown->get_value() <= 0 || ui->betInfoPanel->countdown->get_value() >= 1)
             return "the countdown bar is not running";
+        // The demo's first betting has no recording yet: its local number launches the ball at once.
+        if (!table->ballMotion.running || !table->ball->get_gameObject()->get_activeSelf())
+            return "the ball does not spin";
         return "";
     }
     if (phase == "Spin" && framesIn == kRouletteCaptures[2].framesIn - 1)
@@ -1151,7 +1159,20 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
                 return "area " + std::to_string(area) + " holds " + std::to_string(table->areaAmounts[size_t(area)]);
         return "";
     }
-    if (phase == "Settle" && framesIn == kRouletteCaptures[3].framesIn - 1)
+    if (phase == "Result" && framesIn == kRouletteCaptures[3].framesIn - 1)
+    {
+        if (table->phase != 6)
+            return "the winners do not blink: phase " + std::to_string(table->phase);
+        Roulette::BetChipStack* number = table->BetAreaById(17);
+        const KolviEngine::Vector3 above = number->get_transform()->get_position() + KolviEngine::Vector3(0, table->marker.lift, 0);
+        if (!table->marker.Object() || KolviEngine::Vector3::Distance(table->marker.Object()->get_position(), above) > 1e-3f)
+            return "the marker is not on number 17";
+        if (table->highlighter.Lit().size() != Roulette::RouletteTable::WinningAreas(17).size() || !number->highlight ||
+            !number->highlight->get_enabled())
+            return "the winning areas are not lit";
+        return "";
+    }
+    if (phase == "Settle" && framesIn == kRouletteCaptures[4].framesIn - 1)
     {
         if (table->phase != 9)
             return "the payout has not begun: phase " + std::to_string(table->phase);
@@ -1386,7 +1407,7 @@ TEST(KolviPlayerTableDeathTest, TheBankerTablesBettingRevealAndSettlementFramesM
     ExpectTableFramesMatchGoldens(kBankerGame, "player-table-banker");
 }
 
-TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleBettingSpinAndPayoutFramesMatchTheirGoldens)
+TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleBettingSpinResultAndPayoutFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kRouletteGame, "player-table-roulette");
 }

@@ -123,6 +123,7 @@ std::vector<RouletteMesh> Meshes()
     for (int32_t id = 1; id <= kChipIds; ++id)
         meshes.push_back({"RouletteChip" + std::to_string(id), ChipShape(id)});
     meshes.push_back({"RouletteBall", CylinderShape(Roulette::WheelRotor::kBallRadius, 2 * Roulette::WheelRotor::kBallRadius, 16)});
+    meshes.push_back({"RouletteMarker", CylinderShape(0.12f, 0.16f, 20)});
     return meshes;
 }
 
@@ -145,6 +146,7 @@ struct RouletteMaterial
     std::string name;
     ColorRGBA32 colour;
     DrawnTexture (*picture)() = nullptr;
+    const char* shader = kLitShader;
 };
 std::vector<RouletteMaterial> Materials()
 {
@@ -155,7 +157,10 @@ std::vector<RouletteMaterial> Materials()
             {"RouletteBoardArt", {255, 255, 255, 255}, &RouletteBoardArt},
             {"RouletteWheelArt", {255, 255, 255, 255}, &RouletteWheelArt},
             {"RouletteChipSheet", {255, 255, 255, 255}, &ChipSheet},
-            {"RouletteBallIvory", {245, 242, 232, 255}}};
+            {"RouletteBallIvory", {245, 242, 232, 255}},
+            {"RouletteMarkerGold", {235, 190, 40, 255}},
+            // The areas' light: white, its alpha the blink's level.
+            {"RouletteAreaLight", {255, 255, 255, 255}, nullptr, "Sprites/Default"}};
 }
 
 int64_t MeshIdentifier(const std::string& name)
@@ -464,7 +469,8 @@ void AddSeats(UiSceneWriter& writer, const SceneReferences& refer, const std::st
 }
 
 // The board's picture and its 50 areas, in area order (what cancelling walks): each a centred quad
-// the table sizes its collider over; the picture shows them, so the quads draw nothing.
+// the table sizes its collider over; the picture shows them, so a quad draws only as the area's
+// light (off until a result lights it). The result's marker waits beside the board's far end.
 void AddBoard(UiSceneWriter& writer, const SceneReferences& refer, const std::string& table)
 {
     const Vector3f centre = kBoardCentre - Vector3f(0, kTableTop, 0);
@@ -476,9 +482,12 @@ void AddBoard(UiSceneWriter& writer, const SceneReferences& refer, const std::st
     for (int32_t area = 0; area < int32_t(Roulette::kBetAreaCount); ++area)
     {
         const AreaRect rect = BoardArea(area);
-        writer.AddGameObject(RouletteTable::kAreaPrefix + std::to_string(area), areas, {"Transform", "MeshFilter"}, {},
-                             Drawn(quad, 0, {rect.x, 0, rect.z}, {rect.width, 1, rect.depth}));
+        writer.AddGameObject(RouletteTable::kAreaPrefix + std::to_string(area), areas, kDrawnComponents, {},
+                             Drawn(quad, refer.Material("RouletteAreaLight"), {rect.x, 0, rect.z}, {rect.width, 1, rect.depth}));
     }
+    writer.AddGameObject(Roulette::ResultMarker::kMarkerName, table, kDrawnComponents, {},
+                         Drawn(refer.Mesh("RouletteMarker"), refer.Material("RouletteMarkerGold"),
+                               centre + Vector3f(kBoardRight + 0.45f, 0.08f, kBoardFar - 0.3f)));
 }
 
 void AddWheel(UiSceneWriter& writer, const SceneReferences& refer, const std::string& table)
@@ -627,9 +636,9 @@ void AddResources(PlayerDataDescription& description)
                                                     FillMesh(static_cast<Mesh&>(object), *shape);
                                                 }});
     }
-    const int64_t shader = GetBuiltinShaderIdentifier(kLitShader);
     for (const RouletteMaterial& material : Materials())
     {
+        const int64_t shader = GetBuiltinShaderIdentifier(material.shader);
         const int64_t identifier = MaterialIdentifier(material.name);
         const int64_t picture = material.picture ? identifier + 1 : 0;
         if (material.picture)

@@ -21,6 +21,7 @@ KV_REFLECT(BetChipStack, "Kolvi.Game.Roulette", "BetChipStack", GameCore::kGameA
     KV_F(ownAnchor);
     KV_F(otherAnchor);
     KV_F(landingMarker);
+    KV_F(highlight);
     KV_F(ownTotal);
     KV_F(otherTotal);
     KV_F(ownTop);
@@ -50,7 +51,22 @@ void EraseChip(sr::Vector<sr::Ref<Chip>>& list, const Chip* chip)
 }
 } // namespace
 
-void BetChipStack::Start() { EnsureAnchors(); }
+void BetChipStack::Start()
+{
+    EnsureAnchors();
+    highlight = GetComponent<KolviEngine::Renderer>();
+    if (highlight)
+        highlight->set_enabled(false);
+}
+
+void BetChipStack::SetHighlight(bool on, float alpha)
+{
+    if (!highlight)
+        return;
+    highlight->set_enabled(on);
+    if (const sr::Ref<KolviEngine::Material> material = highlight->get_material())
+        material->set_color(KolviEngine::Color{1, 1, 1, on ? alpha : 1.0f});
+}
 
 void BetChipStack::EnsureAnchors()
 {

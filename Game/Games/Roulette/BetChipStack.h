@@ -26,6 +26,9 @@ public:
     // The two anchors and the landing marker. The area's own object is scaled to its rectangle,
     // so the anchors sit beside it under the areas' holder, at its centre, unscaled.
     void Start();
+    // The area's own quad lights it: shown when on, its colour white at the level's alpha (1 off).
+    // An area drawn without a renderer has no light.
+    void SetHighlight(bool on, float alpha);
 
     // Where a flying chip ends: on its stack's top chip when that has the chip's kind, else one
     // chip height above the top (or the anchor without one).
@@ -61,6 +64,7 @@ public:
     sr::Ref<KolviEngine::Transform> ownAnchor;
     sr::Ref<KolviEngine::Transform> otherAnchor;
     sr::Ref<KolviEngine::Transform> landingMarker;
+    sr::Ref<KolviEngine::Renderer> highlight;
     int64_t ownTotal = 0;
     int64_t otherTotal = 0;
     sr::Ref<Chip> ownTop;

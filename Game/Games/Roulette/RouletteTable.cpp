@@ -51,6 +51,7 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_F(proceed);
     KV_F(wheelFace);
     KV_F(ball);
+    KV_F(markerObject);
     b.Trace(&RouletteTable::betStacks);
     b.Trace(&RouletteTable::bettingActions);
     KV_F(viewSwitch);
@@ -167,6 +168,9 @@ void RouletteTable::SetUpScene()
     wheelFace = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kFaceName) : nullptr;
     ball = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kBallName) : nullptr;
     rotor.Bind(wheelFace.Get(), ball.Get());
+    ballMotion.Bind(ball.Get());
+    markerObject = RouletteTableParts::FindLogged(own.Get(), ResultMarker::kMarkerName);
+    marker.Bind(markerObject.Get());
 }
 
 void RouletteTable::BindSeats()
@@ -346,7 +350,7 @@ void RouletteTable::OnTableSnapshot(sr::Ref<GameCore::GameEvent> event)
     else if (status == kSettleStatus && number <= kDoubleZero)
     {
         winningNumber = number;
-        ChangeState(&ResultState::Instance());
+        ChangeState(&ResultAnnounceState::Instance());
     }
     else
     {
@@ -370,6 +374,13 @@ void RouletteTable::OnSettlement(sr::Ref<GameCore::GameEvent> event)
 {
     settlement = GameCore::ExpectEvent<SettlementEvent>(event).Value;
     settled = true;
+    for (const sr::Ref<TableSeat>& seat : seats)
+    {
+        if (!seat || seat->isEmpty || seat->chair < 0 || seat->chair >= int32_t(kSeatCount))
+            continue;
+        seat->winnings = std::max<int64_t>(settlement.seatWin[size_t(seat->chair)], 0);
+        seat->hasWinnings = seat->winnings > 0;
+    }
 }
 
 void RouletteTable::StartResult(int32_t number)
@@ -548,6 +559,15 @@ void RouletteTable::ShowTableMessage(const std::string& text)
 }
 
 std::vector<int32_t> RouletteTable::WinningAreas(int32_t number) { return RouletteWheelOrder::WinningAreas(number); }
+
+sr::Vector<sr::Ref<BetChipStack>> RouletteTable::WinningAreaViews() const
+{
+    sr::Vector<sr::Ref<BetChipStack>> views;
+    for (const int32_t area : WinningAreas(winningNumber))
+        if (BetChipStack* stack = BetAreaById(area))
+            views.push_back(stack);
+    return views;
+}
 
 int64_t RouletteTable::ChipValueOf(int32_t chipId) { return ChipBreakdown::ChipValueOf(chipId, ChipBreakdown::TableValues()); }
 

@@ -15,6 +15,8 @@
 
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Games/Roulette/ChipColumn.h"
+#include "Game/Games/Roulette/ResultPresentation.h"
+#include "Game/Games/Roulette/RouletteBall.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/WheelRotor.h"
@@ -105,6 +107,7 @@ public:
     void OnBetPlaced(sr::Ref<GameCore::GameEvent> event);
     void OnBettingOpen(sr::Ref<GameCore::GameEvent> event);
     void OnWinningNumber(sr::Ref<GameCore::GameEvent> event);
+    // Kept for the payout; each seat's winnings known at once (the result's message reads them).
     void OnSettlement(sr::Ref<GameCore::GameEvent> event);
 
     // The recording for the number and the spin over its whole length; a number off the wheel or
@@ -136,6 +139,8 @@ public:
     void ShowTableMessage(const std::string& text);
 
     static std::vector<int32_t> WinningAreas(int32_t number);
+    // The stacks of the areas `winningNumber` wins (the ones the scene has).
+    sr::Vector<sr::Ref<BetChipStack>> WinningAreaViews() const;
     // Through the controller's five chip values.
     static int64_t ChipValueOf(int32_t chipId);
     static int32_t ChipIdOf(int64_t value);
@@ -195,10 +200,16 @@ public:
     Settlement settlement;
     bool settled = false;
     WheelRotor rotor;
+    // The ball's free spin from its launch until the recording takes it.
+    RouletteBall ballMotion;
+    ResultMarker marker;
+    AreaHighlighter highlighter;
     Countdown countdown;
     // The wheel's turning face and its ball, which the rotor places.
     sr::Ref<KolviEngine::Transform> wheelFace;
     sr::Ref<KolviEngine::Transform> ball;
+    // The result's marker, which `marker` moves.
+    sr::Ref<KolviEngine::Transform> markerObject;
 
 private:
     template<class Visit>

@@ -1,6 +1,7 @@
 #include "Game/Games/Roulette/RoundStates.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Roulette/Chip.h"
@@ -28,6 +29,13 @@ constexpr int32_t kFirstArmedChip = 3;
 constexpr float kSettleStep = 2.0f;
 constexpr float kCollectSeconds = 0.5f;
 constexpr float kCollectSpacing = 0.01f;
+
+// The game clock from 0 again; the wheel's start moves with it, so the wheel turns on unbroken.
+void RestartClock(RouletteTable& table)
+{
+    table.rotor.ShiftClock(-GameClock::clock);
+    GameClock::clock = 0;
+}
 } // namespace RoundStateParts
 
 void RoundState::Tick() { Tick(KolviEngine::Time::get_deltaTime()); }
@@ -142,11 +150,7 @@ void BettingState::Tick(RouletteTable& table, float x)
         table.ShowTableMessage(kLaunchMessage);
         cueLaunchPending = false;
         if (!ballLaunched)
-        {
-            ballLaunched = true;
-            launchClock = x;
-            GameCore::Log("the ball is launched at " + std::to_string(x) + " s", RoundStateParts::kStateTag);
-        }
+            LaunchBall(table, x);
         if (TableVoice* voice = TableVoice::get_Instance())
             voice->PlayFixedC();
     }
@@ -175,6 +179,8 @@ void BettingState::Tick(RouletteTable& table, float x)
     if (table.viewSwitch && table.viewSwitch->endTime < x)
         table.viewSwitch = nullptr;
     table.rotor.PlaceAt(x);
+    if (table.ballMotion.running)
+        table.ballMotion.Tick(x);
 }
 
 void BettingState::Exit(RouletteTable& table)
@@ -206,8 +212,15 @@ void BettingState::StartLocalSpin(RouletteTable& table)
     table.winningNumber = number;
     table.ShowResult(number);
     GameCore::Log("betting without a recording: the local number is " + std::to_string(number), RoundStateParts::kStateTag);
+    LaunchBall(table, GameClock::clock);
+}
+
+void BettingState::LaunchBall(RouletteTable& table, float x)
+{
     ballLaunched = true;
-    launchClock = GameClock::clock;
+    launchClock = x;
+    GameCore::Log("the ball is launched at " + std::to_string(x) + " s", RoundStateParts::kStateTag);
+    table.ballMotion.Launch(nullptr, x, 0, kLaunchSeconds);
 }
 
 void BettingState::AddAction(RouletteTable& table, TimedAction* action, float clock)
@@ -279,6 +292,8 @@ void PathSpinState::Enter(RouletteTable& table)
     if (duration > length)
         GameClock::clock += duration - length;
     const float startClock = GameClock::clock - std::max(0.0f, duration - length);
+    // The recording takes the ball from its free spin.
+    table.ballMotion.running = false;
     table.rotor.Begin(table.recording->path, startClock, pocket * float(offset));
     table.rotor.PlaceAt(GameClock::clock);
 }
@@ -288,7 +303,7 @@ void PathSpinState::Execute(RouletteTable& table)
     Tick();
     if (elapsed >= length)
     {
-        table.ChangeState(&ResultState::Instance());
+        table.ChangeState(&ResultAnnounceState::Instance());
         return;
     }
     table.rotor.PlaceAt(GameClock::clock);
@@ -296,28 +311,148 @@ void PathSpinState::Execute(RouletteTable& table)
 
 void PathSpinState::Exit(RouletteTable& table) { table.rotor.PlaceAt(GameClock::clock); }
 
-ResultState& ResultState::Instance()
+ResultAnnounceState& ResultAnnounceState::Instance()
 {
-    static ResultState state;
+    static ResultAnnounceState state;
     return state;
 }
 
-void ResultState::Enter(RouletteTable& table)
+void ResultAnnounceState::Enter(RouletteTable& table)
 {
     elapsed = 0;
+    length = kLength;
     table.phase = 4;
+    announced = false;
     GameCore::Log("the ball rests on " + std::to_string(table.winningNumber), RoundStateParts::kStateTag);
-    if (TableVoice::get_Instance())
-        table.AnnounceNumber();
+    if (TableUi* ui = TableUi::get_Instance())
+        if (ResultPanel* result = ui->get_ResultPanel())
+            result->Show();
 }
 
-void ResultState::Execute(RouletteTable& table)
+void ResultAnnounceState::Execute(RouletteTable& table)
 {
     Tick();
     table.rotor.PlaceAt(GameClock::clock);
-    if (table.settled)
-        table.ChangeState(&CollectState::Instance());
+    if (elapsed >= announceAt && !announced)
+    {
+        // A scene without its voices says nothing.
+        if (TableVoice::get_Instance())
+            table.AnnounceNumber();
+        announced = true;
+    }
+    if (elapsed > length)
+        table.ChangeState(&MarkerToNumberState::Instance());
 }
+
+void ResultAnnounceState::Exit(RouletteTable& table)
+{
+    if (TableUi* ui = TableUi::get_Instance())
+        if (ResultPanel* result = ui->get_ResultPanel())
+            result->SlideOut();
+    RoundStateParts::RestartClock(table);
+}
+
+MarkerToNumberState& MarkerToNumberState::Instance()
+{
+    static MarkerToNumberState state;
+    return state;
+}
+
+void MarkerToNumberState::Enter(RouletteTable& table)
+{
+    elapsed = 0;
+    table.phase = 5;
+    table.marker.MoveToWinner(table, nullptr, 0);
+    length = ResultMarker::kMoveSeconds;
+    const TableSeat* own = table.SeatAt(0);
+    if (own && !own->isEmpty && own->hasWinnings)
+    {
+        table.ShowTableMessage(kWinMessage);
+        if (TableUi* ui = TableUi::get_Instance())
+            if (BetInfoPanel* info = ui->get_BetInfoPanel())
+                info->ShowWin(own->winnings);
+    }
+    else
+        table.ShowTableMessage(kNoWinMessage);
+    GameCore::Log("the marker moves for " + std::to_string(length) + " s", RoundStateParts::kStateTag);
+}
+
+void MarkerToNumberState::Execute(RouletteTable& table)
+{
+    Tick();
+    table.rotor.PlaceAt(GameClock::clock);
+    if (elapsed >= length)
+        table.ChangeState(&WinnersBlinkState::Instance());
+}
+
+WinnersBlinkState& WinnersBlinkState::Instance()
+{
+    static WinnersBlinkState state;
+    return state;
+}
+
+void WinnersBlinkState::Enter(RouletteTable& table)
+{
+    elapsed = 0;
+    table.phase = 6;
+    RoundStateParts::RestartClock(table);
+    length = 1;
+    GameCore::Log("the winners blink for " + std::to_string(length) + " s", RoundStateParts::kStateTag);
+}
+
+float WinnersBlinkState::LevelAt(float t) const
+{
+    if (t >= length - kHalfPeriod)
+    {
+        const float fade = (length - t) / kHalfPeriod;
+        return fade > 0 ? fade : -1;
+    }
+    const float w = std::fmod(t, 2 * kHalfPeriod) / kHalfPeriod;
+    return w <= 1 ? w : 2 - w;
+}
+
+void WinnersBlinkState::Execute(RouletteTable& table)
+{
+    Tick();
+    table.rotor.PlaceAt(GameClock::clock);
+    if (elapsed >= length)
+    {
+        table.highlighter.Hide();
+        if (table.settled)
+            table.ChangeState(&CollectState::Instance());
+        return;
+    }
+    if (const float level = LevelAt(GameClock::clock); level > 0)
+        table.highlighter.ShowWinners(table, level);
+    else
+        table.highlighter.Hide();
+}
+
+void WinnersBlinkState::Exit(RouletteTable& table) { table.highlighter.Hide(); }
+
+MarkerBackState& MarkerBackState::Instance()
+{
+    static MarkerBackState state;
+    return state;
+}
+
+void MarkerBackState::Enter(RouletteTable& table)
+{
+    elapsed = 0;
+    table.phase = 10;
+    table.marker.MoveHome(table, nullptr, moveDelay);
+    length = moveDelay + ResultMarker::kMoveSeconds + 1.5f;
+}
+
+void MarkerBackState::Execute(RouletteTable& table)
+{
+    Tick();
+    table.rotor.PlaceAt(GameClock::clock);
+    if (elapsed >= length)
+        table.ChangeState(&IdleState::Instance());
+}
+
+void MarkerBackState::Exit(RouletteTable&) { GameCore::Log("the marker is home", RoundStateParts::kStateTag); }
 
 CollectState& CollectState::Instance()
 {
@@ -408,9 +543,7 @@ void PayoutState::Enter(RouletteTable& table)
         TableSeat* seat = table.SeatAt(i);
         if (!seat || seat->isEmpty || seat->chair < 0 || seat->chair >= int32_t(kSeatCount))
             continue;
-        const int64_t won = table.settlement.seatWin[size_t(seat->chair)];
-        seat->winnings = std::max<int64_t>(won, 0);
-        seat->hasWinnings = won > 0;
+        const int64_t won = seat->winnings;
         if (!seat->hasWinnings || !seat->view || !table.chipManager)
             continue;
         // Large values first; a remainder no chip fits is not drawn (the gold shown is the server's).
@@ -438,7 +571,7 @@ void PayoutState::Execute(RouletteTable& table)
     Tick();
     table.rotor.PlaceAt(GameClock::clock);
     if (length <= elapsed)
-        table.ChangeState(&IdleState::Instance());
+        table.ChangeState(&MarkerBackState::Instance());
 }
 
 void PayoutState::Exit(RouletteTable& table)

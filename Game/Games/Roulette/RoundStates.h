@@ -81,6 +81,8 @@ public:
     void Reset(RouletteTable& table);
     // A number drawn here, for a betting time that starts without a recording.
     void StartLocalSpin(RouletteTable& table);
+    // The ball's free spin of kLaunchSeconds from the clock.
+    void LaunchBall(RouletteTable& table, float clock);
     void AddAction(RouletteTable& table, TimedAction* action, float clock);
     void ScheduleChipFlights(RouletteTable& table, float clock);
     void SchedulePileMove(RouletteTable& table, float clock);
@@ -111,13 +113,56 @@ public:
     void Exit(RouletteTable& table) override;
 };
 
-class ResultState final : public RoundState
+// Phase 4: the number on the result panel and its voice half a second in; then the marker.
+class ResultAnnounceState final : public RoundState
 {
 public:
-    static ResultState& Instance();
+    static constexpr float kLength = 5.0f;
+    static ResultAnnounceState& Instance();
     void Enter(RouletteTable& table) override;
-    // The wheel keeps turning; the settlement, once it has come, starts collecting.
+    // Leaves only once `elapsed` is past the length.
     void Execute(RouletteTable& table) override;
+    void Exit(RouletteTable& table) override;
+
+    float announceAt = 0.5f;
+    bool announced = false;
+};
+
+// Phase 5: the marker onto the number, and the own seat told whether it won.
+class MarkerToNumberState final : public RoundState
+{
+public:
+    static constexpr const char* kWinMessage = "You win";
+    static constexpr const char* kNoWinMessage = "Better luck next round";
+    static MarkerToNumberState& Instance();
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+};
+
+// Phase 6: the winning areas blink for a second on a clock of their own, fading over the last
+// 0.2 s; the collection follows once the settlement has come (its chips pay from it).
+class WinnersBlinkState final : public RoundState
+{
+public:
+    static constexpr float kHalfPeriod = 0.2f;
+    static WinnersBlinkState& Instance();
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+    void Exit(RouletteTable& table) override;
+    // The lights' level at t seconds into the blink; negative once faded.
+    float LevelAt(float t) const;
+};
+
+// Phase 10: the marker home after the payout, then idle.
+class MarkerBackState final : public RoundState
+{
+public:
+    static MarkerBackState& Instance();
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+    void Exit(RouletteTable& table) override;
+
+    float moveDelay = 0.5f;
 };
 
 class CollectState final : public RoundState

@@ -12,6 +12,7 @@
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/RouletteBall.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/SpinBankWriter.h"
@@ -87,6 +88,67 @@ TEST(WheelRotorTest, NoRecordingIsALineAndNothingStarts)
     EXPECT_EQ(log.CountContaining("no recording to spin"), 1u);
     EXPECT_FALSE(rotor.IsRunning());
     EXPECT_TRUE(rotor.IsFinished(0));
+}
+
+TEST(RouletteBallTest, TheLaunchSpeedAndTheEvenDecelerationFollowTheSpinsDuration)
+{
+    const struct
+    {
+        float duration, launch, deceleration, distance;
+    } cases[] = {{0, 438, 0, 0}, {4, 3000, -640.5f, 6876}, {2, 1719, -640.5f, 2157}, {3, 2359.5f, -640.5f, 4196.25f}, {8, 3000, -320.25f, 13752}};
+    for (const auto& c : cases)
+    {
+        RouletteBall ball;
+        GamePlatform::LogRecorder noTable;
+        ball.Launch(nullptr, 0, 0, c.duration);
+        EXPECT_NEAR(ball.launchSpeed, c.launch, 1e-3) << c.duration;
+        EXPECT_NEAR(ball.GetDeceleration(), c.deceleration, 1e-3) << c.duration;
+        EXPECT_NEAR(ball.GetSpinDistance(), c.distance, 1e-2) << c.duration;
+        // Past the deceleration it circles at the end speed.
+        EXPECT_NEAR(ball.FreeSpinAngle(c.duration + 2), c.distance + 2 * RouletteBall::EndSpeed, 1e-2) << c.duration;
+        EXPECT_FLOAT_EQ(ball.speed, RouletteBall::EndSpeed);
+    }
+    RouletteBall ball;
+    GamePlatform::LogRecorder noTable;
+    ball.Launch(nullptr, 0, 0, 4);
+    ball.FreeSpinAngle(1);
+    EXPECT_NEAR(ball.speed, 3000 - 640.5f, 1e-3);
+}
+
+TEST(RouletteBallTest, ARecordingAttachedLateHandsOverWhereTheBallMeetsTheTargetAgainstTheWheel)
+{
+    const SpinRecording recording{0, 0.5f, SpinBankWriter::MakePath(3, 6, 1.2f), 0, 0};
+    const struct
+    {
+        float ranFor, handOverAfter;
+    } cases[] = {
+        // The worked case: m = Repeat(466.64789 x 2 + 6990.59156, 360) = 3.88734, past T: no deceleration left.
+        {6, (90 + 360 - 3.88734f) / 466.64789f},
+        // Half a second into a 4 s deceleration: the rest of it comes first.
+        {0.5f, 3.5f + (90 + 360 - std::fmod(6990.59156f, 360.0f)) / 466.64789f},
+    };
+    for (const auto& c : cases)
+    {
+        RouletteBall ball;
+        GamePlatform::LogRecorder noTable;
+        ball.Launch(nullptr, 0, 0, 4);
+        ball.Tick(c.ranFor);
+        ball.Launch(&recording, 10, 90, 4);
+        EXPECT_NEAR(ball.GetRelativeSpinDistance(recording.wheelSpeed), 6990.59156f, 1e-2);
+        EXPECT_NEAR(ball.handOverTime - 10, c.handOverAfter, 1e-4) << c.ranFor;
+        EXPECT_FLOAT_EQ(ball.spinOriginTime, 10 - c.ranFor);
+        EXPECT_EQ(ball.recording, &recording);
+        // Re-aimed again with the recording attached: the hand-over is the new clock.
+        ball.Launch(&recording, 20, 90, 4);
+        EXPECT_FLOAT_EQ(ball.handOverTime, 20);
+    }
+    // Without a recording the free spin only moves onto the new clock.
+    RouletteBall ball;
+    GamePlatform::LogRecorder noTable;
+    ball.Launch(nullptr, 0, 0, 4);
+    ball.Tick(2.5f);
+    ball.Launch(nullptr, 7, 0, 4);
+    EXPECT_FLOAT_EQ(ball.handOverTime, 4.5f);
 }
 
 class RoundStatesTest : public Testing::TableSceneTest
@@ -192,7 +254,7 @@ TEST_F(RoundStatesTest, AJoinDuringTheSpinRestoresIntoItAndOneWhileSettlingWaits
     snapshot.status = RouletteTable::kSettleStatus;
     snapshot.lastNumber = 5;
     settling->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
-    EXPECT_EQ(settling->CurrentState(), &ResultState::Instance());
+    EXPECT_EQ(settling->CurrentState(), &ResultAnnounceState::Instance());
     EXPECT_EQ(settling->winningNumber, 5);
 }
 
@@ -226,7 +288,7 @@ TEST_F(RoundStatesTest, TheNumberSpinsTheRecordingAndTheBallRestsOnTheDrawnPocke
         EXPECT_NEAR(PathSpinState::Instance().length, 4.0f, 1e-4);
         EXPECT_TRUE(table->rotor.IsRunning());
         RunFrames(4 * 60 + 2);
-        EXPECT_EQ(table->CurrentState(), &ResultState::Instance()) << number;
+        EXPECT_EQ(table->CurrentState(), &ResultAnnounceState::Instance()) << number;
         EXPECT_EQ(table->phase, 4);
         // The face's pocket under the ball holds the number, as the first layout draws it.
         const sr::Ref<KolviEngine::Transform> wheel = table->get_transform()->Find(sr::String::FromUtf8("Wheel").Get());
@@ -321,9 +383,11 @@ TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
     settled.seatWin[3] = 1650;
     settled.seatGold[3] = 2150;
     table->OnSettlement(sr::New<SettlementEvent>(settled));
-    // The spin ends first; the settlement waits for it.
+    // The spin ends first, then the result shows for 6.5 s; the settlement waits for them.
     EXPECT_EQ(table->CurrentState(), &PathSpinState::Instance());
     RunFrames(2 * 60 + 3);
+    EXPECT_EQ(table->CurrentState(), &ResultAnnounceState::Instance());
+    RunFrames(int(6.5f * 60) + 3);
     ASSERT_EQ(table->CurrentState(), &CollectState::Instance());
     EXPECT_EQ(table->phase, 7);
     EXPECT_EQ(CollectState::Instance().collected, 30);
@@ -345,12 +409,14 @@ TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
     EXPECT_TRUE(winner->hasWinnings);
     EXPECT_EQ(winner->winnings, 1650);
     RunFrames(int(PayoutState::Instance().length * 60) + 2);
-    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+    EXPECT_EQ(table->CurrentState(), &MarkerBackState::Instance());
     EXPECT_EQ(winner->gold, 2150);
+    RunFrames(int(2.5f * 60) + 1);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
     EXPECT_FALSE(table->settled);
 }
 
-TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndGoesIdleAtOnce)
+TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndSendsTheMarkerHomeAtOnce)
 {
     OneRecordingPerSlot(2);
     const sr::Ref<RouletteTable> table = StartIdle();
@@ -360,7 +426,150 @@ TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndGoesIdleAtOnce)
     EXPECT_EQ(PayoutState::Instance().paidChips, 0);
     EXPECT_FLOAT_EQ(PayoutState::Instance().length, 0.0f);
     RunFrames(1);
+    EXPECT_EQ(table->CurrentState(), &MarkerBackState::Instance());
+}
+
+TEST_F(RoundStatesTest, TheResultIsAnnouncedOnceTheMarkerMovesOntoTheNumberAndItsAreasBlink)
+{
+    OneRecordingPerSlot(2);
+    KolviEngine::GameObject* root = MakeScene();
+    const std::vector<int32_t> winning = RouletteTable::WinningAreas(17);
+    sr::Ref<KolviEngine::Transform> areas = root->get_transform()->Find(sr::String::FromUtf8(RouletteTable::kBetAreasName).Get());
+    for (const int32_t area : {winning[0], winning[1], 18})
+        areas->Find(sr::String::FromUtf8("Area" + std::to_string(area)).Get())->get_gameObject()->AddComponent<KolviEngine::MeshRenderer>();
+    KolviEngine::GameObject* voices = NewObject("Voices");
+    const sr::Ref<TableVoice> voice = voices->AddComponent<TableVoice>();
+    const sr::Ref<RouletteTable> table = Start(root);
+    TableSnapshot snapshot;
+    snapshot.status = 20;
+    table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+    RunFrames(1);
+    const KolviEngine::Vector3 home = table->marker.Home();
+    EXPECT_EQ(home, KolviEngine::Vector3(0, 1, -3));
+    for (const int32_t area : {winning[0], 18})
+        EXPECT_FALSE(table->BetAreaById(area)->highlight->get_enabled()) << "dark from the start";
+    GamePlatform::LogRecorder log;
+    table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{17}));
+    RunFrames(2 * 60 + 2);
+    ASSERT_EQ(table->CurrentState(), &ResultAnnounceState::Instance());
+    EXPECT_EQ(table->phase, 4);
+    // Spoken once, half a second in.
+    RunFrames(27);
+    EXPECT_EQ(log.CountContaining("announcing"), 0u);
+    RunFrames(4);
+    EXPECT_EQ(log.CountContaining("announcing"), 1u);
+    // Exactly 5 s is not past the length.
+    const float frame = KolviEngine::Time::get_deltaTime();
+    ResultAnnounceState::Instance().elapsed = 5.0f - frame;
+    table->Update();
+    EXPECT_FLOAT_EQ(ResultAnnounceState::Instance().elapsed, 5.0f);
+    EXPECT_EQ(table->CurrentState(), &ResultAnnounceState::Instance());
+    table->Update();
+    ASSERT_EQ(table->CurrentState(), &MarkerToNumberState::Instance());
+    EXPECT_EQ(log.CountContaining("announcing"), 1u);
+    EXPECT_FLOAT_EQ(GameClock::clock, 0.0f) << "restarted as the announcement ends";
+    // The marker lands above the number's area; the blink follows.
+    RunFrames(32);
+    const KolviEngine::Vector3 onNumber = table->BetAreaById(17)->get_transform()->get_position() + KolviEngine::Vector3(0, 0.1f, 0);
+    EXPECT_LT(KolviEngine::Vector3::Distance(table->marker.Object()->get_position(), onNumber), 1e-3f);
+    ASSERT_EQ(table->CurrentState(), &WinnersBlinkState::Instance());
+    EXPECT_EQ(table->phase, 6);
+    RunFrames(6);
+    EXPECT_TRUE(table->BetAreaById(winning[0])->highlight->get_enabled());
+    EXPECT_EQ(table->highlighter.Lit().size(), winning.size());
+    EXPECT_FALSE(table->BetAreaById(18)->highlight->get_enabled());
+    // The blink's level: a triangle of 0.4 s, fading over the last 0.2 s.
+    const WinnersBlinkState& blink = WinnersBlinkState::Instance();
+    EXPECT_NEAR(blink.LevelAt(0.1f), 0.5f, 1e-5);
+    EXPECT_NEAR(blink.LevelAt(0.3f), 0.5f, 1e-5);
+    EXPECT_NEAR(blink.LevelAt(0.2f), 1.0f, 1e-5);
+    EXPECT_NEAR(blink.LevelAt(0.9f), 0.5f, 1e-5);
+    EXPECT_LT(blink.LevelAt(1.0f), 0.0f);
+    // Without the settlement the blink ends dark and waits; with it the collection begins.
+    RunFrames(60);
+    EXPECT_EQ(table->CurrentState(), &WinnersBlinkState::Instance());
+    EXPECT_FALSE(table->BetAreaById(winning[0])->highlight->get_enabled());
+    EXPECT_TRUE(table->highlighter.Lit().empty());
+    table->OnSettlement(sr::New<SettlementEvent>(Settlement{}));
+    RunFrames(1);
+    EXPECT_EQ(table->CurrentState(), &CollectState::Instance());
+    // After the payout the marker goes home over 2.5 s, then idle.
+    table->ChangeState(&MarkerBackState::Instance());
+    EXPECT_FLOAT_EQ(MarkerBackState::Instance().length, 2.5f);
+    RunFrames(int(2.5f * 60) - 2);
+    EXPECT_EQ(table->CurrentState(), &MarkerBackState::Instance());
+    EXPECT_LT(KolviEngine::Vector3::Distance(table->marker.Object()->get_position(), home), 1e-3f);
+    RunFrames(3);
     EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+    voice->OnDestroy();
+}
+
+TEST_F(RoundStatesTest, TheSettlementGivesEachSeatItsWinningsAsItComes)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    TableSeat* own = table->SeatAt(0);
+    own->isEmpty = false;
+    own->chair = 2;
+    TableSeat* other = table->SeatAt(3);
+    other->isEmpty = false;
+    other->chair = 4;
+    Settlement settled;
+    settled.seatWin[2] = 900;
+    settled.seatWin[4] = -50;
+    table->OnSettlement(sr::New<SettlementEvent>(settled));
+    EXPECT_TRUE(own->hasWinnings);
+    EXPECT_EQ(own->winnings, 900);
+    EXPECT_FALSE(other->hasWinnings) << "a loss is no win";
+    EXPECT_EQ(other->winnings, 0);
+    table->ChangeState(&MarkerToNumberState::Instance());
+    EXPECT_EQ(table->phase, 5);
+    EXPECT_FLOAT_EQ(MarkerToNumberState::Instance().length, 0.5f);
+    settled.seatWin[2] = 0;
+    table->OnSettlement(sr::New<SettlementEvent>(settled));
+    EXPECT_FALSE(own->hasWinnings);
+}
+
+TEST_F(RoundStatesTest, TheBallFreeSpinsOnTheRimOnTheGameClockAndAMissingRecordingLeavesItUnplaced)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    KolviEngine::Transform* ball = table->ball.Get();
+    ball->set_localPosition(KolviEngine::Vector3(0, 5, 0));
+    GamePlatform::LogRecorder log;
+    table->ballMotion.Launch(nullptr, 0, 0, 4);
+    EXPECT_EQ(log.CountContaining("launched without the table's recording"), 1u);
+    EXPECT_EQ(ball->get_localPosition(), KolviEngine::Vector3(0, 5, 0)) << "unplaced";
+    EXPECT_TRUE(table->ballMotion.running) << "the spin's fields are set";
+
+    OneRecordingPerSlot(6);
+    SpinRecording& recording = SpinLibrary::get_Instance().recordings[0];
+    table->recording = &recording;
+    const KolviEngine::Vector3 start = recording.StartPosition();
+    const float from = std::atan2(start.z, start.x) * RouletteBall::kDegreesPerRadian;
+    for (const bool mirrored : {false, true})
+    {
+        table->mirrored = mirrored;
+        RouletteBall& motion = table->ballMotion;
+        motion.running = false;
+        motion.recording = nullptr;
+        motion.Launch(nullptr, 1, 0, 4);
+        for (const float t : {1.0f, 2.0f, 5.0f, 9.0f})
+        {
+            motion.Tick(t);
+            KolviEngine::Vector3 at = ball->get_localPosition();
+            if (mirrored)
+                at.z = -at.z;
+            const float angle = std::atan2(at.x, at.z) * RouletteBall::kDegreesPerRadian;
+            RouletteBall expected = motion;
+            EXPECT_NEAR(Between(from + expected.FreeSpinAngle(t - 1), angle), 0, 0.05f) << t << " mirrored " << mirrored;
+            EXPECT_NEAR(std::sqrt(at.x * at.x + at.z * at.z), WheelRotor::kDrawnRimRadius, 1e-3);
+        }
+    }
+    // In real-time playback the clock's ticks move nothing.
+    table->ballMotion.realTimePlayback = true;
+    const KolviEngine::Vector3 held = ball->get_localPosition();
+    table->ballMotion.Tick(12);
+    EXPECT_EQ(ball->get_localPosition(), held);
+    EXPECT_FLOAT_EQ(table->ballMotion.lastTickTime, 9);
 }
 
 TEST_F(RoundStatesTest, ATapOnABetAreaBetsTheArmedChipOnlyWhileBetting)

@@ -62,12 +62,16 @@ KolviEngine::Vector3 WheelRotor::BallPositionAt(float t) const
 {
     if (!m_Path)
         return {};
-    const KolviEngine::Vector3 at = m_Path->PositionAt(t);
+    return DrawnBallPosition(m_Path->PositionAt(t), BallAngleAt(t));
+}
+
+KolviEngine::Vector3 WheelRotor::DrawnBallPosition(const KolviEngine::Vector3& at, float clockwiseDegrees)
+{
     const float recordedRadius = std::sqrt(at.x * at.x + at.z * at.z);
     const float share = (recordedRadius - SpinBankWriter::kPocketRadius) / (SpinBankWriter::kRimRadius - SpinBankWriter::kPocketRadius);
     const float radius = kDrawnPocketRadius + (kDrawnRimRadius - kDrawnPocketRadius) * share;
     const float height = kFaceHeight + kBallRadius + (at.y - SpinBankWriter::kPocketHeight);
-    const float radians = BallAngleAt(t) / WheelRotorParts::kDegreesPerRadian;
+    const float radians = clockwiseDegrees / WheelRotorParts::kDegreesPerRadian;
     return KolviEngine::Vector3(radius * std::sin(radians), height, radius * std::cos(radians));
 }
 

@@ -31,6 +31,8 @@ public:
     void Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees);
     // Places the face and the ball at `clock` (seconds on the same clock as Begin).
     void PlaceAt(float clock);
+    // The clock moved by `by` seconds (restarted): the recording starts that much later or earlier.
+    void ShiftClock(float by) { m_Start += by; }
     bool IsRunning() const { return m_Path != nullptr; }
     bool IsFinished(float clock) const { return !m_Path || m_Path->IsFinished(clock - m_Start); }
 
@@ -39,6 +41,8 @@ public:
     float BallAngleAt(float t) const;
     // The ball's position in the wheel's frame at play time t.
     KolviEngine::Vector3 BallPositionAt(float t) const;
+    // A recorded position's radius and height on the drawn wheel, at the clockwise angle from +z.
+    static KolviEngine::Vector3 DrawnBallPosition(const KolviEngine::Vector3& recorded, float clockwiseDegrees);
 
 private:
     KolviEngine::Transform* m_Face = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // A roulette table's scene as the content writes it, over the chip pool's fixture: the chip
-// holders, six seats with their stands, the wheel's face and ball, and the 50 bet-area quads.
+// holders, six seats with their stands, the result marker, the wheel's face and ball, and the 50
+// bet-area quads.
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ public:
                 Child(seat, TableSeat::kNameAnchorName);
             }
         }
+        Child(root, ResultMarker::kMarkerName)->get_transform()->set_position(KolviEngine::Vector3(0, 1, -3));
         KolviEngine::GameObject* wheel = Child(root, RouletteTable::kWheelName);
         Child(wheel, WheelRotor::kFaceName);
         Child(wheel, WheelRotor::kBallName);

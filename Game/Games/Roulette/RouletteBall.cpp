@@ -1,0 +1,125 @@
+#include "Game/Games/Roulette/RouletteBall.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/SpinLibrary.h"
+#include "Game/Games/Roulette/WheelRotor.h"
+
+namespace Roulette
+{
+namespace RouletteBallParts
+{
+constexpr const char* kBallTag = "RouletteBall";
+
+bool NearlyZero(float value) { return std::fabs(value) < 1e-6f; }
+
+float Repeat(float value, float length) { return value - std::floor(value / length) * length; }
+
+const SpinRecording* TableRecording()
+{
+    const RouletteTable* table = RouletteTable::get_Instance();
+    return table && table->recording && table->recording->path ? table->recording : nullptr;
+}
+} // namespace RouletteBallParts
+
+float RouletteBall::GetDeceleration() const
+{
+    return RouletteBallParts::NearlyZero(spinDuration) ? 0 : (EndSpeed - launchSpeed) / spinDuration;
+}
+
+float RouletteBall::GetSpinDistance() const
+{
+    if (RouletteBallParts::NearlyZero(spinDuration))
+        return 0;
+    return launchSpeed * spinDuration + 0.5f * GetDeceleration() * spinDuration * spinDuration;
+}
+
+float RouletteBall::GetRelativeSpinDistance(float wheelSpeed) const
+{
+    return GetSpinDistance() + wheelSpeed * kDegreesPerRadian * spinDuration;
+}
+
+float RouletteBall::FreeSpinAngle(float e)
+{
+    if (e < spinDuration)
+    {
+        const float deceleration = GetDeceleration();
+        speed = launchSpeed + deceleration * e;
+        return launchSpeed * e + 0.5f * deceleration * e * e;
+    }
+    return GetSpinDistance() + (e - spinDuration) * EndSpeed;
+}
+
+void RouletteBall::Launch(const SpinRecording* attached, float a, float targetAngle, float duration)
+{
+    launchSpeed = EndSpeed + (maxLaunchSpeed - EndSpeed) * std::clamp(duration * 0.25f, 0.0f, 1.0f);
+    spinDuration = duration;
+    if (recording || !running)
+        handOverTime = a;
+    else
+    {
+        // A free spin runs: it goes on unbroken on the new clock.
+        const float s = lastTickTime - handOverTime;
+        if (!attached)
+            handOverTime = a - s;
+        else
+        {
+            const float relativeSpeed = attached->wheelSpeed * kDegreesPerRadian + EndSpeed;
+            const float m = RouletteBallParts::Repeat(relativeSpeed * std::max(0.0f, s - duration) + GetRelativeSpinDistance(attached->wheelSpeed), 360);
+            handOverTime = a + std::max(0.0f, duration - s) + (targetAngle + 360 - m) / relativeSpeed;
+            spinOriginTime = a - s;
+        }
+    }
+    realTimePlayback = false;
+    running = true;
+    recording = attached;
+    lastTickTime = a;
+    if (!RouletteBallParts::TableRecording())
+    {
+        GameCore::LogWithStack("the ball is launched without the table's recording", RouletteBallParts::kBallTag);
+        return;
+    }
+    if (m_Ball)
+        m_Ball->get_gameObject()->SetActive(true);
+    PlaceAtAngle(0);
+}
+
+void RouletteBall::Tick(float clock)
+{
+    if (realTimePlayback)
+        return;
+    lastTickTime = clock;
+    PlaceAt(clock);
+}
+
+void RouletteBall::PlaceAt(float t)
+{
+    const float e = t - handOverTime;
+    speed = EndSpeed;
+    if (!recording)
+        return PlaceAtAngle(FreeSpinAngle(e));
+    if (e < 0)
+    {
+        const float sinceOrigin = t - spinOriginTime;
+        const float angle = sinceOrigin < spinDuration ? FreeSpinAngle(sinceOrigin) : GetSpinDistance();
+        PlaceAtAngle(std::max(0.0f, sinceOrigin - spinDuration) * EndSpeed + angle);
+    }
+}
+
+void RouletteBall::PlaceAtAngle(float degrees) const
+{
+    const SpinRecording* table = RouletteBallParts::TableRecording();
+    if (!m_Ball || !table)
+        return;
+    const KolviEngine::Vector3 start = table->StartPosition();
+    const float from = std::atan2(start.z, start.x) * kDegreesPerRadian;
+    KolviEngine::Vector3 at = WheelRotor::DrawnBallPosition(start, from + degrees);
+    const RouletteTable* owner = RouletteTable::get_Instance();
+    if (owner && owner->mirrored)
+        at.z = -at.z;
+    m_Ball->set_localPosition(at);
+}
+} // namespace Roulette

@@ -1,0 +1,53 @@
+#pragma once
+// The ball's free spin before the wheel's recording takes it: launched at a speed the spin's
+// duration sets, it slows evenly to 438 degrees a second over that duration and circles on at that
+// speed, on the rim where the table's recording starts. All on the game clock. The relative-angle
+// helpers say when a recording attached later would take over, so that the ball, against the
+// wheel, reaches the target angle there. Main thread.
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace Roulette
+{
+struct SpinRecording;
+
+class RouletteBall
+{
+public:
+    static constexpr float EndSpeed = 438.0f;
+    static constexpr float kDegreesPerRadian = 57.29578f;
+
+    // The ball's object in the wheel's frame (null: nothing placed).
+    void Bind(KolviEngine::Transform* ball) { m_Ball = ball; }
+    // Starts a spin of `duration` at `clock`, or re-aims the running one: with a recording, the
+    // free spin goes on unbroken and the hand-over falls where the ball, against the wheel, is at
+    // `targetAngle`. The table without a recording is one line and the ball is not placed.
+    void Launch(const SpinRecording* attached, float clock, float targetAngle, float duration);
+    // One step on the game clock (nothing in real-time playback).
+    void Tick(float clock);
+    // The free spin at `clock`; once a recording has taken over the wheel places the ball.
+    void PlaceAt(float clock);
+
+    // The kinematics, in degrees and seconds (V the launch speed, T the spin duration).
+    float GetDeceleration() const;
+    float GetSpinDistance() const;
+    // The angle against a wheel turning at `wheelSpeed` radians a second after the deceleration.
+    float GetRelativeSpinDistance(float wheelSpeed) const;
+    // The angle covered e seconds into the free spin; `speed` follows it.
+    float FreeSpinAngle(float e);
+
+    float handOverTime = 0;
+    float spinOriginTime = 0;
+    float lastTickTime = 0;
+    const SpinRecording* recording = nullptr;
+    bool running = false;
+    bool realTimePlayback = false;
+    float maxLaunchSpeed = 3000.0f;
+    float launchSpeed = EndSpeed;
+    float spinDuration = 3.0f;
+    float speed = EndSpeed;
+
+private:
+    void PlaceAtAngle(float degrees) const;
+    KolviEngine::Transform* m_Ball = nullptr;
+};
+} // namespace Roulette
