@@ -617,18 +617,18 @@ std::function<void(ui::Slider&, UiWriting&)> CallingSettings(std::string panel, 
         call->arguments = sr::New<KolviEngine::ListenerArguments>();
         slider.get_onValueChanged()->AddPersistentListener(call);
         // Full, the sound manager's volume while none is stored.
-        slider.m_Value = 1;
+        UiWriting::StoreValue(slider, "m_Value", 1.0f);
     };
 }
 
-// The menu's column of four buttons at the right edge; the settings panel, closed: both volumes
-// and the three music options, one on at a time.
+// The menu's column of four buttons at the right edge, above the auto-play button; the settings
+// panel, closed: both volumes and the three music options, one on at a time.
 void AddMenuAndSettings(UiSceneWriter& writer, const std::string& root)
 {
     using Landlord::SettingsPanel;
     using Landlord::TableMenuPanel;
     const std::string menu = writer.AddGameObject(TableMenuPanel::kPanelName, root, kRect, {Behave<TableMenuPanel>()},
-                                                  Centred({660, 150, 110, 220}));
+                                                  Centred({640, -160, 110, 220}));
     const char* labels[] = {"Settings", "Rules", "Records", "Leave"};
     for (size_t i = 0; i < TableMenuPanel::kButtons.size(); ++i)
         AddButton(writer, menu, TableMenuPanel::kButtons[i], labels[i], {0, 82 - 54 * float(i), 110, 44});
