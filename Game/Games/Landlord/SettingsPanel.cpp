@@ -29,6 +29,7 @@ KV_REFLECT(TableMenuPanel, "Kolvi.Game.Landlord", "TableMenuPanel", GameCore::kG
 
 KV_REFLECT(SettingsPanel, "Kolvi.Game.Landlord", "SettingsPanel", GameCore::kGameAssembly)
 {
+    KV_F(OptionToggles);
     KV_F(CloseButton);
     KV_F(MusicOn);
     KV_M(Awake);
@@ -41,6 +42,7 @@ KV_REFLECT(SettingsPanel, "Kolvi.Game.Landlord", "SettingsPanel", GameCore::kGam
 
 KV_REFLECT(MusicBackgroundPanel, "Kolvi.Game.Landlord", "MusicBackgroundPanel", GameCore::kGameAssembly)
 {
+    KV_F(Backgrounds);
     KV_M(Awake);
 }
 
@@ -65,11 +67,13 @@ void TableMenuPanel::OpenConfirm() { NotifyCenter::Post(LeaveConfirmPanel::kShow
 void SettingsPanel::BindControls()
 {
     KolviEngine::Transform* root = get_transform().Get();
-    for (size_t i = 0; i < kOptionToggles.size(); ++i)
+    OptionToggles->Clear();
+    for (const char* name : kOptionToggles)
     {
-        OptionToggles[i] = GameCore::FindChildComponentLogged<KolviEngine::UI::Toggle>(root, kOptionToggles[i], SettingsMarks::kSettingsOwner);
-        if (OptionToggles[i])
-            OptionToggles[i]->m_OnValueChanged->AddListener(KolviEngine::EngineAction<bool>::Bind<&SettingsPanel::OnOptionToggled>(this));
+        const sr::Ref<KolviEngine::UI::Toggle> toggle = GameCore::FindChildComponentLogged<KolviEngine::UI::Toggle>(root, name, SettingsMarks::kSettingsOwner);
+        if (toggle)
+            toggle->m_OnValueChanged->AddListener(KolviEngine::EngineAction<bool>::Bind<&SettingsPanel::OnOptionToggled>(this));
+        OptionToggles->Add(toggle);
     }
     CloseButton = GameCore::FindChildObjectLogged(root, kClose, SettingsMarks::kSettingsOwner);
     GameCore::BindClick<&SettingsPanel::Hide>(CloseButton.Get(), this, SettingsMarks::kSettingsOwner);
@@ -102,9 +106,10 @@ void SettingsPanel::OnOptionToggled(bool isOn)
 {
     if (!isOn)
         return;
-    for (size_t i = 0; i < OptionToggles.size(); ++i)
+    for (int32_t i = 0; i < OptionToggles->Count(); ++i)
     {
-        if (OptionToggles[i] && OptionToggles[i]->get_isOn())
+        const sr::Ref<KolviEngine::UI::Toggle>& toggle = (*OptionToggles)[i];
+        if (toggle && toggle->get_isOn())
         {
             CardLogic::get_Instance().MusicOption = uint8_t(i);
             NotifyCenter::Post(kMusicOptionChanged);
@@ -126,9 +131,9 @@ void MusicBackgroundPanel::GetNotificationNames()
 
 void MusicBackgroundPanel::BindBackgrounds()
 {
+    Backgrounds->Clear();
     for (int32_t i = 0; i < kOptions; ++i)
-        Backgrounds[size_t(i)] =
-            GameCore::FindChildObjectLogged(get_transform().Get(), kBackgroundPrefix + std::to_string(i), SettingsMarks::kBackgroundOwner);
+        Backgrounds->Add(GameCore::FindChildObjectLogged(get_transform().Get(), kBackgroundPrefix + std::to_string(i), SettingsMarks::kBackgroundOwner));
 }
 
 void MusicBackgroundPanel::OnNotification(std::string_view name, sr::Object* argument)
@@ -152,14 +157,14 @@ void MusicBackgroundPanel::OnNotification(std::string_view name, sr::Object* arg
 void MusicBackgroundPanel::ShowOnly(int32_t option)
 {
     HideAll();
-    if (option >= 0 && option < kOptions && Backgrounds[size_t(option)])
-        Backgrounds[size_t(option)]->SetActive(true);
+    if (option >= 0 && option < Backgrounds->Count() && (*Backgrounds)[option])
+        (*Backgrounds)[option]->SetActive(true);
 }
 
 void MusicBackgroundPanel::HideAll()
 {
-    for (const sr::Ref<KolviEngine::GameObject>& background : Backgrounds)
-        if (background)
-            background->SetActive(false);
+    for (int32_t i = 0; i < Backgrounds->Count(); ++i)
+        if ((*Backgrounds)[i])
+            (*Backgrounds)[i]->SetActive(false);
 }
 } // namespace Landlord

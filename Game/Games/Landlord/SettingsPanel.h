@@ -44,7 +44,8 @@ public:
     static constexpr const char* kEffectSlider = "EffectVolume";
     static constexpr const char* kMusicSlider = "MusicVolume";
 
-    std::array<sr::Ref<KolviEngine::UI::Toggle>, 3> OptionToggles;
+    // By option; a missing toggle keeps its place as null.
+    sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Toggle>>> OptionToggles = sr::New<sr::List<sr::Ref<KolviEngine::UI::Toggle>>>();
     sr::Ref<KolviEngine::GameObject> CloseButton;
     // Whether the music counts as on for this panel's life, whatever volume is stored.
     bool MusicOn = true;
@@ -72,7 +73,8 @@ public:
     static constexpr const char* kMusicPrefix = "Landlord/Sounds/music_";
     static constexpr int32_t kOptions = 3;
 
-    std::array<sr::Ref<KolviEngine::GameObject>, kOptions> Backgrounds;
+    // By option; a missing child keeps its place as null.
+    sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>> Backgrounds = sr::New<sr::List<sr::Ref<KolviEngine::GameObject>>>();
 
     std::string GetPanelName() override { return kPanelName; }
     void GetNotificationNames() override;

@@ -68,8 +68,8 @@ protected:
     std::vector<bool> BackgroundsShown() const
     {
         std::vector<bool> shown;
-        for (const sr::Ref<KolviEngine::GameObject>& object : background->Backgrounds)
-            shown.push_back(object->get_activeSelf());
+        for (int32_t i = 0; i < background->Backgrounds->Count(); ++i)
+            shown.push_back((*background->Backgrounds)[i]->get_activeSelf());
         return shown;
     }
     static std::vector<std::string> TakenCalls() { return std::exchange(AudioTesting::g_Calls, {}); }
@@ -106,12 +106,12 @@ TEST_F(SettingsPanelTest, AnOptionTurnedOnIsStoredShowsItsBackgroundAndRestartsT
     EXPECT_EQ(BackgroundsShown(), (std::vector<bool>{true, false, false}));
     EXPECT_NE(std::ranges::count(TakenCalls(), "Play(0)"), 0) << "the table's start plays option 0's music";
 
-    settings->OptionToggles[0]->Set(false);
+    (*settings->OptionToggles)[0]->Set(false);
     EXPECT_EQ(CardLogic::get_Instance().MusicOption, 0);
     EXPECT_TRUE(TakenCalls().empty());
     EXPECT_EQ(BackgroundsShown(), (std::vector<bool>{true, false, false}));
 
-    settings->OptionToggles[2]->Set(true);
+    (*settings->OptionToggles)[2]->Set(true);
     EXPECT_EQ(CardLogic::get_Instance().MusicOption, 2);
     EXPECT_EQ(BackgroundsShown(), (std::vector<bool>{false, false, true}));
     const std::vector<std::string> calls = TakenCalls();
