@@ -772,7 +772,6 @@ std::vector<std::string> LandlordSpriteNames()
     for (int32_t n = 0; n < LandlordWriting::kEmoticons; ++n)
         sprites.push_back(LandlordWriting::EmoticonSprite(n));
     sprites.push_back(LandlordWriting::kFieldSprite);
-    sprites.push_back(HallContent::kCheckSprite);
     sprites.push_back("card_back");
     sprites.push_back("answer_no");
     sprites.push_back("answer_yes");
