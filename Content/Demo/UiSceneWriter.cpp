@@ -409,13 +409,16 @@ UiBehaviour ColouredImage(float r, float g, float b)
     return Behave<ui::Image>([r, g, b](ui::Image& image, UiWriting&) { image.set_color(ScriptColor(r, g, b)); });
 }
 
-void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box)
+void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box,
+               std::function<void(KolviEngine::UI::Slider&, UiWriting&)> more)
 {
     const std::string slider = parent + "/" + name;
     writer.AddGameObject(name, parent, kRect,
-                         {Behave<ui::Slider>(nullptr, [slider](ui::Slider& bar, UiWriting& writing) {
+                         {Behave<ui::Slider>(nullptr, [slider, more](ui::Slider& bar, UiWriting& writing) {
                              UiWriting::StoreReference(bar, "m_FillRect", writing.RectTransformOf(slider + "/Fill Area/Fill"));
                              UiWriting::StoreReference(bar, "m_HandleRect", writing.RectTransformOf(slider + "/Handle Slide Area/Handle"));
+                             if (more)
+                                 more(bar, writing);
                          })},
                          Centred(box));
     writer.AddGameObject("Background", slider, kWidget, {ColouredImage(0.25f, 0.25f, 0.3f)}, &Stretch);

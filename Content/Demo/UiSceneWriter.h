@@ -21,6 +21,11 @@
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/ScriptTypes.h"
 
+namespace KolviEngine::UI
+{
+class Slider;
+}
+
 class AudioClip;
 class Object;
 class Sprite;
@@ -246,8 +251,10 @@ void Stretch(Kolvi::GameObject& object);
 // until the file is written, long after a caller's own string may have gone.
 UiBehaviour TextOf(std::string content, int32_t size, const KolviEngine::Color& colour = ScriptColor(1, 1, 1));
 UiBehaviour ColouredImage(float r, float g, float b);
-// A horizontal slider from 0 to 1 under the parent: its track, the fill up to the value and the handle.
-void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box);
+// A horizontal slider from 0 to 1 under the parent: its track, the fill up to the value and the
+// handle; `more` writes more of the slider (its stored calls).
+void AddSlider(UiSceneWriter& writer, const std::string& parent, const std::string& name, CentredRect box,
+               std::function<void(KolviEngine::UI::Slider&, UiWriting&)> more = nullptr);
 // An image of the sprite written under that name, sliced when the sprite has a border, tinted.
 UiBehaviour SpriteImage(const std::string& spriteName, bool sliced = false,
                         const KolviEngine::Color& colour = ScriptColor(1, 1, 1));

@@ -4,6 +4,7 @@
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Games/StateAnimators.h"
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/SharedComponents.h"
 #include "Game/Core/Common/ViewUtil.h"
@@ -23,6 +24,7 @@
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
+#include "Game/Games/Landlord/SettingsPanel.h"
 #include "Game/Games/Landlord/ShowHandPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
 #include "Game/Games/Landlord/TableInfoBar.h"
@@ -34,6 +36,8 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Slider.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
@@ -58,6 +62,7 @@ constexpr float kHandWidth = 96, kHandHeight = 128, kHandStep = 40;
 constexpr float kSmallWidth = 60, kSmallHeight = 80, kSmallStep = 26;
 constexpr float kRaise = 24;
 constexpr int32_t kSideSortingOrder = 5;
+constexpr const char* kFieldSprite = "landlord_field";
 
 std::string TableRootName() { return GameCore::AssetNameOf(Landlord::TableSetupCommand::kTablePrefab); }
 std::string SideRootName() { return GameCore::AssetNameOf(Landlord::SideSetupCommand::kSidePrefab); }
@@ -585,6 +590,79 @@ void AddPlayerStatus(UiSceneWriter& writer, const std::string& root)
     AddButton(writer, panel, PlayerStatusPanel::kClose, "X", {230, 130, 44, 44});
 }
 
+// The table's cloth in the colour of each music option, under everything; the table's start shows
+// the chosen one.
+void AddMusicBackgrounds(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::MusicBackgroundPanel;
+    const std::string panel = writer.AddGameObject(MusicBackgroundPanel::kPanelName, root, kRect, {Behave<MusicBackgroundPanel>()},
+                                                   Centred({0, 0, 1440, 810}));
+    const KolviEngine::Color cloths[MusicBackgroundPanel::kOptions] = {ScriptColor(0.08f, 0.3f, 0.18f), ScriptColor(0.1f, 0.2f, 0.36f),
+                                                                      ScriptColor(0.34f, 0.16f, 0.12f)};
+    for (int32_t i = 0; i < MusicBackgroundPanel::kOptions; ++i)
+        writer.AddGameObject(MusicBackgroundPanel::kBackgroundPrefix + std::to_string(i), panel, kWidget,
+                             {ColouredImage(cloths[i].r, cloths[i].g, cloths[i].b)}, CentredShown({0, 0, 1440, 810}, false));
+}
+
+// Each new value of the slider calls the settings panel's operation of the name, as the stored
+// call of its value event.
+std::function<void(ui::Slider&, UiWriting&)> CallingSettings(std::string panel, const char* method)
+{
+    return [panel, method](ui::Slider& slider, UiWriting& writing) {
+        const sr::Ref<KolviEngine::PersistentListener> call = sr::New<KolviEngine::PersistentListener>();
+        const sr::Ref<sr::Object> called = writing.BehaviourOf<Landlord::SettingsPanel>(panel);
+        call->instance = sr::Ref<KolviEngine::Object>(static_cast<KolviEngine::Object*>(called.Get()));
+        call->methodName = sr::String::FromUtf8(method);
+        call->mode = int32_t(KolviEngine::PersistentListenerMode::EventDefined);
+        call->arguments = sr::New<KolviEngine::ListenerArguments>();
+        slider.get_onValueChanged()->AddPersistentListener(call);
+        // Full, the sound manager's volume while none is stored.
+        UiWriting::StoreValue(slider, "m_Value", 1.0f);
+    };
+}
+
+// The menu's column of four buttons at the right edge, above the auto-play button; the settings
+// panel, closed: both volumes and the three music options, one on at a time.
+void AddMenuAndSettings(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::SettingsPanel;
+    using Landlord::TableMenuPanel;
+    const std::string menu = writer.AddGameObject(TableMenuPanel::kPanelName, root, kRect, {Behave<TableMenuPanel>()},
+                                                  Centred({640, -160, 110, 220}));
+    const char* labels[] = {"Settings", "Rules", "Records", "Leave"};
+    for (size_t i = 0; i < TableMenuPanel::kButtons.size(); ++i)
+        AddButton(writer, menu, TableMenuPanel::kButtons[i], labels[i], {0, 82 - 54 * float(i), 110, 44});
+
+    const std::string panel = writer.AddGameObject(SettingsPanel::kPanelName, root, kWidget,
+                                                   {ColouredImage(0.15f, 0.15f, 0.22f), Behave<SettingsPanel>()},
+                                                   CentredShown({0, 20, 560, 380}, false));
+    AddText(writer, panel, "Title", "Settings", 28, {0, 150, 500, 40});
+    const std::pair<const char*, const char*> volumes[] = {{SettingsPanel::kEffectSlider, "SetEffectVolume"},
+                                                           {SettingsPanel::kMusicSlider, "SetMusicVolume"}};
+    const char* volumeLabels[] = {"Effects", "Music"};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const float y = 90 - 60 * float(i);
+        AddText(writer, panel, std::string(volumes[i].first) + "Label", volumeLabels[i], 22, {-190, y, 120, 36});
+        AddSlider(writer, panel, volumes[i].first, {50, y, 300, 20}, CallingSettings(panel, volumes[i].second));
+    }
+    const std::string options = writer.AddGameObject("Options", panel, kRect, {Behave<ui::ToggleGroup>()}, Centred({0, -50, 500, 60}));
+    const char* optionLabels[] = {"Music 1", "Music 2", "Music 3"};
+    for (size_t i = 0; i < SettingsPanel::kOptionToggles.size(); ++i)
+    {
+        const std::string toggle = options + "/" + SettingsPanel::kOptionToggles[i];
+        const UiBehaviour grouped = Behave<ui::Toggle>(nullptr, [toggle, options](ui::Toggle& choice, UiWriting& writing) {
+            UiWriting::StoreReference(choice, "m_Graphic", writing.BehaviourOf<ui::Image>(toggle + "/Check"));
+            UiWriting::StoreReference(choice, "m_Group", writing.BehaviourOf<ui::ToggleGroup>(options));
+        });
+        writer.AddGameObject(SettingsPanel::kOptionToggles[i], options, kWidget, {SpriteImage(kFieldSprite), grouped},
+                             Centred({-200 + 160 * float(i), 0, 30, 30}));
+        writer.AddGameObject("Check", toggle, kWidget, {SpriteImage(HallContent::kCheckSprite)}, Centred({0, 0, 24, 24}));
+        AddText(writer, toggle, "Label", optionLabels[i], 20, {70, 0, 100, 30});
+    }
+    AddButton(writer, panel, SettingsPanel::kClose, "Close", {0, -140, 150, 54});
+}
+
 void AddTablePrefab(UiSceneWriter& writer)
 {
     const std::string root = TableRootName();
@@ -603,7 +681,7 @@ void AddTablePrefab(UiSceneWriter& writer)
                                    for (int32_t value = 0; value < 4; ++value)
                                        table.CallResultSprites->Add(writing.SpriteOf(CallResultSprite(value)));
                                })});
-    writer.AddGameObject("Background", root, kWidget, {ColouredImage(0.08f, 0.3f, 0.18f)}, Centred({0, 0, 1440, 810}));
+    AddMusicBackgrounds(writer, root);
     AddSeatInfo(writer, root);
     AddSeatFigures(writer, root);
     AddCardArea(writer, root);
@@ -631,8 +709,9 @@ void AddSidePrefab(UiSceneWriter& writer)
 {
     const std::string root = SideRootName();
     HallContent::AddHallCanvas(writer, root, {}, kSideSortingOrder);
-    for (const char* later : {"SideMenuPanel", "ChatPanel", "SettingsPanel"})
-        writer.AddGameObject(later, root, kRect, {}, Centred({0, 0, 10, 10}));
+    AddMenuAndSettings(writer, root);
+    // The chat panel: a named place the set-up skips until it lands.
+    writer.AddGameObject("ChatPanel", root, kRect, {}, Centred({0, 0, 10, 10}));
 }
 } // namespace LandlordWriting
 
@@ -672,6 +751,8 @@ const std::vector<std::string>& LandlordClipNames()
         }
         for (const std::string& path : Landlord::HandEffectPanel::ClipPaths())
             clips.push_back(GameCore::AssetNameOf(path));
+        for (int32_t option = 0; option < Landlord::MusicBackgroundPanel::kOptions; ++option)
+            clips.push_back(GameCore::AssetNameOf(Landlord::MusicBackgroundPanel::MusicClip(option)));
         return clips;
     }();
     return all;
@@ -690,6 +771,7 @@ std::vector<std::string> LandlordSpriteNames()
         sprites.push_back(portrait);
     for (int32_t n = 0; n < LandlordWriting::kEmoticons; ++n)
         sprites.push_back(LandlordWriting::EmoticonSprite(n));
+    sprites.push_back(LandlordWriting::kFieldSprite);
     sprites.push_back("card_back");
     sprites.push_back("answer_no");
     sprites.push_back("answer_yes");
@@ -711,7 +793,9 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &Landlord::CardView::Class(), &Landlord::CardAreaPanel::Class(), &Landlord::PlayControlPanel::Class(),
                        &Landlord::TurnClockPanel::Class(), &Landlord::SeatInfoPanel::Class(), &Landlord::ResultPanel::Class(), &Landlord::LandlordTablePanel::Class(),
                        &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class(), &Landlord::TableInfoBar::Class(), &Landlord::PlayerStatusPanel::Class(), &Landlord::LandlordCallPanel::Class(), &Landlord::CallClock::Class(), &Landlord::AutoPlayPanel::Class(), &Landlord::LeaveConfirmPanel::Class(),
-                       &Landlord::SeatFiguresPanel::Class(), &Landlord::HandEffectPanel::Class(), &Landlord::ReadyChoicePanel::Class(), &GameCore::HideAfterSeconds::Class()});
+                       &Landlord::SeatFiguresPanel::Class(), &Landlord::HandEffectPanel::Class(), &Landlord::ReadyChoicePanel::Class(), &GameCore::HideAfterSeconds::Class(),
+                       &Landlord::MusicBackgroundPanel::Class(), &Landlord::TableMenuPanel::Class(), &Landlord::SettingsPanel::Class(),
+                       &KolviEngine::UI::Slider::Class(), &KolviEngine::UI::Toggle::Class(), &KolviEngine::UI::ToggleGroup::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.
@@ -725,6 +809,8 @@ std::string AddLandlordBundle(BundleDescription& bundle)
         writer.AddSprite(LandlordWriting::PortraitSprites()[i], ButtonArt(i < 2 ? "W" : "M", portraitColours[i]));
     for (int32_t n = 0; n < LandlordWriting::kEmoticons; ++n)
         writer.AddSprite(LandlordWriting::EmoticonSprite(n), LampArt(ColorRGBA32(uint8_t(120 + 16 * n), 200, uint8_t(60 + 20 * n), 255), true));
+    writer.AddSprite(LandlordWriting::kFieldSprite, ButtonArt("", ColorRGBA32(60, 60, 80, 255)));
+    HallContent::AddFormArt(writer);
     writer.AddSprite("card_back", ButtonArt("", ColorRGBA32(40, 70, 160, 255)));
     writer.AddSprite("answer_no", ButtonArt("No", ColorRGBA32(150, 50, 50, 255)));
     writer.AddSprite("answer_yes", ButtonArt("Yes", ColorRGBA32(50, 140, 60, 255)));

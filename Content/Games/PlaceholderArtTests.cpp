@@ -362,10 +362,11 @@ TEST(PlaceholderArtTest, TheLandlordBundleListsEveryCardsFacesTheDigitsBothPrefa
         EXPECT_TRUE(sprites.contains(std::to_string(digit))) << digit;
     const std::vector<std::string> listed = LandlordSpriteNames();
     EXPECT_EQ(sprites, std::set<std::string>(listed.begin(), listed.end()));
-    // The deal, the result's two, the card sound and the hands' two extras; in both voices the
-    // show-hand answers, the call's four values, and every hand's line: the four passes, the three
-    // play marks, a single's value (2 to 16, the jokers last), a pair's (2 to 14) and each kind's.
-    std::set<std::string> expectedClips{"deal", "win", "lose", "card_out", "_plane", "_boom"};
+    // The deal, the result's two, the card sound, the hands' two extras and the three music
+    // options' tracks; in both voices the show-hand answers, the call's four values, and every
+    // hand's line: the four passes, the three play marks, a single's value (2 to 16, the jokers
+    // last), a pair's (2 to 14) and each kind's.
+    std::set<std::string> expectedClips{"deal", "win", "lose", "card_out", "_plane", "_boom", "music_0", "music_1", "music_2"};
     for (const char* voice : {"man", "woman"})
     {
         for (const char* answer : {"_show_yes", "_show_no", "_call_0", "_call_1", "_call_2", "_call_3_0", "_call_3_1", "_call_3_2",

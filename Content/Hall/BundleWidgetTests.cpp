@@ -89,6 +89,7 @@
 #include "Game/Games/Landlord/HandEffectPanel.h"
 #include "Game/Games/Landlord/ReadyChoicePanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
+#include "Game/Games/Landlord/SettingsPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
 #include "Game/Games/Roulette/TablePanels.h"
 #include "Game/Games/Roulette/TableUi.h"
@@ -155,6 +156,7 @@
 #include "UI/Controls/Dropdown.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Controls/Slider.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Events/EventTrigger.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
@@ -1430,6 +1432,65 @@ TEST_F(BundleWidgetTest, TheLandlordExtraBundleHoldsTheSeatFiguresTheHandEffects
         auto* sprite = dynamic_cast<Sprite*>(LoadAssetSync(*bundle, GamesContent::LandlordSmallFace(card), Sprite::kClassID));
         ASSERT_NE(sprite, nullptr) << name;
         EXPECT_EQ(InstanceIDOf(face->get_sprite()), sprite->GetInstanceID()) << name << " shows its own small face";
+    }
+}
+
+TEST_F(BundleWidgetTest, TheLandlordBundleHoldsTheMenuTheSettingsAndTheMusicBackgroundsWithTheirClips)
+{
+    using Landlord::MusicBackgroundPanel;
+    using Landlord::SettingsPanel;
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path =
+        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    auto* side = dynamic_cast<Kolvi::GameObject*>(
+        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::SideSetupCommand::kSidePrefab), Kolvi::GameObject::kClassID));
+    ASSERT_NE(side, nullptr);
+    Transform* menu = side->QueryTransform()->Find(Landlord::TableMenuPanel::kPanelName);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(BehaviourOn<Landlord::TableMenuPanel>(menu->GetGameObject()), nullptr);
+    for (const char* button : Landlord::TableMenuPanel::kButtons)
+    {
+        Transform* found = menu->Find(button);
+        ASSERT_NE(found, nullptr) << button;
+        EXPECT_NE(BehaviourOn<ui::Button>(found->GetGameObject()), nullptr) << button;
+    }
+    Transform* settings = side->QueryTransform()->Find(SettingsPanel::kPanelName);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->GetGameObject().IsSelfActive()) << "closed until the menu opens it";
+    EXPECT_NE(BehaviourOn<SettingsPanel>(settings->GetGameObject()), nullptr);
+    for (const char* slider : {SettingsPanel::kEffectSlider, SettingsPanel::kMusicSlider})
+    {
+        Transform* found = settings->Find(slider);
+        ASSERT_NE(found, nullptr) << slider;
+        EXPECT_NE(BehaviourOn<ui::Slider>(found->GetGameObject()), nullptr) << slider;
+    }
+    for (const char* option : SettingsPanel::kOptionToggles)
+    {
+        Transform* found = settings->Find(std::string("Options/") + option);
+        ASSERT_NE(found, nullptr) << option;
+        EXPECT_NE(BehaviourOn<ui::Toggle>(found->GetGameObject()), nullptr) << option;
+    }
+    ASSERT_NE(settings->Find(SettingsPanel::kClose), nullptr);
+
+    auto* table = dynamic_cast<Kolvi::GameObject*>(
+        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::TableSetupCommand::kTablePrefab), Kolvi::GameObject::kClassID));
+    ASSERT_NE(table, nullptr);
+    Transform* backgrounds = table->QueryTransform()->Find(MusicBackgroundPanel::kPanelName);
+    ASSERT_NE(backgrounds, nullptr);
+    EXPECT_EQ(&table->QueryTransform()->GetChild(0), backgrounds) << "under everything";
+    EXPECT_NE(BehaviourOn<MusicBackgroundPanel>(backgrounds->GetGameObject()), nullptr);
+    const auto& further = Landlord::TableSetupCommand::FurtherPanels();
+    EXPECT_NE(std::find(further.begin(), further.end(), std::string_view(MusicBackgroundPanel::kPanelName)), further.end());
+    for (int32_t option = 0; option < MusicBackgroundPanel::kOptions; ++option)
+    {
+        const std::string name = MusicBackgroundPanel::kBackgroundPrefix + std::to_string(option);
+        Transform* found = backgrounds->Find(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_FALSE(found->GetGameObject().IsSelfActive()) << name << " waits for the table's start";
+        const std::string clip = GameCore::AssetNameOf(MusicBackgroundPanel::MusicClip(option));
+        EXPECT_NE(dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, clip, AudioClip::kClassID)), nullptr) << clip;
     }
 }
 

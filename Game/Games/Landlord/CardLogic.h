@@ -111,6 +111,8 @@ public:
     uint8_t SceneFlag2 = 0;
     bool ShowAllHands = false;
     int32_t RoomOptionFlag = 0;
+    // The background music option the player picked (0 to 2); it outlives the table's panels.
+    uint8_t MusicOption = 0;
 
     // The table's start: the controller's per-table reset, this object as the instance, the
     // listeners and a free selection.

@@ -169,11 +169,11 @@ const std::array<const char*, 10>& TableSetupCommand::FirstPanels()
     return names;
 }
 
-const std::array<const char*, 10>& TableSetupCommand::FurtherPanels()
+const std::array<const char*, 11>& TableSetupCommand::FurtherPanels()
 {
-    static const std::array<const char*, 10> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
+    static const std::array<const char*, 11> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
                                                        "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel", "SeatFiguresPanel",
-                                                       "HandEffectPanel",   "ReadyChoicePanel"};
+                                                       "HandEffectPanel",   "ReadyChoicePanel",  "MusicBackgroundPanel"};
     return names;
 }
 

@@ -21,7 +21,10 @@ namespace Landlord::Testing
 class LandlordSceneTest : public GameCore::EffectTest
 {
 protected:
-    LandlordSceneTest() : EffectTest({GamePlatform::kPlatformAssembly})
+    LandlordSceneTest() : LandlordSceneTest(&RegisterClasses) {}
+    // With classes of the test's own too (the audio stand-ins of a table that plays sounds).
+    explicit LandlordSceneTest(ObjectModelEnvironment::ExtraRegistration registerClasses)
+        : EffectTest({GamePlatform::kPlatformAssembly}, registerClasses)
     {
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
         sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
