@@ -8,12 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "Game/Core/Common/SceneTestFixture.h"
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
+#include "Game/Games/Bet15/Bet15Labels.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Bet15/Bet15Events.h"
@@ -126,23 +126,6 @@ void BM_Bet15HistorySlotWritesLoop(benchmark::State& state)
         shownKinds->Add(Scene::Bet15HistoryBar::kEmpty);
         shownValues->Add(0);
     }
-    // The bar's two label writes, as `LabelText` and `LabelNumber` make them.
-    const auto labelText = [](Text* label, std::u16string_view text) {
-        const sr::Ref<sr::String> shown = label->get_text();
-        if (!shown || shown->View() != text)
-            label->set_text(sr::Autorelease(sr::String::New(text)));
-    };
-    const auto labelNumber = [&labelText](Text* label, int32_t value, std::u16string_view suffix) {
-        char digits[12];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        std::array<char16_t, 16> text{};
-        size_t length = 0;
-        for (const char* digit = digits; digit != end; ++digit)
-            text[length++] = char16_t(*digit);
-        for (const char16_t unit : suffix)
-            text[length++] = unit;
-        labelText(label, {text.data(), length});
-    };
     std::array<int32_t, kAreaCount + 1> last{};
     for (auto _ : state)
         for (int r = 0; r < kRefreshes; ++r)
@@ -170,8 +153,8 @@ void BM_Bet15HistorySlotWritesLoop(benchmark::State& state)
                     continue;
                 }
                 slots[size_t(slot)]->SetActive(true);
-                labelText(kindTexts[size_t(slot)], table.areaNames[kind]);
-                labelNumber(valueTexts[size_t(slot)], (*shownValues)[slot], suffix);
+                Scene::LabelText(kindTexts[size_t(slot)], table.areaNames[kind]);
+                Scene::LabelNumber(valueTexts[size_t(slot)], (*shownValues)[slot], suffix);
                 markers[size_t(slot)]->SetActive(slot == int32_t(kHistoryLength) - 1 ||
                                                  (*shownKinds)[slot + 1] == Scene::Bet15HistoryBar::kEmpty);
             }
