@@ -1,5 +1,6 @@
 #include "Game/Games/FishingThird/TideFormations.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,8 @@ using KolviEngine::Vector3;
 
 namespace
 {
+constexpr float kRadiansPerDegree = 3.14159265358979f / 180;
+
 bool IsMyChairInFirstHalf()
 {
     const sr::Ref<GameController> game = GameController::get_Instance();
@@ -96,17 +99,17 @@ sr::Vector<sr::Ref<Fish>> FishTideFormationBase::PlaceRing(Transform* centre, in
     sr::Vector<sr::Ref<Fish>> made;
     for (int32_t i = 0; i < count && HasEntry(); ++i)
     {
+        // The centre's right (or up) turned about its forward axis, worked out rather than by
+        // turning the centre: that would move every fish already on it twice.
         const float step = 360.0f * float(i) / float(count);
-        centre->Rotate(0, 0, alongUp ? -(step + 90) : -step);
-        const Vector3 at = centre->get_position() + (alongUp ? centre->get_up() : centre->get_right()) * radius;
-        const int32_t kind = NextKind();
-        centre->set_localRotation(KolviEngine::Quaternion::get_identity());
-        const sr::Ref<Fish> fish = TakeFish(kind, baseKind, nullptr, at);
+        const float angle = (alongUp ? -(step + 90) : -step) * kRadiansPerDegree;
+        const Vector3 local = alongUp ? Vector3(-std::sin(angle), std::cos(angle), 0) : Vector3(std::cos(angle), std::sin(angle), 0);
+        const Vector3 at = centre->get_position() + centre->TransformDirection(local) * radius;
+        // Made on the centre at the world point: where making it free and parenting it would put it.
+        const sr::Ref<Fish> fish = TakeFish(NextKind(), baseKind, centre, at);
         if (!fish)
             continue;
-        const sr::Ref<Transform> transform = fish->get_transform();
-        transform->SetParent(centre, true);
-        transform->set_localEulerAngles(localAngles(i));
+        fish->get_transform()->set_localEulerAngles(localAngles(i));
         made.push_back(fish);
         FishManager::Instance().AddFish(fish.Get());
     }
