@@ -8,8 +8,9 @@
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Games/FishingThird/GameController.h"
-#include "Game/Hall/UI/CountdownText.h"
-#include "Game/Hall/UI/MessageBox.h"
+#include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Hall/Services/HallServices.h"
+#include "UI/Controls/Button.h"
 
 namespace FishingThird
 {
@@ -32,6 +33,20 @@ FishCatchSummaryPanel* FishCatchSummaryPanel::Show()
     }
     Instance = made;
     return made.Get();
+}
+
+void FishCatchSummaryPanel::Awake()
+{
+    using KolviEngine::EngineAction;
+    for (const char* name : {kLeaveButtonName, kCloseButtonName})
+    {
+        const sr::Ref<KolviEngine::Transform> child = get_transform()->Find(ThirdFishName(name));
+        const sr::Ref<KolviEngine::UI::Button> button = child ? child->GetComponent<KolviEngine::UI::Button>() : nullptr;
+        if (!button)
+            continue;
+        button->get_onClick()->AddListener(name == kLeaveButtonName ? EngineAction<>::Bind<&FishCatchSummaryPanel::AskLeave>(this)
+                                                                    : EngineAction<>::Bind<&FishCatchSummaryPanel::Close>(this));
+    }
 }
 
 bool FishCatchSummaryPanel::SetText(const std::string& child, int64_t value)
@@ -60,16 +75,21 @@ void FishCatchSummaryPanel::Start()
     const int64_t gold = FishGameData::IsSeat(chair, "Catch summary") ? FishGameData::get_Instance().SeatGold[size_t(chair)] : 0;
     if (!SetText(kGoldName, gold))
         return;
-    if (GameHall::UI::CountdownText* clock = Countdown())
-        clock->Begin(kCountdownSeconds, [this] { Close(); });
+    KolviEngine::UI::Text* label = Countdown();
+    if (!label)
+        return;
+    GameHall::HallInterface::StartCountdown(label, kCountdownSeconds, [panel = sr::Ref<FishCatchSummaryPanel>(this)] {
+        if (KolviEngine::Object::IsTruthy(panel.Get()))
+            panel->Close();
+    });
 }
 
-GameHall::UI::CountdownText* FishCatchSummaryPanel::Countdown()
+KolviEngine::UI::Text* FishCatchSummaryPanel::Countdown()
 {
     if (!countdown)
     {
         const sr::Ref<KolviEngine::Transform> found = get_transform()->Find(ThirdFishName(kCountdownName));
-        countdown = found ? found->GetComponent<GameHall::UI::CountdownText>() : nullptr;
+        countdown = found ? found->GetComponent<KolviEngine::UI::Text>() : nullptr;
         if (!countdown)
             GameCore::LogWithStack("The catch summary has no countdown", kThirdFishTag);
     }
@@ -84,13 +104,14 @@ void FishCatchSummaryPanel::OnDestroy()
 
 void FishCatchSummaryPanel::AskLeave()
 {
-    GameHall::UI::MessageBox::ShowShared(
-        ThirdFishName(kLeaveQuestion),
+    // OK and cancel: the cancel button shows.
+    GameCore::ContentEnvironment::Current().showMessage(
+        kLeaveQuestion,
         [] {
             if (FishTableView* view = FishTableView::Instance)
                 view->Leave();
         },
-        nullptr, false);
+        [] {});
 }
 
 void FishCatchSummaryPanel::Close()
@@ -103,6 +124,7 @@ void FishCatchSummaryPanel::Close()
 KV_REFLECT(FishCatchSummaryPanel, "Kolvi.Game.Fishing3", "FishCatchSummaryPanel", GameCore::kGameAssembly)
 {
     KV_F(countdown);
+    KV_M(Awake);
     KV_M(Start);
     KV_M(OnDestroy);
     KV_M(AskLeave);

@@ -5,11 +5,7 @@
 #include <cstdint>
 
 #include "ScriptAPI/ScriptTypes.h"
-
-namespace GameHall::UI
-{
-class CountdownText;
-}
+#include "UI/Graphics/Text.h"
 
 namespace FishingThird
 {
@@ -22,6 +18,8 @@ public:
     static constexpr const char* kWinName = "Win";
     static constexpr const char* kGoldName = "Gold";
     static constexpr const char* kCountdownName = "Countdown";
+    static constexpr const char* kLeaveButtonName = "Leave";
+    static constexpr const char* kCloseButtonName = "Close";
     static constexpr const char* kLeaveQuestion = "Leave the table?";
     static constexpr int32_t kCountdownSeconds = 15;
     // A destroyed panel compares equal to null here.
@@ -30,16 +28,19 @@ public:
     // The open panel, made under the table panel the first time; none without its prefab.
     static FishCatchSummaryPanel* Show();
 
+    // The two buttons' actions.
+    void Awake();
     // The counts, the win and the gold in order (a missing text stops there, one line), then the
-    // countdown.
+    // hall's countdown on the countdown text.
     void Start();
     void OnDestroy();
     // The leave question: its OK leaves the table.
     void AskLeave();
     void Close();
-    GameHall::UI::CountdownText* Countdown();
+    // The countdown's text, found by its name once.
+    KolviEngine::UI::Text* Countdown();
 
-    sr::Ref<GameHall::UI::CountdownText> countdown;
+    sr::Ref<KolviEngine::UI::Text> countdown;
 
 private:
     // False, with one line, when the child has no text.

@@ -4,7 +4,11 @@
 
 #include "Game/Games/FishingThird/FishCatchSummary.h"
 #include "Game/Games/FishingThird/FishNames.h"
+#include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/UI/CountdownText.h"
+#include "Game/Hall/UI/HallClocks.h"
+#include "UI/Controls/Button.h"
 
 namespace FishingThird
 {
@@ -15,8 +19,24 @@ using UiText = KolviEngine::UI::Text;
 class ThirdFishCatchSummaryTest : public Testing::ThirdFishSceneTest
 {
 protected:
+    ThirdFishCatchSummaryTest()
+    {
+        GameHall::UI::HallClocks::Install([this] { return realTime; }, nullptr);
+        GameHall::HallInterface::InstallLive({nullptr, &GameHall::UI::CountdownText::StartOn});
+        GameCore::ContentEnvironment environment = GameCore::ContentEnvironment::Current();
+        environment.showMessage = [this](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
+            questions.push_back(text);
+            confirm = std::move(ok);
+            hasCancel = bool(cancel);
+        };
+        previous = GameCore::ContentEnvironment::Install(std::move(environment));
+    }
     ~ThirdFishCatchSummaryTest() override
     {
+        GameCore::ContentEnvironment::Install(std::move(previous));
+        GameHall::HallInterface::InstallLive({});
+        GameHall::UI::HallClocks::Install(nullptr, nullptr);
+        FishTableView::Instance = nullptr;
         FishManager::Instance().catchCounts = {};
         FishManager::Instance().runningWin = 0;
         FishCatchSummaryPanel::Instance = nullptr;
@@ -34,10 +54,31 @@ protected:
         for (const std::string& name : names)
             if (name != without)
                 NewGraphic<UiText>(name.c_str(), prefab)->set_text(ThirdFishName("-"));
-        const sr::Ref<UiText> clock = NewGraphic<UiText>(FishCatchSummaryPanel::kCountdownName, prefab);
-        clock->get_gameObject()->AddComponent<GameHall::UI::CountdownText>()->label = clock;
+        NewGraphic<UiText>(FishCatchSummaryPanel::kCountdownName, prefab);
+        for (const char* button : {FishCatchSummaryPanel::kLeaveButtonName, FishCatchSummaryPanel::kCloseButtonName})
+            NewObject(button, prefab)->AddComponent<KolviEngine::UI::Button>();
         bundle.AddPrefab(prefab);
     }
+    // The table panel's object comes on, so the summary under it wakes and starts.
+    FishCatchSummaryPanel* ShowLive()
+    {
+        panel->get_gameObject()->SetActive(true);
+        return FishCatchSummaryPanel::Show();
+    }
+    void RunRealSeconds(float seconds)
+    {
+        for (int32_t frame = 0; frame < int32_t(seconds * 60); ++frame)
+        {
+            realTime += 1.0f / 60;
+            RunFrames(1);
+        }
+    }
+
+    float realTime = 0;
+    std::vector<std::string> questions;
+    std::function<void()> confirm;
+    bool hasCancel = false;
+    GameCore::ContentEnvironment previous;
     std::string TextOf(FishCatchSummaryPanel& summary, const std::string& child)
     {
         return summary.get_transform()->Find(ThirdFishName(child))->GetComponent<UiText>()->get_text()->ToUtf8();
@@ -50,34 +91,30 @@ TEST_F(ThirdFishCatchSummaryTest, OpenedTwiceItIsOnePanelShowingTheCountsTheWinA
     FishManager::Instance().catchCounts[3] = 4;
     FishManager::Instance().catchCounts[31] = 12;
     FishManager::Instance().runningWin = 123456789012;
-    FishCatchSummaryPanel* summary = FishCatchSummaryPanel::Show();
+    FishCatchSummaryPanel* summary = ShowLive();
     ASSERT_TRUE(summary);
     EXPECT_EQ(FishCatchSummaryPanel::Show(), summary) << "the same panel while it exists";
     EXPECT_EQ(summary->get_transform()->get_parent().Get(), panel->get_transform().Get());
-    summary->Start();
+    RunFrames(1);
     for (int32_t kind = 0; kind < int32_t(kFishKindCount); ++kind)
         EXPECT_EQ(TextOf(*summary, "Count" + std::to_string(kind)), kind == 3 ? "4" : kind == 31 ? "12" : "0") << kind;
     EXPECT_EQ(TextOf(*summary, "Win"), "123456789012");
     EXPECT_EQ(TextOf(*summary, "Gold"), "0") << "outside a table the own gold is none";
     ASSERT_TRUE(summary->Countdown());
-    EXPECT_TRUE(summary->Countdown()->running);
-    EXPECT_EQ(summary->Countdown()->remaining, 15);
+    const sr::Ref<GameHall::UI::CountdownText> clock = summary->Countdown()->GetComponent<GameHall::UI::CountdownText>();
+    ASSERT_TRUE(clock.Get()) << "the hall's countdown on the text";
+    EXPECT_TRUE(clock->running);
+    EXPECT_EQ(clock->remaining, 15);
 }
 
 TEST_F(ThirdFishCatchSummaryTest, TheCountdownsEndClosesItOnceAndTheNextShowMakesANewPanel)
 {
     AddSummaryPrefab();
-    FishCatchSummaryPanel* summary = FishCatchSummaryPanel::Show();
+    FishCatchSummaryPanel* summary = ShowLive();
     ASSERT_TRUE(summary);
-    summary->Start();
-    GameHall::UI::CountdownText* clock = summary->Countdown();
-    // Past the count's last second, the finished action runs; a second close does nothing more.
-    for (int32_t second = 0; second <= 16; ++second)
-    {
-        clock->lastTick = -100;
-        clock->Update();
-    }
-    RunFrames(1);
+    RunRealSeconds(15);
+    EXPECT_TRUE(KolviEngine::Object::IsTruthy(summary)) << "still counting";
+    RunRealSeconds(1.5f);
     EXPECT_FALSE(KolviEngine::Object::IsTruthy(summary));
     EXPECT_FALSE(KolviEngine::Object::IsTruthy(FishCatchSummaryPanel::Instance.Get()));
     FishCatchSummaryPanel* next = FishCatchSummaryPanel::Show();
@@ -89,15 +126,39 @@ TEST_F(ThirdFishCatchSummaryTest, AMissingTextStopsTheFillThereWithOneLineTheOne
 {
     AddSummaryPrefab(FishCatchSummaryPanel::kWinName);
     FishManager::Instance().catchCounts[0] = 2;
-    FishCatchSummaryPanel* summary = FishCatchSummaryPanel::Show();
-    ASSERT_TRUE(summary);
     GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
-    summary->Start();
+    FishCatchSummaryPanel* summary = ShowLive();
+    ASSERT_TRUE(summary);
+    RunFrames(1);
     EXPECT_EQ(errors.CountContaining("no text Win"), 1u);
     EXPECT_EQ(TextOf(*summary, "Count0"), "2");
     EXPECT_EQ(TextOf(*summary, "Count31"), "0");
     EXPECT_EQ(TextOf(*summary, "Gold"), "-") << "after the missing one";
-    EXPECT_FALSE(summary->Countdown()->running);
+    EXPECT_FALSE(summary->Countdown()->GetComponent<GameHall::UI::CountdownText>().Get()) << "no countdown";
+}
+
+TEST_F(ThirdFishCatchSummaryTest, ItsLeaveButtonAsksWithACancelAndTheOkLeavesTheTableItsCloseButtonClosesIt)
+{
+    AddSummaryPrefab();
+    const sr::Ref<FishTableView> view = AddIdle<FishTableView>("table view");
+    FishTableView::Instance = view.Get();
+    AddFishPrefab(3);
+    FishManager::Instance().AddFish(Fish::Create(1, 3, 0, nullptr, {0, 0, 0}).Get());
+    FishCatchSummaryPanel* summary = ShowLive();
+    ASSERT_TRUE(summary);
+    RunFrames(1);
+    const auto click = [&](const char* name) {
+        summary->get_transform()->Find(ThirdFishName(name))->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
+    };
+    click(FishCatchSummaryPanel::kLeaveButtonName);
+    ASSERT_EQ(questions, std::vector<std::string>{FishCatchSummaryPanel::kLeaveQuestion});
+    EXPECT_TRUE(hasCancel);
+    EXPECT_TRUE(FishManager::Instance().HasFish()) << "only asked";
+    confirm();
+    EXPECT_FALSE(FishManager::Instance().HasFish()) << "the table view's leave tore the table down";
+    click(FishCatchSummaryPanel::kCloseButtonName);
+    RunFrames(1);
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(summary));
 }
 } // namespace
 } // namespace FishingThird
