@@ -170,7 +170,9 @@ public:
     std::unique_ptr<FishGroup245> record = std::make_unique<FishGroup245>();
 };
 
-void BM_ThirdTideFormationInit(benchmark::State& state)
+// Rounds of a new "tide4" and `build` timed on it; the fish and the formation go untimed.
+template<class Build>
+void RunTideRounds(benchmark::State& state, Build build)
 {
     GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
     const GameTables::Testing::QuietLog quiet;
@@ -180,7 +182,7 @@ void BM_ThirdTideFormationInit(benchmark::State& state)
         state.PauseTiming();
         const sr::Ref<FishTideFormationBase> formation = FishTideFormationBase::Create(4);
         state.ResumeTiming();
-        formation->Init(*scene.record);
+        build(*static_cast<FishTideFormation*>(formation.Get()), *scene.record);
         state.PauseTiming();
         benchmark::DoNotOptimize(FishManager::Instance().AllFish().size());
         formation->Finish();
@@ -190,31 +192,21 @@ void BM_ThirdTideFormationInit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTideFish);
 }
 
+void BM_ThirdTideFormationInit(benchmark::State& state)
+{
+    RunTideRounds(state, [](FishTideFormation& formation, const FishGroup245& record) { formation.Init(record); });
+}
+
 // The peer: the same 236 fish made one after another under the formation's two centres, nothing
 // placed, turned or listed.
 void BM_ThirdTidePlainFishCreate(benchmark::State& state)
 {
-    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
-    const GameTables::Testing::QuietLog quiet;
-    ThirdTideScene scene;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        const sr::Ref<FishTideFormationBase> formation = FishTideFormationBase::Create(4);
-        auto* tide = static_cast<FishTideFormation*>(formation.Get());
-        KolviEngine::Transform* centres[2] = {tide->centreA.Get(), tide->centreB.Get()};
+    RunTideRounds(state, [](FishTideFormation& formation, const FishGroup245& record) {
+        KolviEngine::Transform* centres[2] = {formation.centreA.Get(), formation.centreB.Get()};
         const KolviEngine::Vector3 at[2] = {centres[0]->get_position(), centres[1]->get_position()};
-        state.ResumeTiming();
         for (int32_t i = 0; i < kTideFish; ++i)
-            FishManager::Instance().AddFish(
-                Fish::Create(scene.record->FishIds[i], scene.record->Kinds[i], 0, centres[i & 1], at[i & 1]).Get());
-        state.PauseTiming();
-        benchmark::DoNotOptimize(FishManager::Instance().AllFish().size());
-        formation->Finish();
-        scene.Clear();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kTideFish);
+            FishManager::Instance().AddFish(Fish::Create(record.FishIds[i], record.Kinds[i], 0, centres[i & 1], at[i & 1]).Get());
+    });
 }
 } // namespace
 } // namespace FishingThird

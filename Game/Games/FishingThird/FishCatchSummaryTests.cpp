@@ -4,7 +4,7 @@
 
 #include "Game/Games/FishingThird/FishCatchSummary.h"
 #include "Game/Games/FishingThird/FishNames.h"
-#include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/UI/CountdownText.h"
 #include "Game/Hall/UI/HallClocks.h"
@@ -23,17 +23,9 @@ protected:
     {
         GameHall::UI::HallClocks::Install([this] { return realTime; }, nullptr);
         GameHall::HallInterface::InstallLive({nullptr, &GameHall::UI::CountdownText::StartOn});
-        GameCore::ContentEnvironment environment = GameCore::ContentEnvironment::Current();
-        environment.showMessage = [this](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
-            questions.push_back(text);
-            confirm = std::move(ok);
-            hasCancel = bool(cancel);
-        };
-        previous = GameCore::ContentEnvironment::Install(std::move(environment));
     }
     ~ThirdFishCatchSummaryTest() override
     {
-        GameCore::ContentEnvironment::Install(std::move(previous));
         GameHall::HallInterface::InstallLive({});
         GameHall::UI::HallClocks::Install(nullptr, nullptr);
         FishTableView::Instance = nullptr;
@@ -75,10 +67,7 @@ protected:
     }
 
     float realTime = 0;
-    std::vector<std::string> questions;
-    std::function<void()> confirm;
-    bool hasCancel = false;
-    GameCore::ContentEnvironment previous;
+    GameCore::ContentTestEnvironment environment;
     std::string TextOf(FishCatchSummaryPanel& summary, const std::string& child)
     {
         return summary.get_transform()->Find(ThirdFishName(child))->GetComponent<UiText>()->get_text()->ToUtf8();
@@ -151,10 +140,11 @@ TEST_F(ThirdFishCatchSummaryTest, ItsLeaveButtonAsksWithACancelAndTheOkLeavesThe
         summary->get_transform()->Find(ThirdFishName(name))->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
     };
     click(FishCatchSummaryPanel::kLeaveButtonName);
-    ASSERT_EQ(questions, std::vector<std::string>{FishCatchSummaryPanel::kLeaveQuestion});
-    EXPECT_TRUE(hasCancel);
+    ASSERT_EQ(environment.messages.size(), 1u);
+    EXPECT_EQ(environment.messages[0].text, FishCatchSummaryPanel::kLeaveQuestion);
+    EXPECT_TRUE(environment.messages[0].cancel) << "the cancel button shows";
     EXPECT_TRUE(FishManager::Instance().HasFish()) << "only asked";
-    confirm();
+    environment.messages[0].ok();
     EXPECT_FALSE(FishManager::Instance().HasFish()) << "the table view's leave tore the table down";
     click(FishCatchSummaryPanel::kCloseButtonName);
     RunFrames(1);
