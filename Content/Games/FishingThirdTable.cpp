@@ -13,6 +13,8 @@
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
+#include "Game/Games/FishingThird/TideFormations.h"
+#include "Game/Hall/Services/TweenComponents.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
@@ -50,6 +52,12 @@ using FishingThird::FishSeatView;
 using FishingThird::FishStage;
 using FishingThird::FishTablePanel;
 using FishingThird::FishTableView;
+using FishingThird::FishTideFormation;
+using FishingThird::FishTideFormationBase;
+using FishingThird::FishTideLineFormation;
+using FishingThird::FishTidePathFormation;
+using FishingThird::FishTideRingFormation;
+using FishingThird::FishTideTwinRingFormation;
 
 constexpr int64_t kFirstSceneIdentifier = 100;
 constexpr float kPixelsPerUnit = 100;
@@ -58,6 +66,9 @@ constexpr float kScreenWidth = 1400;
 constexpr float kScreenHeight = 900;
 constexpr int32_t kKinds = int32_t(FishingThird::kFishKindCount);
 constexpr int32_t kBackgrounds = 3;
+constexpr int32_t kTideKinds = 5;
+// The ring tide crosses the table in about the time a tide lasts.
+constexpr float kRingSlideSeconds = 40;
 // Every seat fires with the cannon of this number (the table view makes no other).
 constexpr int32_t kSeatCannon = 3;
 constexpr int32_t kBulletKinds[] = {1, 3, 5, 7};
@@ -161,6 +172,102 @@ void AddBackgroundPrefab(UiSceneWriter& writer, int32_t material, int32_t number
     // The tide's change blinks over the incoming water.
     writer.AddGameObject(FishStage::kChangeChildName, name, kDrawnSprite, {},
                          SpritePart(material, kChangeOrder, Vector3f(0, 0, -0.1f), Vector3f(scale, scale, 1), false));
+}
+
+// --- The tide formations: anchors only, the fish are made on them.
+
+std::string TidePrefab(int32_t kind) { return Numbered(FishTideFormationBase::kPrefabPrefix, kind); }
+
+// Bare anchors under the prefab, by name and place.
+void AddAnchors(UiSceneWriter& writer, const std::string& prefab, std::initializer_list<std::pair<const char*, Vector3f>> anchors)
+{
+    for (const auto& [name, at] : anchors)
+        writer.AddGameObject(name, prefab, kBareObject, {}, Posed(at));
+}
+
+void AddTidePrefabs(UiSceneWriter& writer)
+{
+    const std::function<void(Kolvi::GameObject&)> hidden = PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false);
+    // 0: the large ring with its centre fish, two small rings either side.
+    const std::string ring = TidePrefab(0);
+    writer.AddGameObject(ring, "", kBareObject,
+                         {Behave<GameHall::Tweens::UiTween>([](GameHall::Tweens::UiTween& tween, UiWriting&) {
+                              tween.playMode = GameHall::Tweens::TweenBase::kPlayOnEnable;
+                              tween.duration = kRingSlideSeconds;
+                          }),
+                          Behave<FishTideRingFormation>(nullptr,
+                                                        [ring](FishTideRingFormation& formation, UiWriting& writing) {
+                                                            sr::Ref<KolviEngine::Transform>* anchors[] = {
+                                                                &formation.anchor1, &formation.anchor2, &formation.anchor3, &formation.anchor4,
+                                                                &formation.anchor5, &formation.anchor6, &formation.anchor7};
+                                                            for (size_t i = 0; i < std::size(anchors); ++i)
+                                                                *anchors[i] = writing.TransformOf(ring + "/" + Numbered("Anchor", int32_t(i + 1)));
+                                                            UiWriting::StoreReference(formation, "positionTween",
+                                                                                      writing.BehaviourOf<GameHall::Tweens::UiTween>(ring));
+                                                        })},
+                         hidden);
+    AddAnchors(writer, ring,
+               {{"Anchor1", {0, 0, 0}}, {"Anchor2", {0, 0, 0}}, {"Anchor3", {-5.4f, 2.2f, 0}}, {"Anchor4", {5.4f, -2.2f, 0}},
+                {"Anchor5", {5.4f, 2.2f, 0}}, {"Anchor6", {-5.4f, -2.2f, 0}}, {"Anchor7", {0, 0, 0}}});
+    // 1: two columns and the two paths across the water.
+    const std::string line = TidePrefab(1);
+    writer.AddGameObject(line, "", kBareObject,
+                         {Behave<FishTideLineFormation>(nullptr,
+                                                        [line](FishTideLineFormation& formation, UiWriting& writing) {
+                                                            const auto at = [&](const char* name) { return writing.TransformOf(line + "/" + name); };
+                                                            formation.column1 = at("Column1");
+                                                            formation.column2 = at("Column2");
+                                                            formation.pathAStart = at("PathAStart");
+                                                            formation.pathAMiddle = at("PathAMiddle");
+                                                            formation.pathAEnd = at("PathAEnd");
+                                                            formation.pathBEnd = at("PathBEnd");
+                                                            formation.pathBMiddle = at("PathBMiddle");
+                                                            formation.pathBStart = at("PathBStart");
+                                                        })},
+                         hidden);
+    AddAnchors(writer, line,
+               {{"Column1", {-3, 0, 0}}, {"Column2", {3, 0, 0}}, {"PathAStart", {-8.5f, 3, 0}}, {"PathAMiddle", {0, 1.5f, 0}},
+                {"PathAEnd", {8.5f, 3, 0}}, {"PathBEnd", {-8.5f, -3, 0}}, {"PathBMiddle", {0, -1.5f, 0}}, {"PathBStart", {8.5f, -3, 0}}});
+    // 2 and 4: two centres side by side.
+    for (const int32_t kind : {2, 4})
+    {
+        const std::string twin = TidePrefab(kind);
+        const auto bind = [twin](auto& formation, UiWriting& writing) {
+            formation.centreA = writing.TransformOf(twin + "/CentreA");
+            formation.centreB = writing.TransformOf(twin + "/CentreB");
+        };
+        if (kind == 2)
+            writer.AddGameObject(twin, "", kBareObject, {Behave<FishTideTwinRingFormation>(nullptr, bind)}, hidden);
+        else
+            writer.AddGameObject(twin, "", kBareObject, {Behave<FishTideFormation>(nullptr, bind)}, hidden);
+        AddAnchors(writer, twin, {{"CentreA", {-3.8f, 0, 0}}, {"CentreB", {3.8f, 0, 0}}});
+    }
+    // 3: the middle and four ends, each with a point per path.
+    const std::string paths = TidePrefab(3);
+    const std::pair<const char*, Vector3f> ends[] = {{"Middle", {0, 0, 0}}, {"EndA", {-9, 0, 0}}, {"EndB", {0, 6, 0}}, {"EndC", {9, 0, 0}}, {"EndD", {0, -6, 0}}};
+    writer.AddGameObject(paths, "", kBareObject,
+                         {Behave<FishTidePathFormation>(nullptr,
+                                                        [paths](FishTidePathFormation& formation, UiWriting& writing) {
+                                                            const auto at = [&](const char* name) { return writing.TransformOf(paths + "/" + name); };
+                                                            formation.middle = at("Middle");
+                                                            formation.endA = at("EndA");
+                                                            formation.endB = at("EndB");
+                                                            formation.endC = at("EndC");
+                                                            formation.endD = at("EndD");
+                                                        })},
+                         hidden);
+    for (const auto& [name, at] : ends)
+    {
+        writer.AddGameObject(name, paths, kBareObject, {}, Posed(at));
+        // The four paths part at the ends and bend apart through the middle.
+        for (int32_t path = 0; path < 4; ++path)
+        {
+            const float offset = 1.2f * (float(path) - 1.5f);
+            const bool across = at.x != 0;
+            writer.AddGameObject(FishTidePathFormation::kPathNames[path], paths + "/" + name, kBareObject, {},
+                                 Posed(across ? Vector3f(0, offset, 0) : Vector3f(offset, 0, 0)));
+        }
+    }
 }
 
 // The barrel's placeholder animation: the idle and fire states of both styles, each fire state
@@ -271,7 +378,9 @@ std::string AddBundle(BundleDescription& bundle)
     writer.AddScripts({&Fish::Class(), &Cannon::Class(), &Bullet::Class(), &Coin::Class(), &CatchScoreLabel::Class(),
                        &FishScorePopup::Class(), &FishEffect::Class(), &FishOddsLabel::Class(), &GameCore::BlinkEffect::Class(), &ui::Image::Class(),
                        &ui::Text::Class(), &ui::HorizontalLayoutGroup::Class(), &ui::CanvasScaler::Class(),
-                       &ui::GraphicRaycaster::Class()});
+                       &ui::GraphicRaycaster::Class(),
+                       &GameHall::Tweens::UiTween::Class(), &FishTideRingFormation::Class(), &FishTideLineFormation::Class(),
+                       &FishTideTwinRingFormation::Class(), &FishTidePathFormation::Class(), &FishTideFormation::Class()});
     std::vector<std::string> sprites;
     const auto addSprite = [&](const std::string& name, DrawnTexture art, const Vector4f& border = Vector4f(0, 0, 0, 0)) {
         writer.AddSprite(name, std::move(art), border);
@@ -306,6 +415,7 @@ std::string AddBundle(BundleDescription& bundle)
         AddSpritePrefab<Bullet>(writer, Numbered(Bullet::kPrefabPrefix, kind), BulletSprite(kind), material, kBulletOrder);
     AddCatchPrefabs(writer, material);
     AddInterfacePrefabs(writer);
+    AddTidePrefabs(writer);
     const std::vector<std::string>& clips = ThirdFishingClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
         writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
@@ -418,6 +528,8 @@ std::vector<std::string> ThirdFishingPrefabNames()
         names.push_back(UiContent::Numbered(FishEffect::kPrefabPrefix, number));
     for (const char* name : FishTableView::kInterfacePrefabs)
         names.push_back(name);
+    for (int32_t kind = 0; kind < ThirdFishingWriting::kTideKinds; ++kind)
+        names.push_back(ThirdFishingWriting::TidePrefab(kind));
     return names;
 }
 

@@ -7,7 +7,8 @@
 //   styles), the bullets "bullet<k>" of kinds 1, 3, 5 and 7, the coin "coin1", the catch labels
 //   "label1" and "label2", the score number "popup" with its digit sprites, the catch effects
 //   "effect1" to "effect3", a tone per clip the table plays, and the interface prefabs "tableui"
-//   (the odds board, a label "Odds, <k>" per kind) and "tablemenu";
+//   (the odds board, a label "Odds, <k>" per kind) and "tablemenu", the tide formations "tide0"
+//   to "tide4" with their anchors;
 // - in the hall's player data: the table scene "111" (the orthographic panel camera at 100
 //   pixels a unit, the table view at the root, the panel with its camera, score-number layer and
 //   six seat views in view order, 0 to 2 along the top and 3 to 5 along the bottom, the stage

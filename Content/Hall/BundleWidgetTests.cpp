@@ -78,6 +78,7 @@
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
+#include "Game/Games/FishingThird/TideFormations.h"
 #include "Game/Games/GemBoard/GemAssets.h"
 #include "Game/Games/GemBoard/GemBetPanel.h"
 #include "Game/Games/GemBoard/GemBonus.h"
@@ -2059,6 +2060,34 @@ TEST_F(BundleWidgetTest, TheThirdFishingBundleHoldsEveryKindsFishTheBackgroundsC
         EXPECT_NE(BehaviourOn<FishOddsLabel>(label), nullptr) << kind;
         EXPECT_NE(label.QueryTransform()->Find(FishOddsLabel::kTextName), nullptr) << kind;
     }
+
+    // The five tide formations, each with every anchor it builds on; the ring tide slides.
+    Kolvi::GameObject* ringPrefab = LoadPrefab(*bundle, "tide0");
+    ASSERT_NE(ringPrefab, nullptr);
+    FishTideRingFormation* ring = BehaviourOn<FishTideRingFormation>(*ringPrefab);
+    ASSERT_NE(ring, nullptr);
+    for (const auto* anchor : {&ring->anchor1, &ring->anchor2, &ring->anchor3, &ring->anchor4, &ring->anchor5, &ring->anchor6, &ring->anchor7})
+        EXPECT_TRUE(*anchor);
+    ASSERT_TRUE(ring->positionTween);
+    EXPECT_EQ(ring->positionTween->playMode, GameHall::Tweens::TweenBase::kPlayOnEnable) << "a restart plays it";
+    FishTideLineFormation* line = BehaviourOn<FishTideLineFormation>(*LoadPrefab(*bundle, "tide1"));
+    ASSERT_NE(line, nullptr);
+    for (const auto* anchor : {&line->column1, &line->column2, &line->pathAStart, &line->pathAMiddle, &line->pathAEnd,
+                               &line->pathBEnd, &line->pathBMiddle, &line->pathBStart})
+        EXPECT_TRUE(*anchor);
+    FishTideTwinRingFormation* twin = BehaviourOn<FishTideTwinRingFormation>(*LoadPrefab(*bundle, "tide2"));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_TRUE(twin->centreA && twin->centreB);
+    Kolvi::GameObject* pathPrefab = LoadPrefab(*bundle, "tide3");
+    FishTidePathFormation* paths = BehaviourOn<FishTidePathFormation>(*pathPrefab);
+    ASSERT_NE(paths, nullptr);
+    EXPECT_TRUE(paths->middle && paths->endA && paths->endB && paths->endC && paths->endD);
+    for (const char* end : {"Middle", "EndA", "EndB", "EndC", "EndD"})
+        for (const char* path : FishTidePathFormation::kPathNames)
+            EXPECT_NE(pathPrefab->QueryTransform()->Find(std::string(end) + "/" + path), nullptr) << end << " " << path;
+    FishTideFormation* waves = BehaviourOn<FishTideFormation>(*LoadPrefab(*bundle, "tide4"));
+    ASSERT_NE(waves, nullptr);
+    EXPECT_TRUE(waves->centreA && waves->centreB);
 
     for (const std::string& name : GamesContent::ThirdFishingClipNames())
     {

@@ -1,7 +1,9 @@
 // The third fishing table's bullet hits: 50 bullets tested against 300 live fish through
 // `FishManager::HitTestBullet` (plain, long and round kinds; no bullet hits, so every fish is
 // tested), against its peer, a brute-force loop of the same box and distance tests over plain
-// arrays of the fish's aim points, half sizes and long-hit points.
+// arrays of the fish's aim points, half sizes and long-hit points. The last tide formation's
+// set-up (236 fish in eight rings and two centre fish) beside its peer, 236 plain `Fish::Create`
+// calls under the same two centres.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
+#include "Game/Games/FishingThird/TideFormations.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 
@@ -131,8 +134,84 @@ void BM_ThirdFishHitTestBulletsPlainArrays(benchmark::State& state)
     state.counters["hits"] = double(hits);
     state.SetItemsProcessed(state.iterations() * kHitBullets * kHitFish);
 }
+constexpr int32_t kTideFish = 236;
+
+// The "tide4" prefab with its two centres, eight fish kinds and a record of them.
+class ThirdTideScene final : public Testing::ThirdFishSceneTest
+{
+public:
+    ThirdTideScene()
+    {
+        for (int32_t kind = 0; kind < 8; ++kind)
+            AddFishPrefab(kind);
+        KolviEngine::GameObject* prefab = NewObject("tide4");
+        prefab->SetActive(false);
+        const sr::Ref<FishTideFormation> formation = prefab->AddComponent<FishTideFormation>();
+        formation->centreA = NewObject("CentreA", prefab)->get_transform();
+        formation->centreB = NewObject("CentreB", prefab)->get_transform();
+        formation->centreA->set_localPosition({-3.8f, 0, 0});
+        formation->centreB->set_localPosition({3.8f, 0, 0});
+        bundle.AddPrefab(prefab);
+        *record = {};
+        for (int32_t i = 0; i < FishTideFormationBase::kEntries; ++i)
+        {
+            record->FishIds[i] = i + 1;
+            record->Kinds[i] = i % 8;
+        }
+    }
+    void TestBody() override {}
+    // Every fish and destroyed object gone before the next round.
+    void Clear()
+    {
+        FishManager::Instance().ClearAll();
+        RunFrames(1);
+    }
+
+    std::unique_ptr<FishGroup245> record = std::make_unique<FishGroup245>();
+};
+
+// Rounds of a new "tide4" and `build` timed on it; the fish and the formation go untimed.
+template<class Build>
+void RunTideRounds(benchmark::State& state, Build build)
+{
+    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
+    const GameTables::Testing::QuietLog quiet;
+    ThirdTideScene scene;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const sr::Ref<FishTideFormationBase> formation = FishTideFormationBase::Create(4);
+        state.ResumeTiming();
+        build(*static_cast<FishTideFormation*>(formation.Get()), *scene.record);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(FishManager::Instance().AllFish().size());
+        formation->Finish();
+        scene.Clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kTideFish);
+}
+
+void BM_ThirdTideFormationInit(benchmark::State& state)
+{
+    RunTideRounds(state, [](FishTideFormation& formation, const FishGroup245& record) { formation.Init(record); });
+}
+
+// The peer: the same 236 fish made one after another under the formation's two centres, nothing
+// placed, turned or listed.
+void BM_ThirdTidePlainFishCreate(benchmark::State& state)
+{
+    RunTideRounds(state, [](FishTideFormation& formation, const FishGroup245& record) {
+        KolviEngine::Transform* centres[2] = {formation.centreA.Get(), formation.centreB.Get()};
+        const KolviEngine::Vector3 at[2] = {centres[0]->get_position(), centres[1]->get_position()};
+        for (int32_t i = 0; i < kTideFish; ++i)
+            FishManager::Instance().AddFish(Fish::Create(record.FishIds[i], record.Kinds[i], 0, centres[i & 1], at[i & 1]).Get());
+    });
+}
 } // namespace
 } // namespace FishingThird
 
+BENCHMARK(FishingThird::BM_ThirdTideFormationInit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FishingThird::BM_ThirdTidePlainFishCreate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FishingThird::BM_ThirdFishHitTestBullets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FishingThird::BM_ThirdFishHitTestBulletsPlainArrays)->Unit(benchmark::kMicrosecond);

@@ -113,7 +113,7 @@ namespace FishingThird
 {
 namespace
 {
-TEST_F(ThirdFishStageTest, ATideRushesTheFishBringsItsBackgroundInClearsTheFishAndBuildsNoFormationYet)
+TEST_F(ThirdFishStageTest, ATideRushesTheFishBringsItsBackgroundInClearsTheFishAndAFormationWithoutItsPrefabIsNotBuilt)
 {
     const sr::Ref<FishStage> own = NewStage();
     FishStage::CurrentScene = 0;
@@ -139,8 +139,8 @@ TEST_F(ThirdFishStageTest, ATideRushesTheFishBringsItsBackgroundInClearsTheFishA
     EXPECT_EQ(own->musicScene, 2);
     EXPECT_EQ(GameCore::Utf8(own->currentBackground->get_name().Get()), "2");
     EXPECT_FALSE(KolviEngine::Object::IsTruthy(first.Get())) << "the old background is gone";
-    EXPECT_FALSE(TideDirector::Instance().Formation()) << "no formation class yet";
-    EXPECT_EQ(errors.CountContaining("has no class: nothing is built"), 1u);
+    EXPECT_FALSE(TideDirector::Instance().Formation()) << "the table has no tide2";
+    EXPECT_EQ(errors.CountContaining("tide2"), 1u);
     TideDirector::Instance().OnTideEnd();
     EXPECT_FALSE(TideDirector::Instance().Formation());
 }

@@ -47,15 +47,20 @@ void TideDirector::OnTide(const FishGroup245& record)
 void TideDirector::OnTideEnd()
 {
     GameCore::Log("Tide end", kThirdFishTag);
-    if (m_Formation)
+    if (KolviEngine::Object::IsTruthy(m_Formation.Get()))
         m_Formation->Finish();
 }
 
 void TideDirector::BuildFormation()
 {
-    GameCore::LogWithStack("Tide formation " + std::to_string(m_Record->Formation) + " has no class: nothing is built", kThirdFishTag);
-    // A kept formation from before is set up again; none is not.
-    if (m_Formation)
+    const int32_t kind = m_Record->Formation;
+    if (kind >= 0 && kind <= 4)
+        m_Formation = FishTideFormationBase::Create(kind);
+    else
+        GameCore::LogWithStack("Tide formation " + std::to_string(kind) + " is none of the table's: the last one is kept",
+                               kThirdFishTag);
+    // A kept formation the tide's end destroyed has nothing left to set up.
+    if (KolviEngine::Object::IsTruthy(m_Formation.Get()))
         m_Formation->Init(*m_Record);
 }
 } // namespace FishingThird
