@@ -76,6 +76,20 @@ class FishControllerTest : public GameTables::Testing::GameBusTest<FishEventId>
 {
 protected:
     FishControllerTest() : GameBusTest(19) {}
+    // An applied scene sets the seats' levels and the background of the whole process: later tests shoot at the
+    // default levels.
+    ~FishControllerTest() override
+    {
+        Restore<FirstVariant>();
+        Restore<SecondVariant>();
+    }
+    template<class Variant>
+    static void Restore()
+    {
+        CannonSeatOf<Variant>::LevelStep = CannonSeatOf<Variant>::kDefaultLevelStep;
+        CannonSeatOf<Variant>::MaxLevel = CannonSeatOf<Variant>::kDefaultMaxLevel;
+        FishBackgroundOf<Variant>::SceneIndex = -1;
+    }
 };
 
 TEST_F(FishControllerTest, BadPayloadsPostNothingAndLogTheirLines)
@@ -230,8 +244,6 @@ TEST_F(FishControllerTest, SceneLevelsThatCannotBeSteppedKeepTenToAThousandWithA
         EXPECT_EQ(Seat::MaxLevel, levels.keptMost);
         EXPECT_EQ(log.CountContaining("cannot be stepped") - before, levels.keptStep == levels.step ? 0u : 1u);
     }
-    Seat::LevelStep = Seat::kDefaultLevelStep;
-    Seat::MaxLevel = Seat::kDefaultMaxLevel;
 }
 
 TEST_F(FishControllerTest, EachVariantRejectsTheOthersScene)
