@@ -2,6 +2,9 @@
 // on their own: the size rule, the messages that post nothing, the scene's status and variant.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/CannonSeat.h"
 #include "Game/Games/Fishing/FishBackground.h"
@@ -76,20 +79,34 @@ class FishControllerTest : public GameTables::Testing::GameBusTest<FishEventId>
 {
 protected:
     FishControllerTest() : GameBusTest(19) {}
-    // An applied scene sets the seats' levels and the background of the whole process: later tests shoot at the
-    // default levels.
+    // An applied scene sets the seats' levels, the background, the odds and the speed table of the whole
+    // process: later tests shoot at the defaults.
     ~FishControllerTest() override
     {
-        Restore<FirstVariant>();
-        Restore<SecondVariant>();
+        Restore<FirstVariant>(m_First);
+        Restore<SecondVariant>(m_Second);
     }
+
+private:
     template<class Variant>
-    static void Restore()
+    struct Saved
+    {
+        std::vector<int32_t> lowOdds = FishConfig<Variant>::Instance().lowOdds;
+        std::vector<int32_t> highOdds = FishConfig<Variant>::Instance().highOdds;
+        std::array<int32_t, Variant::kSpeedTableSize> speeds = FishManager<Variant>::SpeedTable();
+    };
+    template<class Variant>
+    static void Restore(const Saved<Variant>& saved)
     {
         CannonSeatOf<Variant>::LevelStep = CannonSeatOf<Variant>::kDefaultLevelStep;
         CannonSeatOf<Variant>::MaxLevel = CannonSeatOf<Variant>::kDefaultMaxLevel;
         FishBackgroundOf<Variant>::SceneIndex = -1;
+        FishConfig<Variant>::Instance().lowOdds = saved.lowOdds;
+        FishConfig<Variant>::Instance().highOdds = saved.highOdds;
+        FishManager<Variant>::SetSpeedTable(saved.speeds);
     }
+    const Saved<FirstVariant> m_First;
+    const Saved<SecondVariant> m_Second;
 };
 
 TEST_F(FishControllerTest, BadPayloadsPostNothingAndLogTheirLines)

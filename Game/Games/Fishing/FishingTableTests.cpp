@@ -60,10 +60,13 @@ protected:
         seat->SetLevel(-1);
         RecordGameEvents<FishEventId>(19);
     }
+    // The server's rules set the seats' levels of the whole process: later tests shoot at the defaults.
     ~FishingTableTest() override
     {
         FishPlayerControllerOf<Variant>::Current = nullptr;
         CannonSeatOf<Variant>::Current = nullptr;
+        CannonSeatOf<Variant>::LevelStep = CannonSeatOf<Variant>::kDefaultLevelStep;
+        CannonSeatOf<Variant>::MaxLevel = CannonSeatOf<Variant>::kDefaultMaxLevel;
     }
 
     sr::Ref<PlayerControllerClassOf<Variant>> player = sr::New<PlayerControllerClassOf<Variant>>();

@@ -47,6 +47,8 @@ protected:
         sr::RegisterInternalCall("KolviEngine.Screen::get_width", &ThirdTableScreenWidth);
         sr::RegisterInternalCall("KolviEngine.Screen::get_height", &ThirdTableScreenHeight);
         GetCameraManager().SetDisplaySize(Vector2f(1400.0f, 900.0f));
+        // A table scene applied by an earlier test (the controller's) leaves the process its index.
+        FishStage::CurrentScene = -1;
 
         panel = AddIdle<FishTablePanel>("table panel");
         KolviEngine::GameObject* cameraObject = NewObject("panel camera");
