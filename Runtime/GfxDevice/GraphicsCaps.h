@@ -36,6 +36,8 @@ struct GraphicsCapsGLES
     int32_t bufferCopyMode = 0;
     bool isPowerVR = false, isMali = false, isAdreno = false, isTegra = false;
     bool isIntel = false, isAMD = false, isVivante = false, isNVIDIA = false;
+    // Mesa's software rasterizers (llvmpipe, softpipe).
+    bool isSoftwareRasterizer = false;
     bool requiresTargetSwitchDiscard = false;
     bool requiresTargetSwitchClear = false;
     bool hasSRGBTextures = false, hasSRGBDecode = false, hasSRGBCompressed = false, hasPVRTCSRGB = false;

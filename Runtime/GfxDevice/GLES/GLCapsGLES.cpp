@@ -99,6 +99,7 @@ void SetVendorFlags(GraphicsCaps& caps)
     gles.isAMD = renderer("AMD") || renderer("ATI");
     gles.isVivante = vendor("Vivante");
     gles.isNVIDIA = vendor("NVIDIA");
+    gles.isSoftwareRasterizer = renderer("llvmpipe") || renderer("softpipe");
 
     caps.clearRespectsViewport = false;
     // This platform's GPUs are all of one family, whatever the driver calls itself.
@@ -367,7 +368,11 @@ void DetectGLESCaps(GLWrapperGLES& api, GraphicsCaps& caps, int32_t& level)
     gles.hasVertexTextures = api.GetInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;
     caps.maxTextureSize = api.GetInteger(GL_MAX_TEXTURE_SIZE);
     caps.maxCubemapSize = api.GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
-    caps.maxAnisotropy = unclamped({"GL_EXT_texture_filter_anisotropic", "WEBKIT_EXT_texture_filter_anisotropic"})
+    // The software rasterizer filters anisotropically by summing every texel under the pixel's
+    // footprint: a triangle seen almost edge-on (a card turning over) makes that footprint millions
+    // of texels long, and one frame takes minutes. It samples without anisotropy.
+    caps.maxAnisotropy = !caps.gles.isSoftwareRasterizer &&
+                                 unclamped({"GL_EXT_texture_filter_anisotropic", "WEBKIT_EXT_texture_filter_anisotropic"})
                              ? api.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT)
                              : 1;
     caps.hasAnisotropicFiltering = caps.maxAnisotropy > 1;

@@ -156,6 +156,12 @@ TEST_F(WrapperTest, CapabilitiesAtLevel2MatchTheDriver)
     EXPECT_EQ(caps.gles.textureSwizzleMode, 2);
     EXPECT_TRUE(caps.gles.isPowerVR);
     EXPECT_TRUE(caps.gles.requiresTargetSwitchClear);
+    // The driver lists anisotropic filtering, but it is the software rasterizer, whose anisotropic
+    // sampling of a triangle seen almost edge-on takes minutes: the caps leave it off.
+    EXPECT_TRUE(Api().QueryExtension("GL_EXT_texture_filter_anisotropic"));
+    EXPECT_TRUE(caps.gles.isSoftwareRasterizer);
+    EXPECT_EQ(caps.maxAnisotropy, 1);
+    EXPECT_FALSE(caps.hasAnisotropicFiltering);
     EXPECT_FALSE(caps.hasMultisampledRenderToTexture);
     EXPECT_TRUE(caps.hasMultisampleRenderTexture);
     EXPECT_EQ(caps.gles.maxSamples, 4);
@@ -218,7 +224,6 @@ TEST_F(WrapperTest, ForceClampedConsultsNoExtensionBeyondTheLevel)
         {"ASTC", [](const GraphicsCaps& c) { return c.textureFormatSupported[48] && c.textureFormatSupported[59]; },
          true},
         {"S3TC", [](const GraphicsCaps& c) { return c.textureFormatSupported[10] && c.hasS3TC; }, true},
-        {"anisotropy", [](const GraphicsCaps& c) { return c.hasAnisotropicFiltering; }, true},
         {"base vertex", [](const GraphicsCaps& c) { return c.gles.hasDrawBaseVertex; }, true},
         {"ETC2", [](const GraphicsCaps& c) { return c.textureFormatSupported[41]; }, false},
         {"sampler objects", [](const GraphicsCaps& c) { return c.gles.hasSamplerObjects; }, false},
