@@ -24,8 +24,14 @@ public:
     void Launch(const SpinRecording* attached, float clock, float targetAngle, float duration);
     // One step on the game clock (nothing in real-time playback).
     void Tick(float clock);
+    // The spin phase is over: the clock no longer drives the ball, which the wheel carries on its
+    // recording from `elapsed` in real time.
+    void ResumeFrom(float elapsed);
     // The free spin at `clock`; once a recording has taken over the wheel places the ball.
     void PlaceAt(float clock);
+    // The free spin's place at `clock`, clockwise from +z in degrees: it turns backwards (the way
+    // the recordings run the ball) from where it was launched.
+    float AngleAt(float clock);
 
     // The kinematics, in degrees and seconds (V the launch speed, T the spin duration).
     float GetDeceleration() const;
@@ -45,9 +51,11 @@ public:
     float launchSpeed = EndSpeed;
     float spinDuration = 3.0f;
     float speed = EndSpeed;
+    // Where the running free spin began on the rim, clockwise from +z in degrees.
+    float launchAngle = 0;
 
 private:
-    void PlaceAtAngle(float degrees) const;
+    void PlaceAtAngle(float clockwiseDegrees) const;
     KolviEngine::Transform* m_Ball = nullptr;
 };
 } // namespace Roulette
