@@ -102,6 +102,8 @@ void RouletteBall::Tick(float clock)
         return;
     lastTickTime = clock;
     PlaceAt(clock);
+    if (m_Ball)
+        UpdateSound(KolviEngine::Time::get_deltaTime());
 }
 
 void RouletteBall::ResumeFrom(float elapsed)
@@ -109,6 +111,10 @@ void RouletteBall::ResumeFrom(float elapsed)
     running = false;
     realTimePlayback = true;
     lastTickTime = KolviEngine::Time::get_time() - elapsed;
+    RequestSound(0);
+    if (audio)
+        audio->Stop();
+    rollStartTime = -1;
 }
 
 float RouletteBall::AngleAt(float t) { return launchAngle - FreeSpinAngle(t - (recording ? spinOriginTime : handOverTime)); }
@@ -116,9 +122,11 @@ float RouletteBall::AngleAt(float t) { return launchAngle - FreeSpinAngle(t - (r
 void RouletteBall::PlaceAt(float t)
 {
     speed = EndSpeed;
+    // On the recording the wheel places the ball; the recording says what it sounds like.
     if (recording && t >= handOverTime)
-        return;
+        return PlayPathSound(*recording->path, t - handOverTime);
     PlaceAtAngle(AngleAt(t));
+    RequestSound(6);
 }
 
 void RouletteBall::PlaceAtAngle(float clockwiseDegrees) const
