@@ -65,9 +65,14 @@ public:
     // The rolling loop's volume from the ball's speed, then lowered with its distance.
     float SpeedVolume() const;
     float DistanceVolume(float speedVolume, float ballDistance, float wheelDistance) const;
+    // The loop against the wheel: silent within 90 degrees a second of the face's turn (the
+    // measured `angularSpeed` against `faceSpeed`, both clockwise), louder up to the ball's end
+    // speed against the recording's wheel.
+    float RelativeVolume(float faceSpeed, float recordedWheelSpeed) const;
 
     static constexpr float kEdgeDistance = 1.75f;
     static constexpr float kOpenCutoff = 22000.0f;
+    static constexpr float kQuietRelativeSpeed = 90.0f;
 
     int32_t soundKind = 0;
     float soundKindStartTime = 0;

@@ -154,6 +154,15 @@ float RouletteBall::DistanceVolume(float speedVolume, float ballDistance, float 
     return speedVolume - distanceVolumeRange + (1 - closeness) * distanceVolumeRange;
 }
 
+float RouletteBall::RelativeVolume(float faceSpeed, float recordedWheelSpeed) const
+{
+    float relative = std::fabs(angularSpeed - faceSpeed);
+    if (relative < kQuietRelativeSpeed)
+        relative = 0;
+    // The recording's wheel speed is in radians a second and taken as it stands.
+    return std::clamp(relative / (EndSpeed - recordedWheelSpeed), 0.0f, 1.0f) * relativeLoopVolume;
+}
+
 void RouletteBall::UpdateSound(float frameSeconds)
 {
     if (!m_Ball)
@@ -175,7 +184,11 @@ void RouletteBall::UpdateSound(float frameSeconds)
     // The camera and the wheel give the distances; a scene without either leaves them as they are.
     const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
     const RouletteTable* table = RouletteTable::get_Instance();
-    if (!camera || !table || !table->wheelFace)
+    if (!table)
+        return;
+    if (soundKind == 7 && table->recording)
+        audio->set_volume(RelativeVolume(table->rotor.FaceSpeedAt(lastTickTime), table->recording->wheelSpeed));
+    if (!camera || !table->wheelFace)
         return;
     const KolviEngine::Vector3 listener = camera->get_transform()->get_position();
     const float ballDistance = RouletteBallSoundParts::HorizontalDistance(listener, m_Ball->get_position());

@@ -137,6 +137,13 @@ TEST(RouletteBallSoundRulesTest, PitchCutoffAndVolumesFollowTheSpeedAndTheDistan
     EXPECT_FLOAT_EQ(ball.Cutoff(20, wheel), RouletteBall::kOpenCutoff);
     EXPECT_FLOAT_EQ(ball.Cutoff(2, wheel), RouletteBall::kOpenCutoff);
     EXPECT_FLOAT_EQ(ball.Pitch(), 1);
+    // The loop against the wheel: quiet within 90 degrees a second of the face, then louder.
+    ball.relativeLoopVolume = 0.8f;
+    ball.angularSpeed = 100;
+    EXPECT_FLOAT_EQ(ball.RelativeVolume(20, 1.2f), 0) << "80 against the face";
+    EXPECT_NEAR(ball.RelativeVolume(-118.4f, 1.2f), 218.4f / (438 - 1.2f) * 0.8f, 1e-5);
+    ball.angularSpeed = -500;
+    EXPECT_FLOAT_EQ(ball.RelativeVolume(20, 1.2f), 0.8f);
     // A ball launched at the end speed has nothing to slow down from.
     ball.launchSpeed = RouletteBall::EndSpeed;
     ball.speed = RouletteBall::EndSpeed;

@@ -80,6 +80,19 @@ TEST(WheelRotorTest, TheBallsAngleRunsClockwiseFromPlusZ)
     EXPECT_NEAR(at.z, WheelRotor::kDrawnPocketRadius * std::cos(yaw), 1e-3);
 }
 
+TEST(WheelRotorTest, BeforeItsRecordingTheFaceLeadsInAtTheGivenSpeedAndTheSpeedIsMeasuredClockwise)
+{
+    WheelRotor rotor;
+    const float w0 = 1.2f * RouletteBall::kDegreesPerRadian;
+    rotor.Begin(SpinBankWriter::MakePath(0, 6, 1.2f), 10, 30, w0);
+    const std::shared_ptr<BallPath> path = SpinBankWriter::MakePath(0, 6, 1.2f);
+    EXPECT_NEAR(std::remainder(rotor.FaceYaw(8) - (path->WheelAngleAt(0) + 30 - 2 * w0), 360.0f), 0, 1e-3);
+    EXPECT_NEAR(rotor.FaceSpeedAt(8), w0, 1e-2);
+    // On the recording: its wheel, slowing evenly to 60 % over the 6 s.
+    EXPECT_NEAR(rotor.FaceSpeedAt(13), w0 * (1 - 0.4f * 3 / 6), 0.05f);
+    EXPECT_FLOAT_EQ(WheelRotor().FaceSpeedAt(3), 0) << "no recording: a face at rest";
+}
+
 TEST(WheelRotorTest, NoRecordingIsALineAndNothingStarts)
 {
     GamePlatform::LogRecorder log;

@@ -52,6 +52,12 @@ float WheelRotor::FaceYawAt(float t) const
     return WheelRotorParts::Wrapped(wheel + m_Offset);
 }
 
+float WheelRotor::FaceSpeedAt(float clock) const
+{
+    const float step = BallPath::kStep;
+    return std::remainder(FaceYaw(clock + step) - FaceYaw(clock - step), 360.0f) / (2 * step);
+}
+
 float WheelRotor::BallAngleAt(float t) const
 {
     if (!m_Path)

@@ -36,6 +36,8 @@ public:
     void PlaceAt(float clock);
     // The face's yaw at `clock` as PlaceAt draws it; 0 before any recording.
     float FaceYaw(float clock) const { return m_Path ? FaceYawAt(clock - m_Start) : 0; }
+    // How fast the face turns at `clock`, clockwise in degrees a second.
+    float FaceSpeedAt(float clock) const;
     // The clock moved by `by` seconds (restarted): the recording starts that much later or earlier.
     void ShiftClock(float by) { m_Start += by; }
     bool IsRunning() const { return m_Path != nullptr; }
