@@ -7,6 +7,7 @@
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/WheelRotor.h"
+#include "ScriptAPI/Core/Services.h"
 
 namespace Roulette
 {
@@ -57,7 +58,8 @@ void RouletteBall::Launch(const SpinRecording* attached, float a, float targetAn
 {
     launchSpeed = EndSpeed + (maxLaunchSpeed - EndSpeed) * std::clamp(duration * 0.25f, 0.0f, 1.0f);
     spinDuration = duration;
-    if (recording || !running)
+    const bool startsSpin = recording || !running;
+    if (startsSpin)
         handOverTime = a;
     else
     {
@@ -77,14 +79,21 @@ void RouletteBall::Launch(const SpinRecording* attached, float a, float targetAn
     running = true;
     recording = attached;
     lastTickTime = a;
-    if (!RouletteBallParts::TableRecording())
+    const SpinRecording* table = RouletteBallParts::TableRecording();
+    if (!table)
     {
         GameCore::LogWithStack("the ball is launched without the table's recording", RouletteBallParts::kBallTag);
         return;
     }
     if (m_Ball)
         m_Ball->get_gameObject()->SetActive(true);
-    PlaceAtAngle(0);
+    if (!startsSpin)
+        return PlaceAt(a);
+    // A new spin leaves from the recording's start; a re-aimed one turns on from where it is, even
+    // when the table has chosen another recording meanwhile.
+    const KolviEngine::Vector3 start = table->StartPosition();
+    launchAngle = std::atan2(start.z, start.x) * kDegreesPerRadian;
+    PlaceAtAngle(launchAngle);
 }
 
 void RouletteBall::Tick(float clock)
@@ -93,30 +102,40 @@ void RouletteBall::Tick(float clock)
         return;
     lastTickTime = clock;
     PlaceAt(clock);
+    if (m_Ball)
+        UpdateSound(KolviEngine::Time::get_deltaTime());
 }
+
+void RouletteBall::ResumeFrom(float elapsed)
+{
+    running = false;
+    realTimePlayback = true;
+    lastTickTime = KolviEngine::Time::get_time() - elapsed;
+    RequestSound(0);
+    if (audio)
+        audio->Stop();
+    rollStartTime = -1;
+}
+
+float RouletteBall::AngleAt(float t) { return launchAngle - FreeSpinAngle(t - (recording ? spinOriginTime : handOverTime)); }
 
 void RouletteBall::PlaceAt(float t)
 {
-    const float e = t - handOverTime;
     speed = EndSpeed;
-    if (!recording)
-        return PlaceAtAngle(FreeSpinAngle(e));
-    if (e < 0)
-    {
-        const float sinceOrigin = t - spinOriginTime;
-        const float angle = sinceOrigin < spinDuration ? FreeSpinAngle(sinceOrigin) : GetSpinDistance();
-        PlaceAtAngle(std::max(0.0f, sinceOrigin - spinDuration) * EndSpeed + angle);
-    }
+    // On the recording the wheel places the ball; the recording says what it sounds like.
+    if (recording && t >= handOverTime)
+        return PlayPathSound(*recording->path, t - handOverTime);
+    PlaceAtAngle(AngleAt(t));
+    RequestSound(6);
 }
 
-void RouletteBall::PlaceAtAngle(float degrees) const
+void RouletteBall::PlaceAtAngle(float clockwiseDegrees) const
 {
     const SpinRecording* table = RouletteBallParts::TableRecording();
     if (!m_Ball || !table)
         return;
-    const KolviEngine::Vector3 start = table->StartPosition();
-    const float from = std::atan2(start.z, start.x) * kDegreesPerRadian;
-    KolviEngine::Vector3 at = WheelRotor::DrawnBallPosition(start, from + degrees);
+    // Every recording starts on the same rim: the table's gives its radius and height.
+    KolviEngine::Vector3 at = WheelRotor::DrawnBallPosition(table->StartPosition(), clockwiseDegrees);
     const RouletteTable* owner = RouletteTable::get_Instance();
     if (owner && owner->mirrored)
         at.z = -at.z;

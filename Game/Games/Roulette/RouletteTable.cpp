@@ -169,8 +169,21 @@ void RouletteTable::SetUpScene()
     ball = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kBallName) : nullptr;
     rotor.Bind(wheelFace.Get(), ball.Get());
     ballMotion.Bind(ball.Get());
+    BindBallAudio();
     markerObject = RouletteTableParts::FindLogged(own.Get(), ResultMarker::kMarkerName);
     marker.Bind(markerObject.Get());
+}
+
+void RouletteTable::BindBallAudio()
+{
+    // A ball without its own source stays silent; the filter is added when the scene has none.
+    const sr::Ref<KolviEngine::AudioSource> source = ball ? ball->get_gameObject()->GetComponent<KolviEngine::AudioSource>() : nullptr;
+    if (!source)
+        return ballMotion.BindAudio(nullptr, nullptr);
+    sr::Ref<KolviEngine::AudioLowPassFilter> filter = ball->get_gameObject()->GetComponent<KolviEngine::AudioLowPassFilter>();
+    if (!filter)
+        filter = ball->get_gameObject()->AddComponent<KolviEngine::AudioLowPassFilter>();
+    ballMotion.BindAudio(source.Get(), filter.Get());
 }
 
 void RouletteTable::BindSeats()

@@ -86,6 +86,8 @@ public:
     // Seats 0-5 on children Seat0-Seat5 of Seats, each with its view index, seat 0 the own seat;
     // a missing one is a line and leaves its place empty.
     void BindSeats();
+    // The ball's own source and low-pass filter, when its object has a source.
+    void BindBallAudio();
     // A box collider on each Area0-Area49 over its quad's extent (thin when flat); the order of
     // the holder's children is the table's area order.
     void SizeBetAreas();

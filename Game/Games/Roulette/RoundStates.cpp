@@ -30,6 +30,8 @@ constexpr float kSettleStep = 2.0f;
 constexpr float kCollectSeconds = 0.5f;
 constexpr float kCollectSpacing = 0.01f;
 
+float Wrapped(float degrees) { return degrees - std::floor(degrees / 360.0f) * 360.0f; }
+
 // The game clock from 0 again; the wheel's start moves with it, so the wheel turns on unbroken.
 void RestartClock(RouletteTable& table)
 {
@@ -85,7 +87,7 @@ BettingState& BettingState::Instance()
 
 void BettingState::Reset(RouletteTable& table)
 {
-    GameClock::clock = 0;
+    RoundStateParts::RestartClock(table);
     table.bettingActions.clear();
     table.viewSwitch = nullptr;
     lastLandingBySource.clear();
@@ -190,7 +192,7 @@ void BettingState::Exit(RouletteTable& table)
         queue->FinishAll();
     table.bettingActions.clear();
     table.viewSwitch = nullptr;
-    GameClock::clock = 0;
+    RoundStateParts::RestartClock(table);
     table.chipFlag = true;
     if (!table.chipManager)
         return;
@@ -285,17 +287,38 @@ void PathSpinState::Enter(RouletteTable& table)
         length = 0;
         return;
     }
-    const float pocket = table.PocketAngle().x;
-    const int32_t offset = table.WheelOffset(table.recording->path.get(), table.winningNumber);
-    const float duration = table.recording->path->Duration();
-    // Joined late: the spin ends with the phase.
-    if (duration > length)
-        GameClock::clock += duration - length;
-    const float startClock = GameClock::clock - std::max(0.0f, duration - length);
-    // The recording takes the ball from its free spin.
-    table.ballMotion.running = false;
-    table.rotor.Begin(table.recording->path, startClock, pocket * float(offset));
-    table.rotor.PlaceAt(GameClock::clock);
+    const SpinRecording& recording = *table.recording;
+    RouletteBall& ball = table.ballMotion;
+    const float duration = recording.path->Duration();
+    const float leadIn = recording.wheelSpeed * RouletteBall::kDegreesPerRadian;
+    const float clock = GameClock::clock;
+    if (ball.running && !ball.recording)
+    {
+        // The ball is on its free spin: the recording takes it where it is. The hand-over falls
+        // where the ball, against a face turning on from its pose now, meets the recording's
+        // start; face and recorded ball are turned together onto the ball's place there, so
+        // neither jumps and the ball still rests in the recording's end pocket of the face.
+        const KolviEngine::Vector3 start = recording.StartPosition();
+        const float recordedStart = std::atan2(start.z, start.x) * RouletteBall::kDegreesPerRadian;
+        const float spunFor = ball.lastTickTime - ball.handOverTime;
+        const float faceAtLaunch = table.rotor.FaceYaw(clock) - leadIn * spunFor;
+        const float target = RoundStateParts::Wrapped(ball.launchAngle - faceAtLaunch - (recordedStart - recording.path->WheelAngleAt(0)));
+        ball.Launch(table.recording, clock, target, ball.spinDuration);
+        // The phase ends as the recording does.
+        length = std::max(length, ball.handOverTime - clock + duration);
+        table.rotor.Begin(recording.path, ball.handOverTime, ball.AngleAt(ball.handOverTime) - recordedStart, leadIn);
+    }
+    else
+    {
+        const float pocket = table.PocketAngle().x;
+        const int32_t offset = table.WheelOffset(recording.path.get(), table.winningNumber);
+        // Joined late: the spin ends with the phase.
+        if (duration > length)
+            GameClock::clock += duration - length;
+        ball.Launch(table.recording, clock, 0, ball.spinDuration);
+        table.rotor.Begin(recording.path, clock, pocket * float(offset), leadIn);
+    }
+    PlaceBallAndWheel(table);
 }
 
 void PathSpinState::Execute(RouletteTable& table)
@@ -306,10 +329,20 @@ void PathSpinState::Execute(RouletteTable& table)
         table.ChangeState(&ResultAnnounceState::Instance());
         return;
     }
-    table.rotor.PlaceAt(GameClock::clock);
+    PlaceBallAndWheel(table);
 }
 
-void PathSpinState::Exit(RouletteTable& table) { table.rotor.PlaceAt(GameClock::clock); }
+void PathSpinState::Exit(RouletteTable& table)
+{
+    PlaceBallAndWheel(table);
+    table.ballMotion.ResumeFrom(GameClock::clock);
+}
+
+void PathSpinState::PlaceBallAndWheel(RouletteTable& table)
+{
+    table.rotor.PlaceAt(GameClock::clock);
+    table.ballMotion.Tick(GameClock::clock);
+}
 
 ResultAnnounceState& ResultAnnounceState::Instance()
 {

@@ -107,10 +107,16 @@ class PathSpinState final : public RoundState
 public:
     static PathSpinState& Instance();
     // With `length` set by the caller: a recording longer than it is joined late, so that the
-    // ball rests as the phase ends. No recording is one line and the result follows at once.
+    // ball rests as the phase ends; a ball on its free spin hands over to the recording without
+    // a jump, and the phase lasts until the recording ends. No recording is one line and the
+    // result follows at once.
     void Enter(RouletteTable& table) override;
     void Execute(RouletteTable& table) override;
+    // The ball goes on in real time, on the wheel's recording.
     void Exit(RouletteTable& table) override;
+
+private:
+    static void PlaceBallAndWheel(RouletteTable& table);
 };
 
 // Phase 4: the number on the result panel and its voice half a second in; then the marker.

@@ -48,7 +48,7 @@ TEST(WheelRotorTest, TheBallRestsInTheRecordingsEndPocketOfTheTurnedFaceAndStays
     for (const auto& c : cases)
     {
         WheelRotor rotor;
-        rotor.Begin(SpinBankWriter::MakePath(c.endPocket, c.seconds, 1.2f), 10, c.offsetPockets * kPocketDegrees);
+        rotor.Begin(SpinBankWriter::MakePath(c.endPocket, c.seconds, 1.2f), 10, c.offsetPockets * kPocketDegrees, 0);
         // The face turns by the recording's wheel plus the offset.
         const std::shared_ptr<BallPath> path = SpinBankWriter::MakePath(c.endPocket, c.seconds, 1.2f);
         EXPECT_NEAR(Between(path->WheelAngleAt(1) + c.offsetPockets * kPocketDegrees, rotor.FaceYawAt(1)), 0, 1e-2) << c.endPocket;
@@ -71,7 +71,7 @@ TEST(WheelRotorTest, TheBallRestsInTheRecordingsEndPocketOfTheTurnedFaceAndStays
 TEST(WheelRotorTest, TheBallsAngleRunsClockwiseFromPlusZ)
 {
     WheelRotor rotor;
-    rotor.Begin(SpinBankWriter::MakePath(0, 6, 1.2f), 0, 0);
+    rotor.Begin(SpinBankWriter::MakePath(0, 6, 1.2f), 0, 0, 0);
     // At rest in slot 0 with the face at yaw y: the ball at (sin y, cos y) times the radius.
     const float t = 7;
     const float yaw = rotor.FaceYawAt(t) / 57.29578f;
@@ -80,11 +80,24 @@ TEST(WheelRotorTest, TheBallsAngleRunsClockwiseFromPlusZ)
     EXPECT_NEAR(at.z, WheelRotor::kDrawnPocketRadius * std::cos(yaw), 1e-3);
 }
 
+TEST(WheelRotorTest, BeforeItsRecordingTheFaceLeadsInAtTheGivenSpeedAndTheSpeedIsMeasuredClockwise)
+{
+    WheelRotor rotor;
+    const float w0 = 1.2f * RouletteBall::kDegreesPerRadian;
+    rotor.Begin(SpinBankWriter::MakePath(0, 6, 1.2f), 10, 30, w0);
+    const std::shared_ptr<BallPath> path = SpinBankWriter::MakePath(0, 6, 1.2f);
+    EXPECT_NEAR(std::remainder(rotor.FaceYaw(8) - (path->WheelAngleAt(0) + 30 - 2 * w0), 360.0f), 0, 1e-3);
+    EXPECT_NEAR(rotor.FaceSpeedAt(8), w0, 1e-2);
+    // On the recording: its wheel, slowing evenly to 60 % over the 6 s.
+    EXPECT_NEAR(rotor.FaceSpeedAt(13), w0 * (1 - 0.4f * 3 / 6), 0.05f);
+    EXPECT_FLOAT_EQ(WheelRotor().FaceSpeedAt(3), 0) << "no recording: a face at rest";
+}
+
 TEST(WheelRotorTest, NoRecordingIsALineAndNothingStarts)
 {
     GamePlatform::LogRecorder log;
     WheelRotor rotor;
-    rotor.Begin(nullptr, 0, 0);
+    rotor.Begin(nullptr, 0, 0, 0);
     EXPECT_EQ(log.CountContaining("no recording to spin"), 1u);
     EXPECT_FALSE(rotor.IsRunning());
     EXPECT_TRUE(rotor.IsFinished(0));
@@ -298,6 +311,66 @@ TEST_F(RoundStatesTest, TheNumberSpinsTheRecordingAndTheBallRestsOnTheDrawnPocke
         const float pocket = Between(yaw, ballAngle) / kPocketDegrees;
         EXPECT_NEAR(pocket, float(RouletteWheelOrder::SlotOf(number, 0)), 0.05f) << number;
         EXPECT_TRUE(wheel->Find(sr::String::FromUtf8("Ball").Get())->get_gameObject()->get_activeSelf());
+        table->get_gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(RoundStatesTest, TheRecordingTakesTheBallFromItsFreeSpinWithoutAJumpOfBallOrFace)
+{
+    OneRecordingPerSlot(5);
+    for (const int32_t number : {17, 0, 37})
+    {
+        const sr::Ref<RouletteTable> table = StartIdle();
+        table->OnBettingOpen(nullptr);
+        for (int32_t i = 0; i < 60 * 60 && !table->ballMotion.running; ++i)
+            RunFrames(1);
+        ASSERT_TRUE(table->ballMotion.running) << "betting launches the ball";
+        RunFrames(5 * 60); // the deceleration is over; it circles the rim
+        const sr::Ref<KolviEngine::Transform> wheel = table->get_transform()->Find(sr::String::FromUtf8("Wheel").Get());
+        const sr::Ref<KolviEngine::Transform> ball = wheel->Find(sr::String::FromUtf8("Ball").Get());
+        const sr::Ref<KolviEngine::Transform> face = wheel->Find(sr::String::FromUtf8("Face").Get());
+        KolviEngine::Vector3 lastBall = ball->get_localPosition();
+        float lastYaw = face->get_localEulerAngles().y;
+
+        table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{number}));
+        ASSERT_EQ(table->CurrentState(), &PathSpinState::Instance()) << number;
+        const float handOver = table->ballMotion.handOverTime;
+        EXPECT_GT(handOver, GameClock::clock) << "the ball circles on until the hand-over";
+        EXPECT_NEAR(PathSpinState::Instance().length, handOver - GameClock::clock + 5, 1e-3) << "the phase ends with the recording";
+        const float frame = KolviEngine::Time::get_deltaTime();
+        // The fastest a frame can move the ball: the recording's start speed against the wheel
+        // plus the wheel's, on the rim.
+        const float ballStep = WheelRotor::kDrawnRimRadius * (720 + 1.2f * RouletteBall::kDegreesPerRadian) / RouletteBall::kDegreesPerRadian * frame;
+        const float faceStep = 1.2f * RouletteBall::kDegreesPerRadian * frame * 1.05f;
+        float before = 0, across = 0, after = 0;
+        while (table->CurrentState() == &PathSpinState::Instance())
+        {
+            const float clockBefore = GameClock::clock;
+            RunFrames(1);
+            const KolviEngine::Vector3 at = ball->get_localPosition();
+            const float step = (at - lastBall).get_magnitude();
+            const float yaw = face->get_localEulerAngles().y;
+            EXPECT_LE(std::fabs(std::remainder(yaw - lastYaw, 360.0f)), faceStep) << number << " at " << GameClock::clock;
+            EXPECT_LE(step, ballStep) << number << " at " << GameClock::clock;
+            if (GameClock::clock < handOver)
+                before = step;
+            else if (clockBefore < handOver)
+                across = step;
+            else if (after == 0)
+                after = step;
+            lastBall = at;
+            lastYaw = yaw;
+        }
+        // Across the hand-over the ball moves as far as a frame moves it on either side.
+        EXPECT_GT(before, 0);
+        EXPECT_GT(after, 0);
+        EXPECT_LE(across, std::max(before, after) * 1.1f) << number;
+        // And rests in the number's pocket of the face.
+        const KolviEngine::Vector3 rest = ball->get_localPosition();
+        const float pocket = Between(face->get_localEulerAngles().y, std::atan2(rest.x, rest.z) * 57.29578f) / kPocketDegrees;
+        EXPECT_NEAR(std::remainder(pocket - float(RouletteWheelOrder::SlotOf(number, 0)), 38.0f), 0, 0.05f) << number;
+        EXPECT_TRUE(table->ballMotion.realTimePlayback);
+        EXPECT_FALSE(table->ballMotion.running);
         table->get_gameObject()->SetActive(false);
     }
 }
@@ -560,7 +633,7 @@ TEST_F(RoundStatesTest, TheBallFreeSpinsOnTheRimOnTheGameClockAndAMissingRecordi
                 at.z = -at.z;
             const float angle = std::atan2(at.x, at.z) * RouletteBall::kDegreesPerRadian;
             RouletteBall expected = motion;
-            EXPECT_NEAR(Between(from + expected.FreeSpinAngle(t - 1), angle), 0, 0.05f) << t << " mirrored " << mirrored;
+            EXPECT_NEAR(std::remainder(angle - (from - expected.FreeSpinAngle(t - 1)), 360.0f), 0, 0.05f) << t << " mirrored " << mirrored;
             EXPECT_NEAR(std::sqrt(at.x * at.x + at.z * at.z), WheelRotor::kDrawnRimRadius, 1e-3);
         }
     }

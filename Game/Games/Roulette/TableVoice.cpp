@@ -85,6 +85,34 @@ std::string MarkerVoice() { return "rl_marker_" + std::to_string(Variant(3)); }
 std::string Voice6() { return "rl_settle_" + std::to_string(Variant(6)); }
 std::string Voice10(int32_t variant) { return "rl_pay_" + RouletteWheelOrder::NumberText(variant); }
 std::string Voice10B() { return "rl_stack_" + std::to_string(Variant(10)); }
+
+std::string BallClip(int32_t kind)
+{
+    const auto series = [](const char* family, int32_t variants) {
+        const int32_t drawn = KolviEngine::Random::Range(0, 100) % 2;
+        return std::string(family) + std::to_string(drawn) + "_" + std::to_string(Variant(variants));
+    };
+    const auto pair = [](const char* family) { return std::string(family) + (KolviEngine::Random::Range(0, 100) % 2 ? "b" : "a"); };
+    switch (kind)
+    {
+    case 1:
+        return pair("rl_ball_drop_");
+    case 2:
+        return pair("rl_ball_knock_");
+    case 3:
+        return "rl_ball_settle";
+    case 5:
+        return series("rl_ball_bounce_", 5);
+    case 6:
+        return series("rl_ball_roll_", 4);
+    case 7:
+        return series("rl_ball_against_", 4);
+    case 10:
+        return series("rl_ball_roll_start_", 5);
+    default:
+        return "";
+    }
+}
 } // namespace VoiceNames
 
 void TableVoice::Awake() { s_Instance = this; }

@@ -27,6 +27,9 @@ std::string Voice6();
 std::string Voice10(int32_t variant);
 std::string Voice10B();
 
+// The ball's clip for a sound kind (1-3, 5-7, 10; empty for any other), its series and variant drawn.
+std::string BallClip(int32_t kind);
+
 constexpr const char* kFixedA = "rl_chip_click";
 constexpr const char* kFixedB = "rl_count_tick";
 constexpr const char* kFixedC = "rl_count_last";

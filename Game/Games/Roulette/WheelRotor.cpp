@@ -28,7 +28,7 @@ void WheelRotor::Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball
         m_Ball->get_gameObject()->SetActive(false);
 }
 
-void WheelRotor::Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees)
+void WheelRotor::Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees, float leadInSpeed)
 {
     if (!path)
     {
@@ -38,12 +38,25 @@ void WheelRotor::Begin(std::shared_ptr<BallPath> path, float clock, float offset
     m_Path = std::move(path);
     m_Start = clock;
     m_Offset = offsetDegrees;
+    m_LeadInSpeed = leadInSpeed;
     if (m_Ball)
         m_Ball->get_gameObject()->SetActive(true);
     PlaceAt(clock);
 }
 
-float WheelRotor::FaceYawAt(float t) const { return WheelRotorParts::Wrapped((m_Path ? m_Path->WheelAngleAt(t) : 0) + m_Offset); }
+float WheelRotor::FaceYawAt(float t) const
+{
+    if (!m_Path)
+        return WheelRotorParts::Wrapped(m_Offset);
+    const float wheel = t < 0 ? m_Path->WheelAngleAt(0) + m_LeadInSpeed * t : m_Path->WheelAngleAt(t);
+    return WheelRotorParts::Wrapped(wheel + m_Offset);
+}
+
+float WheelRotor::FaceSpeedAt(float clock) const
+{
+    const float step = BallPath::kStep;
+    return std::remainder(FaceYaw(clock + step) - FaceYaw(clock - step), 360.0f) / (2 * step);
+}
 
 float WheelRotor::BallAngleAt(float t) const
 {
@@ -79,10 +92,10 @@ void WheelRotor::PlaceAt(float clock)
 {
     if (!m_Path)
         return;
-    const float t = std::max(0.0f, clock - m_Start);
+    const float t = clock - m_Start;
     if (m_Face)
         m_Face->set_localEulerAngles(KolviEngine::Vector3(0, FaceYawAt(t), 0));
-    if (m_Ball)
+    if (m_Ball && t >= 0)
         m_Ball->set_localPosition(BallPositionAt(t));
 }
 } // namespace Roulette

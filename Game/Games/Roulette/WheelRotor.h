@@ -26,17 +26,25 @@ public:
     // The face and the ball (either may be null: not placed); the ball hides until a spin
     // begins. The scene owns both; whoever binds keeps them referenced.
     void Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball);
-    // The recording starts at `clock`; offsetDegrees turns the face so that the recording's end
-    // pocket is the drawn pocket of the number. No path is one line and nothing starts.
-    void Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees);
-    // Places the face and the ball at `clock` (seconds on the same clock as Begin).
+    // The recording starts at `clock`; offsetDegrees turns the face and the recorded ball with
+    // it, so the ball still rests in the recording's end pocket of the face. Before `clock` the
+    // face turns into the recording's start at `leadInSpeed` degrees a second and the ball is
+    // left where the free spin places it. No path is one line and nothing starts.
+    void Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees, float leadInSpeed);
+    // Places the face, and the ball once its recording has started, at `clock` (seconds on the
+    // same clock as Begin).
     void PlaceAt(float clock);
+    // The face's yaw at `clock` as PlaceAt draws it; 0 before any recording.
+    float FaceYaw(float clock) const { return m_Path ? FaceYawAt(clock - m_Start) : 0; }
+    // How fast the face turns at `clock`, clockwise in degrees a second.
+    float FaceSpeedAt(float clock) const;
     // The clock moved by `by` seconds (restarted): the recording starts that much later or earlier.
     void ShiftClock(float by) { m_Start += by; }
     bool IsRunning() const { return m_Path != nullptr; }
     bool IsFinished(float clock) const { return !m_Path || m_Path->IsFinished(clock - m_Start); }
 
-    // The face's yaw and the ball's clockwise angle from +z, in degrees, at play time t.
+    // The face's yaw and the ball's clockwise angle from +z, in degrees, at play time t (the
+    // face's before the start, t < 0, on its lead-in).
     float FaceYawAt(float t) const;
     float BallAngleAt(float t) const;
     // The ball's position in the wheel's frame at play time t.
@@ -50,5 +58,6 @@ private:
     std::shared_ptr<BallPath> m_Path;
     float m_Start = 0;
     float m_Offset = 0;
+    float m_LeadInSpeed = 0;
 };
 } // namespace Roulette
