@@ -172,49 +172,84 @@ bool FishManager<Variant>::IsOnScreen(KolviEngine::Transform* transform)
 }
 
 template<class Variant>
-bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
+typename FishManager<Variant>::HitShape FishManager<Variant>::ReadHitShape(FishType& fish, float minHalf, HitShapeSources* sources)
 {
+    HitShape shape;
     KolviEngine::Transform* anchor = fish.HitMarker(0, FishType::kCentreMarker);
     if (!anchor)
-        return false;
-    const Vector3 at = anchor->get_position();
+        return shape;
+    // The centre is below the fish's root, so its flag also notes the root's turn.
+    if (sources)
+        sources->Add(anchor);
+    shape.centre = anchor->get_position();
     constexpr bool first = std::is_same_v<Variant, FirstVariant>;
     if constexpr (first)
     {
         if (fish.kind == 18 || fish.kind == 19 || fish.kind == 20)
-            return Vector3::Distance(at, Vector3(x, y, z)) < (fish.kind == 20 ? 3.0f : 2.0f);
+        {
+            shape.form = HitShape::Form::Round;
+            shape.radius = fish.kind == 20 ? 3.0f : 2.0f;
+            return shape;
+        }
     }
     float halfWidth = 0, halfHeight = 0;
     if (!fish.BodyHalfSizes(halfWidth, halfHeight))
-        return false;
+        return shape;
     halfWidth = std::max(halfWidth, minHalf);
     halfHeight = std::max(halfHeight, minHalf);
+    shape.form = HitShape::Form::Box;
     if constexpr (first)
     {
         // A fish turned upright across the screen is as wide as it is high.
         const float angle = fish.get_transform()->get_localEulerAngles().x;
         const bool upright = (angle >= 60 && angle <= 120) || (angle >= 240 && angle <= 300);
-        const float xLimit = (upright ? halfHeight : halfWidth) + 0.05f;
-        return std::abs(at.x - x) < xLimit && std::abs(at.y - y) < halfHeight + 0.05f;
+        shape.xLimit = (upright ? halfHeight : halfWidth) + 0.05f;
+        shape.yLimit = halfHeight + 0.05f;
     }
     else
     {
-        const float xLimit = halfWidth + 0.06f;
-        float yLimit = halfHeight + 0.08f;
-        const auto near = [&](const Vector3& point) {
-            return std::abs(point.x - x) <= xLimit && std::abs(point.y - y) <= yLimit;
-        };
-        if (fish.kind != kFreezeKind)
-            return near(at);
-        yLimit /= 3;
-        if (near(at))
-            return true;
-        for (size_t i = 0; i < std::size(kHitMarkers); ++i)
-            if (KolviEngine::Transform* marker = fish.HitMarker(i + 1, kHitMarkers[i]))
-                if (near(marker->get_position()))
-                    return true;
-        return false;
+        shape.xLimit = halfWidth + 0.06f;
+        shape.yLimit = halfHeight + 0.08f;
+        if (fish.kind == kFreezeKind)
+        {
+            shape.yLimit /= 3;
+            for (size_t i = 0; i < std::size(kHitMarkers); ++i)
+                if (KolviEngine::Transform* marker = fish.HitMarker(i + 1, kHitMarkers[i]))
+                {
+                    if (sources)
+                        sources->Add(marker);
+                    const Vector3 at = marker->get_position();
+                    shape.markers[shape.markerCount++] = {at.x, at.y};
+                }
+        }
     }
+    return shape;
+}
+
+template<class Variant>
+bool FishManager<Variant>::HitShape::Contains(float x, float y, float z) const
+{
+    switch (form)
+    {
+    case Form::None: return false;
+    case Form::Round: return Vector3::Distance(centre, Vector3(x, y, z)) < radius;
+    case Form::Box: break;
+    }
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+        return std::abs(centre.x - x) < xLimit && std::abs(centre.y - y) < yLimit;
+    const auto near = [&](float px, float py) { return std::abs(px - x) <= xLimit && std::abs(py - y) <= yLimit; };
+    if (near(centre.x, centre.y))
+        return true;
+    for (size_t i = 0; i < markerCount; ++i)
+        if (near(markers[i].x, markers[i].y))
+            return true;
+    return false;
+}
+
+template<class Variant>
+bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
+{
+    return ReadHitShape(fish, minHalf).Contains(x, y, z);
 }
 
 template<class Variant>
@@ -237,14 +272,26 @@ bool FishManager<Variant>::CheckBulletHit(BulletType& bullet)
         return TryHit(target, bullet);
     if (!KolviEngine::Object::IsTruthy(&bullet))
         return false;
-    // The bullet's place read once. A miss changes nothing and the walk stops at the first hit, so
-    // only the fish under test is held (its hit report may change the list).
+    // The bullet's place read once, each fish's shape as the frame's walks keep it. A miss changes
+    // nothing and the walk stops at the first hit, so only the fish hit is held (its hit report
+    // may change the list).
     const Vector3 at = bullet.get_transform()->get_position();
+    const float z = std::is_same_v<Variant, FirstVariant> ? at.z : 0.0f;
+    m_HitShapes.BeginWalk(fishes.size());
     for (size_t i = 0; i < fishes.size(); ++i)
     {
-        const sr::Ref<FishType> fish = fishes[i];
-        if (TryHit(fish.Get(), bullet, at))
+        FishType* fish = fishes[i].Get();
+        if (!KolviEngine::Object::IsTruthy(fish) || fish->isDead)
+            continue;
+        const HitShape& shape = m_HitShapes.At(i, *fish, [](FishType& one, HitShapeSources& sources) {
+            return ReadHitShape(one, kBulletHalfSize, &sources);
+        });
+        if (shape.Contains(at.x, at.y, z))
+        {
+            const sr::Ref<FishType> hit(fish);
+            TakeHit(*hit, bullet, at);
             return true;
+        }
     }
     return false;
 }
@@ -263,13 +310,19 @@ bool FishManager<Variant>::TryHit(FishType* fish, BulletType& bullet, const Vect
     const float z = std::is_same_v<Variant, FirstVariant> ? at.z : 0.0f;
     if (!HitTest(*fish, at.x, at.y, z, kBulletHalfSize))
         return false;
+    TakeHit(*fish, bullet, at);
+    return true;
+}
+
+template<class Variant>
+void FishManager<Variant>::TakeHit(FishType& fish, BulletType& bullet, const Vector3& at)
+{
     bullet.DestroySelf();
     const auto* owner = bullet.owner.Get();
     if (KolviEngine::Object::IsTruthy(owner) && KolviEngine::Object::IsTruthy(owner->seat.Get()))
-        fish->ReportHit(int16_t(owner->seat->Chair), bullet.kind, bullet.bulletId, owner->seat->Level);
+        fish.ReportHit(int16_t(owner->seat->Chair), bullet.kind, bullet.bulletId, owner->seat->Level);
     const float netScale = !std::is_same_v<Variant, FirstVariant> && (bullet.kind == 3 || bullet.kind == 7) ? kBigNetScale : 1.0f;
     HitNetEffectOf<Variant>::Spawn(1, at, netScale);
-    return true;
 }
 
 template<class Variant>

@@ -1178,33 +1178,64 @@ bool FishManager::IsOnScreen(KolviEngine::Transform* transform)
              at.y > height + kOnScreenMargin);
 }
 
-bool FishManager::HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf)
+FishManager::HitShape FishManager::ReadHitShape(Fish& fish, float minimumHalf, Fishing::HitShapeSources* sources)
 {
-    const KolviEngine::Vector3 centre = fish.AimPosition();
+    HitShape shape;
+    KolviEngine::Transform* aim = KolviEngine::Object::IsTruthy(fish.aimPoint.Get()) ? fish.aimPoint.Get() : fish.get_transform().Get();
+    // The aim point is the root or below it, so its flag also notes the root's moves.
+    if (sources)
+        sources->Add(aim);
+    shape.centre = aim->get_position();
     if (fish.kind >= 26 && fish.kind <= 29)
+    {
+        shape.form = HitShape::Form::Round;
+        return shape;
+    }
+    float halfWidth = 0, halfHeight = 0;
+    if (!fish.BodyHalfSizes(halfWidth, halfHeight))
+        return shape;
+    shape.form = HitShape::Form::Box;
+    shape.halfWidth = std::max(halfWidth, minimumHalf) + 0.06f;
+    shape.halfHeight = std::max(halfHeight, minimumHalf) + 0.08f;
+    if ((fish.kind >= 16 && fish.kind <= 21) || fish.kind == 25)
+    {
+        shape.halfWidth /= 3.0f;
+        for (const sr::Ref<KolviEngine::Transform>& part : fish.LongHitParts())
+            if (KolviEngine::Object::IsTruthy(part.Get()) && shape.partCount < shape.parts.size())
+            {
+                if (sources)
+                    sources->Add(part.Get());
+                const KolviEngine::Vector3 at = part->get_position();
+                shape.parts[shape.partCount++] = {at.x, at.y};
+            }
+    }
+    return shape;
+}
+
+bool FishManager::HitShape::Contains(const KolviEngine::Vector3& point) const
+{
+    switch (form)
+    {
+    case Form::None: return false;
+    case Form::Round:
     {
         const float dx = centre.x - point.x, dy = centre.y - point.y, dz = centre.z - point.z;
         return std::sqrt(dx * dx + dy * dy + dz * dz) < kRoundHitRadius;
     }
-    float halfWidth = 0, halfHeight = 0;
-    if (!fish.BodyHalfSizes(halfWidth, halfHeight))
-        return false;
-    halfWidth = std::max(halfWidth, minimumHalf) + 0.06f;
-    halfHeight = std::max(halfHeight, minimumHalf) + 0.08f;
-    const auto inBox = [&](const KolviEngine::Vector3& c) {
-        return std::abs(c.x - point.x) <= halfWidth && std::abs(c.y - point.y) <= halfHeight;
-    };
-    if ((fish.kind >= 16 && fish.kind <= 21) || fish.kind == 25)
-    {
-        halfWidth /= 3.0f;
-        if (inBox(centre))
-            return true;
-        for (const sr::Ref<KolviEngine::Transform>& part : fish.LongHitParts())
-            if (KolviEngine::Object::IsTruthy(part.Get()) && inBox(part->get_position()))
-                return true;
-        return false;
+    case Form::Box: break;
     }
-    return inBox(centre);
+    const auto inBox = [&](float x, float y) { return std::abs(x - point.x) <= halfWidth && std::abs(y - point.y) <= halfHeight; };
+    if (inBox(centre.x, centre.y))
+        return true;
+    for (size_t i = 0; i < partCount; ++i)
+        if (inBox(parts[i].x, parts[i].y))
+            return true;
+    return false;
+}
+
+bool FishManager::HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf)
+{
+    return ReadHitShape(fish, minimumHalf).Contains(point);
 }
 
 bool FishManager::HitTestBullet(Bullet& bullet)
@@ -1215,16 +1246,23 @@ bool FishManager::HitTestBullet(Bullet& bullet)
         return manager.BulletHit(target, bullet);
     if (!KolviEngine::Object::IsTruthy(&bullet))
         return false;
-    // The bullet's place read once; the first fish it is on takes the hit. Only that fish is
-    // held, as its report may change the list.
+    // The bullet's place read once, each fish's shape as the frame's walks keep it; the first fish
+    // it is on takes the hit. Only that fish is held, as its report may change the list.
     const KolviEngine::Vector3 at = bullet.get_transform()->get_position();
+    manager.m_HitShapes.BeginWalk(manager.m_Fish.size());
     for (size_t i = 0; i < manager.m_Fish.size(); ++i)
     {
         Fish* one = manager.m_Fish[i].Get();
-        if (IsLiveFish(one) && !one->dead && HitTest(*one, at, kBulletHalfSize))
+        if (!IsLiveFish(one) || one->dead)
+            continue;
+        const HitShape& shape = manager.m_HitShapes.At(i, *one, [](Fish& fish, Fishing::HitShapeSources& sources) {
+            return ReadHitShape(fish, kBulletHalfSize, &sources);
+        });
+        if (shape.Contains(at))
         {
             const sr::Ref<Fish> hit(one);
-            return manager.BulletHit(hit.Get(), bullet);
+            manager.TakeHit(*hit, bullet);
+            return true;
         }
     }
     return false;
@@ -1237,10 +1275,15 @@ bool FishManager::BulletHit(Fish* fish, Bullet& bullet)
     const KolviEngine::Vector3 at = bullet.get_transform()->get_position();
     if (!HitTest(*fish, at, kBulletHalfSize))
         return false;
+    TakeHit(*fish, bullet);
+    return true;
+}
+
+void FishManager::TakeHit(Fish& fish, Bullet& bullet)
+{
     KolviEngine::Object::Destroy(bullet.get_gameObject().Get());
     bullet.alive = false;
-    fish->OnBulletHit(bullet);
-    return true;
+    fish.OnBulletHit(bullet);
 }
 
 void FishManager::SetLockTarget(Fish* fish)
