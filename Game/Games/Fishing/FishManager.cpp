@@ -227,26 +227,6 @@ typename FishManager<Variant>::HitShape FishManager<Variant>::ReadHitShape(FishT
 }
 
 template<class Variant>
-bool FishManager<Variant>::HitShape::Contains(float x, float y, float z) const
-{
-    switch (form)
-    {
-    case Form::None: return false;
-    case Form::Round: return Vector3::Distance(centre, Vector3(x, y, z)) < radius;
-    case Form::Box: break;
-    }
-    if constexpr (std::is_same_v<Variant, FirstVariant>)
-        return std::abs(centre.x - x) < xLimit && std::abs(centre.y - y) < yLimit;
-    const auto near = [&](float px, float py) { return std::abs(px - x) <= xLimit && std::abs(py - y) <= yLimit; };
-    if (near(centre.x, centre.y))
-        return true;
-    for (size_t i = 0; i < markerCount; ++i)
-        if (near(markers[i].x, markers[i].y))
-            return true;
-    return false;
-}
-
-template<class Variant>
 bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
 {
     return ReadHitShape(fish, minHalf).Contains(x, y, z);

@@ -4,6 +4,7 @@
 // and the per-kind path speeds the scene installs. Main thread only.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -115,7 +116,25 @@ public:
         std::array<KolviEngine::Vector2, 2> markers{};
         size_t markerCount = 0;
 
-        bool Contains(float x, float y, float z) const;
+        // Inline: the bullet walks test it for every fish.
+        bool Contains(float x, float y, float z) const
+        {
+            switch (form)
+            {
+            case Form::None: return false;
+            case Form::Round: return (centre - KolviEngine::Vector3(x, y, z)).get_magnitude() < radius;
+            case Form::Box: break;
+            }
+            if constexpr (std::is_same_v<Variant, FirstVariant>)
+                return std::abs(centre.x - x) < xLimit && std::abs(centre.y - y) < yLimit;
+            const auto near = [&](float px, float py) { return std::abs(px - x) <= xLimit && std::abs(py - y) <= yLimit; };
+            if (near(centre.x, centre.y))
+                return true;
+            for (size_t i = 0; i < markerCount; ++i)
+                if (near(markers[i].x, markers[i].y))
+                    return true;
+            return false;
+        }
     };
     // The fish's shape as it stands; `sources` gets the transforms it was read from.
     static HitShape ReadHitShape(FishType& fish, float minHalf, HitShapeSources* sources = nullptr);

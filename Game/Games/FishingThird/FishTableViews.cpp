@@ -1212,27 +1212,6 @@ FishManager::HitShape FishManager::ReadHitShape(Fish& fish, float minimumHalf, F
     return shape;
 }
 
-bool FishManager::HitShape::Contains(const KolviEngine::Vector3& point) const
-{
-    switch (form)
-    {
-    case Form::None: return false;
-    case Form::Round:
-    {
-        const float dx = centre.x - point.x, dy = centre.y - point.y, dz = centre.z - point.z;
-        return std::sqrt(dx * dx + dy * dy + dz * dz) < kRoundHitRadius;
-    }
-    case Form::Box: break;
-    }
-    const auto inBox = [&](float x, float y) { return std::abs(x - point.x) <= halfWidth && std::abs(y - point.y) <= halfHeight; };
-    if (inBox(centre.x, centre.y))
-        return true;
-    for (size_t i = 0; i < partCount; ++i)
-        if (inBox(parts[i].x, parts[i].y))
-            return true;
-    return false;
-}
-
 bool FishManager::HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf)
 {
     return ReadHitShape(fish, minimumHalf).Contains(point);

@@ -5,6 +5,7 @@
 // (mode, own cannon), the stage (background scene), the fish manager (per-kind tables) and the
 // table panel (its camera). Main thread only.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -331,7 +332,27 @@ public:
         std::array<KolviEngine::Vector2, 2> parts{};
         size_t partCount = 0;
 
-        bool Contains(const KolviEngine::Vector3& point) const;
+        // Inline: the bullet walks test it for every fish.
+        bool Contains(const KolviEngine::Vector3& point) const
+        {
+            switch (form)
+            {
+            case Form::None: return false;
+            case Form::Round:
+            {
+                const float dx = centre.x - point.x, dy = centre.y - point.y, dz = centre.z - point.z;
+                return std::sqrt(dx * dx + dy * dy + dz * dz) < kRoundHitRadius;
+            }
+            case Form::Box: break;
+            }
+            const auto inBox = [&](float x, float y) { return std::abs(x - point.x) <= halfWidth && std::abs(y - point.y) <= halfHeight; };
+            if (inBox(centre.x, centre.y))
+                return true;
+            for (size_t i = 0; i < partCount; ++i)
+                if (inBox(parts[i].x, parts[i].y))
+                    return true;
+            return false;
+        }
     };
     // The fish's shape as it stands; `sources` gets the transforms it was read from.
     static HitShape ReadHitShape(Fish& fish, float minimumHalf, Fishing::HitShapeSources* sources = nullptr);
