@@ -172,9 +172,9 @@ bool FishManager<Variant>::IsOnScreen(KolviEngine::Transform* transform)
 }
 
 template<class Variant>
-typename FishManager<Variant>::HitShape FishManager<Variant>::ReadHitShape(FishType& fish, float minHalf, HitShapeSources* sources)
+FishHitShape FishManager<Variant>::ReadHitShape(FishType& fish, float minHalf, HitShapeSources* sources)
 {
-    HitShape shape;
+    FishHitShape shape;
     KolviEngine::Transform* anchor = fish.HitMarker(0, FishType::kCentreMarker);
     if (!anchor)
         return shape;
@@ -187,7 +187,7 @@ typename FishManager<Variant>::HitShape FishManager<Variant>::ReadHitShape(FishT
     {
         if (fish.kind == 18 || fish.kind == 19 || fish.kind == 20)
         {
-            shape.form = HitShape::Form::Round;
+            shape.form = FishHitShape::Form::Round;
             shape.radius = fish.kind == 20 ? 3.0f : 2.0f;
             return shape;
         }
@@ -197,29 +197,29 @@ typename FishManager<Variant>::HitShape FishManager<Variant>::ReadHitShape(FishT
         return shape;
     halfWidth = std::max(halfWidth, minHalf);
     halfHeight = std::max(halfHeight, minHalf);
-    shape.form = HitShape::Form::Box;
+    shape.form = FishHitShape::Form::Box;
     if constexpr (first)
     {
         // A fish turned upright across the screen is as wide as it is high.
         const float angle = fish.get_transform()->get_localEulerAngles().x;
         const bool upright = (angle >= 60 && angle <= 120) || (angle >= 240 && angle <= 300);
-        shape.xLimit = (upright ? halfHeight : halfWidth) + 0.05f;
-        shape.yLimit = halfHeight + 0.05f;
+        shape.edgeHits = false;
+        shape.halfWidth = (upright ? halfHeight : halfWidth) + 0.05f;
+        shape.halfHeight = halfHeight + 0.05f;
     }
     else
     {
-        shape.xLimit = halfWidth + 0.06f;
-        shape.yLimit = halfHeight + 0.08f;
+        shape.halfWidth = halfWidth + 0.06f;
+        shape.halfHeight = halfHeight + 0.08f;
         if (fish.kind == kFreezeKind)
         {
-            shape.yLimit /= 3;
+            shape.halfHeight /= 3;
             for (size_t i = 0; i < std::size(kHitMarkers); ++i)
                 if (KolviEngine::Transform* marker = fish.HitMarker(i + 1, kHitMarkers[i]))
                 {
                     if (sources)
                         sources->Add(marker);
-                    const Vector3 at = marker->get_position();
-                    shape.markers[shape.markerCount++] = {at.x, at.y};
+                    shape.AddPoint(marker->get_position());
                 }
         }
     }
@@ -229,7 +229,7 @@ typename FishManager<Variant>::HitShape FishManager<Variant>::ReadHitShape(FishT
 template<class Variant>
 bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
 {
-    return ReadHitShape(fish, minHalf).Contains(x, y, z);
+    return ReadHitShape(fish, minHalf).Contains({x, y, z});
 }
 
 template<class Variant>
@@ -263,10 +263,10 @@ bool FishManager<Variant>::CheckBulletHit(BulletType& bullet)
         FishType* fish = fishes[i].Get();
         if (!KolviEngine::Object::IsTruthy(fish) || fish->isDead)
             continue;
-        const HitShape& shape = m_HitShapes.At(i, *fish, [](FishType& one, HitShapeSources& sources) {
+        const FishHitShape& shape = m_HitShapes.At(i, *fish, [](FishType& one, HitShapeSources& sources) {
             return ReadHitShape(one, kBulletHalfSize, &sources);
         });
-        if (shape.Contains(at.x, at.y, z))
+        if (shape.Contains({at.x, at.y, z}))
         {
             const sr::Ref<FishType> hit(fish);
             TakeHit(*hit, bullet, at);

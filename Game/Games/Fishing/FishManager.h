@@ -4,7 +4,6 @@
 // and the per-kind path speeds the scene installs. Main thread only.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -100,44 +99,8 @@ public:
     // Where a fish is hit: a round area for the kinds 18 to 20 (first variant), else the box of the
     // body's sprite less its border, each half at least `minHalf`, about its centre (and, for the
     // second variant's kind 18, about its two hit markers too). None without a centre or a sprite.
-    struct HitShape
-    {
-        enum class Form : uint8_t
-        {
-            None,
-            Round,
-            Box,
-        };
-        Form form = Form::None;
-        KolviEngine::Vector3 centre{};
-        float radius = 0;
-        float xLimit = 0;
-        float yLimit = 0;
-        std::array<KolviEngine::Vector2, 2> markers{};
-        size_t markerCount = 0;
-
-        // Inline: the bullet walks test it for every fish.
-        bool Contains(float x, float y, float z) const
-        {
-            switch (form)
-            {
-            case Form::None: return false;
-            case Form::Round: return (centre - KolviEngine::Vector3(x, y, z)).get_magnitude() < radius;
-            case Form::Box: break;
-            }
-            if constexpr (std::is_same_v<Variant, FirstVariant>)
-                return std::abs(centre.x - x) < xLimit && std::abs(centre.y - y) < yLimit;
-            const auto near = [&](float px, float py) { return std::abs(px - x) <= xLimit && std::abs(py - y) <= yLimit; };
-            if (near(centre.x, centre.y))
-                return true;
-            for (size_t i = 0; i < markerCount; ++i)
-                if (near(markers[i].x, markers[i].y))
-                    return true;
-            return false;
-        }
-    };
     // The fish's shape as it stands; `sources` gets the transforms it was read from.
-    static HitShape ReadHitShape(FishType& fish, float minHalf, HitShapeSources* sources = nullptr);
+    static FishHitShape ReadHitShape(FishType& fish, float minHalf, HitShapeSources* sources = nullptr);
     // Whether a point is on the fish's shape as it stands.
     static bool HitTest(FishType& fish, float x, float y, float z, float minHalf);
 
@@ -202,6 +165,6 @@ private:
     sr::Ref<GameCore::EventCallback> m_OnUnfreeze;
     bool m_Listening = false;
     // The walk's shapes of the fish in `fishes`, by place.
-    FrameHitShapes<HitShape> m_HitShapes;
+    FrameHitShapes m_HitShapes;
 };
 } // namespace Fishing

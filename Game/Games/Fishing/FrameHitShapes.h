@@ -10,6 +10,7 @@
 // So a fish moved or removed between two tests of one frame is tested where it is; a sprite swapped
 // within a frame counts from the next one. Both fishing tables' managers keep one. Main thread only.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +21,53 @@
 
 namespace Fishing
 {
+// Where a fish is hit, in world units: within a radius of its centre, or in a box about its centre
+// or about either of up to two more hit points. Each table's manager reads it from the fish.
+struct FishHitShape
+{
+    enum class Form : uint8_t
+    {
+        None,
+        Round,
+        Box,
+    };
+    Form form = Form::None;
+    // Whether a point on a box's edge hits (the first table's boxes leave it out).
+    bool edgeHits = true;
+    KolviEngine::Vector3 centre{};
+    float radius = 0;
+    float halfWidth = 0;
+    float halfHeight = 0;
+    std::array<KolviEngine::Vector2, 2> points{};
+    size_t pointCount = 0;
+
+    void AddPoint(const KolviEngine::Vector3& at)
+    {
+        if (pointCount < points.size())
+            points[pointCount++] = {at.x, at.y};
+    }
+    // Inline: the bullet walks test it for every fish.
+    bool Contains(const KolviEngine::Vector3& point) const
+    {
+        switch (form)
+        {
+        case Form::None: return false;
+        case Form::Round: return (centre - point).get_magnitude() < radius;
+        case Form::Box: break;
+        }
+        const auto inBox = [&](float x, float y) {
+            const float dx = std::abs(x - point.x), dy = std::abs(y - point.y);
+            return edgeHits ? dx <= halfWidth && dy <= halfHeight : dx < halfWidth && dy < halfHeight;
+        };
+        if (inBox(centre.x, centre.y))
+            return true;
+        for (size_t i = 0; i < pointCount; ++i)
+            if (inBox(points[i].x, points[i].y))
+                return true;
+        return false;
+    }
+};
+
 // The transforms a shape was read from (its centre and up to two more hit points).
 class HitShapeSources
 {
@@ -38,7 +86,6 @@ private:
     size_t m_Count = 0;
 };
 
-template<class Shape>
 class FrameHitShapes
 {
 public:
@@ -59,7 +106,7 @@ public:
     // The shape of `fish`, the list's live fish at `index` of the walk; `read(fish, sources)` reads
     // it and names the transforms it read.
     template<class Fish, class Read>
-    const Shape& At(size_t index, Fish& fish, Read&& read)
+    const FishHitShape& At(size_t index, Fish& fish, Read&& read)
     {
         Entry& entry = m_Entries[index];
         if (entry.fish.Get() != &fish || SourcesChanged(entry))
@@ -91,7 +138,7 @@ private:
         sr::Ref<sr::Object> fish;
         std::array<sr::Ref<KolviEngine::Transform>, HitShapeSources::kMost> sources;
         size_t sourceCount = 0;
-        Shape shape{};
+        FishHitShape shape{};
     };
 
     static bool SourcesChanged(const Entry& entry)

@@ -1178,9 +1178,9 @@ bool FishManager::IsOnScreen(KolviEngine::Transform* transform)
              at.y > height + kOnScreenMargin);
 }
 
-FishManager::HitShape FishManager::ReadHitShape(Fish& fish, float minimumHalf, Fishing::HitShapeSources* sources)
+Fishing::FishHitShape FishManager::ReadHitShape(Fish& fish, float minimumHalf, Fishing::HitShapeSources* sources)
 {
-    HitShape shape;
+    Fishing::FishHitShape shape;
     KolviEngine::Transform* aim = KolviEngine::Object::IsTruthy(fish.aimPoint.Get()) ? fish.aimPoint.Get() : fish.get_transform().Get();
     // The aim point is the root or below it, so its flag also notes the root's moves.
     if (sources)
@@ -1188,25 +1188,25 @@ FishManager::HitShape FishManager::ReadHitShape(Fish& fish, float minimumHalf, F
     shape.centre = aim->get_position();
     if (fish.kind >= 26 && fish.kind <= 29)
     {
-        shape.form = HitShape::Form::Round;
+        shape.form = Fishing::FishHitShape::Form::Round;
+        shape.radius = kRoundHitRadius;
         return shape;
     }
     float halfWidth = 0, halfHeight = 0;
     if (!fish.BodyHalfSizes(halfWidth, halfHeight))
         return shape;
-    shape.form = HitShape::Form::Box;
+    shape.form = Fishing::FishHitShape::Form::Box;
     shape.halfWidth = std::max(halfWidth, minimumHalf) + 0.06f;
     shape.halfHeight = std::max(halfHeight, minimumHalf) + 0.08f;
     if ((fish.kind >= 16 && fish.kind <= 21) || fish.kind == 25)
     {
         shape.halfWidth /= 3.0f;
         for (const sr::Ref<KolviEngine::Transform>& part : fish.LongHitParts())
-            if (KolviEngine::Object::IsTruthy(part.Get()) && shape.partCount < shape.parts.size())
+            if (KolviEngine::Object::IsTruthy(part.Get()))
             {
                 if (sources)
                     sources->Add(part.Get());
-                const KolviEngine::Vector3 at = part->get_position();
-                shape.parts[shape.partCount++] = {at.x, at.y};
+                shape.AddPoint(part->get_position());
             }
     }
     return shape;
@@ -1234,7 +1234,7 @@ bool FishManager::HitTestBullet(Bullet& bullet)
         Fish* one = manager.m_Fish[i].Get();
         if (!IsLiveFish(one) || one->dead)
             continue;
-        const HitShape& shape = manager.m_HitShapes.At(i, *one, [](Fish& fish, Fishing::HitShapeSources& sources) {
+        const Fishing::FishHitShape& shape = manager.m_HitShapes.At(i, *one, [](Fish& fish, Fishing::HitShapeSources& sources) {
             return ReadHitShape(fish, kBulletHalfSize, &sources);
         });
         if (shape.Contains(at))

@@ -5,7 +5,6 @@
 // (mode, own cannon), the stage (background scene), the fish manager (per-kind tables) and the
 // table panel (its camera). Main thread only.
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -317,45 +316,8 @@ public:
     // Where a fish is hit: round kinds 26 to 29 within 2 of the aim point, long kinds 16 to 21 and
     // 25 in any of three boxes a third as wide (about the aim point and the two long-hit points),
     // the others in the body sprite's box; none without a sprite.
-    struct HitShape
-    {
-        enum class Form : uint8_t
-        {
-            None,
-            Round,
-            Box,
-        };
-        Form form = Form::None;
-        KolviEngine::Vector3 centre{};
-        float halfWidth = 0;
-        float halfHeight = 0;
-        std::array<KolviEngine::Vector2, 2> parts{};
-        size_t partCount = 0;
-
-        // Inline: the bullet walks test it for every fish.
-        bool Contains(const KolviEngine::Vector3& point) const
-        {
-            switch (form)
-            {
-            case Form::None: return false;
-            case Form::Round:
-            {
-                const float dx = centre.x - point.x, dy = centre.y - point.y, dz = centre.z - point.z;
-                return std::sqrt(dx * dx + dy * dy + dz * dz) < kRoundHitRadius;
-            }
-            case Form::Box: break;
-            }
-            const auto inBox = [&](float x, float y) { return std::abs(x - point.x) <= halfWidth && std::abs(y - point.y) <= halfHeight; };
-            if (inBox(centre.x, centre.y))
-                return true;
-            for (size_t i = 0; i < partCount; ++i)
-                if (inBox(parts[i].x, parts[i].y))
-                    return true;
-            return false;
-        }
-    };
     // The fish's shape as it stands; `sources` gets the transforms it was read from.
-    static HitShape ReadHitShape(Fish& fish, float minimumHalf, Fishing::HitShapeSources* sources = nullptr);
+    static Fishing::FishHitShape ReadHitShape(Fish& fish, float minimumHalf, Fishing::HitShapeSources* sources = nullptr);
     // Whether the point is on the fish's shape as it stands.
     static bool HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf);
     // The bullet's locked fish when it is live, else the first fish of the list it hits: the
@@ -406,7 +368,7 @@ private:
     void ForEachListener(Visit visit);
     sr::Vector<sr::Ref<Fish>> m_Fish;
     // The bullet walks' shapes of the fish in `m_Fish`, by place.
-    Fishing::FrameHitShapes<HitShape> m_HitShapes;
+    Fishing::FrameHitShapes m_HitShapes;
     // Made once, so the bus removes the very callbacks it was given.
     std::array<sr::Ref<GameCore::EventCallback>, 6> m_Listeners;
 };
