@@ -149,6 +149,7 @@ void FishManager<Variant>::ClearAll()
         fish->DestroyWithMembers();
     }
     fishes.clear();
+    m_HitShapes.Forget();
 }
 
 template<class Variant>

@@ -124,7 +124,8 @@ public:
         return entry.shape;
     }
 
-    // Every entry read again at the next walk.
+    // Lets go of every fish and transform held; the next walk reads every shape. The managers call
+    // it when they clear their list, so a closed table's fish are not kept.
     void Forget()
     {
         m_Entries.clear();

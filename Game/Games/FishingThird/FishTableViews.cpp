@@ -442,6 +442,7 @@ void FishManager::ClearAll()
     // Released from a copy: a release may reach back into the list.
     const sr::Vector<sr::Ref<Fish>> fish = std::move(m_Fish);
     m_Fish.clear();
+    m_HitShapes.Forget();
     for (const sr::Ref<Fish>& one : fish)
         if (KolviEngine::Object::IsTruthy(one.Get()))
             one->Release();
