@@ -1,5 +1,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 
+#include <cmath>
+
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Core/Sound/GameSoundManager.h"
@@ -204,9 +206,9 @@ FishHitShape FishManager<Variant>::ReadHitShape(FishType& fish, float minHalf, H
         // A fish turned upright across the screen is as wide as it is high.
         const float angle = fish.get_transform()->get_localEulerAngles().x;
         const bool upright = (angle >= 60 && angle <= 120) || (angle >= 240 && angle <= 300);
-        shape.edgeHits = false;
-        shape.halfWidth = (upright ? halfHeight : halfWidth) + 0.05f;
-        shape.halfHeight = halfHeight + 0.05f;
+        // The box's edge does not hit: the largest half sizes below the limits.
+        shape.halfWidth = std::nextafter((upright ? halfHeight : halfWidth) + 0.05f, 0.0f);
+        shape.halfHeight = std::nextafter(halfHeight + 0.05f, 0.0f);
     }
     else
     {

@@ -22,7 +22,8 @@
 namespace Fishing
 {
 // Where a fish is hit, in world units: within a radius of its centre, or in a box about its centre
-// or about either of up to two more hit points. Each table's manager reads it from the fish.
+// or about either of up to two more hit points, its edge included (a table whose box edge does
+// not hit keeps the largest half size below it). Each table's manager reads it from the fish.
 struct FishHitShape
 {
     enum class Form : uint8_t
@@ -32,8 +33,6 @@ struct FishHitShape
         Box,
     };
     Form form = Form::None;
-    // Whether a point on a box's edge hits (the first table's boxes leave it out).
-    bool edgeHits = true;
     KolviEngine::Vector3 centre{};
     float radius = 0;
     float halfWidth = 0;
@@ -55,10 +54,7 @@ struct FishHitShape
         case Form::Round: return (centre - point).get_magnitude() < radius;
         case Form::Box: break;
         }
-        const auto inBox = [&](float x, float y) {
-            const float dx = std::abs(x - point.x), dy = std::abs(y - point.y);
-            return edgeHits ? dx <= halfWidth && dy <= halfHeight : dx < halfWidth && dy < halfHeight;
-        };
+        const auto inBox = [&](float x, float y) { return std::abs(x - point.x) <= halfWidth && std::abs(y - point.y) <= halfHeight; };
         if (inBox(centre.x, centre.y))
             return true;
         for (size_t i = 0; i < pointCount; ++i)
