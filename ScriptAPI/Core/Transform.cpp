@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ScriptAPI/Core/Logging.h"
+#include "ScriptAPI/Core/TransformChangeFlag.h"
 #include "ScriptAPI/Core/TransformEnumerator.h"
 #include "ScriptAPI/InternalCalls.h"
 
@@ -149,6 +150,16 @@ void Transform::set_parent(Transform* parent)
 int32_t Transform::get_childCount()
 {
     return Calls::Transform_get_childCount(this);
+}
+
+bool TransformHasChanged(Transform* transform)
+{
+    return Calls::Transform_get_hasChanged(transform);
+}
+
+void SetTransformHasChanged(Transform* transform, bool changed)
+{
+    Calls::Transform_set_hasChanged(transform, changed);
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays)

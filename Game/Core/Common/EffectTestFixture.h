@@ -34,6 +34,8 @@ inline void ExpectNearVector(const KolviEngine::Vector3& actual, const KolviEngi
 // The game clock and time scale the engine's player would answer; the frames below set the clock.
 inline std::atomic<float> g_EffectGameTime{0};
 inline std::atomic<float> g_EffectTimeScale{1};
+// The running test's frame clock, whose count the engine's player would answer.
+inline const TimeManagerStandIn* g_EffectFrameClock = nullptr;
 
 class EffectTest : public KolviEngine::UI::Testing::GraphicTest
 {
@@ -51,9 +53,12 @@ protected:
         g_EffectTimeScale = 1;
         sr::RegisterInternalCall("KolviEngine.Time::get_time", +[] { return g_EffectGameTime.load(); });
         sr::RegisterInternalCall("KolviEngine.Time::get_timeScale", +[] { return g_EffectTimeScale.load(); });
+        g_EffectFrameClock = &m_Frames.GetTime();
+        sr::RegisterInternalCall("KolviEngine.Time::get_frameCount", +[] { return g_EffectFrameClock ? g_EffectFrameClock->frameCount : 0; });
     }
     ~EffectTest() override
     {
+        g_EffectFrameClock = nullptr;
         ScriptApiTesting::g_FrameSeconds = 0;
         ScriptApiTesting::g_UnscaledFrameSeconds = 0;
     }

@@ -1,5 +1,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 
+#include <cmath>
+
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ServerAmounts.h"
 #include "Game/Core/Sound/GameSoundManager.h"
@@ -149,6 +151,7 @@ void FishManager<Variant>::ClearAll()
         fish->DestroyWithMembers();
     }
     fishes.clear();
+    m_HitShapes.Forget();
 }
 
 template<class Variant>
@@ -172,49 +175,64 @@ bool FishManager<Variant>::IsOnScreen(KolviEngine::Transform* transform)
 }
 
 template<class Variant>
-bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
+FishHitShape FishManager<Variant>::ReadHitShape(FishType& fish, float minHalf, HitShapeSources* sources)
 {
+    FishHitShape shape;
     KolviEngine::Transform* anchor = fish.HitMarker(0, FishType::kCentreMarker);
     if (!anchor)
-        return false;
-    const Vector3 at = anchor->get_position();
+        return shape;
+    // The centre is below the fish's root, so its flag also notes the root's turn.
+    if (sources)
+        sources->Add(anchor);
+    shape.centre = anchor->get_position();
     constexpr bool first = std::is_same_v<Variant, FirstVariant>;
     if constexpr (first)
     {
         if (fish.kind == 18 || fish.kind == 19 || fish.kind == 20)
-            return Vector3::Distance(at, Vector3(x, y, z)) < (fish.kind == 20 ? 3.0f : 2.0f);
+        {
+            shape.form = FishHitShape::Form::Round;
+            shape.radius = fish.kind == 20 ? 3.0f : 2.0f;
+            return shape;
+        }
     }
     float halfWidth = 0, halfHeight = 0;
     if (!fish.BodyHalfSizes(halfWidth, halfHeight))
-        return false;
+        return shape;
     halfWidth = std::max(halfWidth, minHalf);
     halfHeight = std::max(halfHeight, minHalf);
+    shape.form = FishHitShape::Form::Box;
     if constexpr (first)
     {
         // A fish turned upright across the screen is as wide as it is high.
         const float angle = fish.get_transform()->get_localEulerAngles().x;
         const bool upright = (angle >= 60 && angle <= 120) || (angle >= 240 && angle <= 300);
-        const float xLimit = (upright ? halfHeight : halfWidth) + 0.05f;
-        return std::abs(at.x - x) < xLimit && std::abs(at.y - y) < halfHeight + 0.05f;
+        // The box's edge does not hit: the largest half sizes below the limits.
+        shape.halfWidth = std::nextafter((upright ? halfHeight : halfWidth) + 0.05f, 0.0f);
+        shape.halfHeight = std::nextafter(halfHeight + 0.05f, 0.0f);
     }
     else
     {
-        const float xLimit = halfWidth + 0.06f;
-        float yLimit = halfHeight + 0.08f;
-        const auto near = [&](const Vector3& point) {
-            return std::abs(point.x - x) <= xLimit && std::abs(point.y - y) <= yLimit;
-        };
-        if (fish.kind != kFreezeKind)
-            return near(at);
-        yLimit /= 3;
-        if (near(at))
-            return true;
-        for (size_t i = 0; i < std::size(kHitMarkers); ++i)
-            if (KolviEngine::Transform* marker = fish.HitMarker(i + 1, kHitMarkers[i]))
-                if (near(marker->get_position()))
-                    return true;
-        return false;
+        shape.halfWidth = halfWidth + 0.06f;
+        shape.halfHeight = halfHeight + 0.08f;
+        if (fish.kind == kFreezeKind)
+        {
+            shape.halfHeight /= 3;
+            for (size_t i = 0; i < std::size(kHitMarkers); ++i)
+                if (KolviEngine::Transform* marker = fish.HitMarker(i + 1, kHitMarkers[i]))
+                {
+                    if (sources)
+                        sources->Add(marker);
+                    shape.AddPoint(marker->get_position());
+                }
+        }
     }
+    return shape;
+}
+
+template<class Variant>
+bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
+{
+    return ReadHitShape(fish, minHalf).Contains({x, y, z});
 }
 
 template<class Variant>
@@ -237,14 +255,26 @@ bool FishManager<Variant>::CheckBulletHit(BulletType& bullet)
         return TryHit(target, bullet);
     if (!KolviEngine::Object::IsTruthy(&bullet))
         return false;
-    // The bullet's place read once. A miss changes nothing and the walk stops at the first hit, so
-    // only the fish under test is held (its hit report may change the list).
+    // The bullet's place read once, each fish's shape as the frame's walks keep it. A miss changes
+    // nothing and the walk stops at the first hit, so only the fish hit is held (its hit report
+    // may change the list).
     const Vector3 at = bullet.get_transform()->get_position();
+    const float z = std::is_same_v<Variant, FirstVariant> ? at.z : 0.0f;
+    m_HitShapes.BeginWalk(fishes.size());
     for (size_t i = 0; i < fishes.size(); ++i)
     {
-        const sr::Ref<FishType> fish = fishes[i];
-        if (TryHit(fish.Get(), bullet, at))
+        FishType* fish = fishes[i].Get();
+        if (!KolviEngine::Object::IsTruthy(fish) || fish->isDead)
+            continue;
+        const FishHitShape& shape = m_HitShapes.At(i, *fish, [](FishType& one, HitShapeSources& sources) {
+            return ReadHitShape(one, kBulletHalfSize, &sources);
+        });
+        if (shape.Contains({at.x, at.y, z}))
+        {
+            const sr::Ref<FishType> hit(fish);
+            TakeHit(*hit, bullet, at);
             return true;
+        }
     }
     return false;
 }
@@ -263,13 +293,19 @@ bool FishManager<Variant>::TryHit(FishType* fish, BulletType& bullet, const Vect
     const float z = std::is_same_v<Variant, FirstVariant> ? at.z : 0.0f;
     if (!HitTest(*fish, at.x, at.y, z, kBulletHalfSize))
         return false;
+    TakeHit(*fish, bullet, at);
+    return true;
+}
+
+template<class Variant>
+void FishManager<Variant>::TakeHit(FishType& fish, BulletType& bullet, const Vector3& at)
+{
     bullet.DestroySelf();
     const auto* owner = bullet.owner.Get();
     if (KolviEngine::Object::IsTruthy(owner) && KolviEngine::Object::IsTruthy(owner->seat.Get()))
-        fish->ReportHit(int16_t(owner->seat->Chair), bullet.kind, bullet.bulletId, owner->seat->Level);
+        fish.ReportHit(int16_t(owner->seat->Chair), bullet.kind, bullet.bulletId, owner->seat->Level);
     const float netScale = !std::is_same_v<Variant, FirstVariant> && (bullet.kind == 3 || bullet.kind == 7) ? kBigNetScale : 1.0f;
     HitNetEffectOf<Variant>::Spawn(1, at, netScale);
-    return true;
 }
 
 template<class Variant>

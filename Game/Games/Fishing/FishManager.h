@@ -15,6 +15,7 @@
 #include "Game/Games/Fishing/FishBullet.h"
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishVariants.h"
+#include "Game/Games/Fishing/FrameHitShapes.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/ScriptTypes.h"
 
@@ -95,8 +96,12 @@ public:
     void Release();
     // Whether the transform is within the table camera's screen (edges included).
     static bool IsOnScreen(KolviEngine::Transform* transform);
-    // Whether a point is on the fish: round areas for the kinds 18 to 20 (first variant), else the
-    // box of the body's sprite less its border, each half at least `minHalf`.
+    // Where a fish is hit: a round area for the kinds 18 to 20 (first variant), else the box of the
+    // body's sprite less its border, each half at least `minHalf`, about its centre (and, for the
+    // second variant's kind 18, about its two hit markers too). None without a centre or a sprite.
+    // The fish's shape as it stands; `sources` gets the transforms it was read from.
+    static FishHitShape ReadHitShape(FishType& fish, float minHalf, HitShapeSources* sources = nullptr);
+    // Whether a point is on the fish's shape as it stands.
     static bool HitTest(FishType& fish, float x, float y, float z, float minHalf);
 
     // A server catch: the fish dies, an own catch counts, kind 18 freezes the table.
@@ -119,6 +124,8 @@ public:
     bool TryHit(FishType* fish, BulletType& bullet);
     // The same with the bullet's world place already read.
     bool TryHit(FishType* fish, BulletType& bullet, const KolviEngine::Vector3& at);
+    // A hit's end: the bullet goes, the hit is reported for its seat's chair, the net shows.
+    void TakeHit(FishType& fish, BulletType& bullet, const KolviEngine::Vector3& at);
     // The fish under a tap becomes the own cannon's lock target (in lock mode only).
     bool TryLockAt(SeatType* seat, float x, float y);
     // The nearest of the fish (smallest z).
@@ -157,5 +164,7 @@ private:
     sr::Ref<GameCore::EventCallback> m_OnBurstSpawn;
     sr::Ref<GameCore::EventCallback> m_OnUnfreeze;
     bool m_Listening = false;
+    // The walk's shapes of the fish in `fishes`, by place.
+    FrameHitShapes m_HitShapes;
 };
 } // namespace Fishing

@@ -343,6 +343,48 @@ TYPED_TEST(FishShotTest, ABulletOnAFishReportsItsHitAndOnlyItsTargetCountsWhenIt
     EXPECT_FALSE(registry.CheckBulletHit(*bullet));
 }
 
+// Bullets of one frame: the walks keep each fish's shape for the frame, yet a fish moved, carried
+// by its parent, turned upright or taken off the list between two bullets is tested as it is now.
+TYPED_TEST(FishShotTest, AFishMovedTurnedOrRemovedBetweenTwoBulletsOfOneFrameIsTestedAsItIsNow)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    FishManager<TypeParam>& registry = FishManager<TypeParam>::Instance();
+    const sr::Ref<FishClassOf<TypeParam>> moved = this->FishAt(11, 3, {0, 0, 0});
+    const sr::Ref<FishClassOf<TypeParam>> carried = this->FishAt(12, 3, {0, 3, 0});
+    KolviEngine::GameObject* school = this->NewObject("school");
+    carried->get_transform()->SetParent(school->get_transform().Get());
+    const sr::Ref<FishClassOf<TypeParam>> removed = this->FishAt(13, 3, {4, 0, 0});
+    const sr::Ref<FishClassOf<TypeParam>> turned = this->FishAt(14, 3, {-4, -3, 0});
+    const auto shoot = [&](const Vector3& at) {
+        const sr::Ref<BulletClassOf<TypeParam>> bullet = BulletClassOf<TypeParam>::Create(this->own.Get(), 1, 9, 1, 0);
+        bullet->get_transform()->set_position(at);
+        const bool hit = registry.CheckBulletHit(*bullet);
+        if (!hit)
+            bullet->DestroySelf();
+        return hit;
+    };
+    const int32_t frame = KolviEngine::Time::get_frameCount();
+    ASSERT_TRUE(shoot({0, 0, 0})) << "every shape read";
+    ASSERT_TRUE(shoot({-3.1f, -3, 0})) << "the turned fish's box, 0.9 off its centre";
+
+    moved->get_transform()->set_position({-4, 2, 0});
+    EXPECT_FALSE(shoot({0, 0, 0})) << "the moved fish is gone from its old place";
+    EXPECT_TRUE(shoot({-4, 2, 0})) << "and hit at its new one";
+    school->get_transform()->set_position({0, 2, 0});
+    EXPECT_FALSE(shoot({0, 3, 0})) << "its parent carried it away";
+    EXPECT_TRUE(shoot({0, 5, 0}));
+    registry.Remove(removed.Get());
+    EXPECT_FALSE(shoot({4, 0, 0})) << "a fish taken off the list is not hit";
+    if constexpr (std::is_same_v<TypeParam, FirstVariant>)
+    {
+        turned->get_transform()->set_localEulerAngles({90, 0, 0});
+        EXPECT_FALSE(shoot({-3.1f, -3, 0})) << "upright, it is as wide as it is high";
+        EXPECT_TRUE(shoot({-3.3f, -3, 0}));
+    }
+    EXPECT_EQ(KolviEngine::Time::get_frameCount(), frame) << "all within one frame";
+}
+
 TYPED_TEST(FishShotTest, AFishWhoseBodyShowsAnotherSpriteIsHitByItsNewBox)
 {
     const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {0, 0, 0});

@@ -10,6 +10,7 @@
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace FishingThird
 {
@@ -67,6 +68,61 @@ TEST_F(ThirdFishManagerTest, RoundKindsAreHitByDistanceLongKindsByThreeNarrowBox
                  {longFish.Get(), {2.1f, 0, 0}, false, "long: past the front box"}};
     for (const auto& c : cases)
         EXPECT_EQ(FishManager::HitTest(*c.fish, c.point, FishManager::kBulletHalfSize), c.hit) << c.what;
+}
+
+// Bullets of one frame: the walks keep each fish's shape for the frame, yet a fish moved, turned
+// with its parent, or taken off the list between two bullets is tested where it is now.
+TEST_F(ThirdFishManagerTest, AFishMovedOrRemovedBetweenTwoBulletsOfOneFrameIsTestedWhereItIs)
+{
+    for (const int32_t kind : {3, 16})
+        AddFishPrefab(kind);
+    AddBulletPrefabs();
+    KolviEngine::GameObject* school = NewObject("school");
+    const sr::Ref<Fish> moved = FishAt(1, 3, {0, 0, 0});
+    const sr::Ref<Fish> schooled = FishAt(2, 3, {0, 3, 0});
+    schooled->get_transform()->SetParent(school->get_transform().Get());
+    const sr::Ref<Fish> removed = FishAt(3, 3, {3, 0, 0});
+    const sr::Ref<Fish> longFish = FishAt(4, 16, {0, -3, 0}, 300, 100);
+    KolviEngine::Transform* front = nullptr;
+    for (const char* name : FishManager::kLongHitNames)
+    {
+        KolviEngine::GameObject* part = NewObject(name, longFish->get_gameObject().Get());
+        part->get_transform()->set_localPosition({std::string(name) == FishManager::kLongHitNames[0] ? 1.5f : -1.5f, 0, 0});
+        if (std::string(name) == FishManager::kLongHitNames[0])
+            front = part->get_transform().Get();
+    }
+    GamePlatform::LogRecorder log(GamePlatform::LogLevel::Error);
+    // The fish a bullet at the point hits ("hit fish N", its hit's line), 0 for none.
+    const auto shoot = [&](const Vector3& at) {
+        KolviEngine::GameObject* object = NewObject("bullet");
+        object->get_transform()->set_position(at);
+        const size_t before = log.Lines().size();
+        const bool hit = FishManager::HitTestBullet(*object->AddComponent<Bullet>());
+        for (int32_t id = 1; id <= 5; ++id)
+            for (size_t i = before; i < log.Lines().size(); ++i)
+                if (log.Lines()[i].text.find("hit fish " + std::to_string(id) + ":") != std::string::npos)
+                    return hit ? id : -id;
+        return hit ? -100 : 0;
+    };
+    const int32_t frame = KolviEngine::Time::get_frameCount();
+    ASSERT_EQ(shoot({0, 0, 0}), 1) << "every shape read";
+    ASSERT_EQ(shoot({2, -3, 0}), 4) << "the front box";
+
+    moved->get_transform()->set_position({6, 0, 0});
+    EXPECT_EQ(shoot({0, 0, 0}), 0) << "the moved fish is gone from its old place";
+    EXPECT_EQ(shoot({6, 0, 0}), 1) << "and hit at its new one";
+    school->get_transform()->set_position({0, 1, 0});
+    EXPECT_EQ(shoot({0, 3, 0}), 0) << "its parent carried it away";
+    EXPECT_EQ(shoot({0, 4, 0}), 2);
+    front->set_localPosition({0, 1.5f, 0});
+    EXPECT_EQ(shoot({2, -3, 0}), 0) << "the front point moved alone";
+    EXPECT_EQ(shoot({0, -1.5f, 0}), 4);
+
+    manager.RemoveFish(removed.Get());
+    const sr::Ref<Fish> added = FishAt(5, 3, {-3, 0, 0});
+    EXPECT_EQ(shoot({3, 0, 0}), 0) << "a fish taken off the list is not hit";
+    EXPECT_EQ(shoot({-3, 0, 0}), 5) << "the fish now in its place is";
+    EXPECT_EQ(KolviEngine::Time::get_frameCount(), frame) << "all within one frame";
 }
 
 TEST_F(ThirdFishManagerTest, AFishWhoseSpriteOrScaleChangesIsHitByItsNewShape)

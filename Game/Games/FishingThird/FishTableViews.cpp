@@ -442,6 +442,7 @@ void FishManager::ClearAll()
     // Released from a copy: a release may reach back into the list.
     const sr::Vector<sr::Ref<Fish>> fish = std::move(m_Fish);
     m_Fish.clear();
+    m_HitShapes.Forget();
     for (const sr::Ref<Fish>& one : fish)
         if (KolviEngine::Object::IsTruthy(one.Get()))
             one->Release();
@@ -1178,33 +1179,43 @@ bool FishManager::IsOnScreen(KolviEngine::Transform* transform)
              at.y > height + kOnScreenMargin);
 }
 
-bool FishManager::HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf)
+Fishing::FishHitShape FishManager::ReadHitShape(Fish& fish, float minimumHalf, Fishing::HitShapeSources* sources)
 {
-    const KolviEngine::Vector3 centre = fish.AimPosition();
+    Fishing::FishHitShape shape;
+    KolviEngine::Transform* aim = KolviEngine::Object::IsTruthy(fish.aimPoint.Get()) ? fish.aimPoint.Get() : fish.get_transform().Get();
+    // The aim point is the root or below it, so its flag also notes the root's moves.
+    if (sources)
+        sources->Add(aim);
+    shape.centre = aim->get_position();
     if (fish.kind >= 26 && fish.kind <= 29)
     {
-        const float dx = centre.x - point.x, dy = centre.y - point.y, dz = centre.z - point.z;
-        return std::sqrt(dx * dx + dy * dy + dz * dz) < kRoundHitRadius;
+        shape.form = Fishing::FishHitShape::Form::Round;
+        shape.radius = kRoundHitRadius;
+        return shape;
     }
     float halfWidth = 0, halfHeight = 0;
     if (!fish.BodyHalfSizes(halfWidth, halfHeight))
-        return false;
-    halfWidth = std::max(halfWidth, minimumHalf) + 0.06f;
-    halfHeight = std::max(halfHeight, minimumHalf) + 0.08f;
-    const auto inBox = [&](const KolviEngine::Vector3& c) {
-        return std::abs(c.x - point.x) <= halfWidth && std::abs(c.y - point.y) <= halfHeight;
-    };
+        return shape;
+    shape.form = Fishing::FishHitShape::Form::Box;
+    shape.halfWidth = std::max(halfWidth, minimumHalf) + 0.06f;
+    shape.halfHeight = std::max(halfHeight, minimumHalf) + 0.08f;
     if ((fish.kind >= 16 && fish.kind <= 21) || fish.kind == 25)
     {
-        halfWidth /= 3.0f;
-        if (inBox(centre))
-            return true;
+        shape.halfWidth /= 3.0f;
         for (const sr::Ref<KolviEngine::Transform>& part : fish.LongHitParts())
-            if (KolviEngine::Object::IsTruthy(part.Get()) && inBox(part->get_position()))
-                return true;
-        return false;
+            if (KolviEngine::Object::IsTruthy(part.Get()))
+            {
+                if (sources)
+                    sources->Add(part.Get());
+                shape.AddPoint(part->get_position());
+            }
     }
-    return inBox(centre);
+    return shape;
+}
+
+bool FishManager::HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf)
+{
+    return ReadHitShape(fish, minimumHalf).Contains(point);
 }
 
 bool FishManager::HitTestBullet(Bullet& bullet)
@@ -1215,16 +1226,23 @@ bool FishManager::HitTestBullet(Bullet& bullet)
         return manager.BulletHit(target, bullet);
     if (!KolviEngine::Object::IsTruthy(&bullet))
         return false;
-    // The bullet's place read once; the first fish it is on takes the hit. Only that fish is
-    // held, as its report may change the list.
+    // The bullet's place read once, each fish's shape as the frame's walks keep it; the first fish
+    // it is on takes the hit. Only that fish is held, as its report may change the list.
     const KolviEngine::Vector3 at = bullet.get_transform()->get_position();
+    manager.m_HitShapes.BeginWalk(manager.m_Fish.size());
     for (size_t i = 0; i < manager.m_Fish.size(); ++i)
     {
         Fish* one = manager.m_Fish[i].Get();
-        if (IsLiveFish(one) && !one->dead && HitTest(*one, at, kBulletHalfSize))
+        if (!IsLiveFish(one) || one->dead)
+            continue;
+        const Fishing::FishHitShape& shape = manager.m_HitShapes.At(i, *one, [](Fish& fish, Fishing::HitShapeSources& sources) {
+            return ReadHitShape(fish, kBulletHalfSize, &sources);
+        });
+        if (shape.Contains(at))
         {
             const sr::Ref<Fish> hit(one);
-            return manager.BulletHit(hit.Get(), bullet);
+            manager.TakeHit(*hit, bullet);
+            return true;
         }
     }
     return false;
@@ -1237,10 +1255,15 @@ bool FishManager::BulletHit(Fish* fish, Bullet& bullet)
     const KolviEngine::Vector3 at = bullet.get_transform()->get_position();
     if (!HitTest(*fish, at, kBulletHalfSize))
         return false;
+    TakeHit(*fish, bullet);
+    return true;
+}
+
+void FishManager::TakeHit(Fish& fish, Bullet& bullet)
+{
     KolviEngine::Object::Destroy(bullet.get_gameObject().Get());
     bullet.alive = false;
-    fish->OnBulletHit(bullet);
-    return true;
+    fish.OnBulletHit(bullet);
 }
 
 void FishManager::SetLockTarget(Fish* fish)

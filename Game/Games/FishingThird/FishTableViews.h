@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Fishing/FrameHitShapes.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
 #include "Game/Games/FishingThird/FishRecords.h"
@@ -312,13 +313,19 @@ public:
     void Reset();
     // Within 50 pixels of the screen through the panel camera, the bounds included.
     static bool IsOnScreen(KolviEngine::Transform* transform);
-    // Whether the point is on the fish: round kinds 26 to 29 within 2 of the aim point, long kinds
-    // 16 to 21 and 25 in any of three boxes a third as wide, the others in the body sprite's box.
+    // Where a fish is hit: round kinds 26 to 29 within 2 of the aim point, long kinds 16 to 21 and
+    // 25 in any of three boxes a third as wide (about the aim point and the two long-hit points),
+    // the others in the body sprite's box; none without a sprite.
+    // The fish's shape as it stands; `sources` gets the transforms it was read from.
+    static Fishing::FishHitShape ReadHitShape(Fish& fish, float minimumHalf, Fishing::HitShapeSources* sources = nullptr);
+    // Whether the point is on the fish's shape as it stands.
     static bool HitTest(Fish& fish, const KolviEngine::Vector3& point, float minimumHalf);
     // The bullet's locked fish when it is live, else the first fish of the list it hits: the
     // bullet is gone and the hit reported.
     static bool HitTestBullet(Bullet& bullet);
     bool BulletHit(Fish* fish, Bullet& bullet);
+    // A hit's end: the bullet goes and the fish takes the hit.
+    void TakeHit(Fish& fish, Bullet& bullet);
     void SetLockTarget(Fish* fish);
     // The fish of the smallest world z; the earlier one among equals.
     static Fish* NearestFish(std::vector<Fish*>& fish);
@@ -360,6 +367,8 @@ private:
     template<class Visit>
     void ForEachListener(Visit visit);
     sr::Vector<sr::Ref<Fish>> m_Fish;
+    // The bullet walks' shapes of the fish in `m_Fish`, by place.
+    Fishing::FrameHitShapes m_HitShapes;
     // Made once, so the bus removes the very callbacks it was given.
     std::array<sr::Ref<GameCore::EventCallback>, 6> m_Listeners;
 };

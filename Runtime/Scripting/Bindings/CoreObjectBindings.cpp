@@ -343,6 +343,16 @@ int32_t ICALL_Transform_get_childCount(KolviEngine::Transform* self)
     return TransformOf(self).GetChildCount();
 }
 
+bool ICALL_Transform_get_hasChanged(KolviEngine::Transform* self)
+{
+    return TransformOf(self).HasChanged();
+}
+
+void ICALL_Transform_set_hasChanged(KolviEngine::Transform* self, bool changed)
+{
+    TransformOf(self).SetHasChanged(changed);
+}
+
 void ICALL_Transform_DetachChildren(KolviEngine::Transform* self)
 {
     Transform& transform = TransformOf(self);

@@ -149,6 +149,26 @@ TEST_F(CoreObjectBindingsTest, TheHierarchyIsReadAndChangedThroughTheTransformCa
     EXPECT_EQ(Calls::Transform_get_childCount(parent), 0);
 }
 
+TEST_F(CoreObjectBindingsTest, TheChangedFlagIsSetByAnAncestorsMoveAndClearedOnlyByItsReader)
+{
+    KolviEngine::Transform* parent = TransformOf(NewGameObject("parent"));
+    KolviEngine::Transform* child = TransformOf(NewGameObject("child"));
+    Calls::Transform_SetParent(child, parent, true);
+    Calls::Transform_set_hasChanged(child, false);
+    KolviEngine::Vector3 read{};
+    Calls::Transform_INTERNAL_get_position(child, &read);
+    EXPECT_FALSE(Calls::Transform_get_hasChanged(child)) << "a read changes nothing";
+
+    KolviEngine::Vector3 position{1, 2, 3};
+    Calls::Transform_INTERNAL_set_position(parent, &position);
+    EXPECT_TRUE(Calls::Transform_get_hasChanged(child));
+    EXPECT_TRUE(Calls::Transform_get_hasChanged(child)) << "reading the flag leaves it set";
+    Calls::Transform_set_hasChanged(child, false);
+    KolviEngine::Vector3 degrees{0, 0, 30};
+    Calls::Transform_INTERNAL_set_localEulerAngles(parent, &degrees);
+    EXPECT_TRUE(Calls::Transform_get_hasChanged(child)) << "a turn of the parent";
+}
+
 TEST_F(CoreObjectBindingsTest, LayersTagsAndActivityGoThroughTheGameObjectsChecks)
 {
     KolviEngine::GameObject* gameObject = NewGameObject("tagged");
