@@ -520,7 +520,7 @@ TEST(KolviPlayerHallBundleTest, RunsSideBySideWriteTheirGameLogsIntoTheirOwnSand
     EXPECT_FALSE(std::filesystem::exists(home.Path() + "/Documents/GameLog.txt"));
 }
 
-TEST(KolviPlayerHallBundleDeathTest, TheServersNamedByTheServiceSettingsBringTheVersionCheckScreenDrawnInTheFontsGlyphs)
+TEST(KolviPlayerHallBundleDeathTest, TheServersNamedByTheServiceSettingsBringTheVersionCheckScreenDrawnInTheFontsGlyphsAsItsGoldenShows)
 {
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
     ASSERT_NE(hall.Port("entry"), 0);

@@ -941,7 +941,7 @@ private:
     uint64_t m_LastSeenFrame = 0;
 };
 
-TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndEveryLobbyPopupOpensAndClosesByTaps)
+TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndEveryLobbyPopupOpensAndClosesByTapsAsTheGoldensShow)
 {
     HttpTestPeer web(KOLVI_PYTHON, KOLVI_WEB_PEER, {"--demo"});
     ASSERT_NE(web.Port(), 0);

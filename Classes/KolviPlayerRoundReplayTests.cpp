@@ -58,6 +58,7 @@
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Testing/GoldenImage/GoldenImage.h"
 
 namespace
 {
@@ -413,6 +414,29 @@ void ExpectReplaysToItsChecks(const std::string& bundle, const std::string& sand
     }
 }
 
+// A checked-in round; with goldens being updated it is recorded again first, in place, from its own
+// replay: its checks are drawn frames' CRCs, which move with the goldens. The users, messages and
+// gestures must come back unchanged, or the file is left as it was.
+GameTables::RoundRecordingRead ReadCheckedInRound(const std::string& bundle, const std::string& sandbox, const std::string& path)
+{
+    if (UpdatingGoldens())
+    {
+        const GameTables::RoundRecordingRead before = GameTables::ReadRoundRecording(path);
+        const std::string again = path + ".again";
+        const ReplayRun rerecord = ReplayInPlayer(bundle, sandbox, path, {"-record-round", again});
+        const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
+        const bool same = before.error.empty() && reread.error.empty() && reread.recording.users == before.recording.users &&
+                          reread.recording.messages == before.recording.messages &&
+                          reread.recording.gestures == before.recording.gestures;
+        EXPECT_TRUE(same) << path << " recorded again to other users, messages or gestures: kept as it was\n" << rerecord.output;
+        if (same)
+            std::filesystem::rename(again, path);
+        else
+            std::filesystem::remove(again);
+    }
+    return GameTables::ReadRoundRecording(path);
+}
+
 // A replay of the recording, recorded again, gives back its users, messages, gestures and checks.
 void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& sandbox, const std::string& recording,
                                  const GameTables::RoundRecording& recorded, const std::string& again)
@@ -475,7 +499,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsCheckedInRoundReplaysAndAnotherResul
     const std::string sandbox = (m_Folder / "sandbox").string();
     EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kWheelGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
     const std::string checkedIn = KOLVI_WHEEL_ROUND_PATH;
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(checkedIn);
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, checkedIn);
     ASSERT_EQ(recorded.error, "");
 
     ExpectReplaysToItsChecks(bundle, sandbox, checkedIn, recorded.recording.checks.size(), 1);
@@ -591,7 +615,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheBaccaratCheckedInRoundReplaysToItsChecksTw
     EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBaccaratGameId, bundle, sandbox)), testing::ExitedWithCode(0),
                 "stored");
     const std::string checkedIn = KOLVI_BACCARAT_ROUND_PATH;
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(checkedIn);
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, checkedIn);
     ASSERT_EQ(recorded.error, "");
     EXPECT_FALSE(recorded.recording.users.empty());
     ExpectReplaysToItsChecks(bundle, sandbox, checkedIn, recorded.recording.checks.size(), 2);
@@ -605,7 +629,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesCheckedInRoundReplaysToItsChec
     ASSERT_EQ(WriteTableBundle<GamesContent::kSlotGameId>(bundle), "");
     const std::string sandbox = (m_Folder / "sandbox").string();
     EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kSlotGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_SLOT_ROUND_PATH);
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_SLOT_ROUND_PATH);
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.gestures.size(), std::size(slottabletest::kSlotTaps));
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_SLOT_ROUND_PATH, recorded.recording.checks.size(), 2);
@@ -620,7 +644,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheFishingCheckedInRoundReplaysToItsChecksTwi
     const std::string sandbox = (m_Folder / "sandbox").string();
     EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kFishingGameId, bundle, sandbox)), testing::ExitedWithCode(0),
                 "stored");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_FISHING_ROUND_PATH);
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_FISHING_ROUND_PATH);
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.chairs, kFishingChairs);
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_FISHING_ROUND_PATH, recorded.recording.checks.size(), 2);
@@ -653,7 +677,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesCheckedInRoundReplaysToItsChec
     ASSERT_EQ(WriteTableBundle<GamesContent::kBankerGameId>(bundle), "");
     const std::string sandbox = (m_Folder / "sandbox").string();
     EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBankerGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_BANKER_ROUND_PATH);
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_BANKER_ROUND_PATH);
     ASSERT_EQ(recorded.error, "");
     EXPECT_FALSE(recorded.recording.users.empty());
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BANKER_ROUND_PATH, recorded.recording.checks.size(), 2);
@@ -686,7 +710,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheBet15TablesCheckedInRoundReplaysToItsCheck
     ASSERT_EQ(WriteTableBundle<GamesContent::kBet15GameId>(bundle), "");
     const std::string sandbox = (m_Folder / "sandbox").string();
     EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBet15GameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_BET15_ROUND_PATH);
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_BET15_ROUND_PATH);
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.chairs, kBet15Chairs);
     EXPECT_EQ(recorded.recording.gestures.size(), 4u);
@@ -720,7 +744,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesCheckedInRoundReplaysToItsCh
     ASSERT_EQ(WriteTableBundle<GamesContent::kLandlordGameId>(bundle), "");
     const std::string sandbox = (m_Folder / "sandbox").string();
     EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kLandlordGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_LANDLORD_ROUND_PATH);
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_LANDLORD_ROUND_PATH);
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.chairs, kLandlordChairs);
     EXPECT_EQ(recorded.recording.gestures.size(), 4u);
@@ -753,7 +777,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheThirdFishingTablesCheckedInRoundReplaysToI
     const std::string sandbox = (m_Folder / "sandbox").string();
     EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kThirdFishingGameId, bundle, sandbox)), testing::ExitedWithCode(0),
                 "stored");
-    const GameTables::RoundRecordingRead recorded = GameTables::ReadRoundRecording(KOLVI_FISHING3_ROUND_PATH);
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_FISHING3_ROUND_PATH);
     ASSERT_EQ(recorded.error, "");
     EXPECT_EQ(recorded.recording.chairs, kThirdFishingChairs);
     EXPECT_EQ(recorded.recording.gestures.size(), 3u);

@@ -20,12 +20,13 @@ struct FileCloser
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+} // namespace
+
 bool UpdatingGoldens()
 {
     const char* value = std::getenv("KOLVI_UPDATE_GOLDEN_IMAGES");
     return value && std::strcmp(value, "1") == 0;
 }
-} // namespace
 
 std::string ReadPNG(const std::string& path, GoldenImage& image)
 {

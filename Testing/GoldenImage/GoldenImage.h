@@ -21,6 +21,10 @@ struct GoldenImage
     std::vector<uint8_t> rgba;
 };
 
+// Whether this run writes its frames as the new goldens (KOLVI_UPDATE_GOLDEN_IMAGES=1); the
+// checked-in round recordings, whose checks are drawn frames' CRCs, are recorded again then too.
+bool UpdatingGoldens();
+
 // "" on success, else why the file could not be read or written.
 std::string ReadPNG(const std::string& path, GoldenImage& image);
 std::string WritePNG(const std::string& path, const GoldenImage& image);
