@@ -3,10 +3,12 @@
 // server offering the hall's content: a finger from the guest's login through the carousel, the
 // room and its chairs to chair 0 of table 0. There, in betting, the finger places the first chip
 // on area 0, picks the second chip, places it on area 4 and applies for the banker seat; the
-// answers show in the table's state, and the round goes on through its show to the reveal. Then,
-// the table's feature being on (the demo's SubId 65), the info button opens the value panel over
-// the info panel, where the finger chooses area 14 and sends it. The screens are read on this
-// side, the wire on the servers' side.
+// answers show in the table's state; the back button then shows only the busy notice, which its
+// button hides, and the round goes on through its show to the reveal. Then, the table's feature
+// being on (the demo's SubId 65, at which the table's spawner placed the extras holding the value
+// panel), the info button opens the value panel over the info panel, where the finger chooses area
+// 14 and sends it. In the next free time the back button brings the hall's question, whose confirm
+// goes back to the lobby. The screens are read on this side, the wire on the servers' side.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +25,8 @@
 #include "Game/Games/Bet15/GameController.h"
 #include "Game/Games/Bet15/Bet15State.h"
 #include "Game/Hall/UI/AppRoot.h"
+#include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/MessageBox.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "ScriptAPI/Application.h"
 
@@ -44,16 +48,26 @@ private:
     const std::vector<std::function<bool()>> m_Stages = FromTheLoginToTheChairThen({
         [this] { return EnterTheTable(); },
         [this] { return BetByTaps(); },
+        [this] { return BackDuringTheRound(); },
+        [this] { return SeeOnlyTheBusyNotice(); },
+        [this] { return SeeTheNoticeHidden(); },
         [this] { return SeeTheReveal(); },
         [this] { return TapOnce(kInfoButton, "info button"); },
         [this] { return ChooseTheLastArea(); },
         [this] { return TapOnce(kSendButton, "value panel's send"); },
         [this] { return LetTheChoiceLeave(); },
+        [this] { return BackInTheFreeTime(); },
+        [this] { return ConfirmTheLeave(); },
+        [this] { return ReachTheLobbyAgain(); },
     });
 
     static constexpr const char* kInfoButton = "Bet15Table/InfoButton";
-    static constexpr const char* kLastAreaButton = "Bet15Table/ValuePanel/Designate/Value14";
-    static constexpr const char* kSendButton = "Bet15Table/ValuePanel/Designate/Send";
+    static constexpr const char* kBackButton = "Bet15Table/BackButton";
+    static constexpr const char* kBusyNotice = "Bet15Table/BusyNotice";
+    static constexpr const char* kBusyNoticeButton = "Bet15Table/BusyNotice/Close";
+    // The extras the spawner placed under itself at the feature notice.
+    static constexpr const char* kLastAreaButton = "Bet15Table/Extras/Bet15Extras/ValuePanel/Designate/Value14";
+    static constexpr const char* kSendButton = "Bet15Table/Extras/Bet15Extras/ValuePanel/Designate/Send";
 
     bool TapOnce(const char* widget, const char* what)
     {
@@ -94,6 +108,74 @@ private:
             return NotYet(300, "no value panel after the info button");
         std::fprintf(stderr, "value panel: shown\n");
         return TapOnce(kLastAreaButton, "value panel's area 14");
+    }
+
+    // The back button during the round, in betting or the show, which outlasts the notice's taps.
+    bool BackDuringTheRound()
+    {
+        if (m_Phase != "Phase1" && m_Phase != "Phase2")
+        {
+            Fail("the bets were checked outside the round: " + m_Phase);
+            return false;
+        }
+        return TapOnce(kBackButton, "back button during the round");
+    }
+
+    // The notice, no question, still at the table; its button hides it.
+    bool SeeOnlyTheBusyNotice()
+    {
+        if (!m_Fingers->WidgetCentre(kBusyNoticeButton))
+            return NotYet(120, "no busy notice after the back button during the round");
+        const sr::Ref<MessageBox> box = MessageBox::get_instance();
+        if ((box && box->IsShown()) || AppRoot::GetState() != AppState::InGame)
+        {
+            Fail("the back button during the round asked to leave");
+            return false;
+        }
+        std::fprintf(stderr, "busy notice: shown in phase %d\n", int(Bet15::Bet15State::get_Instance().phase));
+        return TapOnce(kBusyNoticeButton, "busy notice's button");
+    }
+
+    bool SeeTheNoticeHidden()
+    {
+        if (m_Fingers->WidgetCentre(kBusyNotice))
+            return NotYet(120, "the busy notice stays after its button");
+        std::fprintf(stderr, "busy notice: hidden\n");
+        return true;
+    }
+
+    // The next free time (the demo's rounds come one after another): the back button.
+    bool BackInTheFreeTime()
+    {
+        if (m_Phase != "Phase0")
+            return NotYet(60 * 60, "no free time within a minute of the choice");
+        std::fprintf(stderr, "free time: back\n");
+        return TapOnce(kBackButton, "back button in the free time");
+    }
+
+    // The hall's question, answered yes once it has scaled in (it takes taps only then).
+    bool ConfirmTheLeave()
+    {
+        const sr::Ref<MessageBox> box = MessageBox::get_instance();
+        if (!box || !box->IsShown() || !box->okButton)
+            return NotYet(600, "no question after the back button in the free time");
+        if (!m_QuestionSeen)
+        {
+            m_QuestionSeen = true;
+            std::fprintf(stderr, "leave: the hall's question shown\n");
+            Pause(1);
+            return false;
+        }
+        return Tap(box->okButton->get_transform().Get(), "question's ok button");
+    }
+
+    bool ReachTheLobbyAgain()
+    {
+        if (!HallView::get_Instance() || AppRoot::GetState() != AppState::LobbyHome)
+            return NotYet(1200, "no lobby after the confirm");
+        std::fprintf(stderr, "back in the lobby: the table's feature %s, phase %d\n",
+                     Bet15::Bet15State::get_Instance().featureFlag ? "on" : "off", int(Bet15::Bet15State::get_Instance().phase));
+        return true;
     }
 
     bool EnterTheTable()
@@ -145,6 +227,7 @@ private:
 
     int64_t m_Checked = 0;
     bool m_SendLanded = false;
+    bool m_QuestionSeen = false;
 };
 
 TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesForTheBankByTapsAndSeesTheReveal)
@@ -156,7 +239,8 @@ TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesF
     HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
     ASSERT_NE(content.Port(), 0);
     const std::string game = std::to_string(kGameId);
-    // On a slow machine the bets are checked once betting is over, after the next phase's line.
+    // On a slow machine the bets are checked once betting is over, after the next phase's line:
+    // the bets' line only follows betting's.
     const std::string bets = "bets: 1000 on area 0, 5000 on area 4, the guest first in the banker queue";
     EXPECT_EXIT(
         {
@@ -167,10 +251,15 @@ TEST(KolviPlayerBet15RoadDeathTest, TheGuestSeatedAtTheBet15TableBetsAndAppliesF
         "carousel: game " + game + " at the centre\n(.|\n)*"
         "table: scene \"" + game + "\", guest at table 0 chair 0\n(.|\n)*"
         "bet15: Phase1\n(.|\n)*"
-        "(" + bets + "\n(.|\n)*bet15: Phase2|bet15: Phase2\n(.|\n)*" + bets + ")\n(.|\n)*"
+        + bets + "\n(.|\n)*"
+        "busy notice: shown in phase [12]\n(.|\n)*"
+        "busy notice: hidden\n(.|\n)*"
         "revealed: newest kind 7\n(.|\n)*"
         "value panel: shown\n(.|\n)*"
-        "tap: Bet15Table/ValuePanel/Designate/Send\n(.|\n)*"
+        "tap: Bet15Table/Extras/Bet15Extras/ValuePanel/Designate/Send\n(.|\n)*"
+        "free time: back\n(.|\n)*"
+        "leave: the hall's question shown\n(.|\n)*"
+        "back in the lobby: the table's feature off, phase 0\n(.|\n)*"
         "road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
     using Controller = Bet15::GameController;

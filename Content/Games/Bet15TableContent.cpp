@@ -12,6 +12,7 @@
 #include "Game/Games/Bet15/Bet15HistoryBarView.h"
 #include "Game/Games/Bet15/Bet15InfoPanel.h"
 #include "Game/Games/Bet15/Bet15PlayerPanelView.h"
+#include "Game/Games/Bet15/Bet15PrefabSpawner.h"
 #include "Game/Games/Bet15/Bet15RepeatButton.h"
 #include "Game/Games/Bet15/Bet15ResultPanelView.h"
 #include "Game/Games/Bet15/Bet15ResultPieces.h"
@@ -59,6 +60,9 @@ constexpr int32_t kSlotPoints = 8;
 // The strip's cells: enough to cover its travel and the screen after it.
 constexpr int32_t kStripCells = 70;
 constexpr float kStripCellWidth = 120.0f;
+constexpr const char* kSpawnerName = "Extras";
+constexpr const char* kBackButtonName = "BackButton";
+constexpr const char* kBusyNoticeButtonName = "Close";
 
 std::string Numbered(const char* prefix, int32_t number) { return prefix + std::to_string(number); }
 std::string ChipSprite(int32_t index) { return "bet15_chip_" + std::to_string(index); }
@@ -386,11 +390,13 @@ void AddInfoPanel(UiSceneWriter& writer, const std::string& root)
 }
 
 // The value panel whose child the info panel opens while the table's feature is on: a button per
-// area chooses it, the send button sends the choice and the close button hides the child.
-void AddValuePanel(UiSceneWriter& writer, const std::string& root)
+// area chooses it, the send button sends the choice and the close button hides the child. It is
+// the game bundle's extras prefab, which the table's spawner places once the feature is on.
+void AddExtrasPrefab(UiSceneWriter& writer)
 {
     using Bet15::Bet15ValuePanel;
-    const std::string panel = writer.AddGameObject("ValuePanel", root, kRect, {Behave<Bet15ValuePanel>()}, Centred({0, -60, 560, 260}));
+    const std::string extras = writer.AddGameObject(scene::Bet15PrefabSpawner::kPrefabName, "", kRect, {}, Centred({0, 0, 560, 260}));
+    const std::string panel = writer.AddGameObject("ValuePanel", extras, kRect, {Behave<Bet15ValuePanel>()}, Centred({0, -60, 560, 260}));
     const std::string child = writer.AddGameObject(Bet15ValuePanel::kChildName, panel, kWidget, {ColouredImage(0.14f, 0.1f, 0.08f)},
                                                    CentredShown({0, 0, 560, 260}, false));
     for (int32_t area = 0; area < kAreas; ++area)
@@ -418,8 +424,9 @@ void AddTable(UiSceneWriter& writer)
     AddResultPanel(writer, root);
     AddSettingsPanel(writer, root);
     AddInfoPanel(writer, root);
-    // Over the info panel, which opens it: under the info panel's body its buttons took no taps.
-    AddValuePanel(writer, root);
+    // The extras over the info panel, which opens their value panel: under the info panel's body
+    // its buttons took no taps.
+    writer.AddGameObject(kSpawnerName, root, kRect, {Behave<scene::Bet15PrefabSpawner>()});
     // Drawn in the immediate-mode pass with the built-in skin.
     writer.AddGameObject("Scroller", root, kRect, {Behave<scene::Bet15GuiScroller>()});
     // The presenter finds its clock and round picture beside it.
@@ -427,10 +434,15 @@ void AddTable(UiSceneWriter& writer)
     AddLabel(writer, root, Bet15::Bet15TablePresenter::kClockTextName, "", 34, {-560, 300, 140, 44}, ScriptColor(1, 0.85f, 0.3f));
     writer.AddGameObject(Bet15::Bet15TablePresenter::kRoundImageName, root, kWidget, {ColouredImage(0.9f, 0.7f, 0.2f)},
                          CentredShown({-560, 250, 120, 30}, false));
+    // The way back to the lobby (the "Leave" beside "Apply" gives up the banker seat): in the free
+    // time the hall asks, during a round the busy notice shows, which its own button hides.
+    const std::string controller = root + "/Scene";
+    AddButton(writer, root, kBackButtonName, "Back", {420, 300, 110, 44}, CallingButtonOf<scene::Bet15Scene>(controller, "OnBackPressed"));
     // The busy notice beside the scene controller, and the controller last: its wake starts the table.
     const std::string notice = writer.AddGameObject(scene::Bet15Scene::kBusyNoticePath, root, kWidget, {ColouredImage(0.2f, 0.1f, 0.1f)},
-                                                    CentredShown({0, 0, 420, 80}, false));
-    AddLabel(writer, notice, "Label", "A round is on", 26, {0, 0, 400, 60});
+                                                    CentredShown({0, 0, 420, 130}, false));
+    AddLabel(writer, notice, "Label", "A round is on", 26, {0, 25, 400, 60});
+    AddButton(writer, notice, kBusyNoticeButtonName, "OK", {0, -35, 110, 44}, CallingButtonOf<scene::Bet15Scene>(controller, "HideBusyNotice"));
     writer.AddGameObject("Scene", root, kRect, {Behave<scene::Bet15Scene>()});
 }
 } // namespace
@@ -451,14 +463,19 @@ const std::vector<std::string>& ClipNames()
 
 std::string AddBundle(BundleDescription& bundle)
 {
+    if (const std::string& error = PlaceholderFont::Shared().FontError(); !error.empty())
+        return error;
     UiSceneWriter writer(bundle);
+    writer.AddScripts({&ui::Image::Class(), &ui::Text::Class(), &ui::Button::Class(), &Bet15::Bet15ValuePanel::Class()});
     const std::vector<std::string> sprites = {scene::Bet15PlayerPanel::kBankerSprite, scene::Bet15PlayerPanel::kPlayerSprite};
     writer.AddSprite(sprites[0], ButtonArt("B", ColorRGBA32(200, 150, 40, 255)));
     writer.AddSprite(sprites[1], ButtonArt("P", ColorRGBA32(60, 120, 200, 255)));
     const std::vector<std::string>& clips = ClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
         writer.AddAudioClip(clips[i], ClipTone(int32_t(i), clips[i].ends_with("_music") ? 1.5f : 0.3f));
-    writer.ListInBundle({}, sprites, clips);
+    writer.AddFont();
+    AddExtrasPrefab(writer);
+    writer.ListInBundle({scene::Bet15PrefabSpawner::kPrefabName}, sprites, clips);
     return "";
 }
 
@@ -471,7 +488,7 @@ void AddTableAssets(UiSceneWriter& writer)
                        &scene::Bet15ResultPiece::Class(), &scene::Bet15ResultPieceSet::Class(), &scene::Bet15ResultMarker::Class(),
                        &scene::Bet15ResultMarkerSet::Class(), &scene::Bet15TableView::Class(), &scene::Bet15PlayerPanel::Class(),
                        &scene::Bet15ResultPanel::Class(), &scene::Bet15SettingsPanel::Class(), &scene::Bet15InfoPanel::Class(),
-                       &Bet15::Bet15ValuePanel::Class(), &scene::Bet15GuiScroller::Class(), &scene::Bet15Scene::Class(),
+                       &scene::Bet15PrefabSpawner::Class(), &scene::Bet15GuiScroller::Class(), &scene::Bet15Scene::Class(),
                        &scene::Bet15RepeatButton::Class(), &ui::EventTrigger::Class()});
     for (int32_t chip = 0; chip < int32_t(Bet15::Bet15State::kChipCount); ++chip)
         writer.AddSprite(ChipSprite(chip), ChipArt(Bet15::Bet15State::kChipValues[size_t(chip)]));

@@ -112,6 +112,7 @@
 #include "Game/Games/Bet15/AreaDesignatePanel.h"
 #include "Game/Games/Bet15/Bet15GuiScroller.h"
 #include "Game/Games/Bet15/Bet15InfoPanel.h"
+#include "Game/Games/Bet15/Bet15PrefabSpawner.h"
 #include "Game/Games/Bet15/Bet15Records.h"
 #include "Game/Games/Bet15/Bet15RepeatButton.h"
 #include "Game/Games/Bet15/Bet15ResultPieces.h"
@@ -1702,28 +1703,43 @@ TEST_F(BundleWidgetTest, TheBet15TableBindsItsPanelsAndScrollWidgetAndRunsItsPie
     EXPECT_FALSE(objectAt("Info/Root")->IsSelfActive());
     Bet15::Bet15State::ReleaseInstance();
 
-    Kolvi::GameObject* valueObject = objectAt("ValuePanel");
+    // The value panel is the game bundle's extras, which the table's spawner places.
+    ASSERT_NE(objectAt("Extras"), nullptr);
+    EXPECT_NE(BehaviourOn<table::Bet15PrefabSpawner>(*objectAt("Extras")), nullptr);
+    EXPECT_EQ(objectAt("ValuePanel"), nullptr) << "not in the scene itself";
+    BundleDescription extra;
+    extra.bundleName = "games/106/extra";
+    ASSERT_EQ(GamesContent::AddBet15Bundle(extra), "");
+    AssetBundle* extraBundle = WriteAndLoad(extra, "bet15-extra.bundle");
+    ASSERT_NE(extraBundle, nullptr);
+    auto* extras = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*extraBundle, table::Bet15PrefabSpawner::kPrefabName, Kolvi::GameObject::kClassID));
+    ASSERT_NE(extras, nullptr);
+    const auto extrasAt = [extras](const std::string& path) -> Kolvi::GameObject* {
+        Transform* found = extras->QueryTransform()->Find(path);
+        return found ? &found->GetGameObject() : nullptr;
+    };
+    Kolvi::GameObject* valueObject = extrasAt("ValuePanel");
     ASSERT_NE(valueObject, nullptr);
     auto* values = BehaviourOn<Bet15::Bet15ValuePanel>(*valueObject);
     ASSERT_NE(values, nullptr);
-    Kolvi::GameObject* child = objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName);
+    Kolvi::GameObject* child = extrasAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName);
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(child->IsSelfActive()) << "the info panel opens it";
     for (int32_t area = 0; area < int32_t(Bet15::kAreaCount); ++area)
     {
-        Kolvi::GameObject* button = objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Value" + std::to_string(area));
+        Kolvi::GameObject* button = extrasAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Value" + std::to_string(area));
         ASSERT_NE(button, nullptr) << area;
         BehaviourOn<ui::Button>(*button)->get_onClick()->Invoke();
         EXPECT_EQ(values->selected, area);
         // The label's text was made from a string of the writer's loop, gone before the file was written.
-        Kolvi::GameObject* label = objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Value" +
+        Kolvi::GameObject* label = extrasAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Value" +
                                             std::to_string(area) + "/Label");
         ASSERT_NE(label, nullptr) << area;
         EXPECT_EQ(BehaviourOn<ui::Text>(*label)->get_text()->ToUtf8(), std::to_string(area + 1));
     }
-    EXPECT_NE(objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Send"), nullptr);
+    EXPECT_NE(extrasAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Send"), nullptr);
     child->Activate();
-    BehaviourOn<ui::Button>(*objectAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Close"))->get_onClick()->Invoke();
+    BehaviourOn<ui::Button>(*extrasAt(std::string("ValuePanel/") + Bet15::Bet15ValuePanel::kChildName + "/Close"))->get_onClick()->Invoke();
     EXPECT_FALSE(child->IsSelfActive()) << "its close button hides the child";
 
     ASSERT_NE(objectAt("Scroller"), nullptr);
