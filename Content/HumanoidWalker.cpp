@@ -9,16 +9,19 @@
 #include "Runtime/Animator/Evaluation/HumanBodyModel.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 
-namespace humanoidwalker {
+namespace humanoidwalker
+{
 using namespace pelvaro;
 using namespace pelvaro::human;
 using animationwriter::SkeletonNodeDescription;
 
-namespace {
+namespace
+{
 // The body faces +z with its left side towards -x.
-struct BoneRest {
-  int32_t parent; // a human bone, or -1 for the character's root
-  math::float4 t; // below the parent, in the T pose
+struct BoneRest
+{
+    int32_t parent; // a human bone, or -1 for the character's root
+    math::float4 t; // below the parent, in the T pose
 };
 const BoneRest kBones[kHumanBoneCount] = {
     {-1, {0, 1, 0, 0}},             // hips
@@ -47,160 +50,159 @@ const BoneRest kBones[kHumanBoneCount] = {
     {kHead, {0, -0.03f, 0.05f, 0}},
 };
 
-// A quarter turn about y: the front-back muscle (the axes' z) turns the leg
-// about the body's x.
+// A quarter turn about y: the front-back muscle (the axes' z) turns the leg about the body's x.
 constexpr math::float4 kLegFrame{0, 0.70710677f, 0, 0.70710677f};
 
-int32_t MuscleNamed(const char *name) {
-  for (int32_t muscle = 0; muscle < kMuscleCount; ++muscle)
-    if (std::strcmp(MuscleName(muscle), name) == 0)
-      return muscle;
-  return -1;
+int32_t MuscleNamed(const char* name)
+{
+    for (int32_t muscle = 0; muscle < kMuscleCount; ++muscle)
+        if (std::strcmp(MuscleName(muscle), name) == 0)
+            return muscle;
+    return -1;
 }
 
 constexpr int32_t kRootCurveSlot = 7;
 constexpr int32_t kMuscleCurveSlot = 42;
-const char *const kRootCurveNames[] = {"RootT.x", "RootT.y", "RootT.z",
-                                       "RootQ.x", "RootQ.y", "RootQ.z",
-                                       "RootQ.w"};
+const char* const kRootCurveNames[] = {"RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w"};
 
-struct SwingingMuscle {
-  const char *name;
-  float amplitude;
-  // Bent only in one half of the cycle (a knee), else swinging both ways.
-  bool halfCycle;
-  float phase; // in turns
+struct SwingingMuscle
+{
+    const char* name;
+    float amplitude;
+    // Bent only in one half of the cycle (a knee), else swinging both ways.
+    bool halfCycle;
+    float phase; // in turns
 };
-// The legs swing opposite each other, each knee bends in its own leg's forward
-// swing, and each arm swings with the other side's leg.
+// The legs swing opposite each other, each knee bends in its own leg's forward swing, and each arm swings
+// with the other side's leg.
 const SwingingMuscle kSwinging[] = {
-    {"Left Upper Leg Front-Back", 0.5f, false, 0},
-    {"Right Upper Leg Front-Back", 0.5f, false, 0.5f},
-    {"Left Lower Leg Stretch", 0.6f, true, 0.5f},
-    {"Right Lower Leg Stretch", 0.6f, true, 0},
-    {"Left Arm Front-Back", 0.25f, false, 0},
-    {"Right Arm Front-Back", 0.25f, false, 0},
+    {"Left Upper Leg Front-Back", 0.5f, false, 0}, {"Right Upper Leg Front-Back", 0.5f, false, 0.5f},
+    {"Left Lower Leg Stretch", 0.6f, true, 0.5f},  {"Right Lower Leg Stretch", 0.6f, true, 0},
+    {"Left Arm Front-Back", 0.25f, false, 0},      {"Right Arm Front-Back", 0.25f, false, 0},
 };
 
-float MuscleAt(const SwingingMuscle &muscle, float cycle) {
-  const float wave = std::sin(2 * float(M_PI) * (cycle + muscle.phase));
-  return muscle.amplitude * (muscle.halfCycle ? std::fmax(wave, 0.0f) : wave);
+float MuscleAt(const SwingingMuscle& muscle, float cycle)
+{
+    const float wave = std::sin(2 * float(M_PI) * (cycle + muscle.phase));
+    return muscle.amplitude * (muscle.halfCycle ? std::fmax(wave, 0.0f) : wave);
 }
 } // namespace
 
-std::string WalkerBonePath(int32_t bone) {
-  const int32_t parent = kBones[bone].parent;
-  const std::string name = HumanBoneName(bone);
-  return parent < 0 ? name : WalkerBonePath(parent) + "/" + name;
+std::string WalkerBonePath(int32_t bone)
+{
+    const int32_t parent = kBones[bone].parent;
+    const std::string name = HumanBoneName(bone);
+    return parent < 0 ? name : WalkerBonePath(parent) + "/" + name;
 }
 
-animationwriter::HumanAvatarDescription WalkerDescription() {
-  animationwriter::HumanAvatarDescription description;
-  animationwriter::SkeletonDescription &skeleton = description.skeleton;
-  skeleton.nodes.push_back({"", -1, math::xform(), -1});
-  skeleton::Axes leg;
-  leg.m_PreQ = leg.m_PostQ = kLegFrame;
-  skeleton::Axes foot;
-  foot.m_Length = kFootLength;
-  skeleton.axes = {leg, foot};
-  for (int32_t bone = 0; bone < kHumanBoneCount; ++bone) {
-    SkeletonNodeDescription node;
-    node.path = WalkerBonePath(bone);
-    node.parent = kBones[bone].parent + 1;
-    node.localX.t = kBones[bone].t;
-    if (bone >= kLeftUpperLeg && bone <= kRightLowerLeg)
-      node.axes = 0;
-    if (bone == kLeftFoot || bone == kRightFoot)
-      node.axes = 1;
-    skeleton.nodes.push_back(node);
-    description.boneNodes[bone] = bone + 1;
-  }
-  return description;
+animationwriter::HumanAvatarDescription WalkerDescription()
+{
+    animationwriter::HumanAvatarDescription description;
+    animationwriter::SkeletonDescription& skeleton = description.skeleton;
+    skeleton.nodes.push_back({"", -1, math::xform(), -1});
+    skeleton::Axes leg;
+    leg.m_PreQ = leg.m_PostQ = kLegFrame;
+    skeleton::Axes foot;
+    foot.m_Length = kFootLength;
+    skeleton.axes = {leg, foot};
+    for (int32_t bone = 0; bone < kHumanBoneCount; ++bone)
+    {
+        SkeletonNodeDescription node;
+        node.path = WalkerBonePath(bone);
+        node.parent = kBones[bone].parent + 1;
+        node.localX.t = kBones[bone].t;
+        if (bone >= kLeftUpperLeg && bone <= kRightLowerLeg)
+            node.axes = 0;
+        if (bone == kLeftFoot || bone == kRightFoot)
+            node.axes = 1;
+        skeleton.nodes.push_back(node);
+        description.boneNodes[bone] = bone + 1;
+    }
+    return description;
 }
 
-WalkCurves WalkClipCurves(float bodyHeight) {
-  WalkCurves walk;
-  animationwriter::ClipCurves &curves = walk.curves;
-  for (int32_t i = 0; i < 7; ++i) {
-    walk.names.push_back(kRootCurveNames[i]);
-    curves.humanoidCurves.push_back({kRootCurveSlot + i, i});
-  }
-  for (const SwingingMuscle &muscle : kSwinging) {
-    curves.humanoidCurves.push_back(
-        {kMuscleCurveSlot + MuscleNamed(muscle.name),
-         int32_t(walk.names.size())});
-    walk.names.push_back(muscle.name);
-  }
-  const int32_t frames = int32_t(kWalkCycleSeconds * kWalkSamplesPerSecond) + 1;
-  curves.denseCurveCount = uint32_t(walk.names.size());
-  curves.denseFrameCount = frames;
-  curves.denseSampleRate = float(kWalkSamplesPerSecond);
-  for (int32_t frame = 0; frame < frames; ++frame) {
-    const float time = float(frame) / float(kWalkSamplesPerSecond);
-    const float cycle = time / kWalkCycleSeconds;
-    const float root[] = {0, bodyHeight, kWalkSpeed * time, 0, 0, 0, 1};
-    curves.denseSamples.insert(curves.denseSamples.end(), std::begin(root),
-                               std::end(root));
-    for (const SwingingMuscle &muscle : kSwinging)
-      curves.denseSamples.push_back(MuscleAt(muscle, cycle));
-  }
-  const size_t count = walk.names.size();
-  for (size_t curve = 0; curve < count; ++curve)
-    curves.deltas.push_back(
-        {curves.denseSamples[curve],
-         curves.denseSamples[(frames - 1) * count + curve]});
-  return walk;
+WalkCurves WalkClipCurves(float bodyHeight)
+{
+    WalkCurves walk;
+    animationwriter::ClipCurves& curves = walk.curves;
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        walk.names.push_back(kRootCurveNames[i]);
+        curves.humanoidCurves.push_back({kRootCurveSlot + i, i});
+    }
+    for (const SwingingMuscle& muscle : kSwinging)
+    {
+        curves.humanoidCurves.push_back({kMuscleCurveSlot + MuscleNamed(muscle.name), int32_t(walk.names.size())});
+        walk.names.push_back(muscle.name);
+    }
+    const int32_t frames = int32_t(kWalkCycleSeconds * kWalkSamplesPerSecond) + 1;
+    curves.denseCurveCount = uint32_t(walk.names.size());
+    curves.denseFrameCount = frames;
+    curves.denseSampleRate = float(kWalkSamplesPerSecond);
+    for (int32_t frame = 0; frame < frames; ++frame)
+    {
+        const float time = float(frame) / float(kWalkSamplesPerSecond);
+        const float cycle = time / kWalkCycleSeconds;
+        const float root[] = {0, bodyHeight, kWalkSpeed * time, 0, 0, 0, 1};
+        curves.denseSamples.insert(curves.denseSamples.end(), std::begin(root), std::end(root));
+        for (const SwingingMuscle& muscle : kSwinging)
+            curves.denseSamples.push_back(MuscleAt(muscle, cycle));
+    }
+    const size_t count = walk.names.size();
+    for (size_t curve = 0; curve < count; ++curve)
+        curves.deltas.push_back({curves.denseSamples[curve], curves.denseSamples[(frames - 1) * count + curve]});
+    return walk;
 }
 
-Avatar *CreateWalkerAvatar() {
-  Avatar *avatar = CreateObject<Avatar>(kMemAnimation);
-  avatar->SetName("Walker");
-  const animationwriter::HumanAvatarDescription description =
-      WalkerDescription();
-  avatar->m_Avatar = animationwriter::CreateHumanAvatarConstant(
-      description, avatar->m_Allocator);
-  if (!avatar->m_Avatar) {
-    Object::DestroySingle(avatar);
-    return nullptr;
-  }
-  for (const SkeletonNodeDescription &node : description.skeleton.nodes)
-    if (!node.path.empty())
-      avatar->m_TOS.Insert(animationwriter::SkeletonPathID(node.path),
-                           node.path.c_str());
-  avatar->m_AvatarSize = uint32_t(avatar->m_Allocator.GetReservedBytes());
-  return avatar;
+Avatar* CreateWalkerAvatar()
+{
+    Avatar* avatar = CreateObject<Avatar>(kMemAnimation);
+    avatar->SetName("Walker");
+    const animationwriter::HumanAvatarDescription description = WalkerDescription();
+    avatar->m_Avatar = animationwriter::CreateHumanAvatarConstant(description, avatar->m_Allocator);
+    if (!avatar->m_Avatar)
+    {
+        Object::DestroySingle(avatar);
+        return nullptr;
+    }
+    for (const SkeletonNodeDescription& node : description.skeleton.nodes)
+        if (!node.path.empty())
+            avatar->m_TOS.Insert(animationwriter::SkeletonPathID(node.path), node.path.c_str());
+    avatar->m_AvatarSize = uint32_t(avatar->m_Allocator.GetReservedBytes());
+    return avatar;
 }
 
-AnimationClip *CreateWalkClip(const Avatar &walker) {
-  const float bodyHeight = walker.GetConstant()->m_Human->m_RootX.t.y;
-  const WalkCurves walk = WalkClipCurves(bodyHeight);
-  AnimationClip *clip = CreateObject<AnimationClip>(kMemAnimation);
-  clip->SetName("Walk");
-  // The curves in order; each binding names its humanoid curve as the binding
-  // cache does.
-  for (const auto &[slot, curve] : walk.curves.humanoidCurves) {
-    GenericBinding binding;
-    binding.attribute = uint32_t(slot);
-    binding.classID = kClassID_Animator;
-    binding.customType = kHumanoidMuscleCustomType;
-    clip->m_ClipBindingConstant.genericBindings.push_back(binding);
-  }
-  animation::ClipMuscleConstant *constant =
-      animationwriter::CreateClipMuscleConstant(walk.curves, clip->m_Allocator);
-  if (!constant) {
-    Object::DestroySingle(clip);
-    return nullptr;
-  }
-  constant->m_StartTime = 0;
-  constant->m_StopTime = kWalkCycleSeconds;
-  constant->m_LoopTime = true;
-  constant->m_StartX.t = {0, bodyHeight, 0, 0};
-  // The cycle's root change, taken away from the start at the stop.
-  constant->m_DeltaPose.m_RootX.t = {0, 0, -kWalkSpeed * kWalkCycleSeconds, 0};
-  constant->m_AverageSpeed = {0, 0, kWalkSpeed, 0};
-  clip->m_MuscleClip = constant;
-  clip->m_SampleRate = float(kWalkSamplesPerSecond);
-  clip->m_MuscleClipSize = uint32_t(clip->m_Allocator.GetReservedBytes());
-  return clip;
+AnimationClip* CreateWalkClip(const Avatar& walker)
+{
+    const float bodyHeight = walker.GetConstant()->m_Human->m_RootX.t.y;
+    const WalkCurves walk = WalkClipCurves(bodyHeight);
+    AnimationClip* clip = CreateObject<AnimationClip>(kMemAnimation);
+    clip->SetName("Walk");
+    // The curves in order; each binding names its humanoid curve as the binding cache does.
+    for (const auto& [slot, curve] : walk.curves.humanoidCurves)
+    {
+        GenericBinding binding;
+        binding.attribute = uint32_t(slot);
+        binding.classID = kClassID_Animator;
+        binding.customType = kHumanoidMuscleCustomType;
+        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+    }
+    animation::ClipMuscleConstant* constant = animationwriter::CreateClipMuscleConstant(walk.curves, clip->m_Allocator);
+    if (!constant)
+    {
+        Object::DestroySingle(clip);
+        return nullptr;
+    }
+    constant->m_StartTime = 0;
+    constant->m_StopTime = kWalkCycleSeconds;
+    constant->m_LoopTime = true;
+    constant->m_StartX.t = {0, bodyHeight, 0, 0};
+    // The cycle's root change, taken away from the start at the stop.
+    constant->m_DeltaPose.m_RootX.t = {0, 0, -kWalkSpeed * kWalkCycleSeconds, 0};
+    constant->m_AverageSpeed = {0, 0, kWalkSpeed, 0};
+    clip->m_MuscleClip = constant;
+    clip->m_SampleRate = float(kWalkSamplesPerSecond);
+    clip->m_MuscleClipSize = uint32_t(clip->m_Allocator.GetReservedBytes());
+    return clip;
 }
 } // namespace humanoidwalker
