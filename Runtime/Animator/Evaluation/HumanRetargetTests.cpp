@@ -74,8 +74,8 @@ TEST(HumanRetarget, AHandGoalInReachIsMet)
     goals.m_GoalArray[2].m_WeightT = 1;
     goals.m_GoalArray[3].m_X.t = standing.Position(kRightHand);
     SolveHumanIK(standing.human, goals, *standing.local, *standing.global, *standing.scratch);
-    // Within what the IK's polynomial arc cosine allows over an arm of 0.53.
-    EXPECT_LT(Distance(standing.Position(kLeftHand), goals.m_GoalArray[2].m_X.t), 1e-3f);
+    // Met within 1e-4 over the walker's arm of 0.53, the IK's polynomial arc cosine included.
+    EXPECT_LT(Distance(standing.Position(kLeftHand), goals.m_GoalArray[2].m_X.t), 1e-4f);
     skeleton::SkeletonPose* check = skeleton::CreateSkeletonPose(*standing.human.m_Skeleton, standing.allocator);
     skeleton::ComputeGlobalPose(*standing.human.m_Skeleton, *standing.local, *check);
     EXPECT_LT(Distance(check->m_X[kLeftHand + 1].t, standing.Position(kLeftHand)), 1e-5f) << "globals current";
