@@ -178,6 +178,7 @@ bool BuildState(const StateDescription& description, uint32_t motionSetCount, St
     state.m_PathID = description.pathID;
     state.m_FullPathID = description.pathID;
     state.m_Speed = description.speed;
+    state.m_IKOnFeet = description.ikOnFeet;
     const uint32_t transitionCount = uint32_t(description.transitions.size());
     NewRecords(transitionCount, state.m_TransitionConstantCount, state.m_TransitionConstantArray, allocator);
     if (state.m_TransitionConstantCount != transitionCount)

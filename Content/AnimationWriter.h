@@ -73,6 +73,8 @@ struct StateDescription
     uint32_t blendParameterYID = pelvaro::animation::kNoIndex;
     std::vector<Vector2f> positions; // empty, or one a clip
     float speed = 1;
+    // A humanoid's feet reach for the clips' foot goals.
+    bool ikOnFeet = true;
     std::vector<TransitionDescription> transitions;
 };
 

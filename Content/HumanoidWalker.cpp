@@ -5,7 +5,9 @@
 
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Binding/PropertyBindingCache.h"
+#include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animator/Evaluation/HumanBodyModel.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 
@@ -204,5 +206,28 @@ AnimationClip* CreateWalkClip(const Avatar& walker)
     clip->m_SampleRate = float(kWalkSamplesPerSecond);
     clip->m_MuscleClipSize = uint32_t(clip->m_Allocator.GetReservedBytes());
     return clip;
+}
+
+AnimatorController* CreateWalkerController(AnimationClip& walk)
+{
+    AnimatorController* controller = CreateObject<AnimatorController>(kMemAnimation);
+    controller->SetName("Walking");
+    animationwriter::ControllerDescription description;
+    description.layers.resize(1);
+    animationwriter::StateDescription walking;
+    walking.nameID = ComputeCRC32("Walk", 4);
+    walking.clips = {0};
+    walking.ikOnFeet = false;
+    description.stateMachines = {{walking}};
+    controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
+    if (!controller->m_Controller)
+    {
+        Object::DestroySingle(controller);
+        return nullptr;
+    }
+    controller->m_ControllerSize = uint32_t(controller->m_Allocator.GetBlockCount() * 4096);
+    controller->m_TOS.Insert(walking.nameID, "Walk");
+    controller->m_AnimationClips.push_back(PPtr<AnimationClip>(&walk));
+    return controller;
 }
 } // namespace humanoidwalker

@@ -8,6 +8,7 @@
 #include "Content/AnimationWriter.h"
 
 class AnimationClip;
+class AnimatorController;
 class Avatar;
 
 namespace humanoidwalker
@@ -39,4 +40,7 @@ WalkCurves WalkClipCurves(float bodyHeight);
 // and stop values set; one animator binding a curve). Null when an allocator gives out.
 Avatar* CreateWalkerAvatar();
 AnimationClip* CreateWalkClip(const Avatar& walker);
+// "Walking": one layer of one state, "Walk", playing the clip with the feet left to the muscles
+// (the walk has no foot goals). Null when the allocator gives out.
+AnimatorController* CreateWalkerController(AnimationClip& walk);
 } // namespace humanoidwalker
