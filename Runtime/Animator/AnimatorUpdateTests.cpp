@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Content/HumanoidWalker.h"
-#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Animator/HumanoidWalkerTestSupport.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -119,9 +119,7 @@ struct AnimatorUpdateTest : ::testing::Test
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
         Object::DestroySingle(controller);
         Object::DestroySingle(clip);
-        for (Object* walking : std::initializer_list<Object*>{walkController, walk, walker})
-            if (walking)
-                Object::DestroySingle(walking);
+        walker.reset();
         SetManagerAt(kTimeManagerSlot, nullptr);
         Object::DestroySingle(time);
         if (ownsQueue)
@@ -156,33 +154,13 @@ struct AnimatorUpdateTest : ::testing::Test
         return {&animator, arm.QueryTransform()};
     }
 
-    // The written walker's hierarchy (one transform a node, named after its bone, in the T pose)
-    // under an animator with a receiver, its avatar and a controller playing its walk; the
-    // fixture destroys them.
+    // The written walker under an animator with a receiver; the fixture destroys it.
     Animator& Walking()
     {
-        walker = humanoidwalker::CreateWalkerAvatar();
-        walk = humanoidwalker::CreateWalkClip(*walker);
-        walkController = humanoidwalker::CreateWalkerController(*walk);
-        walkController->AwakeFromLoad(kDefaultAwakeFromLoad);
         Kolvi::GameObject& root = CreateGameObject("Walker", {"Transform", "Animator", "RootMotionReceiver"});
         roots.push_back(root.QueryTransform());
-        std::vector<Transform*> nodes = {root.QueryTransform()};
-        for (const animationwriter::SkeletonNodeDescription& node : humanoidwalker::WalkerDescription().skeleton.nodes)
-        {
-            if (node.parent < 0)
-                continue;
-            const std::string name = node.path.substr(node.path.rfind('/') + 1);
-            Transform* transform = CreateGameObject(name.c_str(), {"Transform"}).QueryTransform();
-            transform->SetParent(nodes[node.parent]);
-            transform->SetLocalPosition(Vector3f(node.localX.t.x, node.localX.t.y, node.localX.t.z));
-            nodes.push_back(transform);
-        }
-        Animator& animator = *root.QueryComponent<Animator>();
-        animator.SetCullingMode(Animator::kCullAlwaysAnimate);
-        animator.SetAvatarReference(PPtr<Avatar>(walker));
-        animator.SetControllerReference(PPtr<RuntimeAnimatorController>(walkController));
-        return animator;
+        walker.emplace();
+        return walkertest::MakeWalker(root, *walker);
     }
 
     // One frame at 60 Hz: the clocks, then the frame's director phases. The graph's time after it.
@@ -198,9 +176,7 @@ struct AnimatorUpdateTest : ::testing::Test
     TimeManager* time = CreateObject<TimeManager>(kMemManager);
     AnimationClip* clip = nullptr;
     AnimatorController* controller = nullptr;
-    Avatar* walker = nullptr;
-    AnimationClip* walk = nullptr;
-    AnimatorController* walkController = nullptr;
+    std::optional<walkertest::WalkerAssets> walker;
     std::vector<Transform*> roots;
     bool ownsQueue = false;
 };
