@@ -198,6 +198,9 @@ AnimationClip* CreateWalkClip(const Avatar& walker)
     constant->m_StartTime = 0;
     constant->m_StopTime = kWalkCycleSeconds;
     constant->m_LoopTime = true;
+    // The body's height stays in the pose: no vertical root motion, and a body under it keeps
+    // the whole of gravity.
+    constant->m_LoopBlendPositionY = true;
     constant->m_StartX.t = {0, bodyHeight, 0, 0};
     // The cycle's root change, taken away from the start at the stop.
     constant->m_DeltaPose.m_RootX.t = {0, 0, -kWalkSpeed * kWalkCycleSeconds, 0};
