@@ -97,7 +97,8 @@ protected:
         }
         GetPlayerLoopHooks().PhysicsInterpolation();
         director.AdvanceFrameClocks();
-        for (int32_t phase : {kDirectorPhaseUpdate, kDirectorPhasePreLegacyAnimation, kDirectorPhasePostLegacyAnimation})
+        for (int32_t phase :
+             {kDirectorPhaseUpdate, kDirectorPhasePreLegacyAnimation, kDirectorPhasePostLegacyAnimation})
             director.RunPhase(phase);
     }
 

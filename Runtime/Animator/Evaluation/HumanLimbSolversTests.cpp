@@ -217,7 +217,8 @@ TEST(HumanTwistSolvers, ABonesTwistGoesToItsChildByTheFactor)
         arm.local->m_X[arm.hand].q = math::normalize4(AboutAxis({0, 1, 0, 0}, 25));
         const float4 hand = arm.HandBelowUpperArm();
         SolveBoneTwist(*arm.human, *arm.local, *arm.scratch, kLeftLowerArm, kLeftHand, c.factor);
-        EXPECT_NEAR(Angle(arm.local->m_X[arm.lower].q, AboutAxis({1, 0, 0, 0}, c.lowerArmTwist)), 0.0f, 0.05f) << c.factor;
+        EXPECT_NEAR(Angle(arm.local->m_X[arm.lower].q, AboutAxis({1, 0, 0, 0}, c.lowerArmTwist)), 0.0f, 0.05f)
+            << c.factor;
         EXPECT_NEAR(Angle(arm.HandBelowUpperArm(), hand), 0.0f, 0.05f) << "the hand keeps its orientation";
     }
 }
