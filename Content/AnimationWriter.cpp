@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 
+#include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanOperations.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Core/Hashing/CRC32.h"

@@ -11,7 +11,13 @@
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
-#include "Runtime/Animator/Evaluation/AvatarConstant.h"
+#include "Runtime/Animator/Evaluation/HumanBodyModel.h"
+#include "Runtime/Animator/Evaluation/Skeleton.h"
+
+namespace pelvaro::animation
+{
+struct AvatarConstant;
+}
 
 namespace animationwriter
 {

@@ -6,6 +6,7 @@
 
 #include "Content/HumanoidWalker.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
+#include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanPose.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animator/Evaluation/VectorMath.h"
