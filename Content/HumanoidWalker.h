@@ -13,19 +13,20 @@ class Avatar;
 
 namespace humanoidwalker
 {
-inline constexpr float kWalkCycleSeconds = 1;
-// Metres a second along +z.
-inline constexpr float kWalkSpeed = 1.2f;
-// Both feet have axes of this length; no other bone's length is used.
-inline constexpr float kFootLength = 0.2f;
-inline constexpr int32_t kWalkSamplesPerSecond = 30;
-
 // Node 0 is the character's root, node b + 1 human bone b, named after the bone and nested as the body is
 // ("Hips", "Hips/LeftUpperLeg", ...). The hips stand 1 m above the root; the legs swing about the body's side
 // axis (their axes turn the front-back muscle onto x).
 animationwriter::HumanAvatarDescription WalkerDescription();
 // The path of human bone b's node below the root.
 std::string WalkerBonePath(int32_t bone);
+
+// The walk: a cycle of a second sampled 30 times a second, the body moving along +z at kWalkSpeed
+// metres a second.
+inline constexpr float kWalkCycleSeconds = 1;
+inline constexpr int32_t kWalkSamplesPerSecond = 30;
+inline constexpr float kWalkSpeed = 1.2f;
+// Both feet have axes of this length; no other bone's length is used.
+inline constexpr float kFootLength = 0.2f;
 
 // The walk's curves in the clip's order, each named as the humanoid curve it drives.
 struct WalkCurves
