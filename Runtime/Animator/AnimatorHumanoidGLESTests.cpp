@@ -147,14 +147,13 @@ protected:
     void SetUp() override
     {
         ForwardRenderLoopGLESTest::SetUp();
+        // The skinning and animation jobs run on the engine's workers.
+        m_OwnsQueue = !JobQueueExists();
+        if (m_OwnsQueue)
+            CreateJobQueue("Walker drawing", "Walker drawing worker");
         SetManagerAt(kTimeManagerSlot, m_Time);
         m_Time->ResetTime(true);
         m_Time->Update();
-        if (!JobQueueExists())
-        {
-            CreateJobQueue("Walker drawing", "Walker drawing worker");
-            m_OwnsQueue = true;
-        }
     }
     void TearDown() override
     {
