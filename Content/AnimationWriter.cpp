@@ -4,6 +4,11 @@
 #include <bit>
 #include <limits>
 
+#include "Runtime/Animator/Evaluation/AvatarConstant.h"
+#include "Runtime/Animator/Evaluation/HumanOperations.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
+#include "Runtime/Core/Hashing/CRC32.h"
+
 namespace animationwriter
 {
 using namespace pelvaro;
@@ -174,6 +179,7 @@ bool BuildState(const StateDescription& description, uint32_t motionSetCount, St
     state.m_PathID = description.pathID;
     state.m_FullPathID = description.pathID;
     state.m_Speed = description.speed;
+    state.m_IKOnFeet = description.ikOnFeet;
     const uint32_t transitionCount = uint32_t(description.transitions.size());
     NewRecords(transitionCount, state.m_TransitionConstantCount, state.m_TransitionConstantArray, allocator);
     if (state.m_TransitionConstantCount != transitionCount)
@@ -278,5 +284,89 @@ ControllerConstant* CreateControllerConstant(const ControllerDescription& descri
                 return nullptr;
     }
     return BuildParameters(description, *constant, allocator) ? constant : nullptr;
+}
+
+uint32_t SkeletonPathID(const std::string& path)
+{
+    return path.empty() ? 0 : ComputeCRC32(path.data(), path.size());
+}
+
+skeleton::Skeleton* CreateSkeleton(const SkeletonDescription& description, memory::Allocator& allocator)
+{
+    const uint32_t nodeCount = uint32_t(description.nodes.size());
+    const uint32_t axesCount = uint32_t(description.axes.size());
+    for (uint32_t i = 0; i < nodeCount; ++i)
+    {
+        const SkeletonNodeDescription& node = description.nodes[i];
+        const bool parentInOrder = i == 0 ? node.parent == -1 : node.parent >= 0 && uint32_t(node.parent) < i;
+        if (!parentInOrder || node.axes < -1 || (node.axes >= 0 && uint32_t(node.axes) >= axesCount))
+            return nullptr;
+    }
+    skeleton::Skeleton* skeleton = skeleton::CreateSkeleton(nodeCount, axesCount, allocator);
+    if (!skeleton)
+        return nullptr;
+    for (uint32_t i = 0; i < nodeCount; ++i)
+    {
+        skeleton->m_Node[i].m_ParentId = description.nodes[i].parent;
+        skeleton->m_Node[i].m_AxesId = description.nodes[i].axes;
+        skeleton->m_ID[i] = SkeletonPathID(description.nodes[i].path);
+    }
+    std::copy(description.axes.begin(), description.axes.end(), skeleton->m_AxesArray.Get());
+    return skeleton;
+}
+
+skeleton::SkeletonPose* CreateSkeletonPose(const SkeletonDescription& description, memory::Allocator& allocator)
+{
+    skeleton::SkeletonPose* pose = allocator.Construct<skeleton::SkeletonPose>();
+    if (!pose)
+        return nullptr;
+    std::vector<math::xform> transforms;
+    for (const SkeletonNodeDescription& node : description.nodes)
+        transforms.push_back(node.localX);
+    if (!CopyArray(transforms, pose->m_Count, pose->m_X, allocator))
+        return nullptr;
+    return pose;
+}
+
+AvatarConstant* CreateHumanAvatarConstant(const HumanAvatarDescription& description, memory::Allocator& allocator)
+{
+    skeleton::Skeleton* avatarSkeleton = CreateSkeleton(description.skeleton, allocator);
+    skeleton::Skeleton* humanSkeleton = avatarSkeleton ? CreateSkeleton(description.skeleton, allocator) : nullptr;
+    skeleton::Skeleton* rootMotionSkeleton = humanSkeleton ? skeleton::CreateSkeleton(0, 0, allocator) : nullptr;
+    human::Human* human = rootMotionSkeleton ? allocator.Construct<human::Human>() : nullptr;
+    human::Hand* leftHand = human ? allocator.Construct<human::Hand>() : nullptr;
+    human::Hand* rightHand = leftHand ? allocator.Construct<human::Hand>() : nullptr;
+    skeleton::SkeletonPose* reference = rightHand ? CreateSkeletonPose(description.skeleton, allocator) : nullptr;
+    skeleton::SkeletonPose* avatarPose = reference ? CreateSkeletonPose(description.skeleton, allocator) : nullptr;
+    skeleton::SkeletonPose* defaultPose = avatarPose ? CreateSkeletonPose(description.skeleton, allocator) : nullptr;
+    if (!defaultPose)
+        return nullptr;
+    for (int32_t bone = 0; bone < human::kHumanBoneCount; ++bone)
+    {
+        const int32_t node = description.boneNodes[bone];
+        if (node < -1 || node >= int32_t(humanSkeleton->m_Count))
+            return nullptr;
+        human->m_HumanBoneIndex[bone] = node;
+    }
+    human->m_Skeleton.Set(humanSkeleton);
+    human->m_SkeletonPose.Set(reference);
+    human->m_LeftHand.Set(leftHand);
+    human->m_RightHand.Set(rightHand);
+    human->m_HasLeftHand = human->m_HasRightHand = true;
+    human->m_Scale = description.scale;
+    human->m_ArmStretch = description.armStretch;
+    human->m_LegStretch = description.legStretch;
+    human->m_FeetSpacing = description.feetSpacing;
+
+    // The body transform needs the reference pose in global space, made in scratch memory.
+    std::vector<math::xform> globals(humanSkeleton->m_Count);
+    skeleton::SkeletonPose global;
+    global.m_Count = humanSkeleton->m_Count;
+    global.m_X.Set(globals.data());
+    skeleton::ComputeGlobalPose(*humanSkeleton, *reference, global);
+    if (human->m_HumanBoneIndex[human::kHips] >= 0)
+        human->m_RootX = human::HumanComputeBodyX(*human, global);
+    return CreateAvatarConstant(avatarSkeleton, avatarPose, defaultPose, human, rootMotionSkeleton, -1, math::xform(),
+                                allocator);
 }
 } // namespace animationwriter

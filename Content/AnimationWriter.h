@@ -1,14 +1,23 @@
 #pragma once
 // Compiled animation constants made in code: a clip's key stream from its frames, a whole
-// muscle clip constant from its curves, and a controller constant from its layers, states and
-// parameters, built in the allocator given (as a read would place them), so tests and the demo
-// content get clips and controllers without stored data.
+// muscle clip constant from its curves, a controller constant from its layers, states and
+// parameters, and a skeleton, its pose and a human avatar constant from their nodes, built in the
+// allocator given (as a read would place them), so tests and the demo content get clips,
+// controllers and avatars without stored data.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
+#include "Runtime/Animator/Evaluation/HumanBodyModel.h"
+#include "Runtime/Animator/Evaluation/Skeleton.h"
+
+namespace pelvaro::animation
+{
+struct AvatarConstant;
+}
 
 namespace animationwriter
 {
@@ -70,6 +79,8 @@ struct StateDescription
     uint32_t blendParameterYID = pelvaro::animation::kNoIndex;
     std::vector<Vector2f> positions; // empty, or one a clip
     float speed = 1;
+    // A humanoid's feet reach for the clips' foot goals.
+    bool ikOnFeet = true;
     std::vector<TransitionDescription> transitions;
 };
 
@@ -99,4 +110,49 @@ struct ControllerDescription
 // Every part from the allocator given; null when it gives out.
 pelvaro::animation::ControllerConstant* CreateControllerConstant(const ControllerDescription& description,
                                                                  pelvaro::memory::Allocator& allocator);
+
+// A node: its path below the root ("/"-joined names, "" for the root; the identifier is the
+// path's CRC-32), its parent (-1 for node 0 only, else an earlier node), its local transform in
+// the skeleton's pose and its axes (an index into the skeleton's axes, or -1).
+struct SkeletonNodeDescription
+{
+    std::string path;
+    int32_t parent = -1;
+    pelvaro::math::xform localX;
+    int32_t axes = -1;
+};
+
+struct SkeletonDescription
+{
+    std::vector<SkeletonNodeDescription> nodes;
+    std::vector<pelvaro::skeleton::Axes> axes;
+};
+
+// The identifier of a path below the root: its CRC-32, 0 for "".
+uint32_t SkeletonPathID(const std::string& path);
+// Null when the allocator gives out or a node's parent or axes are out of order or range.
+pelvaro::skeleton::Skeleton* CreateSkeleton(const SkeletonDescription& description,
+                                            pelvaro::memory::Allocator& allocator);
+// The nodes' local transforms, one a node; null when the allocator gives out.
+pelvaro::skeleton::SkeletonPose* CreateSkeletonPose(const SkeletonDescription& description,
+                                                    pelvaro::memory::Allocator& allocator);
+
+// A humanoid whose avatar and human skeletons are the same nodes: the skeleton's pose is the
+// avatar's pose, default pose and the human's reference pose.
+struct HumanAvatarDescription
+{
+    SkeletonDescription skeleton;
+    int32_t boneNodes[pelvaro::human::kHumanBoneCount]; // the node of each human bone, or -1
+    float scale = 1;
+    float armStretch = 0.05f;
+    float legStretch = 0.05f;
+    float feetSpacing = 0;
+};
+
+// The human's root is the body transform (centre of mass and body rotation) of the reference pose;
+// its bone masses are the body model's shares; both hands are present without finger bones; the
+// root motion skeleton is empty. Null when the skeleton's description is unsound or the allocator
+// gives out.
+pelvaro::animation::AvatarConstant* CreateHumanAvatarConstant(const HumanAvatarDescription& description,
+                                                              pelvaro::memory::Allocator& allocator);
 } // namespace animationwriter

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Animator/HumanoidWalkerTestSupport.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -116,6 +119,7 @@ struct AnimatorUpdateTest : ::testing::Test
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
         Object::DestroySingle(controller);
         Object::DestroySingle(clip);
+        walker.reset();
         SetManagerAt(kTimeManagerSlot, nullptr);
         Object::DestroySingle(time);
         if (ownsQueue)
@@ -150,6 +154,15 @@ struct AnimatorUpdateTest : ::testing::Test
         return {&animator, arm.QueryTransform()};
     }
 
+    // The written walker under an animator with a receiver; the fixture destroys it.
+    Animator& Walking()
+    {
+        Kolvi::GameObject& root = CreateGameObject("Walker", {"Transform", "Animator", "RootMotionReceiver"});
+        roots.push_back(root.QueryTransform());
+        walker.emplace();
+        return walkertest::MakeWalker(root, *walker);
+    }
+
     // One frame at 60 Hz: the clocks, then the frame's director phases. The graph's time after it.
     double Frame(const Animator& animator)
     {
@@ -163,6 +176,7 @@ struct AnimatorUpdateTest : ::testing::Test
     TimeManager* time = CreateObject<TimeManager>(kMemManager);
     AnimationClip* clip = nullptr;
     AnimatorController* controller = nullptr;
+    std::optional<walkertest::WalkerAssets> walker;
     std::vector<Transform*> roots;
     bool ownsQueue = false;
 };
@@ -411,6 +425,42 @@ TEST_F(AnimatorUpdateTest, TheAvatarInputAsksForFootIKWhenThePlayingStateDoes)
         roots.pop_back();
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
     }
+}
+
+// The written walker's one layer has its IK pass: one "OnAnimatorIK" a frame, for layer 0; its
+// root follows the walk's root path (a steady walk along +z) within 2 % over 2 s.
+TEST_F(AnimatorUpdateTest, TheWalkingHumanGetsOneIKMessageAFrameAndMovesAlongItsClipsRootPath)
+{
+    Animator& animator = Walking();
+    animator.SetApplyRootMotion(true);
+    ASSERT_TRUE(animator.GetAvatarConstant()->IsHuman());
+    RootMotionReceiver& receiver = *animator.GetGameObject().QueryComponent<RootMotionReceiver>();
+    animator.GetGameObject().UpdateSupportedMessages();
+    Transform& root = *animator.GetGameObject().QueryTransform();
+    constexpr int32_t kFrames = 120;
+    double walked = 0;
+    for (int32_t frame = 1; frame <= kFrames; ++frame)
+    {
+        const double before = animator.GetGraph() ? animator.GetGraph()->m_FrameData.m_Time : 0.0;
+        walked += Frame(animator) - before;
+        if (frame == 15)
+        {
+            // The left leg swings about the body's side axis by its muscle, half a radian at most.
+            const double time = animator.GetGraph()->m_FrameData.m_Time;
+            const float swing = 0.5f * float(std::sin(2 * M_PI * time / humanoidwalker::kWalkCycleSeconds));
+            const Quaternionf leg = root.GetChild(0).Find("LeftUpperLeg")->GetLocalRotation();
+            // Within what the 30 Hz samples' straight lines leave of the sine.
+            EXPECT_NEAR(2 * std::atan2(leg.x, leg.w), swing, 3e-3f);
+            EXPECT_NEAR(leg.y, 0, 1e-5f);
+            EXPECT_NEAR(leg.z, 0, 1e-5f);
+        }
+        ASSERT_EQ(receiver.ikLayers.size(), size_t(frame)) << "one IK message a frame";
+        EXPECT_EQ(receiver.ikLayers.back(), 0);
+    }
+    const float expected = humanoidwalker::kWalkSpeed * float(walked);
+    EXPECT_NEAR(root.GetPosition().z, expected, 0.02f * expected) << "over " << walked << " s";
+    EXPECT_NEAR(root.GetPosition().x, 0, 0.02f * expected);
+    EXPECT_NEAR(root.GetPosition().y, 0, 0.02f * expected);
 }
 
 TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)

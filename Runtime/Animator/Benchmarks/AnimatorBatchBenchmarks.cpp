@@ -8,10 +8,13 @@
 // - 1,000 animators on 4 workers against the same batch on the waiting thread alone (no workers):
 //   at least 2.4 times as fast on a machine with 4 free cores;
 // - 1,000 culled animators (culling 2, their renderers invisible) against 1,000 visible ones:
-//   under 2 % of their cost.
+//   under 2 % of their cost;
+// - 10 and 100 written walkers (24 human bones, one walk with root motion): the cost an animator
+//   of the 100 within 15 % of the 10's (linear).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
+#include "Runtime/Animator/HumanoidWalkerTestSupport.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -93,11 +97,10 @@ AnimationClip& CreateBonesClip(int32_t variant)
     return clip;
 }
 
-struct AnimatorBatch
+// What every batch runs in: the classes, the clocks and the job queue with the workers asked for.
+struct BatchEnvironment
 {
-    // count animators; culled ones have culling 2 and a renderer on their root, which the query
-    // answers invisible once set up.
-    AnimatorBatch(int32_t count, int32_t workers, bool culled)
+    explicit BatchEnvironment(int32_t workers)
     {
         SetManagerAt(kTimeManagerSlot, time);
         time->ResetTime(true);
@@ -105,6 +108,35 @@ struct AnimatorBatch
         // The process-wide queue takes the processors less one as its workers.
         SetProcessorCountOverride(workers + 1);
         CreateJobQueue("Animator batch", "Animator batch worker");
+    }
+    ~BatchEnvironment()
+    {
+        SetManagerAt(kTimeManagerSlot, nullptr);
+        Object::DestroySingle(time);
+        DestroyJobQueue();
+        SetProcessorCountOverride(0);
+        DestroyAllLiveObjects();
+    }
+    void DestroyCharacters()
+    {
+        for (Transform* root : roots)
+            DestroyGameObjectHierarchy(root->GetGameObject());
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    }
+
+    ObjectModelEnvironment environment{&RegisterBatchClasses};
+    FakeClock clock{10.0};
+    FakeMachineClock machineClock{clock};
+    TimeManager* time = CreateObject<TimeManager>(kMemManager);
+    std::vector<Transform*> roots;
+};
+
+struct AnimatorBatch : BatchEnvironment
+{
+    // count animators; culled ones have culling 2 and a renderer on their root, which the query
+    // answers invisible once set up.
+    AnimatorBatch(int32_t count, int32_t workers, bool culled) : BatchEnvironment(workers)
+    {
         for (int32_t c = 0; c < 4; ++c)
             clips.push_back(&CreateBonesClip(c));
         controller = CreateObject<AnimatorController>(kMemAnimation);
@@ -164,18 +196,11 @@ struct AnimatorBatch
     }
     ~AnimatorBatch()
     {
-        for (Transform* root : roots)
-            DestroyGameObjectHierarchy(root->GetGameObject());
-        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+        DestroyCharacters();
         Animator::SetRendererVisibleQuery(nullptr);
         Object::DestroySingle(controller);
         for (AnimationClip* clip : clips)
             Object::DestroySingle(clip);
-        SetManagerAt(kTimeManagerSlot, nullptr);
-        Object::DestroySingle(time);
-        DestroyJobQueue();
-        SetProcessorCountOverride(0);
-        DestroyAllLiveObjects();
     }
 
     void Frame()
@@ -187,20 +212,39 @@ struct AnimatorBatch
         animatortest::StepAnimatorFrame(clock, *time);
     }
 
-    ObjectModelEnvironment environment{&RegisterBatchClasses};
-    FakeClock clock{10.0};
-    FakeMachineClock machineClock{clock};
-    TimeManager* time = CreateObject<TimeManager>(kMemManager);
     std::vector<AnimationClip*> clips;
     AnimatorController* controller = nullptr;
-    std::vector<Transform*> roots;
     std::vector<Animator*> animators;
     int32_t frames = 0;
 };
 
-void RunBatch(benchmark::State& state, int32_t count, int32_t workers, bool culled)
+// count written walkers (24 human bones each) walking under their controller, with root motion.
+struct HumanoidBatch : BatchEnvironment
 {
-    AnimatorBatch batch(count, workers, culled);
+    HumanoidBatch(int32_t count, int32_t workers) : BatchEnvironment(workers)
+    {
+        for (int32_t a = 0; a < count; ++a)
+        {
+            Kolvi::GameObject& gameObject = CreateGameObject("Walker", {"Transform", "Animator"});
+            roots.push_back(gameObject.QueryTransform());
+            walkertest::MakeWalker(gameObject, *assets).SetApplyRootMotion(true);
+        }
+        for (int32_t frame = 0; frame < 3; ++frame)
+            Frame();
+    }
+    ~HumanoidBatch()
+    {
+        DestroyCharacters();
+        assets.reset();
+    }
+    void Frame() { animatortest::StepAnimatorFrame(clock, *time); }
+
+    std::optional<walkertest::WalkerAssets> assets{std::in_place};
+};
+
+template <class Batch>
+void RunFrames(benchmark::State& state, Batch& batch, int32_t count, int32_t workers)
+{
     if (GetJobWorkerCount() != uint32_t(workers))
     {
         state.SkipWithError("the job queue did not start the workers asked for");
@@ -210,8 +254,14 @@ void RunBatch(benchmark::State& state, int32_t count, int32_t workers, bool cull
         batch.Frame();
     state.counters["animator"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    // What the batch wrote: the first limb's first bone, which every visible frame moves.
+    // What the batch wrote: the root's first child, which every visible frame moves.
     benchmark::DoNotOptimize(batch.roots[0]->GetChild(0).GetLocalPosition());
+}
+
+void RunBatch(benchmark::State& state, int32_t count, int32_t workers, bool culled)
+{
+    AnimatorBatch batch(count, workers, culled);
+    RunFrames(state, batch, count, workers);
 }
 
 // The process's workers, at most 4 (the rows compare on 4 free cores).
@@ -239,4 +289,12 @@ void BM_CulledGenericAnimators(benchmark::State& state)
     RunBatch(state, 1000, BatchWorkers(), true);
 }
 BENCHMARK(BM_CulledGenericAnimators)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_HumanoidAnimators(benchmark::State& state)
+{
+    const int32_t count = int32_t(state.range(0));
+    HumanoidBatch batch(count, BatchWorkers());
+    RunFrames(state, batch, count, BatchWorkers());
+}
+BENCHMARK(BM_HumanoidAnimators)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace animator_batch_benchmarks

@@ -8,6 +8,7 @@
 
 #include "Content/AnimationWriter.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
+#include "Runtime/Animator/Evaluation/VectorMath.h"
 
 namespace
 {

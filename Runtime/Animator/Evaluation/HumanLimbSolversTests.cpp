@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Content/HumanoidWalker.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
+#include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animator/Evaluation/VectorMath.h"
 
@@ -176,36 +178,31 @@ float Angle(const float4& a, const float4& b)
     return float(2 * std::asin(std::min(1.0, sine)) * 57.29578);
 }
 
-// An arm: root, upper arm, lower arm, hand; bone axes along x, no axes records.
+// The written walker's left arm, lying along -x in the T pose without axes records: its bones
+// twist about x.
 struct Arm
 {
     Arm()
     {
-        skeleton = skeleton::CreateSkeleton(4, 0, allocator);
         local = skeleton::CreateSkeletonPose(*skeleton, allocator);
         global = skeleton::CreateSkeletonPose(*skeleton, allocator);
         scratch = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        for (int32_t i = 0; i < 4; ++i)
-        {
-            skeleton->m_Node[i].m_ParentId = i - 1;
-            local->m_X[i].t = {i == 0 ? 0.0f : 0.3f, 0, 0, 0};
-        }
-        human = allocator.Construct<Human>();
-        human->m_Skeleton.Set(skeleton);
-        human->m_HumanBoneIndex[kLeftUpperArm] = 1;
-        human->m_HumanBoneIndex[kLeftLowerArm] = 2;
-        human->m_HumanBoneIndex[kLeftHand] = 3;
+        skeleton::CopySkeletonPose(*human->m_SkeletonPose, *local);
     }
     // The hand's rotation relative to the upper arm.
-    float4 HandBelowUpperArm() const { return math::qmul(local->m_X[2].q, local->m_X[3].q); }
+    float4 HandBelowUpperArm() const { return math::qmul(local->m_X[lower].q, local->m_X[hand].q); }
     void Update() { skeleton::ComputeGlobalPose(*skeleton, *local, *global); }
 
     memory::ChainedAllocator allocator;
-    Skeleton* skeleton = nullptr;
+    Human* human =
+        animationwriter::CreateHumanAvatarConstant(humanoidwalker::WalkerDescription(), allocator)->m_Human.Get();
+    Skeleton* skeleton = human->m_Skeleton.Get();
+    const int32_t upper = human->m_HumanBoneIndex[kLeftUpperArm];
+    const int32_t lower = human->m_HumanBoneIndex[kLeftLowerArm];
+    const int32_t hand = human->m_HumanBoneIndex[kLeftHand];
     SkeletonPose* local = nullptr;
     SkeletonPose* global = nullptr;
     SkeletonPose* scratch = nullptr;
-    Human* human = nullptr;
 };
 
 TEST(HumanTwistSolvers, ABonesTwistGoesToItsChildByTheFactor)
@@ -217,11 +214,12 @@ TEST(HumanTwistSolvers, ABonesTwistGoesToItsChildByTheFactor)
     for (const Case c : {Case{1.0f, 40.0f}, Case{0.0f, 0.0f}})
     {
         Arm arm;
-        arm.local->m_X[2].q = AboutAxis({1, 0, 0, 0}, 40);
-        arm.local->m_X[3].q = math::normalize4(AboutAxis({0, 1, 0, 0}, 25));
+        arm.local->m_X[arm.lower].q = AboutAxis({1, 0, 0, 0}, 40);
+        arm.local->m_X[arm.hand].q = math::normalize4(AboutAxis({0, 1, 0, 0}, 25));
         const float4 hand = arm.HandBelowUpperArm();
         SolveBoneTwist(*arm.human, *arm.local, *arm.scratch, kLeftLowerArm, kLeftHand, c.factor);
-        EXPECT_NEAR(Angle(arm.local->m_X[2].q, AboutAxis({1, 0, 0, 0}, c.lowerArmTwist)), 0.0f, 0.05f) << c.factor;
+        EXPECT_NEAR(Angle(arm.local->m_X[arm.lower].q, AboutAxis({1, 0, 0, 0}, c.lowerArmTwist)), 0.0f, 0.05f)
+            << c.factor;
         EXPECT_NEAR(Angle(arm.HandBelowUpperArm(), hand), 0.0f, 0.05f) << "the hand keeps its orientation";
     }
 }
@@ -229,37 +227,37 @@ TEST(HumanTwistSolvers, ABonesTwistGoesToItsChildByTheFactor)
 TEST(HumanTwistSolvers, TheEndsTwistMovesToTheMidBone)
 {
     Arm arm;
-    arm.local->m_X[2].q = AboutAxis({0, 0, 1, 0}, 20);
-    arm.local->m_X[3].q = AboutAxis({1, 0, 0, 0}, 30);
+    arm.local->m_X[arm.lower].q = AboutAxis({0, 0, 1, 0}, 20);
+    arm.local->m_X[arm.hand].q = AboutAxis({1, 0, 0, 0}, 30);
     const float4 hand = arm.HandBelowUpperArm();
     TransferEndTwist(*arm.human, *arm.local, *arm.scratch, kLeftLowerArm, kLeftHand, 1, 0.05f);
-    EXPECT_LT(EndTwistDegrees(*arm.skeleton, *arm.local, 3), 0.05f);
+    EXPECT_LT(EndTwistDegrees(*arm.skeleton, *arm.local, arm.hand), 0.05f);
     EXPECT_NEAR(Angle(arm.HandBelowUpperArm(), hand), 0.0f, 0.05f);
 
     // A twist already below the threshold stays where it is.
     Arm still;
-    still.local->m_X[2].q = AboutAxis({0, 0, 1, 0}, 20);
-    still.local->m_X[3].q = AboutAxis({1, 0, 0, 0}, 0.01f);
-    const float4 mid = still.local->m_X[2].q, end = still.local->m_X[3].q;
+    still.local->m_X[still.lower].q = AboutAxis({0, 0, 1, 0}, 20);
+    still.local->m_X[still.hand].q = AboutAxis({1, 0, 0, 0}, 0.01f);
+    const float4 mid = still.local->m_X[still.lower].q, end = still.local->m_X[still.hand].q;
     TransferEndTwist(*still.human, *still.local, *still.scratch, kLeftLowerArm, kLeftHand, 1, 0.05f);
-    EXPECT_EQ(still.local->m_X[2].q, mid);
-    EXPECT_EQ(still.local->m_X[3].q, end);
+    EXPECT_EQ(still.local->m_X[still.lower].q, mid);
+    EXPECT_EQ(still.local->m_X[still.hand].q, end);
 }
 
 TEST(HumanTwistSolvers, AHandGoalsRotationIsTheHandsGlobalRotation)
 {
     Arm arm;
-    arm.local->m_X[1].q = AboutAxis({0, 1, 0, 0}, 15);
-    arm.local->m_X[2].q = AboutAxis({0, 0, 1, 0}, 35);
+    arm.local->m_X[arm.upper].q = AboutAxis({0, 1, 0, 0}, 15);
+    arm.local->m_X[arm.lower].q = AboutAxis({0, 0, 1, 0}, 35);
     arm.Update();
     const float4 target = math::normalize4(math::qmul(AboutAxis({1, 0, 0, 0}, 50), AboutAxis({0, 1, 0, 0}, 10)));
     SetGoalEndRotation(*arm.human, target, 2, *arm.local, *arm.global, *arm.scratch);
-    EXPECT_NEAR(Angle(arm.global->m_X[3].q, target), 0.0f, 0.05f);
-    EXPECT_LT(EndTwistDegrees(*arm.skeleton, *arm.local, 3), 0.05f) << "the twist went up to the lower arm";
+    EXPECT_NEAR(Angle(arm.global->m_X[arm.hand].q, target), 0.0f, 0.05f);
+    EXPECT_LT(EndTwistDegrees(*arm.skeleton, *arm.local, arm.hand), 0.05f) << "the twist went up to the lower arm";
 
-    const float4 hand = arm.local->m_X[3].q;
+    const float4 hand = arm.local->m_X[arm.hand].q;
     SetGoalEndRotation(*arm.human, math::kIdentityQuaternion, 4, *arm.local, *arm.global, *arm.scratch);
-    EXPECT_EQ(arm.local->m_X[3].q, hand) << "no such goal";
+    EXPECT_EQ(arm.local->m_X[arm.hand].q, hand) << "no such goal";
 }
 } // namespace limb_solver_tests
 } // namespace pelvaro::human

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "Content/HumanoidWalker.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
+#include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanPose.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animator/Evaluation/VectorMath.h"
@@ -22,58 +24,15 @@ float Distance(const float4& a, const float4& b)
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-// A standing human: node 0 the skeleton root, node b + 1 human bone b, in a T pose without
-// axes, except the left foot's (its length 0.2).
+// The written walker standing in its T pose: node 0 the skeleton root, node b + 1 human bone b,
+// the feet's axes a foot length long.
 struct StandingHuman
 {
     StandingHuman()
     {
-        struct Bone
-        {
-            int32_t parent;
-            float4 t;
-        };
-        const Bone bones[kHumanBoneCount] = {
-            {-1, {0, 1, 0, 0}},             // hips (below the root)
-            {kHips, {0.1f, -0.05f, 0, 0}},  // left upper leg
-            {kHips, {-0.1f, -0.05f, 0, 0}}, // right upper leg
-            {kLeftUpperLeg, {0, -0.45f, 0, 0}},
-            {kRightUpperLeg, {0, -0.45f, 0, 0}},
-            {kLeftLowerLeg, {0, -0.42f, 0, 0}},
-            {kRightLowerLeg, {0, -0.42f, 0, 0}},
-            {kHips, {0, 0.1f, 0, 0}},       // spine
-            {kSpine, {0, 0.15f, 0, 0}},     // chest
-            {kChest, {0, 0.25f, 0, 0}},     // neck
-            {kNeck, {0, 0.1f, 0, 0}},       // head
-            {kChest, {0.05f, 0.2f, 0, 0}},  // left shoulder
-            {kChest, {-0.05f, 0.2f, 0, 0}}, // right shoulder
-            {kLeftShoulder, {0.12f, 0, 0, 0}},
-            {kRightShoulder, {-0.12f, 0, 0, 0}},
-            {kLeftUpperArm, {0.28f, 0, 0, 0}},
-            {kRightUpperArm, {-0.28f, 0, 0, 0}},
-            {kLeftLowerArm, {0.25f, 0, 0, 0}},
-            {kRightLowerArm, {-0.25f, 0, 0, 0}},
-            {kLeftFoot, {0, -0.05f, 0.15f, 0}},
-            {kRightFoot, {0, -0.05f, 0.15f, 0}},
-            {kHead, {0.03f, 0.05f, 0.08f, 0}},
-            {kHead, {-0.03f, 0.05f, 0.08f, 0}},
-            {kHead, {0, -0.03f, 0.05f, 0}},
-        };
-        skeleton::Skeleton* skeleton = skeleton::CreateSkeleton(kHumanBoneCount + 1, 1, allocator);
-        skeleton::SkeletonPose* reference = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        for (int32_t bone = 0; bone < kHumanBoneCount; ++bone)
-        {
-            skeleton->m_Node[bone + 1].m_ParentId = bones[bone].parent + 1;
-            reference->m_X[bone + 1].t = bones[bone].t;
-            human.m_HumanBoneIndex[bone] = bone + 1;
-        }
-        skeleton->m_AxesArray[0].m_Length = 0.2f;
-        skeleton->m_Node[kLeftFoot + 1].m_AxesId = 0;
-        human.m_Skeleton.Set(skeleton);
-        human.m_SkeletonPose.Set(reference);
-        local = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        global = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        scratch = skeleton::CreateSkeletonPose(*skeleton, allocator);
+        local = skeleton::CreateSkeletonPose(*human.m_Skeleton, allocator);
+        global = skeleton::CreateSkeletonPose(*human.m_Skeleton, allocator);
+        scratch = skeleton::CreateSkeletonPose(*human.m_Skeleton, allocator);
     }
     void Retarget(const HumanPose& pose, const xform& base = xform())
     {
@@ -82,7 +41,8 @@ struct StandingHuman
     const float4& Position(int32_t bone) const { return global->m_X[human.m_HumanBoneIndex[bone]].t; }
 
     memory::ChainedAllocator allocator;
-    Human human;
+    Human& human =
+        *animationwriter::CreateHumanAvatarConstant(humanoidwalker::WalkerDescription(), allocator)->m_Human;
     HumanPose work;
     skeleton::SkeletonPose* local = nullptr;
     skeleton::SkeletonPose* global = nullptr;
@@ -111,12 +71,12 @@ TEST(HumanRetarget, AHandGoalInReachIsMet)
     standing.Retarget(pose);
     const float4 shoulder = standing.Position(kLeftUpperArm);
     HumanPose goals = standing.work;
-    goals.m_GoalArray[2].m_X.t = shoulder + float4{0.3f, -0.25f, 0.15f, 0};
+    goals.m_GoalArray[2].m_X.t = shoulder + float4{-0.3f, -0.25f, 0.15f, 0};
     goals.m_GoalArray[2].m_WeightT = 1;
     goals.m_GoalArray[3].m_X.t = standing.Position(kRightHand);
     SolveHumanIK(standing.human, goals, *standing.local, *standing.global, *standing.scratch);
-    // Within what the IK's polynomial arc cosine allows over an arm of 0.53.
-    EXPECT_LT(Distance(standing.Position(kLeftHand), goals.m_GoalArray[2].m_X.t), 1e-3f);
+    // Met within 1e-4 over the walker's arm of 0.53, the IK's polynomial arc cosine included.
+    EXPECT_LT(Distance(standing.Position(kLeftHand), goals.m_GoalArray[2].m_X.t), 1e-4f);
     skeleton::SkeletonPose* check = skeleton::CreateSkeletonPose(*standing.human.m_Skeleton, standing.allocator);
     skeleton::ComputeGlobalPose(*standing.human.m_Skeleton, *standing.local, *check);
     EXPECT_LT(Distance(check->m_X[kLeftHand + 1].t, standing.Position(kLeftHand)), 1e-5f) << "globals current";
@@ -137,7 +97,8 @@ TEST(HumanRetarget, FootGoalsMoveAFootLengthBack)
     standing.Retarget(pose, base);
     EXPECT_LT(Distance(standing.work.m_GoalArray[0].m_X.t, {2, 0, 3.2f, 0}), 1e-5f);
     EXPECT_LT(Distance(standing.work.m_GoalArray[2].m_X.t, {2, 0, 3, 0}), 1e-6f);
-    EXPECT_LT(Distance(standing.work.m_GoalArray[1].m_X.t, {0, 0, 3, 0}), 1e-6f) << "no foot axes, no move";
+    EXPECT_LT(Distance(standing.work.m_GoalArray[1].m_X.t, {-humanoidwalker::kFootLength, 0, 3, 0}), 1e-6f)
+        << "an unturned goal moves along -x";
 }
 
 TEST(HumanRetarget, TranslationOffsetsMoveBonesOnlyWhenTheHumanHasThem)
