@@ -44,6 +44,7 @@
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "UI/Layout/LayoutElement.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
 #include "Runtime/Core/Transform/RectTransform.h"
@@ -268,7 +269,13 @@ void AddManagementList(UiSceneWriter& writer, const std::string& parent, const s
              group.set_childAlignment(KolviEngine::TextAnchor::UpperCenter);
          })},
         Centred(box));
-    const std::string row = writer.AddGameObject("Row", list, kRect, {}, CentredShown({0, 0, box.width, kManagementRowHeight}, false));
+    // The list lays its rows out at their preferred size.
+    const std::string row = writer.AddGameObject("Row", list, kRect,
+                                                 {Behave<ui::LayoutElement>([width = box.width](ui::LayoutElement& element, UiWriting&) {
+                                                     element.set_preferredWidth(width);
+                                                     element.set_preferredHeight(kManagementRowHeight);
+                                                 })},
+                                                 CentredShown({0, 0, box.width, kManagementRowHeight}, false));
     if (pick)
         writer.AddGameObject(Panel::kRowHighlightName, row, kWidget, {ColouredImage(0.2f, 0.35f, 0.6f)},
                              CentredShown({0, 0, box.width, kManagementRowHeight}, false));
@@ -396,7 +403,7 @@ template<class Variant>
 void AddManagementBundleParts(UiSceneWriter& writer, std::vector<std::string>& sprites)
 {
     writer.AddScripts({&Fishing::ManagementPanelClassOf<Variant>::Class(), &Fishing::RowPickClassOf<Variant>::Class(),
-                       &ui::VerticalLayoutGroup::Class(), &ui::InputField::Class(), &ui::Dropdown::Class(),
+                       &ui::VerticalLayoutGroup::Class(), &ui::LayoutElement::Class(), &ui::InputField::Class(), &ui::Dropdown::Class(),
                        &ui::DropdownItem::Class(), &ui::Toggle::Class()});
     writer.AddSprite(kManagementFieldSprite, Canvas(32, 32, ColorRGBA32(70, 70, 90, 255)));
     sprites.push_back(kManagementFieldSprite);
