@@ -271,18 +271,21 @@ private:
         return PointOf(View::Current->tableCamera->WorldToScreenPoint(Player::Current->OwnCannon->get_transform()->get_position()));
     }
 
-    // A tap on the table's auto-fire button, as a user switches it.
-    bool TapAutoFire()
+    // A tap on the table's control at the path; false (with the failure said) when it is not on
+    // the screen.
+    bool TapControl(const char* path, const char* what)
     {
-        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre("FishHud/Auto");
+        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(path);
         if (!centre)
         {
-            Fail("no auto-fire button on the screen");
+            Fail(std::string("no ") + what + " on the screen");
             return false;
         }
         m_Fingers->Tap(*centre);
         return true;
     }
+    // A tap on the table's auto-fire button, as a user switches it.
+    bool TapAutoFire() { return TapControl("FishHud/Auto", "auto-fire button"); }
 
     // Auto fire on until the server's first catch for the own chair: its fish dies. (The seat's
     // coins may lag the catch's by the shots still on their way; they settle below.)
@@ -328,14 +331,7 @@ private:
         using Panel = Fishing::ManagementPanelClassOf<Variant>;
         if (!m_ManageTapped)
         {
-            const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre("FishHud/Manage");
-            if (!centre)
-            {
-                Fail("no management button on the table");
-                return false;
-            }
-            m_Fingers->Tap(*centre);
-            m_ManageTapped = true;
+            m_ManageTapped = TapControl("FishHud/Manage", "management button");
             return false;
         }
         const sr::Ref<KolviEngine::Transform> made =
@@ -366,14 +362,7 @@ private:
         }
         if (!m_LeaveTapped)
         {
-            const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre("FishHud/Leave");
-            if (!centre)
-            {
-                Fail("no leave button on the table");
-                return false;
-            }
-            m_Fingers->Tap(*centre);
-            m_LeaveTapped = true;
+            m_LeaveTapped = TapControl("FishHud/Leave", "leave button");
             return false;
         }
         if (!m_PanelLeaveTapped)
