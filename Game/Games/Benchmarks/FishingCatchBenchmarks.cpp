@@ -118,35 +118,44 @@ void BM_MultiCatchRewardsUntilTheLastCoinLands(benchmark::State& state)
 {
     GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
     CatchScene scene;
-    int64_t frames = 0, coins = 0;
-    for (auto _ : state)
-    {
+    const auto catchFifty = [&scene] {
         for (int32_t i = 0; i < kCaughtFish; ++i)
         {
             const Vector3 at = CatchScene::FishAt(i);
             scene.view->StartCatchReward(scene.seat.Get(), kWonAFish, kWonAFish, 4, 100 + kWonAFish * (i + 1), false, at.x, at.y, at.z);
         }
-        // The coins come over the first frames; the run ends when the last has landed.
-        int32_t most = 0, framesRun = 0;
-        do
+    };
+    // Once, untimed: the frames until the last coin lands, the coins counted each frame (a count
+    // that looks at every child's components, which the timed runs leave out).
+    catchFifty();
+    int32_t most = 0, framesToLand = 0;
+    do
+    {
+        scene.RunFrames(1, kFrame);
+        most = std::max(most, scene.CoinsInFlight());
+        ++framesToLand;
+    } while ((most == 0 && framesToLand < kFramesForTheFirstCoin) || scene.CoinsInFlight() > 0);
+    scene.Clear();
+    if (most == 0)
+    {
+        state.SkipWithError("no coin came");
+        return;
+    }
+    for (auto _ : state)
+    {
+        catchFifty();
+        scene.RunFrames(framesToLand, kFrame);
+        state.PauseTiming();
+        if (scene.CoinsInFlight() > 0)
         {
-            scene.RunFrames(1, kFrame);
-            most = std::max(most, scene.CoinsInFlight());
-            ++framesRun;
-        } while ((most == 0 && framesRun < kFramesForTheFirstCoin) || scene.CoinsInFlight() > 0);
-        if (most == 0)
-        {
-            state.SkipWithError("no coin came");
+            state.SkipWithError("coins still flying after the frames they took before");
             break;
         }
-        frames += framesRun;
-        coins += most;
-        state.PauseTiming();
         scene.Clear();
         state.ResumeTiming();
     }
-    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
-    state.counters["most_coins"] = benchmark::Counter(double(coins), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = double(framesToLand);
+    state.counters["most_coins"] = double(most);
 }
 
 // The same copies at the same frames, each coin moved out-quad from its place beside its fish to
