@@ -45,6 +45,8 @@ public:
 protected:
     void OnSceneMessage(std::span<const uint8_t> payload) override { OnGameScene(payload); }
     void OnMessageHook3(const GamePlatform::NetMessage& message) override;
+    // A seat's ready state reaches the panels as the core table notice (table, chair, flag).
+    void OnReadyChangedHook(int32_t table, int32_t chair, bool ready) override { PostTableEvent(table, chair, ready); }
 
 private:
     template<class Event, class Record = decltype(Event::Value)>
