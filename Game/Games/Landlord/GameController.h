@@ -41,6 +41,9 @@ public:
     void SendPlay(const PlayCardsRequest& record) { Send(77, record); }
     void SendAutoPlay(const AutoPlayRequest& record) { Send(91, record); }
     void SendRoomTalk(const RoomTalkRecord& record) { SendMain(kRoomMainId, kRoomTalkSubId, record); }
+    // The result's continue in a room with either flag, where the room seats its players for each
+    // hand: ask it for a table instead of the plain ready.
+    virtual void ContinueInFlaggedRoom() { Request6(); }
 
 protected:
     void OnSceneMessage(std::span<const uint8_t> payload) override { OnGameScene(payload); }
