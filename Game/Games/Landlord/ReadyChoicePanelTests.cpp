@@ -157,7 +157,7 @@ TEST_F(ReadyChoicePanelTest, TheDealOffersTheChoiceWhoseKindTheOwnLevelPicks)
     PostDeal({0, 2, 0});
     EXPECT_FALSE(Active(panel->ChoiceButton.Get())) << "the own chair has chosen";
 
-    for (const auto [level, kind] : {std::pair{9, 4}, {10, 3}, {16, 3}, {17, 2}})
+    for (const auto& [level, kind] : {std::pair{9, 4}, {10, 3}, {16, 3}, {17, 2}})
     {
         connection->Sent.clear();
         logic.ChairLevels[kReadyOwnChair] = uint8_t(level);
