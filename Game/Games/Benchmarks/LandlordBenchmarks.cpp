@@ -292,36 +292,35 @@ CardType ClassifyByFaceCounts(const PlayInfo& hand)
     return CardType::None;
 }
 
-// Its peer is BM_LandlordHandTypesByFaceCountTable.
-void BM_LandlordHandTypesThroughTheEffectsClassification(benchmark::State& state)
+// Types every hand with `Classify` on each round; the hands typed per round as a counter.
+template<CardType (*Classify)(const PlayInfo&)>
+void TypeHands(benchmark::State& state, const std::vector<PlayInfo>& hands)
 {
-    const std::vector<PlayInfo> hands = RandomHands();
     CardLogic::get_Instance().CardTypeMask = CardLogic::kAllRules;
     int64_t typed = 0;
     for (auto _ : state)
         for (const PlayInfo& hand : hands)
-            typed += HandEffectPanel::Classify(hand) != CardType::None;
+            typed += Classify(hand) != CardType::None;
     benchmark::DoNotOptimize(typed);
     state.counters["typed"] = double(typed) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kHands);
+    state.SetItemsProcessed(state.iterations() * int64_t(hands.size()));
+}
+
+// Its peer is BM_LandlordHandTypesByFaceCountTable.
+void BM_LandlordHandTypesThroughTheEffectsClassification(benchmark::State& state)
+{
+    TypeHands<&HandEffectPanel::Classify>(state, RandomHands());
 }
 
 void BM_LandlordHandTypesByFaceCountTable(benchmark::State& state)
 {
     const std::vector<PlayInfo> hands = RandomHands();
-    CardLogic::get_Instance().CardTypeMask = CardLogic::kAllRules;
-    int64_t typed = 0;
-    for (auto _ : state)
-        for (const PlayInfo& hand : hands)
-            typed += ClassifyByFaceCounts(hand) != CardType::None;
-    benchmark::DoNotOptimize(typed);
+    TypeHands<&ClassifyByFaceCounts>(state, hands);
     // The share of hands both classifiers type alike: the peer does the same work.
     int64_t alike = 0;
     for (const PlayInfo& hand : hands)
         alike += ClassifyByFaceCounts(hand) == HandEffectPanel::Classify(hand);
-    state.counters["typed"] = double(typed) / double(state.iterations());
-    state.counters["alike"] = double(alike) / double(kHands);
-    state.SetItemsProcessed(state.iterations() * kHands);
+    state.counters["alike"] = double(alike) / double(hands.size());
 }
 } // namespace
 
