@@ -1,7 +1,8 @@
 // The landlord panels: 100,000 posts of a name to 20 registered panels, 10 of them listening,
 // against calling the same 10 handlers from a plain vector of functions; and a deal of 20 hand
 // cards with 10,000 selection toggles against cloning the same cards and sorting the same bytes
-// with std::sort.
+// with std::sort; and 100,000 toggles of the dealt cards' views (raise and tint, the selection's
+// slot, the re-sort on a deselect) against the same slot writes and std::sort of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ namespace
 constexpr int kPosts = 100'000;
 constexpr int kPanels = 20;
 constexpr int kToggles = 10'000;
+constexpr int kManyToggles = 100'000;
 constexpr int kDealt = 20;
 
 int64_t g_Handled = 0;
@@ -77,14 +79,27 @@ public:
         for (int i = 0; i < kPosts; ++i)
             NotifyCenter::Post("Turn");
     }
-    void DealAndToggle()
+    void Deal()
     {
         for (const uint8_t card : hand)
             cards->AddHandCard(card);
-        for (int i = 0; i < kToggles; ++i)
+    }
+    // Each card in turn: selected on one pass, deselected on the next (up to 20 selected).
+    void Toggle(int toggles)
+    {
+        for (int i = 0; i < toggles; ++i)
             (*cards->HandViews)[i % kDealt]->Toggle();
+    }
+    void ClearHand()
+    {
         cards->ClearMyHand();
         CardLogic::get_Instance().ClearSelection();
+    }
+    void DealAndToggle()
+    {
+        Deal();
+        Toggle(kToggles);
+        ClearHand();
     }
     void ClonesAndSort()
     {
@@ -155,6 +170,47 @@ void BM_LandlordClonesAndStdSort(benchmark::State& state)
     for (auto _ : state)
         scene.ClonesAndSort();
 }
+
+// Its peer is BM_LandlordSelectionBytesByStdSort.
+void BM_LandlordSelectionTogglesThroughTheCardViews(benchmark::State& state)
+{
+    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
+    const GameTables::Testing::QuietLog quiet;
+    PanelScene scene;
+    scene.Deal();
+    for (auto _ : state)
+        scene.Toggle(kManyToggles);
+    benchmark::DoNotOptimize(CardLogic::get_Instance().SelectedCards);
+    scene.ClearHand();
+    state.SetItemsProcessed(state.iterations() * kManyToggles);
+}
+
+// The same slot writes on the same bytes: the card into the first free slot, or out of its slot
+// and the 45 slots sorted.
+void BM_LandlordSelectionBytesByStdSort(benchmark::State& state)
+{
+    std::array<uint8_t, kDealt> hand{};
+    for (uint8_t i = 0; i < kDealt; ++i)
+        hand[i] = uint8_t((i % 4) << 4 | (i % 13 + 1));
+    std::array<bool, kDealt> selected{};
+    CardArray slots{};
+    slots.fill(CardLogic::kFreeSlot);
+    for (auto _ : state)
+        for (int i = 0; i < kManyToggles; ++i)
+        {
+            const size_t card = size_t(i % kDealt);
+            selected[card] = !selected[card];
+            if (selected[card])
+                *std::find(slots.begin(), slots.end(), CardLogic::kFreeSlot) = hand[card];
+            else
+            {
+                *std::find(slots.begin(), slots.end(), hand[card]) = CardLogic::kFreeSlot;
+                std::sort(slots.begin(), slots.end());
+            }
+        }
+    benchmark::DoNotOptimize(slots);
+    state.SetItemsProcessed(state.iterations() * kManyToggles);
+}
 } // namespace
 } // namespace Landlord
 
@@ -162,3 +218,5 @@ BENCHMARK(Landlord::BM_LandlordNotifyCenterPosts)->Unit(benchmark::kMillisecond)
 BENCHMARK(Landlord::BM_LandlordHandlersFromAFunctionVector)->Unit(benchmark::kMillisecond);
 BENCHMARK(Landlord::BM_LandlordDealAndSelectionToggles)->Unit(benchmark::kMillisecond);
 BENCHMARK(Landlord::BM_LandlordClonesAndStdSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(Landlord::BM_LandlordSelectionTogglesThroughTheCardViews)->Unit(benchmark::kMillisecond);
+BENCHMARK(Landlord::BM_LandlordSelectionBytesByStdSort)->Unit(benchmark::kMillisecond);

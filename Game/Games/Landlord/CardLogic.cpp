@@ -24,6 +24,27 @@ Histogram ValueCounts(Cards cards, int32_t n)
     return counts;
 }
 
+// The values that hold a card (with `thatCountOnly`, those that hold k): at least one, each holding
+// exactly k, one after another and none above the highest run value. For a hand of a multiple of
+// k cards this is `CardLogic::IsRun` of the hand (or of its cards whose value holds k).
+bool IsRunOfCount(const Histogram& counts, int32_t k, bool thatCountOnly)
+{
+    int32_t lowest = -1, highest = -1, groups = 0;
+    for (int32_t value = 0; value < kValueSlots; ++value)
+    {
+        const int32_t count = counts[size_t(value)];
+        if (count == 0 || (thatCountOnly && count != k))
+            continue;
+        if (count != k)
+            return false;
+        if (lowest < 0)
+            lowest = value;
+        highest = value;
+        ++groups;
+    }
+    return groups > 0 && highest <= kHighestRunValue && highest - lowest + 1 == groups;
+}
+
 int32_t LowestWithCountUpTo(const Histogram& counts, int32_t k, int32_t top)
 {
     for (int32_t value = 0; value <= top; ++value)
@@ -213,9 +234,15 @@ CardType CardLogic::GetCardType(Cards cards, int32_t n) const
     n = Bounded(cards.size(), n);
     if (n == 0)
         return CardType::None;
-    const int32_t triples = CountValuesWithCount(cards, n, 3);
-    const int32_t pairs = CountValuesWithCount(cards, n, 2);
-    const int32_t fours = CountValuesWithCount(cards, n, 4);
+    // One count per value serves every shape below.
+    const Histogram counts = ValueCounts(cards, n);
+    int32_t pairs = 0, triples = 0, fours = 0;
+    for (const int32_t count : counts)
+    {
+        pairs += count == 2;
+        triples += count == 3;
+        fours += count == 4;
+    }
     if (n == 2 && Allows(1) && LogicValue(cards[0]) == LogicValue(cards[1]))
         return CardType::Pair;
     if (n == 1 && Allows(0))
@@ -231,22 +258,21 @@ CardType CardLogic::GetCardType(Cards cards, int32_t n) const
         if (pairs == 1 && Allows(5))
             return CardType::TripleWithPair;
     }
-    if (n >= 5 && Allows(6) && IsRun(cards, n, 1))
+    if (n >= 5 && Allows(6) && IsRunOfCount(counts, 1, false))
         return CardType::Straight;
-    if (n >= 6 && n % 2 == 0 && Allows(8) && IsRun(cards, n, 2))
+    if (n >= 6 && n % 2 == 0 && Allows(8) && IsRunOfCount(counts, 2, false))
         return CardType::PairStraight;
     if (n >= 6)
     {
-        CardArray tripleCards{};
-        const int32_t t = CollectByCount(cards, n, tripleCards, 3);
-        const bool tripleRun = t > 0 && IsRun(tripleCards, t, 3);
+        const int32_t t = 3 * triples;
+        const bool tripleRun = t > 0 && IsRunOfCount(counts, 3, true);
         if (tripleRun && n == t / 3 * 5 && Allows(12))
             return CardType::TripleRunWithPairs;
         if (tripleRun && n == t / 3 * 5 && Allows(11))
             return CardType::TripleRunWithTwo;
         if (tripleRun && n == t / 3 * 4 && Allows(10))
             return CardType::TripleRunWithSingles;
-        if (n % 3 == 0 && Allows(9) && IsRun(cards, n, 3))
+        if (n % 3 == 0 && Allows(9) && IsRunOfCount(counts, 3, false))
             return CardType::TripleRun;
     }
     if (fours == 1)
@@ -262,16 +288,15 @@ CardType CardLogic::GetCardType(Cards cards, int32_t n) const
     }
     if (n >= 8)
     {
-        CardArray quadCards{};
-        const int32_t q = CollectByCount(cards, n, quadCards, 4);
-        if (q > 0 && n == q / 4 * 6 && IsRun(quadCards, q, 4))
+        const int32_t q = 4 * fours;
+        if (q > 0 && n == q / 4 * 6 && IsRunOfCount(counts, 4, true))
             return CardType::QuadRunWithWings;
-        if (n % 4 == 0 && IsRun(cards, n, 4))
+        if (n % 4 == 0 && IsRunOfCount(counts, 4, false))
             return CardType::QuadRun;
     }
     if (Allows(20) && IsRocket(cards, n))
         return CardType::Rocket;
-    if (n >= 4 && Allows(19) && IsSameValue(cards, n))
+    if (n >= 4 && Allows(19) && std::find(counts.begin(), counts.end(), n) != counts.end())
         return CardType::Bomb;
     return CardType::None;
 }

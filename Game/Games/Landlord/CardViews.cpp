@@ -24,6 +24,7 @@ KV_REFLECT(CardView, "Kolvi.Game.Landlord", "CardView", GameCore::kGameAssembly)
     KV_F(FaceImage);
     KV_F(RaiseDistance);
     KV_F(Data);
+    KV_F(m_Transform).Private();
     KV_M(OnPointerDown);
     KV_M(OnPointerEnter);
     KV_M(OnPointerUp);
@@ -48,9 +49,10 @@ KolviEngine::Sprite* CardSpriteTable::Face(SpriteList* list, int32_t card)
 void CardView::Bind(CardData* data)
 {
     Data = data;
+    m_Transform = get_transform();
     if (!FaceImage)
     {
-        const sr::Ref<KolviEngine::Transform> face = get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(kFaceChild)));
+        const sr::Ref<KolviEngine::Transform> face = m_Transform->Find(sr::Autorelease(sr::String::FromUtf8(kFaceChild)));
         FaceImage = face ? face->GetComponent<KolviEngine::UI::Image>() : get_gameObject()->GetComponent<KolviEngine::UI::Image>();
     }
     CardSpriteTable* sprites = CardSpriteTable::Current();
@@ -62,7 +64,7 @@ void CardView::SetSelected(bool selected)
 {
     if (selected != m_Selected)
     {
-        const sr::Ref<KolviEngine::Transform> transform = get_transform();
+        const sr::Ref<KolviEngine::Transform> transform = m_Transform ? m_Transform : get_transform();
         KolviEngine::Vector3 position = transform->get_localPosition();
         position.y += selected ? RaiseDistance : -RaiseDistance;
         transform->set_localPosition(position);

@@ -88,5 +88,7 @@ private:
     void ToggleByTouch();
     int32_t Card() const { return Data ? Data->Card : -1; }
     bool m_Selected = false;
+    // The view's own transform, looked up once by `Bind`: a toggle moves it.
+    sr::Ref<KolviEngine::Transform> m_Transform;
 };
 } // namespace Landlord

@@ -100,35 +100,35 @@ void GameController::OnMessage(std::span<const uint8_t> payload, int32_t subId)
 {
     switch (subId)
     {
-    case 51: PostRecord<HandStartEvent>(payload, "Hand start"); break;
-    case 55: PostRecord<DealEvent>(payload, "Deal"); break;
-    case 56: PostRecord<AllHandsEvent>(payload, "All hands"); break;
-    case 61: PostRecord<CallTurnEvent>(payload, "Call turn"); break;
-    case 62: PostRecord<CallAnswerEvent>(payload, "Call answer"); break;
-    case 65: PostRecord<CallEndEvent>(payload, "Call end"); break;
-    case 67: PostRecord<BottomCardsEvent>(payload, "Bottom cards"); break;
-    case 68: PostRecord<FlagValueEvent, LandlordRecord68>(payload, "Show-hand question"); break;
-    case 69: PostRecord<SecondFlagValueEvent>(payload, "Show-hand answer"); break;
-    case 71: PostRecord<ThirdFlagValueEvent>(payload, "Show-hand end"); break;
-    case 72: PostRecord<HandShownEvent>(payload, "Hand shown"); break;
-    case 73: PostRecord<SecondHandShownEvent>(payload, "Hand made known"); break;
-    case 75: PostRecord<ThirdHandShownEvent>(payload, "Hand shown again"); break;
-    case 76: PostRecord<LeadEvent>(payload, "Lead"); break;
-    case 77: PostRecord<TurnPassedEvent>(payload, "Turn passed"); break;
-    case 78: PostRecord<PlayedEvent>(payload, "Played hand"); break;
-    case 79: PostRecord<ShowHandsEvent>(payload, "Show hands"); break;
-    case 81: GameCore::EventDispatcher::PostEvent(sr::New<RoomOptionEvent>()); break;
-    case 82: PostRecord<NewLeadEvent>(payload, "New lead"); break;
-    case 83: PostRecord<DoubledEvent>(payload, "Doubled"); break;
-    case 84: PostRecord<HandResultEvent>(payload, "Hand result"); break;
-    case 85: PostRecord<SecondHandResultEvent>(payload, "Hand result, second form"); break;
-    case 86: PostRecord<ThirdHandResultEvent>(payload, "Hand result notice"); break;
-    case 87: PostRecord<NoticeEvent>(payload, "Notice"); break;
-    case 88: PostRecord<SecondNoticeEvent>(payload, "Second notice"); break;
-    case 90: PostRecord<ThirdNoticeEvent>(payload, "Third notice"); break;
-    case 91: PostRecord<AutoPlayEvent>(payload, "Auto play"); break;
-    case 98: PostRoomSummary(payload); break;
-    case 99: ReadPlayedRounds(payload); break;
+    case Wire::kHandStartSubId: PostRecord<HandStartEvent>(payload, "Hand start"); break;
+    case Wire::kDealSubId: PostRecord<DealEvent>(payload, "Deal"); break;
+    case Wire::kAllHandsSubId: PostRecord<AllHandsEvent>(payload, "All hands"); break;
+    case Wire::kCallTurnSubId: PostRecord<CallTurnEvent>(payload, "Call turn"); break;
+    case Wire::kCallAnswerSubId: PostRecord<CallAnswerEvent>(payload, "Call answer"); break;
+    case Wire::kCallEndSubId: PostRecord<CallEndEvent>(payload, "Call end"); break;
+    case Wire::kBottomCardsSubId: PostRecord<BottomCardsEvent>(payload, "Bottom cards"); break;
+    case Wire::kShowHandQuestionSubId: PostRecord<FlagValueEvent, LandlordRecord68>(payload, "Show-hand question"); break;
+    case Wire::kShowHandAnswerSubId: PostRecord<SecondFlagValueEvent>(payload, "Show-hand answer"); break;
+    case Wire::kShowHandEndSubId: PostRecord<ThirdFlagValueEvent>(payload, "Show-hand end"); break;
+    case Wire::kHandShownSubId: PostRecord<HandShownEvent>(payload, "Hand shown"); break;
+    case Wire::kHandMadeKnownSubId: PostRecord<SecondHandShownEvent>(payload, "Hand made known"); break;
+    case Wire::kHandShownAgainSubId: PostRecord<ThirdHandShownEvent>(payload, "Hand shown again"); break;
+    case Wire::kLeadSubId: PostRecord<LeadEvent>(payload, "Lead"); break;
+    case Wire::kTurnPassedSubId: PostRecord<TurnPassedEvent>(payload, "Turn passed"); break;
+    case Wire::kPlayedSubId: PostRecord<PlayedEvent>(payload, "Played hand"); break;
+    case Wire::kShowHandsSubId: PostRecord<ShowHandsEvent>(payload, "Show hands"); break;
+    case Wire::kRoomOptionSubId: GameCore::EventDispatcher::PostEvent(sr::New<RoomOptionEvent>()); break;
+    case Wire::kNewLeadSubId: PostRecord<NewLeadEvent>(payload, "New lead"); break;
+    case Wire::kDoubledSubId: PostRecord<DoubledEvent>(payload, "Doubled"); break;
+    case Wire::kHandResultSubId: PostRecord<HandResultEvent>(payload, "Hand result"); break;
+    case Wire::kSecondHandResultSubId: PostRecord<SecondHandResultEvent>(payload, "Hand result, second form"); break;
+    case Wire::kHandResultNoticeSubId: PostRecord<ThirdHandResultEvent>(payload, "Hand result notice"); break;
+    case Wire::kNoticeSubId: PostRecord<NoticeEvent>(payload, "Notice"); break;
+    case Wire::kSecondNoticeSubId: PostRecord<SecondNoticeEvent>(payload, "Second notice"); break;
+    case Wire::kThirdNoticeSubId: PostRecord<ThirdNoticeEvent>(payload, "Third notice"); break;
+    case Wire::kAutoPlaySubId: PostRecord<AutoPlayEvent>(payload, "Auto play"); break;
+    case Wire::kRoomSummarySubId: PostRoomSummary(payload); break;
+    case Wire::kPlayedRoundsSubId: ReadPlayedRounds(payload); break;
     default: break; // below 51, above 99 and the gaps between
     }
 }

@@ -8,6 +8,7 @@
 
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Games/Landlord/LandlordRecords.h"
+#include "Game/Games/Landlord/LandlordWire.h"
 
 namespace Landlord
 {
@@ -15,8 +16,8 @@ class GameController final : public GameCore::GameBase
 {
     KV_CLASS(GameController, GameCore::GameBase)
 public:
-    static constexpr int32_t kRoomMainId = 150;
-    static constexpr int32_t kRoomTalkSubId = 4;
+    static constexpr int32_t kRoomMainId = Wire::kRoomMainId;
+    static constexpr int32_t kRoomTalkSubId = Wire::kRoomTalkSubId;
 
     // The shared instance: made on first use, dropped by `Exit`.
     static sr::Ref<GameController> Instance();
@@ -31,20 +32,25 @@ public:
     uint8_t OwnChair();
 
     // Requests.
-    void SendMsg1(const LandlordMsg1& record) { Send(1, record); }
-    void SendEmpty1() { SendEmpty(1); }
+    void SendMsg1(const LandlordMsg1& record) { Send(Wire::kReadySubId, record); }
+    void SendEmpty1() { SendEmpty(Wire::kReadySubId); }
     // The 1 request of a value: the four bytes with the own chair, or no payload for 0.
     void SendValue1(uint8_t value);
-    void SendMsg61(const LandlordMsg61& record) { Send(61, record); }
-    void SendMsg68(const LandlordMsg68& record) { Send(68, record); }
-    void SendShowHand(const HandShownInfo& record) { Send(72, record); }
-    void SendPlay(const PlayCardsRequest& record) { Send(77, record); }
-    void SendAutoPlay(const AutoPlayRequest& record) { Send(91, record); }
+    void SendMsg61(const LandlordMsg61& record) { Send(Wire::kCallTurnSubId, record); }
+    void SendMsg68(const LandlordMsg68& record) { Send(Wire::kShowHandQuestionSubId, record); }
+    void SendShowHand(const HandShownInfo& record) { Send(Wire::kHandShownSubId, record); }
+    void SendPlay(const PlayCardsRequest& record) { Send(Wire::kTurnPassedSubId, record); }
+    void SendAutoPlay(const AutoPlayRequest& record) { Send(Wire::kAutoPlaySubId, record); }
     void SendRoomTalk(const RoomTalkRecord& record) { SendMain(kRoomMainId, kRoomTalkSubId, record); }
+    // The result's continue in a room with either flag, where the room seats its players for each
+    // hand: ask it for a table instead of the plain ready.
+    virtual void ContinueInFlaggedRoom() { Request6(); }
 
 protected:
     void OnSceneMessage(std::span<const uint8_t> payload) override { OnGameScene(payload); }
     void OnMessageHook3(const GamePlatform::NetMessage& message) override;
+    // A seat's ready state reaches the panels as the core table notice (table, chair, flag).
+    void OnReadyChangedHook(int32_t table, int32_t chair, bool ready) override { PostTableEvent(table, chair, ready); }
 
 private:
     template<class Event, class Record = decltype(Event::Value)>

@@ -134,7 +134,7 @@ void HandEffectPanel::ShowHand(const PlayInfo& hand)
         PlayClip(prefix + kPassSuffix + std::to_string(KolviEngine::Random::Range(1, kPassLines + 1)));
         return;
     }
-    const CardType type = logic.GetCardType(Cards(hand.Cards, size_t(n)), n);
+    const CardType type = Classify(hand);
     const int32_t value = (hand.Cards[0] & 0x0F) + 1;
     const int32_t seat = logic.ViewSeat(chair);
     PlayClip(std::string(kVoiceFolder) + kCardSound);
@@ -166,6 +166,12 @@ void HandEffectPanel::ShowHand(const PlayInfo& hand)
     else
         ShowPlayMark(chair);
     ++logic.PlayCounter;
+}
+
+CardType HandEffectPanel::Classify(const PlayInfo& hand)
+{
+    const int32_t n = std::min<int32_t>(hand.Count, int32_t(kMaxCards));
+    return CardLogic::get_Instance().GetCardType(Cards(hand.Cards, size_t(n)), n);
 }
 
 void HandEffectPanel::ShowPlayMark(int32_t chair)

@@ -67,6 +67,8 @@ public:
     static void RestartEffect(KolviEngine::Transform* effect);
     void ShowFigureEffect(int32_t chair, int32_t flaggedSlot);
     void ShowHand(const PlayInfo& hand);
+    // The hand's type from its own cards (at most its array's), never from a count elsewhere.
+    static CardType Classify(const PlayInfo& hand);
     // Every clip a hand can ask for, in both voice sets, each once: what the game's bundle holds.
     static std::vector<std::string> ClipPaths();
 

@@ -31,11 +31,17 @@ enum Case
     HideChoiceCase,
     ReadyPhaseCase,
     HideChoiceOnRecordCase,
+    RefreshChoiceCase,
+    ResetReadyCase,
+    HideReadyCase,
 };
 
 // The relay's notices: the idle scene's rules, the deal's start (51), a seat's ready state (the
 // table notice: table, chair, flag), a stand-up, the three choice broadcasts (72, 73, 75), the
 // choices' end (75), the result's close (the last of its reset notices) and every hand (56).
+// The argument-less notices of a broadcast and a hand: 73's refreshes the choice button, the
+// hands' (56) end any ready phase; the two game ends (84, 85) reset it (their records are not
+// read), so that ready marks of players who go on before the result closes show.
 const std::vector<std::pair<std::string_view, Case>>& Cases()
 {
     static const std::vector<std::pair<std::string_view, Case>> cases = {
@@ -44,6 +50,8 @@ const std::vector<std::pair<std::string_view, Case>>& Cases()
         {Notice::HandShownRelay12, ChoiceCase},     {Notice::HandShownRelay13, ChoiceCase},
         {Notice::HandShownRelay14, ChoiceCase},     {Notice::HandShownClear14, HideChoiceCase},
         {Notice::ResetRelayE, ReadyPhaseCase},      {Notice::AllHandsRelay, HideChoiceOnRecordCase},
+        {Notice::MultiplierRefresh13, RefreshChoiceCase}, {Notice::AllHandsClear, HideReadyCase},
+        {Notice::HandResultMultiplier, ResetReadyCase}, {Notice::HandResult2Multiplier, ResetReadyCase},
     };
     return cases;
 }
@@ -161,6 +169,18 @@ void ReadyChoicePanel::OnNotification(std::string_view name, sr::Object* argumen
         // Only the record's kind matters here, not what it holds.
         if (RecordNotice::Read<LandlordRecord56>(argument))
             ShowChoiceButton(false);
+        break;
+    case RefreshChoiceCase:
+        RefreshChoiceButton();
+        break;
+    case ResetReadyCase:
+        Dealt = false;
+        ShowReadyButtons(false);
+        StopClock();
+        break;
+    case HideReadyCase:
+        ShowReadyButtons(false);
+        StopClock();
         break;
     }
 }

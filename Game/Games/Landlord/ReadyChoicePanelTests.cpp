@@ -7,6 +7,7 @@
 #include "Game/Core/Data/HallRecords.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventId.h"
+#include "Game/Games/Landlord/LandlordEvents.h"
 #include "Game/Games/Landlord/ReadyChoicePanel.h"
 #include "Game/Games/Landlord/ShowHandPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
@@ -156,7 +157,7 @@ TEST_F(ReadyChoicePanelTest, TheDealOffersTheChoiceWhoseKindTheOwnLevelPicks)
     PostDeal({0, 2, 0});
     EXPECT_FALSE(Active(panel->ChoiceButton.Get())) << "the own chair has chosen";
 
-    for (const auto [level, kind] : {std::pair{9, 4}, {10, 3}, {16, 3}, {17, 2}})
+    for (const auto& [level, kind] : {std::pair{9, 4}, {10, 3}, {16, 3}, {17, 2}})
     {
         connection->Sent.clear();
         logic.ChairLevels[kReadyOwnChair] = uint8_t(level);
@@ -215,6 +216,77 @@ TEST_F(ReadyChoicePanelTest, ReadyRecordsMarkTheOwnTablesSeatsUntilTheDeal)
     NotifyCenter::Post(Notice::ResetRelayE);
     PostSeatReady(table, 2, true);
     EXPECT_TRUE(Active(panel->Seat0Mark.Get()));
+}
+// The room's ready notice reaches the seat marks through the controller and the relay: a chair of
+// the own table marks its seat, another table's marks nothing.
+TEST_F(ReadyChoicePanelTest, TheRoomsReadyNoticeMarksTheSeatThroughTheRelay)
+{
+    GameCore::RoomRecord record{};
+    record.chairCount = 3;
+    record.tableCount = 10;
+    connection->Room = GameCore::RoomInfo::FromRecord(record);
+    GameController::Instance()->Enter();
+    logic.AddListeners();
+    logic.RuleByte1 = 15;
+    PostRules({0, 0, 0});
+    const int32_t table = GameController::Instance()->GetMyPlayer()->get_TableId();
+
+    GameController::Instance()->OnReadyChanged(table + 1, 2, true);
+    Leaves();
+    EXPECT_FALSE(Active(panel->Seat0Mark.Get())) << "another table";
+    GameController::Instance()->OnReadyChanged(table, 2, true);
+    Leaves();
+    EXPECT_TRUE(Active(panel->Seat0Mark.Get())) << "chair 2 is view seat 0 for own chair 1";
+    GameController::Instance()->OnReadyChanged(table, 2, false);
+    Leaves();
+    EXPECT_FALSE(Active(panel->Seat0Mark.Get()));
+    GameController::Instance()->OnReadyChanged(table, kReadyOwnChair, true);
+    Leaves();
+    EXPECT_EQ(Shown(), (std::vector<bool>{true, false, false, false, false, false, false})) << "the own ready";
+    logic.RemoveListeners();
+}
+
+// The argument-less notices through the relay: the hands (56) end a ready phase, the choice
+// broadcast 73 refreshes the choice button, a game end (84 or 85) resets the ready phase so that
+// a ready record marks its seat again while the result shows.
+TEST_F(ReadyChoicePanelTest, TheHandsEndTheReadyPhaseAChoiceRefreshesTheButtonAndAGameEndResetsIt)
+{
+    logic.AddListeners();
+    logic.RuleByte1 = 15;
+    PostRules({0, 0, 0});
+    ASSERT_TRUE(Active(panel->ClockObject.Get()));
+    Deliver(sr::New<AllHandsEvent>(LandlordRecord56{}));
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, false, false, false, false, false, false}));
+    EXPECT_FALSE(panel->ClockRoutine) << "the clock stopped";
+
+    PostDeal({0, 0, 0});
+    LandlordRecord72 choice{};
+    choice.Chair = uint8_t(kReadyOwnChair);
+    choice.Shown = 0;
+    Deliver(sr::New<SecondHandShownEvent>(choice));
+    EXPECT_TRUE(Active(panel->ChoiceButton.Get())) << "the own chair's choice is still 0";
+    choice.Shown = 2;
+    Deliver(sr::New<SecondHandShownEvent>(choice));
+    EXPECT_FALSE(Active(panel->ChoiceButton.Get()));
+
+    const int32_t table = GameController::Instance()->GetMyPlayer()->get_TableId();
+    for (const bool second : {false, true})
+    {
+        SCOPED_TRACE(second ? "85" : "84");
+        PostDeal({1, 1, 1});
+        PostSeatReady(table, 2, true);
+        ASSERT_FALSE(Active(panel->Seat0Mark.Get())) << "dealt";
+        if (second)
+            Deliver(sr::New<SecondHandResultEvent>(LandlordRecord84{}));
+        else
+            Deliver(sr::New<HandResultEvent>(LandlordRecord84{}));
+        EXPECT_FALSE(Active(panel->ReadyButton.Get()));
+        EXPECT_FALSE(Active(panel->ClockObject.Get()));
+        PostSeatReady(table, 2, true);
+        EXPECT_TRUE(Active(panel->Seat0Mark.Get())) << "no longer dealt";
+        panel->SetSeatMark(-1, false);
+    }
+    logic.RemoveListeners();
 }
 } // namespace
 } // namespace Landlord

@@ -47,8 +47,8 @@ KV_REFLECT(ResultPanel, "Kolvi.Game.Landlord", "ResultPanel", GameCore::kGameAss
     b.Trace(&ResultPanel::Own);
     b.Trace(&ResultPanel::Seat0);
     b.Trace(&ResultPanel::Seat1);
-    KV_F(Extra0);
-    KV_F(Extra1);
+    KV_F(IconA);
+    KV_F(IconB);
     KV_F(TotalText);
     KV_F(FactorTexts);
     KV_F(CountdownFill);
@@ -78,8 +78,8 @@ void ResultPanel::BindChildren()
         r.WinMark = FindChildObjectLogged(root, row + "Win", kResultOwner);
         r.LoseMark = FindChildObjectLogged(root, row + "Lose", kResultOwner);
     }
-    Extra0 = FindChildObjectLogged(root, "Extra0", kResultOwner);
-    Extra1 = FindChildObjectLogged(root, "Extra1", kResultOwner);
+    IconA = FindChildObjectLogged(root, "Extra0", kResultOwner);
+    IconB = FindChildObjectLogged(root, "Extra1", kResultOwner);
     TotalText = FindChildComponentLogged<KolviEngine::UI::Text>(root, "Total", kResultOwner);
     FactorTexts->Clear();
     for (int32_t i = 0; i < 7; ++i)
@@ -128,6 +128,19 @@ void ResultPanel::HideResultMarks()
     }
 }
 
+void ResultPanel::ShowOneOfTwo(KolviEngine::GameObject* first, KolviEngine::GameObject* second, bool flag)
+{
+    ShowMark(second, !flag);
+    ShowMark(first, flag);
+}
+
+void ResultPanel::SelectIcon(KolviEngine::GameObject* icon)
+{
+    ShowMark(IconA.Get(), false);
+    ShowMark(IconB.Get(), false);
+    ShowMark(icon, true);
+}
+
 std::string ResultPanel::PercentText(int32_t percent)
 {
     char text[32];
@@ -148,9 +161,7 @@ void ResultPanel::ShowResult(const HandResultInfo& result)
             continue; // an empty chair keeps its row; a player without a name has one
         Row& row = RowOf(chair);
         GameCore::ShowText(row.Name.Get(), name);
-        const bool shown = logic.Multiplier.ShownFlags[chair] != 0;
-        ShowMark(row.ShownMark.Get(), shown);
-        ShowMark(row.PlainMark.Get(), !shown);
+        ShowOneOfTwo(row.ShownMark.Get(), row.PlainMark.Get(), logic.Multiplier.ShownFlags[chair] != 0);
         const int64_t score = result.ChairResults[chair];
         GameCore::ShowText(row.Score.Get(), std::to_string(score));
         const bool lost = score < 1;
@@ -159,8 +170,7 @@ void ResultPanel::ShowResult(const HandResultInfo& result)
             ResultClip = lost ? kLoseClip : kWinClip;
             TableAssetLoader::get_Instance().PlayClip(ResultClip);
         }
-        ShowMark(row.LoseMark.Get(), lost);
-        ShowMark(row.WinMark.Get(), !lost);
+        ShowOneOfTwo(row.LoseMark.Get(), row.WinMark.Get(), lost);
     }
     const MultiplierInfo& terms = logic.Multiplier;
     const std::string values[] = {std::to_string(terms.Base),   std::to_string(logic.DoublingFactor()),
@@ -189,8 +199,9 @@ bool ResultPanel::InFlaggedRoom()
 void ResultPanel::Continue()
 {
     Close();
-    // In a flagged room the next hand is the room's to start: no plain ready.
-    if (!InFlaggedRoom())
+    if (InFlaggedRoom())
+        GameController::Instance()->ContinueInFlaggedRoom();
+    else
         GameController::Instance()->SendEmpty1();
 }
 

@@ -38,7 +38,8 @@ public:
         sr::Ref<KolviEngine::GameObject> LoseMark;
     };
     Row Own, Seat0, Seat1;
-    sr::Ref<KolviEngine::GameObject> Extra0, Extra1;
+    // A pair of marks of which at most one shows (`SelectIcon`).
+    sr::Ref<KolviEngine::GameObject> IconA, IconB;
     sr::Ref<KolviEngine::UI::Text> TotalText;
     sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Text>>> FactorTexts = sr::New<sr::List<sr::Ref<KolviEngine::UI::Text>>>();
     sr::Ref<KolviEngine::UI::Image> CountdownFill, CountdownTens, CountdownUnits;
@@ -57,12 +58,17 @@ public:
     void ShowResult(const HandResultInfo& result);
     void Show();
     void Close();
-    // The again button: closes, then asks for the next hand unless a room flag is set.
+    // The again button: closes, then asks for the next hand: the plain ready, or in a room with a
+    // flag the controller's continue.
     void Continue();
     // The leave button: closes, then goes back to the hall.
     void Leave();
     bool IsShown();
     void HideResultMarks();
+    // `first` shows when the flag is set, `second` when it is not.
+    static void ShowOneOfTwo(KolviEngine::GameObject* first, KolviEngine::GameObject* second, bool flag);
+    // Hides both icons, then shows the given one (none: both stay hidden).
+    void SelectIcon(KolviEngine::GameObject* icon);
     sr::Enumerator Countdown(int32_t seconds);
     // A term of the multiplier as the window writes it: "1.5" for 150 percent, "1" for 100.
     static std::string PercentText(int32_t percent);

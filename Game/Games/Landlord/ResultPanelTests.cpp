@@ -40,6 +40,8 @@ protected:
             NewGraphic<KolviEngine::UI::Image>(image, object);
         for (int32_t i = 0; i < 7; ++i)
             NewGraphic<KolviEngine::UI::Text>(("Factor" + std::to_string(i)).c_str(), object);
+        for (const char* icon : {"Extra0", "Extra1"})
+            Child(object, icon);
         object->SetActive(false);
         panel = Add<ResultPanel>(object);
         object->SetActive(true);
@@ -126,9 +128,9 @@ TEST_F(ResultPanelTest, TheCountdownShowsTwoDigitsAtTenThenTheUnitsAloneAsItsFil
     EXPECT_FALSE(panel->IsShown());
 }
 
-// Again closes and asks for the next hand with an empty 1, unless either room flag is set, which
-// also keeps the countdown from running.
-TEST_F(ResultPanelTest, AgainClosesThenSendsThePlainReadyOutsideAFlaggedRoom)
+// Again closes and asks for the next hand with an empty 1; with either room flag set (which also
+// keeps the countdown from running) it sends no ready and asks the room for a table instead.
+TEST_F(ResultPanelTest, AgainClosesThenSendsThePlainReadyOutsideAFlaggedRoomAndAsksForATableInOne)
 {
     struct Case
     {
@@ -140,6 +142,7 @@ TEST_F(ResultPanelTest, AgainClosesThenSendsThePlainReadyOutsideAFlaggedRoom)
         connection->RoomFlagA = c.flagA;
         connection->RoomFlagB = c.flagB;
         connection->Sent.clear();
+        connection->TableRequests = 0;
         Post(Result({1, 1, 1}));
         RunFrames(120, 0.1);
         EXPECT_EQ(panel->IsShown(), c.flagA || c.flagB) << "flags " << c.flagA << c.flagB;
@@ -148,7 +151,34 @@ TEST_F(ResultPanelTest, AgainClosesThenSendsThePlainReadyOutsideAFlaggedRoom)
         EXPECT_FALSE(panel->IsShown());
         const std::vector<std::pair<int32_t, std::vector<uint8_t>>> ready = {{1, {}}};
         EXPECT_EQ(connection->Sent, c.ready ? ready : decltype(ready){}) << "flags " << c.flagA << c.flagB;
+        EXPECT_EQ(connection->TableRequests, c.ready ? 0 : 1) << "flags " << c.flagA << c.flagB;
     }
+}
+
+// One of two marks by a flag, and the icon pair of which at most one shows.
+TEST_F(ResultPanelTest, OneOfTwoFollowsTheFlagAndSelectingAnIconHidesTheOther)
+{
+    KolviEngine::GameObject* first = panel->Own.WinMark.Get();
+    KolviEngine::GameObject* second = panel->Own.LoseMark.Get();
+    for (const bool flag : {true, false, true})
+    {
+        ResultPanel::ShowOneOfTwo(first, second, flag);
+        EXPECT_EQ(first->get_activeSelf(), flag);
+        EXPECT_EQ(second->get_activeSelf(), !flag);
+    }
+    ResultPanel::ShowOneOfTwo(nullptr, second, false);
+    EXPECT_TRUE(second->get_activeSelf()) << "a missing mark is skipped";
+
+    ASSERT_TRUE(panel->IconA && panel->IconB);
+    panel->SelectIcon(panel->IconA.Get());
+    EXPECT_TRUE(panel->IconA->get_activeSelf());
+    EXPECT_FALSE(panel->IconB->get_activeSelf());
+    panel->SelectIcon(panel->IconB.Get());
+    EXPECT_FALSE(panel->IconA->get_activeSelf());
+    EXPECT_TRUE(panel->IconB->get_activeSelf());
+    panel->SelectIcon(nullptr);
+    EXPECT_FALSE(panel->IconA->get_activeSelf());
+    EXPECT_FALSE(panel->IconB->get_activeSelf());
 }
 
 // Leave closes the window with its reset notifications first, then asks the hall to take the

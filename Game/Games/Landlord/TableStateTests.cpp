@@ -223,6 +223,45 @@ TEST_F(TableStateTest, BadServerValuesWriteOneLineAndPostNothingPastTheBound)
     EXPECT_EQ(g_Heard, (std::vector<std::string>{"All:Msg76Relay"})) << "the hand goes on";
 }
 
+// One table of bad records: a played hand for chair 5, one of 25 cards, card bytes 0x00, 0x1E and
+// 0x50, an auto-play state for chair 3. Each writes one line, posts and changes nothing, and the
+// hand goes on: the next good hand is relayed.
+TEST_F(TableStateTest, EachBadRecordOfAHandIsOneLineAndTheHandGoesOn)
+{
+    NewProbe("All", "All", {std::string(Notice::PlayStarted), std::string(Notice::AutoPlayChanged), std::string(Notice::AutoPlayRelay)});
+    const auto played = [](uint8_t chair, std::vector<uint8_t> cards) {
+        PlayInfo play{};
+        play.Chair = chair;
+        play.Count = uint8_t(cards.size());
+        std::copy_n(cards.begin(), std::min(cards.size(), kMaxCards), play.Cards);
+        return sr::Ref<GameCore::GameEvent>(sr::New<PlayedEvent>(play));
+    };
+    struct Case
+    {
+        const char* what;
+        sr::Ref<GameCore::GameEvent> event;
+    };
+    const Case cases[] = {
+        {"78 for chair 5", played(5, {0x05})},
+        {"78 of 25 cards", played(1, std::vector<uint8_t>(25, 0x05))},
+        {"card byte 0x00", played(1, {0x00})},
+        {"card byte 0x1E", played(1, {0x1E})},
+        {"card byte 0x50", played(1, {0x50})},
+        {"91 for chair 3", sr::New<AutoPlayEvent>(AutoPlayRequest{3, 1})},
+    };
+    const std::array<uint8_t, 3> flags = logic.AutoPlayFlags;
+    for (const Case& c : cases)
+    {
+        GamePlatform::LogRecorder log;
+        Deliver(c.event);
+        EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), 1u) << c.what;
+        EXPECT_TRUE(g_Heard.empty()) << c.what;
+        EXPECT_EQ(logic.AutoPlayFlags, flags) << c.what;
+    }
+    Deliver(played(1, {0x05, 0x15}));
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"All:PlayStarted"}));
+}
+
 TEST_F(TableStateTest, TheHandResetClearsTheHandsStateAndSaysSo)
 {
     NewProbe("Multiplier", "Multiplier", {std::string(Notice::MultiplierReset)});

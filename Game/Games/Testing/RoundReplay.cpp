@@ -144,11 +144,21 @@ void RecordingConnection::OnUsersChanged(GameCore::UserChangeKind kind, sr::Ref<
         m_KnownUsers.push_back(id);
 }
 
-void ApplyRoundUser(const RoundRecording::User& user)
+void ApplyRoundUser(const RoundRecording::User& user, GameCore::IGameHandler* game)
 {
     GameCore::UserList* list = GameCore::UserList::get_Instance();
+    const sr::Ref<GameCore::IUserInfo> before = list->GetUser(user.userId);
+    const bool wasSeated = before && before->get_ChairId() != GameCore::kNoChair;
     if (user.gone)
-        return list->RemoveById(user.userId);
+    {
+        list->RemoveById(user.userId);
+        // The room told the game of a seated user's leaving as it dropped him.
+        if (game && wasSeated)
+            game->OnUserStood(user.userId, before->get_TableId(), before->get_ChairId(), 0);
+        return;
+    }
+    const bool sitsDown = user.chair != GameCore::kNoChair &&
+                          (!wasSeated || before->get_TableId() != user.table || before->get_ChairId() != user.chair);
     const sr::Ref<GameCore::UserData> data = sr::New<GameCore::UserData>();
     data->set_UserId(user.userId);
     data->set_TableId(uint8_t(user.table));
@@ -157,6 +167,9 @@ void ApplyRoundUser(const RoundRecording::User& user)
     if (!user.name.empty())
         data->set_NickName(sr::String::FromUtf8(user.name));
     list->AddOrUpdate(data);
+    // A user who takes a chair while the game plays came with the room's sit notice.
+    if (game && sitsDown)
+        game->OnUserSat(user.userId, user.table, user.chair, 0);
 }
 
 void RecordingConnection::Note(const GamePlatform::NetMessage& message)
@@ -202,8 +215,13 @@ ReplayingConnection::ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std:
 
 void ReplayingConnection::HandOver(int64_t frame)
 {
+    // The users the table held at the start are the game's to read from the list; later changes
+    // reach an attached game as the room's notices did.
     while (m_NextUser < m_Users.size() && m_Users[m_NextUser].frame <= frame)
-        ApplyRoundUser(m_Users[m_NextUser++]);
+    {
+        const RoundRecording::User& user = m_Users[m_NextUser++];
+        ApplyRoundUser(user, user.frame > 0 ? m_Game.Get() : nullptr);
+    }
     while (m_Game && m_Next < m_Messages.size() && m_Messages[m_Next].frame <= frame)
     {
         const RoundRecording::Message& recorded = m_Messages[m_Next++];

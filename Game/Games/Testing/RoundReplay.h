@@ -91,8 +91,10 @@ private:
     sr::Ref<GameCore::UserChangeCallback> m_UsersListener;
 };
 
-// The room's user list after a recorded user line: the user added or replaced, or removed.
-void ApplyRoundUser(const RoundRecording::User& user);
+// The room's user list after a recorded user line: the user added or replaced, or removed. A
+// game given is told, as the room tells it, of a user who takes a chair (new, or at another
+// chair) and of a seated user's leaving.
+void ApplyRoundUser(const RoundRecording::User& user, GameCore::IGameHandler* game = nullptr);
 
 // The room connection of a replay. What the game sends is counted and dropped: the recorded
 // messages already hold the answers it got.

@@ -236,6 +236,32 @@ TEST(RecordingConnectionTest, TheTablesUsersAndTheirChangesReplayIntoTheRoomsUse
     EXPECT_EQ(ListedUsers(), (std::vector<std::string>{"10001 2 0 50000 Guest", "9 2 4 30 " + longName}));
     list->Clear();
 }
+
+// With a game attached, the users the table held at the start stay the list's; a later user who
+// takes a chair is told to the game as a sit-down (a change at the same chair is not), a seated
+// user's leaving as a stand-up, as the room told the live game.
+TEST(ReplayingConnectionTest, ALaterUserTakingAChairSitsDownAtTheGameAndALeavingOneStandsUp)
+{
+    GameCore::UserList* list = GameCore::UserList::get_Instance();
+    list->Clear();
+    const std::vector<RoundRecording::User> users = {{0, false, 10001, 2, 0, 50000, "Guest"},
+                                                     {0, false, 7, 2, 1, 900, ""},
+                                                     {3, false, 8, 2, 2, 400, "Third"},
+                                                     {4, false, 8, 2, 2, 450, "Third"},
+                                                     {5, false, 7, 2, 1, 1000, ""},
+                                                     {6, false, 9, 2, GameCore::kNoChair, 10, "Watcher"},
+                                                     RoundRecording::User::Gone(7, 8),
+                                                     RoundRecording::User::Gone(7, 9)};
+    const sr::Ref<RecordingGame> game = sr::New<RecordingGame>();
+    const sr::Ref<ReplayingConnection> replay = sr::New<ReplayingConnection>(nullptr, std::vector<RoundRecording::Message>{}, users);
+    replay->AttachGame(game.Get());
+    replay->HandOver(0);
+    EXPECT_TRUE(game->calls.empty()) << "the start's users";
+    replay->HandOver(7);
+    EXPECT_EQ(game->calls, (std::vector<std::string>{"sat 8 2 2", "stood 8"}));
+    EXPECT_EQ(ListedUsers(), (std::vector<std::string>{"10001 2 0 50000 Guest", "7 2 1 1000 "}));
+    list->Clear();
+}
 } // namespace
 } // namespace GameTables
 

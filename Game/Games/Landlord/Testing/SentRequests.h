@@ -20,6 +20,8 @@ public:
     bool RoomFlagA = false;
     bool RoomFlagB = false;
     sr::Ref<GameCore::IRoomInfo> Room;
+    // The room's table requests (a new seat) asked for.
+    int32_t TableRequests = 0;
 
     bool IsConnected() override { return true; }
     sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return Room; }
@@ -39,7 +41,7 @@ public:
     void Request4(int32_t) override {}
     void SendChat(sr::String*, int32_t, int32_t, bool) override {}
     void Request5(int32_t, int32_t) override {}
-    void Request6() override {}
+    void Request6() override { ++TableRequests; }
     void SetSeatFlag(bool flag) override { SeatFlags.push_back(flag); }
     bool HasRoomFlagA() override { return RoomFlagA; }
     bool HasRoomFlagB() override { return RoomFlagB; }
