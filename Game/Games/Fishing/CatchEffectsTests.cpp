@@ -3,11 +3,14 @@
 // reward, the catch effect, the net and the digits, and the parent-closing button.
 #include "Game/Games/Fishing/Testing/FishSceneFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Game/Games/Fishing/CatchEffects.h"
 #include "Game/Games/Fishing/FishConfig.h"
+#include "Game/Games/Fishing/FishEvents.h"
+#include "Game/Games/Fishing/FishManager.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 #include "UI/Testing/TestSprites.h"
@@ -239,6 +242,52 @@ TYPED_TEST(CatchEffectsTest, TheSecondVariantShowsNoCoinsForACatchOfNone)
     const size_t digitRows = this->template Under<DigitsClassOf<TypeParam>>(this->view->digitsLayer.Get()).size();
     EXPECT_EQ(this->Coins().size(), this->kFirst ? 2u : 0u);
     EXPECT_EQ(digitRows, this->kFirst ? 1u : 0u);
+}
+
+// A multiple catch names its fish by the server's ids: one the table does not know is skipped
+// whole, so 200 unknown ones move no coins, counter or total and show nothing; the same record
+// with a known main fish shows its reward.
+TYPED_TEST(CatchEffectsTest, AMultipleCatchOfTwoHundredFishTheTableDoesNotKnowChangesNoCounterAndShowsNothing)
+{
+    FishManager<TypeParam>& registry = FishManager<TypeParam>::Instance();
+    registry.AddListeners();
+    MultiCatchRecord record{};
+    record.Chair = int16_t(this->seat->Chair);
+    record.MainFishId = 5000;
+    record.Count = 200;
+    for (int32_t i = 0; i < record.Count; ++i)
+    {
+        record.FishIds[i] = 5001 + i;
+        record.FishCoins[i] = 50;
+    }
+    record.MainCoins = 900;
+    record.Coins = 777;
+    // The most coins, popups and digit rows on the screen at once over three seconds of the record.
+    const auto shown = [&] {
+        this->bus->Post(sr::New<MultiCatchEvent>(record));
+        this->bus->Update();
+        size_t most = 0;
+        for (int32_t frame = 0; frame < 3 * 60; ++frame)
+        {
+            this->RunFrames(1);
+            most = std::max({most, this->Coins().size(), this->Popups().size(),
+                             this->template Under<DigitsClassOf<TypeParam>>(this->view->digitsLayer.Get()).size()});
+        }
+        return most;
+    };
+    const auto counts = registry.myCatchCount;
+    const int64_t winTotal = this->config.winTotal;
+    EXPECT_EQ(shown(), 0u);
+    EXPECT_EQ(registry.myCatchCount, counts);
+    EXPECT_EQ(this->config.winTotal, winTotal);
+    EXPECT_EQ(this->seat->Coins, 100);
+
+    this->AddFishPrefab(4);
+    const sr::Ref<FishClassOf<TypeParam>> known = FishClassOf<TypeParam>::SpawnAt(5000, 4, 0, nullptr, {0, 0, 0});
+    registry.Add(known.Get());
+    EXPECT_GT(shown(), 0u) << "the same record with a known main fish shows its reward";
+    EXPECT_TRUE(known->isDead);
+    registry.RemoveListeners();
 }
 
 TYPED_TEST(CatchEffectsTest, DigitsShowEachDecimalDigitInOrderAndGoAfterASecond)

@@ -97,6 +97,18 @@ public:
     float relativeLoopVolume = 0;
     sr::Ref<KolviEngine::AudioSource> audio;
     sr::Ref<KolviEngine::AudioLowPassFilter> lowPass;
+    // The holding table traces the ball's source and filter.
+    template<class Visitor>
+    friend void TraceMember(RouletteBall& ball, Visitor& visitor)
+    {
+        sr::TraceMember(ball.audio, visitor);
+        sr::TraceMember(ball.lowPass, visitor);
+    }
+    friend void ClearMember(RouletteBall& ball)
+    {
+        ball.audio = nullptr;
+        ball.lowPass = nullptr;
+    }
     float speed = EndSpeed;
     // Where the running free spin began on the rim, clockwise from +z in degrees.
     float launchAngle = 0;
