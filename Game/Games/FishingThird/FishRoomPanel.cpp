@@ -10,6 +10,7 @@
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Platform/Network/NetMessage.h"
+#include "UI/Controls/Button.h"
 
 namespace FishingThird
 {
@@ -27,6 +28,27 @@ void SendThroughRoomTable(auto send)
         send(*game);
 }
 } // namespace
+
+void FishRoomPanel::Awake()
+{
+    using Action = void (FishRoomPanel::*)();
+    static constexpr Action kActions[] = {&FishRoomPanel::Close,     &FishRoomPanel::ShowPageA, &FishRoomPanel::ShowPageB,
+                                          &FishRoomPanel::ShowPageC, &FishRoomPanel::Choose0,   &FishRoomPanel::Choose1,
+                                          &FishRoomPanel::Choose2,   &FishRoomPanel::SendFormA, &FishRoomPanel::SendMember,
+                                          &FishRoomPanel::SendFormB, &FishRoomPanel::SendPick};
+    static_assert(std::size(kActions) == kButtonPaths.size());
+    for (size_t i = 0; i < kButtonPaths.size(); ++i)
+    {
+        const sr::Ref<KolviEngine::Transform> child = get_transform()->Find(ThirdFishName(kButtonPaths[i]));
+        const sr::Ref<KolviEngine::UI::Button> button = child ? child->GetComponent<KolviEngine::UI::Button>() : nullptr;
+        if (button)
+            button->get_onClick()->AddListener(KolviEngine::EngineAction<>::FromLambda([this, action = kActions[i]] { (this->*action)(); }));
+    }
+    if (switchA)
+        switchA->m_OnValueChanged->AddListener(KolviEngine::EngineAction<bool>::FromLambda([this](bool) { ToggleSwitchA(); }));
+    if (switchB)
+        switchB->m_OnValueChanged->AddListener(KolviEngine::EngineAction<bool>::FromLambda([this](bool) { ToggleSwitchB(); }));
+}
 
 void FishRoomPanel::Start()
 {
@@ -285,14 +307,22 @@ void FishRoomPanel::ClearList(KolviEngine::Transform* rowTemplate)
 }
 
 sr::Ref<KolviEngine::Transform> FishRoomPanel::AddRow(KolviEngine::Transform* rowTemplate, std::span<const char* const> columns,
-                                                      std::span<const std::string> texts)
+                                                      std::span<const std::string> texts, RowPick pick)
 {
     if (!rowTemplate)
     {
         GameCore::LogWithStack("The room panel lacks a row template", kThirdFishTag);
         return nullptr;
     }
-    return GameCore::AddTextRow(rowTemplate->get_gameObject().Get(), rowTemplate->get_parent().Get(), columns, texts, kThirdFishTag);
+    const sr::Ref<KolviEngine::Transform> row =
+        GameCore::AddTextRow(rowTemplate->get_gameObject().Get(), rowTemplate->get_parent().Get(), columns, texts, kThirdFishTag);
+    const sr::Ref<KolviEngine::UI::Button> button = row && pick ? row->GetComponent<KolviEngine::UI::Button>() : nullptr;
+    const sr::Ref<KolviEngine::Transform> highlight = button ? row->Find(ThirdFishName(kHighlightName)) : nullptr;
+    // The highlight is the row's child, so it lives as long as the button that names it.
+    if (highlight)
+        button->get_onClick()->AddListener(
+            KolviEngine::EngineAction<>::FromLambda([this, pick, mark = highlight.Get()] { (this->*pick)(mark); }));
+    return row;
 }
 
 void FishRoomPanel::OnMemberRow(const FishRecord71& record)
@@ -314,7 +344,7 @@ void FishRoomPanel::OnMemberRow(const FishRecord71& record)
     const std::u16string nameText = GamePlatform::MessageSerializer::BytesToString(name);
     const std::string texts[] = {std::to_string(id), sr::Utf16ToUtf8(nameText),
                                  std::to_string(member.Level), std::to_string(member.Value)};
-    AddRow(memberTemplate.Get(), kMemberColumns, texts);
+    AddRow(memberTemplate.Get(), kMemberColumns, texts, &FishRoomPanel::PickMember);
     memberIds->Add(id);
 }
 
@@ -343,7 +373,7 @@ void FishRoomPanel::OnTableList(const FishRecord40List20& list)
         if (id == selectedTable)
             selectionStale = false;
         const std::string texts[] = {std::to_string(id)};
-        AddRow(tableTemplate.Get(), kTableColumns, texts);
+        AddRow(tableTemplate.Get(), kTableColumns, texts, &FishRoomPanel::PickTable);
     }
     ClearList(entryTemplate.Get());
     if (selectionStale)
@@ -364,7 +394,7 @@ void FishRoomPanel::ShowEntriesOf(int32_t tableId)
         for (const FishRecord9 entry : row.Seats)
         {
             const std::string texts[] = {std::to_string(entry.Second), std::to_string(entry.Flag), std::to_string(entry.First)};
-            AddRow(entryTemplate.Get(), kEntryColumns, texts);
+            AddRow(entryTemplate.Get(), kEntryColumns, texts, &FishRoomPanel::PickEntry);
         }
         return;
     }
@@ -435,6 +465,7 @@ KV_REFLECT(FishRoomPanel, "Kolvi.Game.Fishing3", "FishRoomPanel", GameCore::kGam
     b.Trace(&FishRoomPanel::m_OnTableList);
     b.Trace(&FishRoomPanel::m_OnRights);
     b.Trace(&FishRoomPanel::m_OnAmount);
+    KV_M(Awake);
     KV_M(Start);
     KV_M(OnDestroy);
     KV_M(Close);

@@ -39,7 +39,16 @@ public:
     static constexpr const char* kRecordOffText = "No";
     static constexpr const char* kAmountPrefix = "Amount: ";
     static constexpr const char* kCloseLine = "The room panel closed";
+    // A row's click picks it through this child, shown while it is the pick.
+    static constexpr const char* kHighlightName = "Highlight";
+    // The buttons the panel binds at its wake, by path under it (a missing one is left out).
+    static constexpr std::array<const char*, 11> kButtonPaths{"Close",           "TabA",           "TabB",
+                                                              "TabC",            "PageA/Choose0",  "PageA/Choose1",
+                                                              "PageA/Choose2",   "PageA/SendFormA", "PageA/SendMember",
+                                                              "PageB/SendFormB", "PageB/SendPick"};
 
+    // Binds the buttons and the two switches.
+    void Awake();
     void Start();
     void OnDestroy();
     void AddListeners();
@@ -110,8 +119,10 @@ private:
     template<class Visit>
     void ForEachListener(Visit visit);
     static void ClearList(KolviEngine::Transform* rowTemplate);
+    using RowPick = void (FishRoomPanel::*)(KolviEngine::Transform*);
+    // A row of the texts; with a pick, the row's button picks it through its highlight child.
     sr::Ref<KolviEngine::Transform> AddRow(KolviEngine::Transform* rowTemplate, std::span<const char* const> columns,
-                                           std::span<const std::string> texts);
+                                           std::span<const std::string> texts, RowPick pick = nullptr);
     // The entry rows of the table whose id the text shows; an id not in the last list shows none.
     void ShowEntriesOf(int32_t tableId);
     void ShowPage(KolviEngine::GameObject* page);

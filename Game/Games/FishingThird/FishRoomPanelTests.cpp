@@ -23,7 +23,7 @@ using KolviEngine::UI::Selectable;
 using KolviEngine::UI::Toggle;
 
 constexpr int32_t kChair = 2;
-constexpr const char* kHighlightName = "Highlight";
+constexpr const char* kHighlightName = FishRoomPanel::kHighlightName;
 
 class ThirdFishRoomPanelTest : public Testing::ThirdFishSceneTest, public TableSession
 {
@@ -40,9 +40,19 @@ protected:
         room->recordTemplate = RowTemplate("records", FishRoomPanel::kRecordColumns);
         room->tableTemplate = RowTemplate("tables", FishRoomPanel::kTableColumns);
         room->entryTemplate = RowTemplate("entries", FishRoomPanel::kEntryColumns);
-        room->pageA = NewObject("pageA", object);
-        room->pageB = NewObject("pageB", object);
-        room->pageC = NewObject("pageC", object);
+        room->pageA = NewObject("PageA", object);
+        room->pageB = NewObject("PageB", object);
+        room->pageC = NewObject("PageC", object);
+        for (const char* path : FishRoomPanel::kButtonPaths)
+        {
+            const std::string_view name(path);
+            const size_t slash = name.find('/');
+            KolviEngine::GameObject* parent = slash == std::string_view::npos ? object
+                                              : name.substr(0, slash) == "PageA" ? room->pageA.Get()
+                                                                                 : room->pageB.Get();
+            NewObject(std::string(name.substr(slash == std::string_view::npos ? 0 : slash + 1)).c_str(), parent)
+                ->AddComponent<KolviEngine::UI::Button>();
+        }
         room->amountText = NewObject("amount", object)->AddComponent<KolviEngine::UI::Text>();
         room->amountText->get_gameObject()->SetActive(false);
         const auto input = [&](const char* name) { return NewObject(name, object)->AddComponent<InputField>(); };
@@ -94,6 +104,7 @@ protected:
         for (const char* column : columns)
             NewObject(column, row)->AddComponent<KolviEngine::UI::Text>();
         NewObject(kHighlightName, row)->SetActive(false);
+        row->AddComponent<KolviEngine::UI::Button>();
         row->SetActive(false);
         return row->get_transform();
     }
@@ -120,6 +131,13 @@ protected:
     {
         return rowTemplate->get_parent()->GetChild(index + 1)->Find(ThirdFishName(kHighlightName)).Get();
     }
+    // A click on the row `index` of the list (the template left out).
+    static void ClickRow(const sr::Ref<KolviEngine::Transform>& rowTemplate, int32_t index)
+    {
+        rowTemplate->get_parent()->GetChild(index + 1)->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
+    }
+    // A click on the panel's button at the path.
+    void Press(const char* path) { room->get_transform()->Find(ThirdFishName(path))->GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke(); }
     static void Type(const sr::Ref<InputField>& field, const char* text) { field->set_text(ThirdFishName(text)); }
     bool PlayUntil(const std::function<bool()>& done)
     {
@@ -200,11 +218,11 @@ TEST_F(ThirdFishRoomPanelTest, StartAsksForTheDataAndTheAnswersFillThePanel)
     EXPECT_TRUE(room->amountText->get_gameObject()->get_activeSelf());
     EXPECT_EQ(GameCore::Utf8(room->amountText->get_text().Get()), std::string(FishRoomPanel::kAmountPrefix) + "1234");
 
-    room->ShowPageB();
+    Press("TabB");
     EXPECT_TRUE(room->pageB->get_activeSelf());
     EXPECT_FALSE(room->pageA->get_activeSelf());
     EXPECT_TRUE(room->amountText->get_gameObject()->get_activeSelf()) << "only page C hides the amount";
-    room->ShowPageC();
+    Press("TabC");
     EXPECT_TRUE(room->pageC->get_activeSelf());
     EXPECT_FALSE(room->pageB->get_activeSelf());
     EXPECT_FALSE(room->amountText->get_gameObject()->get_activeSelf());
@@ -241,7 +259,7 @@ TEST_F(ThirdFishRoomPanelTest, ATableListForgetsAStalePickAndKeepsAConfirmedOne)
     };
     room->get_gameObject()->SetActive(true);
     ASSERT_TRUE(nextList());
-    room->PickTable(HighlightOf(room->tableTemplate, 0));
+    ClickRow(room->tableTemplate, 0);
     EXPECT_EQ(room->selectedTable, 4);
     EXPECT_EQ(Rows(room->entryTemplate, FishRoomPanel::kEntryColumns), EntriesOf(4));
 
@@ -308,9 +326,8 @@ TEST_F(ThirdFishRoomPanelTest, TheRequestsGoOutByteExactAndTheirGuardsSendNothin
     ASSERT_TRUE(Seat(peer));
     room->get_gameObject()->SetActive(true);
     ASSERT_TRUE(PlayUntil([&] { return Delivered(FishEventKind::ChoiceBase) == 1; }));
-    room->Choose0();
-    room->Choose1();
-    room->Choose2();
+    for (const char* choice : {"PageA/Choose0", "PageA/Choose1", "PageA/Choose2"})
+        Press(choice);
 
     Type(room->formAInputA, "11");
     Type(room->formAInputB, "-22");
@@ -320,11 +337,12 @@ TEST_F(ThirdFishRoomPanelTest, TheRequestsGoOutByteExactAndTheirGuardsSendNothin
     EXPECT_EQ(log.CountContaining("is no decimal int32: nothing sent"), 1u);
     Type(room->formAInputC, "33");
     room->formADropdown->set_value(2);
-    room->SendFormA();
+    Press("PageA/SendFormA");
 
     room->SendMember();
-    room->PickMember(HighlightOf(room->memberTemplate, 0));
-    room->SendMember();
+    ClickRow(room->memberTemplate, 0);
+    EXPECT_TRUE(HighlightOf(room->memberTemplate, 0)->get_gameObject()->get_activeSelf());
+    Press("PageA/SendMember");
 
     Type(room->formBInputA, "1");
     Type(room->formBInputB, "x");
@@ -332,18 +350,18 @@ TEST_F(ThirdFishRoomPanelTest, TheRequestsGoOutByteExactAndTheirGuardsSendNothin
     room->SendFormB();
     Type(room->formBInputB, "2");
     room->formBDropdown->set_value(3);
-    room->SendFormB();
+    Press("PageB/SendFormB");
 
     room->SendPick();
     room->PickTable(HighlightOf(room->tableTemplate, 0));
     room->SendPick();
-    room->PickEntry(HighlightOf(room->entryTemplate, 3));
-    room->SendPick();
+    ClickRow(room->entryTemplate, 3);
+    Press("PageB/SendPick");
 
+    // The switches send through their own value events.
+    room->switchB->Set(true, false);
     room->switchA->set_isOn(true);
-    room->ToggleSwitchA();
     room->switchB->set_isOn(false);
-    room->ToggleSwitchB();
     int32_t frames = 0;
     PlayUntil([&] { return ++frames >= 30; });
 
