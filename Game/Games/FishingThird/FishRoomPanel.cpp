@@ -8,6 +8,7 @@
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Games/FishingThird/FishNames.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Platform/Network/NetMessage.h"
 #include "UI/Controls/Button.h"
@@ -28,6 +29,28 @@ void SendThroughRoomTable(auto send)
         send(*game);
 }
 } // namespace
+
+FishRoomPanel* FishRoomPanel::Show()
+{
+    if (KolviEngine::Object::IsTruthy(Instance.Get()))
+        return Instance.Get();
+    FishTablePanel* table = FishTablePanel::Instance;
+    const sr::Ref<KolviEngine::GameObject> object =
+        GameCore::SpawnGamePrefab(kPrefabName, table ? table->get_transform().Get() : nullptr, "The table has no room panel prefab: ");
+    const sr::Ref<FishRoomPanel> made = object ? object->GetComponent<FishRoomPanel>() : nullptr;
+    if (!made)
+    {
+        if (object)
+        {
+            GameCore::LogWithStack(std::string("The prefab ") + kPrefabName + " carries no room panel", kThirdFishTag);
+            KolviEngine::Object::Destroy(object.Get());
+        }
+        return nullptr;
+    }
+    object->SetActive(true);
+    Instance = made;
+    return made.Get();
+}
 
 void FishRoomPanel::Awake()
 {
@@ -60,6 +83,8 @@ void FishRoomPanel::OnDestroy()
 {
     // A destroyed panel must not be called by the next answer.
     RemoveListeners();
+    if (Instance.Get() == this)
+        Instance = nullptr;
 }
 
 template<class Visit>

@@ -26,6 +26,12 @@ class FishRoomPanel final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(FishRoomPanel, KolviEngine::UserBehaviour)
 public:
+    static constexpr const char* kPrefabName = "roompanel";
+    // A destroyed panel compares equal to null here.
+    static inline sr::Ref<FishRoomPanel> Instance;
+    // The open panel, made under the table panel the first time; none without its prefab.
+    static FishRoomPanel* Show();
+
     // The member list only grows, so it is held to this many rows.
     static constexpr int32_t kMaxMemberRows = 500;
     static constexpr int32_t kGroupSize = 6;
