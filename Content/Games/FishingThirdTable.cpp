@@ -606,6 +606,7 @@ std::string AddBundle(BundleDescription& bundle)
 
 constexpr const char* kPanel = "FishTablePanel";
 constexpr const char* kStage = "FishStage";
+constexpr const char* kTableButtons = "TableButtons";
 
 std::string SeatPath(int32_t viewIndex) { return std::string(kPanel) + "/" + Numbered("Seat", viewIndex); }
 
@@ -648,7 +649,8 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
 {
     UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
     writer.AddScripts({&ui::Image::Class(), &ui::Text::Class(), &FishTableView::Class(), &FishTablePanel::Class(),
-                       &FishSeatView::Class(), &FishStage::Class()});
+                       &FishSeatView::Class(), &FishStage::Class(), &ui::Button::Class(), &ui::CanvasScaler::Class(),
+                       &ui::GraphicRaycaster::Class()});
     writer.AddFont();
     AddOrthographicTableCamera(writer, kScreenHeight / kPixelsPerUnit, ColorRGBAf(0.02f, 0.1f, 0.2f, 1.0f));
     const std::string stage = kStage;
@@ -674,12 +676,18 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                              Camera* camera = writing.objects.at("Main Camera")->QueryComponent<Camera>();
                              panel.Camera = UiSceneWriter::ReferenceTo<KolviEngine::Camera>(camera->GetInstanceID(), camera);
                              panel.popupLayer = writing.TransformOf(std::string(kPanel) + "/Popups");
+                             UiWriting::StoreReference(panel, "catchesButton", writing.BehaviourOf<ui::Button>(std::string(kTableButtons) + "/Catches"));
+                             UiWriting::StoreReference(panel, "roomButton", writing.BehaviourOf<ui::Button>(std::string(kTableButtons) + "/Room"));
                              panel.SeatViews = sr::New<sr::List<sr::Ref<FishSeatView>>>(FishingThird::kFishSeatCount);
                              for (int32_t view = 0; view < FishingThird::kFishSeatCount; ++view)
                                  panel.SeatViews->Add(sr::Ref<FishSeatView>(static_cast<FishSeatView*>(writing.BehaviourOf<FishSeatView>(SeatPath(view)).Get())));
                          })});
     for (int32_t view = 0; view < FishingThird::kFishSeatCount; ++view)
         AddSeat(writer, view);
+    // The buttons that open the catch summary and the room panel, at the screen's right edge.
+    HallContent::AddHallCanvas(writer, kTableButtons, {}, 4);
+    AddTextButton(writer, kTableButtons, "Catches", "Catches", {660, 60, 110, 44});
+    AddTextButton(writer, kTableButtons, "Room", "Room", {660, -10, 110, 44});
     // The catch score numbers' canvas over the water.
     writer.AddGameObject("Popups", kPanel, kWorldCanvas, {}, [](Kolvi::GameObject& object) {
         MakeWorldCanvas(object, Vector2f(kScreenWidth, kScreenHeight), Vector3f(0, 0, kSeatDepth), true);

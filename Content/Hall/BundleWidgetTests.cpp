@@ -2209,6 +2209,14 @@ TEST_F(BundleWidgetTest, TheThirdFishingSceneHoldsTheViewThePanelWithItsSixSeats
     EXPECT_EQ(InstanceIDOf(panel->Camera.Get()), camera->GetInstanceID());
     Transform* panelRoot = roots["FishTablePanel"]->QueryTransform();
     EXPECT_EQ(InstanceIDOf(panel->popupLayer.Get()), panelRoot->Find("Popups")->GetInstanceID());
+    // The two buttons that open the catch summary and the room panel.
+    ASSERT_TRUE(roots.contains("TableButtons"));
+    for (const auto& [name, button] : {std::pair{"Catches", panel->catchesButton}, std::pair{"Room", panel->roomButton}})
+    {
+        Transform* written = roots["TableButtons"]->QueryTransform()->Find(name);
+        ASSERT_NE(written, nullptr) << name;
+        EXPECT_EQ(static_cast<sr::Object*>(button.Get()), static_cast<sr::Object*>(BehaviourOn<ui::Button>(written->GetGameObject()))) << name;
+    }
     ASSERT_TRUE(panel->SeatViews);
     ASSERT_EQ(panel->SeatViews->Count(), kFishSeatCount);
     for (int32_t view = 0; view < kFishSeatCount; ++view)

@@ -89,6 +89,7 @@ protected:
     }
     ~ThirdFishRoomPanelTest() override
     {
+        FishRoomPanel::Instance = nullptr;
         if (KolviEngine::Object::IsTruthy(room.Get()))
             room->OnDestroy();
         GameController::get_Instance()->Exit();
@@ -381,6 +382,30 @@ TEST_F(ThirdFishRoomPanelTest, TheRequestsGoOutByteExactAndTheirGuardsSendNothin
                                                             {11, "-"}};
     EXPECT_EQ(GameRequests(headers), sent);
     EXPECT_EQ(HexOfRecord(FishRecord17{2, 33, 11, -22}), "0221000000" "0b000000" "eaffffffffffffff") << "dropdown, c, a, b widened";
+}
+
+// The table panel's room button opens the panel from the game's bundle under the table panel, and
+// while it exists a second press gives the same one.
+TEST_F(ThirdFishRoomPanelTest, TheTablePanelsRoomButtonOpensOnePanelUnderIt)
+{
+    KolviEngine::GameObject* prefab = NewObject(FishRoomPanel::kPrefabName);
+    prefab->SetActive(false);
+    prefab->AddComponent<FishRoomPanel>();
+    bundle.AddPrefab(prefab);
+    panel->roomButton = NewObject("room button")->AddComponent<KolviEngine::UI::Button>();
+    panel->Awake();
+    panel->roomButton->get_onClick()->Invoke();
+    FishRoomPanel* opened = FishRoomPanel::Instance.Get();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->get_transform()->get_parent().Get(), panel->get_transform().Get());
+    EXPECT_TRUE(opened->get_gameObject()->get_activeSelf());
+    panel->roomButton->get_onClick()->Invoke();
+    EXPECT_EQ(FishRoomPanel::Instance.Get(), opened);
+    EXPECT_EQ(panel->get_transform()->get_childCount(), 1);
+
+    KolviEngine::Object::DestroyImmediate(opened->get_gameObject().Get());
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(FishRoomPanel::Instance.Get()));
+    EXPECT_NE(FishRoomPanel::Show(), nullptr) << "a new one once the first is gone";
 }
 
 // The member list only grows, so it stops at its bound with one line a further row.
