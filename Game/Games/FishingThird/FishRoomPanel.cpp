@@ -290,18 +290,19 @@ void FishRoomPanel::SendPick()
 
 void FishRoomPanel::ToggleSwitchA()
 {
-    const bool on = switchA && switchA->get_isOn();
-    SendThroughRoomTable([on](GameController& game) {
-        game.SendPanelSwitchA(on);
-        game.RequestPanelData();
-    });
+    SendSwitch(switchA.Get(), &GameController::SendPanelSwitchA);
 }
 
 void FishRoomPanel::ToggleSwitchB()
 {
-    const bool on = switchB && switchB->get_isOn();
-    SendThroughRoomTable([on](GameController& game) {
-        game.SendPanelSwitchB(on);
+    SendSwitch(switchB.Get(), &GameController::SendPanelSwitchB);
+}
+
+void FishRoomPanel::SendSwitch(KolviEngine::UI::Toggle* toggle, void (GameController::*send)(bool))
+{
+    const bool on = toggle && toggle->get_isOn();
+    SendThroughRoomTable([on, send](GameController& game) {
+        (game.*send)(on);
         game.RequestPanelData();
     });
 }

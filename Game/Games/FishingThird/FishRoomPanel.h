@@ -22,6 +22,8 @@
 
 namespace FishingThird
 {
+class GameController;
+
 class FishRoomPanel final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(FishRoomPanel, KolviEngine::UserBehaviour)
@@ -132,6 +134,8 @@ private:
     // The entry rows of the table whose id the text shows; an id not in the last list shows none.
     void ShowEntriesOf(int32_t tableId);
     void ShowPage(KolviEngine::GameObject* page);
+    // The switch's state through the send, then a data request.
+    static void SendSwitch(KolviEngine::UI::Toggle* toggle, void (GameController::*send)(bool));
     static void SetGroup(sr::List<sr::Ref<KolviEngine::UI::Selectable>>* group, bool on);
     // The number in the named child of the row the highlight belongs to; none is one line.
     static std::optional<int32_t> RowNumber(KolviEngine::Transform* highlight, const char* column);
