@@ -171,13 +171,14 @@ void AddBackgroundPrefab(UiSceneWriter& writer, int32_t material, int32_t number
     const std::string change = name + "/" + FishStage::kChangeChildName;
     // The picture is a screen high and as wide; the stage stretches its parent to the screen's width.
     const float scale = kScreenHeight / kWaterPixels;
-    writer.AddGameObject(name, "", kBareObject,
+    writer.AddGameObject(name, "", kDrawnSprite,
                          {Behave<GameCore::BlinkEffect>(nullptr,
                                                         [name, change, number](GameCore::BlinkEffect& blink, UiWriting& writing) {
                                                             blink.target = writing.TransformOf(change);
                                                             SetSprites(writing, {{name + "/Water", WaterSprite(number)}, {change, kChangeSprite}});
                                                         })},
-                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+                         // The blink reads the material of a renderer on its own object: an empty one.
+                         SpritePart(material, kChangeOrder, Vector3f(0, 0, 0), Vector3f(1, 1, 1), false));
     writer.AddGameObject("Water", name, kDrawnSprite, {}, SpritePart(material, kWaterOrder, Vector3f(0, 0, 0), Vector3f(scale, scale, 1)));
     // The tide's change blinks over the incoming water.
     writer.AddGameObject(FishStage::kChangeChildName, name, kDrawnSprite, {},

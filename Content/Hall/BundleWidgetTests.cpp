@@ -1996,6 +1996,7 @@ TEST_F(BundleWidgetTest, TheThirdFishingBundleHoldsEveryKindsFishTheBackgroundsC
         GameCore::BlinkEffect* blink = BehaviourOn<GameCore::BlinkEffect>(*background);
         ASSERT_NE(blink, nullptr);
         EXPECT_TRUE(blink->target) << "the tide's change blinks";
+        EXPECT_NE(background->QueryComponent<SpriteRenderer>(), nullptr) << "the blink's material is its own object's renderer's";
         Transform* change = background->QueryTransform()->Find(FishStage::kChangeChildName);
         ASSERT_NE(change, nullptr);
         EXPECT_FALSE(change->GetGameObject().IsSelfActive()) << "shown only while the tide changes the scene";
