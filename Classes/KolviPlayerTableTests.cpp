@@ -227,9 +227,13 @@ constexpr Capture kSecondFishingCaptures[] = {
 // (answered about frame 406) half a second after its coins, score number and label came out, two
 // seconds after the answer.
 constexpr int64_t kThirdFishingCatchFrame = 556;
+// The demo's first tide (the ring tide, kind 0) comes 90 s after the first batch; its ring is
+// about halfway through its 40 s slide 20 s later.
+constexpr int64_t kThirdFishingRingTideFrame = 90 * 60 + 20 * 60;
 constexpr Capture kThirdFishingCaptures[] = {
     {"PlayerTableFishing3Open", "Open", kFishingOpenFrame},
     {"PlayerTableFishing3Catch", "Open", kThirdFishingCatchFrame},
+    {"PlayerTableFishing3RingTide", "Open", kThirdFishingRingTideFrame},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -552,11 +556,17 @@ std::string CheckThirdFishingCatch()
 }
 
 // At the open frame both seats show and at least ten fish swim; at the catch's frame its number
-// and label show.
+// and label show; mid-slide the ring tide's fish are out.
 std::string CheckThirdFishingTableOpen(TouchDriver&, const std::string& phase, int64_t framesIn)
 {
     if (phase == "Open" && framesIn == kThirdFishingCatchFrame)
         return CheckThirdFishingCatch();
+    if (phase == "Open" && framesIn == kThirdFishingRingTideFrame)
+    {
+        // The ring tide's 210 entries are out.
+        const size_t fish = FishingThird::FishManager::Instance().AllFish().size();
+        return fish >= 200 ? "" : "the ring tide shows " + std::to_string(fish) + " fish";
+    }
     if (phase != "Open" || framesIn != kFishingOpenFrame)
         return "";
     const FishingThird::FishTablePanel* panel = FishingThird::FishTablePanel::Instance;

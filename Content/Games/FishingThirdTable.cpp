@@ -7,11 +7,14 @@
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Games/StateAnimators.h"
 #include "Content/Games/TableWorldParts.h"
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/Fish.h"
+#include "Game/Games/FishingThird/FishCatchSummary.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
+#include "Game/Games/FishingThird/FishRoomPanel.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Games/FishingThird/TideFormations.h"
 #include "Game/Hall/Services/TweenComponents.h"
@@ -24,6 +27,10 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "UI/Controls/Button.h"
+#include "UI/Controls/Dropdown.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
@@ -44,7 +51,9 @@ using FishingThird::Cannon;
 using FishingThird::CatchScoreLabel;
 using FishingThird::Coin;
 using FishingThird::Fish;
+using FishingThird::FishCatchSummaryPanel;
 using FishingThird::FishEffect;
+using FishingThird::FishRoomPanel;
 using FishingThird::FishManager;
 using FishingThird::FishOddsLabel;
 using FishingThird::FishScorePopup;
@@ -103,6 +112,7 @@ std::string EffectSprite(int32_t number) { return Numbered("effect_", number); }
 const std::string kCannonSprite = Numbered("cannon_", kSeatCannon);
 constexpr const char* kCoinSprite = "coin_1";
 constexpr const char* kChangeSprite = "change";
+constexpr const char* kFieldSprite = "panel_field";
 
 bool IsLongKind(int32_t kind) { return (kind >= 16 && kind <= 21) || kind == 25; }
 // The catch effect a kind's prefab shows (0: none): the large kinds one, the round ones another,
@@ -161,13 +171,14 @@ void AddBackgroundPrefab(UiSceneWriter& writer, int32_t material, int32_t number
     const std::string change = name + "/" + FishStage::kChangeChildName;
     // The picture is a screen high and as wide; the stage stretches its parent to the screen's width.
     const float scale = kScreenHeight / kWaterPixels;
-    writer.AddGameObject(name, "", kBareObject,
+    writer.AddGameObject(name, "", kDrawnSprite,
                          {Behave<GameCore::BlinkEffect>(nullptr,
                                                         [name, change, number](GameCore::BlinkEffect& blink, UiWriting& writing) {
                                                             blink.target = writing.TransformOf(change);
                                                             SetSprites(writing, {{name + "/Water", WaterSprite(number)}, {change, kChangeSprite}});
                                                         })},
-                         PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false));
+                         // The blink reads the material of a renderer on its own object: an empty one.
+                         SpritePart(material, kChangeOrder, Vector3f(0, 0, 0), Vector3f(1, 1, 1), false));
     writer.AddGameObject("Water", name, kDrawnSprite, {}, SpritePart(material, kWaterOrder, Vector3f(0, 0, 0), Vector3f(scale, scale, 1)));
     // The tide's change blinks over the incoming water.
     writer.AddGameObject(FishStage::kChangeChildName, name, kDrawnSprite, {},
@@ -346,6 +357,169 @@ void AddCatchPrefabs(UiSceneWriter& writer, int32_t material)
         AddSpritePrefab<FishEffect>(writer, Numbered(FishEffect::kPrefabPrefix, number), EffectSprite(number), material, kEffectOrder);
 }
 
+// --- The panels the table opens over the water.
+
+const KolviEngine::Color kPanelInk = ScriptColor(1, 0.85f, 0.3f);
+
+std::string AddTextButton(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label,
+                          CentredRect box)
+{
+    const std::string button =
+        writer.AddGameObject(name, parent, kWidget, {ColouredImage(0.2f, 0.35f, 0.6f), Behave<ui::Button>()}, Centred(box));
+    writer.AddGameObject("Label", button, kWidget, {TextOf(label, 20)}, &Stretch);
+    return button;
+}
+
+// "catchsummary": a count per kind in a grid, the win, the gold and the countdown, leave and close.
+void AddCatchSummaryPrefab(UiSceneWriter& writer)
+{
+    const std::string root = FishCatchSummaryPanel::kPrefabName;
+    // Its own overlay canvas, over the table's interface; its texts are children of the root.
+    HallContent::AddHallCanvas(writer, root, {Behave<FishCatchSummaryPanel>()}, 8);
+    writer.AddGameObject("Back", root, kWidget, {ColouredImage(0.06f, 0.12f, 0.24f)}, Centred({0, 0, 1000, 640}));
+    writer.AddGameObject("Title", root, kWidget, {TextOf("Catches", 28, kPanelInk)}, Centred({0, 285, 400, 40}));
+    for (int32_t kind = 0; kind < kKinds; ++kind)
+    {
+        const float x = -420 + 120 * float(kind % 8);
+        const float y = 200 - 100 * float(kind / 8);
+        writer.AddGameObject(Numbered("Kind", kind), root, kWidget, {TextOf(std::to_string(kind), 16, ScriptColor(0.7f, 0.8f, 1))},
+                             Centred({x, y + 26, 110, 22}));
+        writer.AddGameObject(FishCatchSummaryPanel::kCountPrefix + std::to_string(kind), root, kWidget, {TextOf("0", 24)},
+                             Centred({x, y, 110, 30}));
+    }
+    writer.AddGameObject(FishCatchSummaryPanel::kWinName, root, kWidget, {TextOf("0", 26, kPanelInk)}, Centred({-300, -220, 260, 36}));
+    writer.AddGameObject(FishCatchSummaryPanel::kGoldName, root, kWidget, {TextOf("0", 26, kPanelInk)}, Centred({0, -220, 260, 36}));
+    writer.AddGameObject(FishCatchSummaryPanel::kCountdownName, root, kWidget, {TextOf("", 26)}, Centred({300, -220, 120, 36}));
+    AddTextButton(writer, root, FishCatchSummaryPanel::kLeaveButtonName, "Leave", {-120, -280, 180, 44});
+    AddTextButton(writer, root, FishCatchSummaryPanel::kCloseButtonName, "Close", {120, -280, 180, 44});
+}
+
+// A list under the parent: a vertical layout whose hidden first child "Row" is the template, a
+// text per column side by side, a hidden highlight and (with `pickable`) a button on the row.
+std::string AddRowList(UiSceneWriter& writer, const std::string& parent, const std::string& name, std::span<const char* const> columns,
+                       CentredRect box, bool pickable)
+{
+    const std::string list = writer.AddGameObject(
+        name, parent, kWidget,
+        {ColouredImage(0.1f, 0.16f, 0.3f), Behave<ui::VerticalLayoutGroup>([](ui::VerticalLayoutGroup& group, UiWriting&) {
+             group.set_childForceExpandWidth(false);
+             group.set_childForceExpandHeight(false);
+             group.set_childAlignment(KolviEngine::TextAnchor::UpperCenter);
+         })},
+        Centred(box));
+    std::vector<UiBehaviour> rowParts{ColouredImage(0.14f, 0.22f, 0.4f)};
+    if (pickable)
+        rowParts.push_back(Behave<ui::Button>());
+    const std::string row = writer.AddGameObject("Row", list, kWidget, std::move(rowParts), CentredShown({0, 0, box.width, 30}, false));
+    writer.AddGameObject(FishRoomPanel::kHighlightName, row, kWidget, {ColouredImage(0.8f, 0.6f, 0.1f)},
+                         CentredShown({-box.width / 2 + 4, 0, 6, 26}, false));
+    const float column = box.width / float(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        writer.AddGameObject(columns[i], row, kWidget, {TextOf("", 18)}, Centred({-box.width / 2 + column * (float(i) + 0.5f), 0, column, 28}));
+    return row;
+}
+
+// A form: three fields a, b, c and a drop-down of four choices.
+void AddForm(UiSceneWriter& writer, const std::string& parent, const char* prefix, float y)
+{
+    const HallContent::FieldLook field{kFieldSprite, ScriptColor(0.95f, 0.95f, 0.95f), 18, ScriptColor(0.7f, 0.7f, 0.75f), 20};
+    const char* hints[] = {"a", "b", "c"};
+    for (int32_t i = 0; i < 3; ++i)
+        HallContent::AddInputField(writer, parent, std::string(prefix) + "Input" + char('A' + i), hints[i], field,
+                                   {-330 + 130 * float(i), y, 120, 40});
+    const std::string kind = parent + "/" + prefix + "Kind";
+    writer.AddGameObject(std::string(prefix) + "Kind", parent, kWidget,
+                         {SpriteImage(kFieldSprite, true), Behave<ui::Dropdown>(
+                                                               [](ui::Dropdown& dropdown, UiWriting&) {
+                                                                   const auto options = sr::New<sr::List<sr::Ref<sr::String>>>();
+                                                                   for (const char* option : {"0", "1", "2", "3"})
+                                                                       options->Add(sr::String::FromUtf8(option));
+                                                                   dropdown.AddOptions(options);
+                                                               },
+                                                               [kind](ui::Dropdown& dropdown, UiWriting& writing) {
+                                                                   UiWriting::StoreReference(dropdown, "m_CaptionText",
+                                                                                             writing.BehaviourOf<ui::Text>(kind + "/Label"));
+                                                               })},
+                         Centred({60, y, 100, 40}));
+    writer.AddGameObject("Label", kind, kWidget, {TextOf("0", 20)}, &Stretch);
+}
+
+// "roompanel": the tabs, the close button, the amount line and the two rights marks over the
+// three pages: members with form A and the choices, tables with their entries and form B, and
+// the records with the two switches.
+void AddRoomPanelPrefab(UiSceneWriter& writer)
+{
+    const std::string root = FishRoomPanel::kPrefabName;
+    const std::string pageA = root + "/PageA", pageB = root + "/PageB", pageC = root + "/PageC";
+    const auto bind = [=](FishRoomPanel& panel, UiWriting& writing) {
+        panel.pageA = writing.GameObjectOf(pageA);
+        panel.pageB = writing.GameObjectOf(pageB);
+        panel.pageC = writing.GameObjectOf(pageC);
+        const auto behaviour = [&](const char* field, auto* kind, const std::string& path) {
+            using Kind = std::remove_pointer_t<decltype(kind)>;
+            UiWriting::StoreReference(panel, field, writing.BehaviourOf<Kind>(path));
+        };
+        behaviour("rightsToggleA", (ui::Toggle*)nullptr, root + "/RightsA");
+        behaviour("rightsToggleB", (ui::Toggle*)nullptr, root + "/RightsB");
+        behaviour("switchA", (ui::Toggle*)nullptr, pageC + "/SwitchA");
+        behaviour("switchB", (ui::Toggle*)nullptr, pageC + "/SwitchB");
+        behaviour("amountText", (ui::Text*)nullptr, root + "/Amount");
+        panel.memberTemplate = writing.TransformOf(pageA + "/Members/Row");
+        panel.tableTemplate = writing.TransformOf(pageB + "/Tables/Row");
+        panel.entryTemplate = writing.TransformOf(pageB + "/Entries/Row");
+        panel.recordTemplate = writing.TransformOf(pageC + "/Records/Row");
+        for (const auto& [page, form, group] : {std::tuple{pageA, "FormA", panel.groupA}, std::tuple{pageB, "FormB", panel.groupB}})
+        {
+            for (const char* input : {"InputA", "InputB", "InputC"})
+            {
+                const std::string path = page + "/" + form + input;
+                behaviour((std::string(form == std::string("FormA") ? "formA" : "formB") + input).c_str(), (ui::InputField*)nullptr, path);
+                group->Add(sr::Ref<KolviEngine::UI::Selectable>(static_cast<KolviEngine::UI::Selectable*>(writing.BehaviourOf<ui::InputField>(path).Get())));
+            }
+            const std::string kind = page + "/" + form + "Kind";
+            behaviour(form == std::string("FormA") ? "formADropdown" : "formBDropdown", (ui::Dropdown*)nullptr, kind);
+            group->Add(sr::Ref<KolviEngine::UI::Selectable>(static_cast<KolviEngine::UI::Selectable*>(writing.BehaviourOf<ui::Dropdown>(kind).Get())));
+        }
+        for (const auto& [group, buttons] : {std::pair{panel.groupA, std::array<const char*, 2>{"PageA/SendFormA", "PageA/SendMember"}},
+                                             std::pair{panel.groupB, std::array<const char*, 2>{"PageB/SendFormB", "PageB/SendPick"}}})
+            for (const char* button : buttons)
+                group->Add(sr::Ref<KolviEngine::UI::Selectable>(
+                    static_cast<KolviEngine::UI::Selectable*>(writing.BehaviourOf<ui::Button>(root + "/" + button).Get())));
+    };
+    // Its own overlay canvas, over the table's interface; pages and buttons are children of the root.
+    HallContent::AddHallCanvas(writer, root, {Behave<FishRoomPanel>(nullptr, bind)}, 7);
+    writer.AddGameObject("Back", root, kWidget, {ColouredImage(0.06f, 0.12f, 0.24f)}, Centred({0, 0, 1100, 680}));
+    writer.AddGameObject("Title", root, kWidget, {TextOf("Room", 28, kPanelInk)}, Centred({-420, 305, 200, 40}));
+    AddTextButton(writer, root, "TabA", "Members", {-160, 305, 150, 40});
+    AddTextButton(writer, root, "TabB", "Tables", {0, 305, 150, 40});
+    AddTextButton(writer, root, "TabC", "Records", {160, 305, 150, 40});
+    AddTextButton(writer, root, "Close", "Close", {470, 305, 120, 40});
+    writer.AddGameObject("Amount", root, kWidget, {TextOf("", 22, kPanelInk)}, CentredShown({-300, -305, 360, 34}, false));
+    const HallContent::ToggleLook look{kFieldSprite, ScriptColor(0.9f, 0.9f, 0.95f), ScriptColor(1, 1, 1), 18};
+    HallContent::AddCheckToggle(writer, root, "RightsA", "Right A", look, {160, -305, 28, 28}, 100);
+    HallContent::AddCheckToggle(writer, root, "RightsB", "Right B", look, {330, -305, 28, 28}, 100);
+
+    writer.AddGameObject("PageA", root, kRect, {}, Centred({0, 0, 1100, 560}));
+    AddRowList(writer, pageA, "Members", FishRoomPanel::kMemberColumns, {-250, 60, 560, 400}, true);
+    AddTextButton(writer, pageA, "SendMember", "Pick member", {-250, -180, 200, 40});
+    for (int32_t choice = 0; choice < 3; ++choice)
+        AddTextButton(writer, pageA, Numbered("Choose", choice), std::to_string(choice).c_str(), {200 + 110 * float(choice), 220, 100, 40});
+    AddForm(writer, pageA, "FormA", -240);
+    AddTextButton(writer, pageA, "SendFormA", "Send", {230, -240, 140, 40});
+
+    writer.AddGameObject("PageB", root, kRect, {}, CentredShown({0, 0, 1100, 560}, false));
+    AddRowList(writer, pageB, "Tables", FishRoomPanel::kTableColumns, {-330, 60, 300, 400}, true);
+    AddRowList(writer, pageB, "Entries", FishRoomPanel::kEntryColumns, {150, 60, 520, 200}, true);
+    AddTextButton(writer, pageB, "SendPick", "Pick seat", {150, -100, 200, 40});
+    AddForm(writer, pageB, "FormB", -240);
+    AddTextButton(writer, pageB, "SendFormB", "Send", {230, -240, 140, 40});
+
+    writer.AddGameObject("PageC", root, kRect, {}, CentredShown({0, 0, 1100, 560}, false));
+    AddRowList(writer, pageC, "Records", FishRoomPanel::kRecordColumns, {-150, 20, 700, 480}, false);
+    HallContent::AddCheckToggle(writer, pageC, "SwitchA", "Switch A", look, {330, 100, 32, 32}, 120);
+    HallContent::AddCheckToggle(writer, pageC, "SwitchB", "Switch B", look, {330, 40, 32, 32}, 120);
+}
+
 // "tableui": the odds board, hidden until shown, a label "Odds, <k>" per kind that shows the
 // kind's odds from the table's list; "tablemenu": the table's menu, hidden until shown.
 void AddInterfacePrefabs(UiSceneWriter& writer)
@@ -380,7 +554,9 @@ std::string AddBundle(BundleDescription& bundle)
                        &ui::Text::Class(), &ui::HorizontalLayoutGroup::Class(), &ui::CanvasScaler::Class(),
                        &ui::GraphicRaycaster::Class(),
                        &GameHall::Tweens::UiTween::Class(), &FishTideRingFormation::Class(), &FishTideLineFormation::Class(),
-                       &FishTideTwinRingFormation::Class(), &FishTidePathFormation::Class(), &FishTideFormation::Class()});
+                       &FishTideTwinRingFormation::Class(), &FishTidePathFormation::Class(), &FishTideFormation::Class(),
+                       &FishCatchSummaryPanel::Class(), &FishRoomPanel::Class(), &ui::Button::Class(), &ui::Toggle::Class(),
+                       &ui::InputField::Class(), &ui::Dropdown::Class(), &ui::VerticalLayoutGroup::Class()});
     std::vector<std::string> sprites;
     const auto addSprite = [&](const std::string& name, DrawnTexture art, const Vector4f& border = Vector4f(0, 0, 0, 0)) {
         writer.AddSprite(name, std::move(art), border);
@@ -393,6 +569,7 @@ std::string AddBundle(BundleDescription& bundle)
     for (int32_t number = 1; number <= kBackgrounds; ++number)
         addSprite(WaterSprite(number), WaterArt(number));
     addSprite(kChangeSprite, Canvas(32, 32, ColorRGBA32(200, 230, 255, 110)));
+    addSprite(kFieldSprite, Canvas(32, 32, ColorRGBA32(70, 70, 90, 255)));
     addSprite(kCannonSprite, CannonArt(kSeatCannon));
     for (const int32_t kind : kBulletKinds)
         addSprite(BulletSprite(kind), BulletArt(kind));
@@ -402,6 +579,7 @@ std::string AddBundle(BundleDescription& bundle)
     for (int32_t number = 1; number <= kCatchEffects; ++number)
         addSprite(EffectSprite(number), EffectArt(number));
     writer.AddFont();
+    HallContent::AddFormArt(writer);
     const ControllerOfFile barrelAnimation = AddBarrelAnimation(writer);
 
     const int32_t material = bundle.ReferToObjectInFile(BuiltinResources::kResourcePath,
@@ -416,6 +594,8 @@ std::string AddBundle(BundleDescription& bundle)
     AddCatchPrefabs(writer, material);
     AddInterfacePrefabs(writer);
     AddTidePrefabs(writer);
+    AddCatchSummaryPrefab(writer);
+    AddRoomPanelPrefab(writer);
     const std::vector<std::string>& clips = ThirdFishingClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
         writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
@@ -427,6 +607,7 @@ std::string AddBundle(BundleDescription& bundle)
 
 constexpr const char* kPanel = "FishTablePanel";
 constexpr const char* kStage = "FishStage";
+constexpr const char* kTableButtons = "TableButtons";
 
 std::string SeatPath(int32_t viewIndex) { return std::string(kPanel) + "/" + Numbered("Seat", viewIndex); }
 
@@ -469,7 +650,8 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
 {
     UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
     writer.AddScripts({&ui::Image::Class(), &ui::Text::Class(), &FishTableView::Class(), &FishTablePanel::Class(),
-                       &FishSeatView::Class(), &FishStage::Class()});
+                       &FishSeatView::Class(), &FishStage::Class(), &ui::Button::Class(), &ui::CanvasScaler::Class(),
+                       &ui::GraphicRaycaster::Class()});
     writer.AddFont();
     AddOrthographicTableCamera(writer, kScreenHeight / kPixelsPerUnit, ColorRGBAf(0.02f, 0.1f, 0.2f, 1.0f));
     const std::string stage = kStage;
@@ -495,12 +677,18 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                              Camera* camera = writing.objects.at("Main Camera")->QueryComponent<Camera>();
                              panel.Camera = UiSceneWriter::ReferenceTo<KolviEngine::Camera>(camera->GetInstanceID(), camera);
                              panel.popupLayer = writing.TransformOf(std::string(kPanel) + "/Popups");
+                             UiWriting::StoreReference(panel, "catchesButton", writing.BehaviourOf<ui::Button>(std::string(kTableButtons) + "/Catches"));
+                             UiWriting::StoreReference(panel, "roomButton", writing.BehaviourOf<ui::Button>(std::string(kTableButtons) + "/Room"));
                              panel.SeatViews = sr::New<sr::List<sr::Ref<FishSeatView>>>(FishingThird::kFishSeatCount);
                              for (int32_t view = 0; view < FishingThird::kFishSeatCount; ++view)
                                  panel.SeatViews->Add(sr::Ref<FishSeatView>(static_cast<FishSeatView*>(writing.BehaviourOf<FishSeatView>(SeatPath(view)).Get())));
                          })});
     for (int32_t view = 0; view < FishingThird::kFishSeatCount; ++view)
         AddSeat(writer, view);
+    // The buttons that open the catch summary and the room panel, at the screen's right edge.
+    HallContent::AddHallCanvas(writer, kTableButtons, {}, 4);
+    AddTextButton(writer, kTableButtons, "Catches", "Catches", {660, 60, 110, 44});
+    AddTextButton(writer, kTableButtons, "Room", "Room", {660, -10, 110, 44});
     // The catch score numbers' canvas over the water.
     writer.AddGameObject("Popups", kPanel, kWorldCanvas, {}, [](Kolvi::GameObject& object) {
         MakeWorldCanvas(object, Vector2f(kScreenWidth, kScreenHeight), Vector3f(0, 0, kSeatDepth), true);
@@ -530,6 +718,8 @@ std::vector<std::string> ThirdFishingPrefabNames()
         names.push_back(name);
     for (int32_t kind = 0; kind < ThirdFishingWriting::kTideKinds; ++kind)
         names.push_back(ThirdFishingWriting::TidePrefab(kind));
+    names.push_back(FishCatchSummaryPanel::kPrefabName);
+    names.push_back(FishRoomPanel::kPrefabName);
     return names;
 }
 

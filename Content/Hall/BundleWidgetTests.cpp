@@ -77,6 +77,8 @@
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
+#include "Game/Games/FishingThird/FishCatchSummary.h"
+#include "Game/Games/FishingThird/FishRoomPanel.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Games/FishingThird/TideFormations.h"
@@ -2065,6 +2067,7 @@ TEST_F(BundleWidgetTest, TheThirdFishingBundleHoldsEveryKindsFishTheBackgroundsC
         GameCore::BlinkEffect* blink = BehaviourOn<GameCore::BlinkEffect>(*background);
         ASSERT_NE(blink, nullptr);
         EXPECT_TRUE(blink->target) << "the tide's change blinks";
+        EXPECT_NE(background->QueryComponent<SpriteRenderer>(), nullptr) << "the blink's material is its own object's renderer's";
         Transform* change = background->QueryTransform()->Find(FishStage::kChangeChildName);
         ASSERT_NE(change, nullptr);
         EXPECT_FALSE(change->GetGameObject().IsSelfActive()) << "shown only while the tide changes the scene";
@@ -2168,6 +2171,74 @@ TEST_F(BundleWidgetTest, TheThirdFishingBundleHoldsEveryKindsFishTheBackgroundsC
     }
 }
 
+// Game 111's two panels: the catch summary with a count per kind, the win, the gold, the countdown
+// and its two buttons; the room panel with every field bound, its groups of six, its forms'
+// four-choice drop-downs, the row templates' texts and highlight, and each button it binds.
+TEST_F(BundleWidgetTest, TheThirdFishingBundleHoldsTheCatchSummaryAndTheRoomPanel)
+{
+    using namespace ThirdFishingContent;
+    BundleDescription description;
+    description.bundleName = "games/111/extra";
+    ASSERT_EQ(GamesContent::AddThirdFishingBundle(description), "");
+    AssetBundle* bundle = WriteAndLoad(description, "fishing3.bundle");
+    ASSERT_NE(bundle, nullptr);
+
+    Kolvi::GameObject* summaryPrefab = LoadPrefab(*bundle, FishCatchSummaryPanel::kPrefabName);
+    ASSERT_NE(summaryPrefab, nullptr);
+    EXPECT_NE(BehaviourOn<FishCatchSummaryPanel>(*summaryPrefab), nullptr);
+    std::vector<std::string> texts{FishCatchSummaryPanel::kWinName, FishCatchSummaryPanel::kGoldName, FishCatchSummaryPanel::kCountdownName};
+    for (int32_t kind = 0; kind < int32_t(kFishKindCount); ++kind)
+        texts.push_back(FishCatchSummaryPanel::kCountPrefix + std::to_string(kind));
+    for (const std::string& name : texts)
+    {
+        Transform* text = summaryPrefab->QueryTransform()->Find(name);
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_NE(BehaviourOn<ui::Text>(text->GetGameObject()), nullptr) << name;
+    }
+    for (const char* name : {FishCatchSummaryPanel::kLeaveButtonName, FishCatchSummaryPanel::kCloseButtonName})
+    {
+        Transform* button = summaryPrefab->QueryTransform()->Find(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_NE(BehaviourOn<ui::Button>(button->GetGameObject()), nullptr) << name;
+    }
+
+    Kolvi::GameObject* roomPrefab = LoadPrefab(*bundle, FishRoomPanel::kPrefabName);
+    ASSERT_NE(roomPrefab, nullptr);
+    FishRoomPanel* room = BehaviourOn<FishRoomPanel>(*roomPrefab);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->pageA && room->pageB && room->pageC);
+    EXPECT_TRUE(room->pageA->get_activeSelf()) << "page A shows first";
+    EXPECT_FALSE(room->pageB->get_activeSelf());
+    EXPECT_FALSE(room->pageC->get_activeSelf());
+    EXPECT_TRUE(room->rightsToggleA && room->rightsToggleB && room->switchA && room->switchB && room->amountText);
+    EXPECT_TRUE(room->formAInputA && room->formAInputB && room->formAInputC && room->formBInputA && room->formBInputB && room->formBInputC);
+    ASSERT_TRUE(room->formADropdown && room->formBDropdown);
+    EXPECT_EQ(room->formBDropdown->get_options()->Count(), FishRoomPanel::kChoiceCount);
+    ASSERT_EQ(room->groupA->Count(), FishRoomPanel::kGroupSize);
+    ASSERT_EQ(room->groupB->Count(), FishRoomPanel::kGroupSize);
+    for (const auto* group : {&room->groupA, &room->groupB})
+        for (const sr::Ref<ui::Selectable>& control : **group)
+            EXPECT_TRUE(control);
+    const auto expectRow = [](const sr::Ref<KolviEngine::Transform>& row, std::span<const char* const> columns, bool pickable) {
+        ASSERT_TRUE(row);
+        EXPECT_FALSE(row->get_gameObject()->get_activeSelf()) << "the template stays hidden";
+        for (const char* column : columns)
+            EXPECT_TRUE(row->Find(sr::Autorelease(sr::String::FromUtf8(column)))) << column;
+        EXPECT_TRUE(row->Find(sr::Autorelease(sr::String::FromUtf8(FishRoomPanel::kHighlightName))));
+        EXPECT_EQ(bool(row->GetComponent<ui::Button>()), pickable);
+    };
+    expectRow(room->memberTemplate, FishRoomPanel::kMemberColumns, true);
+    expectRow(room->tableTemplate, FishRoomPanel::kTableColumns, true);
+    expectRow(room->entryTemplate, FishRoomPanel::kEntryColumns, true);
+    expectRow(room->recordTemplate, FishRoomPanel::kRecordColumns, false);
+    for (const char* path : FishRoomPanel::kButtonPaths)
+    {
+        Transform* button = roomPrefab->QueryTransform()->Find(path);
+        ASSERT_NE(button, nullptr) << path;
+        EXPECT_NE(BehaviourOn<ui::Button>(button->GetGameObject()), nullptr) << path;
+    }
+}
+
 // Scene "111": the panel camera, the table view at the root, the panel with its camera, number
 // layer and the six seat views in view order (hidden, each with its labels and marks), the stage
 // with its layers, and the play area's collider.
@@ -2210,6 +2281,14 @@ TEST_F(BundleWidgetTest, TheThirdFishingSceneHoldsTheViewThePanelWithItsSixSeats
     EXPECT_EQ(InstanceIDOf(panel->Camera.Get()), camera->GetInstanceID());
     Transform* panelRoot = roots["FishTablePanel"]->QueryTransform();
     EXPECT_EQ(InstanceIDOf(panel->popupLayer.Get()), panelRoot->Find("Popups")->GetInstanceID());
+    // The two buttons that open the catch summary and the room panel.
+    ASSERT_TRUE(roots.contains("TableButtons"));
+    for (const auto& [name, button] : {std::pair{"Catches", panel->catchesButton}, std::pair{"Room", panel->roomButton}})
+    {
+        Transform* written = roots["TableButtons"]->QueryTransform()->Find(name);
+        ASSERT_NE(written, nullptr) << name;
+        EXPECT_EQ(static_cast<sr::Object*>(button.Get()), static_cast<sr::Object*>(BehaviourOn<ui::Button>(written->GetGameObject()))) << name;
+    }
     ASSERT_TRUE(panel->SeatViews);
     ASSERT_EQ(panel->SeatViews->Count(), kFishSeatCount);
     for (int32_t view = 0; view < kFishSeatCount; ++view)

@@ -150,5 +150,16 @@ TEST_F(ThirdFishCatchSummaryTest, ItsLeaveButtonAsksWithACancelAndTheOkLeavesThe
     RunFrames(1);
     EXPECT_FALSE(KolviEngine::Object::IsTruthy(summary));
 }
+// The table panel's catches button opens the summary under the table panel.
+TEST_F(ThirdFishCatchSummaryTest, TheTablePanelsCatchesButtonOpensIt)
+{
+    AddSummaryPrefab();
+    panel->catchesButton = NewObject("catches button")->AddComponent<KolviEngine::UI::Button>();
+    panel->Awake();
+    panel->catchesButton->get_onClick()->Invoke();
+    ASSERT_TRUE(KolviEngine::Object::IsTruthy(FishCatchSummaryPanel::Instance.Get()));
+    EXPECT_EQ(FishCatchSummaryPanel::Instance->get_transform()->get_parent().Get(), panel->get_transform().Get());
+}
+
 } // namespace
 } // namespace FishingThird

@@ -7,6 +7,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ViewUtil.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Core/Common/ServerAmounts.h"
@@ -15,9 +16,11 @@
 #include "Game/Core/Common/CameraShake.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/FishingThird/Bullet.h"
+#include "Game/Games/FishingThird/FishCatchSummary.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Games/FishingThird/FishFireInput.h"
+#include "Game/Games/FishingThird/FishRoomPanel.h"
 #include "Game/Games/FishingThird/FishScreenMath.h"
 #include "Game/Games/FishingThird/GameController.h"
 #include "Game/Games/FishingThird/TideDirector.h"
@@ -26,6 +29,7 @@
 #include "Game/Platform/Network/NetMessage.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "UI/Controls/Button.h"
 #include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Rendering/Settings.h"
@@ -941,6 +945,18 @@ void ShowAll(const sr::Ref<sr::List<sr::Ref<KolviEngine::GameObject>>>& marks, b
 void FishTablePanel::Awake()
 {
     Instance = this;
+    GameCore::BindButton<&FishTablePanel::ShowCatchSummary>(catchesButton.Get(), this);
+    GameCore::BindButton<&FishTablePanel::ShowRoomPanel>(roomButton.Get(), this);
+}
+
+void FishTablePanel::ShowCatchSummary()
+{
+    FishCatchSummaryPanel::Show();
+}
+
+void FishTablePanel::ShowRoomPanel()
+{
+    FishRoomPanel::Show();
 }
 
 void FishTablePanel::Start()
@@ -1579,12 +1595,16 @@ KV_REFLECT(FishTablePanel, "Kolvi.Game.Fishing3", "FishTablePanel", GameCore::kG
     KV_F(lockOn);
     KV_F(fastFire);
     KV_F(autoFire);
+    KV_F(catchesButton);
+    KV_F(roomButton);
     b.Trace(&FishTablePanel::m_OnSwitch);
     b.Trace(&FishTablePanel::m_OnNotice);
     KV_M(Awake);
     KV_M(Start);
     KV_M(Update);
     KV_M(OnDestroy);
+    KV_M(ShowCatchSummary);
+    KV_M(ShowRoomPanel);
     KV_M(ToggleLock);
     KV_M(ToggleFastFire);
     KV_M(ToggleAutoFire);

@@ -21,6 +21,7 @@
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Controls/Button.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
@@ -388,10 +389,17 @@ public:
     // By view index; six long as made, a written scene's list may be shorter.
     sr::Ref<sr::List<sr::Ref<FishSeatView>>> SeatViews = NullList<FishSeatView>(kFishSeatCount);
 
+    // The scene's buttons that open the catch summary and the room panel; either may be unset.
+    sr::Ref<KolviEngine::UI::Button> catchesButton;
+    sr::Ref<KolviEngine::UI::Button> roomButton;
+
+    // Binds the two buttons.
     void Awake();
     // The toggles take effect, the listeners come on.
     void Start();
     void Update() { CooldownStep(KolviEngine::Time::get_deltaTime()); }
+    void ShowCatchSummary();
+    void ShowRoomPanel();
     void OnDestroy();
     // The seat view at the view index; none outside the list.
     FishSeatView* SeatViewAt(int32_t index) const;

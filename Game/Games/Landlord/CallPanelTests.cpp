@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Games/Landlord/CallPanel.h"
+#include "Game/Games/Landlord/CardViews.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
 #include "Game/Games/Landlord/Testing/SentRequests.h"
