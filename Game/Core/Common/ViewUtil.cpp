@@ -1,5 +1,6 @@
 #include "Game/Core/Common/ViewUtil.h"
 
+#include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -173,5 +174,23 @@ sr::Ref<KolviEngine::Transform> AddTextRow(KolviEngine::GameObject* rowTemplate,
     transform->set_localScale(KolviEngine::Vector3(1.0f, 1.0f, 1.0f));
     row->SetActive(true);
     return transform;
+}
+
+std::optional<int32_t> RowNumber(KolviEngine::Transform* element, const char* column, std::string_view tag)
+{
+    const sr::Ref<KolviEngine::Transform> row = element ? element->get_parent() : nullptr;
+    const sr::Ref<KolviEngine::UI::Text> text = row ? FindChildComponentLogged<KolviEngine::UI::Text>(row.Get(), column, tag) : nullptr;
+    const std::optional<int32_t> number = text && text->get_text() ? ParseWhole<int32_t>(text->get_text()->View()) : std::nullopt;
+    if (!number)
+        LogWithStack(std::string("A row whose ") + column + " is no number: nothing picked", tag);
+    return number;
+}
+
+void MoveHighlight(sr::Ref<KolviEngine::Transform>& kept, KolviEngine::Transform* highlight)
+{
+    if (kept && KolviEngine::Object::IsTruthy(kept.Get()))
+        kept->get_gameObject()->SetActive(false);
+    highlight->get_gameObject()->SetActive(true);
+    kept = highlight;
 }
 } // namespace GameCore

@@ -111,4 +111,10 @@ std::optional<T> ParseWhole(std::u16string_view text)
         return std::nullopt;
     return value;
 }
+
+// A list row's own number: the whole number in the named column of the row the element (a row's
+// pick or highlight) is a child of; none is one error line under the tag.
+std::optional<int32_t> RowNumber(KolviEngine::Transform* element, const char* column, std::string_view tag);
+// Moves a list's one highlight: hides the kept one (when it still lives), shows this one and keeps it.
+void MoveHighlight(sr::Ref<KolviEngine::Transform>& kept, KolviEngine::Transform* highlight);
 } // namespace GameCore

@@ -321,21 +321,9 @@ void TableManagementPanelOf<Variant>::ShowGroupEntries(sr::String* keyText)
 }
 
 template<class Variant>
-std::optional<int32_t> TableManagementPanelOf<Variant>::RowNumber(KolviEngine::Transform* element, const char* column)
-{
-    const sr::Ref<KolviEngine::Transform> row = element ? element->get_parent() : nullptr;
-    const sr::Ref<KolviEngine::UI::Text> text =
-        row ? GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(row.Get(), column, Variant::kName) : nullptr;
-    const std::optional<int32_t> number = text && text->get_text() ? GameCore::ParseWhole<int32_t>(text->get_text()->View()) : std::nullopt;
-    if (!number)
-        GameCore::LogWithStack(std::string("A row whose ") + column + " is no number: nothing selected", Variant::kName);
-    return number;
-}
-
-template<class Variant>
 void TableManagementPanelOf<Variant>::SelectGroupRow(KolviEngine::Transform* element)
 {
-    const std::optional<int32_t> key = RowNumber(element, kGroupColumns[0]);
+    const std::optional<int32_t> key = GameCore::RowNumber(element, kGroupColumns[0], Variant::kName);
     if (!key)
         return;
     ClearList(EntryRowTemplate.Get(), m_EntriesFull);
@@ -345,31 +333,22 @@ void TableManagementPanelOf<Variant>::SelectGroupRow(KolviEngine::Transform* ele
 }
 
 template<class Variant>
-void TableManagementPanelOf<Variant>::Highlight(sr::Ref<KolviEngine::Transform>& kept, KolviEngine::Transform* highlight)
-{
-    if (kept && KolviEngine::Object::IsTruthy(kept.Get()))
-        kept->get_gameObject()->SetActive(false);
-    highlight->get_gameObject()->SetActive(true);
-    kept = highlight;
-}
-
-template<class Variant>
 void TableManagementPanelOf<Variant>::SelectEntryRow(KolviEngine::Transform* highlight)
 {
-    const std::optional<int32_t> kind = RowNumber(highlight, kEntryColumns[1]);
+    const std::optional<int32_t> kind = GameCore::RowNumber(highlight, kEntryColumns[1], Variant::kName);
     if (!kind)
         return;
-    Highlight(SelectedEntryHighlight, highlight);
+    GameCore::MoveHighlight(SelectedEntryHighlight, highlight);
     SelectedEntry = *kind;
 }
 
 template<class Variant>
 void TableManagementPanelOf<Variant>::SelectResultRow(KolviEngine::Transform* highlight)
 {
-    const std::optional<int32_t> first = RowNumber(highlight, kResultColumns[0]);
+    const std::optional<int32_t> first = GameCore::RowNumber(highlight, kResultColumns[0], Variant::kName);
     if (!first)
         return;
-    Highlight(SelectedResultHighlight, highlight);
+    GameCore::MoveHighlight(SelectedResultHighlight, highlight);
     SelectedResult = *first;
 }
 

@@ -156,10 +156,6 @@ private:
     static void ClearList(KolviEngine::Transform* rowTemplate, bool& overflowLogged);
     // The entry rows of the group; a group not held drops the selection.
     void ShowEntriesOf(int32_t key);
-    // The number in the column of the row the element is a child of; none is one line.
-    static std::optional<int32_t> RowNumber(KolviEngine::Transform* element, const char* column);
-    // Hides the kept highlight and shows and keeps this one.
-    static void Highlight(sr::Ref<KolviEngine::Transform>& kept, KolviEngine::Transform* highlight);
     // The field's whole number; none is one line.
     static std::optional<int32_t> Typed(KolviEngine::UI::InputField* field);
     // The drop-down's choice below `options`; none is one line.

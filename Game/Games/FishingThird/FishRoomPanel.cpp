@@ -226,31 +226,12 @@ void FishRoomPanel::SendFormB()
     SendThroughRoomTable([&record](GameController& game) { game.SendPanelSettings(record); });
 }
 
-std::optional<int32_t> FishRoomPanel::RowNumber(KolviEngine::Transform* highlight, const char* column)
-{
-    const sr::Ref<KolviEngine::Transform> row = highlight ? highlight->get_parent() : nullptr;
-    const sr::Ref<KolviEngine::UI::Text> text =
-        row ? GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(row.Get(), column, kThirdFishTag) : nullptr;
-    const std::optional<int32_t> number = text && text->get_text() ? GameCore::ParseWhole<int32_t>(text->get_text()->View()) : std::nullopt;
-    if (!number)
-        GameCore::LogWithStack(std::string("A room panel row whose ") + column + " is no number: nothing picked", kThirdFishTag);
-    return number;
-}
-
-void FishRoomPanel::Highlight(sr::Ref<KolviEngine::Transform>& kept, KolviEngine::Transform* highlight)
-{
-    if (kept && KolviEngine::Object::IsTruthy(kept.Get()))
-        kept->get_gameObject()->SetActive(false);
-    highlight->get_gameObject()->SetActive(true);
-    kept = highlight;
-}
-
 void FishRoomPanel::PickMember(KolviEngine::Transform* highlight)
 {
-    const std::optional<int32_t> id = RowNumber(highlight, kMemberColumns[0]);
+    const std::optional<int32_t> id = GameCore::RowNumber(highlight, kMemberColumns[0], kThirdFishTag);
     if (!id)
         return;
-    Highlight(pickedMemberMark, highlight);
+    GameCore::MoveHighlight(pickedMemberMark, highlight);
     selectedMember = *id;
 }
 
@@ -262,7 +243,7 @@ void FishRoomPanel::SendMember()
 
 void FishRoomPanel::PickTable(KolviEngine::Transform* highlight)
 {
-    const std::optional<int32_t> id = RowNumber(highlight, kTableColumns[0]);
+    const std::optional<int32_t> id = GameCore::RowNumber(highlight, kTableColumns[0], kThirdFishTag);
     if (!id)
         return;
     ClearList(entryTemplate.Get());
@@ -273,10 +254,10 @@ void FishRoomPanel::PickTable(KolviEngine::Transform* highlight)
 
 void FishRoomPanel::PickEntry(KolviEngine::Transform* highlight)
 {
-    const std::optional<int32_t> number = RowNumber(highlight, kEntryColumns[1]);
+    const std::optional<int32_t> number = GameCore::RowNumber(highlight, kEntryColumns[1], kThirdFishTag);
     if (!number)
         return;
-    Highlight(pickedEntryMark, highlight);
+    GameCore::MoveHighlight(pickedEntryMark, highlight);
     selectedEntry = *number;
 }
 

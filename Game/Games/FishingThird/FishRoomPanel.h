@@ -137,10 +137,6 @@ private:
     // The switch's state through the send, then a data request.
     static void SendSwitch(KolviEngine::UI::Toggle* toggle, void (GameController::*send)(bool));
     static void SetGroup(sr::List<sr::Ref<KolviEngine::UI::Selectable>>* group, bool on);
-    // The number in the named child of the row the highlight belongs to; none is one line.
-    static std::optional<int32_t> RowNumber(KolviEngine::Transform* highlight, const char* column);
-    // Hides the kept highlight, shows this one and keeps it.
-    static void Highlight(sr::Ref<KolviEngine::Transform>& kept, KolviEngine::Transform* highlight);
     // The three inputs as decimal int32 (a, b, c); an empty one none, one that is no number none
     // with one line.
     static std::optional<std::array<int32_t, 3>> FormNumbers(KolviEngine::UI::InputField* a, KolviEngine::UI::InputField* b,
