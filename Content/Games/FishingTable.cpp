@@ -384,53 +384,64 @@ void AddSchoolPrefab(UiSceneWriter& writer, const std::function<void(Kolvi::Game
     }
 }
 
-// Type 1: the two line parents off either side, turned so the lines head across the water, and
-// the parade's two curves over the upper and the lower half.
+// A named part of a formation prefab: the formation's field that refers to it, its place and
+// turn, and where its own slide takes it (none: it stays).
+template<class Formation>
+struct TidePartPlace
+{
+    sr::Ref<KolviEngine::Transform> Formation::*field;
+    const char* name;
+    Vector3f at;
+    Vector3f euler = {};
+    std::optional<Vector3f> slideTo = std::nullopt;
+};
+
+// The prefab of the formation with its parts at the root, each bound to its field.
+template<class Formation, size_t count>
+void AddPartsPrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden, int32_t type,
+                    const std::array<TidePartPlace<Formation>, count>& parts)
+{
+    const std::string prefab = TidePrefab(type);
+    writer.AddGameObject(prefab, "", kBareObject,
+                         {Behave<Formation>(nullptr,
+                                            [prefab, parts](Formation& formation, UiWriting& writing) {
+                                                for (const TidePartPlace<Formation>& part : parts)
+                                                    formation.*part.field = writing.TransformOf(prefab + "/" + part.name);
+                                            })},
+                         hidden);
+    for (const TidePartPlace<Formation>& part : parts)
+        AddTidePart(writer, prefab, part.name, part.at, part.slideTo, part.euler);
+}
+
+// Type 1: the two line parents off either side, turned so the lines head across the water (line
+// 1's fish are turned half round in their parent, line 2's not), and the parade's two curves over
+// the upper and the lower half.
 template<class Variant>
 void AddParadePrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden)
 {
-    using Parade = Fishing::ParadeTideClassOf<Variant>;
-    const std::string parade = TidePrefab(1);
-    writer.AddGameObject(parade, "", kBareObject,
-                         {Behave<Parade>(nullptr,
-                                         [parade](Parade& formation, UiWriting& writing) {
-                                             const auto at = [&](const char* name) { return writing.TransformOf(parade + "/" + name); };
-                                             formation.lineParent1 = at("Line1");
-                                             formation.lineParent2 = at("Line2");
-                                             formation.curveAStart = at("CurveAStart");
-                                             formation.curveAMiddle = at("CurveAMiddle");
-                                             formation.curveAEnd = at("CurveAEnd");
-                                             formation.paradeParent = at("Parade");
-                                             formation.curveBMiddle = at("CurveBMiddle");
-                                             formation.curveBStart = at("CurveBStart");
-                                         })},
-                         hidden);
-    // Line 1's fish are turned half round in their parent, line 2's not: each line heads inward.
-    AddTidePart(writer, parade, "Line1", {7.8f, 0, 0}, std::nullopt, {0, 90, 0});
-    AddTidePart(writer, parade, "Line2", {-7.8f, 0, 0}, std::nullopt, {0, 90, 0});
-    AddTidePart(writer, parade, "CurveAStart", {-8.5f, 2.6f, 0});
-    AddTidePart(writer, parade, "CurveAMiddle", {0, 1.2f, 0});
-    AddTidePart(writer, parade, "CurveAEnd", {8.5f, 2.6f, 0});
-    AddTidePart(writer, parade, "CurveBStart", {8.5f, -2.6f, 0});
-    AddTidePart(writer, parade, "CurveBMiddle", {0, -1.2f, 0});
-    AddTidePart(writer, parade, "Parade", {-8.5f, -2.6f, 0});
+    using Parade = Fishing::ParadeTideOf<Variant>;
+    const Vector3f across(0, 90, 0);
+    AddPartsPrefab<Fishing::ParadeTideClassOf<Variant>, 8>(
+        writer, hidden, 1,
+        {{{&Parade::lineParent1, "Line1", {7.8f, 0, 0}, across},
+          {&Parade::lineParent2, "Line2", {-7.8f, 0, 0}, across},
+          {&Parade::curveAStart, "CurveAStart", {-8.5f, 2.6f, 0}},
+          {&Parade::curveAMiddle, "CurveAMiddle", {0, 1.2f, 0}},
+          {&Parade::curveAEnd, "CurveAEnd", {8.5f, 2.6f, 0}},
+          {&Parade::curveBStart, "CurveBStart", {8.5f, -2.6f, 0}},
+          {&Parade::curveBMiddle, "CurveBMiddle", {0, -1.2f, 0}},
+          {&Parade::paradeParent, "Parade", {-8.5f, -2.6f, 0}}}});
 }
 
 // Type 2: pivot A comes in from the right and B from the left, each group heading the way it came.
 template<class Variant>
 void AddRingGroupPrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden)
 {
-    using Rings = Fishing::RingGroupTideClassOf<Variant>;
-    const std::string rings = TidePrefab(2);
-    writer.AddGameObject(rings, "", kBareObject,
-                         {Behave<Rings>(nullptr,
-                                        [rings](Rings& formation, UiWriting& writing) {
-                                            formation.pivotA = writing.TransformOf(rings + "/PivotA");
-                                            formation.pivotB = writing.TransformOf(rings + "/PivotB");
-                                        })},
-                         hidden);
-    AddTidePart(writer, rings, "PivotA", {11.5f, 0, 0}, Vector3f(3.6f, 0, 0));
-    AddTidePart(writer, rings, "PivotB", {-11.5f, 0, 0}, Vector3f(-3.6f, 0, 0));
+    using Rings = Fishing::RingGroupTideOf<Variant>;
+    AddPartsPrefab<Fishing::RingGroupTideClassOf<Variant>, 2>(
+        writer, hidden, 2,
+        {{{&Rings::pivotA, "PivotA", {11.5f, 0, 0}, {}, Vector3f(3.6f, 0, 0)},
+          {&Rings::pivotB, "PivotB", {-11.5f, 0, 0}, {}, Vector3f(-3.6f, 0, 0)}}});
 }
 
 // Type 3: the centre and the four sides (left, top, right, bottom), each with the waypoint of
@@ -474,17 +485,11 @@ void AddTrackPrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameO
 template<class Variant>
 void AddRosettePrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden)
 {
-    using Rosettes = Fishing::FishTideFormationClassOf<Variant>;
-    const std::string rosettes = TidePrefab(4);
-    writer.AddGameObject(rosettes, "", kBareObject,
-                         {Behave<Rosettes>(nullptr,
-                                           [rosettes](Rosettes& formation, UiWriting& writing) {
-                                               formation.anchorA = writing.TransformOf(rosettes + "/AnchorA");
-                                               formation.anchorB = writing.TransformOf(rosettes + "/AnchorB");
-                                           })},
-                         hidden);
-    AddTidePart(writer, rosettes, "AnchorA", {-11, 0, 0}, Vector3f(-3.6f, 0, 0));
-    AddTidePart(writer, rosettes, "AnchorB", {11, 0, 0}, Vector3f(3.6f, 0, 0));
+    using Rosettes = Fishing::FishTideFormationOf<Variant>;
+    AddPartsPrefab<Fishing::FishTideFormationClassOf<Variant>, 2>(
+        writer, hidden, 4,
+        {{{&Rosettes::anchorA, "AnchorA", {-11, 0, 0}, {}, Vector3f(-3.6f, 0, 0)},
+          {&Rosettes::anchorB, "AnchorB", {11, 0, 0}, {}, Vector3f(3.6f, 0, 0)}}});
 }
 
 template<class Variant>

@@ -1920,22 +1920,6 @@ void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
     }
 }
 
-TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldEveryKindsFishTheWaterScenesCannonsAndBullets)
-{
-    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
-    for (const int32_t gameId : {GamesContent::kFishingGameId, GamesContent::kSecondFishingGameId})
-    {
-        SCOPED_TRACE(gameId);
-        AssetBundle* bundle = Load(PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(gameId, 0),
-                                   GameCore::BundleScrambler::kDefaultKey);
-        ASSERT_NE(bundle, nullptr);
-        if (gameId == GamesContent::kFishingGameId)
-            ExpectFishingBundle<Fishing::FirstVariant>(*bundle, gameId);
-        else
-            ExpectFishingBundle<Fishing::SecondVariant>(*bundle, gameId);
-    }
-}
-
 // The five tide formations of a fishing bundle, each with every part it builds on.
 template<class Variant>
 void ExpectFishingTidePrefabs(AssetBundle& bundle)
@@ -2016,7 +2000,7 @@ void ExpectFishingTidePrefabs(AssetBundle& bundle)
     EXPECT_EQ(load("tide5"), nullptr);
 }
 
-TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldTheFiveTideFormationsWithTheirParts)
+TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldEveryKindsFishTheWaterScenesCannonsBulletsAndTideFormations)
 {
     ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
     for (const int32_t gameId : {GamesContent::kFishingGameId, GamesContent::kSecondFishingGameId})
@@ -2026,9 +2010,15 @@ TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldTheFiveTideFormationsWithThei
                                    GameCore::BundleScrambler::kDefaultKey);
         ASSERT_NE(bundle, nullptr);
         if (gameId == GamesContent::kFishingGameId)
+        {
+            ExpectFishingBundle<Fishing::FirstVariant>(*bundle, gameId);
             ExpectFishingTidePrefabs<Fishing::FirstVariant>(*bundle);
+        }
         else
+        {
+            ExpectFishingBundle<Fishing::SecondVariant>(*bundle, gameId);
             ExpectFishingTidePrefabs<Fishing::SecondVariant>(*bundle);
+        }
     }
 }
 
