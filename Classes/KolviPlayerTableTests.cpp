@@ -7,6 +7,7 @@
 // same frame on every run, however fast the machine draws. The frames of the named states are compared with
 // Testing/Golden/PlayerTable<Game><State>.png.
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,6 +74,13 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/Fishing/FishBackground.h"
+#include "Game/Games/Fishing/FishTideFormation.h"
+#include "Game/Games/Fishing/ParadeTide.h"
+#include "Game/Games/Fishing/RingGroupTide.h"
+#include "Game/Games/Fishing/SchoolTide.h"
+#include "Game/Games/Fishing/TideController.h"
+#include "Game/Games/Fishing/TrackTide.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Core/Common/GameLog.h"
@@ -606,6 +614,9 @@ struct TableGame
     std::span<const Capture> captures;
     // Chairs a table, as the room tells the tables.
     int32_t chairs = 180;
+    // Frames the run may take; with `runsOn` the phase action ends it, not the last capture.
+    int64_t frameLimit = 60 * 120;
+    bool runsOn = false;
 };
 
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
@@ -619,6 +630,272 @@ const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingP
                              &FishingTapsThenLeave, &CheckFishingTableOpen<Fishing::FirstVariant>, kFishingCaptures, 6};
 const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
                                    &FishingTaps, &CheckFishingTableOpen<Fishing::SecondVariant>, kSecondFishingCaptures, 6};
+
+// --- Tides over one demo cycle. The demo round (Testing/demo_round.json, demo_round2.json) sends
+// a tide of type 0 after 50 s of batches, then of types 1 to 4 every 90 s, each ended 40 s after
+// its start; tide t's entry e is fish 20000 + 1000 t + e and its scene (t + 1) mod 3.
+constexpr int32_t kTideTypes = 5;
+constexpr int64_t kTideFirstFrame = 50 * 60;
+constexpr int64_t kTideEveryFrames = 90 * 60;
+constexpr int64_t kTideFrames = 40 * 60;
+constexpr int32_t kTideFirstId = 20000;
+constexpr int32_t kTideIdsPerType = 1000;
+// The frames from a formation's entry to the look at how far its fish went.
+constexpr int64_t kTideMoveFrames = 8 * 60;
+// Own shots at the formation, one every so many frames from its entry until shortly before the end.
+constexpr int64_t kTideTapEvery = 12;
+constexpr int64_t kTideLastTapBeforeEnd = 3 * 60;
+// After the end: the formation's fish are gone by then.
+constexpr int64_t kTideGoneFrames = 3 * 60;
+constexpr int64_t kTideCycleFrames = kTideFirstFrame + (kTideTypes - 1) * kTideEveryFrames + kTideFrames + kTideGoneFrames + 60;
+
+constexpr int64_t TideStartFrame(int32_t type) { return kTideFirstFrame + int64_t(type) * kTideEveryFrames; }
+constexpr int32_t TideTypeOf(int32_t fishId)
+{
+    return fishId >= kTideFirstId && fishId < kTideFirstId + kTideTypes * kTideIdsPerType ? (fishId - kTideFirstId) / kTideIdsPerType : -1;
+}
+
+// The first variant's school mid-slide; the second's rosettes slid in, before their first group leaves (18 s).
+constexpr Capture kFishingTideCaptures[] = {{"PlayerTableFishingSchoolTide", "Open", TideStartFrame(0) + 20 * 60}};
+constexpr Capture kSecondFishingTideCaptures[] = {{"PlayerTableFishing2RingTide", "Open", TideStartFrame(4) + 10 * 60}};
+
+// The error lines a tide brings by design, from half a second before its start to its fish's
+// last look: the end's message, both clears of the table's fish (once the wipe is done and at the
+// end), a school tide's, and the first variant's for the end. No other error line.
+const GamePlatform::LogRecorder* g_TideLog = nullptr;
+template<class Variant>
+std::map<std::string, size_t> ExpectedTideErrorLines(int32_t type)
+{
+    std::map<std::string, size_t> lines = {{"Table message 113", 1}, {"The table's fish are cleared", 2}};
+    if (type == 0)
+        lines["A school tide comes"] = 1;
+    if constexpr (std::is_same_v<Variant, Fishing::FirstVariant>)
+        lines["The tide ends"] = 1;
+    return lines;
+}
+
+template<class Variant>
+bool IsFormationOfType(Fishing::TideFormationBase* formation, int32_t type)
+{
+    switch (type)
+    {
+    case 0: return sr::As<Fishing::SchoolTideClassOf<Variant>>(formation) != nullptr;
+    case 1: return sr::As<Fishing::ParadeTideClassOf<Variant>>(formation) != nullptr;
+    case 2: return sr::As<Fishing::RingGroupTideClassOf<Variant>>(formation) != nullptr;
+    case 3: return sr::As<Fishing::TrackTideClassOf<Variant>>(formation) != nullptr;
+    default: return sr::As<Fishing::FishTideFormationClassOf<Variant>>(formation) != nullptr;
+    }
+}
+
+// What each tide of the cycle showed, checked as it plays: the fish there before it rushed off at
+// the leaving speed, the background went to the tide's scene, the formation of its type entered
+// with its fish, which moved, were shot (taps on one of them on the screen) and caught, and were
+// gone after the end, the log holding no error line of the tide's but the expected ones.
+template<class Variant>
+class TideWatch
+{
+public:
+    using Registry = Fishing::FishManager<Variant>;
+    using Tides = Fishing::TideController<Variant>;
+    using FishType = Fishing::FishOf<Variant>;
+
+    std::string Step(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+    {
+        if (phase != "Open")
+            return "";
+        if (!m_OnCatch)
+            ListenForCatches();
+        if (framesIn == kTideCycleFrames)
+            return Finish();
+        // The tide whose frames these are, from a little before its start.
+        const int32_t type = int32_t(std::clamp<int64_t>((framesIn - kTideFirstFrame + 120) / kTideEveryFrames, 0, kTideTypes - 1));
+        Tide& tide = m_Tides[size_t(type)];
+        const int64_t start = TideStartFrame(type);
+        if (framesIn < start - 60 || framesIn > start + kTideFrames + kTideGoneFrames)
+            return "";
+        if (framesIn == start - 30)
+        {
+            tide.fishBefore = LiveFish(-1).size();
+            tide.firstLogLine = g_TideLog->Lines().size();
+        }
+        if (!tide.started && Tides::Instance().Record().Formation == type &&
+            Tides::Instance().Record().FishIds[0] == kTideFirstId + type * kTideIdsPerType)
+            return Started(tide, type);
+        if (!tide.started)
+            return framesIn > start + 60 ? Failed(type, "its start did not come") : "";
+        if (tide.enteredAt < 0)
+            return Entering(tide, type, framesIn);
+        if (framesIn == tide.enteredAt + kTideMoveFrames)
+            tide.movedMost = MovedMost(tide, type);
+        if (framesIn == start + kTideFrames + kTideGoneFrames)
+            return Ended(tide, type);
+        if (framesIn < start + kTideFrames - kTideLastTapBeforeEnd && (framesIn - tide.enteredAt) % kTideTapEvery == 0)
+            TapAFish(fingers, type);
+        return "";
+    }
+
+private:
+    struct Tide
+    {
+        size_t fishBefore = 0;
+        size_t firstLogLine = 0;
+        bool started = false;
+        int64_t enteredAt = -1;
+        size_t entered = 0;
+        std::map<int32_t, KolviEngine::Vector3> enteredPlaces;
+        float movedMost = 0;
+        int32_t taps = 0;
+        int32_t caught = 0;
+    };
+
+    static std::string Failed(int32_t type, const std::string& what) { return "tide " + std::to_string(type) + ": " + what; }
+
+    // The live fish of the tide's type (-1: those of no tide).
+    static std::vector<FishType*> LiveFish(int32_t type)
+    {
+        std::vector<FishType*> fish;
+        for (const auto& each : Registry::Instance().Fishes())
+            if (KolviEngine::Object::IsTruthy(each.Get()) && !each->isDead && TideTypeOf(each->id) == type)
+                fish.push_back(each.Get());
+        return fish;
+    }
+
+    void ListenForCatches()
+    {
+        m_OnCatch = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+            const auto* caught = sr::As<Fishing::CatchEvent>(event.Get());
+            const Fishing::CatchRecord record = caught ? caught->Value : Fishing::CatchRecord{};
+            if (caught && record.Chair == kChair && TideTypeOf(record.FishId) >= 0)
+                ++m_Tides[size_t(TideTypeOf(record.FishId))].caught;
+        });
+        GameCore::AddSceneListeners([this](auto add) { add(Fishing::FishEventId::Catch, m_OnCatch); });
+    }
+
+    // The frame the start came: every fish there before leaves at the leaving speed, and the
+    // background goes to the tide's scene.
+    std::string Started(Tide& tide, int32_t type)
+    {
+        tide.started = true;
+        if (tide.fishBefore == 0)
+            return Failed(type, "no fish swam before it");
+        for (FishType* fish : LiveFish(-1))
+            if (fish->pathTween && fish->pathTween->TimeScale() != FishType::kLeavingTimeScale)
+                return Failed(type, "fish " + std::to_string(fish->id) + " did not rush off");
+        if (Fishing::FishBackgroundOf<Variant>::SceneIndex != (type + 1) % 3)
+            return Failed(type, "the background is scene " + std::to_string(Fishing::FishBackgroundOf<Variant>::SceneIndex));
+        return "";
+    }
+
+    // Once the wipe is done the formation of the type stands with the tide's fish.
+    std::string Entering(Tide& tide, int32_t type, int64_t framesIn)
+    {
+        const std::vector<FishType*> fish = LiveFish(type);
+        Fishing::TideFormationBase* formation = Tides::Instance().Current();
+        if (!formation || fish.empty())
+            return framesIn > TideStartFrame(type) + 10 * 60 ? Failed(type, "no formation within 10 s") : "";
+        if (!IsFormationOfType<Variant>(formation, type))
+            return Failed(type, "the formation is of another type");
+        tide.enteredAt = framesIn;
+        tide.entered = fish.size();
+        for (FishType* each : fish)
+            tide.enteredPlaces[each->id] = each->get_transform()->get_position();
+        return "";
+    }
+
+    // The farthest any fish there at the entry has gone since.
+    static float MovedMost(const Tide& tide, int32_t type)
+    {
+        float most = 0;
+        for (FishType* fish : LiveFish(type))
+            if (const auto at = tide.enteredPlaces.find(fish->id); at != tide.enteredPlaces.end())
+                most = std::max(most, KolviEngine::Vector3::Distance(at->second, fish->get_transform()->get_position()));
+        return most;
+    }
+
+    // A tap on the first of the tide's fish well inside the screen.
+    void TapAFish(TouchDriver& fingers, int32_t type)
+    {
+        KolviEngine::Camera* camera = Fishing::FishTableViewOf<Variant>::Current->tableCamera.Get();
+        const double height = uikit::Screen::Main().Bounds().size.height;
+        const double width = uikit::Screen::Main().Bounds().size.width;
+        const double scale = uikit::Screen::Main().Scale();
+        for (FishType* fish : LiveFish(type))
+        {
+            const KolviEngine::Vector3 screen = camera->WorldToScreenPoint(fish->get_transform()->get_position());
+            const uikit::Point point{screen.x / scale, height - screen.y / scale};
+            // Clear of the seats' panels at the top and the bottom.
+            if (point.x > 40 && point.x < width - 40 && point.y > 90 && point.y < height - 90)
+            {
+                fingers.Tap(point);
+                ++m_Tides[size_t(type)].taps;
+                return;
+            }
+        }
+    }
+
+    // After the end no fish of the formation is left, and the tide logged its error lines and no other.
+    std::string Ended(const Tide& tide, int32_t type)
+    {
+        const size_t left = LiveFish(type).size();
+        std::fprintf(stderr, "fishing tide %d: %zu fish rushed off, %zu entered, moved %.1f, %d taps, %d caught, %zu left\n", type,
+                     tide.fishBefore, tide.entered, double(tide.movedMost), tide.taps, tide.caught, left);
+        if (tide.movedMost < 1)
+            return Failed(type, "its fish stood still");
+        if (tide.caught == 0)
+            return Failed(type, "none of its fish was caught");
+        if (left != 0)
+            return Failed(type, std::to_string(left) + " of its fish are left after the end");
+        const std::vector<GamePlatform::LogRecorder::Line> lines = g_TideLog->Lines();
+        std::map<std::string, size_t> logged;
+        std::string unexpected;
+        const std::map<std::string, size_t> expected = ExpectedTideErrorLines<Variant>(type);
+        for (size_t i = tide.firstLogLine; i < lines.size(); ++i)
+        {
+            if (lines[i].level < GamePlatform::LogLevel::Error)
+                continue;
+            const auto known = std::ranges::find_if(expected, [&](const auto& entry) { return lines[i].text.find(entry.first) != std::string::npos; });
+            if (known == expected.end())
+                unexpected += " \"" + lines[i].text + "\"";
+            else
+                ++logged[known->first];
+        }
+        if (!unexpected.empty())
+            return Failed(type, "error lines besides the tide's:" + unexpected);
+        for (const auto& [text, times] : expected)
+            if (logged[text] != times)
+                return Failed(type, "\"" + text + "\" " + std::to_string(logged[text]) + " times, not " + std::to_string(times));
+        std::fprintf(stderr, "fishing tide %d: its error lines and no other\n", type);
+        return "";
+    }
+
+    std::string Finish()
+    {
+        uikit::RunLoop::Main().Stop();
+        return "";
+    }
+
+    std::array<Tide, kTideTypes> m_Tides{};
+    sr::Ref<GameCore::EventCallback> m_OnCatch;
+};
+
+std::string NoFishingTaps(TouchDriver&, int64_t) { return ""; }
+
+template<class Variant>
+std::string WatchTheTides(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    static TideWatch<Variant> watch;
+    return watch.Step(fingers, phase, framesIn);
+}
+
+// The first table's school is its own short run (its golden changes with the table's interface);
+// the second table's rosettes come fourth, so its golden is taken on the cycle's run.
+const TableGame kFishingTideGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open", &NoFishingTaps,
+                                 &WatchTheTides<Fishing::FirstVariant>, {}, 6, kTideCycleFrames + 60 * 60, true};
+const TableGame kFishingSchoolTideGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open",
+                                       &NoFishingTaps, nullptr, kFishingTideCaptures, 6};
+const TableGame kSecondFishingTideGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
+                                       &NoFishingTaps, &WatchTheTides<Fishing::SecondVariant>, kSecondFishingTideCaptures, 6,
+                                       kTideCycleFrames + 60 * 60, true};
 
 // Three taps a third of a second apart toward the middle, where the second batch's fish cross.
 std::string ThirdFishingTaps(TouchDriver& fingers, int64_t framesIn)
@@ -1212,8 +1489,8 @@ public:
     void Frame()
     {
         ++m_Frame;
-        if (m_Frame > 60 * 120)
-            return Fail("the round did not reach every state within 120 s of frames");
+        if (m_Frame > m_Game.frameLimit)
+            return Fail("the round did not reach every state within " + std::to_string(m_Game.frameLimit / 60) + " s of frames");
         // The room's messages, as the hall's root hands them over each frame.
         GameHall::PumpHallClients();
         // The demo's rounds run on the frames' clock.
@@ -1329,7 +1606,7 @@ private:
             !error.empty())
             return Fail(error);
         std::fprintf(stderr, "%s: taken\n", capture.golden);
-        if (++taken == m_Game.captures.size())
+        if (++taken == m_Game.captures.size() && !m_Game.runsOn)
             uikit::RunLoop::Main().Stop();
     }
 
@@ -1374,22 +1651,32 @@ int RunTableInFolder(const TableGame& game, const std::string& folder, int32_t r
     return run.failure.empty() && run.taken == game.captures.size() ? 0 : 4;
 }
 
+// What the run's output holds: each capture taken, then the `middle` lines, then its end.
+std::string ExpectedRunOutput(const TableGame& game, const std::string& middle = "")
+{
+    std::string expected;
+    for (const Capture& capture : game.captures)
+        expected += std::string(capture.golden) + ": taken\n(.|\n)*";
+    return expected + middle + "table run: done, " + std::to_string(game.captures.size()) + " taken";
+}
+
+void ExpectTakenFramesMatchGoldens(const TableGame& game, const std::string& folder)
+{
+    for (const Capture& capture : game.captures)
+    {
+        SCOPED_TRACE(capture.golden);
+        ExpectPNGMatchesGolden(capture.golden, folder + "/" + FileOf(capture));
+    }
+}
+
 // Runs the game's table in a child process against the paced demo and compares its frames.
 void ExpectTableFramesMatchGoldens(const TableGame& game, const char* folderName)
 {
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     ASSERT_NE(demo.Port("room"), 0);
     TemporaryFolder folder(folderName);
-    std::string expected;
-    for (const Capture& capture : game.captures)
-        expected += std::string(capture.golden) + ": taken\n(.|\n)*";
-    expected += "table run: done, " + std::to_string(game.captures.size()) + " taken";
-    EXPECT_EXIT(std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0), expected);
-    for (const Capture& capture : game.captures)
-    {
-        SCOPED_TRACE(capture.golden);
-        ExpectPNGMatchesGolden(capture.golden, folder.Path() + "/" + FileOf(capture));
-    }
+    EXPECT_EXIT(std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0), ExpectedRunOutput(game));
+    ExpectTakenFramesMatchGoldens(game, folder.Path());
 }
 
 TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerResultAndControlFramesMatchTheirGoldens)
@@ -1430,6 +1717,42 @@ TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenShotsAndCatchFramesMatchThei
 TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
+}
+
+// Over one demo cycle each of the five tides plays as `TideWatch` checks, and the tide's frame
+// matches its golden.
+template<class Variant>
+void ExpectTheTidesOfACycle(const TableGame& game, const char* folderName)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder(folderName);
+    std::string tides;
+    for (int32_t type = 0; type < kTideTypes; ++type)
+        tides += "fishing tide " + std::to_string(type) + ": its error lines and no other\n(.|\n)*";
+    EXPECT_EXIT(
+        {
+            const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
+            g_TideLog = &log;
+            std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room")));
+        },
+        testing::ExitedWithCode(0), ExpectedRunOutput(game, tides));
+    ExpectTakenFramesMatchGoldens(game, folder.Path());
+}
+
+TEST(KolviPlayerTableDeathTest, TheFishingTablesFiveTidesPlayOverADemoCycle)
+{
+    ExpectTheTidesOfACycle<Fishing::FirstVariant>(kFishingTideGame, "player-table-fishing-tides");
+}
+
+TEST(KolviPlayerTableDeathTest, TheFishingTablesSchoolTideMidSlideMatchesItsGolden)
+{
+    ExpectTableFramesMatchGoldens(kFishingSchoolTideGame, "player-table-fishing-school-tide");
+}
+
+TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesFiveTidesPlayOverADemoCycleAndTheRosettesMatchTheirGolden)
+{
+    ExpectTheTidesOfACycle<Fishing::SecondVariant>(kSecondFishingTideGame, "player-table-fishing2-tides");
 }
 
 TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenAndCatchFramesMatchTheirGoldens)
