@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -30,6 +31,7 @@
 #include "Game/Games/Fishing/FishTideFormation.h"
 #include "Game/Games/Fishing/TrackTide.h"
 #include "Game/Games/Fishing/SettlementPanel.h"
+#include "Game/Games/Fishing/TableManagementPanel.h"
 #include "Game/Hall/Services/TweenComponents.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
@@ -41,7 +43,11 @@
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
+#include "Content/Hall/FormWidgets.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Dropdown.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
@@ -238,6 +244,170 @@ void AddSettlementPrefab(UiSceneWriter& writer)
     writer.AddGameObject(Panel::kCoinsName, root, kWidget, {TextOf("0", 26, ScriptColor(1, 0.9f, 0.4f))}, Centred({220, -190, 220, 34}));
     writer.AddGameObject(Panel::kCountdownName, root, kWidget, {TextOf("15", 30, ScriptColor(1, 0.6f, 0.4f))}, Centred({400, 270, 100, 40}));
     AddButton(writer, root, Panel::kLeaveButtonName, "Leave", {0, -260, 180, 56}, false);
+}
+
+// --- The management panel.
+
+constexpr int32_t kManagementSortingOrder = 7;
+constexpr const char* kManagementFieldSprite = "management_field";
+constexpr float kManagementRowHeight = 34;
+
+// A list of the panel: its caption, the column headings over it and the inactive template row
+// the panel clones under it, laid one under another. A pickable row has a highlight behind its
+// columns and on top a transparent pick button that hands the row to the panel.
+template<class Variant>
+void AddManagementList(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* caption,
+                       std::span<const char* const> columns, std::optional<Fishing::ManagementList> pick, CentredRect box)
+{
+    using Panel = Fishing::ManagementPanelClassOf<Variant>;
+    writer.AddGameObject(name + "Caption", parent, kWidget, {TextOf(caption, 22, ScriptColor(1, 0.85f, 0.3f))},
+                         Centred({box.x, box.y + box.height / 2 + 40, box.width, 30}));
+    const float column = box.width / float(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        writer.AddGameObject(std::string(name) + "Heading" + std::to_string(i), parent, kWidget,
+                             {TextOf(columns[i], 18, ScriptColor(0.7f, 0.8f, 1))},
+                             Centred({box.x - box.width / 2 + column * (float(i) + 0.5f), box.y + box.height / 2 + 12, column, 26}));
+    const std::string list = writer.AddGameObject(
+        name, parent, kWidget,
+        {ColouredImage(0.04f, 0.08f, 0.16f), Behave<ui::VerticalLayoutGroup>([](ui::VerticalLayoutGroup& group, UiWriting&) {
+             group.set_childForceExpandWidth(false);
+             group.set_childForceExpandHeight(false);
+             group.set_childAlignment(KolviEngine::TextAnchor::UpperCenter);
+         })},
+        Centred(box));
+    const std::string row = writer.AddGameObject("Row", list, kRect, {}, CentredShown({0, 0, box.width, kManagementRowHeight}, false));
+    if (pick)
+        writer.AddGameObject(Panel::kRowHighlightName, row, kWidget, {ColouredImage(0.2f, 0.35f, 0.6f)},
+                             CentredShown({0, 0, box.width, kManagementRowHeight}, false));
+    for (size_t i = 0; i < columns.size(); ++i)
+        writer.AddGameObject(columns[i], row, kWidget, {TextOf("", 18)},
+                             Centred({-box.width / 2 + column * (float(i) + 0.5f), 0, column, kManagementRowHeight}));
+    if (pick)
+        writer.AddGameObject(Panel::kRowPickName, row, kWidget,
+                             {Behave<ui::Image>([](ui::Image& image, UiWriting&) { image.set_color(ScriptColor(0, 0, 0, 0)); }),
+                              Behave<ui::Button>(), Behave<Fishing::RowPickClassOf<Variant>>([pick](Fishing::RowPickClassOf<Variant>& picker, UiWriting&) {
+                                  picker.list = int32_t(*pick);
+                              })},
+                             Centred({0, 0, box.width, kManagementRowHeight}));
+}
+
+// A drop-down of the panel with its fixed options, its list template hidden under it.
+void AddManagementDropdown(UiSceneWriter& writer, const std::string& parent, const std::string& name, std::vector<std::string> options,
+                           CentredRect box)
+{
+    const std::string path = parent + "/" + name;
+    writer.AddGameObject(name, parent, kWidget,
+                         {SpriteImage(kManagementFieldSprite, true),
+                          Behave<ui::Dropdown>(nullptr, [path, options](ui::Dropdown& dropdown, UiWriting& writing) {
+                              UiWriting::StoreReference(dropdown, "m_Template", writing.RectTransformOf(path + "/Template"));
+                              UiWriting::StoreReference(dropdown, "m_CaptionText", writing.BehaviourOf<ui::Text>(path + "/Label"));
+                              UiWriting::StoreReference(dropdown, "m_ItemText", writing.BehaviourOf<ui::Text>(path + "/Template/Content/Item/Item Label"));
+                              const auto texts = sr::New<sr::List<sr::Ref<sr::String>>>();
+                              for (const std::string& option : options)
+                                  texts->Add(sr::Ref<sr::String>(sr::Autorelease(sr::String::FromUtf8(option))));
+                              dropdown.AddOptions(texts);
+                          })},
+                         Centred(box));
+    writer.AddGameObject("Label", path, kWidget, {TextOf(options.front(), 20)}, &Stretch);
+    const float itemHeight = box.height;
+    const std::string list = writer.AddGameObject("Template", path, kWidget, {ColouredImage(0.15f, 0.15f, 0.25f)},
+                                                  CentredShown({0, -box.height / 2 - itemHeight * 2, box.width, itemHeight * 4}, false));
+    const std::string content = writer.AddGameObject("Content", list, kRect, {}, Centred({0, itemHeight * 1.5f, box.width, itemHeight}));
+    const std::string item = writer.AddGameObject("Item", content, kWidget, {ColouredImage(0.2f, 0.2f, 0.3f), Behave<ui::Toggle>()},
+                                                  Centred({0, 0, box.width, itemHeight}));
+    writer.AddGameObject("Item Label", item, kWidget, {TextOf("", 20)}, &Stretch);
+}
+
+// The management panel: a canvas of its own over the table's controls with a blocker, its frame,
+// the page tabs and the close button along the top, the notice line at the bottom, and three
+// pages: the players with the three mode buttons and the two switches; the results with form A
+// and its two submits; the groups and the selected group's entries with form B and its two.
+template<class Variant>
+void AddManagementPrefab(UiSceneWriter& writer)
+{
+    using Panel = Fishing::ManagementPanelClassOf<Variant>;
+    const std::string root = Panel::kPrefabName;
+    const std::string page1 = root + "/Page1", page2 = root + "/Page2", page3 = root + "/Page3";
+    HallContent::AddHallCanvas(
+        writer, root, {Behave<Panel>(nullptr, [=](Panel& panel, UiWriting& writing) {
+            panel.PlayerRowTemplate = writing.TransformOf(page1 + "/Players/Row");
+            panel.ResultRowTemplate = writing.TransformOf(page2 + "/Results/Row");
+            panel.GroupRowTemplate = writing.TransformOf(page3 + "/Groups/Row");
+            panel.EntryRowTemplate = writing.TransformOf(page3 + "/Entries/Row");
+            panel.Page1 = writing.GameObjectOf(page1);
+            panel.Page2 = writing.GameObjectOf(page2);
+            panel.Page3 = writing.GameObjectOf(page3);
+            UiWriting::StoreReference(panel, "NoticeLabel", writing.BehaviourOf<ui::Text>(root + "/Notice"));
+            const std::pair<const char*, std::string> fields[] = {
+                {"FormAInput1", page2 + "/FormAInput1"}, {"FormAInput2", page2 + "/FormAInput2"}, {"FormAInput3", page2 + "/FormAInput3"},
+                {"FormBInput1", page3 + "/FormBInput1"}, {"FormBInput2", page3 + "/FormBInput2"}, {"FormBInput3", page3 + "/FormBInput3"}};
+            for (const auto& [field, path] : fields)
+                UiWriting::StoreReference(panel, field, writing.BehaviourOf<ui::InputField>(path));
+            UiWriting::StoreReference(panel, "FormADropdown", writing.BehaviourOf<ui::Dropdown>(page2 + "/FormADropdown"));
+            UiWriting::StoreReference(panel, "FormBDropdown", writing.BehaviourOf<ui::Dropdown>(page3 + "/FormBDropdown"));
+            UiWriting::StoreReference(panel, "ToggleA", writing.BehaviourOf<ui::Toggle>(page1 + "/ToggleA"));
+            UiWriting::StoreReference(panel, "ToggleB", writing.BehaviourOf<ui::Toggle>(page1 + "/ToggleB"));
+            const std::pair<const char*, std::string> submits[] = {{"GroupAControl1", page2 + "/SubmitSetting"},
+                                                                   {"GroupAControl2", page2 + "/SubmitResult"},
+                                                                   {"GroupBControl1", page3 + "/SubmitGroup"},
+                                                                   {"GroupBControl2", page3 + "/SubmitEntry"}};
+            for (const auto& [field, path] : submits)
+                UiWriting::StoreReference(panel, field, writing.BehaviourOf<ui::Button>(path));
+        })},
+        kManagementSortingOrder);
+    writer.AddGameObject("Blocker", root, kWidget, {Behave<ui::Image>([](ui::Image& image, UiWriting&) { image.set_color(ScriptColor(0, 0, 0, 0.55f)); })}, &Stretch);
+    writer.AddGameObject("Frame", root, kWidget, {ColouredImage(0.06f, 0.12f, 0.24f)}, Centred({0, 0, 1240, 740}));
+    writer.AddGameObject("Title", root, kWidget, {TextOf("Table management", 30, ScriptColor(1, 0.85f, 0.3f))}, Centred({-420, 330, 360, 44}));
+    AddButton(writer, root, Panel::kCloseButton, "Close", {540, 330, 120, 48}, false);
+    const std::string tabs = writer.AddGameObject("Tabs", root, kRect, {}, Centred({80, 330, 600, 48}));
+    const char* tabLabels[] = {"Players", "Results", "Groups"};
+    for (size_t i = 0; i < Panel::kPageButtons.size(); ++i)
+        AddButton(writer, tabs, "Page" + std::to_string(i + 1), tabLabels[i], {-200 + 200 * float(i), 0, 180, 48}, false);
+    writer.AddGameObject("Notice", root, kWidget, {TextOf("", 22, ScriptColor(1, 0.9f, 0.5f))}, CentredShown({0, -340, 1100, 34}, false));
+    const HallContent::FieldLook field{kManagementFieldSprite, ScriptColor(0.95f, 0.95f, 0.95f), 18, ScriptColor(0.7f, 0.7f, 0.75f), 20};
+    const HallContent::ToggleLook toggle{kManagementFieldSprite, ScriptColor(0.9f, 0.9f, 0.95f), ScriptColor(1, 1, 1), 20};
+
+    writer.AddGameObject("Page1", root, kRect, {}, Centred({0, -20, 1200, 620}));
+    AddManagementList<Variant>(writer, page1, "Players", "Players", Panel::kPlayerColumns, std::nullopt, {-180, 0, 760, 440});
+    const char* modeLabels[] = {"Mode 0", "Mode 1", "Mode 2"};
+    for (size_t i = 0; i < Panel::kModeButtons.size(); ++i)
+        AddButton(writer, page1, "Mode" + std::to_string(i), modeLabels[i], {430, 180 - 70 * float(i), 180, 52}, false);
+    HallContent::AddCheckToggle(writer, page1, "ToggleA", "Switch A", toggle, {370, -60, 32, 32}, 160);
+    HallContent::AddCheckToggle(writer, page1, "ToggleB", "Switch B", toggle, {370, -120, 32, 32}, 160);
+
+    writer.AddGameObject("Page2", root, kRect, {}, CentredShown({0, -20, 1200, 620}, false));
+    AddManagementList<Variant>(writer, page2, "Results", "Results", Panel::kResultColumns, Fishing::ManagementList::Results,
+                               {-180, 0, 760, 440});
+    AddManagementDropdown(writer, page2, "FormADropdown", {"Kind 0", "Kind 1", "Kind 2", "Kind 3"}, {430, 200, 220, 44});
+    HallContent::AddInputField(writer, page2, "FormAInput1", "First", field, {430, 140, 220, 44});
+    HallContent::AddInputField(writer, page2, "FormAInput2", "Amount", field, {430, 80, 220, 44});
+    HallContent::AddInputField(writer, page2, "FormAInput3", "Second", field, {430, 20, 220, 44});
+    AddButton(writer, page2, "SubmitSetting", "Set", {430, -50, 180, 52}, false);
+    AddButton(writer, page2, "SubmitResult", "Choose", {430, -120, 180, 52}, false);
+
+    writer.AddGameObject("Page3", root, kRect, {}, CentredShown({0, -20, 1200, 620}, false));
+    AddManagementList<Variant>(writer, page3, "Groups", "Groups", Panel::kGroupColumns, Fishing::ManagementList::Groups,
+                               {-440, 0, 200, 440});
+    AddManagementList<Variant>(writer, page3, "Entries", "Entries", Panel::kEntryColumns, Fishing::ManagementList::Entries,
+                               {-50, 0, 480, 440});
+    AddManagementDropdown(writer, page3, "FormBDropdown", {"Kind 18", "Kind 19", "Kind 20", "Kind 21"}, {430, 200, 220, 44});
+    HallContent::AddInputField(writer, page3, "FormBInput1", "First", field, {430, 140, 220, 44});
+    HallContent::AddInputField(writer, page3, "FormBInput2", "Second", field, {430, 80, 220, 44});
+    HallContent::AddInputField(writer, page3, "FormBInput3", "Third", field, {430, 20, 220, 44});
+    AddButton(writer, page3, "SubmitGroup", "Group", {430, -50, 180, 52}, false);
+    AddButton(writer, page3, "SubmitEntry", "Choose", {430, -120, 180, 52}, false);
+}
+
+// The classes and art the management panel's prefab uses, then the prefab.
+template<class Variant>
+void AddManagementBundleParts(UiSceneWriter& writer, std::vector<std::string>& sprites)
+{
+    writer.AddScripts({&Fishing::ManagementPanelClassOf<Variant>::Class(), &Fishing::RowPickClassOf<Variant>::Class(),
+                       &ui::VerticalLayoutGroup::Class(), &ui::InputField::Class(), &ui::Dropdown::Class(),
+                       &ui::DropdownItem::Class(), &ui::Toggle::Class()});
+    writer.AddSprite(kManagementFieldSprite, Canvas(32, 32, ColorRGBA32(70, 70, 90, 255)));
+    sprites.push_back(kManagementFieldSprite);
+    HallContent::AddFormArt(writer);
 }
 
 // The coin of worth 1, the two score popups, the digit row, the net and the catch effects.
@@ -541,6 +711,7 @@ std::string AddBundle(BundleDescription& bundle)
     addSprite(kNetSprite, NetArt());
     for (int32_t number = 1; number <= kCatchEffects; ++number)
         addSprite(EffectSprite(number), EffectArt(number));
+    AddManagementBundleParts<Variant>(writer, sprites);
     writer.AddFont();
 
     const int32_t material = bundle.ReferToObjectInFile(BuiltinResources::kResourcePath,
@@ -556,6 +727,7 @@ std::string AddBundle(BundleDescription& bundle)
                                                          BulletSprite(kind), material, kBulletOrder);
     AddCatchPrefabs<Variant>(writer, material);
     AddSettlementPrefab<Variant>(writer);
+    AddManagementPrefab<Variant>(writer);
     AddTidePrefabs<Variant>(writer);
     const std::vector<std::string>& clips = FishingClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
@@ -633,6 +805,19 @@ void AddNoticeBar(UiSceneWriter& writer)
     });
 }
 
+// The management panel's opener: on the left edge under the other buttons, for every seated
+// player (the server's rights decide what the panel lets one change).
+constexpr const char* kManagementOpener = "Manage";
+void AddManagementOpener(UiSceneWriter& writer)
+{
+    AddButton(writer, kHud, kManagementOpener, "Manage", {-650, 200 - 70 * float(std::size(kButtons) - kRightButtons), 120, 56}, false);
+}
+
+void BindManagementOpener(sr::Object& controls, UiWriting& writing)
+{
+    UiWriting::StoreReference(controls, "managementButton", writing.BehaviourOf<ui::Button>(std::string(kHud) + "/" + kManagementOpener));
+}
+
 void AddHud(UiSceneWriter& writer)
 {
     HallContent::AddHallCanvas(writer, kHud, {}, 5);
@@ -653,6 +838,7 @@ void AddHud(UiSceneWriter& writer)
     });
     AddNoticeBar(writer);
     AddPanels(writer);
+    AddManagementOpener(writer);
 }
 
 std::string SeatPath(int32_t viewChair) { return "FishTableView/" + Numbered("Seat", viewChair); }
@@ -805,6 +991,7 @@ void AddScene(PlayerDataDescription& description, PlayerDataScene& scene)
                  {"settingsCloseButton", kSettingsPanel}, {"helpCloseButton", kHelpPanel}, {"exitHintCloseButton", kExitHint}};
              for (const auto& [field, panel] : closers)
                  UiWriting::StoreReference(controls, field, writing.BehaviourOf<ui::Button>(std::string(panel) + "/" + kClose));
+             BindManagementOpener(controls, writing);
          })});
     writer.AddGameObject("FishPlayerController", "", kBareObject, {Behave<Fishing::PlayerControllerClassOf<Variant>>()});
 }
@@ -836,6 +1023,7 @@ std::vector<std::string> FishingPrefabNames(int32_t gameId)
     for (const int32_t kind : FishingWriting::kBulletKinds)
         names.push_back(UiContent::Numbered("bullet", kind));
     names.insert(names.end(), {"coin1", "score1", "score2", "digits", "net", Fishing::SettlementPanel::kPrefabName});
+    names.push_back(Fishing::TableManagementPanel::kPrefabName);
     for (int32_t number = 1; number <= FishingWriting::kCatchEffects; ++number)
         names.push_back(UiContent::Numbered("catch_effect", number));
     for (int32_t type = 0; type < FishingWriting::kTideTypes; ++type)

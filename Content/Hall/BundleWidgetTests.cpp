@@ -78,6 +78,7 @@
 #include "Game/Games/Fishing/PrefabFactory.h"
 #include "Game/Games/Fishing/RingGroupTide.h"
 #include "Game/Games/Fishing/SchoolTide.h"
+#include "Game/Games/Fishing/TableManagementPanel.h"
 #include "Game/Games/Fishing/TrackTide.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/Fish.h"
@@ -1911,6 +1912,60 @@ void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
         Transform* leave = root->Find(Settlement::kLeaveButtonName);
         ASSERT_NE(leave, nullptr);
         EXPECT_NE(BehaviourOn<KolviEngine::UI::Button>(leave->GetGameObject()), nullptr);
+    }
+    // The management panel on a canvas of its own: every control it reads set, its named buttons,
+    // each list's hidden template row with its columns, the pickable rows' highlight and pick.
+    using Management = Fishing::ManagementPanelClassOf<Variant>;
+    expectPrefab(Management::kPrefabName, static_cast<Management*>(nullptr));
+    if (auto* management = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(bundle, Management::kPrefabName, Kolvi::GameObject::kClassID)))
+    {
+        EXPECT_NE(management->QueryComponent<::Canvas>(), nullptr);
+        Transform* root = management->QueryTransform();
+        Management* panel = BehaviourOn<Management>(*management);
+        ASSERT_NE(panel, nullptr);
+        for (const bool set : {bool(panel->Page1), bool(panel->Page2), bool(panel->Page3), bool(panel->NoticeLabel),
+                               bool(panel->FormAInput1), bool(panel->FormAInput2), bool(panel->FormAInput3), bool(panel->FormADropdown),
+                               bool(panel->FormBInput1), bool(panel->FormBInput2), bool(panel->FormBInput3), bool(panel->FormBDropdown),
+                               bool(panel->ToggleA), bool(panel->ToggleB), bool(panel->GroupAControl1), bool(panel->GroupAControl2),
+                               bool(panel->GroupBControl1), bool(panel->GroupBControl2)})
+            EXPECT_TRUE(set);
+        EXPECT_EQ(panel->FormBDropdown->get_options()->Count(), 4);
+        std::vector<std::string> buttons{Management::kCloseButton};
+        buttons.insert(buttons.end(), Management::kPageButtons.begin(), Management::kPageButtons.end());
+        buttons.insert(buttons.end(), Management::kModeButtons.begin(), Management::kModeButtons.end());
+        for (const std::string& name : buttons)
+        {
+            Transform* button = root->Find(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_NE(BehaviourOn<KolviEngine::UI::Button>(button->GetGameObject()), nullptr) << name;
+        }
+        const auto expectRows = [&](const sr::Ref<KolviEngine::Transform>& rowTemplate, std::span<const char* const> columns,
+                                    std::optional<Fishing::ManagementList> pick) {
+            ASSERT_TRUE(rowTemplate);
+            EXPECT_FALSE(rowTemplate->get_gameObject()->get_activeSelf()) << "the template stays hidden";
+            for (const char* column : columns)
+                EXPECT_TRUE(rowTemplate->Find(sr::Autorelease(sr::String::FromUtf8(column)))) << column;
+            const sr::Ref<KolviEngine::Transform> pickChild = rowTemplate->Find(sr::Autorelease(sr::String::FromUtf8(Management::kRowPickName)));
+            EXPECT_EQ(bool(pickChild), pick.has_value());
+            if (!pick || !pickChild)
+                return;
+            const sr::Ref<Fishing::RowPickClassOf<Variant>> picker = pickChild->template GetComponent<Fishing::RowPickClassOf<Variant>>();
+            ASSERT_TRUE(picker);
+            EXPECT_EQ(picker->list, int32_t(*pick));
+            EXPECT_TRUE(pickChild->template GetComponent<KolviEngine::UI::Button>());
+            EXPECT_EQ(rowTemplate->GetChild(rowTemplate->get_childCount() - 1).Get(), pickChild.Get()) << "the pick lies over the columns";
+            const sr::Ref<KolviEngine::Transform> highlight = rowTemplate->Find(sr::Autorelease(sr::String::FromUtf8(Management::kRowHighlightName)));
+            ASSERT_TRUE(highlight);
+            EXPECT_FALSE(highlight->get_gameObject()->get_activeSelf());
+        };
+        expectRows(panel->PlayerRowTemplate, Management::kPlayerColumns, std::nullopt);
+        expectRows(panel->ResultRowTemplate, Management::kResultColumns, Fishing::ManagementList::Results);
+        expectRows(panel->GroupRowTemplate, Management::kGroupColumns, Fishing::ManagementList::Groups);
+        expectRows(panel->EntryRowTemplate, Management::kEntryColumns, Fishing::ManagementList::Entries);
+        EXPECT_TRUE(panel->Page1->get_activeSelf());
+        EXPECT_FALSE(panel->Page2->get_activeSelf());
+        EXPECT_FALSE(panel->Page3->get_activeSelf());
+        EXPECT_FALSE(panel->NoticeLabel->get_gameObject()->get_activeSelf());
     }
     for (const std::string& name : GamesContent::FishingClipNames())
     {

@@ -7,6 +7,7 @@
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Games/Fishing/TableManagementPanel.h"
 
 namespace Fishing
 {
@@ -60,6 +61,7 @@ void FishTableControlsOf<Variant>::Start()
         {helpCloseButton, Action::Bind<&FishTableControlsOf::OnHelpClose>(this)},
         {exitHintButton, Action::Bind<&FishTableControlsOf::OnExitHint>(this)},
         {exitHintCloseButton, Action::Bind<&FishTableControlsOf::OnExitHintClose>(this)},
+        {managementButton, Action::Bind<&FishTableControlsOf::OnManage>(this)},
     };
     for (const auto& [button, action] : bindings)
         if (KolviEngine::Object::IsTruthy(button.Get()))
@@ -171,6 +173,31 @@ void FishTableControlsOf<Variant>::OnExitHintClose()
         view->exitHint->SetActive(false);
 }
 
+template<class Variant>
+void FishTableControlsOf<Variant>::OnManage()
+{
+    using Panel = ManagementPanelClassOf<Variant>;
+    if (!KolviEngine::Object::IsTruthy(view.Get()))
+        return;
+    KolviEngine::Transform* parent = view->get_transform().Get();
+    sr::Ref<KolviEngine::Transform> made = parent->Find(NameText(Panel::kPrefabName));
+    if (!made)
+    {
+        const sr::Ref<KolviEngine::GameObject> object = PrefabFactory::Instance().Instantiate(Panel::kPrefabName, parent);
+        if (!object)
+            return;
+        made = object->get_transform();
+    }
+    const sr::Ref<Panel> panel = made->GetComponent<Panel>();
+    if (!panel)
+    {
+        GameCore::LogWithStack(std::string("The prefab ") + Panel::kPrefabName + " lacks its panel", Variant::kName);
+        return;
+    }
+    made->get_gameObject()->SetActive(true);
+    panel->Open();
+}
+
 template class FishTableControlsOf<FirstVariant>;
 template class FishTableControlsOf<SecondVariant>;
 
@@ -189,6 +216,7 @@ template class FishTableControlsOf<SecondVariant>;
     KV_F(helpCloseButton);                                                                                             \
     KV_F(exitHintButton);                                                                                              \
     KV_F(exitHintCloseButton);                                                                                         \
+    KV_F(managementButton);                                                                                            \
     KV_M(Awake);                                                                                                       \
     KV_M(Start);                                                                                                       \
     KV_M(OnLock);                                                                                                      \
@@ -202,7 +230,8 @@ template class FishTableControlsOf<SecondVariant>;
     KV_M(OnHelp);                                                                                                      \
     KV_M(OnHelpClose);                                                                                                 \
     KV_M(OnExitHint);                                                                                                  \
-    KV_M(OnExitHintClose)
+    KV_M(OnExitHintClose);                                                                                             \
+    KV_M(OnManage)
 
 KV_REFLECT(FishTableControls, "Kolvi.Game.Fishing", "FishTableControls", GameCore::kGameAssembly)
 {

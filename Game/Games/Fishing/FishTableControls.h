@@ -2,7 +2,8 @@
 // Binds the table scene's controls to the table: it hands the view its six seats (by view chair,
 // written shown, hidden here until their players sit) and makes it current before any behaviour
 // starts, then wires the lock, fast-fire, auto-fire, level, settings, help, exit-hint and leave
-// buttons and the two volume sliders. Main thread only.
+// buttons, the management button (every seated player sees it; the server's rights decide what
+// the panel lets them change) and the two volume sliders. Main thread only.
 #include <type_traits>
 
 #include "Game/Games/Fishing/FishTableView.h"
@@ -40,6 +41,9 @@ public:
     void OnExitHint();
     // The hint has no closer of the view's: its own button hides it.
     void OnExitHintClose();
+    // The management panel, made from the table's prefab under the view at its first opening,
+    // shown and opened.
+    void OnManage();
 
     sr::Ref<ViewType> view;
     // The seats' objects by view chair; one without a seat leaves its chair empty.
@@ -56,6 +60,7 @@ public:
     sr::Ref<KolviEngine::UI::Button> helpCloseButton;
     sr::Ref<KolviEngine::UI::Button> exitHintButton;
     sr::Ref<KolviEngine::UI::Button> exitHintCloseButton;
+    sr::Ref<KolviEngine::UI::Button> managementButton;
 
 private:
     // The own seat, by the own cannon; none before the own player sat.

@@ -9,6 +9,7 @@
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/GameController.h"
 #include "Game/Platform/Network/NetMessage.h"
+#include "UI/Controls/Button.h"
 
 namespace Fishing
 {
@@ -49,6 +50,49 @@ template<class Variant>
 void TableManagementPanelOf<Variant>::RemoveListeners(bool all)
 {
     GameCore::RemoveSceneListeners([this, all](auto visit) { ForEachListener(visit, all); });
+}
+
+template<class Variant>
+void TableManagementPanelOf<Variant>::Awake()
+{
+    using Self = TableManagementPanelOf;
+    KolviEngine::Transform* root = get_transform().Get();
+    const auto bindNamed = [&]<auto Action>(const char* path) {
+        if (const sr::Ref<KolviEngine::GameObject> object = GameCore::FindChildObjectLogged(root, path, Variant::kName))
+            GameCore::BindClick<Action>(object.Get(), this, Variant::kName);
+    };
+    bindNamed.template operator()<&Self::CloseAndHide>(kCloseButton);
+    bindNamed.template operator()<&Self::ShowPage1>(kPageButtons[0]);
+    bindNamed.template operator()<&Self::ShowPage2>(kPageButtons[1]);
+    bindNamed.template operator()<&Self::ShowPage3>(kPageButtons[2]);
+    bindNamed.template operator()<&Self::SendMode0>(kModeButtons[0]);
+    bindNamed.template operator()<&Self::SendMode1>(kModeButtons[1]);
+    bindNamed.template operator()<&Self::SendMode2>(kModeButtons[2]);
+    // The groups' first two controls are their submits.
+    const auto bindSubmit = [&]<auto Action>(KolviEngine::UI::Selectable* control) {
+        if (KolviEngine::UI::Button* button = control ? sr::As<KolviEngine::UI::Button>(control) : nullptr)
+            GameCore::BindButton<Action>(button, this);
+        else
+            GameCore::LogWithStack("The management panel lacks a submit button", Variant::kName);
+    };
+    bindSubmit.template operator()<&Self::SubmitPlayerSetting>(GroupAControl1.Get());
+    bindSubmit.template operator()<&Self::SubmitResultChoice>(GroupAControl2.Get());
+    bindSubmit.template operator()<&Self::SubmitGroup>(GroupBControl1.Get());
+    bindSubmit.template operator()<&Self::SubmitEntryChoice>(GroupBControl2.Get());
+    using ToggleAction = KolviEngine::EngineAction<bool>;
+    for (const auto& [toggle, action] : {std::pair{ToggleA.Get(), ToggleAction::Bind<&Self::OnToggleAChanged>(this)},
+                                         std::pair{ToggleB.Get(), ToggleAction::Bind<&Self::OnToggleBChanged>(this)}})
+        if (toggle)
+            toggle->m_OnValueChanged->AddListener(action);
+        else
+            GameCore::LogWithStack("The management panel lacks its toggle", Variant::kName);
+}
+
+template<class Variant>
+void TableManagementPanelOf<Variant>::CloseAndHide()
+{
+    Close();
+    Hide();
 }
 
 template<class Variant>
@@ -466,6 +510,52 @@ void TableManagementPanelOf<Variant>::OnToggleB()
     ToggleRequest(ToggleB.Get(), false);
 }
 
+template<class Variant>
+void TableManagementPanelOf<Variant>::OnToggleAChanged(bool)
+{
+    OnToggleA();
+}
+
+template<class Variant>
+void TableManagementPanelOf<Variant>::OnToggleBChanged(bool)
+{
+    OnToggleB();
+}
+
+template<class Variant>
+void ManagementRowPickOf<Variant>::Awake()
+{
+    GameCore::BindClick<&ManagementRowPickOf::OnClick>(get_gameObject().Get(), this, Variant::kName);
+}
+
+template<class Variant>
+void ManagementRowPickOf<Variant>::OnClick()
+{
+    using Panel = ManagementPanelClassOf<Variant>;
+    const sr::Ref<Panel> panel = get_transform()->template GetComponentInParent<Panel>();
+    if (!panel)
+    {
+        GameCore::LogWithStack("A management row outside its panel", Variant::kName);
+        return;
+    }
+    if (list == int32_t(ManagementList::Groups))
+        return panel->SelectGroupRow(get_transform().Get());
+    const sr::Ref<KolviEngine::Transform> row = get_transform()->get_parent();
+    const sr::Ref<KolviEngine::Transform> highlight =
+        row ? GameCore::FindChildLogged(row.Get(), Panel::kRowHighlightName, Variant::kName) : nullptr;
+    if (!highlight)
+        return;
+    if (list == int32_t(ManagementList::Entries))
+        panel->SelectEntryRow(highlight.Get());
+    else if (list == int32_t(ManagementList::Results))
+        panel->SelectResultRow(highlight.Get());
+    else
+        GameCore::LogWithStack("A management row of list " + std::to_string(list) + ": nothing picked", Variant::kName);
+}
+
+template class ManagementRowPickOf<FirstVariant>;
+template class ManagementRowPickOf<SecondVariant>;
+
 template class TableManagementPanelOf<FirstVariant>;
 template class TableManagementPanelOf<SecondVariant>;
 
@@ -500,6 +590,7 @@ template class TableManagementPanelOf<SecondVariant>;
     KV_F(ToggleB);                                                                                                     \
     KV_F(GroupAControl1);                                                                                              \
     KV_F(GroupAControl2);                                                                                              \
+    KV_M(Awake);                                                                                                       \
     KV_M(Start);                                                                                                       \
     KV_M(Open);                                                                                                        \
     KV_M(Close);                                                                                                       \
@@ -522,6 +613,9 @@ template class TableManagementPanelOf<SecondVariant>;
     KV_M(SubmitEntryChoice);                                                                                           \
     KV_M(OnToggleA);                                                                                                   \
     KV_M(OnToggleB);                                                                                                   \
+    KV_M(OnToggleAChanged);                                                                                            \
+    KV_M(OnToggleBChanged);                                                                                            \
+    KV_M(CloseAndHide);                                                                                                \
     /* The listeners are no fields, but the collector must see them. */                                                \
     b.Trace(&Self::m_OnPlayerRow);                                                                                     \
     b.Trace(&Self::m_OnNotice);                                                                                        \
@@ -544,4 +638,18 @@ KV_REFLECT(SecondTableManagementPanel, "Kolvi.Game.Fishing2", "TableManagementPa
     KV_M(ClearLists);
 }
 #undef KV_MANAGEMENT_PANEL_MEMBERS
+
+KV_REFLECT(ManagementRowPick, "Kolvi.Game.Fishing", "ManagementRowPick", GameCore::kGameAssembly)
+{
+    KV_F(list);
+    KV_M(Awake);
+    KV_M(OnClick);
+}
+
+KV_REFLECT(SecondManagementRowPick, "Kolvi.Game.Fishing2", "ManagementRowPick", GameCore::kGameAssembly)
+{
+    KV_F(list);
+    KV_M(Awake);
+    KV_M(OnClick);
+}
 } // namespace Fishing

@@ -4,7 +4,9 @@
 // rights enable, and the seven requests its buttons, toggles and rows send through the table's
 // controller. The listeners of results, groups and key 13 outlive `Close`, so hidden lists keep
 // filling; the panel's end removes all seven. A list keeps at most `kMaxRows` rows (the server
-// may send rows without end). Both variants. Main thread only.
+// may send rows without end). It is a prefab of the table's bundle that the table's "Manage" button
+// opens; its own buttons and toggles are bound by their names when it wakes, and each row's pick
+// button hands its row to it. Both variants. Main thread only.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -45,9 +47,20 @@ public:
     static constexpr const char* kResultOnText = "是";
     static constexpr const char* kResultOffText = "否";
     static constexpr const char* kCloseLogLine = "The table management panel closed";
+    static constexpr const char* kPrefabName = "management";
+    // The panel's named controls, under its root.
+    static constexpr const char* kCloseButton = "Close";
+    static constexpr std::array<const char*, 3> kPageButtons{"Tabs/Page1", "Tabs/Page2", "Tabs/Page3"};
+    static constexpr std::array<const char*, 3> kModeButtons{"Page1/Mode0", "Page1/Mode1", "Page1/Mode2"};
+    // A row's child that takes its click, and the child it shows while the row is the selected one.
+    static constexpr const char* kRowPickName = "Pick";
+    static constexpr const char* kRowHighlightName = "Highlight";
 
     TableManagementPanelOf();
 
+    // Binds the close, page and mode buttons by their names, the group controls' submits and the
+    // two toggles; one without its control is one line.
+    void Awake();
     void Start();
     // Listens and asks for the panel's data (the second variant clears its other lists first).
     void Open();
@@ -78,6 +91,8 @@ public:
     // `highlight` is a child of the clicked row, shown while it is the selected one.
     void SelectEntryRow(KolviEngine::Transform* highlight);
     void SelectResultRow(KolviEngine::Transform* highlight);
+    // The close button: `Close`, then `Hide`.
+    void CloseAndHide();
 
     void SendMode0();
     void SendMode1();
@@ -88,6 +103,8 @@ public:
     void SubmitEntryChoice();
     void OnToggleA();
     void OnToggleB();
+    void OnToggleAChanged(bool);
+    void OnToggleBChanged(bool);
 
     sr::Ref<KolviEngine::Transform> PlayerRowTemplate;
     sr::Ref<KolviEngine::Transform> ResultRowTemplate;
@@ -164,4 +181,36 @@ class SecondTableManagementPanel final : public TableManagementPanelOf<SecondVar
 {
     KV_CLASS(SecondTableManagementPanel, KolviEngine::UserBehaviour)
 };
+
+// A list row's pick button: its click hands the row to the panel above it, a group row's pick
+// itself, an entry's or a result's the row's highlight.
+enum class ManagementList : int32_t
+{
+    Groups = 0,
+    Entries = 1,
+    Results = 2,
+};
+
+template<class Variant>
+class ManagementRowPickOf : public KolviEngine::UserBehaviour
+{
+public:
+    void Awake();
+    void OnClick();
+
+    // A `ManagementList`.
+    int32_t list = 0;
+};
+
+class ManagementRowPick final : public ManagementRowPickOf<FirstVariant>
+{
+    KV_CLASS(ManagementRowPick, KolviEngine::UserBehaviour)
+};
+
+class SecondManagementRowPick final : public ManagementRowPickOf<SecondVariant>
+{
+    KV_CLASS(SecondManagementRowPick, KolviEngine::UserBehaviour)
+};
+template<class Variant>
+using RowPickClassOf = std::conditional_t<std::is_same_v<Variant, FirstVariant>, ManagementRowPick, SecondManagementRowPick>;
 } // namespace Fishing

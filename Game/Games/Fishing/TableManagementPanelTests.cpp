@@ -438,6 +438,118 @@ TYPED_TEST(TableManagementPanelTest, TheDemoAnswersTheOpenWithThreeRowsOfEachLis
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
 }
 
+// The panel as its prefab holds it: woken with its named buttons, its submits and toggles, each
+// click runs its operation; a row's pick button hands its row (a group row the pick itself, an
+// entry or a result its highlight) to the panel above it.
+TYPED_TEST(TableManagementPanelTest, ItsNamedButtonsRunTheirOperationsAndARowsPickHandsTheRowToThePanel)
+{
+    using Panel = typename TestFixture::Panel;
+    auto& panel = *this->panel;
+    KolviEngine::GameObject* root = panel.get_gameObject().Get();
+    const auto button = [&](const char* path) {
+        KolviEngine::GameObject* parent = root;
+        std::string name = path;
+        if (const size_t slash = name.find('/'); slash != std::string::npos)
+        {
+            const sr::Ref<KolviEngine::Transform> found = root->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(name.substr(0, slash))));
+            parent = found ? found->get_gameObject().Get() : this->NewObject(name.substr(0, slash).c_str(), root);
+            name = name.substr(slash + 1);
+        }
+        return this->NewObject(name.c_str(), parent)->template AddComponent<KolviEngine::UI::Button>();
+    };
+    const sr::Ref<KolviEngine::UI::Button> close = button(Panel::kCloseButton);
+    std::array<sr::Ref<KolviEngine::UI::Button>, 3> pages;
+    for (size_t i = 0; i < pages.size(); ++i)
+        pages[i] = button(Panel::kPageButtons[i]);
+    // A pickable row: the pick last, over the columns.
+    for (const auto& [rowTemplate, list] : {std::pair{panel.GroupRowTemplate, ManagementList::Groups},
+                                            std::pair{panel.EntryRowTemplate, ManagementList::Entries},
+                                            std::pair{panel.ResultRowTemplate, ManagementList::Results}})
+    {
+        KolviEngine::GameObject* pick = this->NewObject(Panel::kRowPickName, rowTemplate->get_gameObject().Get());
+        pick->template AddComponent<KolviEngine::UI::Button>();
+        pick->template AddComponent<RowPickClassOf<TypeParam>>()->list = int32_t(list);
+        // The lists live under the panel, as in the prefab.
+        rowTemplate->get_parent()->SetParent(root->get_transform().Get());
+    }
+    // The fixture's panel woke before its controls were set.
+    const size_t linesBefore = this->log.CountContaining("lacks");
+    panel.Awake();
+    const auto click = [](const sr::Ref<KolviEngine::UI::Button>& clicked) { clicked->get_onClick()->Invoke(); };
+
+    click(pages[2]);
+    EXPECT_TRUE(panel.Page3->get_activeSelf());
+    EXPECT_FALSE(panel.Page1->get_activeSelf());
+    click(pages[1]);
+    EXPECT_TRUE(panel.Page2->get_activeSelf());
+    EXPECT_FALSE(panel.Page3->get_activeSelf());
+    click(pages[0]);
+    EXPECT_TRUE(panel.Page1->get_activeSelf());
+
+    panel.OnGroupRow(*sr::New<GroupRowEvent>(TestFixture::Group(4, 9)));
+    panel.OnGroupRow(*sr::New<GroupRowEvent>(TestFixture::Group(7, 1)));
+    const auto pickOf = [&](const sr::Ref<KolviEngine::Transform>& rowTemplate, int32_t index) {
+        return this->RowChild(rowTemplate, index, Panel::kRowPickName)->template GetComponent<KolviEngine::UI::Button>();
+    };
+    click(pickOf(panel.GroupRowTemplate, 1));
+    EXPECT_EQ(panel.SelectedGroup, 7);
+    EXPECT_EQ(panel.SelectedGroupRow.Get(), this->RowChild(panel.GroupRowTemplate, 1, Panel::kRowPickName).Get());
+    EXPECT_EQ(this->Rows(panel.EntryRowTemplate, Panel::kEntryColumns).size(), 4u);
+    click(pickOf(panel.EntryRowTemplate, 2));
+    EXPECT_EQ(panel.SelectedEntry, 3);
+    EXPECT_TRUE(this->RowChild(panel.EntryRowTemplate, 2, kHighlightName)->get_gameObject()->get_activeSelf());
+    panel.OnResultRow(*sr::New<ResultRowEvent>(TableSettingRecord{0, 5, 2, 40}));
+    panel.OnResultRow(*sr::New<ResultRowEvent>(TableSettingRecord{1, 8, 2, 40}));
+    click(pickOf(panel.ResultRowTemplate, 0));
+    click(pickOf(panel.ResultRowTemplate, 1));
+    EXPECT_EQ(panel.SelectedResult, 8);
+    EXPECT_FALSE(this->RowChild(panel.ResultRowTemplate, 0, kHighlightName)->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(this->RowChild(panel.ResultRowTemplate, 1, kHighlightName)->get_gameObject()->get_activeSelf());
+
+    // The close button closes and hides: the player rows go, the panel's object with them.
+    panel.OnPlayerRow(*sr::New<PlayerRowEvent>(PlayerRowRecord{0, {'a', 0}, 3, 9}));
+    ASSERT_EQ(this->Rows(panel.PlayerRowTemplate, Panel::kPlayerColumns).size(), 1u);
+    click(close);
+    EXPECT_TRUE(this->Rows(panel.PlayerRowTemplate, Panel::kPlayerColumns).empty());
+    EXPECT_FALSE(root->get_activeSelf());
+    EXPECT_EQ(this->log.CountContaining("lacks"), linesBefore) << "every control found";
+}
+
+// The modes, the submits and the switches by their clicks, at the peer.
+TYPED_TEST(TableManagementPanelTest, ItsModeSubmitAndSwitchClicksSendTheirRequests)
+{
+    using Panel = typename TestFixture::Panel;
+    std::vector<std::string> expects{"{\"status\":0}"};
+    for (const auto& [sub, record] : std::vector<std::pair<int, const char*>>{
+             {6, "FlagRecord"}, {6, "FlagRecord"}, {13, "ResultChoiceRequest"}, {17, "FlagRecord"}, {11, "Empty"}})
+        expects.push_back(ExpectRecord(sub, record));
+    const std::string steps = Steps(expects);
+    PeerProcess peer(this->TableScript(steps.substr(1, steps.size() - 2), kChair));
+    ASSERT_TRUE(this->Seat(peer));
+    auto& panel = *this->panel;
+    KolviEngine::GameObject* root = panel.get_gameObject().Get();
+    KolviEngine::GameObject* page1 = this->NewObject("Page1", root);
+    for (const char* path : Panel::kModeButtons)
+        this->NewObject(std::string(path).substr(std::string(path).find('/') + 1).c_str(), page1)
+            ->template AddComponent<KolviEngine::UI::Button>();
+    panel.Awake();
+    const auto click = [&](const char* path) {
+        root->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path)))->template GetComponent<KolviEngine::UI::Button>()->get_onClick()->Invoke();
+    };
+    click(Panel::kModeButtons[2]);
+    click(Panel::kModeButtons[0]);
+    panel.OnResultRow(*sr::New<ResultRowEvent>(TableSettingRecord{0, 6, 2, 40}));
+    panel.SelectResultRow(this->RowChild(panel.ResultRowTemplate, 0, kHighlightName).Get());
+    sr::As<KolviEngine::UI::Button>(panel.GroupAControl2.Get())->get_onClick()->Invoke();
+    panel.ToggleA->set_isOn(true);
+    this->Settle();
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    const std::vector<std::pair<int32_t, std::string>> sent{
+        {6, "02"}, {6, "00"}, {13, HexOfRecord(ResultChoiceRequest{6})}, {17, "01"}, {11, "-"}};
+    EXPECT_EQ(GameRequests(headers), sent);
+}
+
 // The server may send rows without end: a list keeps 500 with one line; a destroyed panel hears
 // nothing more.
 TYPED_TEST(TableManagementPanelTest, AListKeepsFiveHundredRowsWithOneLineAndADestroyedPanelHearsNothing)
