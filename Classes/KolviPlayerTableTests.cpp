@@ -645,6 +645,11 @@ constexpr int64_t kTideMoveFrames = 8 * 60;
 // Own shots at the formation, one every so many frames from its entry until shortly before the end.
 constexpr int64_t kTideTapEvery = 12;
 constexpr int64_t kTideLastTapBeforeEnd = 3 * 60;
+// Taps stay this far (points) from the screen's sides and its top and bottom.
+constexpr struct
+{
+    double width, height;
+} kTideTapMargin{80, 90};
 // After the end: the formation's fish are gone by then.
 constexpr int64_t kTideGoneFrames = 3 * 60;
 constexpr int64_t kTideCycleFrames = kTideFirstFrame + (kTideTypes - 1) * kTideEveryFrames + kTideFrames + kTideGoneFrames + 60;
@@ -655,8 +660,10 @@ constexpr int32_t TideTypeOf(int32_t fishId)
     return fishId >= kTideFirstId && fishId < kTideFirstId + kTideTypes * kTideIdsPerType ? (fishId - kTideFirstId) / kTideIdsPerType : -1;
 }
 
-// The first variant's school mid-slide; the second's rosettes slid in, before their first group leaves (18 s).
-constexpr Capture kFishingTideCaptures[] = {{"PlayerTableFishingSchoolTide", "Open", TideStartFrame(0) + 20 * 60}};
+// The first variant's school mid-slide, counted from the frame it stands with its fish (the wipe
+// before it may end a frame either way); the second's rosettes slid in, before their first group
+// leaves (18 s).
+constexpr Capture kFishingTideCaptures[] = {{"PlayerTableFishingSchoolTide", "School", 16 * 60}};
 constexpr Capture kSecondFishingTideCaptures[] = {{"PlayerTableFishing2RingTide", "Open", TideStartFrame(4) + 10 * 60}};
 
 // The error lines a tide brings by design, from half a second before its start to its fish's
@@ -823,8 +830,9 @@ private:
         {
             const KolviEngine::Vector3 screen = camera->WorldToScreenPoint(fish->get_transform()->get_position());
             const uikit::Point point{screen.x / scale, height - screen.y / scale};
-            // Clear of the seats' panels at the top and the bottom.
-            if (point.x > 40 && point.x < width - 40 && point.y > 90 && point.y < height - 90)
+            // Clear of the seats at the top and the bottom and of the controls' columns on either side.
+            if (point.x > kTideTapMargin.width && point.x < width - kTideTapMargin.width && point.y > kTideTapMargin.height &&
+                point.y < height - kTideTapMargin.height)
             {
                 fingers.Tap(point);
                 ++m_Tides[size_t(type)].taps;
@@ -891,8 +899,18 @@ std::string WatchTheTides(TouchDriver& fingers, const std::string& phase, int64_
 // the second table's rosettes come fourth, so its golden is taken on the cycle's run.
 const TableGame kFishingTideGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open", &NoFishingTaps,
                                  &WatchTheTides<Fishing::FirstVariant>, {}, 6, kTideCycleFrames + 60 * 60, true};
-const TableGame kFishingSchoolTideGame{GamesContent::kFishingGameId, 0, nullptr, &FishingPhase<Fishing::FirstVariant>, "Open",
-                                       &NoFishingTaps, nullptr, kFishingTideCaptures, 6};
+// "School" from the frame the first tide's school stands with its fish, "Open" before (as `FishingPhase`).
+std::string SchoolTidePhase()
+{
+    static bool school = false;
+    if (!school)
+        school = sr::As<Fishing::SchoolTide>(Fishing::TideController<Fishing::FirstVariant>::Instance().Current()) != nullptr &&
+                 Fishing::FishManager<Fishing::FirstVariant>::Instance().FindById(kTideFirstId) != nullptr;
+    return school ? "School" : FishingPhase<Fishing::FirstVariant>();
+}
+
+const TableGame kFishingSchoolTideGame{GamesContent::kFishingGameId, 0, nullptr, &SchoolTidePhase, "Open", &NoFishingTaps, nullptr,
+                                       kFishingTideCaptures, 6};
 const TableGame kSecondFishingTideGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
                                        &NoFishingTaps, &WatchTheTides<Fishing::SecondVariant>, kSecondFishingTideCaptures, 6,
                                        kTideCycleFrames + 60 * 60, true};
