@@ -41,6 +41,7 @@
 #include "Game/Games/Fishing/FishRecords.h"
 #include "Game/Games/Fishing/FishTableView.h"
 #include "Game/Games/Fishing/SettlementPanel.h"
+#include "Game/Games/Fishing/TableManagementPanel.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishEvents.h"
@@ -270,18 +271,21 @@ private:
         return PointOf(View::Current->tableCamera->WorldToScreenPoint(Player::Current->OwnCannon->get_transform()->get_position()));
     }
 
-    // A tap on the table's auto-fire button, as a user switches it.
-    bool TapAutoFire()
+    // A tap on the table's control at the path; false (with the failure said) when it is not on
+    // the screen.
+    bool TapControl(const char* path, const char* what)
     {
-        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre("FishHud/Auto");
+        const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre(path);
         if (!centre)
         {
-            Fail("no auto-fire button on the screen");
+            Fail(std::string("no ") + what + " on the screen");
             return false;
         }
         m_Fingers->Tap(*centre);
         return true;
     }
+    // A tap on the table's auto-fire button, as a user switches it.
+    bool TapAutoFire() { return TapControl("FishHud/Auto", "auto-fire button"); }
 
     // Auto fire on until the server's first catch for the own chair: its fish dies. (The seat's
     // coins may lag the catch's by the shots still on their way; they settle below.)
@@ -320,20 +324,45 @@ private:
         return {seat ? seat->Coins : -1, seat ? seat->LabelCoins() : -1};
     }
 
+    // The table's Manage button opens the management panel, which asks the server for its data:
+    // the demo's three players come in as rows; its close button hides it again.
+    bool SeeTheManagementPanel()
+    {
+        using Panel = Fishing::ManagementPanelClassOf<Variant>;
+        if (!m_ManageTapped)
+        {
+            m_ManageTapped = TapControl("FishHud/Manage", "management button");
+            return false;
+        }
+        const sr::Ref<KolviEngine::Transform> made =
+            View::Current ? View::Current->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(Panel::kPrefabName))) : nullptr;
+        const sr::Ref<Panel> panel = made ? made->GetComponent<Panel>() : nullptr;
+        if (!panel || !made->get_gameObject()->get_activeInHierarchy() || panel->ListedPlayerIds->Count() < 3)
+            return NotYet(300, "no management panel with the demo's three players after its button");
+        std::fprintf(stderr, "management: shown with %d players\n", int(panel->ListedPlayerIds->Count()));
+        m_ManagementShown = true;
+        return !Tap(made->Find(sr::Autorelease(sr::String::FromUtf8(Panel::kCloseButton))).Get(), "management panel's close button");
+    }
+
     // The table's leave button shows the settlement panel; its own leave button asks, and the
     // question's confirm goes back to the lobby.
     bool LeaveTheTable() override
     {
+        if (!m_ManagementShown)
+            return SeeTheManagementPanel() && false;
+        if (!m_ManagementClosed)
+        {
+            const sr::Ref<KolviEngine::Transform> made = View::Current->get_transform()->Find(
+                sr::Autorelease(sr::String::FromUtf8(Fishing::ManagementPanelClassOf<Variant>::kPrefabName)));
+            if (made && made->get_gameObject()->get_activeInHierarchy())
+                return NotYet(120, "the management panel's close button left it shown");
+            m_ManagementClosed = true;
+            // The leave's own limits count from here.
+            m_StageStart = m_Frame;
+        }
         if (!m_LeaveTapped)
         {
-            const std::optional<uikit::Point> centre = m_Fingers->WidgetCentre("FishHud/Leave");
-            if (!centre)
-            {
-                Fail("no leave button on the table");
-                return false;
-            }
-            m_Fingers->Tap(*centre);
-            m_LeaveTapped = true;
+            m_LeaveTapped = TapControl("FishHud/Leave", "leave button");
             return false;
         }
         if (!m_PanelLeaveTapped)
@@ -376,6 +405,7 @@ private:
     bool m_CaughtSeen = false;
     bool m_AutoFireTapped = false;
     bool m_LeaveTapped = false, m_PanelLeaveTapped = false, m_ConfirmTapped = false, m_QuestionSeen = false;
+    bool m_ManageTapped = false, m_ManagementShown = false, m_ManagementClosed = false;
 };
 
 // The third table's road: its classes are its own, its panel has no auto-fire button yet, so the
@@ -605,7 +635,10 @@ void ExpectTheRoadToTheFishingTable(int32_t gameId, const char* folderName)
     RoadNotes notes;
     ASSERT_NO_FATAL_FAILURE(WalkTheFishingRoad(
         gameId, folderName, [gameId](const std::string& path) { return FishingRoad<Variant>(gameId, path); }, headers, notes,
-        "settlement: shown\n(.|\n)*back in the lobby\n(.|\n)*"));
+        "management: shown with 3 players\n(.|\n)*settlement: shown\n(.|\n)*back in the lobby\n(.|\n)*"));
+    // The management panel's opening asked for its data, once.
+    constexpr int32_t kPanelDataSubId = 11;
+    EXPECT_EQ(Received(headers, "room", GameHall::IGameConnection::kGameMainId, kPanelDataSubId).size(), 1u);
     ASSERT_EQ(notes.angles.size(), std::size(kTaps));
     // The three taps went out as the first three shots, each at its point's angle.
     const auto shots = Received(headers, "room", GameHall::IGameConnection::kGameMainId, kShotSubId);

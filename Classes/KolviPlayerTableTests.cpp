@@ -205,7 +205,10 @@ constexpr int64_t kFishingFirstTapFrame = kFishingOpenFrame + 30;
 // The demo's other player catches two batches at once 30 s into the round: the main fish's burst
 // pays at once, the others' coins start 2 s later.
 constexpr int64_t kFishingMultiCatchFrame = 30 * 60;
-// The first table's leave button, after the multi-catch's frame.
+// The first table's Manage button after the multi-catch's frame, the panel's close button a
+// second later; then the table's leave button.
+constexpr int64_t kFishingManageFrame = kFishingMultiCatchFrame + 90;
+constexpr int64_t kFishingManageCloseFrame = kFishingManageFrame + 60;
 constexpr int64_t kFishingLeaveFrame = kFishingMultiCatchFrame + 200;
 constexpr Capture kFishingCaptures[] = {
     {"PlayerTableFishingOpen", "Open", kFishingOpenFrame},
@@ -215,6 +218,8 @@ constexpr Capture kFishingCaptures[] = {
     // The other seat's multi-catch: the main fish's coins in flight, its digits, the seat's win
     // popup and the score popup.
     {"PlayerTableFishingMultiCatch", "Open", kFishingMultiCatchFrame + 45},
+    // The management panel half a second after its button: the demo's three players listed.
+    {"PlayerTableFishingManagement", "Open", kFishingManageFrame + 30},
     // Half a second after the leave button: the settlement panel over the table, its countdown
     // begun.
     {"PlayerTableFishingSettlement", "Open", kFishingLeaveFrame + 30},
@@ -586,15 +591,20 @@ std::string FishingTaps(TouchDriver& fingers, int64_t framesIn)
     return "";
 }
 
-// The three taps, then the first table's leave button, which shows the settlement panel.
+// The three taps, the management panel opened and closed, then the first table's leave button,
+// which shows the settlement panel.
 std::string FishingTapsThenLeave(TouchDriver& fingers, int64_t framesIn)
 {
     FishingTaps(fingers, framesIn);
-    if (framesIn != kFishingLeaveFrame)
+    const char* widget = framesIn == kFishingManageFrame        ? "FishHud/Manage"
+                         : framesIn == kFishingManageCloseFrame ? "FishTableView/management/Close"
+                         : framesIn == kFishingLeaveFrame       ? "FishHud/Leave"
+                                                                : nullptr;
+    if (!widget)
         return "";
-    const std::optional<uikit::Point> centre = fingers.WidgetCentre("FishHud/Leave");
+    const std::optional<uikit::Point> centre = fingers.WidgetCentre(widget);
     if (!centre)
-        return "no leave button on the screen";
+        return std::string("no ") + widget + " on the screen";
     fingers.Tap(*centre);
     return "";
 }

@@ -51,6 +51,7 @@
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "UI/Layout/LayoutElement.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
 #include "Runtime/Core/Transform/RectTransform.h"
@@ -275,7 +276,13 @@ void AddManagementList(UiSceneWriter& writer, const std::string& parent, const s
              group.set_childAlignment(KolviEngine::TextAnchor::UpperCenter);
          })},
         Centred(box));
-    const std::string row = writer.AddGameObject("Row", list, kRect, {}, CentredShown({0, 0, box.width, kManagementRowHeight}, false));
+    // The list lays its rows out at their preferred size.
+    const std::string row = writer.AddGameObject("Row", list, kRect,
+                                                 {Behave<ui::LayoutElement>([width = box.width](ui::LayoutElement& element, UiWriting&) {
+                                                     element.set_preferredWidth(width);
+                                                     element.set_preferredHeight(kManagementRowHeight);
+                                                 })},
+                                                 CentredShown({0, 0, box.width, kManagementRowHeight}, false));
     if (pick)
         writer.AddGameObject(Panel::kRowHighlightName, row, kWidget, {ColouredImage(0.2f, 0.35f, 0.6f)},
                              CentredShown({0, 0, box.width, kManagementRowHeight}, false));
@@ -316,6 +323,20 @@ void AddManagementDropdown(UiSceneWriter& writer, const std::string& parent, con
     const std::string item = writer.AddGameObject("Item", content, kWidget, {ColouredImage(0.2f, 0.2f, 0.3f), Behave<ui::Toggle>()},
                                                   Centred({0, 0, box.width, itemHeight}));
     writer.AddGameObject("Item Label", item, kWidget, {TextOf("", 20)}, &Stretch);
+}
+
+// A form of the panel down its page's right side: "<form>Dropdown", the three fields
+// "<form>Input1" to "<form>Input3" with their hints, and the form's two submit buttons.
+void AddManagementForm(UiSceneWriter& writer, const std::string& page, const std::string& form, std::vector<std::string> kinds,
+                       const std::array<const char*, 3>& hints, const std::array<std::pair<const char*, const char*>, 2>& submits,
+                       const HallContent::FieldLook& field)
+{
+    constexpr float x = 430;
+    AddManagementDropdown(writer, page, form + "Dropdown", std::move(kinds), {x, 200, 220, 44});
+    for (size_t i = 0; i < hints.size(); ++i)
+        HallContent::AddInputField(writer, page, form + "Input" + std::to_string(i + 1), hints[i], field, {x, 140 - 60 * float(i), 220, 44});
+    for (size_t i = 0; i < submits.size(); ++i)
+        AddButton(writer, page, submits[i].first, submits[i].second, {x, -50 - 70 * float(i), 180, 52}, false);
 }
 
 // The management panel: a canvas of its own over the table's controls with a blocker, its frame,
@@ -378,24 +399,16 @@ void AddManagementPrefab(UiSceneWriter& writer)
     writer.AddGameObject("Page2", root, kRect, {}, CentredShown({0, -20, 1200, 620}, false));
     AddManagementList<Variant>(writer, page2, "Results", "Results", Panel::kResultColumns, Fishing::ManagementList::Results,
                                {-180, 0, 760, 440});
-    AddManagementDropdown(writer, page2, "FormADropdown", {"Kind 0", "Kind 1", "Kind 2", "Kind 3"}, {430, 200, 220, 44});
-    HallContent::AddInputField(writer, page2, "FormAInput1", "First", field, {430, 140, 220, 44});
-    HallContent::AddInputField(writer, page2, "FormAInput2", "Amount", field, {430, 80, 220, 44});
-    HallContent::AddInputField(writer, page2, "FormAInput3", "Second", field, {430, 20, 220, 44});
-    AddButton(writer, page2, "SubmitSetting", "Set", {430, -50, 180, 52}, false);
-    AddButton(writer, page2, "SubmitResult", "Choose", {430, -120, 180, 52}, false);
+    AddManagementForm(writer, page2, "FormA", {"Kind 0", "Kind 1", "Kind 2", "Kind 3"}, {"First", "Amount", "Second"},
+                      {{{"SubmitSetting", "Set"}, {"SubmitResult", "Choose"}}}, field);
 
     writer.AddGameObject("Page3", root, kRect, {}, CentredShown({0, -20, 1200, 620}, false));
     AddManagementList<Variant>(writer, page3, "Groups", "Groups", Panel::kGroupColumns, Fishing::ManagementList::Groups,
                                {-440, 0, 200, 440});
     AddManagementList<Variant>(writer, page3, "Entries", "Entries", Panel::kEntryColumns, Fishing::ManagementList::Entries,
                                {-50, 0, 480, 440});
-    AddManagementDropdown(writer, page3, "FormBDropdown", {"Kind 18", "Kind 19", "Kind 20", "Kind 21"}, {430, 200, 220, 44});
-    HallContent::AddInputField(writer, page3, "FormBInput1", "First", field, {430, 140, 220, 44});
-    HallContent::AddInputField(writer, page3, "FormBInput2", "Second", field, {430, 80, 220, 44});
-    HallContent::AddInputField(writer, page3, "FormBInput3", "Third", field, {430, 20, 220, 44});
-    AddButton(writer, page3, "SubmitGroup", "Group", {430, -50, 180, 52}, false);
-    AddButton(writer, page3, "SubmitEntry", "Choose", {430, -120, 180, 52}, false);
+    AddManagementForm(writer, page3, "FormB", {"Kind 18", "Kind 19", "Kind 20", "Kind 21"}, {"First", "Second", "Third"},
+                      {{{"SubmitGroup", "Group"}, {"SubmitEntry", "Choose"}}}, field);
 }
 
 // The classes and art the management panel's prefab uses, then the prefab.
@@ -403,7 +416,7 @@ template<class Variant>
 void AddManagementBundleParts(UiSceneWriter& writer, std::vector<std::string>& sprites)
 {
     writer.AddScripts({&Fishing::ManagementPanelClassOf<Variant>::Class(), &Fishing::RowPickClassOf<Variant>::Class(),
-                       &ui::VerticalLayoutGroup::Class(), &ui::InputField::Class(), &ui::Dropdown::Class(),
+                       &ui::VerticalLayoutGroup::Class(), &ui::LayoutElement::Class(), &ui::InputField::Class(), &ui::Dropdown::Class(),
                        &ui::DropdownItem::Class(), &ui::Toggle::Class()});
     writer.AddSprite(kManagementFieldSprite, Canvas(32, 32, ColorRGBA32(70, 70, 90, 255)));
     sprites.push_back(kManagementFieldSprite);
