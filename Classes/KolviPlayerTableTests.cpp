@@ -1679,13 +1679,16 @@ int RunTableInFolder(const TableGame& game, const std::string& folder, int32_t r
     return run.failure.empty() && run.taken == game.captures.size() ? 0 : 4;
 }
 
-// What the run's output holds: each capture taken, then the `middle` lines, then its end.
-std::string ExpectedRunOutput(const TableGame& game, const std::string& middle = "")
+// What the run's output ends with: every capture taken.
+std::string RunEnd(const TableGame& game) { return "table run: done, " + std::to_string(game.captures.size()) + " taken"; }
+
+// What the run's output holds: each capture taken in turn, then its end.
+std::string ExpectedRunOutput(const TableGame& game)
 {
     std::string expected;
     for (const Capture& capture : game.captures)
         expected += std::string(capture.golden) + ": taken\n(.|\n)*";
-    return expected + middle + "table run: done, " + std::to_string(game.captures.size()) + " taken";
+    return expected + RunEnd(game);
 }
 
 void ExpectTakenFramesMatchGoldens(const TableGame& game, const std::string& folder)
@@ -1755,6 +1758,7 @@ void ExpectTheTidesOfACycle(const TableGame& game, const char* folderName)
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     ASSERT_NE(demo.Port("room"), 0);
     TemporaryFolder folder(folderName);
+    // The captures come between the tides' lines; the end counts them.
     std::string tides;
     for (int32_t type = 0; type < kTideTypes; ++type)
         tides += "fishing tide " + std::to_string(type) + ": its error lines and no other\n(.|\n)*";
@@ -1764,7 +1768,7 @@ void ExpectTheTidesOfACycle(const TableGame& game, const char* folderName)
             g_TideLog = &log;
             std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room")));
         },
-        testing::ExitedWithCode(0), ExpectedRunOutput(game, tides));
+        testing::ExitedWithCode(0), tides + RunEnd(game));
     ExpectTakenFramesMatchGoldens(game, folder.Path());
 }
 
