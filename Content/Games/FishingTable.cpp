@@ -1,7 +1,9 @@
 #include "Content/Games/FishingTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +25,11 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableControls.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/Fishing/ParadeTide.h"
+#include "Game/Games/Fishing/RingGroupTide.h"
+#include "Game/Games/Fishing/SchoolTide.h"
+#include "Game/Games/Fishing/FishTideFormation.h"
+#include "Game/Games/Fishing/TrackTide.h"
 #include "Game/Games/Fishing/SettlementPanel.h"
 #include "Game/Games/Fishing/TableManagementPanel.h"
 #include "Game/Hall/Services/TweenComponents.h"
@@ -466,6 +473,222 @@ void AddCatchPrefabs(UiSceneWriter& writer, int32_t material)
         AddSpritePrefab<Effect>(writer, Numbered(Effect::kPrefabPrefix, number), EffectSprite(number), material, kEffectOrder);
 }
 
+// --- The tide formations: their parts only, the fish are made on them.
+
+using GameHall::Tweens::SlideTween;
+constexpr int32_t kTideTypes = 5;
+// The school crosses in the tide's 40 s; the rings and rosettes slide in and settle before the
+// rosettes' first group leaves (18 s).
+constexpr float kSchoolSlideSeconds = 40;
+constexpr float kSettleSeconds = 14;
+
+std::string TidePrefab(int32_t type) { return Numbered("tide", type); }
+
+// A bare part under the prefab; with `slideTo`, its `SlideTween` from where it stands to there.
+void AddTidePart(UiSceneWriter& writer, const std::string& prefab, const std::string& name, Vector3f at,
+                 std::optional<Vector3f> slideTo = std::nullopt, Vector3f euler = {})
+{
+    std::vector<UiBehaviour> parts;
+    if (slideTo)
+        parts.push_back(Behave<SlideTween>([end = *slideTo](SlideTween& slide, UiWriting&) {
+            slide.playMode = SlideTween::kPlayOnEnable;
+            slide.duration = kSettleSeconds;
+            slide.ease = int32_t(Tweening::Ease::OutQuad);
+            slide.endPosition = KolviEngine::Vector3(end.x, end.y, end.z);
+        }));
+    writer.AddGameObject(name, prefab, kBareObject, std::move(parts), Posed(at, euler));
+}
+
+// The school's 232 slots: the grid places nearest the centre of a wide oval, named row by row.
+std::vector<Vector3f> SchoolSlotPlaces(int32_t count)
+{
+    constexpr float across = 0.55f;
+    constexpr float down = 0.4f;
+    std::vector<Vector3f> places;
+    for (int32_t row = -9; row <= 9; ++row)
+        for (int32_t column = -14; column <= 14; ++column)
+            places.emplace_back(float(column) * across, float(row) * down + (column % 2 == 0 ? 0 : down / 2), 0);
+    const auto reach = [](const Vector3f& at) { return at.x * at.x / 4.0f + at.y * at.y; };
+    std::stable_sort(places.begin(), places.end(), [&](const Vector3f& a, const Vector3f& b) { return reach(a) < reach(b); });
+    places.resize(size_t(count));
+    std::stable_sort(places.begin(), places.end(), [](const Vector3f& a, const Vector3f& b) { return a.y != b.y ? a.y > b.y : a.x < b.x; });
+    return places;
+}
+
+// Type 0. The prefab's own slide carries it across (the school writes its ends). First variant:
+// the slots and, trailing the school, the six big fish's anchors; both turned about y so the fish
+// head the way the school goes. Second variant: the large ring's pivot and the centre ring's at the
+// middle, four small rings inside the large one.
+template<class Variant>
+void AddSchoolPrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden)
+{
+    using School = Fishing::SchoolTideClassOf<Variant>;
+    using Layout = Fishing::SchoolTideOf<Variant>;
+    const std::string school = TidePrefab(0);
+    writer.AddGameObject(school, "",
+                         kBareObject,
+                         {Behave<SlideTween>([](SlideTween& slide, UiWriting&) {
+                              slide.playMode = SlideTween::kPlayOnEnable;
+                              slide.duration = kSchoolSlideSeconds;
+                          }),
+                          Behave<School>(nullptr,
+                                         [school](School& formation, UiWriting& writing) {
+                                             UiWriting::StoreReference(formation, "slide", writing.BehaviourOf<SlideTween>(school));
+                                             for (int32_t number = 1; number <= Layout::kAnchors; ++number)
+                                             {
+                                                 if constexpr (std::is_same_v<Variant, FirstVariant>)
+                                                     formation.Anchor(number) = writing.TransformOf(school + "/" + Numbered("Anchor", number));
+                                                 else
+                                                     formation.Pivot(number) = writing.TransformOf(school + "/" + Numbered("Pivot", number));
+                                             }
+                                             if constexpr (std::is_same_v<Variant, FirstVariant>)
+                                                 formation.slotRoot = writing.TransformOf(school + "/Slots");
+                                         })},
+                         hidden);
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+    {
+        const Vector3f turned(0, 180, 0);
+        AddTidePart(writer, school, "Slots", {0, 0, 0}, std::nullopt, turned);
+        const std::vector<Vector3f> slots = SchoolSlotPlaces(Layout::kSlots);
+        for (size_t i = 0; i < slots.size(); ++i)
+            // Under the turned root: the oval's places mirrored, so the names still run left to right.
+            AddTidePart(writer, school + "/Slots", Numbered(Fishing::FishClassOf<Variant>::kPrefabPrefix, int32_t(i)),
+                        {-slots[i].x, slots[i].y, 0});
+        for (int32_t number = 1; number <= Layout::kAnchors; ++number)
+            AddTidePart(writer, school, Numbered("Anchor", number),
+                        {number <= 3 ? 9.5f : 13.0f, 2.6f * float((number - 1) % 3 - 1), 0}, std::nullopt, turned);
+    }
+    else
+    {
+        constexpr float inside = 1.75f;
+        const Vector3f pivots[] = {{0, 0, 0}, {0, 0, 0}, {-inside, inside, 0}, {inside, -inside, 0}, {-inside, -inside, 0}, {inside, inside, 0}};
+        for (int32_t number = 1; number <= Layout::kAnchors; ++number)
+            AddTidePart(writer, school, Numbered("Pivot", number), pivots[number - 1]);
+    }
+}
+
+// A named part of a formation prefab: the formation's field that refers to it, its place and
+// turn, and where its own slide takes it (none: it stays).
+template<class Formation>
+struct TidePartPlace
+{
+    sr::Ref<KolviEngine::Transform> Formation::*field;
+    const char* name;
+    Vector3f at;
+    Vector3f euler = {};
+    std::optional<Vector3f> slideTo = std::nullopt;
+};
+
+// The prefab of the formation with its parts at the root, each bound to its field.
+template<class Formation, size_t count>
+void AddPartsPrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden, int32_t type,
+                    const std::array<TidePartPlace<Formation>, count>& parts)
+{
+    const std::string prefab = TidePrefab(type);
+    writer.AddGameObject(prefab, "", kBareObject,
+                         {Behave<Formation>(nullptr,
+                                            [prefab, parts](Formation& formation, UiWriting& writing) {
+                                                for (const TidePartPlace<Formation>& part : parts)
+                                                    formation.*part.field = writing.TransformOf(prefab + "/" + part.name);
+                                            })},
+                         hidden);
+    for (const TidePartPlace<Formation>& part : parts)
+        AddTidePart(writer, prefab, part.name, part.at, part.slideTo, part.euler);
+}
+
+// Type 1: the two line parents off either side, turned so the lines head across the water (line
+// 1's fish are turned half round in their parent, line 2's not), and the parade's two curves over
+// the upper and the lower half.
+template<class Variant>
+void AddParadePrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden)
+{
+    using Parade = Fishing::ParadeTideOf<Variant>;
+    const Vector3f across(0, 90, 0);
+    AddPartsPrefab<Fishing::ParadeTideClassOf<Variant>, 8>(
+        writer, hidden, 1,
+        {{{&Parade::lineParent1, "Line1", {7.8f, 0, 0}, across},
+          {&Parade::lineParent2, "Line2", {-7.8f, 0, 0}, across},
+          {&Parade::curveAStart, "CurveAStart", {-8.5f, 2.6f, 0}},
+          {&Parade::curveAMiddle, "CurveAMiddle", {0, 1.2f, 0}},
+          {&Parade::curveAEnd, "CurveAEnd", {8.5f, 2.6f, 0}},
+          {&Parade::curveBStart, "CurveBStart", {8.5f, -2.6f, 0}},
+          {&Parade::curveBMiddle, "CurveBMiddle", {0, -1.2f, 0}},
+          {&Parade::paradeParent, "Parade", {-8.5f, -2.6f, 0}}}});
+}
+
+// Type 2: pivot A comes in from the right and B from the left, each group heading the way it came.
+template<class Variant>
+void AddRingGroupPrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden)
+{
+    using Rings = Fishing::RingGroupTideOf<Variant>;
+    AddPartsPrefab<Fishing::RingGroupTideClassOf<Variant>, 2>(
+        writer, hidden, 2,
+        {{{&Rings::pivotA, "PivotA", {11.5f, 0, 0}, {}, Vector3f(3.6f, 0, 0)},
+          {&Rings::pivotB, "PivotB", {-11.5f, 0, 0}, {}, Vector3f(-3.6f, 0, 0)}}});
+}
+
+// Type 3: the centre and the four sides (left, top, right, bottom), each with the waypoint of
+// every track: the tracks run side by side at the sides and bend apart through the centre.
+template<class Variant>
+void AddTrackPrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden)
+{
+    using Tracks = Fishing::TrackTideClassOf<Variant>;
+    using Layout = Fishing::TrackTideOf<Variant>;
+    const std::string tracks = TidePrefab(3);
+    const std::string holder = tracks + "/Holder";
+    const char* const names[] = {"Centre", "Side1", "Side2", "Side3", "Side4"};
+    writer.AddGameObject(tracks, "", kBareObject,
+                         {Behave<Tracks>(nullptr,
+                                         [holder, names](Tracks& formation, UiWriting& writing) {
+                                             sr::Ref<KolviEngine::Transform>* anchors[] = {&formation.centreAnchor, &formation.sideAnchor1,
+                                                                                           &formation.sideAnchor2, &formation.sideAnchor3,
+                                                                                           &formation.sideAnchor4};
+                                             for (size_t a = 0; a < std::size(anchors); ++a)
+                                                 *anchors[a] = writing.TransformOf(holder + "/" + names[a]);
+                                         })},
+                         hidden);
+    AddTidePart(writer, tracks, "Holder", {0, 0, 0});
+    const Vector3f places[] = {{0, 0, 0}, {-8.5f, 0, 0}, {0, 5, 0}, {8.5f, 0, 0}, {0, -5, 0}};
+    for (size_t a = 0; a < std::size(places); ++a)
+    {
+        AddTidePart(writer, holder, names[a], places[a]);
+        for (int32_t track = 1; track <= 4; ++track)
+        {
+            // Tracks 1 and 2 cross from left to right, 3 and 4 from top to bottom.
+            const bool acrossTrack = track <= 2;
+            const float apart = a == 0 ? (track % 2 == 1 ? -1.5f : 1.5f) : 1.2f * (float(track) - 2.5f);
+            const bool alongY = a == 0 ? acrossTrack : places[a].x != 0;
+            AddTidePart(writer, holder + "/" + names[a], Layout::kWaypointPrefix + std::to_string(track),
+                        alongY ? Vector3f(0, apart, 0) : Vector3f(apart, 0, 0));
+        }
+    }
+}
+
+// Type 4: the rosettes' anchors slide in from either side and settle before their groups leave.
+template<class Variant>
+void AddRosettePrefab(UiSceneWriter& writer, const std::function<void(Kolvi::GameObject&)>& hidden)
+{
+    using Rosettes = Fishing::FishTideFormationOf<Variant>;
+    AddPartsPrefab<Fishing::FishTideFormationClassOf<Variant>, 2>(
+        writer, hidden, 4,
+        {{{&Rosettes::anchorA, "AnchorA", {-11, 0, 0}, {}, Vector3f(-3.6f, 0, 0)},
+          {&Rosettes::anchorB, "AnchorB", {11, 0, 0}, {}, Vector3f(3.6f, 0, 0)}}});
+}
+
+template<class Variant>
+void AddTidePrefabs(UiSceneWriter& writer)
+{
+    writer.AddScripts({&SlideTween::Class(), &Fishing::SchoolTideClassOf<Variant>::Class(), &Fishing::ParadeTideClassOf<Variant>::Class(),
+                       &Fishing::RingGroupTideClassOf<Variant>::Class(), &Fishing::TrackTideClassOf<Variant>::Class(),
+                       &Fishing::FishTideFormationClassOf<Variant>::Class()});
+    const std::function<void(Kolvi::GameObject&)> hidden = PosedShown(Vector3f(0, 0, 0), {}, Vector3f(1, 1, 1), false);
+    AddSchoolPrefab<Variant>(writer, hidden);
+    AddParadePrefab<Variant>(writer, hidden);
+    AddRingGroupPrefab<Variant>(writer, hidden);
+    AddTrackPrefab<Variant>(writer, hidden);
+    AddRosettePrefab<Variant>(writer, hidden);
+}
+
 template<class Variant>
 std::string AddBundle(BundleDescription& bundle)
 {
@@ -518,6 +741,7 @@ std::string AddBundle(BundleDescription& bundle)
     AddCatchPrefabs<Variant>(writer, material);
     AddSettlementPrefab<Variant>(writer);
     AddManagementPrefab<Variant>(writer);
+    AddTidePrefabs<Variant>(writer);
     const std::vector<std::string>& clips = FishingClipNames();
     for (size_t i = 0; i < clips.size(); ++i)
         writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.3f));
@@ -815,6 +1039,8 @@ std::vector<std::string> FishingPrefabNames(int32_t gameId)
     names.push_back(Fishing::TableManagementPanel::kPrefabName);
     for (int32_t number = 1; number <= FishingWriting::kCatchEffects; ++number)
         names.push_back(UiContent::Numbered("catch_effect", number));
+    for (int32_t type = 0; type < FishingWriting::kTideTypes; ++type)
+        names.push_back(FishingWriting::TidePrefab(type));
     return names;
 }
 

@@ -5,7 +5,8 @@
 //   prefab "fish<k>" per kind (its body sprite of the kind's shape, colour and number, centre and
 //   front markers, slots on the large kinds), the water backgrounds "scene1" to "scene3" with
 //   their wipes, the cannons "cannon<k>" and bullets "bullet<k>" of kinds 1, 3, 5 and 7 (and
-//   bullet 0), and a tone per clip the table plays;
+//   bullet 0), the tide formations "tide0" to "tide4" (their parts and slides, no fish), and a
+//   tone per clip the table plays;
 // - in the hall's player data: the table scene "<id>" (the orthographic table camera at 100
 //   pixels a unit, the background with its fish and effects containers, the water's collider
 //   the taps meet, the table view with its six seats, view chairs 0 to 2 at the top turned half

@@ -73,7 +73,13 @@
 #include "Game/Games/Fishing/FishBullet.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/SettlementPanel.h"
+#include "Game/Games/Fishing/FishTideFormation.h"
+#include "Game/Games/Fishing/ParadeTide.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Games/Fishing/RingGroupTide.h"
+#include "Game/Games/Fishing/SchoolTide.h"
 #include "Game/Games/Fishing/TableManagementPanel.h"
+#include "Game/Games/Fishing/TrackTide.h"
 #include "Game/Games/FishingThird/Bullet.h"
 #include "Game/Games/FishingThird/Fish.h"
 #include "Game/Games/FishingThird/FishCatchFeedback.h"
@@ -1987,7 +1993,87 @@ void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
     }
 }
 
-TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldEveryKindsFishTheWaterScenesCannonsAndBullets)
+// The five tide formations of a fishing bundle, each with every part it builds on.
+template<class Variant>
+void ExpectFishingTidePrefabs(AssetBundle& bundle)
+{
+    using SlideTween = GameHall::Tweens::SlideTween;
+    const auto load = [&](const char* name) {
+        return dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(bundle, name, Kolvi::GameObject::kClassID));
+    };
+    // A part that slides by itself: its tween plays on enable and ends elsewhere than it starts.
+    const auto expectSliding = [](const sr::Ref<KolviEngine::Transform>& part, const char* name) {
+        ASSERT_TRUE(part) << name;
+        const sr::Ref<SlideTween> slide = part->template GetComponent<SlideTween>();
+        ASSERT_TRUE(slide) << name;
+        EXPECT_EQ(slide->playMode, SlideTween::kPlayOnEnable) << name;
+        EXPECT_GT(slide->duration, 0.0f) << name;
+        const KolviEngine::Vector3 start = part->get_localPosition();
+        EXPECT_GT(std::abs(slide->endPosition.x - start.x) + std::abs(slide->endPosition.y - start.y), 1.0f) << name;
+    };
+
+    Kolvi::GameObject* schoolPrefab = load("tide0");
+    ASSERT_NE(schoolPrefab, nullptr);
+    EXPECT_FALSE(schoolPrefab->IsSelfActive()) << "the controller shows it once placed";
+    auto* school = BehaviourOn<Fishing::SchoolTideClassOf<Variant>>(*schoolPrefab);
+    ASSERT_NE(school, nullptr);
+    ASSERT_TRUE(school->slide);
+    EXPECT_EQ(school->slide->playMode, SlideTween::kPlayOnEnable);
+    EXPECT_EQ(school->slide->duration, 40.0f);
+    constexpr int32_t slots = Fishing::SchoolTideOf<Variant>::kSlots;
+    for (int32_t number = 1; number <= Fishing::SchoolTideOf<Variant>::kAnchors; ++number)
+        if constexpr (std::is_same_v<Variant, Fishing::FirstVariant>)
+            EXPECT_TRUE(school->Anchor(number)) << number;
+        else
+            EXPECT_TRUE(school->Pivot(number)) << number;
+    if constexpr (std::is_same_v<Variant, Fishing::FirstVariant>)
+    {
+        ASSERT_TRUE(school->slotRoot);
+        Transform* root = schoolPrefab->QueryTransform()->Find("Slots");
+        ASSERT_NE(root, nullptr);
+        std::set<std::pair<float, float>> places;
+        for (int32_t slot = 0; slot < slots; ++slot)
+        {
+            Transform* place = root->Find("fish" + std::to_string(slot));
+            ASSERT_NE(place, nullptr) << slot;
+            places.insert({place->GetLocalPosition().x, place->GetLocalPosition().y});
+        }
+        EXPECT_EQ(places.size(), size_t(slots)) << "no two slots share a place";
+        EXPECT_EQ(root->Find("fish" + std::to_string(slots)), nullptr);
+    }
+
+    auto* parade = BehaviourOn<Fishing::ParadeTideClassOf<Variant>>(*load("tide1"));
+    ASSERT_NE(parade, nullptr);
+    for (const auto* part : {&parade->lineParent1, &parade->lineParent2, &parade->curveAStart, &parade->curveAMiddle,
+                             &parade->curveAEnd, &parade->paradeParent, &parade->curveBMiddle, &parade->curveBStart})
+        EXPECT_TRUE(*part);
+
+    auto* rings = BehaviourOn<Fishing::RingGroupTideClassOf<Variant>>(*load("tide2"));
+    ASSERT_NE(rings, nullptr);
+    expectSliding(rings->pivotA, "pivot A");
+    expectSliding(rings->pivotB, "pivot B");
+
+    Kolvi::GameObject* trackPrefab = load("tide3");
+    ASSERT_NE(trackPrefab, nullptr);
+    auto* tracks = BehaviourOn<Fishing::TrackTideClassOf<Variant>>(*trackPrefab);
+    ASSERT_NE(tracks, nullptr);
+    for (const auto* anchor : {&tracks->centreAnchor, &tracks->sideAnchor1, &tracks->sideAnchor2, &tracks->sideAnchor3, &tracks->sideAnchor4})
+    {
+        ASSERT_TRUE(*anchor);
+        for (int32_t track = 1; track <= 4; ++track)
+            EXPECT_TRUE((*anchor)->Find(Fishing::NameText(Fishing::TrackTideOf<Variant>::kWaypointPrefix + std::to_string(track))))
+                << track;
+    }
+    EXPECT_TRUE(tracks->centreAnchor->get_parent()) << "the second variant's fish swim in the anchors' holder";
+
+    auto* rosettes = BehaviourOn<Fishing::FishTideFormationClassOf<Variant>>(*load("tide4"));
+    ASSERT_NE(rosettes, nullptr);
+    expectSliding(rosettes->anchorA, "anchor A");
+    expectSliding(rosettes->anchorB, "anchor B");
+    EXPECT_EQ(load("tide5"), nullptr);
+}
+
+TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldEveryKindsFishTheWaterScenesCannonsBulletsAndTideFormations)
 {
     ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
     for (const int32_t gameId : {GamesContent::kFishingGameId, GamesContent::kSecondFishingGameId})
@@ -1997,9 +2083,15 @@ TEST_F(BundleWidgetTest, TheFishingExtraBundlesHoldEveryKindsFishTheWaterScenesC
                                    GameCore::BundleScrambler::kDefaultKey);
         ASSERT_NE(bundle, nullptr);
         if (gameId == GamesContent::kFishingGameId)
+        {
             ExpectFishingBundle<Fishing::FirstVariant>(*bundle, gameId);
+            ExpectFishingTidePrefabs<Fishing::FirstVariant>(*bundle);
+        }
         else
+        {
             ExpectFishingBundle<Fishing::SecondVariant>(*bundle, gameId);
+            ExpectFishingTidePrefabs<Fishing::SecondVariant>(*bundle);
+        }
     }
 }
 
