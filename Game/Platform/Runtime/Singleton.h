@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "Game/Platform/Runtime/TypeName.h"
 #include "Host/ScriptRuntime/Core/Object.h"
@@ -98,24 +99,32 @@ private:
 
 // The second plain singleton: made on first use under a lock of the class and kept, unless an
 // object is stored as the instance (a manager that sets itself up stores itself); the store takes
-// the object and drops the one it replaces, so callers hold no reference across a store.
+// the object and drops the one it replaces, so callers hold no reference across a store. A read of
+// a made instance takes no lock (hands are read on every card tap).
 template <class T>
 class SimpleSingleton
 {
 public:
     static T& get_Instance()
     {
+        if (T* instance = s_Current.load(std::memory_order_acquire))
+            return *instance;
         std::lock_guard lock(s_Lock);
         if (!s_Instance)
+        {
             s_Instance = std::make_unique<T>();
+            s_Current.store(s_Instance.get(), std::memory_order_release);
+        }
         return *s_Instance;
     }
 
     static void StoreInstance(std::unique_ptr<T> instance)
     {
         std::lock_guard lock(s_Lock);
-        if (instance)
-            s_Instance = std::move(instance);
+        if (!instance)
+            return;
+        const std::unique_ptr<T> replaced = std::exchange(s_Instance, std::move(instance));
+        s_Current.store(s_Instance.get(), std::memory_order_release);
     }
 
 protected:
@@ -123,6 +132,7 @@ protected:
 
 private:
     static inline std::unique_ptr<T> s_Instance;
+    static inline std::atomic<T*> s_Current{nullptr};
     static inline std::mutex s_Lock;
 };
 

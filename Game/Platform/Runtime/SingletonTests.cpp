@@ -54,6 +54,41 @@ TEST(SingletonTest, ThreadsAskingAtOnceShareOneInstanceAndOneCreationLine)
     EXPECT_EQ(&CountedManager::get_Instance(), seen[0]);
 }
 
+class SimpleCounted : public SimpleSingleton<SimpleCounted>
+{
+public:
+    SimpleCounted() { ++constructions; }
+    explicit SimpleCounted(int tag) : tag(tag) {}
+    static inline std::atomic<int> constructions{0};
+    int tag = 0;
+};
+
+// The plain singleton's reads take no lock: threads asking at once while it is made still share
+// one instance, and a stored instance is what every later read returns.
+TEST(SimpleSingletonTest, ThreadsAskingAtOnceShareOneInstanceAndAStoredOneReplacesIt)
+{
+    constexpr int kThreads = 8;
+    std::vector<SimpleCounted*> seen(kThreads);
+    std::barrier start(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                seen[i] = &SimpleCounted::get_Instance();
+            });
+    }
+    for (SimpleCounted* instance : seen)
+        EXPECT_EQ(instance, seen[0]);
+    EXPECT_EQ(SimpleCounted::constructions, 1);
+
+    SimpleCounted::StoreInstance(std::make_unique<SimpleCounted>(7));
+    EXPECT_EQ(SimpleCounted::get_Instance().tag, 7);
+    SimpleCounted::StoreInstance(nullptr);
+    EXPECT_EQ(SimpleCounted::get_Instance().tag, 7) << "storing nothing keeps the instance";
+    EXPECT_EQ(SimpleCounted::constructions, 1);
+}
+
 TEST(SingletonTest, AScriptClassIsMadeByTheRuntimeAndHeldByAStaticRoot)
 {
     testing::internal::CaptureStdout();
