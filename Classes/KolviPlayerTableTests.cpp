@@ -892,7 +892,7 @@ const TableGame kBet15BadInputGame{GamesContent::kBet15GameId, 0, nullptr, &bet1
 // play and passes the turn to the chair before the own, which plays next); then a tap on the
 // other player's portrait opens his status pop-up over the table. The seated players' figures
 // stand by their seats, and the played pair lies in the own seat's slots. The two other chairs
-// play a pair each (the demo server plays the empty chair 2 too), so that a pair lies before
+// play a pair each (the third chair's player is seated by the round), so that a pair lies before
 // every seat (the pop-up closed by its own button first); then the result counts down to the
 // next ready.
 constexpr Capture kLandlordCaptures[] = {
@@ -1057,8 +1057,9 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
     return "";
 }
 
-// The guest sits at table 0 of three chairs, beside the demo's other player on chair 1. The guest
-// is named, so that his own seat and his row in the status pop-up show a name.
+// The guest sits at table 0 of three chairs, beside the demo's other player on chair 1 and the
+// round's third player ("Player03") on chair 2. The guest is named, so that his own seat and his
+// row in the status pop-up show a name.
 const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, &NameTheGuest, &LandlordPhase, "Turn", &NoLandlordBets,
                               &LandlordPhaseAction, kLandlordCaptures, 3};
 

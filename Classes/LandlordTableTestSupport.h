@@ -23,6 +23,7 @@
 #include "Game/Games/Landlord/ReadyChoicePanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
+#include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Host/UIKit/Geometry.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -33,6 +34,8 @@ namespace landlordtabletest
 constexpr size_t kLandlordHand = 17;
 // The pair the own lead plays: the demo server takes the play only with these, in this order.
 constexpr uint8_t kLandlordTapped[] = {0x05, 0x15};
+// The player the demo round seats at chair 2, the seat after the guest's.
+constexpr const char* kLandlordThirdName = "Player03";
 
 // The table's phase: waiting for the deal, dealing, the own call (its answer buttons shown), the
 // own turn (its area shown), the turn of the chair that plays after the own (own chair - 1, shown
@@ -126,8 +129,9 @@ inline int32_t LandlordPlacedCards(Landlord::SeatFiguresPanel& figures, int32_t 
     return placed;
 }
 
-// After the own pair: the guest's figure and the other player's seated (the empty chair's none),
-// and the pair lying in the own seat's slots, as two played cards under its container.
+// After the own pair: one figure at each of the three seated players' seats (the third sat down
+// by the round, his seat named by him), and the pair lying in the own seat's slots, as two played
+// cards under its container.
 inline std::string CheckLandlordFigures()
 {
     using Landlord::SeatFiguresPanel;
@@ -139,8 +143,12 @@ inline std::string CheckLandlordFigures()
         return "the own seat does not show one figure";
     if (shown(figures->Seat0FigureA) == shown(figures->Seat0FigureB))
         return "the other player's seat does not show one figure";
-    if (shown(figures->Seat1FigureA) || shown(figures->Seat1FigureB))
-        return "the empty chair's seat shows a figure";
+    if (shown(figures->Seat1FigureA) == shown(figures->Seat1FigureB))
+        return "the third player's seat does not show one figure";
+    const sr::Ref<Landlord::SeatInfoPanel> seats = KolviEngine::Object::FindObjectOfType<Landlord::SeatInfoPanel>();
+    const std::string thirdName = seats && seats->Seat1Name ? GameCore::Utf8(seats->Seat1Name->get_text().Get()) : "";
+    if (thirdName != kLandlordThirdName)
+        return "the third player's seat is named \"" + thirdName + "\"";
     if (const int32_t placed = LandlordPlacedCards(*figures, 2); placed != 2)
         return "the own seat's slots hold " + std::to_string(placed) + " played cards, not the pair";
     return "";

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
@@ -167,14 +169,44 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
     EXPECT_EQ(requests, sent);
     game->Exit();
 }
-// The demo's room plays the table's round file on the test's clock: after the guest's pair and
-// the next chair's turn, the room's notice of the guest's values carries his reward of 500 gold
-// (103/22: user, amount, 0 for gold), the notice the table's info bar shows.
+// A game server's record step may carry the header's parameter: the room's sit notice with its
+// 50 seats the other player at chair 2, the same notice without it (0) is no sit and leaves him
+// there (in the room's list, which the notice without it would have moved back to chair 0); the
+// lead after them shows both were handled.
+TEST_F(LandlordTableTest, ARecordStepsHeaderParameterMakesTheRoomsSitNotice)
+{
+    const auto seatNotice = [](int32_t chair, const std::string& param) {
+        return "{\"send_record\":{\"main\":102,\"sub\":2," + param + "\"record\":\"RoomSeatNotice\",\"values\":{\"UserId\":" +
+               std::to_string(kOtherUserId) + ",\"Table\":" + std::to_string(kTable) + ",\"Chair\":" + std::to_string(chair) +
+               ",\"Status\":2}}}";
+    };
+    const std::string steps = Steps({"{\"status\":0}", "{\"scene\":{\"record\":\"TableSceneRecord0\",\"values\":{\"ReadySeconds\":15}}}",
+                                     seatNotice(2, "\"param\":50,"), seatNotice(0, ""),
+                                     SendRecord(76, "LandlordRecord76", "{\"Chair\":" + std::to_string(kTableOwnChair) + "}")});
+    PeerProcess peer(TableScript(steps.substr(1, steps.size() - 2), kTableOwnChair, KOLVI_LANDLORD_RECORDS));
+    const sr::Ref<GameController> game = GameController::Instance();
+    bool led = false;
+    onEvent = [&](GameCore::GameEvent& event) { led = led || sr::As<LeadEvent>(&event) != nullptr; };
+    ASSERT_TRUE(SeatAndEnter(peer, *game, 3, kTableOwnChair));
+    ASSERT_TRUE(RunFramesUntil([&] { return led; })) << ::testing::PrintToString(DeliveredKeys());
+    EXPECT_EQ(game->GetChairUserId(2), kOtherUserId);
+    EXPECT_EQ(int32_t(GameCore::UserList::get_Instance()->GetUser(kOtherUserId)->get_ChairId()), 2);
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    game->Exit();
+}
+// The demo's room plays the table's round file on the test's clock: a third player enters the room
+// (101/1) and sits down at the guest's table, chair 2 (102/2 with the sit parameter), so the game
+// seats him by name; after the guest's pair and the next chair's turn, the room's notice of the
+// guest's values carries his reward of 500 gold (103/22: user, amount, 0 for gold), the notice
+// the table's info bar shows.
 TEST_F(LandlordTableTest, TheDemoRoomSendsTheGuestsRewardAfterThePlays)
 {
     constexpr int32_t kDemoGuest = 10001;
     constexpr int32_t kLandlordGameId = 104;
     constexpr int32_t kDemoChair = 0;
+    constexpr int32_t kThirdPlayer = 10003;
+    constexpr int32_t kThirdChair = 2;
     PeerProcess peer(GamePlatform::PacedDemoScript());
     ASSERT_TRUE(SeatInRoom(peer.Port("room"), kLandlordGameId, kDemoGuest, 3, kDemoChair));
     const sr::Ref<GameController> game = GameController::Instance();
@@ -199,6 +231,13 @@ TEST_F(LandlordTableTest, TheDemoRoomSendsTheGuestsRewardAfterThePlays)
         return !rewards.empty();
     }, std::chrono::seconds(60))) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(rewards, (std::vector<std::vector<int64_t>>{{kDemoGuest, 500, 0}}));
+    EXPECT_EQ(game->GetChairUserId(kThirdChair), kThirdPlayer);
+    EXPECT_EQ(game->FindChairByUserId(kThirdPlayer), kThirdChair);
+    const sr::Ref<GameCore::IUserInfo> third = GameCore::UserList::get_Instance()->GetUser(kThirdPlayer);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(GameCore::Utf8(third->get_NickName().Get()), "Player03");
+    EXPECT_EQ(int32_t(third->get_TableId()), GameTables::Testing::TableSession::kTable);
+    EXPECT_EQ(int32_t(third->get_ChairId()), kThirdChair);
     // Before it: the deal's start, a choice, the own pair and the two other chairs' (the turn
     // passing after the first two), and the game end.
     const std::vector<int32_t> keys = DeliveredKeys();

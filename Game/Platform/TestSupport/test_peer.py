@@ -88,14 +88,16 @@ Game servers (every table game's peer): the script's "catalogues" lists record c
 (a game's Testing/records.json: {"records": {name: {"size": n, "fields": [[field, kind, count?]...]}}},
 kind one of u8, i8, i16, u16, i32, i64, f32 or another record's name; each record's size is
 checked against its fields when the peer starts). Record values are objects of field values
-(absent fields and array entries are 0; a nested record is an object); a value may be
+(absent fields and array entries are 0; a nested record is an object; an array of u8 may be
+given a text, its code page 936 bytes zero-filled, as a name); a value may be
 ["from", name, field], a field of a record captured before. The game ids come from the wire
 constants file's "games" section.
   {"status": n}                                   the table's game status (one byte)
   {"scene": {"record", "values"}}                 the table scene
-  {"send_record": {"sub", "main"?, "record", "values" | "list": [values...], "ledger"?}}
-      one record, or a list of them in one message (main defaults to the game's); a "ledger"
-      step as a rule answer's changes a balance before the record is packed
+  {"send_record": {"sub", "main"?, "param"?, "record", "values" | "list": [values...], "ledger"?}}
+      one record, or a list of them in one message (main defaults to the game's, the header's
+      "param" to 0: an i32, as the room's sit notice 102/2 carries its 50); a "ledger" step as a
+      rule answer's changes a balance before the record is packed
   {"expect_record": {"sub", "main"?, "record", "values"?, "hex"?, "capture"?}}
       wait for the next message of that main and sub (others are skipped): its length must be the
       record's, the given values its fields (and "hex" its bytes, "??" any byte), else a MISMATCH;
@@ -165,6 +167,14 @@ REPEAT_LIMIT = 100000
 WAIT_LIMIT_MS = 600000
 
 
+def header_param(message):
+    """A record message's header parameter; one that is no i32 stops the peer with its reason."""
+    param = message.get("param", 0)
+    if not isinstance(param, int) or isinstance(param, bool) or not -2**31 <= param < 2**31:
+        raise SystemExit(f"test peer: a header parameter of {param!r} is no i32")
+    return param
+
+
 def wait_limit_s(step):
     """A bounded wait's length in seconds; one beyond the limit stops the peer with its reason."""
     limit = step["within_ms"]
@@ -199,6 +209,8 @@ class Catalogue:
         for field in self.records[name]["fields"]:
             fname, kind, count = field[0], field[1], field[2] if len(field) > 2 else None
             value = resolve(values.get(fname), captures)
+            if isinstance(value, str) and count is not None and kind == "u8":
+                value = value.encode("gbk")
             items = [value] if count is None else list(value or [])
             if count is not None and len(items) > count:
                 raise SystemExit(f"test peer: {name}.{fname} holds more than {count} entries")
@@ -394,6 +406,7 @@ class DemoRounds:
         for step in steps:
             if "send_record" in step:
                 message = step["send_record"]
+                header_param(message)
                 for values in message["list"] if "list" in message else [message.get("values")]:
                     self.catalogue.pack(message["record"], values, sample_captures())
             elif "scene" in step:
@@ -554,9 +567,9 @@ class Connection:
                 other.writer.write(frame)
                 await other.writer.drain()
 
-    async def send_game(self, sub, payload, main=None):
+    async def send_game(self, sub, payload, main=None, param=0):
         games = self.peer.wire.games
-        self.writer.write(self.peer.wire.frame(games["game_main_id"] if main is None else main, sub, 0, 0, payload))
+        self.writer.write(self.peer.wire.frame(games["game_main_id"] if main is None else main, sub, param, 0, payload))
         await self.writer.drain()
 
     async def expect_record(self, want):
@@ -590,7 +603,7 @@ class Connection:
                 change_ledger(message["ledger"], self.captures)
             records = message["list"] if "list" in message else [message.get("values")]
             payload = b"".join(catalogue.pack(message["record"], values, self.captures) for values in records)
-            await self.send_game(message["sub"], payload, message.get("main"))
+            await self.send_game(message["sub"], payload, message.get("main"), header_param(message))
         elif "expect_record" in step:
             await self.expect_record(step["expect_record"])
         elif "demo_rounds" in step:
