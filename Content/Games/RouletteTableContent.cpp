@@ -395,9 +395,28 @@ void AddBetInfoPrefab(UiSceneWriter& writer)
     writer.AddGameObject("Total", bar, kWidget, {TextOf("", 22)}, Centred({0, 0, 300, 30}));
 }
 
+// The other seats' row under the top bar: per seat its avatar, name and amount, and the badge
+// of a marked seat. The entries stay hidden until a player sits.
+void AddSeatPanelPrefab(UiSceneWriter& writer)
+{
+    using Roulette::SeatPanelEntry;
+    const std::string panel = writer.AddGameObject(Roulette::TableUi::kSeatPanelPrefab, "", kRect, {}, Centred({0, 0, 1440, 72}));
+    for (int32_t i = 1; i <= Roulette::SeatPanel::kEntryCount; ++i)
+    {
+        const std::string entry = writer.AddGameObject(Roulette::SeatPanel::kEntryPrefix + std::to_string(i), panel, kWidget,
+                                                       {ColouredImage(0.08f, 0.07f, 0.1f)}, CentredShown({-560.0f + 280.0f * float(i - 1), 0, 260, 64}, false));
+        writer.AddGameObject(SeatPanelEntry::kAvatarName, entry, kWidget, {ColouredImage(0.3f, 0.3f, 0.34f)}, Centred({-98, 0, 56, 56}));
+        writer.AddGameObject(SeatPanelEntry::kNameName, entry, kWidget, {TextOf("", 20)}, Centred({30, 14, 190, 26}));
+        writer.AddGameObject(SeatPanelEntry::kAmountName, entry, kWidget, {TextOf("", 20)}, Centred({30, -14, 190, 26}));
+        writer.AddGameObject(SeatPanelEntry::kBadgeName, entry, kWidget, {ColouredImage(0.95f, 0.85f, 0.3f)}, CentredShown({118, 22, 14, 14}, false));
+        writer.AddGameObject(SeatPanelEntry::kExtraName, entry, kRect, {}, Centred({0, 0, 260, 64}));
+    }
+}
+
 const std::vector<std::string> kPanelPrefabs = {Roulette::TableUi::kResultPrefab, Roulette::TableUi::kMessagePrefab,
                                                 Roulette::TableUi::kTopPrefab,    Roulette::TableUi::kDesignatePrefab,
-                                                Roulette::TableUi::kChipPanelPrefab, Roulette::TableUi::kBetInfoPrefab};
+                                                Roulette::TableUi::kChipPanelPrefab, Roulette::TableUi::kBetInfoPrefab,
+                                                Roulette::TableUi::kSeatPanelPrefab};
 
 // --- The scene.
 
@@ -466,6 +485,11 @@ void AddSeats(UiSceneWriter& writer, const SceneReferences& refer, const std::st
         writer.AddGameObject(Roulette::SeatChipStand::kColumnName, stand, kBare, {});
         writer.AddGameObject(Roulette::TableSeat::kNameAnchorName, seat, kBare, {}, Posed({0, 0, -0.65f}));
     }
+    // A marker on each other seat's pad while nobody sits there.
+    const std::string board = writer.AddGameObject(RouletteTable::kSeatBoardName, table, kBare, {});
+    for (int32_t i = 1; i < RouletteTable::kSeatSlots; ++i)
+        writer.AddGameObject(std::to_string(i - 1), board, kDrawnComponents, {},
+                             Drawn(refer.Mesh("RouletteSeatPad"), refer.Material("RouletteMarkerGold"), {kSeatX[i], 0.003f, kSeatZ}, {0.3f, 1, 0.3f}));
 }
 
 // The board's picture and its 50 areas, in area order (what cancelling walks): each a centred quad
@@ -609,6 +633,7 @@ std::string AddRouletteBundle(BundleDescription& bundle)
     RouletteWriting::AddPanelPrefabs(writer);
     RouletteWriting::AddChipPanelPrefab(writer);
     RouletteWriting::AddBetInfoPrefab(writer);
+    RouletteWriting::AddSeatPanelPrefab(writer);
     writer.ListInBundle(RouletteWriting::kPanelPrefabs, sprites);
     // The recorded spins: both banks of both ball models, as the library asks for them.
     for (int32_t model = 0; model < 2; ++model)

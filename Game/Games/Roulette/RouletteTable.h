@@ -31,6 +31,7 @@ class AreaModeAction;
 class BetChipStack;
 class ChipManager;
 class RoundState;
+class SeatBoard;
 class TableSeat;
 
 // The betting time the bet-information bar shows.
@@ -65,6 +66,7 @@ public:
     static constexpr const char* kBetAreasName = "BetAreas";
     static constexpr const char* kAreaPrefix = "Area";
     static constexpr const char* kWheelName = "Wheel";
+    static constexpr const char* kSeatBoardName = "SeatBoard";
     // Chips drawn for one area's total at most.
     static constexpr int32_t kAreaChipCap = 10;
     static constexpr int32_t kSeatSlots = 6;
@@ -187,6 +189,8 @@ public:
     sr::Ref<ChipManager> chipManager;
     sr::Ref<ChipColumn> poolColumn;
     sr::Vector<sr::Ref<TableSeat>> seats;
+    // The free-seat markers, one a display slot of the other seats.
+    sr::Ref<SeatBoard> seatBoard;
     sr::Vector<sr::Ref<KolviEngine::Transform>> betAreas;
     // The area ids in the order the scene lists their quads (what cancelling walks).
     std::vector<int32_t> areaOrder;

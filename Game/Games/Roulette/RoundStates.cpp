@@ -592,6 +592,14 @@ void PayoutState::Enter(RouletteTable& table)
             last = std::max(last, delay + kFlightSeconds);
             ++paidChips;
         }
+        // The panel counts the winnings from here on, not the gold.
+        seat->shownWinnings = won;
+        if (TableUi* ui = TableUi::get_Instance())
+            if (SeatPanel* panel = ui->get_SeatPanel())
+            {
+                panel->SetAmountMode(i, SeatPanelEntry::kWinningsMode);
+                panel->MarkTextCurrent(i);
+            }
         GameCore::Log("paying seat " + std::to_string(i) + " " + std::to_string(won) + " in " + std::to_string(ids.size()) + " chips",
                       RoundStateParts::kStateTag);
         start = last;
