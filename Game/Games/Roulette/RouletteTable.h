@@ -70,6 +70,8 @@ public:
     // Chips drawn for one area's total at most.
     static constexpr int32_t kAreaChipCap = 10;
     static constexpr int32_t kSeatSlots = 6;
+    // The layer of the table's tappable objects (the bet areas), which the camera's ray looks at.
+    static constexpr int32_t kTableLayer = 0;
     static constexpr float kAreaThickness = 0.02f;
     // A bet's chip flight: the least time between two landings of a seat, and its time per distance.
     static constexpr float kBetSpacing = 0.1f;
