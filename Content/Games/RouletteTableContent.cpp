@@ -5,11 +5,13 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <span>
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/AnimationPath.h"
 #include "Game/Games/Roulette/Chip.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/GameController.h"
@@ -19,6 +21,7 @@
 #include "Game/Games/Roulette/SpinBankWriter.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/TablePanels.h"
+#include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/WheelRotor.h"
@@ -433,17 +436,62 @@ struct SceneReferences
     }
 };
 
+// The camera's rig: the table camera poses itself at the overview in the rig's frame; its two
+// paths start there and end over the wheel and over the board. The poses are in the scene's frame.
+const Vector3f kCameraRig(10, 3.0f, -2.1f);
+struct CameraPose
+{
+    Vector3f position;
+    float pitch;
+};
+const CameraPose kOverviewPose{kCameraRig + Vector3f(-10, 14, -4.6f), 60};
+const CameraPose kWheelPath[] = {kOverviewPose, {{-2.3f, 14.6f, -4.6f}, 65}, {{-4.6f, 13.1f, -2.0f}, 70}};
+const CameraPose kBoardPath[] = {kOverviewPose, {{1, 14.8f, -4.2f}, 62}, {{2, 13.75f, -3.1f}, 65}};
+constexpr float kCameraMoveSeconds = 1.5f;
+
+void AddCameraPath(UiSceneWriter& writer, const std::string& rig, const char* name, std::span<const CameraPose> poses)
+{
+    const std::string path = rig + "/" + name;
+    const std::string camera = rig + "/Main Camera";
+    const int32_t count = int32_t(poses.size());
+    writer.AddGameObject(name, rig, kBare,
+                         {Behave<GameCore::AnimationPath>(nullptr,
+                                                          [path, count](GameCore::AnimationPath& route, UiWriting& writing) {
+                                                              route.points = sr::Array<sr::Ref<GameCore::PathPoint>>::New(count);
+                                                              for (int32_t point = 0; point < count; ++point)
+                                                                  (*route.points)[point] = sr::Ref<GameCore::PathPoint>(static_cast<GameCore::PathPoint*>(
+                                                                      writing.BehaviourOf<GameCore::PathPoint>(path + "/Point " + std::to_string(point)).Get()));
+                                                          }),
+                          Behave<GameCore::PathAnimator>(nullptr, [path, camera](GameCore::PathAnimator& animator, UiWriting& writing) {
+                              animator.path = sr::Ref<GameCore::AnimationPath>(
+                                  static_cast<GameCore::AnimationPath*>(writing.BehaviourOf<GameCore::AnimationPath>(path).Get()));
+                              animator.target = writing.TransformOf(camera);
+                              animator.playOnStart = false;
+                              animator.duration = kCameraMoveSeconds;
+                          })});
+    const auto onPath = [path](GameCore::PathPoint& point, UiWriting& writing) {
+        UiWriting::StoreReference(point, "path", writing.BehaviourOf<GameCore::AnimationPath>(path));
+    };
+    for (int32_t point = 0; point < count; ++point)
+        writer.AddGameObject("Point " + std::to_string(point), path, kBare, {Behave<GameCore::PathPoint>(nullptr, onPath)},
+                             Posed(poses[size_t(point)].position - kCameraRig, {poses[size_t(point)].pitch, 0, 0}));
+}
+
 void AddCameraAndLight(UiSceneWriter& writer)
 {
-    // The camera's ray finds the bet areas' colliders for taps.
-    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {Behave<KolviEngine::UI::PhysicsRaycaster>()}, [](Kolvi::GameObject& object) {
-        object.SetTag(kMainCameraTag);
-        Posed({0, 14.5f, -8.6f}, {45, 0, 0})(object);
-        Camera& camera = *object.QueryComponent<Camera>();
-        camera.SetClearFlags(kSolidColorClear);
-        camera.SetBackgroundColor(ColorRGBAf(0.06f, 0.05f, 0.08f, 1.0f));
-        camera.SetFov(50);
-    });
+    const std::string rig = writer.AddGameObject("CameraRig", "", kBare, {}, Posed(kCameraRig));
+    // The table camera's ray finds the bet areas' colliders for taps.
+    writer.AddGameObject("Main Camera", rig, {"Transform", "Camera"}, {Behave<KolviEngine::UI::PhysicsRaycaster>(), Behave<Roulette::TableCamera>()},
+                         [](Kolvi::GameObject& object) {
+                             object.SetTag(kMainCameraTag);
+                             Posed(kOverviewPose.position - kCameraRig, {kOverviewPose.pitch, 0, 0})(object);
+                             Camera& camera = *object.QueryComponent<Camera>();
+                             camera.SetClearFlags(kSolidColorClear);
+                             camera.SetBackgroundColor(ColorRGBAf(0.06f, 0.05f, 0.08f, 1.0f));
+                             camera.SetFov(Roulette::TableCamera::kFieldOfView);
+                         });
+    AddCameraPath(writer, rig, Roulette::TableCamera::kPathAName, kWheelPath);
+    AddCameraPath(writer, rig, Roulette::TableCamera::kPathBName, kBoardPath);
     writer.AddGameObject("Sun", "", {"Transform", "Light"}, {}, [](Kolvi::GameObject& object) {
         Posed({}, {55, 25, 0})(object);
         Light& light = *object.QueryComponent<Light>();
@@ -701,7 +749,8 @@ void AddRouletteScene(PlayerDataDescription& description, PlayerDataScene& scene
 {
     UiSceneWriter writer(description, scene, RouletteWriting::kFirstSceneIdentifier);
     writer.AddScripts({&Roulette::RouletteTable::Class(), &Roulette::RouletteTableEntry::Class(), &Roulette::BetAreaTap::Class(),
-                       &KolviEngine::UI::PhysicsRaycaster::Class()});
+                       &KolviEngine::UI::PhysicsRaycaster::Class(), &Roulette::TableCamera::Class(), &GameCore::AnimationPath::Class(),
+                       &GameCore::PathPoint::Class(), &GameCore::PathAnimator::Class()});
     RouletteWriting::AddCameraAndLight(writer);
     RouletteWriting::AddTable(writer, description);
     // The 2D interface: its panels come from the bundle onto the canvas child.

@@ -64,6 +64,7 @@ TEST(RouletteContentTest, TheBundleHoldsTheChipAndPanelPrefabsAndFourBanksEnding
                                               "roulettechip3.prefab", "roulettechip4.prefab", "roulettechip5.prefab",
                                               "rouletteresultpanel.prefab", "roulettemessagepanel.prefab", "roulettetoppanel.prefab",
                                               "roulettedesignatepanel.prefab", "roulettechippanel.prefab", "roulettebetinfopanel.prefab",
+                                              "rouletteseatpanel.prefab",
                                               "rl_result_green.png", "rl_result_red.png", "rl_chip_white.png", "rl_chip_white_on.png",
                                               "rl_chip_red.png", "rl_chip_red_on.png", "rl_chip_blue.png", "rl_chip_blue_on.png",
                                               "rl_chip_green.png", "rl_chip_green_on.png", "rl_chip_black.png", "rl_chip_black_on.png"}));

@@ -37,11 +37,13 @@ KV_REFLECT(SeatPanelEntry, "Kolvi.Game.Roulette", "SeatPanelEntry", GameCore::kG
 
 KV_REFLECT(SeatPanel, "Kolvi.Game.Roulette", "SeatPanel", GameCore::kGameAssembly)
 {
+    b.Trace(&SeatPanel::entries);
     KV_M(Awake);
 }
 
 KV_REFLECT(SeatBoard, "Kolvi.Game.Roulette", "SeatBoard", GameCore::kGameAssembly)
 {
+    b.Trace(&SeatBoard::slots);
     KV_M(Awake);
 }
 

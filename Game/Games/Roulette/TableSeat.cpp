@@ -206,8 +206,14 @@ std::string TableSeat::DisplayName() const
 {
     if (isEmpty)
         return {};
-    const sr::Ref<GameCore::IUserInfo> user = GameController::get_Instance()->GetPlayer(chair);
-    const sr::Ref<sr::String> name = user ? user->get_NickName() : nullptr;
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    // The other seats show the room's text for their chair; the own seat the player's nickname.
+    sr::Ref<sr::String> name = IsOwn() ? nullptr : game->GetSeatObject(chair);
+    if (!name || name->ToUtf8().empty())
+    {
+        const sr::Ref<GameCore::IUserInfo> user = game->GetPlayer(chair);
+        name = user ? user->get_NickName() : nullptr;
+    }
     return name ? name->ToUtf8() : std::string();
 }
 

@@ -72,7 +72,8 @@ public:
     void SetGold(int64_t value);
     // A new round: no bets, no winnings.
     virtual void ResetRound();
-    // The nickname of the player on the seat's chair; empty for an empty seat.
+    // The room's text for another seat's chair (else its player's nickname), the own player's
+    // nickname; empty for an empty seat.
     std::string DisplayName() const;
     // The colour the seat panel shows the seat's bets in: one of five for the other seats.
     int32_t AmountColorIndex() const { return viewIndex - 1; }
