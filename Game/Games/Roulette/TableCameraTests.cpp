@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/AnimationPath.h"
 #include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/SeatPanel.h"
 #include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/Testing/TableSceneFixture.h"
@@ -128,6 +129,18 @@ TEST_F(TableCameraTest, LeavingTheOverviewHidesTheSeatBoardAndEachViewSetsTheChi
     RunMove();
     EXPECT_FALSE(BoardShown());
     EXPECT_TRUE(table->chipFlag);
+}
+
+TEST_F(TableCameraTest, TheAnnouncementReturnsFromTheWheelToTheOverview)
+{
+    camera->SetMode(TableCamera::kWheelView);
+    RunMove();
+
+    table->ChangeState(&ResultAnnounceState::Instance());
+    EXPECT_EQ(camera->mode, TableCamera::kWheelView) << "not before the number is spoken";
+    RunFrames(6, 0.1);
+    EXPECT_EQ(camera->mode, TableCamera::kOverview);
+    EXPECT_EQ(camera->previousMode, TableCamera::kWheelView);
 }
 
 TEST_F(TableCameraTest, AMissingPathIsALineAndItsMovesNeverPlay)
