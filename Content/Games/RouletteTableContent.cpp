@@ -23,6 +23,7 @@
 #include "Game/Games/Roulette/TablePanels.h"
 #include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableVoice.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/WheelRotor.h"
 #include "Runtime/Camera/Camera.h"
@@ -568,7 +569,9 @@ void AddWheel(UiSceneWriter& writer, const SceneReferences& refer, const std::st
     writer.AddGameObject("Face", wheel, kDrawnComponents, {}, Drawn(refer.Mesh("RouletteWheelFace"), refer.Material("RouletteWheelArt"), {0, 0.004f, 0}));
     writer.AddGameObject("Rim", wheel, kDrawnComponents, {}, Drawn(refer.Mesh("RouletteWheelRim"), refer.Material("RouletteWood"), {}));
     // Hidden until the first spin places it.
-    writer.AddGameObject(Roulette::WheelRotor::kBallName, wheel, kDrawnComponents, {},
+    std::vector<std::string> ballComponents = kDrawnComponents;
+    ballComponents.push_back("AudioSource");
+    writer.AddGameObject(Roulette::WheelRotor::kBallName, wheel, ballComponents, {},
                          Drawn(refer.Mesh("RouletteBall"), refer.Material("RouletteBallIvory"), {0, 0.1f, 1.31f}));
 }
 
@@ -682,7 +685,11 @@ std::string AddRouletteBundle(BundleDescription& bundle)
     RouletteWriting::AddChipPanelPrefab(writer);
     RouletteWriting::AddBetInfoPrefab(writer);
     RouletteWriting::AddSeatPanelPrefab(writer);
-    writer.ListInBundle(RouletteWriting::kPanelPrefabs, sprites);
+    // The ball's sounds, placeholder tones by name.
+    const std::vector<std::string> clips = Roulette::VoiceNames::AllBallClips();
+    for (size_t i = 0; i < clips.size(); ++i)
+        writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.4f));
+    writer.ListInBundle(RouletteWriting::kPanelPrefabs, sprites, clips);
     // The recorded spins: both banks of both ball models, as the library asks for them.
     for (int32_t model = 0; model < 2; ++model)
         for (int32_t bank = 0; bank < 2; ++bank)
