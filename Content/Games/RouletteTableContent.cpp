@@ -5,11 +5,13 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <span>
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
 #include "Content/Games/PlaceholderArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Core/Common/AnimationPath.h"
 #include "Game/Games/Roulette/Chip.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/GameController.h"
@@ -19,7 +21,9 @@
 #include "Game/Games/Roulette/SpinBankWriter.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/TablePanels.h"
+#include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/TableSeat.h"
+#include "Game/Games/Roulette/TableVoice.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/WheelRotor.h"
 #include "Runtime/Camera/Camera.h"
@@ -395,9 +399,28 @@ void AddBetInfoPrefab(UiSceneWriter& writer)
     writer.AddGameObject("Total", bar, kWidget, {TextOf("", 22)}, Centred({0, 0, 300, 30}));
 }
 
+// The other seats' row under the top bar: per seat its avatar, name and amount, and the badge
+// of a marked seat. The entries stay hidden until a player sits.
+void AddSeatPanelPrefab(UiSceneWriter& writer)
+{
+    using Roulette::SeatPanelEntry;
+    const std::string panel = writer.AddGameObject(Roulette::TableUi::kSeatPanelPrefab, "", kRect, {}, Centred({0, 0, 1440, 72}));
+    for (int32_t i = 1; i <= Roulette::SeatPanel::kEntryCount; ++i)
+    {
+        const std::string entry = writer.AddGameObject(Roulette::SeatPanel::kEntryPrefix + std::to_string(i), panel, kWidget,
+                                                       {ColouredImage(0.08f, 0.07f, 0.1f)}, CentredShown({-560.0f + 280.0f * float(i - 1), 0, 260, 64}, false));
+        writer.AddGameObject(SeatPanelEntry::kAvatarName, entry, kWidget, {ColouredImage(0.3f, 0.3f, 0.34f)}, Centred({-98, 0, 56, 56}));
+        writer.AddGameObject(SeatPanelEntry::kNameName, entry, kWidget, {TextOf("", 20)}, Centred({30, 14, 190, 26}));
+        writer.AddGameObject(SeatPanelEntry::kAmountName, entry, kWidget, {TextOf("", 20)}, Centred({30, -14, 190, 26}));
+        writer.AddGameObject(SeatPanelEntry::kBadgeName, entry, kWidget, {ColouredImage(0.95f, 0.85f, 0.3f)}, CentredShown({118, 22, 14, 14}, false));
+        writer.AddGameObject(SeatPanelEntry::kExtraName, entry, kRect, {}, Centred({0, 0, 260, 64}));
+    }
+}
+
 const std::vector<std::string> kPanelPrefabs = {Roulette::TableUi::kResultPrefab, Roulette::TableUi::kMessagePrefab,
                                                 Roulette::TableUi::kTopPrefab,    Roulette::TableUi::kDesignatePrefab,
-                                                Roulette::TableUi::kChipPanelPrefab, Roulette::TableUi::kBetInfoPrefab};
+                                                Roulette::TableUi::kChipPanelPrefab, Roulette::TableUi::kBetInfoPrefab,
+                                                Roulette::TableUi::kSeatPanelPrefab};
 
 // --- The scene.
 
@@ -414,17 +437,62 @@ struct SceneReferences
     }
 };
 
+// The camera's rig: the table camera poses itself at the overview in the rig's frame; its two
+// paths start there and end over the wheel and over the board. The poses are in the scene's frame.
+const Vector3f kCameraRig(10, 3.0f, -2.1f);
+struct CameraPose
+{
+    Vector3f position;
+    float pitch;
+};
+const CameraPose kOverviewPose{kCameraRig + Vector3f(-10, 14, -4.6f), 60};
+const CameraPose kWheelPath[] = {kOverviewPose, {{-2.3f, 14.6f, -4.6f}, 65}, {{-4.6f, 13.1f, -2.0f}, 70}};
+const CameraPose kBoardPath[] = {kOverviewPose, {{1, 14.8f, -4.2f}, 62}, {{2, 13.75f, -3.1f}, 65}};
+constexpr float kCameraMoveSeconds = 1.5f;
+
+void AddCameraPath(UiSceneWriter& writer, const std::string& rig, const char* name, std::span<const CameraPose> poses)
+{
+    const std::string path = rig + "/" + name;
+    const std::string camera = rig + "/Main Camera";
+    const int32_t count = int32_t(poses.size());
+    writer.AddGameObject(name, rig, kBare,
+                         {Behave<GameCore::AnimationPath>(nullptr,
+                                                          [path, count](GameCore::AnimationPath& route, UiWriting& writing) {
+                                                              route.points = sr::Array<sr::Ref<GameCore::PathPoint>>::New(count);
+                                                              for (int32_t point = 0; point < count; ++point)
+                                                                  (*route.points)[point] = sr::Ref<GameCore::PathPoint>(static_cast<GameCore::PathPoint*>(
+                                                                      writing.BehaviourOf<GameCore::PathPoint>(path + "/Point " + std::to_string(point)).Get()));
+                                                          }),
+                          Behave<GameCore::PathAnimator>(nullptr, [path, camera](GameCore::PathAnimator& animator, UiWriting& writing) {
+                              animator.path = sr::Ref<GameCore::AnimationPath>(
+                                  static_cast<GameCore::AnimationPath*>(writing.BehaviourOf<GameCore::AnimationPath>(path).Get()));
+                              animator.target = writing.TransformOf(camera);
+                              animator.playOnStart = false;
+                              animator.duration = kCameraMoveSeconds;
+                          })});
+    const auto onPath = [path](GameCore::PathPoint& point, UiWriting& writing) {
+        UiWriting::StoreReference(point, "path", writing.BehaviourOf<GameCore::AnimationPath>(path));
+    };
+    for (int32_t point = 0; point < count; ++point)
+        writer.AddGameObject("Point " + std::to_string(point), path, kBare, {Behave<GameCore::PathPoint>(nullptr, onPath)},
+                             Posed(poses[size_t(point)].position - kCameraRig, {poses[size_t(point)].pitch, 0, 0}));
+}
+
 void AddCameraAndLight(UiSceneWriter& writer)
 {
-    // The camera's ray finds the bet areas' colliders for taps.
-    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {Behave<KolviEngine::UI::PhysicsRaycaster>()}, [](Kolvi::GameObject& object) {
-        object.SetTag(kMainCameraTag);
-        Posed({0, 14.5f, -8.6f}, {45, 0, 0})(object);
-        Camera& camera = *object.QueryComponent<Camera>();
-        camera.SetClearFlags(kSolidColorClear);
-        camera.SetBackgroundColor(ColorRGBAf(0.06f, 0.05f, 0.08f, 1.0f));
-        camera.SetFov(50);
-    });
+    const std::string rig = writer.AddGameObject("CameraRig", "", kBare, {}, Posed(kCameraRig));
+    // The table camera's ray finds the bet areas' colliders for taps.
+    writer.AddGameObject("Main Camera", rig, {"Transform", "Camera"}, {Behave<KolviEngine::UI::PhysicsRaycaster>(), Behave<Roulette::TableCamera>()},
+                         [](Kolvi::GameObject& object) {
+                             object.SetTag(kMainCameraTag);
+                             Posed(kOverviewPose.position - kCameraRig, {kOverviewPose.pitch, 0, 0})(object);
+                             Camera& camera = *object.QueryComponent<Camera>();
+                             camera.SetClearFlags(kSolidColorClear);
+                             camera.SetBackgroundColor(ColorRGBAf(0.06f, 0.05f, 0.08f, 1.0f));
+                             camera.SetFov(Roulette::TableCamera::kFieldOfView);
+                         });
+    AddCameraPath(writer, rig, Roulette::TableCamera::kPathAName, kWheelPath);
+    AddCameraPath(writer, rig, Roulette::TableCamera::kPathBName, kBoardPath);
     writer.AddGameObject("Sun", "", {"Transform", "Light"}, {}, [](Kolvi::GameObject& object) {
         Posed({}, {55, 25, 0})(object);
         Light& light = *object.QueryComponent<Light>();
@@ -466,6 +534,11 @@ void AddSeats(UiSceneWriter& writer, const SceneReferences& refer, const std::st
         writer.AddGameObject(Roulette::SeatChipStand::kColumnName, stand, kBare, {});
         writer.AddGameObject(Roulette::TableSeat::kNameAnchorName, seat, kBare, {}, Posed({0, 0, -0.65f}));
     }
+    // A marker on each other seat's pad while nobody sits there.
+    const std::string board = writer.AddGameObject(RouletteTable::kSeatBoardName, table, kBare, {});
+    for (int32_t i = 1; i < RouletteTable::kSeatSlots; ++i)
+        writer.AddGameObject(std::to_string(i - 1), board, kDrawnComponents, {},
+                             Drawn(refer.Mesh("RouletteSeatPad"), refer.Material("RouletteMarkerGold"), {kSeatX[i], 0.003f, kSeatZ}, {0.3f, 1, 0.3f}));
 }
 
 // The board's picture and its 50 areas, in area order (what cancelling walks): each a centred quad
@@ -496,7 +569,9 @@ void AddWheel(UiSceneWriter& writer, const SceneReferences& refer, const std::st
     writer.AddGameObject("Face", wheel, kDrawnComponents, {}, Drawn(refer.Mesh("RouletteWheelFace"), refer.Material("RouletteWheelArt"), {0, 0.004f, 0}));
     writer.AddGameObject("Rim", wheel, kDrawnComponents, {}, Drawn(refer.Mesh("RouletteWheelRim"), refer.Material("RouletteWood"), {}));
     // Hidden until the first spin places it.
-    writer.AddGameObject(Roulette::WheelRotor::kBallName, wheel, kDrawnComponents, {},
+    std::vector<std::string> ballComponents = kDrawnComponents;
+    ballComponents.push_back("AudioSource");
+    writer.AddGameObject(Roulette::WheelRotor::kBallName, wheel, ballComponents, {},
                          Drawn(refer.Mesh("RouletteBall"), refer.Material("RouletteBallIvory"), {0, 0.1f, 1.31f}));
 }
 
@@ -609,7 +684,12 @@ std::string AddRouletteBundle(BundleDescription& bundle)
     RouletteWriting::AddPanelPrefabs(writer);
     RouletteWriting::AddChipPanelPrefab(writer);
     RouletteWriting::AddBetInfoPrefab(writer);
-    writer.ListInBundle(RouletteWriting::kPanelPrefabs, sprites);
+    RouletteWriting::AddSeatPanelPrefab(writer);
+    // The ball's sounds, placeholder tones by name.
+    const std::vector<std::string> clips = Roulette::VoiceNames::AllBallClips();
+    for (size_t i = 0; i < clips.size(); ++i)
+        writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.4f));
+    writer.ListInBundle(RouletteWriting::kPanelPrefabs, sprites, clips);
     // The recorded spins: both banks of both ball models, as the library asks for them.
     for (int32_t model = 0; model < 2; ++model)
         for (int32_t bank = 0; bank < 2; ++bank)
@@ -676,7 +756,8 @@ void AddRouletteScene(PlayerDataDescription& description, PlayerDataScene& scene
 {
     UiSceneWriter writer(description, scene, RouletteWriting::kFirstSceneIdentifier);
     writer.AddScripts({&Roulette::RouletteTable::Class(), &Roulette::RouletteTableEntry::Class(), &Roulette::BetAreaTap::Class(),
-                       &KolviEngine::UI::PhysicsRaycaster::Class()});
+                       &KolviEngine::UI::PhysicsRaycaster::Class(), &Roulette::TableCamera::Class(), &GameCore::AnimationPath::Class(),
+                       &GameCore::PathPoint::Class(), &GameCore::PathAnimator::Class()});
     RouletteWriting::AddCameraAndLight(writer);
     RouletteWriting::AddTable(writer, description);
     // The 2D interface: its panels come from the bundle onto the canvas child.

@@ -16,6 +16,7 @@
 #include "Game/Games/Roulette/RouletteRecords.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
+#include "Game/Games/Roulette/TableVoice.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -60,10 +61,14 @@ TEST(RouletteContentTest, TheBundleHoldsTheChipAndPanelPrefabsAndFourBanksEnding
     for (const BundleWidgetAsset& asset : bundle.widgetAssets)
         prefabs.insert(asset.path.substr(asset.path.rfind('/') + 1));
     // The bundle's paths are lower case.
+    // The ball's clips, by the names the ball asks for.
+    for (const std::string& clip : Roulette::VoiceNames::AllBallClips())
+        EXPECT_EQ(prefabs.erase(clip + ".wav"), 1u) << clip;
     EXPECT_EQ(prefabs, (std::set<std::string>{"roulettechip.prefab", "roulettechip1.prefab", "roulettechip2.prefab",
                                               "roulettechip3.prefab", "roulettechip4.prefab", "roulettechip5.prefab",
                                               "rouletteresultpanel.prefab", "roulettemessagepanel.prefab", "roulettetoppanel.prefab",
                                               "roulettedesignatepanel.prefab", "roulettechippanel.prefab", "roulettebetinfopanel.prefab",
+                                              "rouletteseatpanel.prefab",
                                               "rl_result_green.png", "rl_result_red.png", "rl_chip_white.png", "rl_chip_white_on.png",
                                               "rl_chip_red.png", "rl_chip_red_on.png", "rl_chip_blue.png", "rl_chip_blue_on.png",
                                               "rl_chip_green.png", "rl_chip_green_on.png", "rl_chip_black.png", "rl_chip_black_on.png"}));

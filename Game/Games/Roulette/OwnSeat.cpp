@@ -8,6 +8,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "ScriptAPI/Core/Services.h"
@@ -61,6 +62,11 @@ void OwnSeat::SetMode(int32_t mode)
 {
     if (RouletteTable* table = OwnSeatParts::Table())
         table->chipFlag = mode != SeatViewMode::kBetting;
+    // Mode 0 (seated, round over) and the wheel view both show the overview.
+    if (TableCamera* camera = TableCamera::get_Instance(); camera && (mode == 0 || mode == SeatViewMode::kWheel))
+        camera->SetMode(TableCamera::kOverview);
+    else if (camera && mode == SeatViewMode::kBetting)
+        camera->SetMode(TableCamera::kBoardView);
     viewMode.mode = mode;
     viewMode.Act();
 }

@@ -7,6 +7,7 @@
 #include "Game/Games/Roulette/BallPath.h"
 #include "Game/Games/Roulette/RouletteBall.h"
 #include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/TableVoice.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Core/Services.h"
@@ -181,8 +182,8 @@ void RouletteBall::UpdateSound(float frameSeconds)
     if (!audio)
         return;
     audio->set_pitch(Pitch());
-    // The camera and the wheel give the distances; a scene without either leaves them as they are.
-    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
+    // The table's camera and the wheel give the distances; a scene without either leaves them as they are.
+    TableCamera* camera = TableCamera::get_Instance();
     const RouletteTable* table = RouletteTable::get_Instance();
     if (!table)
         return;

@@ -13,9 +13,11 @@
 #include "Game/Games/Roulette/ChipFlight.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/GameController.h"
+#include "Game/Games/Roulette/OtherSeat.h"
 #include "Game/Games/Roulette/OwnSeat.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/RoundStates.h"
+#include "Game/Games/Roulette/SeatPanel.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -33,8 +35,21 @@ namespace
 constexpr const char* kTableTag = "RouletteTable";
 } // namespace
 
+// The ball's sound components, for the collector.
+void TraceMember(RouletteBall& motion, sr::Visitor& visitor)
+{
+    sr::TraceMember(motion.audio, visitor);
+    sr::TraceMember(motion.lowPass, visitor);
+}
+void ClearMember(RouletteBall& motion)
+{
+    motion.audio = nullptr;
+    motion.lowPass = nullptr;
+}
+
 KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGameAssembly)
 {
+    b.Trace(&RouletteTable::ballMotion);
     KV_F(phase);
     KV_F(ballModel);
     KV_F(wheelLayout);
@@ -46,6 +61,7 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     KV_F(keepBettingView);
     KV_F(chipManager);
     KV_F(poolColumn);
+    KV_F(seatBoard);
     b.Trace(&RouletteTable::seats);
     b.Trace(&RouletteTable::betAreas);
     KV_F(proceed);
@@ -164,6 +180,8 @@ void RouletteTable::SetUpScene()
         chipManager = chips->get_gameObject()->AddComponent<ChipManager>();
     poolColumn = ChipColumn::Create(chipManager->poolHolder.Get());
     BindSeats();
+    const sr::Ref<KolviEngine::Transform> board = RouletteTableParts::FindLogged(own.Get(), kSeatBoardName);
+    seatBoard = board ? board->get_gameObject()->AddComponent<SeatBoard>() : nullptr;
     SizeBetAreas();
     const sr::Ref<KolviEngine::Transform> wheel = RouletteTableParts::FindLogged(own.Get(), kWheelName);
     wheelFace = wheel ? RouletteTableParts::FindLogged(wheel.Get(), WheelRotor::kFaceName) : nullptr;
@@ -202,7 +220,7 @@ void RouletteTable::BindSeats()
             if (!seat && i == 0)
                 seat = place->get_gameObject()->AddComponent<OwnSeat>();
             else if (!seat)
-                seat = place->get_gameObject()->AddComponent<TableSeat>();
+                seat = place->get_gameObject()->AddComponent<OtherSeat>();
             seat->viewIndex = i;
         }
         seats.push_back(seat);
@@ -271,17 +289,24 @@ void RouletteTable::SizeBetAreas()
 void RouletteTable::SeatPlayers()
 {
     const sr::Ref<GameController> game = GameController::get_Instance();
+    TableUi* ui = TableUi::get_Instance();
+    SeatPanel* panel = ui ? ui->get_SeatPanel() : nullptr;
     for (const sr::Ref<TableSeat>& seat : seats)
     {
         if (!seat)
             continue;
-        if (game->IsChairOccupied(game->ViewToServerChair(seat->viewIndex)))
+        const bool occupied = game->IsChairOccupied(game->ViewToServerChair(seat->viewIndex));
+        if (occupied)
             seat->SetPlayer();
         else if (!seat->isEmpty)
         {
             DropPendingBets(seat->chair);
             seat->Release();
         }
+        if (panel)
+            occupied ? panel->Show(seat->viewIndex) : panel->Hide(seat->viewIndex);
+        if (seatBoard)
+            occupied ? seatBoard->HideSlot(seat->viewIndex) : seatBoard->ShowSlot(seat->viewIndex);
     }
 }
 
@@ -432,24 +457,24 @@ void RouletteTable::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
                                kTableTag);
         return;
     }
-    if (TableSeat* seat = SeatOfChair(bet.chair))
-    {
+    TableSeat* seat = SeatOfChair(bet.chair);
+    if (seat)
         seat->betTotal = placed.seatBetTotal;
-        seat->SetGold(placed.seatGold);
-    }
     // Bounded first: the amount comes from the wire.
     int64_t& held = areaAmounts[size_t(bet.area)];
     const int64_t added = std::clamp<int64_t>(bet.amount, -held, std::numeric_limits<int64_t>::max() - held);
     held += added;
-    if (added == 0)
-        return;
-    if (!IsBetting())
+    if (added != 0 && !IsBetting())
     {
         GameCore::Log("bet of chair " + std::to_string(bet.chair) + " on area " + std::to_string(bet.area) + " waits for betting",
                       kTableTag);
-        return AddPendingBet({bet.chair, added, bet.area});
+        AddPendingBet({bet.chair, added, bet.area});
     }
-    FlyBet({bet.chair, added, bet.area});
+    else if (added != 0)
+        FlyBet({bet.chair, added, bet.area});
+    // The reported gold is what is left after the bet: the bet is checked against the gold before it.
+    if (seat)
+        seat->SetGold(placed.seatGold);
 }
 
 void RouletteTable::FlyBet(const SeatBet& bet)
@@ -465,6 +490,8 @@ void RouletteTable::FlyBet(const SeatBet& bet)
     }
     if (!chipManager)
         return;
+    if (OtherSeat* other = dynamic_cast<OtherSeat*>(seat))
+        return other->PlaceBets(false, std::span(&bet, 1));
     // The bet's chips fly from the seat's stand onto the area, or back.
     if (bet.amount < 0)
         chipManager->QueueFlightFromStack(seat, stack, bet.amount, true, -bet.amount);
@@ -508,7 +535,11 @@ void RouletteTable::ApplyPendingBetsInstantly()
         TableSeat* seat = SeatOfChair(bet.chair);
         BetChipStack* stack = BetAreaById(bet.area);
         if (seat && stack)
+        {
             ShowChips(seat, stack, bet.amount);
+            if (OtherSeat* other = dynamic_cast<OtherSeat*>(seat))
+                other->RememberBets(std::span(&bet, 1));
+        }
         else
             GameCore::LogWithStack("pending bet of chair " + std::to_string(bet.chair) + " without a seat or an area", kTableTag);
     }
@@ -521,13 +552,22 @@ void RouletteTable::DropPendingBets(int32_t chair)
 
 void RouletteTable::ResetSeats()
 {
+    TableUi* ui = TableUi::get_Instance();
+    SeatPanel* panel = ui ? ui->get_SeatPanel() : nullptr;
     for (const sr::Ref<TableSeat>& seat : seats)
         if (seat)
+        {
             seat->ResetRound();
+            if (panel)
+                panel->SetAmountMode(seat->viewIndex, SeatPanelEntry::kGoldMode);
+        }
 }
 
 void RouletteTable::ClearSeats()
 {
+    for (const sr::Ref<TableSeat>& seat : seats)
+        if (OtherSeat* other = dynamic_cast<OtherSeat*>(seat.Get()))
+            other->ClearRound();
     if (OwnSeat* own = dynamic_cast<OwnSeat*>(SeatAt(0)); own && !own->isEmpty)
         own->KeepRoundBets();
 }

@@ -31,6 +31,7 @@ class AreaModeAction;
 class BetChipStack;
 class ChipManager;
 class RoundState;
+class SeatBoard;
 class TableSeat;
 
 // The betting time the bet-information bar shows.
@@ -65,9 +66,12 @@ public:
     static constexpr const char* kBetAreasName = "BetAreas";
     static constexpr const char* kAreaPrefix = "Area";
     static constexpr const char* kWheelName = "Wheel";
+    static constexpr const char* kSeatBoardName = "SeatBoard";
     // Chips drawn for one area's total at most.
     static constexpr int32_t kAreaChipCap = 10;
     static constexpr int32_t kSeatSlots = 6;
+    // The layer of the table's tappable objects (the bet areas), which the camera's ray looks at.
+    static constexpr int32_t kTableLayer = 0;
     static constexpr float kAreaThickness = 0.02f;
     // A bet's chip flight: the least time between two landings of a seat, and its time per distance.
     static constexpr float kBetSpacing = 0.1f;
@@ -187,6 +191,8 @@ public:
     sr::Ref<ChipManager> chipManager;
     sr::Ref<ChipColumn> poolColumn;
     sr::Vector<sr::Ref<TableSeat>> seats;
+    // The free-seat markers, one a display slot of the other seats.
+    sr::Ref<SeatBoard> seatBoard;
     sr::Vector<sr::Ref<KolviEngine::Transform>> betAreas;
     // The area ids in the order the scene lists their quads (what cancelling walks).
     std::vector<int32_t> areaOrder;

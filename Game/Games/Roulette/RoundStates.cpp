@@ -14,6 +14,7 @@
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/OwnSeat.h"
 #include "Game/Games/Roulette/RouletteTable.h"
+#include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/TableVoice.h"
@@ -281,6 +282,8 @@ void PathSpinState::Enter(RouletteTable& table)
 {
     elapsed = 0;
     table.phase = 3;
+    if (TableCamera* camera = TableCamera::get_Instance())
+        camera->SetMode(TableCamera::kWheelView);
     if (!table.recording || !table.recording->path)
     {
         GameCore::LogWithStack("no recording to spin for " + std::to_string(table.winningNumber), RoundStateParts::kStateTag);
@@ -371,6 +374,8 @@ void ResultAnnounceState::Execute(RouletteTable& table)
         // A scene without its voices says nothing.
         if (TableVoice::get_Instance())
             table.AnnounceNumber();
+        if (TableCamera* camera = TableCamera::get_Instance())
+            camera->SetMode(TableCamera::kOverview);
         announced = true;
     }
     if (elapsed > length)
@@ -592,6 +597,14 @@ void PayoutState::Enter(RouletteTable& table)
             last = std::max(last, delay + kFlightSeconds);
             ++paidChips;
         }
+        // The panel counts the winnings from here on, not the gold.
+        seat->shownWinnings = won;
+        if (TableUi* ui = TableUi::get_Instance())
+            if (SeatPanel* panel = ui->get_SeatPanel())
+            {
+                panel->SetAmountMode(i, SeatPanelEntry::kWinningsMode);
+                panel->MarkTextCurrent(i);
+            }
         GameCore::Log("paying seat " + std::to_string(i) + " " + std::to_string(won) + " in " + std::to_string(ids.size()) + " chips",
                       RoundStateParts::kStateTag);
         start = last;

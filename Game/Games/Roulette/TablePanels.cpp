@@ -676,10 +676,10 @@ int64_t BetInfoPanelBase::Approach(int64_t target, int64_t shown, float dt)
 
 std::string BetInfoPanelBase::DisplayName() const
 {
-    sr::Ref<GameCore::IUserInfo> user;
     if (seat)
-        user = GameController::get_Instance()->GetPlayer(seat->chair);
-    else if (GameCore::CurrentUser* current = GameCore::CurrentUser::get_Instance())
+        return seat->DisplayName();
+    sr::Ref<GameCore::IUserInfo> user;
+    if (GameCore::CurrentUser* current = GameCore::CurrentUser::get_Instance())
         user = current->get_UserData();
     const sr::Ref<sr::String> name = user ? user->get_NickName() : nullptr;
     return name ? name->ToUtf8() : std::string();

@@ -29,6 +29,7 @@ KV_REFLECT(TableSeat, "Kolvi.Game.Roulette", "TableSeat", GameCore::kGameAssembl
     KV_F(betTotal);
     KV_F(winnings);
     KV_F(hasWinnings);
+    KV_F(shownWinnings);
     KV_F(view);
     KV_F(nameAnchor);
     KV_M(Awake);
@@ -201,10 +202,26 @@ void TableSeat::SetGold(int64_t value)
         view->Refill();
 }
 
+std::string TableSeat::DisplayName() const
+{
+    if (isEmpty)
+        return {};
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    // The other seats show the room's text for their chair; the own seat the player's nickname.
+    sr::Ref<sr::String> name = IsOwn() ? nullptr : game->GetSeatObject(chair);
+    if (!name || name->ToUtf8().empty())
+    {
+        const sr::Ref<GameCore::IUserInfo> user = game->GetPlayer(chair);
+        name = user ? user->get_NickName() : nullptr;
+    }
+    return name ? name->ToUtf8() : std::string();
+}
+
 void TableSeat::ResetRound()
 {
     betTotal = 0;
     winnings = 0;
     hasWinnings = false;
+    shownWinnings = 0;
 }
 } // namespace Roulette

@@ -4,6 +4,7 @@
 // of small chips laid on their sides, an equal share per affordable chip value cut down to the
 // table's pile cap. Bets take chips from the stand and winnings land on it. Main thread.
 #include <cstdint>
+#include <string>
 
 #include "Game/Games/Roulette/ChipColumn.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -71,6 +72,11 @@ public:
     void SetGold(int64_t value);
     // A new round: no bets, no winnings.
     virtual void ResetRound();
+    // The room's text for another seat's chair (else its player's nickname), the own player's
+    // nickname; empty for an empty seat.
+    std::string DisplayName() const;
+    // The colour the seat panel shows the seat's bets in: one of five for the other seats.
+    int32_t AmountColorIndex() const { return viewIndex - 1; }
 
     int32_t viewIndex = -1;
     int32_t chair = -1;
@@ -80,6 +86,8 @@ public:
     int64_t betTotal = 0;
     int64_t winnings = 0;
     bool hasWinnings = false;
+    // The winnings as the payout hands them over, for the panels.
+    int64_t shownWinnings = 0;
     sr::Ref<SeatChipStand> view;
     sr::Ref<KolviEngine::Transform> nameAnchor;
 };

@@ -19,6 +19,7 @@ KV_REFLECT(TableUi, "Kolvi.Game.Roulette", "TableUi", GameCore::kGameAssembly)
     KV_F(sceneWidget);
     KV_F(chipPanel);
     KV_F(betInfoPanel);
+    KV_F(seatPanel);
     KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(Start);
@@ -86,6 +87,7 @@ void TableUi::CreateAll()
 {
     get_BetInfoPanel();
     get_ChipPanel();
+    get_SeatPanel();
     get_MessagePanel();
     get_ResultPanel();
     if (TopPanel* top = get_TopPanel())
@@ -159,6 +161,14 @@ ChipPanel* TableUi::get_ChipPanel()
 BetInfoPanel* TableUi::get_BetInfoPanel()
 {
     return CanvasPanel(betInfoPanel, kBetInfoPrefab, nullptr);
+}
+
+SeatPanel* TableUi::get_SeatPanel()
+{
+    return CanvasPanel(seatPanel, kSeatPanelPrefab, [](KolviEngine::RectTransform* rect) {
+        Dock(rect, kTop, 70);
+        Dock(rect, kLeft, 0);
+    });
 }
 
 void TableUi::ShowBetPanel()

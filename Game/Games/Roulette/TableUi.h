@@ -2,6 +2,7 @@
 // The table's 2D interface root: each panel is made from its prefab of the game's bundle the first
 // time someone asks for it, put under the canvas and laid out there, and kept for the table's life.
 // Main thread.
+#include "Game/Games/Roulette/SeatPanel.h"
 #include "Game/Games/Roulette/TablePanels.h"
 #include "ScriptAPI/ScriptTypes.h"
 
@@ -18,6 +19,7 @@ public:
     static constexpr const char* kDesignatePrefab = "RouletteDesignatePanel";
     static constexpr const char* kChipPanelPrefab = "RouletteChipPanel";
     static constexpr const char* kBetInfoPrefab = "RouletteBetInfoPanel";
+    static constexpr const char* kSeatPanelPrefab = "RouletteSeatPanel";
 
     static TableUi* get_Instance() { return s_Instance; }
 
@@ -35,6 +37,8 @@ public:
     // Each docks itself across the canvas when it wakes.
     ChipPanel* get_ChipPanel();
     BetInfoPanel* get_BetInfoPanel();
+    // Docked under the bet-information bar.
+    SeatPanel* get_SeatPanel();
     // Both betting bars in, or out.
     void ShowBetPanel();
     void HideBetPanel();
@@ -46,6 +50,7 @@ public:
     sr::Ref<DesignatePanel> sceneWidget;
     sr::Ref<ChipPanel> chipPanel;
     sr::Ref<BetInfoPanel> betInfoPanel;
+    sr::Ref<SeatPanel> seatPanel;
 
 private:
     void FindCanvas();

@@ -86,32 +86,60 @@ std::string Voice6() { return "rl_settle_" + std::to_string(Variant(6)); }
 std::string Voice10(int32_t variant) { return "rl_pay_" + RouletteWheelOrder::NumberText(variant); }
 std::string Voice10B() { return "rl_stack_" + std::to_string(Variant(10)); }
 
+namespace
+{
+// A ball clip family: one name, two ("a", "b") or two series of variants 1 to `variants`.
+struct BallFamily
+{
+    int32_t kind;
+    const char* family;
+    int32_t variants;
+};
+constexpr int32_t kSingle = 0;
+constexpr int32_t kPair = -1;
+constexpr BallFamily kBallFamilies[] = {{1, "rl_ball_drop_", kPair},          {2, "rl_ball_knock_", kPair},
+                                        {3, "rl_ball_settle", kSingle},       {5, "rl_ball_bounce_", 5},
+                                        {6, "rl_ball_roll_", 4},              {7, "rl_ball_against_", 4},
+                                        {10, "rl_ball_roll_start_", 5}};
+
+std::string SeriesName(const char* family, int32_t series, int32_t variant)
+{
+    return std::string(family) + std::to_string(series) + "_" + std::to_string(variant);
+}
+} // namespace
+
 std::string BallClip(int32_t kind)
 {
-    const auto series = [](const char* family, int32_t variants) {
-        const int32_t drawn = KolviEngine::Random::Range(0, 100) % 2;
-        return std::string(family) + std::to_string(drawn) + "_" + std::to_string(Variant(variants));
-    };
-    const auto pair = [](const char* family) { return std::string(family) + (KolviEngine::Random::Range(0, 100) % 2 ? "b" : "a"); };
-    switch (kind)
+    for (const BallFamily& entry : kBallFamilies)
     {
-    case 1:
-        return pair("rl_ball_drop_");
-    case 2:
-        return pair("rl_ball_knock_");
-    case 3:
-        return "rl_ball_settle";
-    case 5:
-        return series("rl_ball_bounce_", 5);
-    case 6:
-        return series("rl_ball_roll_", 4);
-    case 7:
-        return series("rl_ball_against_", 4);
-    case 10:
-        return series("rl_ball_roll_start_", 5);
-    default:
-        return "";
+        if (entry.kind != kind)
+            continue;
+        if (entry.variants == kSingle)
+            return entry.family;
+        if (entry.variants == kPair)
+            return std::string(entry.family) + (KolviEngine::Random::Range(0, 100) % 2 ? "b" : "a");
+        const int32_t drawn = KolviEngine::Random::Range(0, 100) % 2;
+        return SeriesName(entry.family, drawn, Variant(entry.variants));
     }
+    return "";
+}
+
+std::vector<std::string> AllBallClips()
+{
+    std::vector<std::string> names;
+    for (const BallFamily& entry : kBallFamilies)
+    {
+        if (entry.variants == kSingle)
+            names.push_back(entry.family);
+        else if (entry.variants == kPair)
+            for (const char* end : {"a", "b"})
+                names.push_back(std::string(entry.family) + end);
+        else
+            for (int32_t series = 0; series < 2; ++series)
+                for (int32_t variant = 1; variant <= entry.variants; ++variant)
+                    names.push_back(SeriesName(entry.family, series, variant));
+    }
+    return names;
 }
 } // namespace VoiceNames
 

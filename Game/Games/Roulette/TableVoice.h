@@ -29,6 +29,8 @@ std::string Voice10B();
 
 // The ball's clip for a sound kind (1-3, 5-7, 10; empty for any other), its series and variant drawn.
 std::string BallClip(int32_t kind);
+// Every name BallClip can give, for the bundle.
+std::vector<std::string> AllBallClips();
 
 constexpr const char* kFixedA = "rl_chip_click";
 constexpr const char* kFixedB = "rl_count_tick";

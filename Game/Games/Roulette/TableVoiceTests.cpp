@@ -2,7 +2,10 @@
 // clip groups' draws (the last clip never) and their switches, and a missing clip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Games/Roulette/TableVoice.h"
@@ -60,6 +63,25 @@ TEST(TableVoiceNamesTest, VariantsRunFromOne)
     for (int i = 0; i < 100; ++i)
         variants.insert(Variant(6));
     EXPECT_EQ(variants, (std::set<int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// The stepping draws reach only some series and variant pairs, so the drawn names are a part of
+// the list; the list holds each family's every name: two pairs, one single, series of 5, 4, 4, 5.
+TEST(TableVoiceNamesTest, EveryBallClipDrawnIsAmongTheBundlesNames)
+{
+    Testing::InstallStepDraws();
+    const std::vector<std::string> all = AllBallClips();
+    const std::set<std::string> listed(all.begin(), all.end());
+    EXPECT_EQ(listed.size(), all.size()) << "no name twice";
+    std::set<std::string> drawn;
+    for (const int32_t kind : {1, 2, 3, 5, 6, 7, 10})
+        for (int i = 0; i < 400; ++i)
+            drawn.insert(BallClip(kind));
+    EXPECT_TRUE(std::includes(listed.begin(), listed.end(), drawn.begin(), drawn.end()));
+    EXPECT_EQ(drawn.size() > 7, true) << "variants are drawn";
+    EXPECT_EQ(all.size(), 2u + 2u + 1u + 2u * (5u + 4u + 4u + 5u));
+    EXPECT_TRUE(listed.contains("rl_ball_roll_1_4"));
+    EXPECT_EQ(BallClip(4), "");
 }
 
 class TableVoiceTest : public GamePlatform::SoundEngineTest

@@ -1,6 +1,6 @@
 #pragma once
 // A roulette table's scene as the content writes it, over the chip pool's fixture: the chip
-// holders, six seats with their stands, the result marker, the wheel's face and ball, and the 50
+// holders, six seats with their stands, the free-seat board, the result marker, the wheel's face and ball, and the 50
 // bet-area quads.
 #include <span>
 #include <string>
@@ -48,6 +48,9 @@ public:
                 Child(seat, TableSeat::kNameAnchorName);
             }
         }
+        KolviEngine::GameObject* board = Child(root, RouletteTable::kSeatBoardName);
+        for (int32_t i = 0; i < 5; ++i)
+            Child(board, std::to_string(i).c_str());
         Child(root, ResultMarker::kMarkerName)->get_transform()->set_position(KolviEngine::Vector3(0, 1, -3));
         KolviEngine::GameObject* wheel = Child(root, RouletteTable::kWheelName);
         Child(wheel, WheelRotor::kFaceName);
