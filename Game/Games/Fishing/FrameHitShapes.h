@@ -5,8 +5,9 @@
 // - on a new frame (the sprite and the markers found are looked at again then),
 // - when the list holds another fish at its place (a fish added or removed since),
 // - when one of the transforms it was read from has changed: the engine's changed flag, which
-//   every move, turn or rescale of the transform or of an ancestor sets. This cache is the one
-//   reader of its fish's flags: it clears them when it reads a shape.
+//   every move, turn or rescale of the transform or of an ancestor sets, asked for every kept
+//   shape at once before each walk (or destroyed). This cache is the one reader of its fish's
+//   flags: it clears them when it reads a shape.
 // So a fish moved or removed between two tests of one frame is tested where it is; a sprite swapped
 // within a frame counts from the next one. Both fishing tables' managers keep one. Main thread only.
 #include <array>
@@ -85,18 +86,22 @@ private:
 class FrameHitShapes
 {
 public:
-    // Before a bullet's walk over `fishCount` fish: a new frame leaves every entry to be read again.
+    // Before a bullet's walk over `fishCount` fish: a new frame leaves every entry to be read again;
+    // within a frame, the flags of every kept shape's transforms are asked for in one engine call.
     void BeginWalk(size_t fishCount)
     {
         const int32_t frame = KolviEngine::Time::get_frameCount();
+        if (m_Entries.size() < fishCount)
+            Grow(fishCount);
+        m_ChangedCount = 0;
         if (frame != m_Frame)
         {
             m_Frame = frame;
             for (Entry& entry : m_Entries)
                 entry.fish = nullptr;
+            return;
         }
-        if (m_Entries.size() < fishCount)
-            m_Entries.resize(fishCount);
+        m_ChangedCount = KolviEngine::TransformsHaveChanged(m_Sources.Get(), int32_t(fishCount * kSlots), m_Changed.Get());
     }
 
     // The shape of `fish`, the list's live fish at `index` of the walk; `read(fish, sources)` reads
@@ -105,16 +110,17 @@ public:
     const FishHitShape& At(size_t index, Fish& fish, Read&& read)
     {
         Entry& entry = m_Entries[index];
-        if (entry.fish.Get() != &fish || SourcesChanged(entry))
+        if (entry.fish.Get() != &fish || (m_ChangedCount > 0 && SourcesChanged(index)))
         {
             HitShapeSources sources;
             entry.shape = read(fish, sources);
             entry.fish = sr::Ref<sr::Object>(&fish);
-            entry.sourceCount = sources.Count();
-            for (size_t i = 0; i < sources.Count(); ++i)
+            for (size_t i = 0; i < kSlots; ++i)
             {
-                entry.sources[i] = sr::Ref<KolviEngine::Transform>(sources.At(i));
-                KolviEngine::SetTransformHasChanged(sources.At(i), false);
+                KolviEngine::Transform* source = i < sources.Count() ? sources.At(i) : nullptr;
+                (*m_Sources)[index * kSlots + i] = sr::Ref<KolviEngine::Transform>(source);
+                if (source)
+                    KolviEngine::SetTransformHasChanged(source, false);
             }
         }
         return entry.shape;
@@ -125,31 +131,45 @@ public:
     void Forget()
     {
         m_Entries.clear();
+        m_Sources = nullptr;
+        m_Changed = nullptr;
         m_Frame = -1;
     }
 
 private:
+    static constexpr size_t kSlots = HitShapeSources::kMost;
     struct Entry
     {
         // Held, so that no other fish takes its address within the frame.
         sr::Ref<sr::Object> fish;
-        std::array<sr::Ref<KolviEngine::Transform>, HitShapeSources::kMost> sources;
-        size_t sourceCount = 0;
         FishHitShape shape{};
     };
 
-    static bool SourcesChanged(const Entry& entry)
+    // Entry i's transforms are held in slots i * kSlots on (null where it has fewer), so the
+    // engine answers all their flags in one call.
+    void Grow(size_t fishCount)
     {
-        for (size_t i = 0; i < entry.sourceCount; ++i)
-        {
-            KolviEngine::Transform* source = entry.sources[i].Get();
-            if (!KolviEngine::Object::IsTruthy(source) || KolviEngine::TransformHasChanged(source))
-                return true;
-        }
-        return false;
+        m_Entries.resize(fishCount);
+        auto sources = sr::Array<sr::Ref<KolviEngine::Transform>>::New(fishCount * kSlots);
+        if (m_Sources)
+            for (size_t i = 0; i < m_Sources->Length(); ++i)
+                (*sources)[i] = (*m_Sources)[i];
+        m_Sources = std::move(sources);
+        m_Changed = sr::Array<bool>::New(fishCount * kSlots);
+    }
+
+    bool SourcesChanged(size_t index) const
+    {
+        static_assert(kSlots == 3, "one test per slot");
+        const bool* flags = m_Changed->begin() + index * kSlots;
+        return flags[0] || flags[1] || flags[2];
     }
 
     sr::Vector<Entry> m_Entries;
+    sr::Ref<sr::Array<sr::Ref<KolviEngine::Transform>>> m_Sources;
+    sr::Ref<sr::Array<bool>> m_Changed;
+    // How many of the walk's flags are set; none means every kept shape holds.
+    int32_t m_ChangedCount = 0;
     int32_t m_Frame = -1;
 };
 } // namespace Fishing
