@@ -34,12 +34,12 @@ struct FishHitShape
         Box,
     };
     Form form = Form::None;
+    uint8_t pointCount = 0;
     KolviEngine::Vector3 centre{};
     float radius = 0;
     float halfWidth = 0;
     float halfHeight = 0;
     std::array<KolviEngine::Vector2, 2> points{};
-    size_t pointCount = 0;
 
     void AddPoint(const KolviEngine::Vector3& at)
     {
@@ -58,7 +58,7 @@ struct FishHitShape
         const auto inBox = [&](float x, float y) { return std::abs(x - point.x) <= halfWidth && std::abs(y - point.y) <= halfHeight; };
         if (inBox(centre.x, centre.y))
             return true;
-        for (size_t i = 0; i < pointCount; ++i)
+        for (uint8_t i = 0; i < pointCount; ++i)
             if (inBox(points[i].x, points[i].y))
                 return true;
         return false;
@@ -92,16 +92,23 @@ public:
     {
         const int32_t frame = KolviEngine::Time::get_frameCount();
         if (m_Entries.size() < fishCount)
-            Grow(fishCount);
+        {
+            m_Entries.resize(fishCount);
+            m_EntrySources.resize(fishCount);
+        }
         m_ChangedCount = 0;
         if (frame != m_Frame)
         {
             m_Frame = frame;
             for (Entry& entry : m_Entries)
                 entry.fish = nullptr;
+            m_SlotsStale = true;
             return;
         }
-        m_ChangedCount = KolviEngine::TransformsHaveChanged(m_Sources.Get(), int32_t(fishCount * kSlots), m_Changed.Get());
+        if (m_SlotsStale)
+            LayOutSlots();
+        if (m_SlotCount > 0)
+            m_ChangedCount = KolviEngine::TransformsHaveChanged(m_Slots.Get(), m_SlotCount, m_Changed.Get());
     }
 
     // The shape of `fish`, the list's live fish at `index` of the walk; `read(fish, sources)` reads
@@ -110,18 +117,20 @@ public:
     const FishHitShape& At(size_t index, Fish& fish, Read&& read)
     {
         Entry& entry = m_Entries[index];
-        if (entry.fish.Get() != &fish || (m_ChangedCount > 0 && SourcesChanged(index)))
+        if (entry.fish.Get() != &fish || (m_ChangedCount > 0 && SourcesChanged(entry)))
         {
             HitShapeSources sources;
             entry.shape = read(fish, sources);
             entry.fish = sr::Ref<sr::Object>(&fish);
-            for (size_t i = 0; i < kSlots; ++i)
+            entry.sourceCount = uint8_t(sources.Count());
+            for (size_t i = 0; i < kMost; ++i)
             {
                 KolviEngine::Transform* source = i < sources.Count() ? sources.At(i) : nullptr;
-                (*m_Sources)[index * kSlots + i] = sr::Ref<KolviEngine::Transform>(source);
+                m_EntrySources[index][i] = sr::Ref<KolviEngine::Transform>(source);
                 if (source)
                     KolviEngine::SetTransformHasChanged(source, false);
             }
+            m_SlotsStale = true;
         }
         return entry.shape;
     }
@@ -131,43 +140,71 @@ public:
     void Forget()
     {
         m_Entries.clear();
-        m_Sources = nullptr;
+        m_EntrySources.clear();
+        m_Slots = nullptr;
         m_Changed = nullptr;
+        m_SlotCount = 0;
         m_Frame = -1;
     }
 
 private:
-    static constexpr size_t kSlots = HitShapeSources::kMost;
-    struct Entry
+    static constexpr size_t kMost = HitShapeSources::kMost;
+    // One cache line an entry: the walks read every entry for every bullet.
+    struct alignas(64) Entry
     {
         // Held, so that no other fish takes its address within the frame.
         sr::Ref<sr::Object> fish;
         FishHitShape shape{};
+        // Where its transforms' flags are in the slots the engine answers, as last laid out.
+        uint32_t firstSlot = 0;
+        uint8_t sourceCount = 0;
     };
+    static_assert(sizeof(Entry) == 64);
 
-    // Entry i's transforms are held in slots i * kSlots on (null where it has fewer), so the
-    // engine answers all their flags in one call.
-    void Grow(size_t fishCount)
+    // The kept shapes' transforms one after another, so the engine call walks no empty slot. Laid
+    // out again before a walk when a shape was read since.
+    void LayOutSlots()
     {
-        m_Entries.resize(fishCount);
-        auto sources = sr::Array<sr::Ref<KolviEngine::Transform>>::New(fishCount * kSlots);
-        if (m_Sources)
-            for (size_t i = 0; i < m_Sources->Length(); ++i)
-                (*sources)[i] = (*m_Sources)[i];
-        m_Sources = std::move(sources);
-        m_Changed = sr::Array<bool>::New(fishCount * kSlots);
+        size_t count = 0;
+        for (const Entry& entry : m_Entries)
+            count += entry.fish ? entry.sourceCount : 0;
+        if (!m_Slots || m_Slots->Length() < count)
+        {
+            m_Slots = sr::Array<sr::Ref<KolviEngine::Transform>>::New(count);
+            m_Changed = sr::Array<bool>::New(count);
+        }
+        size_t next = 0;
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+        {
+            Entry& entry = m_Entries[i];
+            if (!entry.fish)
+                continue;
+            entry.firstSlot = uint32_t(next);
+            for (size_t k = 0; k < entry.sourceCount; ++k)
+                (*m_Slots)[next++] = m_EntrySources[i][k];
+        }
+        for (size_t rest = next; rest < m_Slots->Length(); ++rest)
+            (*m_Slots)[rest] = nullptr;
+        m_SlotCount = int32_t(next);
+        m_SlotsStale = false;
     }
 
-    bool SourcesChanged(size_t index) const
+    bool SourcesChanged(const Entry& entry) const
     {
-        static_assert(kSlots == 3, "one test per slot");
-        const bool* flags = m_Changed->begin() + index * kSlots;
-        return flags[0] || flags[1] || flags[2];
+        const bool* flags = m_Changed->begin() + entry.firstSlot;
+        for (uint8_t i = 0; i < entry.sourceCount; ++i)
+            if (flags[i])
+                return true;
+        return false;
     }
 
     sr::Vector<Entry> m_Entries;
-    sr::Ref<sr::Array<sr::Ref<KolviEngine::Transform>>> m_Sources;
+    // Each entry's transforms, held while its shape is kept.
+    sr::Vector<std::array<sr::Ref<KolviEngine::Transform>, kMost>> m_EntrySources;
+    sr::Ref<sr::Array<sr::Ref<KolviEngine::Transform>>> m_Slots;
     sr::Ref<sr::Array<bool>> m_Changed;
+    int32_t m_SlotCount = 0;
+    bool m_SlotsStale = true;
     // How many of the walk's flags are set; none means every kept shape holds.
     int32_t m_ChangedCount = 0;
     int32_t m_Frame = -1;
