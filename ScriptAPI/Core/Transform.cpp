@@ -162,6 +162,11 @@ void SetTransformHasChanged(Transform* transform, bool changed)
     Calls::Transform_set_hasChanged(transform, changed);
 }
 
+int32_t TransformsHaveChanged(sr::Array<sr::Ref<Transform>>* transforms, int32_t count, sr::Array<bool>* changed)
+{
+    return Calls::Transform_INTERNAL_CALL_GetChangedFlags(transforms, count, changed);
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     Calls::Transform_SetParent(this, parent, worldPositionStays);

@@ -4,10 +4,20 @@
 // transform's world values clears it when it reads them and reads them again once it is set; a
 // transform has one such reader (two would clear each other's notes). Physics and navigation
 // steps that move a body without notification leave it as it was.
+#include <cstdint>
+
+#include "Host/ScriptRuntime/Core/Array.h"
+
 namespace KolviEngine {
 class Transform;
 
 // A null or dead transform raises NullReferenceException, as its other properties do.
 bool TransformHasChanged(Transform* transform);
 void SetTransformHasChanged(Transform* transform, bool changed);
+
+// The flags of the first `count` transforms in one engine call, for a reader that checks many
+// between two reads: changed[i] answers transforms[i]. A null slot answers false; a destroyed
+// transform answers true (nothing read from it holds). Returns how many are set. A null array
+// raises NullReferenceException, a count below zero or beyond either array ArgumentException.
+int32_t TransformsHaveChanged(sr::Array<sr::Ref<Transform>>* transforms, int32_t count, sr::Array<bool>* changed);
 } // namespace KolviEngine

@@ -5,8 +5,9 @@
 // - on a new frame (the sprite and the markers found are looked at again then),
 // - when the list holds another fish at its place (a fish added or removed since),
 // - when one of the transforms it was read from has changed: the engine's changed flag, which
-//   every move, turn or rescale of the transform or of an ancestor sets. This cache is the one
-//   reader of its fish's flags: it clears them when it reads a shape.
+//   every move, turn or rescale of the transform or of an ancestor sets, asked for every kept
+//   shape at once before each walk (or destroyed). This cache is the one reader of its fish's
+//   flags: it clears them when it reads a shape.
 // So a fish moved or removed between two tests of one frame is tested where it is; a sprite swapped
 // within a frame counts from the next one. Both fishing tables' managers keep one. Main thread only.
 #include <array>
@@ -33,12 +34,12 @@ struct FishHitShape
         Box,
     };
     Form form = Form::None;
+    uint8_t pointCount = 0;
     KolviEngine::Vector3 centre{};
     float radius = 0;
     float halfWidth = 0;
     float halfHeight = 0;
     std::array<KolviEngine::Vector2, 2> points{};
-    size_t pointCount = 0;
 
     void AddPoint(const KolviEngine::Vector3& at)
     {
@@ -57,7 +58,7 @@ struct FishHitShape
         const auto inBox = [&](float x, float y) { return std::abs(x - point.x) <= halfWidth && std::abs(y - point.y) <= halfHeight; };
         if (inBox(centre.x, centre.y))
             return true;
-        for (size_t i = 0; i < pointCount; ++i)
+        for (uint8_t i = 0; i < pointCount; ++i)
             if (inBox(points[i].x, points[i].y))
                 return true;
         return false;
@@ -85,18 +86,29 @@ private:
 class FrameHitShapes
 {
 public:
-    // Before a bullet's walk over `fishCount` fish: a new frame leaves every entry to be read again.
+    // Before a bullet's walk over `fishCount` fish: a new frame leaves every entry to be read again;
+    // within a frame, the flags of every kept shape's transforms are asked for in one engine call.
     void BeginWalk(size_t fishCount)
     {
         const int32_t frame = KolviEngine::Time::get_frameCount();
+        if (m_Entries.size() < fishCount)
+        {
+            m_Entries.resize(fishCount);
+            m_EntrySources.resize(fishCount);
+        }
+        m_ChangedCount = 0;
         if (frame != m_Frame)
         {
             m_Frame = frame;
             for (Entry& entry : m_Entries)
                 entry.fish = nullptr;
+            m_SlotsStale = true;
+            return;
         }
-        if (m_Entries.size() < fishCount)
-            m_Entries.resize(fishCount);
+        if (m_SlotsStale)
+            LayOutSlots();
+        if (m_SlotCount > 0)
+            m_ChangedCount = KolviEngine::TransformsHaveChanged(m_Slots.Get(), m_SlotCount, m_Changed.Get());
     }
 
     // The shape of `fish`, the list's live fish at `index` of the walk; `read(fish, sources)` reads
@@ -105,17 +117,20 @@ public:
     const FishHitShape& At(size_t index, Fish& fish, Read&& read)
     {
         Entry& entry = m_Entries[index];
-        if (entry.fish.Get() != &fish || SourcesChanged(entry))
+        if (entry.fish.Get() != &fish || (m_ChangedCount > 0 && SourcesChanged(entry)))
         {
             HitShapeSources sources;
             entry.shape = read(fish, sources);
             entry.fish = sr::Ref<sr::Object>(&fish);
-            entry.sourceCount = sources.Count();
-            for (size_t i = 0; i < sources.Count(); ++i)
+            entry.sourceCount = uint8_t(sources.Count());
+            for (size_t i = 0; i < kMost; ++i)
             {
-                entry.sources[i] = sr::Ref<KolviEngine::Transform>(sources.At(i));
-                KolviEngine::SetTransformHasChanged(sources.At(i), false);
+                KolviEngine::Transform* source = i < sources.Count() ? sources.At(i) : nullptr;
+                m_EntrySources[index][i] = sr::Ref<KolviEngine::Transform>(source);
+                if (source)
+                    KolviEngine::SetTransformHasChanged(source, false);
             }
+            m_SlotsStale = true;
         }
         return entry.shape;
     }
@@ -125,31 +140,73 @@ public:
     void Forget()
     {
         m_Entries.clear();
+        m_EntrySources.clear();
+        m_Slots = nullptr;
+        m_Changed = nullptr;
+        m_SlotCount = 0;
         m_Frame = -1;
     }
 
 private:
-    struct Entry
+    static constexpr size_t kMost = HitShapeSources::kMost;
+    // One cache line an entry: the walks read every entry for every bullet.
+    struct alignas(64) Entry
     {
         // Held, so that no other fish takes its address within the frame.
         sr::Ref<sr::Object> fish;
-        std::array<sr::Ref<KolviEngine::Transform>, HitShapeSources::kMost> sources;
-        size_t sourceCount = 0;
         FishHitShape shape{};
+        // Where its transforms' flags are in the slots the engine answers, as last laid out.
+        uint32_t firstSlot = 0;
+        uint8_t sourceCount = 0;
     };
+    static_assert(sizeof(Entry) == 64);
 
-    static bool SourcesChanged(const Entry& entry)
+    // The kept shapes' transforms one after another, so the engine call walks no empty slot. Laid
+    // out again before a walk when a shape was read since.
+    void LayOutSlots()
     {
-        for (size_t i = 0; i < entry.sourceCount; ++i)
+        size_t count = 0;
+        for (const Entry& entry : m_Entries)
+            count += entry.fish ? entry.sourceCount : 0;
+        if (!m_Slots || m_Slots->Length() < count)
         {
-            KolviEngine::Transform* source = entry.sources[i].Get();
-            if (!KolviEngine::Object::IsTruthy(source) || KolviEngine::TransformHasChanged(source))
-                return true;
+            m_Slots = sr::Array<sr::Ref<KolviEngine::Transform>>::New(count);
+            m_Changed = sr::Array<bool>::New(count);
         }
+        size_t next = 0;
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+        {
+            Entry& entry = m_Entries[i];
+            if (!entry.fish)
+                continue;
+            entry.firstSlot = uint32_t(next);
+            for (size_t k = 0; k < entry.sourceCount; ++k)
+                (*m_Slots)[next++] = m_EntrySources[i][k];
+        }
+        for (size_t rest = next; rest < m_Slots->Length(); ++rest)
+            (*m_Slots)[rest] = nullptr;
+        m_SlotCount = int32_t(next);
+        m_SlotsStale = false;
+    }
+
+    bool SourcesChanged(const Entry& entry) const
+    {
+        const bool* flags = m_Changed->begin() + entry.firstSlot;
+        for (uint8_t i = 0; i < entry.sourceCount; ++i)
+            if (flags[i])
+                return true;
         return false;
     }
 
     sr::Vector<Entry> m_Entries;
+    // Each entry's transforms, held while its shape is kept.
+    sr::Vector<std::array<sr::Ref<KolviEngine::Transform>, kMost>> m_EntrySources;
+    sr::Ref<sr::Array<sr::Ref<KolviEngine::Transform>>> m_Slots;
+    sr::Ref<sr::Array<bool>> m_Changed;
+    int32_t m_SlotCount = 0;
+    bool m_SlotsStale = true;
+    // How many of the walk's flags are set; none means every kept shape holds.
+    int32_t m_ChangedCount = 0;
     int32_t m_Frame = -1;
 };
 } // namespace Fishing

@@ -353,6 +353,29 @@ void ICALL_Transform_set_hasChanged(KolviEngine::Transform* self, bool changed)
     TransformOf(self).SetHasChanged(changed);
 }
 
+// The flags of many transforms in one call, for a cache that checks them all between two reads. A
+// null slot names nothing and answers false; a destroyed transform answers true, as nothing read
+// from it holds.
+int32_t ICALL_Transform_INTERNAL_CALL_GetChangedFlags(sr::Array<sr::Ref<KolviEngine::Transform>>* transforms,
+                                                      int32_t count, sr::Array<bool>* changed)
+{
+    RequireNonNull(transforms);
+    RequireNonNull(changed);
+    if (count < 0 || uintptr_t(count) > transforms->Length() || uintptr_t(count) > changed->Length())
+        RaiseArgumentException("The count %d is outside the arrays (%zu transforms, %zu flags).", count,
+                               size_t(transforms->Length()), size_t(changed->Length()));
+    int32_t set = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        KolviEngine::Transform* twin = (*transforms)[i].Get();
+        const Transform* transform = twin ? EngineObjectOrNull<Transform>(twin) : nullptr;
+        const bool flag = twin && (!transform || transform->HasChanged());
+        (*changed)[i] = flag;
+        set += flag;
+    }
+    return set;
+}
+
 void ICALL_Transform_DetachChildren(KolviEngine::Transform* self)
 {
     Transform& transform = TransformOf(self);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
@@ -167,6 +168,49 @@ TEST_F(CoreObjectBindingsTest, TheChangedFlagIsSetByAnAncestorsMoveAndClearedOnl
     KolviEngine::Vector3 degrees{0, 0, 30};
     Calls::Transform_INTERNAL_set_localEulerAngles(parent, &degrees);
     EXPECT_TRUE(Calls::Transform_get_hasChanged(child)) << "a turn of the parent";
+}
+
+TEST_F(CoreObjectBindingsTest, TheChangedFlagsOfManyTransformsAreAnsweredInOneCall)
+{
+    KolviEngine::Transform* parent = TransformOf(NewGameObject("parent"));
+    KolviEngine::Transform* child = TransformOf(NewGameObject("child"));
+    KolviEngine::Transform* still = TransformOf(NewGameObject("still"));
+    KolviEngine::GameObject* doomed = NewGameObject("doomed");
+    KolviEngine::Transform* gone = TransformOf(doomed);
+    Calls::Transform_SetParent(child, parent, true);
+    for (KolviEngine::Transform* each : {parent, child, still, gone})
+        Calls::Transform_set_hasChanged(each, false);
+    KolviEngine::Vector3 position{1, 2, 3};
+    Calls::Transform_INTERNAL_set_position(parent, &position);
+    Calls::Object_DestroyImmediate(doomed, false);
+
+    // Slots: the moved parent, a null slot, its carried child, one left still, a destroyed one,
+    // and one beyond the count that must not be read.
+    const auto transforms = sr::Array<sr::Ref<KolviEngine::Transform>>::New(6);
+    (*transforms)[0] = sr::Ref<KolviEngine::Transform>(parent);
+    (*transforms)[2] = sr::Ref<KolviEngine::Transform>(child);
+    (*transforms)[3] = sr::Ref<KolviEngine::Transform>(still);
+    (*transforms)[4] = sr::Ref<KolviEngine::Transform>(gone);
+    (*transforms)[5] = sr::Ref<KolviEngine::Transform>(parent);
+    const auto changed = sr::Array<bool>::New(6);
+    EXPECT_EQ(Calls::Transform_INTERNAL_CALL_GetChangedFlags(transforms.Get(), 5, changed.Get()), 3);
+    EXPECT_EQ(std::vector<bool>(changed->begin(), changed->end()),
+              (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_TRUE(Calls::Transform_get_hasChanged(child)) << "answering leaves the flags as they were";
+
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([&] { Calls::Transform_INTERNAL_CALL_GetChangedFlags(transforms.Get(), 7, changed.Get()); },
+                                  &message),
+              "System.ArgumentException");
+    EXPECT_EQ(message, "The count 7 is outside the arrays (6 transforms, 6 flags).");
+    const auto fewFlags = sr::Array<bool>::New(2);
+    EXPECT_EQ(sr::RaisedClassName([&] { Calls::Transform_INTERNAL_CALL_GetChangedFlags(transforms.Get(), 3, fewFlags.Get()); }),
+              "System.ArgumentException");
+    EXPECT_EQ(sr::RaisedClassName([&] { Calls::Transform_INTERNAL_CALL_GetChangedFlags(transforms.Get(), -1, changed.Get()); }),
+              "System.ArgumentException");
+    EXPECT_EQ(sr::RaisedClassName([&] { Calls::Transform_INTERNAL_CALL_GetChangedFlags(nullptr, 0, changed.Get()); }),
+              "System.NullReferenceException");
+    EXPECT_EQ(Calls::Transform_INTERNAL_CALL_GetChangedFlags(transforms.Get(), 0, changed.Get()), 0);
 }
 
 TEST_F(CoreObjectBindingsTest, LayersTagsAndActivityGoThroughTheGameObjectsChecks)
