@@ -35,21 +35,8 @@ namespace
 constexpr const char* kTableTag = "RouletteTable";
 } // namespace
 
-// The ball's sound components, for the collector.
-void TraceMember(RouletteBall& motion, sr::Visitor& visitor)
-{
-    sr::TraceMember(motion.audio, visitor);
-    sr::TraceMember(motion.lowPass, visitor);
-}
-void ClearMember(RouletteBall& motion)
-{
-    motion.audio = nullptr;
-    motion.lowPass = nullptr;
-}
-
 KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGameAssembly)
 {
-    b.Trace(&RouletteTable::ballMotion);
     KV_F(phase);
     KV_F(ballModel);
     KV_F(wheelLayout);
