@@ -885,9 +885,12 @@ private:
         }
         return true;
     }
-    // The deposit's answer in the shared box, over the bank's access page.
+    // The deposit's answer in the shared box, over the bank's access page, once the box's pop has
+    // ended: taken mid-spring the frame would depend on when the answer came.
     bool ShowTheDeposit()
     {
+        if (Now() < m_StageStartTime + MessageBox::kPopSeconds + kSettleSeconds)
+            return NotYet(300, "the deposit's box did not settle");
         const sr::Ref<Transform> bank = In(kBankSlot, Names::kAccessBankText);
         std::fprintf(stderr, "deposit: box %s, bank shows %s\n", TextOf(MessageBox::get_instance()->message).c_str(),
                      bank ? TextOf(bank->GetComponent<KolviEngine::UI::Text>()).c_str() : "NOTHING");
