@@ -298,33 +298,6 @@ void AddManagementList(UiSceneWriter& writer, const std::string& parent, const s
                              Centred({0, 0, box.width, kManagementRowHeight}));
 }
 
-// A drop-down of the panel with its fixed options, its list template hidden under it.
-void AddManagementDropdown(UiSceneWriter& writer, const std::string& parent, const std::string& name, std::vector<std::string> options,
-                           CentredRect box)
-{
-    const std::string path = parent + "/" + name;
-    writer.AddGameObject(name, parent, kWidget,
-                         {SpriteImage(kManagementFieldSprite, true),
-                          Behave<ui::Dropdown>(nullptr, [path, options](ui::Dropdown& dropdown, UiWriting& writing) {
-                              UiWriting::StoreReference(dropdown, "m_Template", writing.RectTransformOf(path + "/Template"));
-                              UiWriting::StoreReference(dropdown, "m_CaptionText", writing.BehaviourOf<ui::Text>(path + "/Label"));
-                              UiWriting::StoreReference(dropdown, "m_ItemText", writing.BehaviourOf<ui::Text>(path + "/Template/Content/Item/Item Label"));
-                              const auto texts = sr::New<sr::List<sr::Ref<sr::String>>>();
-                              for (const std::string& option : options)
-                                  texts->Add(sr::Ref<sr::String>(sr::Autorelease(sr::String::FromUtf8(option))));
-                              dropdown.AddOptions(texts);
-                          })},
-                         Centred(box));
-    writer.AddGameObject("Label", path, kWidget, {TextOf(options.front(), 20)}, &Stretch);
-    const float itemHeight = box.height;
-    const std::string list = writer.AddGameObject("Template", path, kWidget, {ColouredImage(0.15f, 0.15f, 0.25f)},
-                                                  CentredShown({0, -box.height / 2 - itemHeight * 2, box.width, itemHeight * 4}, false));
-    const std::string content = writer.AddGameObject("Content", list, kRect, {}, Centred({0, itemHeight * 1.5f, box.width, itemHeight}));
-    const std::string item = writer.AddGameObject("Item", content, kWidget, {ColouredImage(0.2f, 0.2f, 0.3f), Behave<ui::Toggle>()},
-                                                  Centred({0, 0, box.width, itemHeight}));
-    writer.AddGameObject("Item Label", item, kWidget, {TextOf("", 20)}, &Stretch);
-}
-
 // A form of the panel down its page's right side: "<form>Dropdown", the three fields
 // "<form>Input1" to "<form>Input3" with their hints, and the form's two submit buttons.
 void AddManagementForm(UiSceneWriter& writer, const std::string& page, const std::string& form, std::vector<std::string> kinds,
@@ -332,7 +305,7 @@ void AddManagementForm(UiSceneWriter& writer, const std::string& page, const std
                        const HallContent::FieldLook& field)
 {
     constexpr float x = 430;
-    AddManagementDropdown(writer, page, form + "Dropdown", std::move(kinds), {x, 200, 220, 44});
+    HallContent::AddDropdown(writer, page, form + "Dropdown", field, kinds, kinds.front(), {x, 200, 220, 44});
     for (size_t i = 0; i < hints.size(); ++i)
         HallContent::AddInputField(writer, page, form + "Input" + std::to_string(i + 1), hints[i], field, {x, 140 - 60 * float(i), 220, 44});
     for (size_t i = 0; i < submits.size(); ++i)

@@ -427,21 +427,7 @@ void AddForm(UiSceneWriter& writer, const std::string& parent, const char* prefi
     for (int32_t i = 0; i < 3; ++i)
         HallContent::AddInputField(writer, parent, std::string(prefix) + "Input" + char('A' + i), hints[i], field,
                                    {-330 + 130 * float(i), y, 120, 40});
-    const std::string kind = parent + "/" + prefix + "Kind";
-    writer.AddGameObject(std::string(prefix) + "Kind", parent, kWidget,
-                         {SpriteImage(kFieldSprite, true), Behave<ui::Dropdown>(
-                                                               [](ui::Dropdown& dropdown, UiWriting&) {
-                                                                   const auto options = sr::New<sr::List<sr::Ref<sr::String>>>();
-                                                                   for (const char* option : {"0", "1", "2", "3"})
-                                                                       options->Add(sr::String::FromUtf8(option));
-                                                                   dropdown.AddOptions(options);
-                                                               },
-                                                               [kind](ui::Dropdown& dropdown, UiWriting& writing) {
-                                                                   UiWriting::StoreReference(dropdown, "m_CaptionText",
-                                                                                             writing.BehaviourOf<ui::Text>(kind + "/Label"));
-                                                               })},
-                         Centred({60, y, 100, 40}));
-    writer.AddGameObject("Label", kind, kWidget, {TextOf("0", 20)}, &Stretch);
+    HallContent::AddDropdown(writer, parent, std::string(prefix) + "Kind", field, {"0", "1", "2", "3"}, "0", {60, y, 100, 40});
 }
 
 // "roompanel": the tabs, the close button, the amount line and the two rights marks over the

@@ -582,27 +582,8 @@ void AddControlPanel(UiSceneWriter& writer, const std::string& canvas)
                                                    });
     writer.AddGameObject("Title", panel, kWidget, {TextOf("Result control", 28, ScriptColor(1, 0.85f, 0.3f))},
                          Centred({0, 265, 400, 40}));
-    const std::string target = panel + "/" + Control::kTargetPath;
-    writer.AddGameObject(Control::kTargetPath, panel, kWidget,
-                         {SpriteImage(kFieldSprite, true),
-                          Behave<ui::Dropdown>(nullptr, [target](ui::Dropdown& dropdown, UiWriting& writing) {
-                              UiWriting::StoreReference(dropdown, "m_Template", writing.RectTransformOf(target + "/Template"));
-                              UiWriting::StoreReference(dropdown, "m_CaptionText", writing.BehaviourOf<ui::Text>(target + "/Label"));
-                              UiWriting::StoreReference(dropdown, "m_ItemText",
-                                                        writing.BehaviourOf<ui::Text>(target + "/Template/Content/Item/Item Label"));
-                          })},
-                         Centred({-330, 205, 260, 48}));
-    writer.AddGameObject("Label", target, kWidget, {TextOf(Control::kTargetTexts[0], 22)}, &Stretch);
-    const std::string list = writer.AddGameObject("Template", target, kWidget, {ColouredImage(0.15f, 0.15f, 0.25f)},
-                                                  [](Kolvi::GameObject& object) {
-                                                      PlaceCentred(object, {0, -130, 260, 200});
-                                                      object.SetActive(false);
-                                                  });
-    const std::string content = writer.AddGameObject("Content", list, kRect, {}, Centred({0, 70, 260, 48}));
-    const std::string item = writer.AddGameObject("Item", content, kWidget, {ColouredImage(0.2f, 0.2f, 0.3f), Behave<ui::Toggle>()},
-                                                  Centred({0, 0, 260, 48}));
-    writer.AddGameObject("Item Label", item, kWidget, {TextOf("", 22)}, &Stretch);
     const HallContent::FieldLook field{kFieldSprite, ScriptColor(0.95f, 0.95f, 0.95f), 20, ScriptColor(0.7f, 0.7f, 0.75f), 22};
+    HallContent::AddDropdown(writer, panel, Control::kTargetPath, field, {}, Control::kTargetTexts[0], {-330, 205, 260, 48});
     HallContent::AddInputField(writer, panel, Control::kValue1Path, "Stock", field, {-20, 205, 300, 48});
     HallContent::AddInputField(writer, panel, Control::kValue2Path, "Stock", field, {280, 205, 220, 48});
     const std::string stock = writer.AddGameObject(Control::kStockPath, panel, kRect, {}, Centred({-280, -30, 420, 360}));

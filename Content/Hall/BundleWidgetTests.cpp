@@ -1948,6 +1948,8 @@ void ExpectFishingBundle(AssetBundle& bundle, int32_t gameId)
                                bool(panel->GroupBControl1), bool(panel->GroupBControl2)})
             EXPECT_TRUE(set);
         EXPECT_EQ(panel->FormBDropdown->get_options()->Count(), 4);
+        for (const auto* dropdown : {&panel->FormADropdown, &panel->FormBDropdown})
+            EXPECT_TRUE((*dropdown)->get_template() && (*dropdown)->get_captionText() && (*dropdown)->get_itemText());
         std::vector<std::string> buttons{Management::kCloseButton};
         buttons.insert(buttons.end(), Management::kPageButtons.begin(), Management::kPageButtons.end());
         buttons.insert(buttons.end(), Management::kModeButtons.begin(), Management::kModeButtons.end());
@@ -2306,6 +2308,9 @@ TEST_F(BundleWidgetTest, TheThirdFishingBundleHoldsTheCatchSummaryAndTheRoomPane
     EXPECT_TRUE(room->formAInputA && room->formAInputB && room->formAInputC && room->formBInputA && room->formBInputB && room->formBInputC);
     ASSERT_TRUE(room->formADropdown && room->formBDropdown);
     EXPECT_EQ(room->formBDropdown->get_options()->Count(), FishRoomPanel::kChoiceCount);
+    // A tap opens each drop-down's list: its template, caption and item text are set.
+    for (const auto* dropdown : {&room->formADropdown, &room->formBDropdown})
+        EXPECT_TRUE((*dropdown)->get_template() && (*dropdown)->get_captionText() && (*dropdown)->get_itemText());
     ASSERT_EQ(room->groupA->Count(), FishRoomPanel::kGroupSize);
     ASSERT_EQ(room->groupB->Count(), FishRoomPanel::kGroupSize);
     for (const auto* group : {&room->groupA, &room->groupB})

@@ -1,5 +1,6 @@
 #include "Content/Hall/FormWidgets.h"
 
+#include "UI/Controls/Dropdown.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Controls/Toggle.h"
 #include "UI/Graphics/Image.h"
@@ -46,6 +47,33 @@ std::string AddInputField(UiSceneWriter& writer, const std::string& parent, cons
     writer.AddGameObject("Hint", field, kWidget, {TextOf(hint, look.hintSize, look.hint)}, &Stretch);
     writer.AddGameObject("Text", field, kWidget, {TextOf("", look.textSize, look.ink)}, &Stretch);
     return field;
+}
+
+std::string AddDropdown(UiSceneWriter& writer, const std::string& parent, const std::string& name, const FieldLook& look,
+                        const std::vector<std::string>& options, const std::string& caption, CentredRect box)
+{
+    const std::string path = parent + "/" + name;
+    writer.AddGameObject(name, parent, kWidget,
+                         {SpriteImage(look.panelSprite, true),
+                          Behave<ui::Dropdown>(nullptr, [path, options](ui::Dropdown& dropdown, UiWriting& writing) {
+                              UiWriting::StoreReference(dropdown, "m_Template", writing.RectTransformOf(path + "/Template"));
+                              UiWriting::StoreReference(dropdown, "m_CaptionText", writing.BehaviourOf<ui::Text>(path + "/Label"));
+                              UiWriting::StoreReference(dropdown, "m_ItemText", writing.BehaviourOf<ui::Text>(path + "/Template/Content/Item/Item Label"));
+                              const auto texts = sr::New<sr::List<sr::Ref<sr::String>>>();
+                              for (const std::string& option : options)
+                                  texts->Add(sr::Ref<sr::String>(sr::Autorelease(sr::String::FromUtf8(option))));
+                              dropdown.AddOptions(texts);
+                          })},
+                         Centred(box));
+    writer.AddGameObject("Label", path, kWidget, {TextOf(caption, look.textSize)}, &Stretch);
+    const float itemHeight = box.height;
+    const std::string list = writer.AddGameObject("Template", path, kWidget, {ColouredImage(0.15f, 0.15f, 0.25f)},
+                                                  CentredShown({0, -box.height / 2 - itemHeight * 2, box.width, itemHeight * 4}, false));
+    const std::string content = writer.AddGameObject("Content", list, kRect, {}, Centred({0, itemHeight * 1.5f, box.width, itemHeight}));
+    const std::string item = writer.AddGameObject("Item", content, kWidget, {ColouredImage(0.2f, 0.2f, 0.3f), Behave<ui::Toggle>()},
+                                                  Centred({0, 0, box.width, itemHeight}));
+    writer.AddGameObject("Item Label", item, kWidget, {TextOf("", look.textSize)}, &Stretch);
+    return path;
 }
 
 std::string AddCheckToggle(UiSceneWriter& writer, const std::string& parent, const std::string& name, const char* label,

@@ -1,7 +1,8 @@
 #pragma once
 // The hall's form widgets as the content writer makes them: an input field with the text and
-// hint graphics it types into, and a toggle with the check mark that shows its state. Every
-// prefab writer that needs one uses these, so no field or toggle lacks its graphics.
+// hint graphics it types into, a toggle with the check mark that shows its state, and a drop-down
+// with its caption and list template. Every prefab writer that needs one uses these, so no field,
+// toggle or drop-down lacks its graphics.
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ struct ToggleLook
 std::string AddCheckToggle(UiContent::UiSceneWriter& writer, const std::string& parent, const std::string& name,
                            const char* label, const ToggleLook& look, UiContent::CentredRect box, float labelWidth,
                            std::vector<UiContent::UiBehaviour> more = {});
+
+// Writes the drop-down `name` under `parent`: its frame (the look's sprite, sliced), its "Label"
+// caption showing `caption`, its options, and the hidden "Template" list it opens below itself,
+// four items high, its one "Item" a toggle with its "Item Label" (without the template a tap opens
+// nothing). Gives the drop-down's path.
+std::string AddDropdown(UiContent::UiSceneWriter& writer, const std::string& parent, const std::string& name,
+                        const FieldLook& look, const std::vector<std::string>& options, const std::string& caption,
+                        UiContent::CentredRect box);
 
 // The check mark's sprite; written once into the file before the prefabs that use it.
 void AddFormArt(UiContent::UiSceneWriter& writer);
