@@ -2,6 +2,7 @@
 // filled once a row, the rights switching its two control groups, the notice and pages, the
 // listeners a close keeps, the group selection's round trip, the seven requests byte-exact at the
 // peer, and the lists' bound.
+#include "Game/Games/Testing/ListRowTexts.h"
 #include "Game/Games/Fishing/Testing/FishSceneFixture.h"
 
 #include <cstring>
@@ -16,7 +17,7 @@ namespace Fishing
 namespace
 {
 using namespace GameTables::Testing;
-using Row = std::vector<std::string>;
+using Row = GameTables::ListRow;
 
 constexpr int32_t kChair = 3;
 constexpr const char* kHighlightName = "Highlight";
@@ -90,23 +91,11 @@ protected:
         row->SetActive(false);
         return row->get_transform();
     }
-    // The texts of each row under the template's parent, the template left out.
+    // The texts of each row the list shows.
     template<size_t N>
     static std::vector<Row> Rows(const sr::Ref<KolviEngine::Transform>& rowTemplate, const std::array<const char*, N>& columns)
     {
-        std::vector<Row> rows;
-        const sr::Ref<KolviEngine::Transform> parent = rowTemplate->get_parent();
-        for (int32_t child = 0; child < parent->get_childCount(); ++child)
-        {
-            const sr::Ref<KolviEngine::Transform> row = parent->GetChild(child);
-            if (row.Get() == rowTemplate.Get())
-                continue;
-            Row texts;
-            for (const char* column : columns)
-                texts.push_back(GameCore::Utf8(row->Find(sr::Autorelease(sr::String::FromUtf8(column)))->template GetComponent<KolviEngine::UI::Text>()->get_text().Get()));
-            rows.push_back(texts);
-        }
-        return rows;
+        return GameTables::ListedRowTexts(rowTemplate.Get(), columns);
     }
     // The child of the list's row `index` (the template left out) of that name.
     static sr::Ref<KolviEngine::Transform> RowChild(const sr::Ref<KolviEngine::Transform>& rowTemplate, int32_t index, const char* name)

@@ -2,6 +2,7 @@
 // asking for the data, the lists the answers fill (a member once, the table pick kept or forgotten),
 // the rights and choices, the requests byte-exact at the peer, the member list's bound and a
 // destroyed panel no longer listening.
+#include "Game/Games/Testing/ListRowTexts.h"
 #include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
 
 #include "Game/Games/FishingThird/FishEvents.h"
@@ -16,7 +17,7 @@ namespace FishingThird
 namespace
 {
 using namespace GameTables::Testing;
-using Row = std::vector<std::string>;
+using Row = GameTables::ListRow;
 using KolviEngine::UI::Dropdown;
 using KolviEngine::UI::InputField;
 using KolviEngine::UI::Selectable;
@@ -109,23 +110,11 @@ protected:
         row->SetActive(false);
         return row->get_transform();
     }
-    // The texts of each row under the template's parent, the template left out.
+    // The texts of each row the list shows.
     template<size_t N>
     static std::vector<Row> Rows(const sr::Ref<KolviEngine::Transform>& rowTemplate, const std::array<const char*, N>& columns)
     {
-        std::vector<Row> rows;
-        const sr::Ref<KolviEngine::Transform> parent = rowTemplate->get_parent();
-        for (int32_t child = 0; child < parent->get_childCount(); ++child)
-        {
-            const sr::Ref<KolviEngine::Transform> row = parent->GetChild(child);
-            if (row.Get() == rowTemplate.Get())
-                continue;
-            Row texts;
-            for (const char* column : columns)
-                texts.push_back(GameCore::Utf8(row->Find(ThirdFishName(column))->GetComponent<KolviEngine::UI::Text>()->get_text().Get()));
-            rows.push_back(texts);
-        }
-        return rows;
+        return GameTables::ListedRowTexts(rowTemplate.Get(), columns);
     }
     // The highlight of the list's row `index` (the template left out).
     static KolviEngine::Transform* HighlightOf(const sr::Ref<KolviEngine::Transform>& rowTemplate, int32_t index)
