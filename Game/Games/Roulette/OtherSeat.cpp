@@ -15,7 +15,7 @@ KV_REFLECT(OtherSeat, "Kolvi.Game.Roulette", "OtherSeat", GameCore::kGameAssembl
 {
 }
 
-void OtherSeat::PlaceBets(bool instant, std::span<const SeatBet> bets)
+void OtherSeat::PlaceBets(bool instant, std::span<const SeatBet> bets, int64_t goldBefore)
 {
     if (bets.empty())
         return;
@@ -26,7 +26,7 @@ void OtherSeat::PlaceBets(bool instant, std::span<const SeatBet> bets)
     ChipManager* chips = table ? table->chipManager.Get() : nullptr;
     for (const SeatBet& bet : bets)
     {
-        if (gold < bet.amount)
+        if (goldBefore < bet.amount)
         {
             GameCore::LogWithStack("bet of " + std::to_string(bet.amount) + " on area " + std::to_string(bet.area) + " above chair " +
                                        std::to_string(chair) + "'s gold",

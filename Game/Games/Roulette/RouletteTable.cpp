@@ -33,6 +33,14 @@ namespace Roulette
 namespace
 {
 constexpr const char* kTableTag = "RouletteTable";
+
+// The server reports a seat's gold after its bets; what it held before them, bounded.
+int64_t GoldBeforeBets(int64_t goldAfter, int64_t staked)
+{
+    const int64_t kept = std::max<int64_t>(goldAfter, 0);
+    const int64_t added = std::max<int64_t>(staked, 0);
+    return kept > std::numeric_limits<int64_t>::max() - added ? std::numeric_limits<int64_t>::max() : kept + added;
+}
 } // namespace
 
 KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGameAssembly)
@@ -342,14 +350,27 @@ void RouletteTable::OnTableSnapshot(sr::Ref<GameCore::GameEvent> event)
     // The round's bets so far: on their stacks at once once betting is over, else as betting opens.
     pendingBets.clear();
     areaAmounts.fill(0);
+    // Each bet bounded so that neither an area's nor a chair's sum can overflow.
+    constexpr int64_t kBetCap = std::numeric_limits<int64_t>::max() / int64_t(kSeatCount * kBetAreaCount);
+    const auto betOf = [&](int32_t chair, int32_t area) {
+        return std::clamp<int64_t>(snapshot.seatAreaBets[size_t(chair)][size_t(area)], 0, kBetCap);
+    };
+    // The snapshot's gold is what each chair kept after its bets.
+    std::array<int64_t, kSeatCount> goldBefore{};
+    for (int32_t chair = 0; chair < int32_t(kSeatCount); ++chair)
+    {
+        int64_t staked = 0;
+        for (int32_t area = 0; area < int32_t(kBetAreaCount); ++area)
+            staked += betOf(chair, area);
+        goldBefore[size_t(chair)] = GoldBeforeBets(snapshot.seatGold[size_t(chair)], staked);
+    }
     for (int32_t area = 0; area < int32_t(kBetAreaCount); ++area)
         for (int32_t chair = 0; chair < int32_t(kSeatCount); ++chair)
         {
-            const int64_t bet = std::clamp<int64_t>(snapshot.seatAreaBets[size_t(chair)][size_t(area)], 0,
-                                                    std::numeric_limits<int64_t>::max() / int64_t(kSeatCount));
+            const int64_t bet = betOf(chair, area);
             areaAmounts[size_t(area)] += bet;
             if (bet > 0)
-                AddPendingBet({chair, bet, area});
+                AddPendingBet({chair, bet, area}, goldBefore[size_t(chair)]);
         }
     if (status == kSpinStatus || status == kSettleStatus)
     {
@@ -451,20 +472,22 @@ void RouletteTable::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
     int64_t& held = areaAmounts[size_t(bet.area)];
     const int64_t added = std::clamp<int64_t>(bet.amount, -held, std::numeric_limits<int64_t>::max() - held);
     held += added;
+    // The reported gold is what is left after the bet: the bet is checked against the gold before it,
+    // the seat's until now (the reported gold and the bet for a chair not shown yet).
+    const int64_t goldBefore = seat ? seat->gold : GoldBeforeBets(placed.seatGold, added);
     if (added != 0 && !IsBetting())
     {
         GameCore::Log("bet of chair " + std::to_string(bet.chair) + " on area " + std::to_string(bet.area) + " waits for betting",
                       kTableTag);
-        AddPendingBet({bet.chair, added, bet.area});
+        AddPendingBet({bet.chair, added, bet.area}, goldBefore);
     }
     else if (added != 0)
-        FlyBet({bet.chair, added, bet.area});
-    // The reported gold is what is left after the bet: the bet is checked against the gold before it.
+        FlyBet({bet.chair, added, bet.area}, goldBefore);
     if (seat)
         seat->SetGold(placed.seatGold);
 }
 
-void RouletteTable::FlyBet(const SeatBet& bet)
+void RouletteTable::FlyBet(const SeatBet& bet, int64_t goldBefore)
 {
     TableSeat* seat = SeatOfChair(bet.chair);
     BetChipStack* stack = BetAreaById(bet.area);
@@ -478,7 +501,7 @@ void RouletteTable::FlyBet(const SeatBet& bet)
     if (!chipManager)
         return;
     if (OtherSeat* other = dynamic_cast<OtherSeat*>(seat))
-        return other->PlaceBets(false, std::span(&bet, 1));
+        return other->PlaceBets(false, std::span(&bet, 1), goldBefore);
     // The bet's chips fly from the seat's stand onto the area, or back.
     if (bet.amount < 0)
         chipManager->QueueFlightFromStack(seat, stack, bet.amount, true, -bet.amount);
@@ -487,19 +510,21 @@ void RouletteTable::FlyBet(const SeatBet& bet)
                                  seat->view ? seat->view->LandingPosition() : stack->get_transform()->get_position(), kBetSpeedFactor);
 }
 
-void RouletteTable::AddPendingBet(const SeatBet& bet)
+void RouletteTable::AddPendingBet(const SeatBet& bet, int64_t goldBefore)
 {
-    const auto same = std::find_if(pendingBets.begin(), pendingBets.end(),
-                                   [&](const SeatBet& held) { return held.chair == bet.chair && held.area == bet.area; });
+    const auto same = std::find_if(pendingBets.begin(), pendingBets.end(), [&](const PendingBet& held) {
+        return held.bet.chair == bet.chair && held.bet.area == bet.area;
+    });
     if (same == pendingBets.end())
     {
         if (bet.amount > 0)
-            pendingBets.push_back(bet);
+            pendingBets.push_back({bet, goldBefore});
         return;
     }
     // Both bounded by the bet's handling: the area's amount never leaves 0 to the largest int64.
-    same->amount = std::clamp<int64_t>(same->amount, 0, std::numeric_limits<int64_t>::max() - std::max<int64_t>(bet.amount, 0)) + bet.amount;
-    if (same->amount <= 0)
+    int64_t& amount = same->bet.amount;
+    amount = std::clamp<int64_t>(amount, 0, std::numeric_limits<int64_t>::max() - std::max<int64_t>(bet.amount, 0)) + bet.amount;
+    if (amount <= 0)
         pendingBets.erase(same);
 }
 
@@ -507,18 +532,19 @@ void RouletteTable::ApplyPendingBets()
 {
     if (!pendingBets.empty())
         GameCore::Log(std::to_string(pendingBets.size()) + " pending bets fly onto their areas", kTableTag);
-    const std::vector<SeatBet> bets = std::exchange(pendingBets, {});
-    for (const SeatBet& bet : bets)
-        FlyBet(bet);
+    const std::vector<PendingBet> bets = std::exchange(pendingBets, {});
+    for (const PendingBet& pending : bets)
+        FlyBet(pending.bet, pending.goldBefore);
 }
 
 void RouletteTable::ApplyPendingBetsInstantly()
 {
     if (!pendingBets.empty())
         GameCore::Log(std::to_string(pendingBets.size()) + " pending bets shown on their areas", kTableTag);
-    const std::vector<SeatBet> bets = std::exchange(pendingBets, {});
-    for (const SeatBet& bet : bets)
+    const std::vector<PendingBet> bets = std::exchange(pendingBets, {});
+    for (const PendingBet& pending : bets)
     {
+        const SeatBet& bet = pending.bet;
         TableSeat* seat = SeatOfChair(bet.chair);
         BetChipStack* stack = BetAreaById(bet.area);
         if (seat && stack)
@@ -534,7 +560,7 @@ void RouletteTable::ApplyPendingBetsInstantly()
 
 void RouletteTable::DropPendingBets(int32_t chair)
 {
-    std::erase_if(pendingBets, [chair](const SeatBet& bet) { return bet.chair == chair; });
+    std::erase_if(pendingBets, [chair](const PendingBet& pending) { return pending.bet.chair == chair; });
 }
 
 void RouletteTable::ResetSeats()

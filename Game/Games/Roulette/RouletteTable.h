@@ -123,8 +123,10 @@ public:
     // the areas' amounts back to 0).
     sr::Vector<sr::Ref<Chip>> CollectAllChips();
     // Bets reported while betting is closed wait here, one entry a chair and area (so the list is
-    // bounded whatever the server sends); a bet taken back below nothing leaves it.
-    void AddPendingBet(const SeatBet& bet);
+    // bounded whatever the server sends); a bet taken back below nothing leaves it. `goldBefore` is
+    // the seat's gold before the bet (the entry keeps its first one, the gold before all of them):
+    // the reports carry the gold after it, which an all-in bet would fail.
+    void AddPendingBet(const SeatBet& bet, int64_t goldBefore);
     // Each pending bet flies from its seat's stand onto its area's stack (while betting runs).
     void ApplyPendingBets();
     // Each pending bet's chips on its area's stack at once.
@@ -201,7 +203,12 @@ public:
     // The betting state's animations, one queue each, and its running chip-display switch.
     sr::Vector<sr::Ref<ActionQueue>> bettingActions;
     sr::Ref<AreaModeAction> viewSwitch;
-    std::vector<SeatBet> pendingBets;
+    struct PendingBet
+    {
+        SeatBet bet;
+        int64_t goldBefore = 0;
+    };
+    std::vector<PendingBet> pendingBets;
     // What each area holds this round, as the bets placed add it up.
     std::array<int64_t, kBetAreaCount> areaAmounts{};
     // The last settlement, until the result hands it to the collect state.
@@ -223,7 +230,8 @@ private:
     template<class Visit>
     void ForEachListener(Visit visit);
     // A bet's chips onto its area's stack (a negative one's back); a chair without a seat is a line.
-    void FlyBet(const SeatBet& bet);
+    // `goldBefore`: what the seat held before the bet, which the bet must not exceed.
+    void FlyBet(const SeatBet& bet, int64_t goldBefore);
 
     std::unique_ptr<GamePlatform::StateMachine<RouletteTable>> m_Machine;
     static inline RouletteTable* s_Instance = nullptr;

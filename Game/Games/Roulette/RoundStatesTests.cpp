@@ -413,8 +413,8 @@ TEST_F(RoundStatesTest, ABetBeforeBettingWaitsOnePerChairAndAreaAndALeavingSeatD
     };
     const auto pending = [&] {
         std::vector<std::tuple<int32_t, int64_t, int32_t>> list;
-        for (const SeatBet& held : table->pendingBets)
-            list.emplace_back(held.chair, held.amount, held.area);
+        for (const RouletteTable::PendingBet& held : table->pendingBets)
+            list.emplace_back(held.bet.chair, held.bet.amount, held.bet.area);
         return list;
     };
     using Bets = std::vector<std::tuple<int32_t, int64_t, int32_t>>;
@@ -809,8 +809,8 @@ TEST_F(BettingStateTest, BetsReportedBeforeBettingFlyOntoTheirStacksAsItOpensAnd
     EXPECT_EQ(table->areaAmounts[17], value);
     EXPECT_NEAR(table->countdown.elapsed, 0.2f, 1e-5f);
     // Joining once betting is over: the chips are put down at once; a chair without a seat is a line.
-    table->AddPendingBet({3, 2 * value, 40});
-    table->AddPendingBet({5, value, 40});
+    table->AddPendingBet({3, 2 * value, 40}, 2 * value);
+    table->AddPendingBet({5, value, 40}, value);
     GamePlatform::LogRecorder log;
     table->ApplyPendingBetsInstantly();
     EXPECT_EQ(table->BetAreaById(40)->ValueOf(seat), 2 * value);

@@ -163,11 +163,11 @@ TEST_F(OtherSeatTest, AnAmountTheAreaAlreadyShowsFliesNothingOnceAndTheNextRepor
     ASSERT_TRUE(seat);
     const std::vector<SeatBet> shown = {{4, 300, 17}};
     seat->RememberBets(shown);
-    seat->PlaceBets(false, shown);
+    seat->PlaceBets(false, shown, seat->gold);
     EXPECT_EQ(Flights(), 0u);
     EXPECT_EQ(seat->shownBets[17], 0);
 
-    seat->PlaceBets(false, shown);
+    seat->PlaceBets(false, shown, seat->gold);
     ASSERT_EQ(Flights(), 1u);
     const ChipMoveRequest& flight = *table->chipManager->flightQueue[0];
     EXPECT_EQ(flight.value, 300);
@@ -185,17 +185,17 @@ TEST_F(OtherSeatTest, ABetAboveTheGoldIsALineAndTakingBackReturnsTheAmount)
     ASSERT_TRUE(seat);
     seat->gold = 200;
     log.Clear();
-    seat->PlaceBets(false, std::vector<SeatBet>{{4, 300, 5}, {4, -100, 6}});
+    seat->PlaceBets(false, std::vector<SeatBet>{{4, 300, 5}, {4, -100, 6}}, seat->gold);
     EXPECT_EQ(log.CountContaining("above chair 4's gold"), 1u);
     ASSERT_EQ(Flights(), 1u);
     EXPECT_EQ(table->chipManager->flightQueue[0]->value, -100);
     EXPECT_EQ(table->chipManager->flightQueue[0]->returnAmount, 100);
 
     table->chipManager->Clear();
-    seat->PlaceBets(true, std::vector<SeatBet>{{4, 50, 6}});
+    seat->PlaceBets(true, std::vector<SeatBet>{{4, 50, 6}}, seat->gold);
     ASSERT_EQ(Flights(), 1u);
     EXPECT_FALSE(table->chipManager->flightQueue[0]->showOnLanding) << "an instant bet takes chips off the area only";
-    seat->PlaceBets(false, {});
+    seat->PlaceBets(false, {}, seat->gold);
     EXPECT_EQ(Flights(), 1u);
 }
 
@@ -211,6 +211,35 @@ TEST_F(OtherSeatTest, ABetReportedWhileBettingRunsFliesFromTheOtherSeat)
     ASSERT_EQ(Flights(), 1u) << "the seat's whole gold goes on the area";
     EXPECT_EQ(table->chipManager->flightQueue[0]->source.Get(), seat);
     EXPECT_EQ(seat->gold, 0);
+}
+
+TEST_F(OtherSeatTest, BetsWaitingForBettingMeetTheGoldBeforeThemWhenItOpens)
+{
+    ASSERT_TRUE(seat);
+    seat->SetGold(1000);
+    const auto report = [&](int64_t amount, int32_t area, int64_t goldAfter) {
+        BetPlaced placed;
+        placed.bet = {4, amount, area};
+        placed.seatGold = goldAfter;
+        table->OnBetPlaced(sr::New<BetPlacedEvent>(placed));
+    };
+    ASSERT_FALSE(table->IsBetting());
+    // All in over two reports on one area: one entry, which the gold before the first covers.
+    report(400, 20, 600);
+    report(600, 20, 0);
+    ASSERT_EQ(table->pendingBets.size(), 1u);
+    EXPECT_EQ(table->pendingBets[0].goldBefore, 1000);
+    EXPECT_EQ(seat->gold, 0);
+    // More than the seat ever held: refused when it would fly.
+    report(5000, 30, 0);
+    log.Clear();
+    table->phase = RouletteTable::kBettingPhase;
+    table->ApplyPendingBets();
+    EXPECT_EQ(log.CountContaining("above chair 4's gold"), 1u);
+    ASSERT_EQ(Flights(), 1u);
+    EXPECT_EQ(table->chipManager->flightQueue[0]->value, 1000);
+    EXPECT_EQ(table->chipManager->flightQueue[0]->target.Get(), table->BetAreaById(20));
+    EXPECT_EQ(table->chipManager->flightQueue[0]->source.Get(), seat);
 }
 } // namespace
 } // namespace Roulette
