@@ -6,6 +6,8 @@
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RoundStates.h"
 #include "Game/Games/Roulette/SeatPanel.h"
+#include "Game/Games/Roulette/SpinBankWriter.h"
+#include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/Testing/TableSceneFixture.h"
 #include "UI/Events/Raycasters.h"
@@ -141,6 +143,39 @@ TEST_F(TableCameraTest, TheAnnouncementReturnsFromTheWheelToTheOverview)
     RunFrames(6, 0.1);
     EXPECT_EQ(camera->mode, TableCamera::kOverview);
     EXPECT_EQ(camera->previousMode, TableCamera::kWheelView);
+}
+
+TEST_F(TableCameraTest, TheSpinMovesToTheWheelAndHoldsItUntilTheNumberIsSpoken)
+{
+    SpinRecording recording{0, 1.2f, SpinBankWriter::MakePath(5, 6, 1.2f), 0, 0};
+    table->winningNumber = 17;
+    table->recording = &recording;
+    PathSpinState::Instance().length = 6;
+    table->ChangeState(&PathSpinState::Instance());
+    EXPECT_EQ(camera->mode, TableCamera::kWheelView);
+    EXPECT_EQ(camera->previousMode, TableCamera::kOverview);
+    EXPECT_TRUE(camera->pathA->get_IsPlaying());
+    EXPECT_FLOAT_EQ(camera->pathA->get_Progress(), 0);
+    EXPECT_EQ(camera->pathA->playbackMode, int32_t(PlaybackMode::OnceForward));
+    EXPECT_FALSE(BoardShown()) << "hidden as the move starts";
+
+    // The move takes a second; the ball still runs on its recording at 3 s.
+    RunMove();
+    EXPECT_TRUE(camera->IsIdle());
+    EXPECT_FLOAT_EQ(camera->pathA->get_Progress(), 1);
+    EXPECT_EQ(table->CurrentState(), &PathSpinState::Instance());
+    EXPECT_EQ(camera->mode, TableCamera::kWheelView);
+    EXPECT_FALSE(BoardShown());
+
+    // The recording ends at 6 s; the number is spoken half a second later.
+    RunFrames(31, 0.1);
+    EXPECT_EQ(table->CurrentState(), &ResultAnnounceState::Instance());
+    EXPECT_EQ(camera->mode, TableCamera::kWheelView);
+    RunFrames(6, 0.1);
+    EXPECT_EQ(camera->mode, TableCamera::kOverview);
+    RunMove();
+    EXPECT_TRUE(BoardShown());
+    table->recording = nullptr;
 }
 
 TEST_F(TableCameraTest, AMissingPathIsALineAndItsMovesNeverPlay)
