@@ -98,6 +98,7 @@
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/RoundStates.h"
+#include "Game/Games/Roulette/SeatPanel.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/SlotMachine/BonusRing.h"
@@ -1137,8 +1138,8 @@ std::string RouletteBets(TouchDriver& fingers, int64_t)
     return "";
 }
 
-// A frame before each capture: seated, the room's two players (their stands holding chips), the
-// four other seats empty, the rack's five columns full; in betting, the player's chips on the
+// A frame before each capture: seated, the room's two players (their stands holding chips, the
+// other one named in the seat panel), the four other seats empty, the rack's five columns full; in betting, the player's chips on the
 // stacks of the two areas; in the spin, the ball out and the three
 // bets on their areas; in the payout, the player's winnings paid in chips.
 std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t framesIn)
@@ -1213,6 +1214,13 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
     }
     if (seated != "01")
         return "the seats with chips are " + seated;
+    // The other player's entry in the seat panel is named by his room nickname.
+    Roulette::TableUi* ui = Roulette::TableUi::get_Instance();
+    const Roulette::SeatPanel* panel = ui ? ui->get_SeatPanel() : nullptr;
+    const Roulette::SeatPanelEntry* entry = panel ? panel->Entry(1) : nullptr;
+    const std::string name = entry && entry->nameText && entry->nameText->get_text() ? entry->nameText->get_text()->ToUtf8() : "";
+    if (name != "Player02")
+        return "the other seat's entry is named \"" + name + "\"";
     for (const int32_t id : Roulette::RouletteWheelOrder::ChipIds())
         if (const Roulette::ChipColumn* column = table->chipManager->RackColumn(id); column->CountOfKind(id) != Roulette::ChipManager::kColumnCapacity)
             return "the rack column of chip " + std::to_string(id) + " holds " + std::to_string(column->Count()) + " chips";
