@@ -745,6 +745,7 @@ void RouletteTable::SetWheelLayout(int32_t layout)
     if (layout == wheelLayout)
         return;
     wheelLayout = layout;
+    rotor.ShowLayout(layout);
     GameCore::Log("wheel layout " + std::to_string(layout), kTableTag);
 }
 } // namespace Roulette

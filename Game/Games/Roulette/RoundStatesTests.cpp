@@ -577,6 +577,50 @@ TEST_F(RoundStatesTest, TheResultIsAnnouncedOnceTheMarkerMovesOntoTheNumberAndIt
     voice->OnDestroy();
 }
 
+TEST_F(RoundStatesTest, AMirroredTableTurnsTheFaceByTheNegativeYawAndPutsTheBallAtTheNegativeZ)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    table->rotor.Begin(SpinBankWriter::MakePath(5, 6, 1.2f), 0, 30, 0);
+    const auto placed = [&](bool mirrored) {
+        table->mirrored = mirrored;
+        table->rotor.PlaceAt(2.5f);
+        return std::pair{table->wheelFace->get_localEulerAngles().y, table->ball->get_localPosition()};
+    };
+    const auto [yaw, ball] = placed(false);
+    const auto [mirroredYaw, mirroredBall] = placed(true);
+    EXPECT_NEAR(std::remainder(yaw, 360.0f), std::remainder(table->rotor.FaceYaw(2.5f), 360.0f), 1e-3);
+    EXPECT_GT(std::abs(std::remainder(yaw, 180.0f)), 1.0f) << "a yaw its negative would not show";
+    EXPECT_NEAR(std::remainder(mirroredYaw + yaw, 360.0f), 0, 1e-3);
+    EXPECT_NEAR(mirroredBall.x, ball.x, 1e-4);
+    EXPECT_NEAR(mirroredBall.y, ball.y, 1e-4);
+    EXPECT_NEAR(mirroredBall.z, -ball.z, 1e-4);
+    EXPECT_GT(std::abs(ball.z), 1e-2f);
+}
+
+TEST_F(RoundStatesTest, OnlyTheThreeLayoutsDressTheWheelFaceAndAMissingMaterialIsALine)
+{
+    KolviEngine::GameObject* root = MakeScene();
+    const sr::Ref<KolviEngine::MeshRenderer> face = root->get_transform()
+                                                        ->Find(sr::String::FromUtf8(std::string(RouletteTable::kWheelName) + "/" +
+                                                                                    WheelRotor::kFaceName)
+                                                                   .Get())
+                                                        ->get_gameObject()
+                                                        ->AddComponent<KolviEngine::MeshRenderer>();
+    const sr::Ref<RouletteTable> table = Start(root);
+    const sr::Ref<KolviEngine::Material> worn = face->get_sharedMaterial();
+    GamePlatform::LogRecorder log;
+    for (const int32_t layout : {3, -1})
+        table->rotor.ShowLayout(layout);
+    EXPECT_TRUE(log.Lines().empty()) << "no other layout";
+    EXPECT_EQ(face->get_sharedMaterial(), worn);
+    // The table's layout switch dresses the face once per change; this game has no bundle.
+    table->SetWheelLayout(2);
+    table->SetWheelLayout(2);
+    EXPECT_EQ(table->wheelLayout, 2);
+    EXPECT_EQ(log.CountContaining("no material " + WheelRotor::LayoutMaterialName(2) + " for wheel layout 2"), 1u);
+    EXPECT_EQ(face->get_sharedMaterial(), worn);
+}
+
 TEST_F(RoundStatesTest, TheSettlementGivesEachSeatItsWinningsAsItComes)
 {
     const sr::Ref<RouletteTable> table = StartIdle();

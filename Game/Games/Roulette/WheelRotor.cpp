@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/SpinBankWriter.h"
 
 namespace Roulette
@@ -24,8 +26,26 @@ void WheelRotor::Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball
 {
     m_Face = face;
     m_Ball = ball;
+    m_FaceRenderer = face ? face->GetComponentInChildren<KolviEngine::Renderer>().Get() : nullptr;
     if (m_Ball)
         m_Ball->get_gameObject()->SetActive(false);
+}
+
+void WheelRotor::ShowLayout(int32_t layout)
+{
+    if (layout < 0 || layout > 2)
+        return;
+    const std::string name = LayoutMaterialName(layout);
+    const sr::Ref<KolviEngine::Material> material = GameCore::ResourceLoader::get_Instance().LoadMaterial(name, 0);
+    if (!material || !m_FaceRenderer)
+    {
+        GameCore::LogWithStack(std::string(material ? "no wheel face" : "no material " + name) + " for wheel layout " +
+                                   std::to_string(layout),
+                               WheelRotorParts::kRotorTag);
+        return;
+    }
+    m_FaceRenderer->set_material(material.Get());
+    GameCore::Log("wheel face in " + name, WheelRotorParts::kRotorTag);
 }
 
 void WheelRotor::Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees, float leadInSpeed)
@@ -93,9 +113,19 @@ void WheelRotor::PlaceAt(float clock)
     if (!m_Path)
         return;
     const float t = clock - m_Start;
+    const RouletteTable* table = RouletteTable::get_Instance();
+    const bool mirrored = table && table->mirrored;
     if (m_Face)
-        m_Face->set_localEulerAngles(KolviEngine::Vector3(0, FaceYawAt(t), 0));
+    {
+        const float yaw = FaceYawAt(t);
+        m_Face->set_localEulerAngles(KolviEngine::Vector3(0, mirrored ? -yaw : yaw, 0));
+    }
     if (m_Ball && t >= 0)
-        m_Ball->set_localPosition(BallPositionAt(t));
+    {
+        KolviEngine::Vector3 at = BallPositionAt(t);
+        if (mirrored)
+            at.z = -at.z;
+        m_Ball->set_localPosition(at);
+    }
 }
 } // namespace Roulette

@@ -5,6 +5,7 @@
 // The ball is placed by its angle against the recorded wheel, so it stays in its pocket while the
 // wheel keeps turning after the recording ends. Main thread.
 #include <memory>
+#include <string>
 
 #include "Game/Games/Roulette/BallPath.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -26,13 +27,18 @@ public:
     // The face and the ball (either may be null: not placed); the ball hides until a spin
     // begins. The scene owns both; whoever binds keeps them referenced.
     void Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball);
+    // Layouts 0-2 dress the face in their own material from the game's bundle; any other value
+    // changes nothing. A material the bundle lacks is one line and the face keeps what it wears.
+    void ShowLayout(int32_t layout);
+    static std::string LayoutMaterialName(int32_t layout) { return "RouletteWheelLayout" + std::to_string(layout); }
     // The recording starts at `clock`; offsetDegrees turns the face and the recorded ball with
     // it, so the ball still rests in the recording's end pocket of the face. Before `clock` the
     // face turns into the recording's start at `leadInSpeed` degrees a second and the ball is
     // left where the free spin places it. No path is one line and nothing starts.
     void Begin(std::shared_ptr<BallPath> path, float clock, float offsetDegrees, float leadInSpeed);
     // Places the face, and the ball once its recording has started, at `clock` (seconds on the
-    // same clock as Begin).
+    // same clock as Begin). A mirrored table turns the face by the negative yaw and puts the ball
+    // at the negative z.
     void PlaceAt(float clock);
     // The face's yaw at `clock` as PlaceAt draws it; 0 before any recording.
     float FaceYaw(float clock) const { return m_Path ? FaceYawAt(clock - m_Start) : 0; }
@@ -55,6 +61,8 @@ public:
 private:
     KolviEngine::Transform* m_Face = nullptr;
     KolviEngine::Transform* m_Ball = nullptr;
+    // The face's drawing, which the layout's material dresses.
+    KolviEngine::Renderer* m_FaceRenderer = nullptr;
     std::shared_ptr<BallPath> m_Path;
     float m_Start = 0;
     float m_Offset = 0;
