@@ -105,7 +105,15 @@ void GameController::OnMessage(std::span<const uint8_t> payload, int32_t subId)
 void GameController::PostDesignateAnswer(std::span<const uint8_t> payload)
 {
     const auto record = Read<DesignateNumberRecord>(payload, "Roulette designate answer");
-    if (!record || !IsMyChair(record->byte0))
+    if (!record)
+        return;
+    // 255 is nobody's (a player without a chair); any other chair past the six is the server's fault.
+    if (record->byte0 != GameCore::kNoChair && record->byte0 >= kSeatCount)
+    {
+        GameCore::LogWithStack("designate answer for chair " + std::to_string(record->byte0) + " beyond the table's seats", kRouletteTag);
+        return;
+    }
+    if (!IsMyChair(record->byte0))
         return;
     DesignateAnswer answer;
     if (record->byte1 != kNoNumber)

@@ -2,6 +2,7 @@
 // the payout driven by the server's events and the frames' clock, and the areas' chips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
+#include "Game/Games/Roulette/RouletteRecords.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/RouletteBall.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
@@ -619,6 +621,39 @@ TEST_F(RoundStatesTest, OnlyTheThreeLayoutsDressTheWheelFaceAndAMissingMaterialI
     EXPECT_EQ(table->wheelLayout, 2);
     EXPECT_EQ(log.CountContaining("no material " + WheelRotor::LayoutMaterialName(2) + " for wheel layout 2"), 1u);
     EXPECT_EQ(face->get_sharedMaterial(), worn);
+}
+
+TEST_F(RoundStatesTest, BadValuesFromTheServerAreOneLineEachAndChangeNothingAtTheTable)
+{
+    OneRecordingPerSlot(6);
+    const sr::Ref<RouletteTable> table = StartIdle();
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    BetPlacedRecord bet{};
+    bet.chair = 7;
+    bet.area = 50;
+    bet.amount = 500;
+    bet.seatGold = 1000;
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    game->OnMessage(GamePlatform::MessageSerializer::StructToBytes(bet), 55);
+    for (const uint8_t number : {uint8_t(38), uint8_t(255)})
+        game->OnMessage(GamePlatform::MessageSerializer::StructToBytes(WinningNumberRecord{0, number}), 53);
+    game->OnMessage(GamePlatform::MessageSerializer::StructToBytes(DesignateNumberRecord{9, 7}), 64);
+    RunFrames(2);
+    // The answer is refused as it comes; the others as the table takes their events.
+    std::vector<std::string> lines;
+    for (const GamePlatform::LogRecorder::Line& line : errors.Lines())
+        lines.push_back(line.text.substr(0, line.text.find('\n')));
+    EXPECT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+    for (const char* expected : {"bet of chair 7 on area 50 is outside the table", "winning number 38 is not on the wheel",
+                                 "winning number 255 is not on the wheel", "designate answer for chair 9 beyond the table's seats"})
+        EXPECT_EQ(errors.CountContaining(expected), 1u) << expected;
+    // Nothing else: no bet held or waiting, no spin, the round where it was.
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+    EXPECT_FALSE(table->recording);
+    EXPECT_FALSE(table->rotor.IsRunning());
+    EXPECT_TRUE(table->pendingBets.empty());
+    EXPECT_EQ(std::count(table->areaAmounts.begin(), table->areaAmounts.end(), 0), int64_t(kBetAreaCount));
+    EXPECT_TRUE(table->chipManager->flightQueue.empty());
 }
 
 TEST_F(RoundStatesTest, TheSettlementGivesEachSeatItsWinningsAsItComes)
