@@ -25,6 +25,7 @@
 #include "Game/Games/Roulette/BetChipStack.h"
 #include "Game/Games/Roulette/Testing/TableSceneFixture.h"
 #include "Game/Games/Roulette/WheelRotor.h"
+#include "Game/Games/Testing/RoomWithoutLink.h"
 
 namespace Roulette
 {
@@ -654,6 +655,46 @@ TEST_F(RoundStatesTest, BadValuesFromTheServerAreOneLineEachAndChangeNothingAtTh
     EXPECT_TRUE(table->pendingBets.empty());
     EXPECT_EQ(std::count(table->areaAmounts.begin(), table->areaAmounts.end(), 0), int64_t(kBetAreaCount));
     EXPECT_TRUE(table->chipManager->flightQueue.empty());
+}
+
+TEST_F(RoundStatesTest, ASnapshotsAllInBetFliesAsBettingOpensAgainstTheGoldBeforeIt)
+{
+    // The player on chair 0 and another on chair 3, who staked all his gold on area 20 before
+    // the player came.
+    GameTables::Testing::SeatInRoomWithoutLink(7, 0);
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    game->Enter();
+    // Left again whatever the checks find: the controller lives for the process.
+    const struct Leave
+    {
+        ~Leave()
+        {
+            GameController::get_Instance()->Exit();
+            GameHall::GameSession::get_Instance()->set_Connection(nullptr);
+            GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
+        }
+    } leave;
+    game->OnUserSat(8, 1, 3, 0);
+    const sr::Ref<RouletteTable> table = Start(MakeScene());
+    table->chipManager->Clear();
+    TableSnapshot snapshot;
+    snapshot.status = RouletteTable::kBettingStatus;
+    snapshot.secondsLeft = 10;
+    snapshot.seatGold[3] = 0;
+    snapshot.seatAreaBets[3][20] = 500;
+    snapshot.seatAreaBets[3][21] = 300;
+    GamePlatform::LogRecorder errors(GamePlatform::LogLevel::Error);
+    table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+    TableSeat* other = table->SeatOfChair(3);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->gold, 0);
+    ASSERT_EQ(table->CurrentState(), &BettingState::Instance());
+    EXPECT_TRUE(table->pendingBets.empty());
+    EXPECT_EQ(errors.CountContaining("gold"), 0u) << "both bets within the 800 held before them";
+    ASSERT_EQ(table->chipManager->flightQueue.size(), 2u);
+    for (const sr::Ref<ChipMoveRequest>& flight : table->chipManager->flightQueue)
+        EXPECT_EQ(flight->source.Get(), other);
+    EXPECT_EQ(table->chipManager->flightQueue[0]->value + table->chipManager->flightQueue[1]->value, 800);
 }
 
 TEST_F(RoundStatesTest, TheSettlementGivesEachSeatItsWinningsAsItComes)
