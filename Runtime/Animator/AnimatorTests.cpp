@@ -85,7 +85,7 @@ void RegisterTestClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<TimeManager>(registry);
 }
 
-constexpr uint32_t kCount = 202, kJump = 204, kMissing = 299;
+constexpr uint32_t kCount = 202, kJump = 204, kSpeed = 206, kMissing = 299;
 
 struct AnimatorTest : ::testing::Test
 {
@@ -401,7 +401,7 @@ struct AnimatorParameterTest : AnimatorTest
         idle.nameID = idle.pathID = 0xA0;
         idle.clips = {0};
         description.stateMachines = {{idle}};
-        description.parameters = {{kCount, kIntType, 3}, {kJump, kTriggerType, 0}};
+        description.parameters = {{kCount, kIntType, 3}, {kJump, kTriggerType, 0}, {kSpeed, kFloatType, 0}};
         controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
         playable.SetController(controller);
@@ -425,6 +425,7 @@ TEST_F(AnimatorParameterTest, WithoutAControllerParametersAnswerNoControllerSile
 {
     Animator& animator = Animated();
     LogCapture log;
+    EXPECT_EQ(animator.SetFloat(kSpeed, 1), Animator::kParameterNoController);
     EXPECT_EQ(animator.SetInteger(kCount, 1), Animator::kParameterNoController);
     EXPECT_EQ(animator.SetTrigger(kJump), Animator::kParameterNoController);
     EXPECT_EQ(animator.ResetTrigger(kJump), Animator::kParameterNoController);
@@ -442,6 +443,12 @@ TEST_F(AnimatorParameterTest, ParametersReachThePlayedControllerPlayable)
     EXPECT_EQ(count, 9);
     EXPECT_EQ(animator.SetInteger(kMissing, 1), kParameterNotFound);
     EXPECT_EQ(animator.SetInteger(kJump, 1), kParameterWrongType);
+    EXPECT_EQ(animator.SetFloat(kSpeed, 0.25f), kParameterDone);
+    float speed = 0;
+    EXPECT_EQ(playable.GetFloat(kSpeed, speed), kParameterDone);
+    EXPECT_EQ(speed, 0.25f);
+    EXPECT_EQ(animator.SetFloat(kCount, 1), kParameterWrongType);
+    EXPECT_EQ(animator.SetFloat(kMissing, 1), kParameterNotFound);
     EXPECT_EQ(animator.SetTrigger(kJump), kParameterDone);
     uint8_t jump = 0;
     EXPECT_EQ(playable.GetBool(kJump, jump), kParameterDone);
