@@ -433,22 +433,30 @@ TEST_F(AnimatorParameterTest, WithoutAControllerParametersAnswerNoControllerSile
     EXPECT_TRUE(log.GetMessages().empty());
 }
 
+// A write of the kind's own parameter reads back from the playable; an absent name and a
+// parameter of another kind are refused.
+template <class Value>
+void ExpectParameterWrites(Animator& animator, const AnimatorControllerPlayable& playable,
+                           int32_t (Animator::*set)(uint32_t, Value),
+                           int32_t (AnimatorControllerPlayable::*get)(uint32_t, Value&) const, uint32_t own,
+                           uint32_t otherKind, Value value)
+{
+    EXPECT_EQ((animator.*set)(own, value), kParameterDone);
+    Value read{};
+    EXPECT_EQ((playable.*get)(own, read), kParameterDone);
+    EXPECT_EQ(read, value);
+    EXPECT_EQ((animator.*set)(kMissing, value), kParameterNotFound);
+    EXPECT_EQ((animator.*set)(otherKind, value), kParameterWrongType);
+}
+
 TEST_F(AnimatorParameterTest, ParametersReachThePlayedControllerPlayable)
 {
     Animator& animator = Animated();
     animator.Play(&playable);
-    EXPECT_EQ(animator.SetInteger(kCount, 9), kParameterDone);
-    int32_t count = 0;
-    EXPECT_EQ(playable.GetInteger(kCount, count), kParameterDone);
-    EXPECT_EQ(count, 9);
-    EXPECT_EQ(animator.SetInteger(kMissing, 1), kParameterNotFound);
-    EXPECT_EQ(animator.SetInteger(kJump, 1), kParameterWrongType);
-    EXPECT_EQ(animator.SetFloat(kSpeed, 0.25f), kParameterDone);
-    float speed = 0;
-    EXPECT_EQ(playable.GetFloat(kSpeed, speed), kParameterDone);
-    EXPECT_EQ(speed, 0.25f);
-    EXPECT_EQ(animator.SetFloat(kCount, 1), kParameterWrongType);
-    EXPECT_EQ(animator.SetFloat(kMissing, 1), kParameterNotFound);
+    ExpectParameterWrites<int32_t>(animator, playable, &Animator::SetInteger, &AnimatorControllerPlayable::GetInteger,
+                                   kCount, kJump, 9);
+    ExpectParameterWrites<float>(animator, playable, &Animator::SetFloat, &AnimatorControllerPlayable::GetFloat, kSpeed,
+                                 kCount, 0.25f);
     EXPECT_EQ(animator.SetTrigger(kJump), kParameterDone);
     uint8_t jump = 0;
     EXPECT_EQ(playable.GetBool(kJump, jump), kParameterDone);

@@ -29,21 +29,22 @@ float Distance(const float4& a, const float4& b)
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-// The written walker's left leg hanging straight down from its hip in the T pose (thigh 0.45, shin
-// 0.42), its knee bent about x by the given angle; the knee's axes turn its bend muscle onto x.
-struct Leg
+// One limb of the written walker standing in its T pose: its three bones' nodes and the poses
+// the solvers work on.
+struct WalkerLimb
 {
-    explicit Leg(float bend)
+    WalkerLimb(int32_t topBone, int32_t midBone, int32_t endBone)
+        : top(human->m_HumanBoneIndex[topBone]), mid(human->m_HumanBoneIndex[midBone]),
+          end(human->m_HumanBoneIndex[endBone])
     {
         local = skeleton::CreateSkeletonPose(*skeleton, allocator);
         global = skeleton::CreateSkeletonPose(*skeleton, allocator);
+        scratch = skeleton::CreateSkeletonPose(*skeleton, allocator);
         skeleton::CopySkeletonPose(*human->m_SkeletonPose, *local);
-        local->m_X[mid].q = AboutX(bend);
-        Update();
     }
     void Update() { skeleton::ComputeGlobalPose(*skeleton, *local, *global); }
     const float4& Position(int32_t node) const { return global->m_X[node].t; }
-    // The leg's globals are what the locals give (the solvers keep only the limb's current).
+    // The limb's globals are what the locals give (the solvers keep only the limb's current).
     void ExpectGlobalsCurrent()
     {
         SkeletonPose* check = skeleton::CreateSkeletonPose(*skeleton, allocator);
@@ -56,12 +57,22 @@ struct Leg
     Human* human =
         animationwriter::CreateHumanAvatarConstant(humanoidwalker::WalkerDescription(), allocator)->m_Human.Get();
     Skeleton* skeleton = human->m_Skeleton.Get();
-    const int32_t top = human->m_HumanBoneIndex[kLeftUpperLeg];
-    const int32_t mid = human->m_HumanBoneIndex[kLeftLowerLeg];
-    const int32_t end = human->m_HumanBoneIndex[kLeftFoot];
-    static constexpr float kThigh = 0.45f, kShin = 0.42f, kLength = kThigh + kShin;
+    const int32_t top, mid, end;
     SkeletonPose* local = nullptr;
     SkeletonPose* global = nullptr;
+    SkeletonPose* scratch = nullptr;
+};
+
+// The left leg hanging straight down from its hip (thigh 0.45, shin 0.42), its knee bent about x
+// by the given angle; the knee's axes turn its bend muscle onto x.
+struct Leg : WalkerLimb
+{
+    explicit Leg(float bend) : WalkerLimb(kLeftUpperLeg, kLeftLowerLeg, kLeftFoot)
+    {
+        local->m_X[mid].q = AboutX(bend);
+        Update();
+    }
+    static constexpr float kThigh = 0.45f, kShin = 0.42f, kLength = kThigh + kShin;
 };
 
 TEST(HumanLimbSolvers, StretchLengthensBothSegmentsOnlyNearFullReach)
@@ -196,29 +207,13 @@ float Angle(const float4& a, const float4& b)
 
 // The written walker's left arm, lying along -x in the T pose without axes records: its bones
 // twist about x.
-struct Arm
+struct Arm : WalkerLimb
 {
-    Arm()
-    {
-        local = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        global = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        scratch = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        skeleton::CopySkeletonPose(*human->m_SkeletonPose, *local);
-    }
+    Arm() : WalkerLimb(kLeftUpperArm, kLeftLowerArm, kLeftHand) {}
     // The hand's rotation relative to the upper arm.
     float4 HandBelowUpperArm() const { return math::qmul(local->m_X[lower].q, local->m_X[hand].q); }
-    void Update() { skeleton::ComputeGlobalPose(*skeleton, *local, *global); }
 
-    memory::ChainedAllocator allocator;
-    Human* human =
-        animationwriter::CreateHumanAvatarConstant(humanoidwalker::WalkerDescription(), allocator)->m_Human.Get();
-    Skeleton* skeleton = human->m_Skeleton.Get();
-    const int32_t upper = human->m_HumanBoneIndex[kLeftUpperArm];
-    const int32_t lower = human->m_HumanBoneIndex[kLeftLowerArm];
-    const int32_t hand = human->m_HumanBoneIndex[kLeftHand];
-    SkeletonPose* local = nullptr;
-    SkeletonPose* global = nullptr;
-    SkeletonPose* scratch = nullptr;
+    const int32_t upper = top, lower = mid, hand = end;
 };
 
 TEST(HumanTwistSolvers, ABonesTwistGoesToItsChildByTheFactor)
