@@ -7,8 +7,14 @@
 #include "Runtime/Animation/Binding/PropertyBindingCache.h"
 #include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animator/Evaluation/Human.h"
 #include "Runtime/Animator/Evaluation/HumanBodyModel.h"
+#include "Runtime/Animator/Evaluation/HumanPose.h"
+#include "Runtime/Animator/Evaluation/HumanRetarget.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
+#include "Runtime/Animator/Evaluation/VectorMath.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 
 namespace humanoidwalker
@@ -64,8 +70,10 @@ int32_t MuscleNamed(const char* name)
 }
 
 constexpr int32_t kRootCurveSlot = 7;
+constexpr int32_t kFootGoalCurveSlot = 14; // the left foot's seven, then the right foot's
 constexpr int32_t kMuscleCurveSlot = 42;
-const char* const kRootCurveNames[] = {"RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w"};
+const char* const kTransformCurveNames[] = {"T.x", "T.y", "T.z", "Q.x", "Q.y", "Q.z", "Q.w"};
+const char* const kFootGoalNames[] = {"LeftFoot", "RightFoot"};
 
 struct SwingingMuscle
 {
@@ -88,6 +96,57 @@ float MuscleAt(const SwingingMuscle& muscle, float cycle)
     const float wave = std::sin(2 * float(M_PI) * (cycle + muscle.phase));
     return muscle.amplitude * (muscle.halfCycle ? std::fmax(wave, 0.0f) : wave);
 }
+
+void AppendTransform(const math::xform& x, std::vector<float>& samples)
+{
+    const float values[] = {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w};
+    samples.insert(samples.end(), std::begin(values), std::end(values));
+}
+
+// Each foot goal where the muscles put the foot: the foot's muscle frame, a foot length ahead of the ankle
+// along its x (the retarget steps back by that), in the body's space as the goal curves are read.
+class FootGoalSampler
+{
+public:
+    explicit FootGoalSampler(const Human& walker) : m_Walker(walker)
+    {
+        m_Local = skeleton::CreateSkeletonPose(*walker.m_Skeleton, m_Allocator);
+        m_Global = skeleton::CreateSkeletonPose(*walker.m_Skeleton, m_Allocator);
+    }
+    ~FootGoalSampler()
+    {
+        skeleton::DestroySkeletonPose(m_Global, m_Allocator);
+        skeleton::DestroySkeletonPose(m_Local, m_Allocator);
+    }
+    FootGoalSampler(const FootGoalSampler&) = delete;
+    FootGoalSampler& operator=(const FootGoalSampler&) = delete;
+
+    // pose: the root and muscles of a frame; answers goal g's transform below the root.
+    math::xform GoalBelowRoot(const HumanPose& pose, int32_t goal)
+    {
+        RetargetHumanPoseToSkeleton(m_Walker, pose, nullptr, math::xform(), m_Work, *m_Local, *m_Global);
+        const skeleton::Skeleton& skeleton = *m_Walker.m_Skeleton;
+        const int32_t foot = m_Walker.m_HumanBoneIndex[goal == 0 ? kLeftFoot : kRightFoot];
+        const skeleton::Axes& axes = skeleton.m_AxesArray[skeleton.m_Node[foot].m_AxesId];
+        const math::xform& ankle = m_Global->m_X[foot];
+        const math::float4 frame = math::normalizeSafe(math::qmul(ankle.q, axes.m_PostQ));
+        const math::float4 position =
+            (ankle.t + math::quatMulVec(frame, math::float4{axes.m_Length, 0, 0, 0})) * (1 / m_Walker.m_Scale);
+        const math::float4 inverse = math::qconj(pose.m_RootX.q);
+        math::xform goalX;
+        goalX.t = math::quatMulVec(inverse, position - pose.m_RootX.t);
+        goalX.t.w = 0;
+        goalX.q = math::normalizeSafe(math::qmul(inverse, frame));
+        return goalX;
+    }
+
+private:
+    const Human& m_Walker;
+    memory::ChainedAllocator m_Allocator;
+    HumanPose m_Work;
+    skeleton::SkeletonPose* m_Local = nullptr;
+    skeleton::SkeletonPose* m_Global = nullptr;
+};
 } // namespace
 
 std::string WalkerBonePath(int32_t bone)
@@ -123,15 +182,22 @@ animationwriter::HumanAvatarDescription WalkerDescription()
     return description;
 }
 
-WalkCurves WalkClipCurves(float bodyHeight)
+WalkCurves WalkClipCurves(const Human& walker)
 {
+    const float bodyHeight = walker.m_RootX.t.y;
     WalkCurves walk;
     animationwriter::ClipCurves& curves = walk.curves;
     for (int32_t i = 0; i < 7; ++i)
     {
-        walk.names.push_back(kRootCurveNames[i]);
+        walk.names.push_back(std::string("Root") + kTransformCurveNames[i]);
         curves.humanoidCurves.push_back({kRootCurveSlot + i, i});
     }
+    for (int32_t goal = 0; goal < 2; ++goal)
+        for (int32_t i = 0; i < 7; ++i)
+        {
+            curves.humanoidCurves.push_back({kFootGoalCurveSlot + goal * 7 + i, int32_t(walk.names.size())});
+            walk.names.push_back(std::string(kFootGoalNames[goal]) + kTransformCurveNames[i]);
+        }
     for (const SwingingMuscle& muscle : kSwinging)
     {
         curves.humanoidCurves.push_back({kMuscleCurveSlot + MuscleNamed(muscle.name), int32_t(walk.names.size())});
@@ -141,14 +207,20 @@ WalkCurves WalkClipCurves(float bodyHeight)
     curves.denseCurveCount = uint32_t(walk.names.size());
     curves.denseFrameCount = frames;
     curves.denseSampleRate = float(kWalkSamplesPerSecond);
+    FootGoalSampler feet(walker);
     for (int32_t frame = 0; frame < frames; ++frame)
     {
         const float time = float(frame) / float(kWalkSamplesPerSecond);
         const float cycle = time / kWalkCycleSeconds;
-        const float root[] = {0, bodyHeight, kWalkSpeed * time, 0, 0, 0, 1};
-        curves.denseSamples.insert(curves.denseSamples.end(), std::begin(root), std::end(root));
+        HumanPose pose;
+        pose.m_RootX.t = {0, bodyHeight, kWalkSpeed * time, 0};
         for (const SwingingMuscle& muscle : kSwinging)
-            curves.denseSamples.push_back(MuscleAt(muscle, cycle));
+            pose.m_DoFArray[MuscleNamed(muscle.name)] = MuscleAt(muscle, cycle);
+        AppendTransform(pose.m_RootX, curves.denseSamples);
+        for (int32_t goal = 0; goal < 2; ++goal)
+            AppendTransform(feet.GoalBelowRoot(pose, goal), curves.denseSamples);
+        for (const SwingingMuscle& muscle : kSwinging)
+            curves.denseSamples.push_back(pose.m_DoFArray[MuscleNamed(muscle.name)]);
     }
     const size_t count = walk.names.size();
     for (size_t curve = 0; curve < count; ++curve)
@@ -176,8 +248,9 @@ Avatar* CreateWalkerAvatar()
 
 AnimationClip* CreateWalkClip(const Avatar& walker)
 {
-    const float bodyHeight = walker.GetConstant()->m_Human->m_RootX.t.y;
-    const WalkCurves walk = WalkClipCurves(bodyHeight);
+    const Human& human = *walker.GetConstant()->m_Human;
+    const float bodyHeight = human.m_RootX.t.y;
+    const WalkCurves walk = WalkClipCurves(human);
     AnimationClip* clip = CreateObject<AnimationClip>(kMemAnimation);
     clip->SetName("Walk");
     // The curves in order; each binding names its humanoid curve as the binding cache does.
@@ -202,6 +275,14 @@ AnimationClip* CreateWalkClip(const Avatar& walker)
     // the whole of gravity.
     constant->m_LoopBlendPositionY = true;
     constant->m_StartX.t = {0, bodyHeight, 0, 0};
+    // The feet's goals at the start, below the root; a cycle leaves them where they were.
+    const auto startGoal = [&walk](int32_t goal) {
+        const float* values = &walk.curves.denseSamples[size_t(7 + goal * 7)];
+        return math::xform{{values[0], values[1], values[2], 0}, {values[3], values[4], values[5], values[6]},
+                           math::kUnitScale};
+    };
+    constant->m_LeftFootStartX = startGoal(0);
+    constant->m_RightFootStartX = startGoal(1);
     // The cycle's root change, taken away from the start at the stop.
     constant->m_DeltaPose.m_RootX.t = {0, 0, -kWalkSpeed * kWalkCycleSeconds, 0};
     constant->m_AverageSpeed = {0, 0, kWalkSpeed, 0};
@@ -220,7 +301,6 @@ AnimatorController* CreateWalkerController(AnimationClip& walk)
     animationwriter::StateDescription walking;
     walking.nameID = ComputeCRC32("Walk", 4);
     walking.clips = {0};
-    walking.ikOnFeet = false;
     description.stateMachines = {{walking}};
     controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
     if (!controller->m_Controller)

@@ -10,6 +10,10 @@
 class AnimationClip;
 class AnimatorController;
 class Avatar;
+namespace pelvaro::human
+{
+struct Human;
+}
 
 namespace humanoidwalker
 {
@@ -21,7 +25,7 @@ animationwriter::HumanAvatarDescription WalkerDescription();
 std::string WalkerBonePath(int32_t bone);
 
 // The walk: a cycle of a second sampled 30 times a second, the body moving along +z at kWalkSpeed
-// metres a second.
+// metres a second, and each foot's goal where the muscles put that foot.
 inline constexpr float kWalkCycleSeconds = 1;
 inline constexpr int32_t kWalkSamplesPerSecond = 30;
 inline constexpr float kWalkSpeed = 1.2f;
@@ -34,14 +38,14 @@ struct WalkCurves
     animationwriter::ClipCurves curves;
     std::vector<std::string> names;
 };
-// bodyHeight: the walker's body height in its reference pose (its human's root height).
-WalkCurves WalkClipCurves(float bodyHeight);
+// walker: the walker's human (its body height and the skeleton the foot goals are taken on).
+WalkCurves WalkClipCurves(const pelvaro::human::Human& walker);
 
 // The walker's avatar asset, named "Walker", and its walk clip, named "Walk" (the body's path, loop and start
 // and stop values set; one animator binding a curve). Null when an allocator gives out.
 Avatar* CreateWalkerAvatar();
 AnimationClip* CreateWalkClip(const Avatar& walker);
-// "Walking": one layer of one state, "Walk", playing the clip with the feet left to the muscles
-// (the walk has no foot goals). Null when the allocator gives out.
+// "Walking": one layer of one state, "Walk", playing the clip with foot IK on (the legs reach the
+// walk's foot goals). Null when the allocator gives out.
 AnimatorController* CreateWalkerController(AnimationClip& walk);
 } // namespace humanoidwalker

@@ -86,6 +86,15 @@ TEST_F(HumanoidWalkerFileTest, TheWrittenWalkerAndItsWalkLoadSoundFromAFile)
     ASSERT_GE(rootZ, 0);
     EXPECT_EQ(muscleClip->m_ValueArrayDelta[rootZ].m_Start, 0.0f);
     EXPECT_NEAR(muscleClip->m_ValueArrayDelta[rootZ].m_Stop, humanoidwalker::kWalkSpeed, 1e-6f);
+    // The feet's goals ride along below the body (LeftFootT.y, slot 15; RightFootT.y, slot 22), the
+    // left foot's start also kept as its start transform.
+    for (const int32_t slot : {15, 22})
+    {
+        const int32_t footY = muscleClip->m_IndexArray[slot];
+        ASSERT_GE(footY, 0) << slot;
+        EXPECT_LT(muscleClip->m_ValueArrayDelta[footY].m_Start, -0.8f) << slot;
+    }
+    EXPECT_EQ(muscleClip->m_LeftFootStartX.t.y, muscleClip->m_ValueArrayDelta[muscleClip->m_IndexArray[15]].m_Start);
     CleanupPersistentManager();
 }
 

@@ -47,6 +47,11 @@ KV_STRUCT(AnimatorTransitionInfo, "KolviEngine", "AnimatorTransitionInfo", kEngi
     KV_F(m_TransitionType).Private();
 }
 
+void Animator::SetFloat(sr::String* name, float value)
+{
+    Calls::Animator_SetFloatString(this, name, value);
+}
+
 void Animator::SetInteger(sr::String* name, int32_t value)
 {
     Calls::Animator_SetIntegerString(this, name, value);

@@ -689,6 +689,7 @@ public:
     static constexpr int32_t kAnyLayer = -1;
     static constexpr float kNoTime = -std::numeric_limits<float>::infinity();
 
+    void SetFloat(sr::String* name, float value);
     void SetInteger(sr::String* name, int32_t value);
     void SetTrigger(sr::String* name);
     void ResetTrigger(sr::String* name);

@@ -289,7 +289,9 @@ bool Animator::RefreshControllerPlayables()
     return !m_ControllerPlayables.empty();
 }
 
-int32_t Animator::SetInteger(uint32_t id, int32_t value)
+template <class Value>
+int32_t Animator::SetOnEveryController(uint32_t id, Value value,
+                                       int32_t (AnimatorControllerPlayable::*set)(uint32_t, Value))
 {
     if (!m_BoundPlayable)
         return kParameterNoController;
@@ -297,8 +299,18 @@ int32_t Animator::SetInteger(uint32_t id, int32_t value)
         return 0;
     int32_t result = 0;
     for (AnimationPlayable* controller : m_ControllerPlayables)
-        result |= static_cast<AnimatorControllerPlayable*>(controller)->SetInteger(id, value);
+        result |= (static_cast<AnimatorControllerPlayable*>(controller)->*set)(id, value);
     return result;
+}
+
+int32_t Animator::SetFloat(uint32_t id, float value)
+{
+    return SetOnEveryController(id, value, &AnimatorControllerPlayable::SetFloat);
+}
+
+int32_t Animator::SetInteger(uint32_t id, int32_t value)
+{
+    return SetOnEveryController(id, value, &AnimatorControllerPlayable::SetInteger);
 }
 
 int32_t Animator::SetTrigger(uint32_t id)

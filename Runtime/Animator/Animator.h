@@ -157,8 +157,10 @@ public:
     const std::vector<pelvaro::animation::AnimationEventRecord>& GetPendingEvents() const { return m_PendingEvents; }
 
     // Parameters by name hash: 64 without a bound playable; the controller playables found below
-    // the root (refound when the list is empty; none gives 0 for SetInteger, 64 for the
-    // triggers). SetInteger or-s every controller's result; the triggers ask the first.
+    // the root (refound when the list is empty; none gives 0 for SetFloat and SetInteger, 64
+    // for the triggers). SetFloat and SetInteger or every controller's result; the triggers ask
+    // the first.
+    int32_t SetFloat(uint32_t id, float value);
     int32_t SetInteger(uint32_t id, int32_t value);
     int32_t SetTrigger(uint32_t id);
     int32_t ResetTrigger(uint32_t id);
@@ -241,6 +243,9 @@ private:
     void RemoveRendererListeners();
     void RecomputeVisibility();
     bool RefreshControllerPlayables();
+    // One parameter write on every controller playable, their results or-ed (see SetInteger).
+    template <class Value>
+    int32_t SetOnEveryController(uint32_t id, Value value, int32_t (AnimatorControllerPlayable::*set)(uint32_t, Value));
 
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;

@@ -85,7 +85,7 @@ void RegisterTestClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<TimeManager>(registry);
 }
 
-constexpr uint32_t kCount = 202, kJump = 204, kMissing = 299;
+constexpr uint32_t kCount = 202, kJump = 204, kSpeed = 206, kMissing = 299;
 
 struct AnimatorTest : ::testing::Test
 {
@@ -401,7 +401,7 @@ struct AnimatorParameterTest : AnimatorTest
         idle.nameID = idle.pathID = 0xA0;
         idle.clips = {0};
         description.stateMachines = {{idle}};
-        description.parameters = {{kCount, kIntType, 3}, {kJump, kTriggerType, 0}};
+        description.parameters = {{kCount, kIntType, 3}, {kJump, kTriggerType, 0}, {kSpeed, kFloatType, 0}};
         controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
         playable.SetController(controller);
@@ -425,6 +425,7 @@ TEST_F(AnimatorParameterTest, WithoutAControllerParametersAnswerNoControllerSile
 {
     Animator& animator = Animated();
     LogCapture log;
+    EXPECT_EQ(animator.SetFloat(kSpeed, 1), Animator::kParameterNoController);
     EXPECT_EQ(animator.SetInteger(kCount, 1), Animator::kParameterNoController);
     EXPECT_EQ(animator.SetTrigger(kJump), Animator::kParameterNoController);
     EXPECT_EQ(animator.ResetTrigger(kJump), Animator::kParameterNoController);
@@ -432,16 +433,30 @@ TEST_F(AnimatorParameterTest, WithoutAControllerParametersAnswerNoControllerSile
     EXPECT_TRUE(log.GetMessages().empty());
 }
 
+// A write of the kind's own parameter reads back from the playable; an absent name and a
+// parameter of another kind are refused.
+template <class Value>
+void ExpectParameterWrites(Animator& animator, const AnimatorControllerPlayable& playable,
+                           int32_t (Animator::*set)(uint32_t, Value),
+                           int32_t (AnimatorControllerPlayable::*get)(uint32_t, Value&) const, uint32_t own,
+                           uint32_t otherKind, Value value)
+{
+    EXPECT_EQ((animator.*set)(own, value), kParameterDone);
+    Value read{};
+    EXPECT_EQ((playable.*get)(own, read), kParameterDone);
+    EXPECT_EQ(read, value);
+    EXPECT_EQ((animator.*set)(kMissing, value), kParameterNotFound);
+    EXPECT_EQ((animator.*set)(otherKind, value), kParameterWrongType);
+}
+
 TEST_F(AnimatorParameterTest, ParametersReachThePlayedControllerPlayable)
 {
     Animator& animator = Animated();
     animator.Play(&playable);
-    EXPECT_EQ(animator.SetInteger(kCount, 9), kParameterDone);
-    int32_t count = 0;
-    EXPECT_EQ(playable.GetInteger(kCount, count), kParameterDone);
-    EXPECT_EQ(count, 9);
-    EXPECT_EQ(animator.SetInteger(kMissing, 1), kParameterNotFound);
-    EXPECT_EQ(animator.SetInteger(kJump, 1), kParameterWrongType);
+    ExpectParameterWrites<int32_t>(animator, playable, &Animator::SetInteger, &AnimatorControllerPlayable::GetInteger,
+                                   kCount, kJump, 9);
+    ExpectParameterWrites<float>(animator, playable, &Animator::SetFloat, &AnimatorControllerPlayable::GetFloat, kSpeed,
+                                 kCount, 0.25f);
     EXPECT_EQ(animator.SetTrigger(kJump), kParameterDone);
     uint8_t jump = 0;
     EXPECT_EQ(playable.GetBool(kJump, jump), kParameterDone);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -445,10 +446,14 @@ TEST_F(AnimatorUpdateTest, TheWalkingHumanGetsOneIKMessageAFrameAndMovesAlongIts
         walked += Frame(animator) - before;
         if (frame == 15)
         {
-            // The left leg swings about the body's side axis by its muscle, half a radian at most.
+            // The right leg swings about the body's side axis by its muscle, half a radian at most,
+            // half a cycle behind the left. Its knee is bent here, so the foot IK, its goal where the
+            // muscles put the foot, leaves it as it is (a straight leg at full reach the IK stretches
+            // and folds a little).
             const double time = animator.GetGraph()->m_FrameData.m_Time;
-            const float swing = 0.5f * float(std::sin(2 * M_PI * time / humanoidwalker::kWalkCycleSeconds));
-            const Quaternionf leg = root.GetChild(0).Find("LeftUpperLeg")->GetLocalRotation();
+            const float swing =
+                0.5f * float(std::sin(2 * M_PI * time / humanoidwalker::kWalkCycleSeconds + M_PI));
+            const Quaternionf leg = root.GetChild(0).Find("RightUpperLeg")->GetLocalRotation();
             // Within what the 30 Hz samples' straight lines leave of the sine.
             EXPECT_NEAR(2 * std::atan2(leg.x, leg.w), swing, 3e-3f);
             EXPECT_NEAR(leg.y, 0, 1e-5f);
@@ -461,6 +466,69 @@ TEST_F(AnimatorUpdateTest, TheWalkingHumanGetsOneIKMessageAFrameAndMovesAlongIts
     EXPECT_NEAR(root.GetPosition().z, expected, 0.02f * expected) << "over " << walked << " s";
     EXPECT_NEAR(root.GetPosition().x, 0, 0.02f * expected);
     EXPECT_NEAR(root.GetPosition().y, 0, 0.02f * expected);
+}
+
+// The walk carries its feet's goals and the walker's controller turns foot IK on: every frame
+// both feet stand where their goals put them (a straight leg folds forward to get there, never
+// sideways), and the goals swing with the legs.
+TEST_F(AnimatorUpdateTest, TheWalkersFeetReachTheWalksFootGoals)
+{
+    Animator& animator = Walking();
+    animator.SetApplyRootMotion(true);
+    Transform& root = *animator.GetGameObject().QueryTransform();
+    Transform& hips = root.GetChild(0);
+    const struct
+    {
+        const char* path;
+        const math::xform AvatarMemory::*goal;
+    } feet[] = {{"LeftUpperLeg/LeftLowerLeg/LeftFoot", &AvatarMemory::m_LeftFootX},
+                {"RightUpperLeg/RightLowerLeg/RightFoot", &AvatarMemory::m_RightFootX}};
+    float nearest = 1e9f, farthest = -1e9f;
+    for (int32_t frame = 1; frame <= 90; ++frame)
+    {
+        Frame(animator);
+        const AvatarMemory& memory = *animator.GetAvatarMemory();
+        for (const auto& foot : feet)
+        {
+            const Vector3f at = hips.Find(foot.path)->GetPosition();
+            const math::float4 goal = (memory.*foot.goal).t;
+            EXPECT_NEAR(at.x, goal.x, 1e-4f) << foot.path << " at frame " << frame;
+            EXPECT_NEAR(at.y, goal.y, 1e-4f) << foot.path << " at frame " << frame;
+            EXPECT_NEAR(at.z, goal.z, 1e-4f) << foot.path << " at frame " << frame;
+        }
+        const float ahead = memory.m_LeftFootX.t.z - root.GetPosition().z;
+        nearest = std::min(nearest, ahead);
+        farthest = std::max(farthest, ahead);
+    }
+    EXPECT_GT(farthest - nearest, 0.4f) << "the left foot's goal swings with its leg";
+}
+
+// The pivot between the feet follows their speeds: shared evenly while both hold still below the
+// body (the samples either side of a quarter cycle are equal), the larger share to the foot
+// swinging forward. The first frame keeps the clip's root path, though the remembered pivot
+// starts at the origin, away from the feet.
+TEST_F(AnimatorUpdateTest, TheWalkersPivotFollowsItsFeetAndItsFirstFrameSkipsIt)
+{
+    Animator& animator = Walking();
+    animator.SetApplyRootMotion(true);
+    for (int32_t frame = 1; frame <= 60; ++frame)
+    {
+        Frame(animator);
+        const float weight = animator.GetAvatarMemory()->m_PivotWeight;
+        if (frame == 1)
+        {
+            const math::float4 velocity = animator.GetVelocity();
+            EXPECT_NEAR(velocity.x, 0, 1e-6f) << "no pull towards the pivot";
+            EXPECT_NEAR(velocity.z, humanoidwalker::kWalkSpeed, 1e-5f);
+            EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+        }
+        if (frame == 15 || frame == 45)
+            EXPECT_NEAR(weight, 0.5f, 1e-4f) << "equal foot speeds at frame " << frame;
+        if (frame == 28)
+            EXPECT_GT(weight, 0.9f) << "the left foot swings, the right stands";
+        if (frame == 58)
+            EXPECT_LT(weight, 0.1f) << "the right foot swings, the left stands";
+    }
 }
 
 TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)

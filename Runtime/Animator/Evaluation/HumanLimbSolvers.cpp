@@ -12,6 +12,9 @@ namespace pelvaro::human
 {
 namespace limbsolvers
 {
+// The bend muscle added to find a straight limb's bend plane: enough to leave the line, small
+// enough to stay inside any joint's range.
+constexpr float kStraightLimbBendProbe = 0.1f;
 using math::float4;
 using skeleton::Skeleton;
 using skeleton::SkeletonPose;
@@ -254,7 +257,8 @@ void SolveLimbIK(const skeleton::Skeleton& skeleton, int32_t top, int32_t mid, i
 
     // A relaxed mid joint: twist kept, the side swing gone, the bend eased.
     const float4 muscles = skeleton::BoneRotationToMuscles(skeleton, local, mid);
-    skeleton::BoneMusclesToRotation(skeleton, local, {muscles.x, 0, muscles.z * 0.9f, 0}, mid);
+    const float4 relaxed{muscles.x, 0, muscles.z * 0.9f, 0};
+    skeleton::BoneMusclesToRotation(skeleton, local, relaxed, mid);
     skeleton::ComputeChainGlobalPose(skeleton, local, global, end, top);
 
     const float4 topToMid = Direction(global.m_X[top].t, global.m_X[mid].t);
@@ -267,9 +271,19 @@ void SolveLimbIK(const skeleton::Skeleton& skeleton, int32_t top, int32_t mid, i
         const float d = Length3(Direction(global.m_X[top].t, goal));
         const float cosCurrent = std::clamp((a * a + b * b - c * c) / (2 * a * b), -1.0f, 1.0f);
         const float cosGoal = std::clamp((a * a + b * b - d * d) / (2 * a * b), -1.0f, 1.0f);
-        // The bend plane's normal; a straight limb bends about any axis across it.
+        // The bend plane's normal. A straight limb has none of its own: it bends the way more of its
+        // mid joint's bend takes it (a straight knee folds forward, not sideways), or about any axis
+        // across it when that joint does not bend.
         const float4 u = topToMid * -1.0f;
         float4 normal = math::cross(u, midToEnd);
+        if (Length3(normal) < 1e-6f * a * b)
+        {
+            skeleton::BoneMusclesToRotation(skeleton, local, relaxed + float4{0, 0, kStraightLimbBendProbe, 0}, mid);
+            skeleton::ComputeChainGlobalPose(skeleton, local, global, end, mid);
+            normal = math::cross(u, Direction(global.m_X[mid].t, global.m_X[end].t));
+            skeleton::BoneMusclesToRotation(skeleton, local, relaxed, mid);
+            skeleton::ComputeChainGlobalPose(skeleton, local, global, end, mid);
+        }
         if (Length3(normal) < 1e-6f * a * b)
         {
             normal = math::cross(u, float4{1, 0, 0, 0});

@@ -19,8 +19,6 @@ using math::float4;
 using skeleton::Skeleton;
 using skeleton::SkeletonPose;
 
-constexpr int32_t kTop = 1, kMid = 2, kEnd = 3;
-
 float4 AboutX(float radians)
 {
     return {std::sin(radians / 2), 0, 0, std::cos(radians / 2)};
@@ -31,37 +29,50 @@ float Distance(const float4& a, const float4& b)
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-// A root, then a limb of two unit segments hanging down from (0, 2, 0), bent at mid about x.
-struct Limb
+// One limb of the written walker standing in its T pose: its three bones' nodes and the poses
+// the solvers work on.
+struct WalkerLimb
 {
-    explicit Limb(float bend)
+    WalkerLimb(int32_t topBone, int32_t midBone, int32_t endBone)
+        : top(human->m_HumanBoneIndex[topBone]), mid(human->m_HumanBoneIndex[midBone]),
+          end(human->m_HumanBoneIndex[endBone])
     {
-        skeleton = skeleton::CreateSkeleton(4, 0, allocator);
         local = skeleton::CreateSkeletonPose(*skeleton, allocator);
         global = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        for (int32_t i = 0; i < 4; ++i)
-            skeleton->m_Node[i].m_ParentId = i - 1;
-        local->m_X[kTop].t = {0, 2, 0, 0};
-        local->m_X[kMid].t = {0, -1, 0, 0};
-        local->m_X[kMid].q = AboutX(bend);
-        local->m_X[kEnd].t = {0, -1, 0, 0};
-        Update();
+        scratch = skeleton::CreateSkeletonPose(*skeleton, allocator);
+        skeleton::CopySkeletonPose(*human->m_SkeletonPose, *local);
     }
     void Update() { skeleton::ComputeGlobalPose(*skeleton, *local, *global); }
     const float4& Position(int32_t node) const { return global->m_X[node].t; }
-    // The pose's globals are what the locals give.
-    void ExpectGlobalsCurrent() const
+    // The limb's globals are what the locals give (the solvers keep only the limb's current).
+    void ExpectGlobalsCurrent()
     {
-        SkeletonPose* check = skeleton::CreateSkeletonPose(*skeleton, const_cast<memory::ChainedAllocator&>(allocator));
+        SkeletonPose* check = skeleton::CreateSkeletonPose(*skeleton, allocator);
         skeleton::ComputeGlobalPose(*skeleton, *local, *check);
-        for (int32_t node = 0; node < 4; ++node)
+        for (const int32_t node : {top, mid, end})
             EXPECT_LT(Distance(check->m_X[node].t, global->m_X[node].t), 1e-5f) << node;
     }
 
     memory::ChainedAllocator allocator;
-    Skeleton* skeleton = nullptr;
+    Human* human =
+        animationwriter::CreateHumanAvatarConstant(humanoidwalker::WalkerDescription(), allocator)->m_Human.Get();
+    Skeleton* skeleton = human->m_Skeleton.Get();
+    const int32_t top, mid, end;
     SkeletonPose* local = nullptr;
     SkeletonPose* global = nullptr;
+    SkeletonPose* scratch = nullptr;
+};
+
+// The left leg hanging straight down from its hip (thigh 0.45, shin 0.42), its knee bent about x
+// by the given angle; the knee's axes turn its bend muscle onto x.
+struct Leg : WalkerLimb
+{
+    explicit Leg(float bend) : WalkerLimb(kLeftUpperLeg, kLeftLowerLeg, kLeftFoot)
+    {
+        local->m_X[mid].q = AboutX(bend);
+        Update();
+    }
+    static constexpr float kThigh = 0.45f, kShin = 0.42f, kLength = kThigh + kShin;
 };
 
 TEST(HumanLimbSolvers, StretchLengthensBothSegmentsOnlyNearFullReach)
@@ -74,12 +85,12 @@ TEST(HumanLimbSolvers, StretchLengthensBothSegmentsOnlyNearFullReach)
     for (const Case c : {Case{0.95f, 0.1f, 1.00625f}, Case{1.5f, 0.1f, 1.1f}, Case{0.85f, 0.1f, 1.0f},
                          Case{1.5f, 0.0f, 1.0f}})
     {
-        Limb limb(0.0f);
-        const float4 target{0, 2 - 2 * c.reach, 0, 0};
-        StretchLimb(*limb.skeleton, kTop, kMid, kEnd, target, c.amount, *limb.local, *limb.global);
-        EXPECT_NEAR(limb.local->m_X[kMid].t.y, -c.factor, 1e-6f) << c.reach << " " << c.amount;
-        EXPECT_NEAR(limb.local->m_X[kEnd].t.y, -c.factor, 1e-6f) << c.reach << " " << c.amount;
-        limb.ExpectGlobalsCurrent();
+        Leg leg(0.0f);
+        const float4 target = leg.Position(leg.top) - float4{0, Leg::kLength * c.reach, 0, 0};
+        StretchLimb(*leg.skeleton, leg.top, leg.mid, leg.end, target, c.amount, *leg.local, *leg.global);
+        EXPECT_NEAR(leg.local->m_X[leg.mid].t.y, -Leg::kThigh * c.factor, 1e-6f) << c.reach << " " << c.amount;
+        EXPECT_NEAR(leg.local->m_X[leg.end].t.y, -Leg::kShin * c.factor, 1e-6f) << c.reach << " " << c.amount;
+        leg.ExpectGlobalsCurrent();
     }
 }
 
@@ -87,52 +98,69 @@ TEST(HumanLimbSolvers, IKMeetsAGoalInReachAndStraightensTowardsOneBeyond)
 {
     struct Case
     {
-        float4 goal;
+        float4 fromHip;
         float bend;
     };
-    for (const Case c : {Case{{0, 0.6f, 0.9f, 0}, 0.6f}, Case{{0.5f, 1.2f, -0.4f, 0}, 1.2f},
-                         Case{{0.3f, 0.4f, 0.2f, 0}, 0.3f}})
+    for (const Case c : {Case{{0, -0.6f, 0.4f, 0}, 0.6f}, Case{{0.2f, -0.3f, -0.5f, 0}, 1.2f},
+                         Case{{-0.1f, -0.5f, 0.1f, 0}, 0.3f}})
     {
-        Limb limb(c.bend);
-        SolveLimbIK(*limb.skeleton, kTop, kMid, kEnd, c.goal, *limb.local, *limb.global, 1.0f);
-        // Within what the arc cosine's approximation (about 1e-3 rad) allows over a limb of length 2.
-        EXPECT_LT(Distance(limb.Position(kEnd), c.goal), 2e-3f) << c.goal.x << " " << c.goal.y << " " << c.goal.z;
-        limb.ExpectGlobalsCurrent();
+        Leg leg(c.bend);
+        const float4 goal = leg.Position(leg.top) + c.fromHip;
+        SolveLimbIK(*leg.skeleton, leg.top, leg.mid, leg.end, goal, *leg.local, *leg.global, 1.0f);
+        // Within what the arc cosine's approximation allows over the leg's 0.87.
+        EXPECT_LT(Distance(leg.Position(leg.end), goal), 1e-3f) << c.fromHip.x << " " << c.fromHip.y << " " << c.fromHip.z;
+        leg.ExpectGlobalsCurrent();
     }
-    Limb limb(0.8f);
-    const float4 far{3, 2, 0, 0};
-    SolveLimbIK(*limb.skeleton, kTop, kMid, kEnd, far, *limb.local, *limb.global, 1.0f);
-    EXPECT_NEAR(Distance(limb.Position(kEnd), limb.Position(kTop)), 2.0f, 1e-3f) << "straight";
-    const float4 direction = limb.Position(kEnd) - limb.Position(kTop);
-    EXPECT_NEAR(direction.x / 2, 1.0f, 1e-3f) << "aimed at the goal";
+    Leg leg(0.8f);
+    const float4 far = leg.Position(leg.top) + float4{0, -0.5f, 2, 0};
+    SolveLimbIK(*leg.skeleton, leg.top, leg.mid, leg.end, far, *leg.local, *leg.global, 1.0f);
+    EXPECT_NEAR(Distance(leg.Position(leg.end), leg.Position(leg.top)), Leg::kLength, 1e-3f) << "straight";
+    const float4 direction = (leg.Position(leg.end) - leg.Position(leg.top)) * (1 / Leg::kLength);
+    const float4 wanted = (far - leg.Position(leg.top)) * (1 / Distance(far, leg.Position(leg.top)));
+    EXPECT_LT(Distance(direction, wanted), 1e-3f) << "aimed at the goal";
+}
+
+// A straight leg has no bend plane of its own: with a goal in reach it folds the way its knee bends
+// (about x, the knee moving along z), not sideways.
+TEST(HumanLimbSolvers, AStraightLimbBendsTheWayItsMidJointBends)
+{
+    Leg leg(0.0f);
+    const float4 hip = leg.Position(leg.top);
+    const float4 goal = hip - float4{0, 0.8f, 0, 0};
+    SolveLimbIK(*leg.skeleton, leg.top, leg.mid, leg.end, goal, *leg.local, *leg.global, 1.0f);
+    EXPECT_LT(Distance(leg.Position(leg.end), goal), 1e-4f);
+    EXPECT_NEAR(leg.Position(leg.mid).x, hip.x, 1e-5f) << "no sideways knee";
+    EXPECT_GT(std::fabs(leg.Position(leg.mid).z - hip.z), 0.1f) << "the knee folded";
+    leg.ExpectGlobalsCurrent();
 }
 
 TEST(HumanLimbSolvers, IKOfWeightZeroKeepsTopAndMid)
 {
-    Limb limb(0.7f);
-    const float4 top = limb.local->m_X[kTop].q, mid = limb.local->m_X[kMid].q;
-    SolveLimbIK(*limb.skeleton, kTop, kMid, kEnd, {1, 1, 1, 0}, *limb.local, *limb.global, 0.0f);
-    for (const auto& [kept, now] : {std::pair{top, limb.local->m_X[kTop].q}, std::pair{mid, limb.local->m_X[kMid].q}})
+    Leg leg(0.7f);
+    const float4 top = leg.local->m_X[leg.top].q, mid = leg.local->m_X[leg.mid].q;
+    SolveLimbIK(*leg.skeleton, leg.top, leg.mid, leg.end, leg.Position(leg.top) + float4{0.3f, -0.3f, 0.3f, 0},
+                *leg.local, *leg.global, 0.0f);
+    for (const auto& [kept, now] : {std::pair{top, leg.local->m_X[leg.top].q}, std::pair{mid, leg.local->m_X[leg.mid].q}})
         EXPECT_NEAR(std::fabs(math::dot4(kept, now)), 1.0f, 1e-6f);
-    limb.ExpectGlobalsCurrent();
+    leg.ExpectGlobalsCurrent();
 }
 
 TEST(HumanLimbSolvers, AHintTurnsABentLimbAboutItsAxisOnly)
 {
-    // Bent by 60 degrees the mid lies off the axis; a hint across on x turns it there.
-    Limb limb(1.0472f);
-    const float4 axisBefore = limb.Position(kEnd) - limb.Position(kTop);
-    const float4 hint{2, 1, 0, 0};
-    SolveLimbHint(*limb.skeleton, kTop, kMid, kEnd, hint, *limb.local, *limb.global, 1.0f);
-    const float4 axisAfter = limb.Position(kEnd) - limb.Position(kTop);
-    EXPECT_LT(Distance(axisBefore, axisAfter), 1e-5f) << "the end stays";
+    // Bent by 60 degrees the knee lies off the axis; a hint out to the side turns it there.
+    Leg leg(1.0472f);
+    const float4 axisBefore = leg.Position(leg.end) - leg.Position(leg.top);
+    const float4 hint = leg.Position(leg.top) + float4{-1, -0.4f, 0, 0};
+    SolveLimbHint(*leg.skeleton, leg.top, leg.mid, leg.end, hint, *leg.local, *leg.global, 1.0f);
+    const float4 axisAfter = leg.Position(leg.end) - leg.Position(leg.top);
+    EXPECT_LT(Distance(axisBefore, axisAfter), 1e-5f) << "the foot stays";
     const float4 axis = axisAfter * (1.0f / Distance(axisAfter, {}));
-    const float4 toMid = limb.Position(kMid) - limb.Position(kTop);
+    const float4 toMid = leg.Position(leg.mid) - leg.Position(leg.top);
     const float4 e = toMid - axis * (toMid.x * axis.x + toMid.y * axis.y + toMid.z * axis.z);
-    const float4 toHint = hint - limb.Position(kTop);
+    const float4 toHint = hint - leg.Position(leg.top);
     const float4 h = toHint - axis * (toHint.x * axis.x + toHint.y * axis.y + toHint.z * axis.z);
     EXPECT_NEAR((e.x * h.x + e.y * h.y + e.z * h.z) / (Distance(e, {}) * Distance(h, {})), 1.0f, 1e-5f);
-    limb.ExpectGlobalsCurrent();
+    leg.ExpectGlobalsCurrent();
 }
 
 TEST(HumanLimbSolvers, AHintLeavesANearlyStraightLimbAndAHintOnTheAxis)
@@ -140,18 +168,17 @@ TEST(HumanLimbSolvers, AHintLeavesANearlyStraightLimbAndAHintOnTheAxis)
     struct Case
     {
         float bend;
-        float4 hint;
+        bool hintOnTheAxis;
     };
-    // A bend of 0.1 rad puts mid 0.05 off the axis, within 5 % of the limb's length 2.
-    for (const Case c : {Case{0.1f, {2, 1, 0, 0}}, Case{1.0f, {}}})
+    // A knee bend of 0.1 rad puts the knee 0.022 off the axis, within 5 % of the leg's 0.87.
+    for (const Case c : {Case{0.1f, false}, Case{1.0f, true}})
     {
-        Limb limb(c.bend);
-        float4 hint = c.hint;
-        if (c.hint == float4{})
-            hint = limb.Position(kTop) + (limb.Position(kEnd) - limb.Position(kTop)) * 2.0f;
-        const float4 top = limb.local->m_X[kTop].q;
-        SolveLimbHint(*limb.skeleton, kTop, kMid, kEnd, hint, *limb.local, *limb.global, 1.0f);
-        EXPECT_EQ(limb.local->m_X[kTop].q, top) << c.bend;
+        Leg leg(c.bend);
+        // The hip itself lies on the axis exactly (a point along it would leave rounding off it).
+        const float4 hint = c.hintOnTheAxis ? leg.Position(leg.top) : leg.Position(leg.top) + float4{-1, -0.4f, 0, 0};
+        const float4 top = leg.local->m_X[leg.top].q;
+        SolveLimbHint(*leg.skeleton, leg.top, leg.mid, leg.end, hint, *leg.local, *leg.global, 1.0f);
+        EXPECT_EQ(leg.local->m_X[leg.top].q, top) << c.bend;
     }
 }
 
@@ -180,29 +207,13 @@ float Angle(const float4& a, const float4& b)
 
 // The written walker's left arm, lying along -x in the T pose without axes records: its bones
 // twist about x.
-struct Arm
+struct Arm : WalkerLimb
 {
-    Arm()
-    {
-        local = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        global = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        scratch = skeleton::CreateSkeletonPose(*skeleton, allocator);
-        skeleton::CopySkeletonPose(*human->m_SkeletonPose, *local);
-    }
+    Arm() : WalkerLimb(kLeftUpperArm, kLeftLowerArm, kLeftHand) {}
     // The hand's rotation relative to the upper arm.
     float4 HandBelowUpperArm() const { return math::qmul(local->m_X[lower].q, local->m_X[hand].q); }
-    void Update() { skeleton::ComputeGlobalPose(*skeleton, *local, *global); }
 
-    memory::ChainedAllocator allocator;
-    Human* human =
-        animationwriter::CreateHumanAvatarConstant(humanoidwalker::WalkerDescription(), allocator)->m_Human.Get();
-    Skeleton* skeleton = human->m_Skeleton.Get();
-    const int32_t upper = human->m_HumanBoneIndex[kLeftUpperArm];
-    const int32_t lower = human->m_HumanBoneIndex[kLeftLowerArm];
-    const int32_t hand = human->m_HumanBoneIndex[kLeftHand];
-    SkeletonPose* local = nullptr;
-    SkeletonPose* global = nullptr;
-    SkeletonPose* scratch = nullptr;
+    const int32_t upper = top, lower = mid, hand = end;
 };
 
 TEST(HumanTwistSolvers, ABonesTwistGoesToItsChildByTheFactor)

@@ -105,6 +105,12 @@ int32_t ICALL_Animator_StringToHash(sr::String* name)
     return ::Animator::StringToHash(text.data(), text.size());
 }
 
+void ICALL_Animator_SetFloatString(KolviEngine::Animator* self, sr::String* name, float value)
+{
+    ::Animator& animator = animationbindings::RequireAnimator(self);
+    animator.SetFloat(animationbindings::HashOf(name), value);
+}
+
 void ICALL_Animator_SetIntegerString(KolviEngine::Animator* self, sr::String* name, int32_t value)
 {
     ::Animator& animator = animationbindings::RequireAnimator(self);

@@ -38,6 +38,7 @@ using namespace pelvaro::animation;
 constexpr const char* kCountName = "Count";
 constexpr const char* kJumpName = "Jump";
 constexpr const char* kRunName = "Run";
+constexpr const char* kSpeedName = "Speed";
 
 uint32_t Hash(const char* name)
 {
@@ -62,7 +63,9 @@ protected:
         run.nameID = run.pathID = Hash(kRunName);
         run.clips = {0};
         description.stateMachines = {{idle, run}};
-        description.parameters = {{Hash(kCountName), kIntType, 3}, {Hash(kJumpName), kTriggerType, 0}};
+        description.parameters = {{Hash(kCountName), kIntType, 3},
+                                  {Hash(kJumpName), kTriggerType, 0},
+                                  {Hash(kSpeedName), kFloatType, 0}};
         controller->m_Controller = animationwriter::CreateControllerConstant(description, controller->m_Allocator);
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
         playable.SetController(controller);
@@ -103,6 +106,7 @@ TEST_F(AnimatorBindingsTest, NamesHashByTheirUtf8CrcAndNoNameIsZero)
 TEST_F(AnimatorBindingsTest, ParameterWritesWithoutAControllerAreSilent)
 {
     LogCapture log;
+    Calls::Animator_SetFloatString(Twin(), ToScriptString(kSpeedName), 0.5f);
     Calls::Animator_SetIntegerString(Twin(), ToScriptString(kCountName), 5);
     Calls::Animator_SetTriggerString(Twin(), ToScriptString(kJumpName));
     Calls::Animator_ResetTriggerString(Twin(), ToScriptString(kJumpName));
@@ -119,6 +123,10 @@ TEST_F(AnimatorBindingsTest, ParameterWritesByNameReachThePlayedController)
     int32_t count = 0;
     EXPECT_EQ(playable.GetInteger(Hash(kCountName), count), kParameterDone);
     EXPECT_EQ(count, 9);
+    Calls::Animator_SetFloatString(Twin(), ToScriptString(kSpeedName), 0.75f);
+    float speed = 0;
+    EXPECT_EQ(playable.GetFloat(Hash(kSpeedName), speed), kParameterDone);
+    EXPECT_EQ(speed, 0.75f);
     Calls::Animator_SetTriggerString(Twin(), ToScriptString(kJumpName));
     uint8_t jump = 0;
     EXPECT_EQ(playable.GetBool(Hash(kJumpName), jump), kParameterDone);
@@ -129,6 +137,7 @@ TEST_F(AnimatorBindingsTest, ParameterWritesByNameReachThePlayedController)
     // A wrong type or an unknown name is answered by a code the call does not report.
     Calls::Animator_SetIntegerString(Twin(), ToScriptString(kJumpName), 1);
     Calls::Animator_SetIntegerString(Twin(), ToScriptString("Missing"), 1);
+    Calls::Animator_SetFloatString(Twin(), ToScriptString(kCountName), 1.0f);
     EXPECT_TRUE(log.GetMessages().empty());
     animator->Stop();
 }
@@ -171,6 +180,8 @@ TEST_F(AnimatorBindingsTest, TheControllerQueryGivesTheControllersTwin)
 TEST_F(AnimatorBindingsTest, ANullAnimatorRaisesNullReference)
 {
     const char* kNullReference = "System.NullReferenceException";
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::Animator_SetFloatString(nullptr, ToScriptString(kSpeedName), 1.0f); }),
+              kNullReference);
     EXPECT_EQ(sr::RaisedClassName([] { Calls::Animator_SetIntegerString(nullptr, ToScriptString(kCountName), 1); }),
               kNullReference);
     EXPECT_EQ(sr::RaisedClassName([] { Calls::Animator_SetTriggerString(nullptr, ToScriptString(kJumpName)); }),
