@@ -52,7 +52,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
             classes.push_back(row.classPath);
         ++perClass[row.classPath];
     }
-    EXPECT_EQ(std::size(kTableRows), 873u);
+    EXPECT_EQ(std::size(kTableRows), 874u);
     EXPECT_EQ(classes.size(), 115u);
     EXPECT_EQ(perClass.size(), 115u) << "the calls of one class come together";
     auto lower = [](std::string s) {
@@ -69,7 +69,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
 
     const std::map<std::string, int> expected = {
         {"Advertisements.KolviAdsInternal", 6}, {"AndroidJNI", 66}, {"AndroidJNIHelper", 1}, {"Animation", 8},
-        {"AnimationCurve", 5}, {"AnimationState", 5}, {"Animator", 7}, {"Application", 17}, {"AssetBundle", 4},
+        {"AnimationCurve", 5}, {"AnimationState", 5}, {"Animator", 8}, {"Application", 17}, {"AssetBundle", 4},
         {"AssetBundleCreateRequest", 2}, {"AssetBundleManifest", 3}, {"AssetBundleRequest", 2},
         {"AsyncOperation", 7}, {"AudioClip", 6}, {"AudioLowPassFilter", 1}, {"AudioSource", 16}, {"Behaviour", 3},
         {"BitStream", 11}, {"BoxCollider", 1}, {"Camera", 37}, {"Canvas", 17}, {"CanvasGroup", 5},
@@ -108,7 +108,7 @@ TEST(InternalCallTable, HasTheMethodNameFormsOfTheScriptApi)
                                    [&](const char* p) { return method.starts_with(p); });
         ++forms[prefix == std::end(prefixes) ? "plain" : *prefix];
     }
-    const std::map<std::string, int> expected = {{"plain", 391},        {"get_", 208},          {"set_", 113},
+    const std::map<std::string, int> expected = {{"plain", 392},        {"get_", 208},          {"set_", 113},
                                                  {"INTERNAL_CALL_", 94}, {"INTERNAL_get_", 38}, {"INTERNAL_set_", 29}};
     EXPECT_EQ(forms, expected);
 }
