@@ -58,6 +58,7 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     b.Trace(&RouletteTable::betStacks);
     b.Trace(&RouletteTable::bettingActions);
     KV_F(viewSwitch);
+    KV_F(payoutActions);
     b.Trace(&RouletteTable::ballMotion);
     KV_M(Awake);
     KV_M(OnDestroy);

@@ -201,6 +201,8 @@ public:
     // The betting state's animations, one queue each, and its running chip-display switch.
     sr::Vector<sr::Ref<ActionQueue>> bettingActions;
     sr::Ref<AreaModeAction> viewSwitch;
+    // The payout's actions while it runs (held here: the state outlives the scene).
+    sr::Ref<ActionQueue> payoutActions;
     std::vector<SeatBet> pendingBets;
     // What each area holds this round, as the bets placed add it up.
     std::array<int64_t, kBetAreaCount> areaAmounts{};
