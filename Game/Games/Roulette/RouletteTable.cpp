@@ -113,6 +113,7 @@ void RouletteTable::ForEachListener(Visit visit)
     visit(RouletteEventId::BettingOpen, GameCore::EventCallback::Bind<&RouletteTable::OnBettingOpen>(this));
     visit(RouletteEventId::WinningNumber, GameCore::EventCallback::Bind<&RouletteTable::OnWinningNumber>(this));
     visit(RouletteEventId::Settlement, GameCore::EventCallback::Bind<&RouletteTable::OnSettlement>(this));
+    visit(RouletteEventId::OwnSeatMark, GameCore::EventCallback::Bind<&RouletteTable::OnOwnSeatMark>(this));
 }
 
 void RouletteTable::Awake()
@@ -395,6 +396,14 @@ void RouletteTable::OnWinningNumber(sr::Ref<GameCore::GameEvent> event)
 {
     const WinningNumber number = GameCore::ExpectEvent<WinningNumberEvent>(event).Value;
     StartResult(number.number);
+}
+
+void RouletteTable::OnOwnSeatMark(sr::Ref<GameCore::GameEvent> event)
+{
+    if (!GameCore::ExpectEvent<OwnSeatMarkEvent>(event).Value.marked)
+        return;
+    if (TableSeat* own = SeatAt(0))
+        own->isMarked = true;
 }
 
 void RouletteTable::OnSettlement(sr::Ref<GameCore::GameEvent> event)

@@ -115,6 +115,8 @@ public:
     void OnWinningNumber(sr::Ref<GameCore::GameEvent> event);
     // Kept for the payout; each seat's winnings known at once (the result's message reads them).
     void OnSettlement(sr::Ref<GameCore::GameEvent> event);
+    // The server marks the own seat: the chip panel shows its confirm button from then on.
+    void OnOwnSeatMark(sr::Ref<GameCore::GameEvent> event);
 
     // The recording for the number and the spin over its whole length; a number off the wheel or
     // without a recording is one line and no spin.

@@ -620,6 +620,19 @@ TEST_F(RoundStatesTest, TheHandOverTakesTheColumnsChipsTopFirstOntoTheStandWithS
     EXPECT_EQ(seat->shownWinnings, 150);
 }
 
+TEST_F(RoundStatesTest, OnlyAMarkingOfTheOwnSeatMarksIt)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    OwnSeatMark mark;
+    table->OnOwnSeatMark(sr::New<OwnSeatMarkEvent>(mark));
+    EXPECT_FALSE(table->SeatAt(0)->isMarked);
+    mark.marked = true;
+    table->OnOwnSeatMark(sr::New<OwnSeatMarkEvent>(mark));
+    EXPECT_TRUE(table->SeatAt(0)->isMarked);
+    for (int32_t view = 1; view < RouletteTable::kSeatSlots; ++view)
+        EXPECT_FALSE(table->SeatAt(view)->isMarked) << view;
+}
+
 TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndSendsTheMarkerHomeAtOnce)
 {
     OneRecordingPerSlot(2);
