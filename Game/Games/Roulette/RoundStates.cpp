@@ -278,6 +278,40 @@ PathSpinState& PathSpinState::Instance()
     return state;
 }
 
+FreeSpinState& FreeSpinState::Instance()
+{
+    static FreeSpinState state;
+    return state;
+}
+
+void FreeSpinState::Enter(RouletteTable& table)
+{
+    elapsed = 0;
+    table.phase = 3;
+    if (TableCamera* camera = TableCamera::get_Instance())
+        camera->SetMode(TableCamera::kWheelView);
+    RouletteBall& ball = table.ballMotion;
+    const float clock = GameClock::clock;
+    ball.Launch(nullptr, clock, 0, ball.running ? ball.spinDuration : kIdleLaunchSeconds);
+    // The face turns at the recording's speed until the recording takes over.
+    if (table.recording && table.recording->path)
+        table.rotor.Begin(table.recording->path, clock + length, 0, table.recording->wheelSpeed * RouletteBall::kDegreesPerRadian);
+}
+
+void FreeSpinState::Execute(RouletteTable& table)
+{
+    Tick();
+    if (length <= elapsed)
+    {
+        if (!table.recording || !table.recording->path)
+            return table.ChangeState(&IdleState::Instance());
+        PathSpinState::Instance().length = table.recording->path->Duration();
+        return table.ChangeState(&PathSpinState::Instance());
+    }
+    table.rotor.PlaceAt(GameClock::clock);
+    table.ballMotion.Tick(GameClock::clock);
+}
+
 void PathSpinState::Enter(RouletteTable& table)
 {
     elapsed = 0;

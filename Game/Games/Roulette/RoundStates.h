@@ -102,6 +102,18 @@ public:
     float launchClock = -1;
 };
 
+// Phase 3 before the recording: the ball and the face spin freely for `length`, then the
+// number's recording takes the ball (without one the table goes idle).
+class FreeSpinState final : public RoundState
+{
+public:
+    // A ball launched afresh spins down over this long.
+    static constexpr float kIdleLaunchSeconds = 2.0f;
+    static FreeSpinState& Instance();
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+};
+
 class PathSpinState final : public RoundState
 {
 public:

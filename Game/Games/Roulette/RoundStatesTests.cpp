@@ -216,6 +216,9 @@ TEST_F(RoundStatesTest, ASnapshotBetweenRoundsGoesIdleAndOneWhileBettingBetsForT
     EXPECT_EQ(idle->CurrentState(), &IdleState::Instance());
     EXPECT_NEAR(GameClock::clock, 10.0f, 1e-2);
     idle->OnBettingOpen(nullptr);
+    // A second opening before betting begins changes nothing.
+    idle->OnBettingOpen(nullptr);
+    EXPECT_EQ(idle->proceed, 1);
     RunFrames(1);
     EXPECT_EQ(idle->CurrentState(), &BettingState::Instance());
     EXPECT_TRUE(idle->IsBetting());
@@ -239,16 +242,25 @@ TEST_F(RoundStatesTest, AJoinWhileBettingBetsForTheSecondsLeft)
     EXPECT_FLOAT_EQ(BettingState::Instance().length, 12.0f);
 }
 
-TEST_F(RoundStatesTest, AJoinDuringTheSpinRestoresIntoItAndOneWhileSettlingWaitsForTheSettlement)
+TEST_F(RoundStatesTest, AJoinDuringTheSpinFreeSpinsWhatTheRecordingLeavesAndOneWhileSettlingEntersItsStep)
 {
     OneRecordingPerSlot(7);
     const struct
     {
         uint8_t secondsLeft;
+        const RoundState* state;
+        float length;
         float advance;
-    } cases[] = {{3, 4}, {9, 0}};
+    } cases[] = {
+        // Three seconds left of a seven-second spin: the recording is joined four seconds in.
+        {3, &PathSpinState::Instance(), 3, 4},
+        {7, &PathSpinState::Instance(), 7, 0},
+        // Nine: two seconds of free spin, then the whole recording.
+        {9, &FreeSpinState::Instance(), 2, 0},
+    };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(int(c.secondsLeft));
         GameClock::clock = 0;
         const sr::Ref<RouletteTable> table = Start(MakeScene());
         TableSnapshot snapshot;
@@ -256,20 +268,64 @@ TEST_F(RoundStatesTest, AJoinDuringTheSpinRestoresIntoItAndOneWhileSettlingWaits
         snapshot.secondsLeft = c.secondsLeft;
         snapshot.lastNumber = 17;
         table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
-        ASSERT_EQ(table->CurrentState(), &PathSpinState::Instance()) << int(c.secondsLeft);
-        EXPECT_FLOAT_EQ(PathSpinState::Instance().length, float(c.secondsLeft));
-        // Three seconds left of a seven-second spin: the recording is joined four seconds in.
-        EXPECT_NEAR(GameClock::clock, c.advance, 1e-3) << int(c.secondsLeft);
+        ASSERT_EQ(table->CurrentState(), c.state);
+        EXPECT_EQ(table->phase, 3);
+        EXPECT_FLOAT_EQ(static_cast<const RoundState*>(c.state)->length, c.length);
+        EXPECT_NEAR(GameClock::clock, c.advance, 1e-3);
         EXPECT_EQ(table->winningNumber, 17);
+        if (c.state == &FreeSpinState::Instance())
+        {
+            // A ball at rest is launched to spin down over two seconds.
+            EXPECT_TRUE(table->ballMotion.running);
+            EXPECT_FLOAT_EQ(table->ballMotion.spinDuration, FreeSpinState::kIdleLaunchSeconds);
+            RunFrames(2 * 60 + 2);
+            ASSERT_EQ(table->CurrentState(), &PathSpinState::Instance());
+            EXPECT_GE(PathSpinState::Instance().length, 7.0f);
+        }
         table->get_gameObject()->SetActive(false);
     }
-    const sr::Ref<RouletteTable> settling = Start(MakeScene());
+    // Settling: the payout in its last `settleMark` seconds, the collection in the four before.
+    const struct
+    {
+        uint8_t secondsLeft;
+        const RoundState* state;
+    } settling[] = {{5, &PayoutState::Instance()}, {9, &CollectState::Instance()}, {10, &ResultAnnounceState::Instance()}};
+    for (const auto& c : settling)
+    {
+        SCOPED_TRACE(int(c.secondsLeft));
+        const sr::Ref<RouletteTable> table = Start(MakeScene());
+        TableSnapshot snapshot;
+        snapshot.status = RouletteTable::kSettleStatus;
+        snapshot.lastNumber = 5;
+        snapshot.secondsLeft = c.secondsLeft;
+        snapshot.settleMark = 5;
+        snapshot.seatWin[2] = 360;
+        snapshot.seatGold[2] = 1360;
+        table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+        EXPECT_EQ(table->CurrentState(), c.state);
+        EXPECT_EQ(table->winningNumber, 5);
+        EXPECT_TRUE(table->settled);
+        EXPECT_EQ(table->settlement.seatWin[2], 360);
+        EXPECT_EQ(table->settlement.seatGold[2], 1360);
+        table->get_gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(RoundStatesTest, ASpinSnapshotOfANumberNoRecordingEndsOnSpinsFreelyForTheTimeLeftThenGoesIdle)
+{
+    SpinLibrary::get_Instance().recordings.clear();
+    const sr::Ref<RouletteTable> table = Start(MakeScene());
     TableSnapshot snapshot;
-    snapshot.status = RouletteTable::kSettleStatus;
-    snapshot.lastNumber = 5;
-    settling->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
-    EXPECT_EQ(settling->CurrentState(), &ResultAnnounceState::Instance());
-    EXPECT_EQ(settling->winningNumber, 5);
+    snapshot.status = RouletteTable::kSpinStatus;
+    snapshot.secondsLeft = 4;
+    snapshot.lastNumber = 17;
+    GamePlatform::LogRecorder lines;
+    table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+    ASSERT_EQ(table->CurrentState(), &FreeSpinState::Instance());
+    EXPECT_FLOAT_EQ(FreeSpinState::Instance().length, 4.0f);
+    EXPECT_TRUE(table->ballMotion.running);
+    RunFrames(4 * 60 + 2);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
 }
 
 TEST_F(RoundStatesTest, ASpinSnapshotWithANumberOffTheWheelIsALineAndGoesIdle)
@@ -631,6 +687,51 @@ TEST_F(RoundStatesTest, OnlyAMarkingOfTheOwnSeatMarksIt)
     EXPECT_TRUE(table->SeatAt(0)->isMarked);
     for (int32_t view = 1; view < RouletteTable::kSeatSlots; ++view)
         EXPECT_FALSE(table->SeatAt(view)->isMarked) << view;
+}
+
+// The server's bad values of one round, each one line: the round still reaches its payout and
+// the next betting.
+TEST_F(RoundStatesTest, BadServerValuesOfARoundAreALineEachAndTheRoundGoesOn)
+{
+    OneRecordingPerSlot(2);
+    const sr::Ref<RouletteTable> table = StartIdle();
+    // A spin snapshot of a number off the wheel, arriving late, leaves the running round.
+    GamePlatform::LogRecorder lines;
+    TableSnapshot offWheel;
+    offWheel.status = RouletteTable::kSpinStatus;
+    offWheel.lastNumber = 60;
+    const sr::Ref<RouletteTable> joined = Start(MakeScene());
+    joined->OnTableSnapshot(sr::New<TableSnapshotEvent>(offWheel));
+    EXPECT_EQ(lines.CountContaining("with number 60 off the wheel"), 1u);
+    EXPECT_EQ(joined->CurrentState(), &IdleState::Instance());
+    joined->get_gameObject()->SetActive(false);
+
+    TableSeat* far = table->SeatAt(2);
+    far->isEmpty = false;
+    far->chair = 8;
+    TableSeat* winner = table->SeatAt(1);
+    winner->isEmpty = false;
+    winner->chair = 3;
+    table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{17}));
+    Settlement settled;
+    settled.seatWin[3] = 1655;
+    settled.seatGold[3] = 3000;
+    table->OnSettlement(sr::New<SettlementEvent>(settled));
+    EXPECT_EQ(lines.CountContaining("settlement for chair 8 beyond the six seats"), 1u);
+    EXPECT_FALSE(far->hasWinnings);
+    EXPECT_TRUE(winner->hasWinnings);
+    for (int frame = 0; frame < 20 * 60 && table->CurrentState() != &PayoutState::Instance(); ++frame)
+        RunFrames(1);
+    ASSERT_EQ(table->CurrentState(), &PayoutState::Instance());
+    EXPECT_EQ(PayoutState::Instance().paidChips, 4) << "1000, 500, 100, 50; the 5 left is not drawn";
+    EXPECT_EQ(lines.CountContaining("leave a remainder no chip fits"), 1u);
+    for (int frame = 0; frame < 20 * 60 && table->CurrentState() != &IdleState::Instance(); ++frame)
+        RunFrames(1);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+    EXPECT_EQ(winner->gold, 3000);
+    table->OnBettingOpen(nullptr);
+    RunFrames(1);
+    EXPECT_EQ(table->CurrentState(), &BettingState::Instance());
 }
 
 TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndSendsTheMarkerHomeAtOnce)
