@@ -524,6 +524,7 @@ void AddChipHolders(UiSceneWriter& writer, const SceneReferences& refer, const s
     for (int32_t i = 0; i < kChipIds; ++i)
         writer.AddGameObject(ChipManager::kChipIdNames[size_t(i)], collection, kBare, {}, Posed({-0.88f + 0.44f * float(i), 0, 0}));
     writer.AddGameObject(ChipManager::kPoolHolderName, chips, kBare, {}, Posed({0, -20, 0}));
+    writer.AddGameObject(ChipManager::kPayStackName, chips, kBare, {}, Posed({0, 0.02f, -0.45f}));
     writer.AddGameObject(ChipManager::kSpareRootName, chips, kBare, {}, Posed({0, -20, 0}));
 }
 

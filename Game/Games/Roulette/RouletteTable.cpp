@@ -168,7 +168,7 @@ void RouletteTable::SetUpScene()
     chipManager = chips->get_gameObject()->GetComponent<ChipManager>();
     if (!chipManager)
         chipManager = chips->get_gameObject()->AddComponent<ChipManager>();
-    poolColumn = ChipColumn::Create(chipManager->poolHolder.Get());
+    poolColumn = ChipColumn::Create(chipManager->payStackHome.Get());
     BindSeats();
     const sr::Ref<KolviEngine::Transform> board = RouletteTableParts::FindLogged(own.Get(), kSeatBoardName);
     seatBoard = board ? board->get_gameObject()->AddComponent<SeatBoard>() : nullptr;

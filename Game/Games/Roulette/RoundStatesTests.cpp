@@ -734,6 +734,43 @@ TEST_F(RoundStatesTest, BadServerValuesOfARoundAreALineEachAndTheRoundGoesOn)
     EXPECT_EQ(table->CurrentState(), &BettingState::Instance());
 }
 
+TEST_F(RoundStatesTest, ALandingOfAnEmptiedSeatDoesNothingAndTheOwnSeatsChipsBackSpeakByTheirCount)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    const sr::Ref<TableVoice> voice = NewObject("Voices")->AddComponent<TableVoice>();
+    TableSeat* own = table->SeatAt(0);
+    own->isEmpty = false;
+    own->chair = 0;
+    BetChipStack* stack = table->BetAreaById(4);
+    const struct
+    {
+        int64_t shown;
+        int64_t takenBack;
+        size_t chipsBack;
+        const char* voiceLine;
+    } cases[] = {{100, 100, 1, "no clip rl_pay_"}, {1600, 1600, 3, "no clip rl_settle_"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.chipsBack);
+        table->ShowChips(own, stack, c.shown);
+        ASSERT_EQ(stack->VisibleChips().size(), c.chipsBack);
+        GamePlatform::LogRecorder lines;
+        const sr::Ref<ChipLandingAction> back = sr::New<ChipLandingAction>(stack, own, -c.takenBack, true, 0.0f, 0.0f);
+        back->Finish();
+        EXPECT_TRUE(stack->VisibleChips().empty());
+        EXPECT_EQ(lines.CountContaining(c.voiceLine), 1u);
+        EXPECT_EQ(lines.CountContaining("no clip rl_"), 1u) << "one voice line";
+    }
+    // The seat left before its chips landed: nothing lands and nothing speaks.
+    own->isEmpty = true;
+    GamePlatform::LogRecorder lines;
+    const sr::Ref<ChipLandingAction> late = sr::New<ChipLandingAction>(stack, own, 500, true, 0.0f, 0.0f);
+    late->Finish();
+    EXPECT_FALSE(late->landed);
+    EXPECT_TRUE(stack->VisibleChips().empty());
+    EXPECT_EQ(lines.CountContaining("no clip rl_"), 0u);
+}
+
 TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndSendsTheMarkerHomeAtOnce)
 {
     OneRecordingPerSlot(2);
