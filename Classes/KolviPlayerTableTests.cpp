@@ -1076,7 +1076,8 @@ constexpr Capture kRouletteCaptures[] = {
     {"PlayerTableRouletteBetting", "Betting", 100},
     {"PlayerTableRouletteSpin", "Spin", 90},
     {"PlayerTableRouletteResult", "Result", 39},
-    {"PlayerTableRoulettePayout", "Settle", 4 * 60 + 24},
+    // Halfway through carrying the drawn winnings from the rack to the player's seat.
+    {"PlayerTableRoulettePayout", "Settle", 4 * 60 + 96},
 };
 // The areas the player taps once betting runs (number 17 and black), and the demo's other
 // player's (red).
@@ -1201,6 +1202,8 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
         // 380000 in the demo's values: three of 100000 and eight of 10000.
         if (Roulette::PayoutState::Instance().paidChips != 11)
             return "the payout has " + std::to_string(Roulette::PayoutState::Instance().paidChips) + " chips";
+        if (!table->poolColumn || table->poolColumn->Count() != 11)
+            return "the pool column does not carry the drawn chips";
         return "";
     }
     if (phase != "Seated" || framesIn != kRouletteCaptures[0].framesIn - 1)

@@ -373,6 +373,9 @@ void AddChipPanelPrefab(UiSceneWriter& writer)
                                                      {ColouredImage(0.2f, 0.5f, 0.25f), Behave<KolviEngine::UI::Button>()},
                                                      Centred({600, 0, 140, 56}));
     writer.AddGameObject("Label", confirm, kWidget, {Label("Confirm", 22)}, Centred({0, 0, 140, 40}));
+    const std::string tip = writer.AddGameObject(ChipPanel::kTipName, panel, kWidget, {ColouredImage(0.15f, 0.14f, 0.2f)},
+                                                 Centred({-510, 70, 260, 36}));
+    writer.AddGameObject(ChipPanel::kTipTextName, tip, kWidget, {Label("", 20)}, Centred({0, 0, 260, 30}));
 }
 
 // The bar at the top: the player's name and gold on the left, the countdown bar with the bet
@@ -397,6 +400,9 @@ void AddBetInfoPrefab(UiSceneWriter& writer)
     const std::string area = writer.AddGameObject("Fill Area", bar, kRect, {}, &Stretch);
     writer.AddGameObject("Fill", area, kWidget, {ColouredImage(0.2f, 0.9f, 0.2f)}, &Stretch);
     writer.AddGameObject("Total", bar, kWidget, {TextOf("", 22)}, Centred({0, 0, 300, 30}));
+    const std::string leave = writer.AddGameObject(BetInfoPanel::kLeaveName, panel, kWidget,
+                                                   {ColouredImage(0.45f, 0.18f, 0.18f), Behave<ui::Button>()}, Centred({620, 0, 120, 44}));
+    writer.AddGameObject("Label", leave, kWidget, {Label("Leave", 20)}, Centred({0, 0, 120, 36}));
 }
 
 // The other seats' row under the top bar: per seat its avatar, name and amount, and the badge
@@ -518,6 +524,7 @@ void AddChipHolders(UiSceneWriter& writer, const SceneReferences& refer, const s
     for (int32_t i = 0; i < kChipIds; ++i)
         writer.AddGameObject(ChipManager::kChipIdNames[size_t(i)], collection, kBare, {}, Posed({-0.88f + 0.44f * float(i), 0, 0}));
     writer.AddGameObject(ChipManager::kPoolHolderName, chips, kBare, {}, Posed({0, -20, 0}));
+    writer.AddGameObject(ChipManager::kPayStackName, chips, kBare, {}, Posed({0, 0.02f, -0.45f}));
     writer.AddGameObject(ChipManager::kSpareRootName, chips, kBare, {}, Posed({0, -20, 0}));
 }
 

@@ -20,6 +20,7 @@ KV_REFLECT(ChipManager, "Kolvi.Game.Roulette", "ChipManager", GameCore::kGameAss
 {
     KV_F(spareRoot);
     KV_F(poolHolder);
+    KV_F(payStackHome);
     KV_F(modeSwitch);
     KV_F(modePending);
     KV_F(pendingMode);
@@ -74,6 +75,7 @@ void ChipManager::BuildHolders(KolviEngine::Transform* parent)
     for (const char* name : kChipIdNames)
         MakeChild(collectionHolder.Get(), name);
     MakeChild(parent, kPoolHolderName);
+    MakeChild(parent, kPayStackName);
     MakeChild(parent, kSpareRootName);
 }
 
@@ -91,6 +93,7 @@ void ChipManager::Awake()
         rack.push_back(holder->get_gameObject()->AddComponent<ChipColumn>());
     }
     poolHolder = FindOrMake(own.Get(), kPoolHolderName);
+    payStackHome = FindOrMake(own.Get(), kPayStackName);
     const sr::Ref<KolviEngine::Transform> collectionHolder = FindOrMake(own.Get(), kCollectionName);
     for (const char* name : kChipIdNames)
     {

@@ -26,6 +26,8 @@ public:
     static constexpr const char* kRackColumnPrefix = "RackColumn";
     static constexpr const char* kCollectionName = "Collection";
     static constexpr const char* kPoolHolderName = "PoolHolder";
+    // The home of the table's pool column, the bank's hand that carries a payout: by the rack.
+    static constexpr const char* kPayStackName = "PayStack";
     static constexpr const char* kSpareRootName = "Spare";
     // The collection holder's children, one per chip id 1-5.
     static constexpr std::array<const char*, kChipCount> kChipIdNames{"White", "Red", "Blue", "Green", "Black"};
@@ -98,6 +100,7 @@ public:
     sr::Vector<sr::Ref<ChipMoveRequest>> pileQueue;
     sr::Ref<KolviEngine::Transform> spareRoot;
     sr::Ref<KolviEngine::Transform> poolHolder;
+    sr::Ref<KolviEngine::Transform> payStackHome;
     bool modeSwitch = false;
     bool modePending = false;
     bool pendingMode = true;

@@ -129,11 +129,13 @@ TEST_F(ChipManagerTest, MissingHoldersAreOneLineEachAndMade)
 {
     GamePlatform::LogRecorder log;
     const sr::Ref<ChipManager> bare = NewObject("Bare")->AddComponent<ChipManager>();
-    // The rack and its five columns, the pool holder, the collection and its five, the spare root.
-    EXPECT_EQ(log.Lines().size(), 14u);
+    // The rack and its five columns, the pool holder, the pay stack's home, the collection and
+    // its five, the spare root.
+    EXPECT_EQ(log.Lines().size(), 15u);
     EXPECT_EQ(ChipManager::get_Instance(), bare.Get());
     EXPECT_NE(bare->RackColumn(5), bare->RackColumn(1));
     EXPECT_TRUE(bare->poolHolder);
+    EXPECT_TRUE(bare->payStackHome);
     EXPECT_TRUE(bare->spareRoot);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Game/Games/Roulette/RouletteTable.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -66,6 +67,7 @@ KV_REFLECT(RouletteTable, "Kolvi.Game.Roulette", "RouletteTable", GameCore::kGam
     b.Trace(&RouletteTable::betStacks);
     b.Trace(&RouletteTable::bettingActions);
     KV_F(viewSwitch);
+    KV_F(payoutActions);
     b.Trace(&RouletteTable::ballMotion);
     KV_M(Awake);
     KV_M(OnDestroy);
@@ -120,6 +122,7 @@ void RouletteTable::ForEachListener(Visit visit)
     visit(RouletteEventId::BettingOpen, GameCore::EventCallback::Bind<&RouletteTable::OnBettingOpen>(this));
     visit(RouletteEventId::WinningNumber, GameCore::EventCallback::Bind<&RouletteTable::OnWinningNumber>(this));
     visit(RouletteEventId::Settlement, GameCore::EventCallback::Bind<&RouletteTable::OnSettlement>(this));
+    visit(RouletteEventId::OwnSeatMark, GameCore::EventCallback::Bind<&RouletteTable::OnOwnSeatMark>(this));
 }
 
 void RouletteTable::Awake()
@@ -173,7 +176,7 @@ void RouletteTable::SetUpScene()
     chipManager = chips->get_gameObject()->GetComponent<ChipManager>();
     if (!chipManager)
         chipManager = chips->get_gameObject()->AddComponent<ChipManager>();
-    poolColumn = ChipColumn::Create(chipManager->poolHolder.Get());
+    poolColumn = ChipColumn::Create(chipManager->payStackHome.Get());
     BindSeats();
     const sr::Ref<KolviEngine::Transform> board = RouletteTableParts::FindLogged(own.Get(), kSeatBoardName);
     seatBoard = board ? board->get_gameObject()->AddComponent<SeatBoard>() : nullptr;
@@ -387,17 +390,24 @@ void RouletteTable::OnTableSnapshot(sr::Ref<GameCore::GameEvent> event)
         ChangeState(&BettingState::Instance());
     }
     else if (status == kSpinStatus && number <= kDoubleZero)
-    {
-        ChooseRecording(number);
-        if (!recording)
-            return ChangeState(&IdleState::Instance());
-        PathSpinState::Instance().length = float(snapshot.secondsLeft);
-        ChangeState(&PathSpinState::Instance());
-    }
+        JoinSpin(number, float(snapshot.secondsLeft));
     else if (status == kSettleStatus && number <= kDoubleZero)
     {
         winningNumber = number;
-        ChangeState(&ResultAnnounceState::Instance());
+        Settlement known;
+        std::copy(std::begin(snapshot.seatWin), std::end(snapshot.seatWin), std::begin(known.seatWin));
+        std::copy(std::begin(snapshot.seatGold), std::end(snapshot.seatGold), std::begin(known.seatGold));
+        Settle(known);
+        // Joined while settling: the step the seconds left fall in (the payout's last seconds,
+        // the collection's four before them, else the announcement).
+        const float left = float(snapshot.secondsLeft);
+        const float payoutFrom = float(snapshot.settleMark);
+        if (left <= payoutFrom)
+            ChangeState(&PayoutState::Instance());
+        else if (left <= payoutFrom + kCollectLead)
+            ChangeState(&CollectState::Instance());
+        else
+            ChangeState(&ResultAnnounceState::Instance());
     }
     else
     {
@@ -417,14 +427,48 @@ void RouletteTable::OnWinningNumber(sr::Ref<GameCore::GameEvent> event)
     StartResult(number.number);
 }
 
-void RouletteTable::OnSettlement(sr::Ref<GameCore::GameEvent> event)
+void RouletteTable::OnOwnSeatMark(sr::Ref<GameCore::GameEvent> event)
 {
-    settlement = GameCore::ExpectEvent<SettlementEvent>(event).Value;
+    if (!GameCore::ExpectEvent<OwnSeatMarkEvent>(event).Value.marked)
+        return;
+    if (TableSeat* own = SeatAt(0))
+        own->isMarked = true;
+}
+
+void RouletteTable::JoinSpin(int32_t number, float secondsLeft)
+{
+    ChooseRecording(number);
+    if (!recording || !recording->path)
+    {
+        // No recording of the number: the ball spins freely for the time left.
+        FreeSpinState::Instance().length = secondsLeft;
+        return ChangeState(&FreeSpinState::Instance());
+    }
+    const float duration = recording->path->Duration();
+    if (secondsLeft - duration > 0)
+    {
+        FreeSpinState::Instance().length = secondsLeft - duration;
+        return ChangeState(&FreeSpinState::Instance());
+    }
+    PathSpinState::Instance().length = secondsLeft;
+    ChangeState(&PathSpinState::Instance());
+}
+
+void RouletteTable::OnSettlement(sr::Ref<GameCore::GameEvent> event) { Settle(GameCore::ExpectEvent<SettlementEvent>(event).Value); }
+
+void RouletteTable::Settle(const Settlement& known)
+{
+    settlement = known;
     settled = true;
     for (const sr::Ref<TableSeat>& seat : seats)
     {
-        if (!seat || seat->isEmpty || seat->chair < 0 || seat->chair >= int32_t(kSeatCount))
+        if (!seat || seat->isEmpty)
             continue;
+        if (seat->chair < 0 || seat->chair >= int32_t(kSeatCount))
+        {
+            GameCore::LogWithStack("settlement for chair " + std::to_string(seat->chair) + " beyond the six seats", kTableTag);
+            continue;
+        }
         seat->winnings = std::max<int64_t>(settlement.seatWin[size_t(seat->chair)], 0);
         seat->hasWinnings = seat->winnings > 0;
     }

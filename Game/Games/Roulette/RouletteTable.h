@@ -57,6 +57,8 @@ public:
     static constexpr int32_t kBettingStatus = 21;
     static constexpr int32_t kSpinStatus = 22;
     static constexpr int32_t kSettleStatus = 23;
+    // A settling snapshot's collection begins this long before its payout.
+    static constexpr float kCollectLead = 4.0f;
 
     static RouletteTable* get_Instance() { return s_Instance; }
 
@@ -115,6 +117,12 @@ public:
     void OnWinningNumber(sr::Ref<GameCore::GameEvent> event);
     // Kept for the payout; each seat's winnings known at once (the result's message reads them).
     void OnSettlement(sr::Ref<GameCore::GameEvent> event);
+    void Settle(const Settlement& known);
+    // A join while the ball spins: a free spin for the time the number's recording does not fill
+    // (all of it without a recording), else the recording joined late to end with the time left.
+    void JoinSpin(int32_t number, float secondsLeft);
+    // The server marks the own seat: the chip panel shows its confirm button from then on.
+    void OnOwnSeatMark(sr::Ref<GameCore::GameEvent> event);
 
     // The recording for the number and the spin over its whole length; a number off the wheel or
     // without a recording is one line and no spin.
@@ -203,6 +211,8 @@ public:
     // The betting state's animations, one queue each, and its running chip-display switch.
     sr::Vector<sr::Ref<ActionQueue>> bettingActions;
     sr::Ref<AreaModeAction> viewSwitch;
+    // The payout's actions while it runs (held here: the state outlives the scene).
+    sr::Ref<ActionQueue> payoutActions;
     struct PendingBet
     {
         SeatBet bet;

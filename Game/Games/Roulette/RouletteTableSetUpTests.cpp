@@ -27,7 +27,7 @@ TEST_F(RouletteTableSetUpTest, TheStartUpBindsChipsSeatsAndBetAreas)
     ASSERT_TRUE(table->chipManager);
     EXPECT_EQ(ChipManager::get_Instance(), table->chipManager.Get());
     ASSERT_TRUE(table->poolColumn);
-    EXPECT_EQ(table->poolColumn->get_transform()->get_parent().Get(), table->chipManager->poolHolder.Get());
+    EXPECT_EQ(table->poolColumn->get_transform()->get_parent().Get(), table->chipManager->payStackHome.Get());
 
     ASSERT_EQ(table->seats.size(), 6u);
     for (int32_t i = 0; i < 6; ++i)

@@ -13,11 +13,13 @@
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/OwnSeat.h"
+#include "Game/Games/Roulette/PayoutActions.h"
 #include "Game/Games/Roulette/RouletteTable.h"
 #include "Game/Games/Roulette/TableCamera.h"
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/TableVoice.h"
+#include "Host/Tween/Tween.h"
 #include "ScriptAPI/Core/Services.h"
 
 namespace Roulette
@@ -28,8 +30,6 @@ constexpr const char* kStateTag = "RouletteRound";
 // The chip the own seat holds when betting opens without one armed (the chip panel's first choice).
 constexpr int32_t kFirstArmedChip = 3;
 constexpr float kSettleStep = 2.0f;
-constexpr float kCollectSeconds = 0.5f;
-constexpr float kCollectSpacing = 0.01f;
 
 float Wrapped(float degrees) { return degrees - std::floor(degrees / 360.0f) * 360.0f; }
 
@@ -278,6 +278,40 @@ PathSpinState& PathSpinState::Instance()
     return state;
 }
 
+FreeSpinState& FreeSpinState::Instance()
+{
+    static FreeSpinState state;
+    return state;
+}
+
+void FreeSpinState::Enter(RouletteTable& table)
+{
+    elapsed = 0;
+    table.phase = 3;
+    if (TableCamera* camera = TableCamera::get_Instance())
+        camera->SetMode(TableCamera::kWheelView);
+    RouletteBall& ball = table.ballMotion;
+    const float clock = GameClock::clock;
+    ball.Launch(nullptr, clock, 0, ball.running ? ball.spinDuration : kIdleLaunchSeconds);
+    // The face turns at the recording's speed until the recording takes over.
+    if (table.recording && table.recording->path)
+        table.rotor.Begin(table.recording->path, clock + length, 0, table.recording->wheelSpeed * RouletteBall::kDegreesPerRadian);
+}
+
+void FreeSpinState::Execute(RouletteTable& table)
+{
+    Tick();
+    if (length <= elapsed)
+    {
+        if (!table.recording || !table.recording->path)
+            return table.ChangeState(&IdleState::Instance());
+        PathSpinState::Instance().length = table.recording->path->Duration();
+        return table.ChangeState(&PathSpinState::Instance());
+    }
+    table.rotor.PlaceAt(GameClock::clock);
+    table.ballMotion.Tick(GameClock::clock);
+}
+
 void PathSpinState::Enter(RouletteTable& table)
 {
     elapsed = 0;
@@ -503,20 +537,39 @@ void CollectState::Enter(RouletteTable& table)
     elapsed = 0;
     soundPlayed = false;
     table.phase = 7;
+    landed = 0;
     const sr::Vector<sr::Ref<Chip>> chips = table.CollectAllChips();
     collected = int32_t(chips.size());
-    ChipManager* manager = table.chipManager.Get();
+    const ChipManager* manager = table.chipManager.Get();
+    const KolviEngine::Vector3 bank =
+        manager && manager->spareRoot ? manager->spareRoot->get_position() : table.get_transform()->get_position();
     for (size_t i = 0; i < chips.size(); ++i)
     {
         const sr::Ref<Chip>& chip = chips[i];
         chip->HideLabel(true);
-        if (manager && int32_t(i) < kBankPile)
-            manager->PutInCollection(chip.Get(), RoundStateParts::kCollectSeconds, RoundStateParts::kCollectSpacing * float(i));
-        else
-            chip->Despawn();
+        const KolviEngine::Vector3 spread(KolviEngine::Random::Range(-1.0f, 1.0f), KolviEngine::Random::Range(0.0f, kMaxRise),
+                                          KolviEngine::Random::Range(-0.8f, 0.0f));
+        const float delay = KolviEngine::Random::Range(0.0f, std::min(kDelayStep * float(i), kLongestDelay));
+        const sr::Ref<Chip> flown = chip;
+        Tweening::DOMove(chip->get_transform().Get(), bank + spread, kFlightSeconds)
+            ->SetDelay(delay)
+            ->OnComplete(Tweening::TweenCallback::FromLambda([flown] { CollectState::Instance().OnChipLanded(flown.Get()); }));
     }
     length = RoundStateParts::kSettleStep;
     GameCore::Log("collecting " + std::to_string(chips.size()) + " chips for " + std::to_string(length) + " s", RoundStateParts::kStateTag);
+}
+
+void CollectState::OnChipLanded(Chip* chip)
+{
+    if (!KolviEngine::Object::IsTruthy(chip))
+        return;
+    const RouletteTable* table = RouletteTable::get_Instance();
+    ChipManager* manager = table ? table->chipManager.Get() : nullptr;
+    if (manager && landed < kBankPile)
+        manager->PutInCollection(chip, kIntoColumnSeconds, kIntoColumnDelay);
+    else
+        chip->Despawn();
+    ++landed;
 }
 
 void CollectState::Execute(RouletteTable& table)
@@ -574,54 +627,56 @@ void PayoutState::Enter(RouletteTable& table)
     elapsed = 0;
     paidChips = 0;
     table.phase = 9;
+    RoundStateParts::RestartClock(table);
+    table.payoutActions = sr::New<ActionQueue>();
+    ActionQueue& actions = *table.payoutActions;
+    ChipColumn* column = table.poolColumn.Get();
     float last = 0;
-    float start = 0;
     for (int32_t i = 0; i < RouletteTable::kSeatSlots; ++i)
     {
         TableSeat* seat = table.SeatAt(i);
-        if (!seat || seat->isEmpty || seat->chair < 0 || seat->chair >= int32_t(kSeatCount))
+        if (!seat || seat->isEmpty || !seat->hasWinnings)
             continue;
-        const int64_t won = seat->winnings;
-        if (!seat->hasWinnings || !seat->view || !table.chipManager)
-            continue;
-        // Large values first; a remainder no chip fits is not drawn (the gold shown is the server's).
-        const std::vector<int32_t> ids = ChipBreakdown::LargestChipsFor(won, kChipsPerSeat);
-        for (size_t k = 0; k < ids.size(); ++k)
-        {
-            const sr::Ref<Chip> chip = table.chipManager->TakeFromRack(ids[k]);
-            if (!chip)
-                continue;
-            chip->SetSmall(true);
-            const float delay = start + kChipSpacing * float(k);
-            seat->view->GetColumn()->Add(chip.Get(), false, kFlightSeconds, delay);
-            last = std::max(last, delay + kFlightSeconds);
-            ++paidChips;
-        }
-        // The panel counts the winnings from here on, not the gold.
-        seat->shownWinnings = won;
-        if (TableUi* ui = TableUi::get_Instance())
-            if (SeatPanel* panel = ui->get_SeatPanel())
-            {
-                panel->SetAmountMode(i, SeatPanelEntry::kWinningsMode);
-                panel->MarkTextCurrent(i);
-            }
-        GameCore::Log("paying seat " + std::to_string(i) + " " + std::to_string(won) + " in " + std::to_string(ids.size()) + " chips",
+        const float blockStart = last;
+        GameCore::Log("paying seat " + std::to_string(seat->viewIndex) + " from " + std::to_string(blockStart), RoundStateParts::kStateTag);
+        const sr::Ref<PayoutChipBuilder> chips = sr::New<PayoutChipBuilder>(seat, column, blockStart);
+        paidChips += chips->chipCount;
+        const float moveStart = chips->endTime + 1;
+        const float handStart = moveStart + 1;
+        const sr::Ref<ChipHandOverAction> handOver = sr::New<ChipHandOverAction>(column, seat, chips->chipCount, handStart);
+        const float handedOver = handOver->ReportedEnd();
+        const float blockEnd = std::max(handedOver, blockStart + kShortestBlock);
+        actions.Add(chips.Get());
+        actions.Add(sr::New<PayStackMoveAction>(column, seat, moveStart, handStart).Get());
+        actions.Add(handOver.Get());
+        actions.Add(sr::New<PayStackResetAction>(column, handedOver, blockEnd).Get());
+        GameCore::Log("seat " + std::to_string(seat->viewIndex) + " paid by " + std::to_string(blockEnd) + ", " +
+                          std::to_string(blockEnd - handedOver) + " s after its hand-over",
                       RoundStateParts::kStateTag);
-        start = last;
+        last = blockEnd;
     }
-    length = paidChips > 0 ? std::max(last, kShortest) : 0;
+    length = last;
+    actions.Advance(GameClock::clock);
+    GameCore::Log("the payout lasts " + std::to_string(length) + " s", RoundStateParts::kStateTag);
 }
 
 void PayoutState::Execute(RouletteTable& table)
 {
     Tick();
     table.rotor.PlaceAt(GameClock::clock);
+    if (table.payoutActions)
+        table.payoutActions->Update(GameClock::clock);
     if (length <= elapsed)
         table.ChangeState(&MarkerBackState::Instance());
 }
 
 void PayoutState::Exit(RouletteTable& table)
 {
+    if (const sr::Ref<ActionQueue> actions = std::move(table.payoutActions))
+    {
+        actions->Update(GameClock::clock);
+        actions->FinishAll();
+    }
     for (int32_t i = 0; i < RouletteTable::kSeatSlots; ++i)
     {
         TableSeat* seat = table.SeatAt(i);
@@ -634,5 +689,7 @@ void PayoutState::Exit(RouletteTable& table)
     table.settled = false;
     if (table.chipManager)
         table.chipManager->RefillRack();
+    if (table.poolColumn)
+        table.poolColumn->Clear(false);
 }
 } // namespace Roulette

@@ -102,6 +102,18 @@ public:
     float launchClock = -1;
 };
 
+// Phase 3 before the recording: the ball and the face spin freely for `length`, then the
+// number's recording takes the ball (without one the table goes idle).
+class FreeSpinState final : public RoundState
+{
+public:
+    // A ball launched afresh spins down over this long.
+    static constexpr float kIdleLaunchSeconds = 2.0f;
+    static FreeSpinState& Instance();
+    void Enter(RouletteTable& table) override;
+    void Execute(RouletteTable& table) override;
+};
+
 class PathSpinState final : public RoundState
 {
 public:
@@ -175,13 +187,24 @@ class CollectState final : public RoundState
 {
 public:
     static constexpr int32_t kBankPile = 20;
+    static constexpr float kFlightSeconds = 1.0f;
+    static constexpr float kMaxRise = 0.275f;
+    // Chip i leaves after a random delay of up to i x 0.01 s, at most 0.5 s, so that every chip
+    // lands while the state runs however many the areas held.
+    static constexpr float kDelayStep = 0.01f;
+    static constexpr float kLongestDelay = 0.5f;
+    static constexpr float kIntoColumnSeconds = 0.5f;
+    static constexpr float kIntoColumnDelay = 0.1f;
     static CollectState& Instance();
-    // Every chip on the areas: the first 20 into the collection columns, the rest to the pool.
-    // Only their count is kept (a single instance outlives the scene and its chips).
+    // Every chip on the areas flies to a random place by the bank; only their count is kept here
+    // (a single instance outlives the scene and its chips).
     void Enter(RouletteTable& table) override;
     void Execute(RouletteTable& table) override;
+    // The first 20 chips that land go into their collection columns, the others to the pool.
+    void OnChipLanded(Chip* chip);
 
     int32_t collected = 0;
+    int32_t landed = 0;
     bool soundPlayed = false;
 };
 
@@ -198,18 +221,18 @@ public:
 class PayoutState final : public RoundState
 {
 public:
-    // Chips paid to one seat at most, and the gap between two chips leaving the rack.
-    static constexpr int32_t kChipsPerSeat = 12;
-    static constexpr float kChipSpacing = 0.1f;
-    static constexpr float kFlightSeconds = 0.8f;
-    static constexpr float kShortest = 2.0f;
+    // Each winner's block (drawn, carried, handed over, the pool column back) lasts at least this.
+    static constexpr float kShortestBlock = 5.0f;
     static PayoutState& Instance();
-    // Each winning seat's winnings in chips from the rack onto its stand, one seat after another.
+    // The winners paid one after another on the game clock from 0, each by the table's payout
+    // actions; without winners nothing is scheduled and the state leaves on its first tick.
     void Enter(RouletteTable& table) override;
     void Execute(RouletteTable& table) override;
-    // The seats' gold as settled; the rack refilled.
+    // What is left of the actions finished, the seats' gold as settled, the rack refilled and
+    // the pool column emptied.
     void Exit(RouletteTable& table) override;
 
+    // The chips the winners are paid in this round.
     int32_t paidChips = 0;
 };
 } // namespace Roulette

@@ -11,6 +11,7 @@
 #include "Game/Games/Roulette/ChipBreakdown.h"
 #include "Game/Games/Roulette/ChipManager.h"
 #include "Game/Games/Roulette/GameController.h"
+#include "Game/Games/Roulette/PayoutActions.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
 #include "Game/Games/Roulette/RouletteRecords.h"
 #include "Game/Games/Roulette/RouletteTable.h"
@@ -218,6 +219,9 @@ TEST_F(RoundStatesTest, ASnapshotBetweenRoundsGoesIdleAndOneWhileBettingBetsForT
     EXPECT_EQ(idle->CurrentState(), &IdleState::Instance());
     EXPECT_NEAR(GameClock::clock, 10.0f, 1e-2);
     idle->OnBettingOpen(nullptr);
+    // A second opening before betting begins changes nothing.
+    idle->OnBettingOpen(nullptr);
+    EXPECT_EQ(idle->proceed, 1);
     RunFrames(1);
     EXPECT_EQ(idle->CurrentState(), &BettingState::Instance());
     EXPECT_TRUE(idle->IsBetting());
@@ -241,16 +245,25 @@ TEST_F(RoundStatesTest, AJoinWhileBettingBetsForTheSecondsLeft)
     EXPECT_FLOAT_EQ(BettingState::Instance().length, 12.0f);
 }
 
-TEST_F(RoundStatesTest, AJoinDuringTheSpinRestoresIntoItAndOneWhileSettlingWaitsForTheSettlement)
+TEST_F(RoundStatesTest, AJoinDuringTheSpinFreeSpinsWhatTheRecordingLeavesAndOneWhileSettlingEntersItsStep)
 {
     OneRecordingPerSlot(7);
     const struct
     {
         uint8_t secondsLeft;
+        const RoundState* state;
+        float length;
         float advance;
-    } cases[] = {{3, 4}, {9, 0}};
+    } cases[] = {
+        // Three seconds left of a seven-second spin: the recording is joined four seconds in.
+        {3, &PathSpinState::Instance(), 3, 4},
+        {7, &PathSpinState::Instance(), 7, 0},
+        // Nine: two seconds of free spin, then the whole recording.
+        {9, &FreeSpinState::Instance(), 2, 0},
+    };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(int(c.secondsLeft));
         GameClock::clock = 0;
         const sr::Ref<RouletteTable> table = Start(MakeScene());
         TableSnapshot snapshot;
@@ -258,20 +271,64 @@ TEST_F(RoundStatesTest, AJoinDuringTheSpinRestoresIntoItAndOneWhileSettlingWaits
         snapshot.secondsLeft = c.secondsLeft;
         snapshot.lastNumber = 17;
         table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
-        ASSERT_EQ(table->CurrentState(), &PathSpinState::Instance()) << int(c.secondsLeft);
-        EXPECT_FLOAT_EQ(PathSpinState::Instance().length, float(c.secondsLeft));
-        // Three seconds left of a seven-second spin: the recording is joined four seconds in.
-        EXPECT_NEAR(GameClock::clock, c.advance, 1e-3) << int(c.secondsLeft);
+        ASSERT_EQ(table->CurrentState(), c.state);
+        EXPECT_EQ(table->phase, 3);
+        EXPECT_FLOAT_EQ(static_cast<const RoundState*>(c.state)->length, c.length);
+        EXPECT_NEAR(GameClock::clock, c.advance, 1e-3);
         EXPECT_EQ(table->winningNumber, 17);
+        if (c.state == &FreeSpinState::Instance())
+        {
+            // A ball at rest is launched to spin down over two seconds.
+            EXPECT_TRUE(table->ballMotion.running);
+            EXPECT_FLOAT_EQ(table->ballMotion.spinDuration, FreeSpinState::kIdleLaunchSeconds);
+            RunFrames(2 * 60 + 2);
+            ASSERT_EQ(table->CurrentState(), &PathSpinState::Instance());
+            EXPECT_GE(PathSpinState::Instance().length, 7.0f);
+        }
         table->get_gameObject()->SetActive(false);
     }
-    const sr::Ref<RouletteTable> settling = Start(MakeScene());
+    // Settling: the payout in its last `settleMark` seconds, the collection in the four before.
+    const struct
+    {
+        uint8_t secondsLeft;
+        const RoundState* state;
+    } settling[] = {{5, &PayoutState::Instance()}, {9, &CollectState::Instance()}, {10, &ResultAnnounceState::Instance()}};
+    for (const auto& c : settling)
+    {
+        SCOPED_TRACE(int(c.secondsLeft));
+        const sr::Ref<RouletteTable> table = Start(MakeScene());
+        TableSnapshot snapshot;
+        snapshot.status = RouletteTable::kSettleStatus;
+        snapshot.lastNumber = 5;
+        snapshot.secondsLeft = c.secondsLeft;
+        snapshot.settleMark = 5;
+        snapshot.seatWin[2] = 360;
+        snapshot.seatGold[2] = 1360;
+        table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+        EXPECT_EQ(table->CurrentState(), c.state);
+        EXPECT_EQ(table->winningNumber, 5);
+        EXPECT_TRUE(table->settled);
+        EXPECT_EQ(table->settlement.seatWin[2], 360);
+        EXPECT_EQ(table->settlement.seatGold[2], 1360);
+        table->get_gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(RoundStatesTest, ASpinSnapshotOfANumberNoRecordingEndsOnSpinsFreelyForTheTimeLeftThenGoesIdle)
+{
+    SpinLibrary::get_Instance().recordings.clear();
+    const sr::Ref<RouletteTable> table = Start(MakeScene());
     TableSnapshot snapshot;
-    snapshot.status = RouletteTable::kSettleStatus;
-    snapshot.lastNumber = 5;
-    settling->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
-    EXPECT_EQ(settling->CurrentState(), &ResultAnnounceState::Instance());
-    EXPECT_EQ(settling->winningNumber, 5);
+    snapshot.status = RouletteTable::kSpinStatus;
+    snapshot.secondsLeft = 4;
+    snapshot.lastNumber = 17;
+    GamePlatform::LogRecorder lines;
+    table->OnTableSnapshot(sr::New<TableSnapshotEvent>(snapshot));
+    ASSERT_EQ(table->CurrentState(), &FreeSpinState::Instance());
+    EXPECT_FLOAT_EQ(FreeSpinState::Instance().length, 4.0f);
+    EXPECT_TRUE(table->ballMotion.running);
+    RunFrames(4 * 60 + 2);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
 }
 
 TEST_F(RoundStatesTest, ASpinSnapshotWithANumberOffTheWheelIsALineAndGoesIdle)
@@ -467,13 +524,22 @@ TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
     ASSERT_EQ(table->CurrentState(), &CollectState::Instance());
     EXPECT_EQ(table->phase, 7);
     EXPECT_EQ(CollectState::Instance().collected, 30);
-    int32_t collected = 0;
-    for (int32_t id = 1; id <= 5; ++id)
-        collected += table->chipManager->CollectionColumn(id)->Count();
-    EXPECT_EQ(collected, CollectState::kBankPile);
     for (const int32_t area : {2, 5, 9})
         EXPECT_TRUE(table->BetAreaById(area)->VisibleChips().empty());
-    RunFrames(2 * 60 + 1);
+    const auto inCollection = [&] {
+        int32_t count = 0;
+        for (int32_t id = 1; id <= 5; ++id)
+            count += table->chipManager->CollectionColumn(id)->Count();
+        return count;
+    };
+    // The chips are on their way to the bank; none has landed yet.
+    EXPECT_EQ(inCollection(), 0);
+    const size_t spawnedInFlight = SpawnedChips();
+    RunFrames(int(1.6f * 60));
+    EXPECT_EQ(CollectState::Instance().landed, 30);
+    EXPECT_EQ(inCollection(), CollectState::kBankPile);
+    EXPECT_EQ(spawnedInFlight - SpawnedChips(), 10u) << "the ten chips past the bank's twenty go back to the pool";
+    RunFrames(int(0.4f * 60) + 1);
     ASSERT_EQ(table->CurrentState(), &RackReturnState::Instance());
     EXPECT_EQ(table->phase, 8);
     const int32_t before = winner->view->GetColumn()->Count();
@@ -481,15 +547,231 @@ TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
     ASSERT_EQ(table->CurrentState(), &PayoutState::Instance());
     EXPECT_EQ(table->phase, 9);
     EXPECT_EQ(PayoutState::Instance().paidChips, 4) << "1000, 500, 100, 50";
-    EXPECT_EQ(winner->view->GetColumn()->Count(), before + 4);
     EXPECT_TRUE(winner->hasWinnings);
     EXPECT_EQ(winner->winnings, 1650);
-    RunFrames(int(PayoutState::Instance().length * 60) + 2);
+    // Drawn into the pool column, carried to the seat, handed over onto its stand.
+    RunFrames(int(1.5f * 60));
+    EXPECT_EQ(table->poolColumn->Count(), 4);
+    EXPECT_EQ(winner->view->GetColumn()->Count(), before);
+    RunFrames(int(1.0f * 60));
+    EXPECT_EQ(table->poolColumn->Count(), 0);
+    EXPECT_EQ(winner->view->GetColumn()->Count(), before + 4);
+    EXPECT_EQ(winner->shownWinnings, 1650);
+    EXPECT_FLOAT_EQ(PayoutState::Instance().length, PayoutState::kShortestBlock) << "one winner's block, stretched";
+    RunFrames(int((PayoutState::Instance().length - 2.5f) * 60) + 2);
     EXPECT_EQ(table->CurrentState(), &MarkerBackState::Instance());
     EXPECT_EQ(winner->gold, 2150);
+    EXPECT_EQ(table->payoutActions, nullptr);
     RunFrames(int(2.5f * 60) + 1);
     EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
     EXPECT_FALSE(table->settled);
+}
+
+// One winner's block: drawn from the rack, carried from a second after, handed over a second
+// later, and at least five seconds long; the next winner's block starts where it ends.
+TEST_F(RoundStatesTest, EachWinnersPayoutIsItsOwnBlockOfAtLeastFiveSecondsInTurn)
+{
+    OneRecordingPerSlot(2);
+    const sr::Ref<RouletteTable> table = StartIdle();
+    const std::vector<std::pair<int32_t, int64_t>> winners = {{1, 10}, {2, 12000}};
+    for (const auto& [view, won] : winners)
+    {
+        TableSeat* seat = table->SeatAt(view);
+        seat->isEmpty = false;
+        seat->chair = view;
+        seat->winnings = won;
+        seat->hasWinnings = true;
+    }
+    table->settled = true;
+    table->ChangeState(&PayoutState::Instance());
+    ASSERT_NE(table->payoutActions, nullptr);
+    const sr::Vector<sr::Ref<TimedAction>> actions = table->payoutActions->Copy();
+    ASSERT_EQ(actions.size(), 8u);
+    EXPECT_EQ(PayoutState::Instance().paidChips, 1 + PayoutChipBuilder::kMaxChips);
+    float blockStart = 0;
+    for (size_t block = 0; block < winners.size(); ++block)
+    {
+        SCOPED_TRACE(block);
+        auto* chips = sr::Cast<PayoutChipBuilder>(actions[block * 4]).Get();
+        auto* move = sr::Cast<PayStackMoveAction>(actions[block * 4 + 1]).Get();
+        auto* hand = sr::Cast<ChipHandOverAction>(actions[block * 4 + 2]).Get();
+        auto* reset = sr::Cast<PayStackResetAction>(actions[block * 4 + 3]).Get();
+        ASSERT_TRUE(chips && move && hand && reset);
+        EXPECT_FLOAT_EQ(chips->startTime, blockStart);
+        EXPECT_FLOAT_EQ(move->startTime, chips->endTime + 1);
+        EXPECT_FLOAT_EQ(hand->startTime, move->endTime);
+        EXPECT_FLOAT_EQ(hand->startTime, move->startTime + 1);
+        EXPECT_EQ(hand->count, chips->chipCount);
+        EXPECT_FLOAT_EQ(reset->startTime, hand->ReportedEnd());
+        EXPECT_FLOAT_EQ(reset->endTime, std::max(hand->ReportedEnd(), blockStart + PayoutState::kShortestBlock));
+        blockStart = reset->endTime;
+    }
+    // One chip is handed over within about 3.2 s: its block is stretched to 5. Twelve take longer.
+    EXPECT_FLOAT_EQ(sr::Cast<PayStackResetAction>(actions[3])->endTime, 5.0f);
+    EXPECT_GT(sr::Cast<PayStackResetAction>(actions[7])->endTime - 5.0f, PayoutState::kShortestBlock);
+    EXPECT_FLOAT_EQ(PayoutState::Instance().length, blockStart);
+    EXPECT_TRUE(actions[0]->HasBegun()) << "the first draw begins as the payout does";
+    // Leaving early finishes every action: the pool column is home and empty, the stands hold the chips.
+    const int32_t onStand = table->SeatAt(2)->view->GetColumn()->Count();
+    table->ChangeState(&MarkerBackState::Instance());
+    EXPECT_EQ(table->payoutActions, nullptr);
+    for (const sr::Ref<TimedAction>& action : actions)
+        EXPECT_TRUE(action->HasBegun());
+    EXPECT_EQ(table->poolColumn->Count(), 0);
+    EXPECT_GT(table->SeatAt(2)->view->GetColumn()->Count(), onStand);
+}
+
+TEST_F(RoundStatesTest, TheWinningsAreDrawnLargestChipFirstAndARemainderNoChipFitsIsALine)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    TableSeat* seat = table->SeatAt(1);
+    seat->isEmpty = false;
+    const struct
+    {
+        int64_t winnings;
+        size_t remainderLines;
+    } cases[] = {{1650, 0}, {1655, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.winnings);
+        seat->winnings = c.winnings;
+        GamePlatform::LogRecorder lines;
+        const sr::Ref<PayoutChipBuilder> chips = sr::New<PayoutChipBuilder>(seat, table->poolColumn.Get(), 3.0f);
+        std::vector<int32_t> kinds;
+        for (const sr::Ref<Chip>& chip : chips->chips)
+            kinds.push_back(chip->kind);
+        EXPECT_EQ(kinds, (std::vector<int32_t>{5, 4, 3, 2})) << "1000, 500, 100, 50";
+        EXPECT_EQ(chips->chipCount, 4);
+        EXPECT_EQ(lines.CountContaining("remainder no chip fits"), c.remainderLines);
+        // Four drops of 0.03 s, each after half the one before: 0.03, 0.045, 0.0525, 0.05625.
+        EXPECT_NEAR(chips->endTime, 3.0f + 0.05625f, 1e-5f);
+        chips->Begin();
+        EXPECT_EQ(table->poolColumn->Count(), 4);
+        chips->Finish();
+        table->poolColumn->Clear(true);
+    }
+}
+
+TEST_F(RoundStatesTest, TheHandOverTakesTheColumnsChipsTopFirstOntoTheStandWithStaggeredStarts)
+{
+    EXPECT_FLOAT_EQ(ChipHandOverAction::SpanOf(5), 0.75f) << "0.15 + (0.15 + 0.1) + (0.15 + 0.2)";
+    EXPECT_FLOAT_EQ(ChipHandOverAction::SpanOf(0), 0.0f);
+    const sr::Ref<ChipHandOverAction> five = sr::New<ChipHandOverAction>(nullptr, nullptr, 5, 2.0f);
+    EXPECT_FLOAT_EQ(five->ReportedEnd(), 2.0f + 1.75f);
+
+    const sr::Ref<RouletteTable> table = StartIdle();
+    TableSeat* seat = table->SeatAt(3);
+    seat->isEmpty = false;
+    seat->winnings = 150;
+    ChipColumn* stand = seat->view->GetColumn();
+    const int32_t before = stand->Count();
+    table->poolColumn->Fill(1, 3);
+    Chip* top = table->poolColumn->Top();
+    const sr::Ref<ChipHandOverAction> hand = sr::New<ChipHandOverAction>(table->poolColumn.Get(), seat, 3, 0.0f);
+    hand->Begin();
+    ASSERT_EQ(hand->delays.size(), 3u);
+    EXPECT_FLOAT_EQ(hand->delays[0], 0.0f);
+    EXPECT_FLOAT_EQ(hand->delays[1], 0.125f);
+    EXPECT_FLOAT_EQ(hand->delays[2], 0.2375f);
+    EXPECT_EQ(table->poolColumn->Count(), 0);
+    EXPECT_EQ(stand->Count(), before + 3);
+    EXPECT_EQ(stand->chips[size_t(before)].Get(), top) << "the column's top chip goes first";
+    EXPECT_EQ(seat->shownWinnings, 150);
+}
+
+TEST_F(RoundStatesTest, OnlyAMarkingOfTheOwnSeatMarksIt)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    OwnSeatMark mark;
+    table->OnOwnSeatMark(sr::New<OwnSeatMarkEvent>(mark));
+    EXPECT_FALSE(table->SeatAt(0)->isMarked);
+    mark.marked = true;
+    table->OnOwnSeatMark(sr::New<OwnSeatMarkEvent>(mark));
+    EXPECT_TRUE(table->SeatAt(0)->isMarked);
+    for (int32_t view = 1; view < RouletteTable::kSeatSlots; ++view)
+        EXPECT_FALSE(table->SeatAt(view)->isMarked) << view;
+}
+
+// The server's bad values of one round, each one line: the round still reaches its payout and
+// the next betting.
+TEST_F(RoundStatesTest, BadServerValuesOfARoundAreALineEachAndTheRoundGoesOn)
+{
+    OneRecordingPerSlot(2);
+    const sr::Ref<RouletteTable> table = StartIdle();
+    // A spin snapshot of a number off the wheel, arriving late, leaves the running round.
+    GamePlatform::LogRecorder lines;
+    TableSnapshot offWheel;
+    offWheel.status = RouletteTable::kSpinStatus;
+    offWheel.lastNumber = 60;
+    const sr::Ref<RouletteTable> joined = Start(MakeScene());
+    joined->OnTableSnapshot(sr::New<TableSnapshotEvent>(offWheel));
+    EXPECT_EQ(lines.CountContaining("with number 60 off the wheel"), 1u);
+    EXPECT_EQ(joined->CurrentState(), &IdleState::Instance());
+    joined->get_gameObject()->SetActive(false);
+
+    TableSeat* far = table->SeatAt(2);
+    far->isEmpty = false;
+    far->chair = 8;
+    TableSeat* winner = table->SeatAt(1);
+    winner->isEmpty = false;
+    winner->chair = 3;
+    table->OnWinningNumber(sr::New<WinningNumberEvent>(WinningNumber{17}));
+    Settlement settled;
+    settled.seatWin[3] = 1655;
+    settled.seatGold[3] = 3000;
+    table->OnSettlement(sr::New<SettlementEvent>(settled));
+    EXPECT_EQ(lines.CountContaining("settlement for chair 8 beyond the six seats"), 1u);
+    EXPECT_FALSE(far->hasWinnings);
+    EXPECT_TRUE(winner->hasWinnings);
+    for (int frame = 0; frame < 20 * 60 && table->CurrentState() != &PayoutState::Instance(); ++frame)
+        RunFrames(1);
+    ASSERT_EQ(table->CurrentState(), &PayoutState::Instance());
+    EXPECT_EQ(PayoutState::Instance().paidChips, 4) << "1000, 500, 100, 50; the 5 left is not drawn";
+    EXPECT_EQ(lines.CountContaining("leave a remainder no chip fits"), 1u);
+    for (int frame = 0; frame < 20 * 60 && table->CurrentState() != &IdleState::Instance(); ++frame)
+        RunFrames(1);
+    EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
+    EXPECT_EQ(winner->gold, 3000);
+    table->OnBettingOpen(nullptr);
+    RunFrames(1);
+    EXPECT_EQ(table->CurrentState(), &BettingState::Instance());
+}
+
+TEST_F(RoundStatesTest, ALandingOfAnEmptiedSeatDoesNothingAndTheOwnSeatsChipsBackSpeakByTheirCount)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    const sr::Ref<TableVoice> voice = NewObject("Voices")->AddComponent<TableVoice>();
+    TableSeat* own = table->SeatAt(0);
+    own->isEmpty = false;
+    own->chair = 0;
+    BetChipStack* stack = table->BetAreaById(4);
+    const struct
+    {
+        int64_t shown;
+        int64_t takenBack;
+        size_t chipsBack;
+        const char* voiceLine;
+    } cases[] = {{100, 100, 1, "no clip rl_pay_"}, {1600, 1600, 3, "no clip rl_settle_"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.chipsBack);
+        table->ShowChips(own, stack, c.shown);
+        ASSERT_EQ(stack->VisibleChips().size(), c.chipsBack);
+        GamePlatform::LogRecorder lines;
+        const sr::Ref<ChipLandingAction> back = sr::New<ChipLandingAction>(stack, own, -c.takenBack, true, 0.0f, 0.0f);
+        back->Finish();
+        EXPECT_TRUE(stack->VisibleChips().empty());
+        EXPECT_EQ(lines.CountContaining(c.voiceLine), 1u);
+        EXPECT_EQ(lines.CountContaining("no clip rl_"), 1u) << "one voice line";
+    }
+    // The seat left before its chips landed: nothing lands and nothing speaks.
+    own->isEmpty = true;
+    GamePlatform::LogRecorder lines;
+    const sr::Ref<ChipLandingAction> late = sr::New<ChipLandingAction>(stack, own, 500, true, 0.0f, 0.0f);
+    late->Finish();
+    EXPECT_FALSE(late->landed);
+    EXPECT_TRUE(stack->VisibleChips().empty());
+    EXPECT_EQ(lines.CountContaining("no clip rl_"), 0u);
 }
 
 TEST_F(RoundStatesTest, ARoundWithoutWinnersPaysNothingAndSendsTheMarkerHomeAtOnce)

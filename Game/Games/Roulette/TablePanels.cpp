@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
@@ -17,6 +18,8 @@
 #include "Game/Games/Roulette/TableSeat.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "Game/Games/Roulette/TableVoice.h"
+#include "Game/Hall/Services/AppRoot.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/Core/Services.h"
@@ -96,7 +99,10 @@ KV_REFLECT(ChipPanel, "Kolvi.Game.Roulette", "ChipPanel", GameCore::kGameAssembl
     KV_F(marker);
     b.Trace(&ChipPanel::toolButtons);
     KV_F(confirmButton);
+    KV_F(tipBox);
+    KV_F(tipText);
     KV_M(Start);
+    KV_M(HideTip);
 }
 
 KV_REFLECT(BetInfoPanelBase, "Kolvi.Game.Roulette", "BetInfoPanelBase", GameCore::kGameAssembly)
@@ -542,9 +548,18 @@ void ChipPanel::Init()
     {
         const sr::Ref<KolviEngine::GameObject> tool = GameCore::FindChildObjectLogged(own, kToolNames[i], "ChipPanel");
         toolButtons.push_back(tool);
-        if (tool)
-            GameCore::ComponentUtil::GetOrAddComponent(tool.Get())->Callback(GameCore::PointerEventRelay::Click) =
-                GameCore::ObjectCallback::Bind<&ChipPanel::OnToolClick>(this);
+        if (!tool)
+            continue;
+        GameCore::PointerEventRelay* relay = GameCore::ComponentUtil::GetOrAddComponent(tool.Get()).Get();
+        relay->Callback(GameCore::PointerEventRelay::Click) = GameCore::ObjectCallback::Bind<&ChipPanel::OnToolClick>(this);
+        relay->Callback(GameCore::PointerEventRelay::Enter) = GameCore::ObjectCallback::Bind<&ChipPanel::ShowTip>(this);
+        relay->Callback(GameCore::PointerEventRelay::Exit) = GameCore::ObjectCallback::Bind<&ChipPanel::OnToolLeft>(this);
+    }
+    tipBox = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(own, kTipName, "ChipPanel");
+    if (tipBox)
+    {
+        tipText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(tipBox->get_transform().Get(), kTipTextName, "ChipPanel");
+        tipBox->get_gameObject()->SetActive(false);
     }
     confirmButton = GameCore::FindChildComponentLogged<KolviEngine::UI::Button>(own, kConfirmName, "ChipPanel");
     GameCore::BindButton<&ChipPanel::OnConfirm>(confirmButton.Get(), this);
@@ -630,6 +645,37 @@ void ChipPanel::OnToolClick(sr::Ref<KolviEngine::GameObject> tool)
         Repeat();
 }
 
+void ChipPanel::ShowTip(sr::Ref<KolviEngine::GameObject> object)
+{
+    CancelInvoke(sr::String::FromUtf8("HideTip").Get());
+    std::string text;
+    for (size_t i = 0; object && i < kToolNames.size(); ++i)
+        if (object->get_name()->ToUtf8() == kToolNames[i])
+            text = kToolTips[i];
+    if (!tipBox || !tipText)
+        return;
+    GameCore::ShowText(tipText.Get(), text);
+    const sr::Ref<KolviEngine::RectTransform> box(sr::As<KolviEngine::RectTransform>(tipBox->get_transform().Get()));
+    if (box)
+    {
+        const float height = box->get_rect().height;
+        box->SetSizeWithCurrentAnchors(kHorizontal, tipText->get_preferredWidth() + kTipMargin);
+        const KolviEngine::Vector3 textAt = tipText->get_transform()->get_localPosition();
+        const float x = object ? object->get_transform()->get_localPosition().x : 0;
+        box->set_localPosition(KolviEngine::Vector3(x, textAt.y, textAt.z));
+        // Above the panel, whatever the box's own height.
+        box->SetInsetAndSizeFromParentEdge(kTopEdge, -height, height);
+    }
+    tipBox->get_gameObject()->SetActive(true);
+    Invoke(sr::String::FromUtf8("HideTip").Get(), kTipSeconds);
+}
+
+void ChipPanel::HideTip()
+{
+    if (tipBox)
+        tipBox->get_gameObject()->SetActive(false);
+}
+
 ChipButton* ChipPanel::Button(int32_t id) const
 {
     return id >= 1 && size_t(id) <= buttons.size() ? buttons[size_t(id - 1)].Get() : nullptr;
@@ -697,6 +743,15 @@ void BetInfoPanel::Awake()
     countdownText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(own, kCountdownTextName, "BetInfoPanel");
     goldText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(own, kGoldName, "BetInfoPanel");
     nameText = GameCore::FindChildComponentLogged<KolviEngine::UI::Text>(own, kNameName, "BetInfoPanel");
+    GameCore::BindButton<&BetInfoPanel::OnLeaveClick>(
+        GameCore::FindChildComponentLogged<KolviEngine::UI::Button>(own, kLeaveName, "BetInfoPanel").Get(), this);
+}
+
+void BetInfoPanel::RequestLeave()
+{
+    if (GameHall::AppRoot::IsQuitting())
+        return;
+    GameCore::ContentEnvironment::Current().showMessage(kLeaveQuestion, [] { GameHall::HallInterface::Restart(); }, nullptr);
 }
 
 void BetInfoPanel::Start()

@@ -230,6 +230,12 @@ public:
     static constexpr const char* kConfirmName = "Confirm";
     static constexpr std::array<const char*, 3> kToolNames{"Undo", "Cancel", "Repeat"};
     static constexpr std::array<const char*, 5> kChipNames{"Chip1", "Chip2", "Chip3", "Chip4", "Chip5"};
+    static constexpr const char* kTipName = "Tip";
+    static constexpr const char* kTipTextName = "Text";
+    static constexpr std::array<const char*, 3> kToolTips{"Take back the last chip", "Take back every chip",
+                                                          "The last round's bets again"};
+    static constexpr float kTipSeconds = 1.0f;
+    static constexpr float kTipMargin = 100;
 
     void Start();
     void Init();
@@ -242,6 +248,10 @@ public:
     void OnConfirm();
     // Undo, cancel or repeat, by the tool clicked.
     void OnToolClick(sr::Ref<KolviEngine::GameObject> tool);
+    // The tool's tip over it (an object that is no tool: an empty tip), hidden again after 1 s.
+    void ShowTip(sr::Ref<KolviEngine::GameObject> object);
+    void HideTip();
+    void OnToolLeft(sr::Ref<KolviEngine::GameObject>) { HideTip(); }
     ChipButton* Button(int32_t id) const;
 
     // By chip id, from 1.
@@ -249,6 +259,8 @@ public:
     sr::Ref<KolviEngine::Transform> marker;
     sr::Vector<sr::Ref<KolviEngine::GameObject>> toolButtons;
     sr::Ref<KolviEngine::UI::Button> confirmButton;
+    sr::Ref<KolviEngine::UI::Image> tipBox;
+    sr::Ref<KolviEngine::UI::Text> tipText;
 };
 
 // The top bar's sliding and counting: the shown gold and winnings move towards the seat's.
@@ -294,6 +306,8 @@ public:
     static constexpr const char* kGoldName = "Player/Gold";
     static constexpr const char* kNameName = "Player/Name";
     static constexpr const char* kWinMessage = "You win";
+    static constexpr const char* kLeaveName = "Leave";
+    static constexpr const char* kLeaveQuestion = "Leave the table?";
     // Below this share of the time left the bar is empty; below kKeepColour its colour stays.
     static constexpr float kEmptyBelow = 0.1f;
     static constexpr float kKeepColour = 0.05f;
@@ -305,6 +319,9 @@ public:
     void ShowCountdown(float length, float elapsed);
     void ShowWin(int64_t amount) override;
     void HideWin() override;
+    // Unless the program is quitting, the hall's message box asks; its confirm leaves the table.
+    static void RequestLeave();
+    void OnLeaveClick() { RequestLeave(); }
 
     bool winMessagePending = true;
     sr::Ref<KolviEngine::UI::Image> fillImage;

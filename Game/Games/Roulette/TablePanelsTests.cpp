@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "Game/Core/Bundles/Testing/BundleEngineTestFixture.h"
+#include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/TablePanels.h"
 #include "Game/Games/Roulette/TableUi.h"
 #include "UI/Controls/Slider.h"
 #include "Game/Games/Roulette/Testing/ChipPoolFixture.h"
+#include "Game/Hall/Services/AppRoot.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 
@@ -265,6 +268,8 @@ protected:
         for (const char* tool : ChipPanel::kToolNames)
             NewRectObject(tool, object);
         Part<KolviEngine::UI::Button>(ChipPanel::kConfirmName, object);
+        const sr::Ref<KolviEngine::UI::Image> tip = Part<KolviEngine::UI::Image>(ChipPanel::kTipName, object, 260, 36);
+        TextPart(ChipPanel::kTipTextName, tip->get_gameObject().Get());
         panel = object->AddComponent<ChipPanel>();
         RunFrames(1);
     }
@@ -320,6 +325,77 @@ TEST_F(RouletteChipPanelTest, ClickingTheSelectedChipDoesNothingAndValuesUpTo100
     EXPECT_NEAR(panel->Button(3)->image->get_transform()->get_localScale().x, 0.7f, 1e-5f);
     panel->Reselect();
     EXPECT_NEAR(panel->Button(3)->image->get_transform()->get_localScale().x, 1.0f, 1e-5f);
+}
+
+TEST_F(RouletteChipPanelTest, AToolsTipShowsOverItAboveThePanelAndHidesItselfASecondLater)
+{
+    ASSERT_TRUE(panel->tipBox && panel->tipText);
+    EXPECT_FALSE(panel->tipBox->get_gameObject()->get_activeSelf()) << "hidden from the start";
+    const sr::Ref<KolviEngine::GameObject> cancel = panel->toolButtons[1];
+    cancel->get_transform()->set_localPosition(KolviEngine::Vector3(-510, 0, 0));
+    panel->ShowTip(cancel);
+    EXPECT_TRUE(panel->tipBox->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(panel->tipText->get_text()->ToUtf8(), ChipPanel::kToolTips[1]);
+    const sr::Ref<KolviEngine::RectTransform> box(sr::As<KolviEngine::RectTransform>(panel->tipBox->get_transform().Get()));
+    EXPECT_NEAR(box->get_rect().width, panel->tipText->get_preferredWidth() + ChipPanel::kTipMargin, 1e-3f);
+    EXPECT_NEAR(box->get_localPosition().x, -510, 1e-3f);
+    EXPECT_GT(box->get_localPosition().y, 55 - 1e-3f) << "above the panel's top edge";
+    // A second tip before the first has hidden itself starts the second again.
+    RunSeconds(0.6f);
+    panel->ShowTip(panel->toolButtons[2]);
+    RunSeconds(0.6f);
+    EXPECT_TRUE(panel->tipBox->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(panel->tipText->get_text()->ToUtf8(), ChipPanel::kToolTips[2]);
+    RunSeconds(0.5f);
+    EXPECT_FALSE(panel->tipBox->get_gameObject()->get_activeSelf());
+    // Anything but a tool: an empty tip.
+    panel->ShowTip(panel->Button(2)->get_gameObject());
+    EXPECT_TRUE(panel->tipBox->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(panel->tipText->get_text()->ToUtf8(), "");
+    panel->OnToolLeft(cancel);
+    EXPECT_FALSE(panel->tipBox->get_gameObject()->get_activeSelf());
+}
+
+namespace
+{
+int g_Restarts = 0;
+void CountRestart() { ++g_Restarts; }
+} // namespace
+
+TEST_F(RoulettePanelsTest, TheLeaveButtonAsksAndOnlyTheConfirmLeavesTheTableUnlessTheProgramQuits)
+{
+    std::vector<std::string> questions;
+    std::function<void()> confirm;
+    bool hasCancel = true;
+    GameCore::ContentEnvironment environment = GameCore::ContentEnvironment::Current();
+    environment.showMessage = [&](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
+        questions.push_back(text);
+        confirm = std::move(ok);
+        hasCancel = bool(cancel);
+    };
+    GameCore::ContentEnvironment previous = GameCore::ContentEnvironment::Install(std::move(environment));
+    GameHall::HallInterface::InstallLive({&CountRestart, nullptr});
+    g_Restarts = 0;
+
+    KolviEngine::GameObject* object = NewRectObject("BetInfo", canvas);
+    Place(object, 0, 0, 1440, 64);
+    const sr::Ref<KolviEngine::UI::Button> leave = Part<KolviEngine::UI::Button>(BetInfoPanel::kLeaveName, object);
+    object->AddComponent<BetInfoPanel>();
+    leave->get_onClick()->Invoke();
+    ASSERT_EQ(questions, std::vector<std::string>{BetInfoPanel::kLeaveQuestion});
+    EXPECT_FALSE(hasCancel);
+    EXPECT_EQ(g_Restarts, 0) << "asking leaves nothing";
+    ASSERT_TRUE(confirm);
+    confirm();
+    EXPECT_EQ(g_Restarts, 1);
+    // While the program quits nothing is asked.
+    GameHall::AppRoot::SetQuitting(true);
+    BetInfoPanel::RequestLeave();
+    GameHall::AppRoot::SetQuitting(false);
+    EXPECT_EQ(questions.size(), 1u);
+
+    GameHall::HallInterface::InstallLive({});
+    GameCore::ContentEnvironment::Install(std::move(previous));
 }
 
 TEST_F(RoulettePanelsTest, TheBetInformationCountsGoldUpAndShowsTheTimeLeftFromGreenToRed)
