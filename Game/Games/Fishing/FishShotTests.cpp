@@ -385,6 +385,34 @@ TYPED_TEST(FishShotTest, AFishMovedTurnedOrRemovedBetweenTwoBulletsOfOneFrameIsT
     EXPECT_EQ(KolviEngine::Time::get_frameCount(), frame) << "all within one frame";
 }
 
+TYPED_TEST(FishShotTest, TwoFishMovedBeforeABulletThatHitsTheFirstAreBothTestedWhereTheyAreByTheNext)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    FishManager<TypeParam>& registry = FishManager<TypeParam>::Instance();
+    const sr::Ref<FishClassOf<TypeParam>> first = this->FishAt(11, 3, {0, 0, 0});
+    const sr::Ref<FishClassOf<TypeParam>> second = this->FishAt(12, 3, {4, 0, 0});
+    const auto shoot = [&](const Vector3& at) {
+        const sr::Ref<BulletClassOf<TypeParam>> bullet = BulletClassOf<TypeParam>::Create(this->own.Get(), 1, 9, 1, 0);
+        bullet->get_transform()->set_position(at);
+        const bool hit = registry.CheckBulletHit(*bullet);
+        if (!hit)
+            bullet->DestroySelf();
+        return hit;
+    };
+    const int32_t frame = KolviEngine::Time::get_frameCount();
+    ASSERT_FALSE(shoot({-4, 3, 0})) << "every shape read";
+    ASSERT_TRUE(shoot({4, 0, 0})) << "nothing moved since";
+
+    first->get_transform()->set_position({-4, -3, 0});
+    second->get_transform()->set_position({4, 3, 0});
+    EXPECT_TRUE(shoot({-4, -3, 0})) << "the walk ends at the first fish, before the second's shape";
+    EXPECT_FALSE(shoot({4, 0, 0})) << "the second fish is gone from its old place";
+    EXPECT_TRUE(shoot({4, 3, 0}));
+    EXPECT_TRUE(shoot({4, 3, 0})) << "and stays where it is read";
+    EXPECT_EQ(KolviEngine::Time::get_frameCount(), frame) << "all within one frame";
+}
+
 TYPED_TEST(FishShotTest, AFishWhoseBodyShowsAnotherSpriteIsHitByItsNewBox)
 {
     const sr::Ref<FishClassOf<TypeParam>> fish = this->FishAt(11, 3, {0, 0, 0});
