@@ -1,0 +1,324 @@
+// One drawn frame of the first fishing table crowded as its busiest play is: 300 fish on their path
+// tweens and 50 of the own cannon's bullets flying, each one moved and hit-tested in its own update,
+// in one player process on the table's bundle alone against the paced demo room, at 720 x 405
+// points at scale 2 (1440 x 810 pixels) on Mesa's llvmpipe. A frame's time is the shell's drawing
+// of it (the engine's frame, its rendering and the present with its read-back), as the table frame
+// rows take it; "table_ms" is the median over 60 frames, "over_budget" the share above 16.7 ms.
+// The peer, in the same child and context right after: the same fish bodies' and bullets' sprite
+// renderers placed by a plain loop of world matrices (each moved a step a frame) and drawn by one
+// SpriteRenderer::RenderMultiple under the table camera's matrices into the shown framebuffer,
+// cleared before and read back after as the present reads back; "peer_ms" is its median over 60
+// draws and "ratio" the table's over it. "peer_drawn" is the share of pixels the peer left
+// differing from its clear colour (0 would mean it drew nothing).
+//   taskset -c 6,7 kolvi_shell_benchmarks --benchmark_filter=FishingCrowd --benchmark_repetitions=3
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include <algorithm>
+#include <memory>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Classes/Benchmarks/ChildShellRun.h"
+#include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/PlayerRunRound.h"
+#include "Classes/TableBundleTestSupport.h"
+#include "Content/Games/FishingTable.h"
+#include "Game/Games/Fishing/Fish.h"
+#include "Game/Games/Fishing/FishBackground.h"
+#include "Game/Games/Fishing/FishBullet.h"
+#include "Game/Games/Fishing/FishCannon.h"
+#include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Hall/Protocol/HallNetwork.h"
+#include "Game/Hall/Protocol/RoomClient.h"
+#include "Game/Hall/Services/GameSession.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
+#include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "ScriptAPI/Application.h"
+
+namespace fishingcrowd
+{
+using Fishing::FirstVariant;
+using FishType = Fishing::FishClassOf<FirstVariant>;
+using BulletType = Fishing::BulletClassOf<FirstVariant>;
+
+constexpr uint64_t kRoadFrameLimit = 3000;
+constexpr uint64_t kSettleFrames = 10, kTimedFrames = 60;
+constexpr double kFrameBudget = 1.0 / 60.0;
+
+// The guest seated at table 0 chair 0 of the paced demo room, the table's scene loaded, both clocks
+// stepping 1/60 s a frame; once the own cannon stands, 300 fish on curves across the play area, and
+// the own bullets kept at 50 every frame (those that hit are replaced by new ones).
+class FishingCrowdRoad
+{
+public:
+    static constexpr uint32_t kSeed = 20270103;
+    static constexpr int32_t kFish = 300, kBullets = 50;
+    static constexpr int32_t kColumns = 10, kRows = 30;
+
+    explicit FishingCrowdRoad(int32_t roomPort) : m_Port(roomPort) {}
+
+    // The frames the crowd has stood (0 before).
+    uint64_t Frame(uint64_t frame)
+    {
+        if (frame == 1)
+        {
+            FixRoundClockAndGenerator(kSeed);
+            if (const std::string error = ConnectToDemoRoom(GamesContent::kFishingGameId, m_Port, 6); !error.empty())
+                failure = error;
+        }
+        GameHall::PumpHallClients();
+        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+        if (!room->get_IsLoggedIn())
+            return 0;
+        GamePlatform::SendDemoPace(*room, int64_t(frame));
+        if (!m_SatDown)
+        {
+            m_SatDown = true;
+            room->SitDown(0, 0);
+        }
+        const sr::Ref<GameCore::LoadedBundleEntry> art = GameCore::BundleLoader::get_Instance().GetLoadedBundle(
+            GameCore::BundlePaths::GetBundleName(GamesContent::kFishingGameId, 0));
+        if (!m_Entered && GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == 0 && art && art->Bundle)
+        {
+            m_Entered = true;
+            GameHall::GameSession::get_Instance()->set_Connection(room);
+            KolviEngine::Application::LoadLevel(
+                sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kFishingGameId))));
+        }
+        const Fishing::FishPlayerControllerOf<FirstVariant>* player = Fishing::FishPlayerControllerOf<FirstVariant>::Current;
+        if (!Fishing::FishTableViewOf<FirstVariant>::Current || !player || !KolviEngine::Object::IsTruthy(player->OwnCannon.Get()))
+            return 0;
+        if (m_Standing == 0)
+            SpawnTheFish();
+        KeepTheBullets(*player->OwnCannon);
+        return ++m_Standing;
+    }
+
+    std::string failure;
+
+    // The engine sprite renderers of the fish bodies and the own bullets, as they stand.
+    std::vector<::SpriteRenderer*> Sprites() const
+    {
+        std::vector<::SpriteRenderer*> sprites;
+        const auto take = [&](KolviEngine::Component* holder) {
+            if (!KolviEngine::Object::IsTruthy(holder))
+                return;
+            const sr::Ref<KolviEngine::SpriteRenderer> renderer = holder->GetComponentInChildren<KolviEngine::SpriteRenderer>();
+            if (::SpriteRenderer* engine = renderer ? EngineObjectOrNull<::SpriteRenderer>(renderer.Get()) : nullptr)
+                sprites.push_back(engine);
+        };
+        for (const sr::Ref<FishType>& fish : Fishing::FishManager<FirstVariant>::Instance().Fishes())
+            if (KolviEngine::Object::IsTruthy(fish.Get()))
+                take(fish->body.Get());
+        for (const sr::Ref<BulletType>& bullet : m_Bullets)
+            take(bullet.Get());
+        return sprites;
+    }
+
+private:
+    void SpawnTheFish()
+    {
+        const Fishing::FishBackgroundOf<FirstVariant>* background = Fishing::FishBackgroundOf<FirstVariant>::Current;
+        const float depth = background && KolviEngine::Object::IsTruthy(background->fishRoot.Get())
+                                ? background->fishRoot->get_position().z
+                                : 0.0f;
+        Fishing::FishManager<FirstVariant>& manager = Fishing::FishManager<FirstVariant>::Instance();
+        for (int32_t i = 0; i < kFish; ++i)
+        {
+            Fishing::FishSpawnRecord record{};
+            record.FishId = 900000 + i;
+            record.Kind = i % 20;
+            // Columns over the play area, each fish's curve running 20 units to the right.
+            const KolviEngine::Vector3 start{-6.5f + 13.0f * float(i / kRows) / float(kColumns - 1),
+                                             -3.6f + 7.2f * float(i % kRows) / float(kRows - 1), depth};
+            const sr::Ref<FishType> fish = FishType::Spawn(record, start, {10, 1, 0}, {start.x + 20, start.y, depth});
+            if (!fish)
+            {
+                failure = "fish " + std::to_string(i) + " of kind " + std::to_string(record.Kind) + " was not made";
+                return;
+            }
+            manager.Add(fish.Get());
+        }
+    }
+
+    void KeepTheBullets(BulletType::CannonType& cannon)
+    {
+        m_Bullets.erase(std::remove_if(m_Bullets.begin(), m_Bullets.end(),
+                                       [](const sr::Ref<BulletType>& bullet) { return !KolviEngine::Object::IsTruthy(bullet.Get()); }),
+                        m_Bullets.end());
+        while (int32_t(m_Bullets.size()) < kBullets)
+        {
+            // Fanned over the upper half so that they cross the fish and bounce off the edges.
+            const float angle = -1.2f + 2.4f * float(m_NextBullet % kBullets) / float(kBullets - 1);
+            const sr::Ref<BulletType> bullet = BulletType::Create(&cannon, 1, m_NextBullet++, 1, angle);
+            if (!bullet)
+            {
+                failure = "the own cannon made no bullet";
+                return;
+            }
+            m_Bullets.push_back(bullet);
+        }
+    }
+
+    int32_t m_Port;
+    bool m_SatDown = false, m_Entered = false;
+    uint64_t m_Standing = 0;
+    int32_t m_NextBullet = 1;
+    sr::Vector<sr::Ref<BulletType>> m_Bullets;
+};
+
+// The peer's median seconds over `draws` draws and the share of pixels it drew; empty when there
+// is nothing to draw.
+std::vector<double> DrawThePeer(const std::vector<::SpriteRenderer*>& sprites, size_t draws)
+{
+    const sr::Ref<KolviEngine::Camera> scriptCamera = KolviEngine::Camera::get_main();
+    ::Camera* camera = scriptCamera ? EngineObjectOrNull<::Camera>(scriptCamera.Get()) : nullptr;
+    Material* material = sprites.empty() ? nullptr : sprites[0]->GetMaterial(0);
+    const DisplayConnection* display = DisplayManager::Instance().mainDisplay();
+    const KolviDisplaySurfaceGLES* surface = display ? display->surfaceGLES() : nullptr;
+    if (!camera || !material || !surface)
+        return {};
+    // Drawn where the engine draws the frame and resolved into the shown framebuffer when that is
+    // multisampled, as the present does.
+    const GLuint shown = GLuint(surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer);
+    const GLuint drawnInto = surface->msaaFramebuffer ? GLuint(surface->msaaFramebuffer) : shown;
+    std::vector<BatchInstance> instances(sprites.size());
+    std::vector<Vector3f> starts;
+    for (size_t i = 0; i < sprites.size(); ++i)
+    {
+        instances[i].worldMatrix = sprites[i]->GetGameObject().QueryTransform()->GetLocalToWorldMatrix();
+        instances[i].renderer = sprites[i];
+        starts.push_back(instances[i].worldMatrix.GetPosition());
+    }
+    BatchDescription batch;
+    batch.instances = instances.data();
+    batch.count = int32_t(instances.size());
+    GLint viewport[4] = {}, bound = 0;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    const GLsizei width = viewport[2], height = viewport[3];
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    GfxDevice& device = GetGfxDevice();
+    const float clearColour[4] = {0, 0, 0, 1};
+    std::vector<double> seconds;
+    for (size_t draw = 0; draw < draws + 3; ++draw)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < instances.size(); ++i)
+            instances[i].worldMatrix.SetPosition(starts[i] + Vector3f(0.01f * float(draw), 0, 0));
+        glBindFramebuffer(GL_FRAMEBUFFER, drawnInto);
+        device.SetViewport(GfxRect{viewport[0], viewport[1], width, height});
+        device.Clear(kGfxClearAll, clearColour, 1.0f, 0);
+        device.SetProjectionMatrix(camera->GetProjectionMatrix());
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+        const ChannelAssignments* channels = material->SetPass(0, *GetGlobalPassApplyContext(), 0);
+        if (!channels)
+            return {};
+        sprites[0]->RenderMultiple(batch, *channels);
+        device.FinishRendering();
+        if (drawnInto != shown)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, drawnInto);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, shown);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (draw >= 3)
+            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    size_t drawn = 0;
+    for (size_t pixel = 0; pixel + 4 <= pixels.size(); pixel += 4)
+        drawn += pixels[pixel] != 0 || pixels[pixel + 1] != 0 || pixels[pixel + 2] != 0;
+    std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+    std::fprintf(stderr, "fishing crowd peer: %zu sprites, %dx%d, %zu pixels drawn, %.2f ms, gl error 0x%x\n", sprites.size(),
+                 width, height, drawn, seconds[seconds.size() / 2] * 1e3, glGetError());
+    return {seconds[seconds.size() / 2], pixels.empty() ? 0.0 : double(drawn) / double(pixels.size() / 4),
+            double(sprites.size())};
+}
+
+// The crowded frames' median seconds, the share above the frame budget, the peer's median seconds,
+// the share of pixels it drew and its sprite count; empty when the road did not reach the crowded
+// table or the peer drew nothing.
+std::vector<double> FishingCrowdFrames()
+{
+    TemporaryFolder folder("fishing-crowd-bundle");
+    const std::string bundle = folder.Path() + "/Bundle";
+    if (const std::string error = WriteTableBundle<GamesContent::kFishingGameId>(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "fishing crowd: %s\n", error.c_str());
+        return {};
+    }
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
+    FishingCrowdRoad road(demo.Port("room"));
+    std::vector<double> frames;
+    return RunBundleInChild(
+        bundle.c_str(), [] {},
+        [&](uint64_t frame, double, double drawSeconds, std::vector<double>& measured) {
+            const uint64_t standing = road.Frame(frame);
+            if (!road.failure.empty())
+            {
+                std::fprintf(stderr, "fishing crowd: %s\n", road.failure.c_str());
+                return true;
+            }
+            if (standing <= kSettleFrames)
+                return false;
+            frames.push_back(drawSeconds);
+            if (frames.size() < kTimedFrames)
+                return false;
+            const double over = double(std::count_if(frames.begin(), frames.end(), [](double s) { return s > kFrameBudget; }));
+            std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
+            const std::vector<double> peer = DrawThePeer(road.Sprites(), kTimedFrames);
+            if (peer.empty())
+            {
+                std::fprintf(stderr, "fishing crowd: the peer had nothing to draw\n");
+                return true;
+            }
+            measured = {frames[frames.size() / 2], over / double(frames.size())};
+            measured.insert(measured.end(), peer.begin(), peer.end());
+            return true;
+        },
+        kRoadFrameLimit);
+}
+
+void BM_DrawnFishingCrowdFrame(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const std::vector<double> seconds = FishingCrowdFrames();
+        if (seconds.size() != 5 || seconds[2] <= 0.0)
+        {
+            state.SkipWithError("the crowded table was not reached or its peer drew nothing");
+            return;
+        }
+        state.SetIterationTime(seconds[0]);
+        state.counters["table_ms"] = seconds[0] * 1e3;
+        state.counters["over_budget"] = seconds[1];
+        state.counters["peer_ms"] = seconds[2] * 1e3;
+        state.counters["ratio"] = seconds[0] / seconds[2];
+        state.counters["peer_drawn"] = seconds[3];
+        state.counters["sprites"] = seconds[4];
+        if (seconds[3] <= 0.0)
+            state.SkipWithError("the peer drew nothing");
+    }
+}
+BENCHMARK(BM_DrawnFishingCrowdFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace fishingcrowd
