@@ -1,4 +1,5 @@
-// One drawn frame of the first fishing table crowded as its busiest play is: 300 fish on their path
+// One drawn frame of the first and of the third fishing table (BM_DrawnFishingCrowdFrame,
+// BM_DrawnThirdFishingCrowdFrame), each crowded as its busiest play is: 300 fish on their path
 // tweens and 50 of the own cannon's bullets flying, each one moved and hit-tested in its own update,
 // in one player process on the table's bundle alone against the paced demo room, at 720 x 405
 // points at scale 2 (1440 x 810 pixels) on Mesa's llvmpipe. A frame's time is the shell's drawing
@@ -28,6 +29,7 @@
 #include "Classes/PlayerRunRound.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/FishingTable.h"
+#include "Content/Games/FishingThirdTable.h"
 #include "Game/Games/Fishing/Fish.h"
 #include "Game/Games/Fishing/FishBackground.h"
 #include "Game/Games/Fishing/FishBullet.h"
@@ -35,6 +37,10 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/FishingThird/Bullet.h"
+#include "Game/Games/FishingThird/Fish.h"
+#include "Game/Games/FishingThird/FishScreenMath.h"
+#include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -54,23 +60,117 @@
 
 namespace fishingcrowd
 {
-using Fishing::FirstVariant;
-using FishType = Fishing::FishClassOf<FirstVariant>;
-using BulletType = Fishing::BulletClassOf<FirstVariant>;
+using KolviEngine::Vector3;
 
 constexpr uint64_t kRoadFrameLimit = 3000;
 constexpr uint64_t kSettleFrames = 10, kTimedFrames = 60;
 constexpr double kFrameBudget = 1.0 / 60.0;
 
+// What the road asks of a table: its game, its own cannon once it stands (null before), the camera
+// its fish are drawn by, a fish on a curve from a grid place (column and row, 0 to 1), an own
+// bullet, and its fish's bodies.
+struct FirstTable
+{
+    using Bullet = Fishing::BulletClassOf<Fishing::FirstVariant>;
+    using Cannon = Bullet::CannonType;
+    static constexpr int32_t kGameId = GamesContent::kFishingGameId;
+    static constexpr const char* kName = "fishing crowd";
+
+    static Cannon* OwnCannon()
+    {
+        const Fishing::FishPlayerControllerOf<Fishing::FirstVariant>* player = Fishing::FishPlayerControllerOf<Fishing::FirstVariant>::Current;
+        const bool stands = Fishing::FishTableViewOf<Fishing::FirstVariant>::Current && player &&
+                            KolviEngine::Object::IsTruthy(player->OwnCannon.Get());
+        return stands ? player->OwnCannon.Get() : nullptr;
+    }
+    static KolviEngine::Camera* FishCamera() { return KolviEngine::Camera::get_main().Get(); }
+    // At 100 pixels a unit over the play area; the curve's handle is an offset from its start.
+    static bool AddFish(int32_t id, int32_t kind, float across, float up)
+    {
+        const Fishing::FishBackgroundOf<Fishing::FirstVariant>* background = Fishing::FishBackgroundOf<Fishing::FirstVariant>::Current;
+        const float depth =
+            background && KolviEngine::Object::IsTruthy(background->fishRoot.Get()) ? background->fishRoot->get_position().z : 0.0f;
+        const Vector3 start{-6.5f + 13.0f * across, -3.6f + 7.2f * up, depth};
+        Fishing::FishSpawnRecord record{};
+        record.FishId = id;
+        record.Kind = kind;
+        const sr::Ref<Fishing::FishClassOf<Fishing::FirstVariant>> fish =
+            Fishing::FishClassOf<Fishing::FirstVariant>::Spawn(record, start, {10, 1, 0}, {start.x + 20, start.y, start.z});
+        if (fish)
+            Fishing::FishManager<Fishing::FirstVariant>::Instance().Add(fish.Get());
+        return bool(fish);
+    }
+    static sr::Ref<Bullet> NewBullet(Cannon& cannon, int32_t id, float angle) { return Bullet::Create(&cannon, 1, id, 1, angle); }
+    template<class Take>
+    static void ForEachFishBody(Take&& take)
+    {
+        for (const auto& fish : Fishing::FishManager<Fishing::FirstVariant>::Instance().Fishes())
+            if (KolviEngine::Object::IsTruthy(fish.Get()))
+                take(fish->body.Get());
+    }
+};
+
+struct ThirdTable
+{
+    using Bullet = FishingThird::Bullet;
+    using Cannon = FishingThird::Cannon;
+    static constexpr int32_t kGameId = GamesContent::kThirdFishingGameId;
+    static constexpr const char* kName = "third fishing crowd";
+
+    static Cannon* OwnCannon()
+    {
+        const FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
+        return view && KolviEngine::Object::IsTruthy(view->OwnCannon.Get()) ? view->OwnCannon.Get() : nullptr;
+    }
+    static KolviEngine::Camera* FishCamera()
+    {
+        const FishingThird::FishTablePanel* panel = FishingThird::FishTablePanel::Instance;
+        return panel ? panel->Camera.Get() : nullptr;
+    }
+    // Over the design space through the panel's camera, in the fish layer's plane, as the table
+    // places the server's fish; the curve's middle point is a world point.
+    static bool AddFish(int32_t id, int32_t kind, float across, float up)
+    {
+        const FishingThird::FishStage* stage = FishingThird::FishStage::Instance;
+        const float depth = stage && KolviEngine::Object::IsTruthy(stage->fishLayer.Get()) ? stage->fishLayer->get_position().z : 0.0f;
+        const FishingThird::FishScreenMath& screen = FishingThird::FishScreenMath::Instance();
+        const float x = 100 + 1200 * across, y = 80 + 740 * up;
+        const auto at = [&](float designX, float designY) {
+            Vector3 world = screen.DesignToWorld(designX, designY);
+            world.z = depth;
+            return world;
+        };
+        FishingThird::FishSpawnRecord record{};
+        record.FishId = id;
+        record.Kind = kind;
+        const sr::Ref<FishingThird::Fish> fish =
+            FishingThird::Fish::CreateOnPath(record, at(x, y), at(x + 700, y + 50), at(x + 1400, y));
+        if (fish)
+            FishingThird::FishManager::Instance().AddFish(fish.Get());
+        return bool(fish);
+    }
+    static sr::Ref<Bullet> NewBullet(Cannon& cannon, int32_t id, float angle) { return Bullet::Create(&cannon, 1, id, 1, angle); }
+    template<class Take>
+    static void ForEachFishBody(Take&& take)
+    {
+        for (const sr::Ref<FishingThird::Fish>& fish : FishingThird::FishManager::Instance().AllFish())
+            if (KolviEngine::Object::IsTruthy(fish.Get()))
+                take(fish->body.Get());
+    }
+};
+
 // The guest seated at table 0 chair 0 of the paced demo room, the table's scene loaded, both clocks
-// stepping 1/60 s a frame; once the own cannon stands, 300 fish on curves across the play area, and
+// stepping 1/60 s a frame; 3 s after the own cannon stands, 300 fish on curves across the play area, and
 // the own bullets kept at 50 every frame (those that hit are replaced by new ones).
+template<class Table>
 class FishingCrowdRoad
 {
 public:
+    using BulletType = typename Table::Bullet;
     static constexpr uint32_t kSeed = 20270103;
     static constexpr int32_t kFish = 300, kBullets = 50;
     static constexpr int32_t kColumns = 10, kRows = 30;
+    static constexpr uint64_t kOpenFrames = 180;
 
     explicit FishingCrowdRoad(int32_t roomPort) : m_Port(roomPort) {}
 
@@ -80,7 +180,7 @@ public:
         if (frame == 1)
         {
             FixRoundClockAndGenerator(kSeed);
-            if (const std::string error = ConnectToDemoRoom(GamesContent::kFishingGameId, m_Port, 6); !error.empty())
+            if (const std::string error = ConnectToDemoRoom(Table::kGameId, m_Port, 6); !error.empty())
                 failure = error;
         }
         GameHall::PumpHallClients();
@@ -93,21 +193,23 @@ public:
             m_SatDown = true;
             room->SitDown(0, 0);
         }
-        const sr::Ref<GameCore::LoadedBundleEntry> art = GameCore::BundleLoader::get_Instance().GetLoadedBundle(
-            GameCore::BundlePaths::GetBundleName(GamesContent::kFishingGameId, 0));
+        const sr::Ref<GameCore::LoadedBundleEntry> art =
+            GameCore::BundleLoader::get_Instance().GetLoadedBundle(GameCore::BundlePaths::GetBundleName(Table::kGameId, 0));
         if (!m_Entered && GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == 0 && art && art->Bundle)
         {
             m_Entered = true;
             GameHall::GameSession::get_Instance()->set_Connection(room);
-            KolviEngine::Application::LoadLevel(
-                sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kFishingGameId))));
+            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(Table::kGameId))));
         }
-        const Fishing::FishPlayerControllerOf<FirstVariant>* player = Fishing::FishPlayerControllerOf<FirstVariant>::Current;
-        if (!Fishing::FishTableViewOf<FirstVariant>::Current || !player || !KolviEngine::Object::IsTruthy(player->OwnCannon.Get()))
+        typename Table::Cannon* cannon = Table::OwnCannon();
+        if (!cannon)
+            return 0;
+        // The table settles first: the server's scene and first lists come in its first seconds.
+        if (++m_Open < kOpenFrames)
             return 0;
         if (m_Standing == 0)
             SpawnTheFish();
-        KeepTheBullets(*player->OwnCannon);
+        KeepTheBullets(*cannon);
         return ++m_Standing;
     }
 
@@ -124,9 +226,7 @@ public:
             if (::SpriteRenderer* engine = renderer ? EngineObjectOrNull<::SpriteRenderer>(renderer.Get()) : nullptr)
                 sprites.push_back(engine);
         };
-        for (const sr::Ref<FishType>& fish : Fishing::FishManager<FirstVariant>::Instance().Fishes())
-            if (KolviEngine::Object::IsTruthy(fish.Get()))
-                take(fish->body.Get());
+        Table::ForEachFishBody(take);
         for (const sr::Ref<BulletType>& bullet : m_Bullets)
             take(bullet.Get());
         return sprites;
@@ -135,30 +235,18 @@ public:
 private:
     void SpawnTheFish()
     {
-        const Fishing::FishBackgroundOf<FirstVariant>* background = Fishing::FishBackgroundOf<FirstVariant>::Current;
-        const float depth = background && KolviEngine::Object::IsTruthy(background->fishRoot.Get())
-                                ? background->fishRoot->get_position().z
-                                : 0.0f;
-        Fishing::FishManager<FirstVariant>& manager = Fishing::FishManager<FirstVariant>::Instance();
         for (int32_t i = 0; i < kFish; ++i)
         {
-            Fishing::FishSpawnRecord record{};
-            record.FishId = 900000 + i;
-            record.Kind = i % 20;
-            // Columns over the play area, each fish's curve running 20 units to the right.
-            const KolviEngine::Vector3 start{-6.5f + 13.0f * float(i / kRows) / float(kColumns - 1),
-                                             -3.6f + 7.2f * float(i % kRows) / float(kRows - 1), depth};
-            const sr::Ref<FishType> fish = FishType::Spawn(record, start, {10, 1, 0}, {start.x + 20, start.y, depth});
-            if (!fish)
+            // Columns over the play area, each fish's curve running off to the right.
+            if (!Table::AddFish(900000 + i, i % 20, float(i / kRows) / float(kColumns - 1), float(i % kRows) / float(kRows - 1)))
             {
-                failure = "fish " + std::to_string(i) + " of kind " + std::to_string(record.Kind) + " was not made";
+                failure = "fish " + std::to_string(i) + " of kind " + std::to_string(i % 20) + " was not made";
                 return;
             }
-            manager.Add(fish.Get());
         }
     }
 
-    void KeepTheBullets(BulletType::CannonType& cannon)
+    void KeepTheBullets(typename Table::Cannon& cannon)
     {
         m_Bullets.erase(std::remove_if(m_Bullets.begin(), m_Bullets.end(),
                                        [](const sr::Ref<BulletType>& bullet) { return !KolviEngine::Object::IsTruthy(bullet.Get()); }),
@@ -167,7 +255,7 @@ private:
         {
             // Fanned over the upper half so that they cross the fish and bounce off the edges.
             const float angle = -1.2f + 2.4f * float(m_NextBullet % kBullets) / float(kBullets - 1);
-            const sr::Ref<BulletType> bullet = BulletType::Create(&cannon, 1, m_NextBullet++, 1, angle);
+            const sr::Ref<BulletType> bullet = Table::NewBullet(cannon, m_NextBullet++, angle);
             if (!bullet)
             {
                 failure = "the own cannon made no bullet";
@@ -179,17 +267,16 @@ private:
 
     int32_t m_Port;
     bool m_SatDown = false, m_Entered = false;
-    uint64_t m_Standing = 0;
+    uint64_t m_Open = 0, m_Standing = 0;
     int32_t m_NextBullet = 1;
     sr::Vector<sr::Ref<BulletType>> m_Bullets;
 };
 
 // The peer's median seconds over `draws` draws and the share of pixels it drew; empty when there
 // is nothing to draw.
-std::vector<double> DrawThePeer(const std::vector<::SpriteRenderer*>& sprites, size_t draws)
+std::vector<double> DrawThePeer(KolviEngine::Camera* fishCamera, const std::vector<::SpriteRenderer*>& sprites, size_t draws)
 {
-    const sr::Ref<KolviEngine::Camera> scriptCamera = KolviEngine::Camera::get_main();
-    ::Camera* camera = scriptCamera ? EngineObjectOrNull<::Camera>(scriptCamera.Get()) : nullptr;
+    ::Camera* camera = KolviEngine::Object::IsTruthy(fishCamera) ? EngineObjectOrNull<::Camera>(fishCamera) : nullptr;
     Material* material = sprites.empty() ? nullptr : sprites[0]->GetMaterial(0);
     const DisplayConnection* display = DisplayManager::Instance().mainDisplay();
     const KolviDisplaySurfaceGLES* surface = display ? display->surfaceGLES() : nullptr;
@@ -258,17 +345,18 @@ std::vector<double> DrawThePeer(const std::vector<::SpriteRenderer*>& sprites, s
 // The crowded frames' median seconds, the share above the frame budget, the peer's median seconds,
 // the share of pixels it drew and its sprite count; empty when the road did not reach the crowded
 // table or the peer drew nothing.
+template<class Table>
 std::vector<double> FishingCrowdFrames()
 {
     TemporaryFolder folder("fishing-crowd-bundle");
     const std::string bundle = folder.Path() + "/Bundle";
-    if (const std::string error = WriteTableBundle<GamesContent::kFishingGameId>(bundle); !error.empty())
+    if (const std::string error = WriteTableBundle<Table::kGameId>(bundle); !error.empty())
     {
-        std::fprintf(stderr, "fishing crowd: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Table::kName, error.c_str());
         return {};
     }
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
-    FishingCrowdRoad road(demo.Port("room"));
+    FishingCrowdRoad<Table> road(demo.Port("room"));
     std::vector<double> frames;
     return RunBundleInChild(
         bundle.c_str(), [] {},
@@ -276,7 +364,7 @@ std::vector<double> FishingCrowdFrames()
             const uint64_t standing = road.Frame(frame);
             if (!road.failure.empty())
             {
-                std::fprintf(stderr, "fishing crowd: %s\n", road.failure.c_str());
+                std::fprintf(stderr, "%s: %s\n", Table::kName, road.failure.c_str());
                 return true;
             }
             if (standing <= kSettleFrames)
@@ -286,10 +374,10 @@ std::vector<double> FishingCrowdFrames()
                 return false;
             const double over = double(std::count_if(frames.begin(), frames.end(), [](double s) { return s > kFrameBudget; }));
             std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
-            const std::vector<double> peer = DrawThePeer(road.Sprites(), kTimedFrames);
+            const std::vector<double> peer = DrawThePeer(Table::FishCamera(), road.Sprites(), kTimedFrames);
             if (peer.empty())
             {
-                std::fprintf(stderr, "fishing crowd: the peer had nothing to draw\n");
+                std::fprintf(stderr, "%s: the peer had nothing to draw\n", Table::kName);
                 return true;
             }
             measured = {frames[frames.size() / 2], over / double(frames.size())};
@@ -299,11 +387,12 @@ std::vector<double> FishingCrowdFrames()
         kRoadFrameLimit);
 }
 
-void BM_DrawnFishingCrowdFrame(benchmark::State& state)
+template<class Table>
+void DrawnCrowdFrame(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        const std::vector<double> seconds = FishingCrowdFrames();
+        const std::vector<double> seconds = FishingCrowdFrames<Table>();
         if (seconds.size() != 5 || seconds[2] <= 0.0)
         {
             state.SkipWithError("the crowded table was not reached or its peer drew nothing");
@@ -320,5 +409,15 @@ void BM_DrawnFishingCrowdFrame(benchmark::State& state)
             state.SkipWithError("the peer drew nothing");
     }
 }
+void BM_DrawnFishingCrowdFrame(benchmark::State& state)
+{
+    DrawnCrowdFrame<FirstTable>(state);
+}
 BENCHMARK(BM_DrawnFishingCrowdFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DrawnThirdFishingCrowdFrame(benchmark::State& state)
+{
+    DrawnCrowdFrame<ThirdTable>(state);
+}
+BENCHMARK(BM_DrawnThirdFishingCrowdFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace fishingcrowd
