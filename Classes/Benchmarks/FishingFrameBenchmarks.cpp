@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Classes/Benchmarks/ChildShellRun.h"
+#include "Classes/Benchmarks/DemoTableSeat.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/TableBundleTestSupport.h"
@@ -172,35 +173,14 @@ public:
     static constexpr int32_t kColumns = 10, kRows = 30;
     static constexpr uint64_t kOpenFrames = 180;
 
-    explicit FishingCrowdRoad(int32_t roomPort) : m_Port(roomPort) {}
+    explicit FishingCrowdRoad(int32_t roomPort) : m_Seat({Table::kGameId, 0, 0, 6, kSeed}, roomPort) {}
 
     // The frames the crowd has stood (0 before).
     uint64_t Frame(uint64_t frame)
     {
-        if (frame == 1)
-        {
-            FixRoundClockAndGenerator(kSeed);
-            if (const std::string error = ConnectToDemoRoom(Table::kGameId, m_Port, 6); !error.empty())
-                failure = error;
-        }
-        GameHall::PumpHallClients();
-        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
-        if (!room->get_IsLoggedIn())
-            return 0;
-        GamePlatform::SendDemoPace(*room, int64_t(frame));
-        if (!m_SatDown)
-        {
-            m_SatDown = true;
-            room->SitDown(0, 0);
-        }
-        const sr::Ref<GameCore::LoadedBundleEntry> art =
-            GameCore::BundleLoader::get_Instance().GetLoadedBundle(GameCore::BundlePaths::GetBundleName(Table::kGameId, 0));
-        if (!m_Entered && GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == 0 && art && art->Bundle)
-        {
-            m_Entered = true;
-            GameHall::GameSession::get_Instance()->set_Connection(room);
-            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(Table::kGameId))));
-        }
+        m_Seat.Frame(frame);
+        if (!m_Seat.failure.empty())
+            failure = m_Seat.failure;
         typename Table::Cannon* cannon = Table::OwnCannon();
         if (!cannon)
             return 0;
@@ -265,8 +245,7 @@ private:
         }
     }
 
-    int32_t m_Port;
-    bool m_SatDown = false, m_Entered = false;
+    DemoTableSeat m_Seat;
     uint64_t m_Open = 0, m_Standing = 0;
     int32_t m_NextBullet = 1;
     sr::Vector<sr::Ref<BulletType>> m_Bullets;
