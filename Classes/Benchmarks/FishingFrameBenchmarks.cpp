@@ -10,7 +10,9 @@
 // SpriteRenderer::RenderMultiple under the table camera's matrices into the shown framebuffer,
 // cleared before and read back after as the present reads back; "peer_ms" is its median over 60
 // draws and "ratio" the table's over it. "peer_drawn" is the share of pixels the peer left
-// differing from its clear colour (0 would mean it drew nothing).
+// differing from its clear colour (0 would mean it drew nothing); "scene_sprites" counts every
+// sprite renderer of the table's scene at that frame (the water, seats, cannons and the fish's
+// other parts besides the peer's sprites).
 //   taskset -c 6,7 kolvi_shell_benchmarks --benchmark_filter=FishingCrowd --benchmark_repetitions=3
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -361,6 +363,9 @@ std::vector<double> FishingCrowdFrames()
             }
             measured = {frames[frames.size() / 2], over / double(frames.size())};
             measured.insert(measured.end(), peer.begin(), peer.end());
+            // Everything the table draws with sprites, for the gap to the peer's fish and bullets.
+            const auto drawnBySprites = KolviEngine::Object::FindObjectsOfType<KolviEngine::SpriteRenderer>();
+            measured.push_back(drawnBySprites ? double(drawnBySprites->Length()) : 0.0);
             return true;
         },
         kRoadFrameLimit);
@@ -372,7 +377,7 @@ void DrawnCrowdFrame(benchmark::State& state)
     for (auto _ : state)
     {
         const std::vector<double> seconds = FishingCrowdFrames<Table>();
-        if (seconds.size() != 5 || seconds[2] <= 0.0)
+        if (seconds.size() != 6 || seconds[2] <= 0.0)
         {
             state.SkipWithError("the crowded table was not reached or its peer drew nothing");
             return;
@@ -384,6 +389,7 @@ void DrawnCrowdFrame(benchmark::State& state)
         state.counters["ratio"] = seconds[0] / seconds[2];
         state.counters["peer_drawn"] = seconds[3];
         state.counters["sprites"] = seconds[4];
+        state.counters["scene_sprites"] = seconds[5];
         if (seconds[3] <= 0.0)
             state.SkipWithError("the peer drew nothing");
     }
