@@ -42,6 +42,7 @@
 
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/Benchmarks/ChildShellRun.h"
+#include "Classes/Benchmarks/DemoTableSeat.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
@@ -848,36 +849,16 @@ public:
     static constexpr int32_t kAreas = 8, kChipsAnArea = 10;
     static constexpr int32_t kTable = 0, kChair = 0;
 
-    explicit BaccaratDealtRoad(int32_t roomPort) : m_Port(roomPort) {}
+    explicit BaccaratDealtRoad(int32_t roomPort) : m_Seat({GamesContent::kBaccaratGameId, kTable, kChair, 180, kSeed}, roomPort, &NameTheGuest) {}
 
     // The frames the table has stood dealt with its chips stacked (0 before).
     uint64_t Frame(uint64_t frame)
     {
-        if (frame == 1)
-        {
-            FixRoundClockAndGenerator(kSeed);
-            if (const std::string error = ConnectToDemoRoom(GamesContent::kBaccaratGameId, m_Port); !error.empty())
-                failure = error;
-        }
-        GameHall::PumpHallClients();
-        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
-        if (!room->get_IsLoggedIn())
+        const bool signedIn = m_Seat.Frame(frame);
+        if (!m_Seat.failure.empty())
+            failure = m_Seat.failure;
+        if (!signedIn)
             return 0;
-        GamePlatform::SendDemoPace(*room, int64_t(frame));
-        if (!m_SatDown)
-        {
-            m_SatDown = true;
-            room->SitDown(uint8_t(kTable), uint8_t(kChair));
-        }
-        const sr::Ref<GameCore::LoadedBundleEntry> art =
-            GameCore::BundleLoader::get_Instance().GetLoadedBundle(GameCore::BundlePaths::GetBundleName(GamesContent::kBaccaratGameId, 0));
-        if (!m_Entered && GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == kChair && art && art->Bundle)
-        {
-            m_Entered = true;
-            NameTheGuest();
-            GameHall::GameSession::get_Instance()->set_Connection(room);
-            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kBaccaratGameId))));
-        }
         const Baccarat::BaccaratHud* hud = Baccarat::BaccaratHud::Current();
         const Baccarat::BaccaratTableState& state = Baccarat::BaccaratTableState::get_Instance();
         const bool dealt = hud && Baccarat::BaccaratTableView::Current() && !(hud->ResultView && hud->ResultView->get_activeSelf()) &&
@@ -908,8 +889,7 @@ public:
 private:
     // The table counts a deal to each side (the demo round's four cards): the chips come after both.
     static constexpr int32_t kCardsBeforeChips = 2;
-    int32_t m_Port;
-    bool m_SatDown = false, m_Entered = false;
+    DemoTableSeat m_Seat;
     uint64_t m_Stacked = 0;
 };
 

@@ -162,6 +162,11 @@ void SetTransformHasChanged(Transform* transform, bool changed)
     Calls::Transform_set_hasChanged(transform, changed);
 }
 
+int64_t WatchedTransformChangeCount()
+{
+    return Calls::Transform_get_watchedChangeCount();
+}
+
 int32_t TransformsHaveChanged(sr::Array<sr::Ref<Transform>>* transforms, int32_t count, sr::Array<bool>* changed)
 {
     return Calls::Transform_INTERNAL_CALL_GetChangedFlags(transforms, count, changed);

@@ -11,9 +11,14 @@
 namespace KolviEngine {
 class Transform;
 
-// A null or dead transform raises NullReferenceException, as its other properties do.
+// A null or dead transform raises NullReferenceException, as its other properties do. Clearing the
+// flag makes the transform watched (below).
 bool TransformHasChanged(Transform* transform);
 void SetTransformHasChanged(Transform* transform, bool changed);
+
+// Raised each time a watched transform's flag is set or a watched transform is destroyed: while it
+// holds still, no flag its reader cleared has been set again, so the reader need ask none.
+int64_t WatchedTransformChangeCount();
 
 // The flags of the first `count` transforms in one engine call, for a reader that checks many
 // between two reads: changed[i] answers transforms[i]. A null slot answers false; a destroyed

@@ -89,6 +89,16 @@ protected:
         own = CannonType::Create(1, ownSeat.Get());
         other = CannonType::Create(1, otherSeat.Get());
     }
+    // An own bullet at the point tested against the registry's fish; one that hits nothing goes.
+    bool ShootAt(const Vector3& at)
+    {
+        const sr::Ref<BulletType> bullet = BulletType::Create(own.Get(), 1, 9, 1, 0);
+        bullet->get_transform()->set_position(at);
+        const bool hit = FishManager<Variant>::Instance().CheckBulletHit(*bullet);
+        if (!hit)
+            bullet->DestroySelf();
+        return hit;
+    }
     // A fish of the kind at the point, its body 2 x 1.4 units, in the registry.
     sr::Ref<FishType> FishAt(int32_t id, int32_t kind, const Vector3& at)
     {
@@ -356,14 +366,7 @@ TYPED_TEST(FishShotTest, AFishMovedTurnedOrRemovedBetweenTwoBulletsOfOneFrameIsT
     carried->get_transform()->SetParent(school->get_transform().Get());
     const sr::Ref<FishClassOf<TypeParam>> removed = this->FishAt(13, 3, {4, 0, 0});
     const sr::Ref<FishClassOf<TypeParam>> turned = this->FishAt(14, 3, {-4, -3, 0});
-    const auto shoot = [&](const Vector3& at) {
-        const sr::Ref<BulletClassOf<TypeParam>> bullet = BulletClassOf<TypeParam>::Create(this->own.Get(), 1, 9, 1, 0);
-        bullet->get_transform()->set_position(at);
-        const bool hit = registry.CheckBulletHit(*bullet);
-        if (!hit)
-            bullet->DestroySelf();
-        return hit;
-    };
+    const auto shoot = [this](const Vector3& at) { return this->ShootAt(at); };
     const int32_t frame = KolviEngine::Time::get_frameCount();
     ASSERT_TRUE(shoot({0, 0, 0})) << "every shape read";
     ASSERT_TRUE(shoot({-3.1f, -3, 0})) << "the turned fish's box, 0.9 off its centre";
@@ -382,6 +385,26 @@ TYPED_TEST(FishShotTest, AFishMovedTurnedOrRemovedBetweenTwoBulletsOfOneFrameIsT
         EXPECT_FALSE(shoot({-3.1f, -3, 0})) << "upright, it is as wide as it is high";
         EXPECT_TRUE(shoot({-3.3f, -3, 0}));
     }
+    EXPECT_EQ(KolviEngine::Time::get_frameCount(), frame) << "all within one frame";
+}
+
+TYPED_TEST(FishShotTest, TwoFishMovedBeforeABulletThatHitsTheFirstAreBothTestedWhereTheyAreByTheNext)
+{
+    this->SignIn(kShooterChair);
+    this->SeatBoth();
+    const sr::Ref<FishClassOf<TypeParam>> first = this->FishAt(11, 3, {0, 0, 0});
+    const sr::Ref<FishClassOf<TypeParam>> second = this->FishAt(12, 3, {4, 0, 0});
+    const auto shoot = [this](const Vector3& at) { return this->ShootAt(at); };
+    const int32_t frame = KolviEngine::Time::get_frameCount();
+    ASSERT_FALSE(shoot({-4, 3, 0})) << "every shape read";
+    ASSERT_TRUE(shoot({4, 0, 0})) << "nothing moved since";
+
+    first->get_transform()->set_position({-4, -3, 0});
+    second->get_transform()->set_position({4, 3, 0});
+    EXPECT_TRUE(shoot({-4, -3, 0})) << "the walk ends at the first fish, before the second's shape";
+    EXPECT_FALSE(shoot({4, 0, 0})) << "the second fish is gone from its old place";
+    EXPECT_TRUE(shoot({4, 3, 0}));
+    EXPECT_TRUE(shoot({4, 3, 0})) << "and stays where it is read";
     EXPECT_EQ(KolviEngine::Time::get_frameCount(), frame) << "all within one frame";
 }
 

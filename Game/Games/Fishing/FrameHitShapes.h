@@ -6,8 +6,9 @@
 // - when the list holds another fish at its place (a fish added or removed since),
 // - when one of the transforms it was read from has changed: the engine's changed flag, which
 //   every move, turn or rescale of the transform or of an ancestor sets, asked for every kept
-//   shape at once before each walk (or destroyed). This cache is the one reader of its fish's
-//   flags: it clears them when it reads a shape.
+//   shape at once before a walk (or destroyed). This cache is the one reader of its fish's
+//   flags: it clears them when it reads a shape, which makes the engine watch them, so a walk
+//   asks for no flag while the engine's watched-change count holds still.
 // So a fish moved or removed between two tests of one frame is tested where it is; a sprite swapped
 // within a frame counts from the next one. Both fishing tables' managers keep one. Main thread only.
 #include <array>
@@ -87,7 +88,8 @@ class FrameHitShapes
 {
 public:
     // Before a bullet's walk over `fishCount` fish: a new frame leaves every entry to be read again;
-    // within a frame, the flags of every kept shape's transforms are asked for in one engine call.
+    // within a frame, the flags of every kept shape's transforms are asked for in one engine call,
+    // unless no watched transform changed since the last answer and that answer found none set.
     void BeginWalk(size_t fishCount)
     {
         const int32_t frame = KolviEngine::Time::get_frameCount();
@@ -96,19 +98,24 @@ public:
             m_Entries.resize(fishCount);
             m_EntrySources.resize(fishCount);
         }
-        m_ChangedCount = 0;
+        const int64_t watchedChanges = KolviEngine::WatchedTransformChangeCount();
         if (frame != m_Frame)
         {
             m_Frame = frame;
             for (Entry& entry : m_Entries)
                 entry.fish = nullptr;
             m_SlotsStale = true;
+            m_ChangedCount = 0;
+            m_WatchedChanges = watchedChanges;
             return;
         }
+        // Set flags the last answer found stay set until their shapes are read, so ask again.
+        if (watchedChanges == m_WatchedChanges && m_ChangedCount == 0)
+            return;
+        m_WatchedChanges = watchedChanges;
         if (m_SlotsStale)
             LayOutSlots();
-        if (m_SlotCount > 0)
-            m_ChangedCount = KolviEngine::TransformsHaveChanged(m_Slots.Get(), m_SlotCount, m_Changed.Get());
+        m_ChangedCount = m_SlotCount > 0 ? KolviEngine::TransformsHaveChanged(m_Slots.Get(), m_SlotCount, m_Changed.Get()) : 0;
     }
 
     // The shape of `fish`, the list's live fish at `index` of the walk; `read(fish, sources)` reads
@@ -207,6 +214,8 @@ private:
     bool m_SlotsStale = true;
     // How many of the walk's flags are set; none means every kept shape holds.
     int32_t m_ChangedCount = 0;
+    // The engine's watched-change count when the flags were last asked for (or the frame began).
+    int64_t m_WatchedChanges = 0;
     int32_t m_Frame = -1;
 };
 } // namespace Fishing

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -16,6 +17,7 @@ namespace
 constexpr float kDeferredChangeEpsilon = 1e-5f;
 constexpr int32_t kMaxFindDepth = 2000;
 int32_t g_FindDepth = 0;
+std::atomic<uint64_t> g_WatchedChangeCount{0};
 
 float Distance(const Quaternionf& a, const Quaternionf& b)
 {
@@ -24,6 +26,16 @@ float Distance(const Quaternionf& a, const Quaternionf& b)
 }
 
 } // namespace
+
+uint64_t Transform::GetWatchedChangeCount()
+{
+    return g_WatchedChangeCount.load(std::memory_order_relaxed);
+}
+
+void Transform::NoteWatchedChange()
+{
+    g_WatchedChangeCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 Transform::Transform(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_Children(label), m_SceneRootNode(this)
 {
@@ -126,7 +138,7 @@ void Transform::Reset()
     m_LocalPosition = Vector3f::zero;
     SetLocalScaleNoNotify(Vector3f::one);
     m_WorldCacheValid = 0;
-    m_HasChanged = 1;
+    MarkChanged();
     if (GetGameObjectPtr())
         SendTransformChanged(kLocalValuesChanged);
 }
@@ -138,7 +150,7 @@ void Transform::SendTransformChanged(uint32_t mask)
     const uint32_t combined = pending | mask;
     const uint32_t own = pending != 0 ? combined & ~uint32_t(kChangedByAncestor) : combined;
     m_WorldCacheValid = 0;
-    m_HasChanged = 1;
+    MarkChanged();
     NotePictureChange();
 
     GameObject* gameObject = GetGameObjectPtr();
@@ -164,7 +176,7 @@ void Transform::InvalidateSubtreeCaches()
 {
     NotePictureChange();
     m_WorldCacheValid = 0;
-    m_HasChanged = 1;
+    MarkChanged();
     for (size_t i = 0; i < m_Children.size(); ++i)
         m_Children[i]->InvalidateSubtreeCaches();
 }
@@ -521,6 +533,9 @@ bool Transform::IsInParentCycle() const
 
 void Transform::Cleanup()
 {
+    // Nothing read from a destroyed transform holds.
+    if (m_ChangesWatched)
+        NoteWatchedChange();
     RemoveRootTransform(*this);
     Super::Cleanup();
 }

@@ -84,9 +84,24 @@ public:
     void BroadcastMessage(const MessageIdentifier& message, MessageData& data);
     void SendTransformChanged(uint32_t mask);
 
-    // Change state.
+    // Change state. The changed flag is set by every change of the transform or of an ancestor and
+    // cleared only by its reader. Clearing it makes the transform watched: from then on each time
+    // its flag is set, and its destruction, raise the process-wide watched-change count, so a
+    // cache of many transforms learns from one read that none of them changed.
     bool HasChanged() const { return m_HasChanged != 0; }
-    void SetHasChanged(bool changed) { m_HasChanged = changed ? 1 : 0; }
+    void SetHasChanged(bool changed)
+    {
+        if (changed)
+        {
+            MarkChanged();
+            return;
+        }
+        m_HasChanged = 0;
+        m_ChangesWatched = 1;
+    }
+    bool AreChangesWatched() const { return m_ChangesWatched != 0; }
+    // Any thread may raise it (the jobs that write transforms); it only grows.
+    static uint64_t GetWatchedChangeCount();
     bool IsWorldCacheValid() const { return m_WorldCacheValid != 0; }
     uint32_t GetPendingChanges() const { return m_PendingChanges; }
     uint8_t GetLocalScaleKind() const { return m_LocalScaleKind; }
@@ -157,6 +172,13 @@ protected:
     void SetChangedListener(bool listens) { m_HasChangedListener = listens ? 1 : 0; }
 
 private:
+    void MarkChanged()
+    {
+        m_HasChanged = 1;
+        if (m_ChangesWatched)
+            NoteWatchedChange();
+    }
+    static void NoteWatchedChange();
     void SetLocalScaleNoNotify(const Vector3f& scale);
     void InvalidateSubtreeCaches();
     void RemoveFromParentChildList();
@@ -172,6 +194,7 @@ private:
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale = Vector3f::one;
     uint8_t m_HasChangedListener = 0;
+    uint8_t m_ChangesWatched = 0;
     Matrix4x4f m_CachedLocalToWorld;
     uint8_t m_CachedWorldScaleKind = kNoScaleTransform;
     uint8_t m_WorldCacheValid = 0;

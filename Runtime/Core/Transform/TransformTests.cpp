@@ -117,6 +117,39 @@ TEST_F(TransformTest, ALocalChangeReachesTheSubtreeAndAnUnchangedValueNothing)
     ExpectNear(child.GetPosition(), Vector3f(4, 5, 6));
 }
 
+TEST_F(TransformTest, OnlyTransformsWhoseFlagWasClearedRaiseTheWatchedChangeCount)
+{
+    Transform& root = MakeRoot("Root");
+    Transform& child = MakeChild("Child", root);
+    Transform& other = MakeRoot("Other");
+    EXPECT_FALSE(child.AreChangesWatched());
+    child.SetHasChanged(false);
+    EXPECT_TRUE(child.AreChangesWatched());
+    EXPECT_FALSE(root.AreChangesWatched());
+    const uint64_t start = Transform::GetWatchedChangeCount();
+
+    other.SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(Transform::GetWatchedChangeCount(), start) << "a transform nobody reads";
+    root.SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(Transform::GetWatchedChangeCount(), start + 1) << "the watched child carried by its parent";
+    EXPECT_TRUE(child.HasChanged());
+    root.SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(Transform::GetWatchedChangeCount(), start + 1) << "an unchanged value";
+
+    child.SetHasChanged(false);
+    EXPECT_EQ(Transform::GetWatchedChangeCount(), start + 1) << "its reader clearing the flag";
+    child.SetLocalPositionDeferred(Vector3f(0, 2, 0));
+    EXPECT_EQ(Transform::GetWatchedChangeCount(), start + 1) << "not yet announced";
+    child.FlushPendingChanges();
+    EXPECT_EQ(Transform::GetWatchedChangeCount(), start + 2);
+    child.SetHasChanged(true);
+    EXPECT_EQ(Transform::GetWatchedChangeCount(), start + 3);
+
+    DestroyGameObjectHierarchy(child.GetGameObject());
+    // Taken off its parent and destroyed: nothing read from it holds.
+    EXPECT_GT(Transform::GetWatchedChangeCount(), start + 3);
+}
+
 TEST_F(TransformTest, ReparentingWithWorldPlacementKeptAnnouncesOnlyTheParentChange)
 {
     Transform& parent = MakeRoot("Parent");

@@ -353,6 +353,11 @@ void ICALL_Transform_set_hasChanged(KolviEngine::Transform* self, bool changed)
     TransformOf(self).SetHasChanged(changed);
 }
 
+int64_t ICALL_Transform_get_watchedChangeCount()
+{
+    return int64_t(Transform::GetWatchedChangeCount());
+}
+
 // The flags of many transforms in one call, for a cache that checks them all between two reads. A
 // null slot names nothing and answers false; a destroyed transform answers true, as nothing read
 // from it holds.

@@ -170,6 +170,24 @@ TEST_F(CoreObjectBindingsTest, TheChangedFlagIsSetByAnAncestorsMoveAndClearedOnl
     EXPECT_TRUE(Calls::Transform_get_hasChanged(child)) << "a turn of the parent";
 }
 
+TEST_F(CoreObjectBindingsTest, TheWatchedChangeCountMovesOnlyForTransformsWhoseFlagItsReaderCleared)
+{
+    KolviEngine::Transform* watched = TransformOf(NewGameObject("watched"));
+    KolviEngine::GameObject* doomed = NewGameObject("doomed");
+    KolviEngine::Transform* unread = TransformOf(NewGameObject("unread"));
+    Calls::Transform_set_hasChanged(watched, false);
+    Calls::Transform_set_hasChanged(TransformOf(doomed), false);
+    const int64_t start = Calls::Transform_get_watchedChangeCount();
+
+    KolviEngine::Vector3 position{1, 2, 3};
+    Calls::Transform_INTERNAL_set_position(unread, &position);
+    EXPECT_EQ(Calls::Transform_get_watchedChangeCount(), start);
+    Calls::Transform_INTERNAL_set_position(watched, &position);
+    EXPECT_EQ(Calls::Transform_get_watchedChangeCount(), start + 1);
+    Calls::Object_DestroyImmediate(doomed, false);
+    EXPECT_EQ(Calls::Transform_get_watchedChangeCount(), start + 2);
+}
+
 TEST_F(CoreObjectBindingsTest, TheChangedFlagsOfManyTransformsAreAnsweredInOneCall)
 {
     KolviEngine::Transform* parent = TransformOf(NewGameObject("parent"));

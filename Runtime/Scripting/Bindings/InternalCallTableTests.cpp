@@ -52,7 +52,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
             classes.push_back(row.classPath);
         ++perClass[row.classPath];
     }
-    EXPECT_EQ(std::size(kTableRows), 874u);
+    EXPECT_EQ(std::size(kTableRows), 875u);
     EXPECT_EQ(classes.size(), 115u);
     EXPECT_EQ(perClass.size(), 115u) << "the calls of one class come together";
     auto lower = [](std::string s) {
@@ -92,7 +92,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
         {"SocialPlatforms.GameCenter.GcLeaderboard", 4}, {"SortingLayer", 1}, {"SphereCollider", 4},
         {"SpringJoint", 3}, {"Sprite", 7}, {"SpriteRenderer", 2}, {"Sprites.DataUtility", 5}, {"SystemInfo", 2},
         {"TextAsset", 2}, {"TextGenerator", 11}, {"TextMesh", 4}, {"Texture", 2}, {"Texture2D", 11}, {"Time", 9},
-        {"TouchScreenKeyboard", 9}, {"TrailRenderer", 6}, {"Transform", 32}, {"UnhandledExceptionHandler", 1},
+        {"TouchScreenKeyboard", 9}, {"TrailRenderer", 6}, {"Transform", 33}, {"UnhandledExceptionHandler", 1},
         {"WebTransfer", 7}, {"WWW", 9}};
     EXPECT_EQ(perClass, expected);
 }
@@ -108,7 +108,7 @@ TEST(InternalCallTable, HasTheMethodNameFormsOfTheScriptApi)
                                    [&](const char* p) { return method.starts_with(p); });
         ++forms[prefix == std::end(prefixes) ? "plain" : *prefix];
     }
-    const std::map<std::string, int> expected = {{"plain", 392},        {"get_", 208},          {"set_", 113},
+    const std::map<std::string, int> expected = {{"plain", 392},        {"get_", 209},          {"set_", 113},
                                                  {"INTERNAL_CALL_", 94}, {"INTERNAL_get_", 38}, {"INTERNAL_set_", 29}};
     EXPECT_EQ(forms, expected);
 }
