@@ -98,6 +98,8 @@
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/HandEffectPanel.h"
 #include "Game/Games/Landlord/ReadyChoicePanel.h"
+#include "Game/Games/Landlord/RoomInfoBar.h"
+#include "Game/Games/Landlord/RoomSummaryPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/SettingsPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
@@ -1503,6 +1505,71 @@ TEST_F(BundleWidgetTest, TheLandlordBundleHoldsTheMenuTheSettingsAndTheMusicBack
         const std::string clip = GameCore::AssetNameOf(MusicBackgroundPanel::MusicClip(option));
         EXPECT_NE(dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, clip, AudioClip::kClassID)), nullptr) << clip;
     }
+}
+
+TEST_F(BundleWidgetTest, TheLandlordBundleHoldsTheRoomBarWithItsVoteRowAndTheClosedRoomSummary)
+{
+    using Landlord::RoomInfoBar;
+    using Landlord::RoomSummaryPanel;
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path =
+        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    auto* table = dynamic_cast<Kolvi::GameObject*>(
+        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::TableSetupCommand::kTablePrefab), Kolvi::GameObject::kClassID));
+    ASSERT_NE(table, nullptr);
+    const auto& further = Landlord::TableSetupCommand::FurtherPanels();
+    for (const char* panel : {"RoomInfoBar", RoomSummaryPanel::kPanelName})
+        EXPECT_NE(std::find(further.begin(), further.end(), std::string_view(panel)), further.end()) << panel;
+
+    Transform* bar = table->QueryTransform()->Find("RoomInfoBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(BehaviourOn<RoomInfoBar>(bar->GetGameObject()), nullptr);
+    for (const char* text : {RoomInfoBar::kRoomNumberText, RoomInfoBar::kRoundText})
+    {
+        Transform* found = bar->Find(text);
+        ASSERT_NE(found, nullptr) << text;
+        EXPECT_NE(BehaviourOn<ui::Text>(found->GetGameObject()), nullptr) << text;
+    }
+    for (const char* button : {RoomInfoBar::kDissolveButton, RoomInfoBar::kInviteButton})
+    {
+        Transform* found = bar->Find(button);
+        ASSERT_NE(found, nullptr) << button;
+        EXPECT_NE(BehaviourOn<ui::Button>(found->GetGameObject()), nullptr) << button;
+        EXPECT_FALSE(found->GetGameObject().IsSelfActive()) << button << " waits for the bar";
+    }
+    ASSERT_GT(bar->Find(RoomInfoBar::kDissolveButton)->GetChildCount(), 0);
+    EXPECT_NE(BehaviourOn<ui::Text>(bar->Find(RoomInfoBar::kDissolveButton)->GetChild(0).GetGameObject()), nullptr) << "its label";
+    Transform* votes = bar->Find(RoomInfoBar::kVotePanel);
+    ASSERT_NE(votes, nullptr);
+    EXPECT_EQ(votes->GetLocalScale(), Vector3f(0, 0, 0)) << "hidden until a vote";
+    Transform* voteRow = votes->Find(Landlord::DissolveVotePanel::kRowTemplate);
+    ASSERT_NE(voteRow, nullptr);
+    EXPECT_NE(BehaviourOn<Landlord::DissolveVoteRow>(voteRow->GetGameObject()), nullptr);
+    for (const char* text : {Landlord::DissolveVoteRow::kNameText, Landlord::DissolveVoteRow::kStateText})
+        EXPECT_NE(voteRow->Find(text), nullptr) << text;
+
+    Transform* summary = table->QueryTransform()->Find(RoomSummaryPanel::kPanelName);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(BehaviourOn<RoomSummaryPanel>(summary->GetGameObject()), nullptr);
+    Transform* content = summary->Find(RoomSummaryPanel::kContent);
+    ASSERT_NE(content, nullptr);
+    EXPECT_FALSE(content->GetGameObject().IsSelfActive()) << "closed until the room is over";
+    for (const char* button : {RoomSummaryPanel::kShareButton, RoomSummaryPanel::kLeaveButton})
+    {
+        Transform* found = summary->Find(button);
+        ASSERT_NE(found, nullptr) << button;
+        EXPECT_NE(BehaviourOn<ui::Button>(found->GetGameObject()), nullptr) << button;
+    }
+    ASSERT_NE(summary->Find(RoomSummaryPanel::kRoomNumberLabel), nullptr);
+    Transform* row = summary->Find(RoomSummaryPanel::kRowTemplate);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->GetGameObject().IsSelfActive()) << "the template";
+    std::vector<const char*> parts = {RoomSummaryPanel::kFlag, RoomSummaryPanel::kAvatar, RoomSummaryPanel::kName, RoomSummaryPanel::kTotal};
+    parts.insert(parts.end(), RoomSummaryPanel::kValues.begin(), RoomSummaryPanel::kValues.end());
+    for (const char* part : parts)
+        EXPECT_NE(row->Find(part), nullptr) << part;
 }
 
 TEST_F(BundleWidgetTest, TheRouletteExtraBundleHoldsTheInterfacePanelsWithTheirParts)
