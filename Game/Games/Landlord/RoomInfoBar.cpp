@@ -34,12 +34,6 @@ void ForEachListener(RoomInfoBar* bar, Visit visit)
     visit(EventId::UserStood, EventCallback::Bind<&RoomInfoBar::OnSeatChanged>(bar));
     visit(EventId::UserSat, EventCallback::Bind<&RoomInfoBar::OnSeatChanged>(bar));
 }
-
-void Show(KolviEngine::UI::Button* button, bool shown)
-{
-    if (button)
-        GameCore::SetActiveIfDifferent(button->get_gameObject().Get(), shown);
-}
 } // namespace RoomBar
 
 KV_REFLECT(DissolveVoteRow, "Kolvi.Game.Landlord", "DissolveVoteRow", GameCore::kGameAssembly)
@@ -59,6 +53,8 @@ KV_REFLECT(RoomInfoBar, "Kolvi.Game.Landlord", "RoomInfoBar", GameCore::kGameAss
     KV_F(DissolveButton);
     KV_F(InviteButton);
     KV_F(DissolveLabel);
+    KV_F(DissolveObject);
+    KV_F(InviteObject);
     KV_F(VotePanel);
     KV_M(Start);
     KV_M(OnDestroy);
@@ -176,6 +172,8 @@ void RoomInfoBar::BindControls()
     InviteButton = FindChildComponentLogged<Button>(root, kInviteButton, RoomBar::kOwner);
     GameCore::BindButton<&RoomInfoBar::RequestDissolve>(DissolveButton.Get(), this);
     GameCore::BindButton<&RoomInfoBar::Invite>(InviteButton.Get(), this);
+    DissolveObject = DissolveButton ? DissolveButton->get_gameObject() : nullptr;
+    InviteObject = InviteButton ? InviteButton->get_gameObject() : nullptr;
     if (DissolveButton)
     {
         KolviEngine::Transform* button = DissolveButton->get_transform().Get();
@@ -206,7 +204,7 @@ void RoomInfoBar::Invite() { GameController::Instance()->ShareInvite(); }
 
 void RoomInfoBar::ShowDissolve(const char* label)
 {
-    RoomBar::Show(DissolveButton.Get(), true);
+    GameCore::SetActiveIfDifferent(DissolveObject.Get(), true);
     GameCore::ShowText(DissolveLabel.Get(), label);
 }
 
@@ -216,7 +214,7 @@ void RoomInfoBar::RefreshOwnerButton()
     if (controller->IsPrivateRoom() && controller->IsOwner())
         ShowDissolve(kOwnerDissolveText);
     else
-        RoomBar::Show(DissolveButton.Get(), false);
+        GameCore::SetActiveIfDifferent(DissolveObject.Get(), false);
     RefreshInviteButton();
 }
 
@@ -224,7 +222,7 @@ void RoomInfoBar::ShowPlayingState()
 {
     if (GameController::Instance()->IsPrivateRoom())
         ShowDissolve(kPlayingDissolveText);
-    RoomBar::Show(InviteButton.Get(), false);
+    GameCore::SetActiveIfDifferent(InviteObject.Get(), false);
 }
 
 void RoomInfoBar::RefreshInviteButton()
@@ -233,7 +231,7 @@ void RoomInfoBar::RefreshInviteButton()
     const sr::Ref<GameController> controller = GameController::Instance();
     const bool shown = controller->IsPrivateRoom() && !PlatformUtil::IsEditor() && !PlatformUtil::IsWindowsPlayer() &&
                        !controller->AreAllChairsOccupied() && !controller->AreAllReady();
-    RoomBar::Show(InviteButton.Get(), shown);
+    GameCore::SetActiveIfDifferent(InviteObject.Get(), shown);
 }
 
 void RoomInfoBar::RefreshRoundText()
@@ -254,7 +252,7 @@ void RoomInfoBar::OnRoomInformation(sr::Ref<GameCore::GameEvent> event)
     controller->SetPrivateTable(int32_t(room->Values[0]), number, int32_t(room->Values[1]));
     GameCore::ShowText(RoomNumberText.Get(), RoomNumberWording(number->ToUtf8()));
     RefreshRoundText();
-    RoomBar::Show(DissolveButton.Get(), controller->IsOwner());
+    GameCore::SetActiveIfDifferent(DissolveObject.Get(), controller->IsOwner());
     if (controller->IsOwner())
         GameCore::ShowText(DissolveLabel.Get(), kOwnerDissolveText);
 }

@@ -74,6 +74,8 @@ public:
     sr::Ref<KolviEngine::RectTransform> Rect;
     sr::Ref<KolviEngine::UI::Text> RoomNumberText, RoundText;
     sr::Ref<KolviEngine::UI::Button> DissolveButton, InviteButton;
+    // The buttons' objects, which every refresh shows or hides.
+    sr::Ref<KolviEngine::GameObject> DissolveObject, InviteObject;
     sr::Ref<KolviEngine::UI::Text> DissolveLabel;
     sr::Ref<DissolveVotePanel> VotePanel;
 
