@@ -230,6 +230,30 @@ protected:
             InstanceIDToObject(m_Operation->GetAssetBundleInstanceID(), kInstanceIDLookupLocked));
     }
 
+    // The landlord game's prefab of the path from the hall's content as written; null, with a
+    // failure, when the content, the bundle or the prefab is missing.
+    Kolvi::GameObject* LandlordPrefab(const char* prefabPath)
+    {
+        if (const std::string error = WriteHallContent(PathOf("HallContent")); !error.empty())
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        const std::string path =
+            PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
+        m_LandlordBundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+        if (!m_LandlordBundle)
+        {
+            ADD_FAILURE() << "no landlord bundle at " << path;
+            return nullptr;
+        }
+        auto* prefab = dynamic_cast<Kolvi::GameObject*>(
+            LoadAssetSync(*m_LandlordBundle, GameCore::AssetNameOf(prefabPath), Kolvi::GameObject::kClassID));
+        if (!prefab)
+            ADD_FAILURE() << "no prefab " << prefabPath;
+        return prefab;
+    }
+
     // The description's bundle written under the file name and loaded; null, with the writer's
     // error as a failure, when either step fails.
     AssetBundle* WriteAndLoad(const BundleDescription& description, const std::string& fileName)
@@ -247,6 +271,8 @@ protected:
     std::unique_ptr<ObjectModelEnvironment> m_Environment;
     std::unique_ptr<ScopedScriptContentWriting> m_Scripts;
     AssetBundleLoadFromMemoryAsyncOperation* m_Operation = nullptr;
+    // The bundle of the last `LandlordPrefab`.
+    AssetBundle* m_LandlordBundle = nullptr;
 };
 
 // The script instance of the first behaviour of that class on the game object.
@@ -1348,14 +1374,9 @@ TEST_F(BundleWidgetTest, TheLandlordExtraBundleHoldsTheSeatFiguresTheHandEffects
 {
     using Figures = Landlord::SeatFiguresPanel;
     using Effects = Landlord::HandEffectPanel;
-    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
-    const std::string path =
-        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
-    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
-    ASSERT_NE(bundle, nullptr);
-    auto* table = dynamic_cast<Kolvi::GameObject*>(
-        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::TableSetupCommand::kTablePrefab), Kolvi::GameObject::kClassID));
+    Kolvi::GameObject* table = LandlordPrefab(Landlord::TableSetupCommand::kTablePrefab);
     ASSERT_NE(table, nullptr);
+    AssetBundle* bundle = m_LandlordBundle;
     Transform* figures = table->QueryTransform()->Find(Figures::kPanelName);
     ASSERT_NE(figures, nullptr);
     EXPECT_NE(BehaviourOn<Figures>(figures->GetGameObject()), nullptr);
@@ -1452,14 +1473,9 @@ TEST_F(BundleWidgetTest, TheLandlordBundleHoldsTheMenuTheSettingsAndTheMusicBack
 {
     using Landlord::MusicBackgroundPanel;
     using Landlord::SettingsPanel;
-    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
-    const std::string path =
-        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
-    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
-    ASSERT_NE(bundle, nullptr);
-    auto* side = dynamic_cast<Kolvi::GameObject*>(
-        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::SideSetupCommand::kSidePrefab), Kolvi::GameObject::kClassID));
+    Kolvi::GameObject* side = LandlordPrefab(Landlord::SideSetupCommand::kSidePrefab);
     ASSERT_NE(side, nullptr);
+    AssetBundle* bundle = m_LandlordBundle;
     Transform* menu = side->QueryTransform()->Find(Landlord::TableMenuPanel::kPanelName);
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(BehaviourOn<Landlord::TableMenuPanel>(menu->GetGameObject()), nullptr);
@@ -1511,13 +1527,7 @@ TEST_F(BundleWidgetTest, TheLandlordBundleHoldsTheRoomBarWithItsVoteRowAndTheClo
 {
     using Landlord::RoomInfoBar;
     using Landlord::RoomSummaryPanel;
-    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
-    const std::string path =
-        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
-    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
-    ASSERT_NE(bundle, nullptr);
-    auto* table = dynamic_cast<Kolvi::GameObject*>(
-        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::TableSetupCommand::kTablePrefab), Kolvi::GameObject::kClassID));
+    Kolvi::GameObject* table = LandlordPrefab(Landlord::TableSetupCommand::kTablePrefab);
     ASSERT_NE(table, nullptr);
     const auto& further = Landlord::TableSetupCommand::FurtherPanels();
     for (const char* panel : {"RoomInfoBar", RoomSummaryPanel::kPanelName})
