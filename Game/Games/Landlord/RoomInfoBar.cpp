@@ -147,7 +147,10 @@ void DissolveVotePanel::SetVote(int32_t userId, bool agree)
 void RoomInfoBar::Start()
 {
     Rect = get_gameObject()->GetComponent<KolviEngine::RectTransform>();
-    GamePlatform::PlatformUtil::StretchToParent(Rect.Get());
+    if (Rect)
+        GamePlatform::PlatformUtil::StretchToParent(Rect.Get());
+    else
+        GameCore::LogMissingComponent("RectTransform", RoomBar::kOwner);
     BindControls();
     AddListeners();
 }
