@@ -22,6 +22,8 @@
 #include "Game/Games/Landlord/PlayerStatusPanel.h"
 #include "Game/Games/Landlord/ReadyChoicePanel.h"
 #include "Game/Games/Landlord/ResultPanel.h"
+#include "Game/Games/Landlord/RoomInfoBar.h"
+#include "Game/Games/Landlord/RoomSummaryPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/SettingsPanel.h"
@@ -43,6 +45,7 @@
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 #include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "UI/Layout/LayoutElement.h"
 
 namespace GamesContent
 {
@@ -564,6 +567,77 @@ void AddInfoBar(UiSceneWriter& writer, const std::string& root)
     AddButton(writer, strip, "Button", "OK", {105, 0, 40, 40});
 }
 
+// The private room's bar along the top: the room number and the round counter (empty until the
+// room's information comes), the dissolve and invite buttons (hidden until the bar shows them) and
+// the vote panel, at scale zero until a vote starts, whose layout lines up the copies of its
+// hidden row.
+void AddRoomBar(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::DissolveVoteRow;
+    using Landlord::RoomInfoBar;
+    const std::string bar = writer.AddGameObject("RoomInfoBar", root, kRect, {Behave<RoomInfoBar>()}, &Stretch);
+    AddText(writer, bar, RoomInfoBar::kRoomNumberText, "", 20, {-150, 385, 220, 30});
+    AddText(writer, bar, RoomInfoBar::kRoundText, "", 20, {80, 385, 220, 30});
+    AddButton(writer, bar, RoomInfoBar::kDissolveButton, RoomInfoBar::kOwnerDissolveText, {330, 380, 170, 44}, false);
+    AddButton(writer, bar, RoomInfoBar::kInviteButton, "Invite", {510, 380, 130, 44}, false);
+    const std::string votes = writer.AddGameObject(
+        RoomInfoBar::kVotePanel, bar, kWidget,
+        {ColouredImage(0.15f, 0.15f, 0.22f), Behave<ui::VerticalLayoutGroup>([](ui::VerticalLayoutGroup& group, UiWriting&) {
+             group.set_spacing(6);
+             group.set_childForceExpandWidth(false);
+             group.set_childForceExpandHeight(false);
+             group.set_childAlignment(KolviEngine::TextAnchor::MiddleCenter);
+         })},
+        [](Kolvi::GameObject& object) {
+            PlaceCentred(object, {0, 120, 440, 130});
+            object.QueryTransform()->SetLocalScale(Vector3f(0, 0, 0));
+        });
+    const std::string row = writer.AddGameObject(Landlord::DissolveVotePanel::kRowTemplate, votes, kRect,
+                                                 {Behave<ui::LayoutElement>([](ui::LayoutElement& element, UiWriting&) {
+                                                      element.set_preferredWidth(400);
+                                                      element.set_preferredHeight(44);
+                                                  }),
+                                                  Behave<DissolveVoteRow>()},
+                                                 CentredShown({0, 0, 400, 44}, false));
+    AddText(writer, row, DissolveVoteRow::kNameText, "", 22, {-90, 0, 200, 40});
+    AddText(writer, row, DissolveVoteRow::kStateText, DissolveVoteRow::kWaitingText, 22, {110, 0, 160, 40});
+}
+
+// The room's summary, closed until the room is over: a row per player (mark, portrait, name, the
+// four totals and the overall one), the room number, share and leave.
+void AddRoomSummary(UiSceneWriter& writer, const std::string& root)
+{
+    using Landlord::RoomSummaryPanel;
+    const std::string panel = writer.AddGameObject(RoomSummaryPanel::kPanelName, root, kRect, {Behave<RoomSummaryPanel>()},
+                                                   Centred({0, 0, 1440, 810}));
+    const std::string content = writer.AddGameObject(RoomSummaryPanel::kContent, panel, kWidget, {ColouredImage(0.12f, 0.1f, 0.2f)},
+                                                     CentredShown({0, 20, 900, 560}, false));
+    AddText(writer, content, "Title", "Room over", 34, {0, 240, 400, 48});
+    AddText(writer, content, "RoomNumber", "", 22, {0, 195, 400, 34});
+    const std::string rows = writer.AddGameObject("Rows", content, kRect,
+                                                  {Behave<ui::VerticalLayoutGroup>([](ui::VerticalLayoutGroup& group, UiWriting&) {
+                                                      group.set_spacing(8);
+                                                      group.set_childForceExpandWidth(false);
+                                                      group.set_childForceExpandHeight(false);
+                                                      group.set_childAlignment(KolviEngine::TextAnchor::UpperCenter);
+                                                  })},
+                                                  Centred({0, 10, 860, 300}));
+    const std::string row = writer.AddGameObject("Row", rows, kRect,
+                                                 {Behave<ui::LayoutElement>([](ui::LayoutElement& element, UiWriting&) {
+                                                     element.set_preferredWidth(860);
+                                                     element.set_preferredHeight(64);
+                                                 })},
+                                                 CentredShown({0, 0, 860, 64}, false));
+    AddText(writer, row, RoomSummaryPanel::kFlag, "*", 30, {-410, 0, 30, 40}, false);
+    writer.AddGameObject(RoomSummaryPanel::kAvatar, row, kWidget, {SpriteImage(PortraitSprites()[0])}, Centred({-360, 0, 54, 54}));
+    AddText(writer, row, RoomSummaryPanel::kName, "", 22, {-230, 0, 180, 40});
+    for (size_t i = 0; i < RoomSummaryPanel::kValues.size(); ++i)
+        AddText(writer, row, RoomSummaryPanel::kValues[i], "0", 22, {-80.0f + 110.0f * float(i), 0, 100, 40});
+    AddText(writer, row, RoomSummaryPanel::kTotal, "0", 24, {360, 0, 140, 40});
+    AddButton(writer, content, "Share", "Share", {-120, -230, 180, 54});
+    AddButton(writer, content, "Leave", "Leave", {120, -230, 180, 54});
+}
+
 // The player status pop-up: its title, two rows for the other seated players, the yes and no
 // buttons and its close button. It is kept active at scale zero, so that it listens to the status notices from the
 // start; showing it scales it to one.
@@ -697,10 +771,12 @@ void AddTablePrefab(UiSceneWriter& writer)
     AddCallPanel(writer, root);
     AddAutoPlayMarks(writer, root);
     AddReadyChoice(writer, root);
+    AddRoomBar(writer, root);
     // The panels of the table's second share: named places the set-up skips until they land.
     writer.AddGameObject(Landlord::LandlordTablePanel::kPanelName, root, kRect, {Behave<Landlord::LandlordTablePanel>()},
                          Centred({0, 0, 10, 10}));
     writer.AddGameObject(Landlord::AllHandsCommand::kAllHandsChild, root, kRect, {}, Centred({0, 0, 10, 10}));
+    AddRoomSummary(writer, root);
     // Last, so that it covers the table while it is open.
     AddPlayerStatus(writer, root);
 }
@@ -795,7 +871,9 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &Landlord::ClockPanel::Class(), &Landlord::TableClockPanel::Class(), &Landlord::HideAfterShortDelay::Class(), &Landlord::LandlordBadgePanel::Class(), &Landlord::BottomCardsPanel::Class(), &Landlord::CardCounterPanel::Class(), &Landlord::ShowHandPanel::Class(), &Landlord::MultiplierPanel::Class(), &Landlord::TableInfoBar::Class(), &Landlord::PlayerStatusPanel::Class(), &Landlord::LandlordCallPanel::Class(), &Landlord::CallClock::Class(), &Landlord::AutoPlayPanel::Class(), &Landlord::LeaveConfirmPanel::Class(),
                        &Landlord::SeatFiguresPanel::Class(), &Landlord::HandEffectPanel::Class(), &Landlord::ReadyChoicePanel::Class(), &GameCore::HideAfterSeconds::Class(),
                        &Landlord::MusicBackgroundPanel::Class(), &Landlord::TableMenuPanel::Class(), &Landlord::SettingsPanel::Class(),
-                       &KolviEngine::UI::Slider::Class(), &KolviEngine::UI::Toggle::Class(), &KolviEngine::UI::ToggleGroup::Class()});
+                       &KolviEngine::UI::Slider::Class(), &KolviEngine::UI::Toggle::Class(), &KolviEngine::UI::ToggleGroup::Class(),
+                       &Landlord::RoomInfoBar::Class(), &Landlord::DissolveVoteRow::Class(), &Landlord::RoomSummaryPanel::Class(),
+                       &KolviEngine::UI::VerticalLayoutGroup::Class(), &KolviEngine::UI::LayoutElement::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.

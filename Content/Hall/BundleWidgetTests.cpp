@@ -98,6 +98,8 @@
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/HandEffectPanel.h"
 #include "Game/Games/Landlord/ReadyChoicePanel.h"
+#include "Game/Games/Landlord/RoomInfoBar.h"
+#include "Game/Games/Landlord/RoomSummaryPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/SettingsPanel.h"
 #include "Game/Games/Landlord/TableCommands.h"
@@ -228,6 +230,30 @@ protected:
             InstanceIDToObject(m_Operation->GetAssetBundleInstanceID(), kInstanceIDLookupLocked));
     }
 
+    // The landlord game's prefab of the path from the hall's content as written; null, with a
+    // failure, when the content, the bundle or the prefab is missing.
+    Kolvi::GameObject* LandlordPrefab(const char* prefabPath)
+    {
+        if (const std::string error = WriteHallContent(PathOf("HallContent")); !error.empty())
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        const std::string path =
+            PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
+        m_LandlordBundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+        if (!m_LandlordBundle)
+        {
+            ADD_FAILURE() << "no landlord bundle at " << path;
+            return nullptr;
+        }
+        auto* prefab = dynamic_cast<Kolvi::GameObject*>(
+            LoadAssetSync(*m_LandlordBundle, GameCore::AssetNameOf(prefabPath), Kolvi::GameObject::kClassID));
+        if (!prefab)
+            ADD_FAILURE() << "no prefab " << prefabPath;
+        return prefab;
+    }
+
     // The description's bundle written under the file name and loaded; null, with the writer's
     // error as a failure, when either step fails.
     AssetBundle* WriteAndLoad(const BundleDescription& description, const std::string& fileName)
@@ -245,6 +271,8 @@ protected:
     std::unique_ptr<ObjectModelEnvironment> m_Environment;
     std::unique_ptr<ScopedScriptContentWriting> m_Scripts;
     AssetBundleLoadFromMemoryAsyncOperation* m_Operation = nullptr;
+    // The bundle of the last `LandlordPrefab`.
+    AssetBundle* m_LandlordBundle = nullptr;
 };
 
 // The script instance of the first behaviour of that class on the game object.
@@ -1346,14 +1374,9 @@ TEST_F(BundleWidgetTest, TheLandlordExtraBundleHoldsTheSeatFiguresTheHandEffects
 {
     using Figures = Landlord::SeatFiguresPanel;
     using Effects = Landlord::HandEffectPanel;
-    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
-    const std::string path =
-        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
-    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
-    ASSERT_NE(bundle, nullptr);
-    auto* table = dynamic_cast<Kolvi::GameObject*>(
-        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::TableSetupCommand::kTablePrefab), Kolvi::GameObject::kClassID));
+    Kolvi::GameObject* table = LandlordPrefab(Landlord::TableSetupCommand::kTablePrefab);
     ASSERT_NE(table, nullptr);
+    AssetBundle* bundle = m_LandlordBundle;
     Transform* figures = table->QueryTransform()->Find(Figures::kPanelName);
     ASSERT_NE(figures, nullptr);
     EXPECT_NE(BehaviourOn<Figures>(figures->GetGameObject()), nullptr);
@@ -1450,14 +1473,9 @@ TEST_F(BundleWidgetTest, TheLandlordBundleHoldsTheMenuTheSettingsAndTheMusicBack
 {
     using Landlord::MusicBackgroundPanel;
     using Landlord::SettingsPanel;
-    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
-    const std::string path =
-        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
-    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
-    ASSERT_NE(bundle, nullptr);
-    auto* side = dynamic_cast<Kolvi::GameObject*>(
-        LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::SideSetupCommand::kSidePrefab), Kolvi::GameObject::kClassID));
+    Kolvi::GameObject* side = LandlordPrefab(Landlord::SideSetupCommand::kSidePrefab);
     ASSERT_NE(side, nullptr);
+    AssetBundle* bundle = m_LandlordBundle;
     Transform* menu = side->QueryTransform()->Find(Landlord::TableMenuPanel::kPanelName);
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(BehaviourOn<Landlord::TableMenuPanel>(menu->GetGameObject()), nullptr);
@@ -1503,6 +1521,65 @@ TEST_F(BundleWidgetTest, TheLandlordBundleHoldsTheMenuTheSettingsAndTheMusicBack
         const std::string clip = GameCore::AssetNameOf(MusicBackgroundPanel::MusicClip(option));
         EXPECT_NE(dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, clip, AudioClip::kClassID)), nullptr) << clip;
     }
+}
+
+TEST_F(BundleWidgetTest, TheLandlordBundleHoldsTheRoomBarWithItsVoteRowAndTheClosedRoomSummary)
+{
+    using Landlord::RoomInfoBar;
+    using Landlord::RoomSummaryPanel;
+    Kolvi::GameObject* table = LandlordPrefab(Landlord::TableSetupCommand::kTablePrefab);
+    ASSERT_NE(table, nullptr);
+    const auto& further = Landlord::TableSetupCommand::FurtherPanels();
+    for (const char* panel : {"RoomInfoBar", RoomSummaryPanel::kPanelName})
+        EXPECT_NE(std::find(further.begin(), further.end(), std::string_view(panel)), further.end()) << panel;
+
+    Transform* bar = table->QueryTransform()->Find("RoomInfoBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(BehaviourOn<RoomInfoBar>(bar->GetGameObject()), nullptr);
+    for (const char* text : {RoomInfoBar::kRoomNumberText, RoomInfoBar::kRoundText})
+    {
+        Transform* found = bar->Find(text);
+        ASSERT_NE(found, nullptr) << text;
+        EXPECT_NE(BehaviourOn<ui::Text>(found->GetGameObject()), nullptr) << text;
+    }
+    for (const char* button : {RoomInfoBar::kDissolveButton, RoomInfoBar::kInviteButton})
+    {
+        Transform* found = bar->Find(button);
+        ASSERT_NE(found, nullptr) << button;
+        EXPECT_NE(BehaviourOn<ui::Button>(found->GetGameObject()), nullptr) << button;
+        EXPECT_FALSE(found->GetGameObject().IsSelfActive()) << button << " waits for the bar";
+    }
+    ASSERT_GT(bar->Find(RoomInfoBar::kDissolveButton)->GetChildCount(), 0);
+    EXPECT_NE(BehaviourOn<ui::Text>(bar->Find(RoomInfoBar::kDissolveButton)->GetChild(0).GetGameObject()), nullptr) << "its label";
+    Transform* votes = bar->Find(RoomInfoBar::kVotePanel);
+    ASSERT_NE(votes, nullptr);
+    EXPECT_EQ(votes->GetLocalScale(), Vector3f(0, 0, 0)) << "hidden until a vote";
+    Transform* voteRow = votes->Find(Landlord::DissolveVotePanel::kRowTemplate);
+    ASSERT_NE(voteRow, nullptr);
+    EXPECT_NE(BehaviourOn<Landlord::DissolveVoteRow>(voteRow->GetGameObject()), nullptr);
+    for (const char* text : {Landlord::DissolveVoteRow::kNameText, Landlord::DissolveVoteRow::kStateText})
+        EXPECT_NE(voteRow->Find(text), nullptr) << text;
+
+    Transform* summary = table->QueryTransform()->Find(RoomSummaryPanel::kPanelName);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(BehaviourOn<RoomSummaryPanel>(summary->GetGameObject()), nullptr);
+    Transform* content = summary->Find(RoomSummaryPanel::kContent);
+    ASSERT_NE(content, nullptr);
+    EXPECT_FALSE(content->GetGameObject().IsSelfActive()) << "closed until the room is over";
+    for (const char* button : {RoomSummaryPanel::kShareButton, RoomSummaryPanel::kLeaveButton})
+    {
+        Transform* found = summary->Find(button);
+        ASSERT_NE(found, nullptr) << button;
+        EXPECT_NE(BehaviourOn<ui::Button>(found->GetGameObject()), nullptr) << button;
+    }
+    ASSERT_NE(summary->Find(RoomSummaryPanel::kRoomNumberLabel), nullptr);
+    Transform* row = summary->Find(RoomSummaryPanel::kRowTemplate);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->GetGameObject().IsSelfActive()) << "the template";
+    std::vector<const char*> parts = {RoomSummaryPanel::kFlag, RoomSummaryPanel::kAvatar, RoomSummaryPanel::kName, RoomSummaryPanel::kTotal};
+    parts.insert(parts.end(), RoomSummaryPanel::kValues.begin(), RoomSummaryPanel::kValues.end());
+    for (const char* part : parts)
+        EXPECT_NE(row->Find(part), nullptr) << part;
 }
 
 TEST_F(BundleWidgetTest, TheRouletteExtraBundleHoldsTheInterfacePanelsWithTheirParts)

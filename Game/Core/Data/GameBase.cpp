@@ -445,7 +445,7 @@ void GameBase::OnTableReady()
     Log("table ready " + std::to_string(m_TableId) + " chair " + std::to_string(m_MyChair), kGameLogTag);
 }
 
-void GameBase::RequestWithMyId()
+void GameBase::SendTableRequest()
 {
     const int32_t table = m_TableId, userId = MyUserId();
     Forward([table, userId](GameHall::IGameConnection& connection) { connection.RequestWithMyId(table, userId); });

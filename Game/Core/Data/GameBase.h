@@ -165,6 +165,10 @@ public:
     bool get_PrivateStarted() const { return m_PrivateStarted; }
     bool get_PrivateFlag2() const { return m_PrivateFlag2; }
     int32_t GetRemainingRounds() const;
+    sr::Ref<sr::String> get_RoomCode() const { return m_RoomCode; }
+    int32_t get_TotalRounds() const { return m_TotalRounds; }
+    // The last value of `SetPlayedRounds` (0 before any).
+    int32_t get_PlayedRounds() const { return m_PlayedRounds; }
     bool IsOwner();
     // Opens the share menu (WeChat chat and QQ) with an invitation to the private table: a text
     // naming the game and the room code, and the hall's share address for the room's game and
@@ -199,7 +203,8 @@ public:
     void Request4(int32_t value) { Forward([value](GameHall::IGameConnection& c) { c.Request4(value); }); }
     void Request5(int32_t a, int32_t b) { Forward([a, b](GameHall::IGameConnection& c) { c.Request5(a, b); }); }
     void Request6() { Forward([](GameHall::IGameConnection& c) { c.Request6(); }); }
-    void RequestWithMyId();
+    // The room's table request with the table and the own user id (a private room's dissolve).
+    void SendTableRequest();
     // The player's yes or no of the status pop-up, handed to the room connection.
     void SetSeatFlag(bool flag) { Forward([flag](GameHall::IGameConnection& c) { c.SetSeatFlag(flag); }); }
     // The table is ready for the own chair (the table's start, or the room's ready notice): a

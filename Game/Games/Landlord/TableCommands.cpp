@@ -9,6 +9,7 @@
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/PlayerStatusPanel.h"
+#include "Game/Games/Landlord/RoomInfoBar.h"
 #include "Game/Games/Landlord/TableAssetLoader.h"
 #include "Game/Games/Landlord/TableInfoBar.h"
 #include "Game/Games/Landlord/TableNotices.h"
@@ -63,9 +64,10 @@ bool RegisterChildPanel(KolviEngine::GameObject* root, const char* child, std::s
     const sr::Ref<PanelBase> panel = found->get_gameObject()->GetComponent<PanelBase>();
     if (panel)
         TableCommand::RegisterPanel(panel.Get());
-    // The info bar and the status pop-up are behaviours of their own that listen to the core
-    // events, not to the table's notices: nothing to register.
-    else if (!found->get_gameObject()->GetComponent<TableInfoBar>() && !found->get_gameObject()->GetComponent<PlayerStatusPanel>())
+    // The info bar, the status pop-up and the room bar are behaviours of their own that listen to
+    // the core events, not to the table's notices: nothing to register.
+    else if (!found->get_gameObject()->GetComponent<TableInfoBar>() && !found->get_gameObject()->GetComponent<PlayerStatusPanel>() &&
+             !found->get_gameObject()->GetComponent<RoomInfoBar>())
         GameCore::Log(std::string(owner) + ": " + child + " has no panel yet", kCommandTag);
     return true;
 }
@@ -169,11 +171,12 @@ const std::array<const char*, 10>& TableSetupCommand::FirstPanels()
     return names;
 }
 
-const std::array<const char*, 11>& TableSetupCommand::FurtherPanels()
+const std::array<const char*, 13>& TableSetupCommand::FurtherPanels()
 {
-    static const std::array<const char*, 11> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
+    static const std::array<const char*, 13> names = {"TableInfoBar",      "PlayerStatusPanel", "TableClockPanel",  "LandlordTablePanel",
                                                        "LandlordCallPanel", "AutoPlayPanel",     "LeaveConfirmPanel", "SeatFiguresPanel",
-                                                       "HandEffectPanel",   "ReadyChoicePanel",  "MusicBackgroundPanel"};
+                                                       "HandEffectPanel",   "ReadyChoicePanel",  "MusicBackgroundPanel", "RoomInfoBar",
+                                                       "RoomSummaryPanel"};
     return names;
 }
 

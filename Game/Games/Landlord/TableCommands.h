@@ -83,7 +83,7 @@ class TableSetupCommand final : public TableCommand
 public:
     static constexpr const char* kTablePrefab = "Landlord/Prefabs/LandlordTable";
     static const std::array<const char*, 10>& FirstPanels();
-    static const std::array<const char*, 11>& FurtherPanels();
+    static const std::array<const char*, 13>& FurtherPanels();
     void Execute(sr::Object* argument) override;
 };
 

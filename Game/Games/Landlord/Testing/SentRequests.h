@@ -22,6 +22,8 @@ public:
     sr::Ref<GameCore::IRoomInfo> Room;
     // The room's table requests (a new seat) asked for.
     int32_t TableRequests = 0;
+    // The table requests with the table and user id (a private room's dissolve), in order.
+    std::vector<std::pair<int32_t, int32_t>> TableRequestsWithId;
 
     bool IsConnected() override { return true; }
     sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return Room; }
@@ -37,7 +39,7 @@ public:
     void Request2() override {}
     void Request3() override {}
     void RequestTable(int32_t) override {}
-    void RequestWithMyId(int32_t, int32_t) override {}
+    void RequestWithMyId(int32_t table, int32_t userId) override { TableRequestsWithId.push_back({table, userId}); }
     void Request4(int32_t) override {}
     void SendChat(sr::String*, int32_t, int32_t, bool) override {}
     void Request5(int32_t, int32_t) override {}
