@@ -86,8 +86,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 874u);
-    EXPECT_EQ(withEngineSide, 874u);
+    EXPECT_EQ(std::size(kWalkedRows), 875u);
+    EXPECT_EQ(withEngineSide, 875u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }
