@@ -16,7 +16,7 @@
 #include "Game/Games/Landlord/ChatControls.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/TableNotices.h"
-#include "Game/Games/Landlord/Testing/LandlordSceneTest.h"
+#include "Game/Games/Landlord/Testing/ChatScene.h"
 #include "Game/Games/Landlord/Testing/SeatedRoom.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Hall/Protocol/HallEvents.h"
@@ -40,12 +40,11 @@ using GamePlatform::BehaviourSingleton;
 float g_Drawn = 0.25f;
 float DrawnFloat(float, float) { return g_Drawn; }
 
-class ChatPanelTest : public Testing::LandlordSceneTest
+class ChatPanelTest : public Testing::ChatSceneTest
 {
 protected:
-    ChatPanelTest() : LandlordSceneTest(&RegisterWithAudio)
+    ChatPanelTest()
     {
-        AudioTesting::InstallRecordingAudio();
         sr::RegisterInternalCall("KolviEngine.Random::Range", &DrawnFloat);
         expressions = NewProbe("Expressions", "Expressions", {std::string(SeatFiguresPanel::kExpression)});
     }
@@ -55,76 +54,7 @@ protected:
         BehaviourSingleton<GamePlatform::VoiceRecorder>::Install(nullptr);
         GamePlatform::VoicePlayer::SetHooks({});
     }
-    static void RegisterWithAudio(ClassRegistry& registry)
-    {
-        RegisterClasses(registry);
-        AudioTesting::RegisterAudioStandIns(registry);
-    }
 
-    // The window's objects as the panel finds them, its parts hidden as the table first shows them.
-    void AddPanel()
-    {
-        using KolviEngine::GameObject;
-        namespace ui = KolviEngine::UI;
-        GameObject* root = NewRectObject("Chat");
-        const auto at = [&](const std::string& path) {
-            GameObject* parent = root;
-            size_t from = 0;
-            for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', from))
-            {
-                parent = Find(parent, path.substr(from, slash - from));
-                from = slash + 1;
-            }
-            return NewRectObject(path.substr(from).c_str(), parent);
-        };
-        at(Chat::kChatRoot);
-        at(Chat::kInput)->AddComponent<ui::InputField>();
-        at(Chat::kSend)->AddComponent<ui::Button>();
-        at(Chat::kPhraseButton)->AddComponent<ui::Button>();
-        GameObject* phrases = at(Chat::kPhraseList);
-        GameObject* phrase = at(Chat::kPhraseTemplate);
-        phrase->AddComponent<ui::Button>();
-        NewGraphic<ui::Text>(Chat::kPhraseText, phrase);
-        GameObject* list = at(Chat::kList);
-        at(Chat::kLines);
-        GameObject* line = at(Chat::kLineTemplate);
-        NewGraphic<ui::Text>(Chat::kLineName, line);
-        NewGraphic<ui::Image>(Chat::kLinePortrait, line);
-        NewGraphic<ui::Text>(Chat::kLineText, line);
-        NewGraphic<ui::Image>(Chat::kLineFace, line)->get_gameObject()->SetActive(false);
-        GameObject* voice = NewRectObject(Chat::kLineVoice, line);
-        voice->AddComponent<ui::Button>();
-        NewGraphic<ui::Image>("Fill", voice);
-        line->SetActive(false);
-        const sr::Ref<ui::ScrollRect> scroll = list->AddComponent<ui::ScrollRect>();
-        bar = NewRectObject("Bar", list)->AddComponent<ui::Scrollbar>();
-        scroll->set_verticalScrollbar(bar);
-        bar->set_value(1.0f);
-
-        GameObject* faces = at(Chat::kFaces);
-        NewRectObject(FacePicker::kToggleChild, faces);
-        GameObject* grid = NewRectObject("Grid", NewRectObject(FacePicker::kPanelChild, faces));
-        for (int32_t i = 0; i < FacePicker::kFaces; ++i)
-            NewGraphic<ui::Image>(FaceButton::kImageChild, NewRectObject((FacePicker::kFacePrefix + std::to_string(i)).c_str(), grid));
-        GameObject* voiceButton = at(Chat::kVoice);
-        NewRectObject(VoiceRecordButton::kRelayChild, voiceButton);
-        GameObject* indicator = NewRectObject("Indicator", voiceButton);
-        NewGraphic<ui::Image>("Level", NewRectObject("Recording", indicator));
-        NewRectObject("Cancel", indicator);
-        at(Chat::kWindowButton)->AddComponent<ui::Button>();
-        phrases->SetActive(false);
-        for (const char* part : {Chat::kChatRoot, Chat::kList, Chat::kFaces, Chat::kVoice})
-            Find(root, part)->SetActive(false);
-
-        panel = root->AddComponent<Chat>();
-        NotifyCenter::RegisterPanel(panel.Get());
-        RunFrames(1);
-    }
-    static KolviEngine::GameObject* Find(KolviEngine::GameObject* root, const std::string& path)
-    {
-        const sr::Ref<KolviEngine::Transform> found = root->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path)));
-        return found ? found->get_gameObject().Get() : nullptr;
-    }
     KolviEngine::GameObject* Part(const std::string& path) const { return Find(panel->get_gameObject().Get(), path); }
     bool Shown(const std::string& path) const { return Part(path)->get_activeSelf(); }
     std::vector<bool> WindowParts() const
@@ -179,8 +109,6 @@ protected:
         return size_t(std::count_if(all.begin(), all.end(), [](const auto& line) { return line.tag == "Landlord chat"; }));
     }
 
-    sr::Ref<Chat> panel;
-    sr::Ref<KolviEngine::UI::Scrollbar> bar;
     sr::Ref<Testing::ProbePanel> expressions;
     GamePlatform::LogRecorder lines;
 };
