@@ -232,6 +232,19 @@ protected:
             InstanceIDToObject(m_Operation->GetAssetBundleInstanceID(), kInstanceIDLookupLocked));
     }
 
+    // The hall's content written out and the game's main bundle of it loaded (descrambled); null
+    // with a failure when the writing fails.
+    AssetBundle* WrittenGameBundle(int32_t gameId)
+    {
+        if (const std::string error = WriteHallContent(PathOf("HallContent")); !error.empty())
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        return Load(PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(gameId, 0),
+                    GameCore::BundleScrambler::kDefaultKey);
+    }
+
     // The description's bundle written under the file name and loaded; null, with the writer's
     // error as a failure, when either step fails.
     AssetBundle* WriteAndLoad(const BundleDescription& description, const std::string& fileName)
@@ -1456,10 +1469,8 @@ TEST_F(BundleWidgetTest, TheLandlordSidePrefabHoldsTheChatWindowWithItsFacesAndT
 {
     using Chat = Landlord::LandlordChatPanel;
     using Landlord::FacePicker;
-    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
-    const std::string path =
-        PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kLandlordGameId, 0);
-    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    AssetBundle* bundle = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bundle = WrittenGameBundle(GamesContent::kLandlordGameId));
     ASSERT_NE(bundle, nullptr);
     auto* side = dynamic_cast<Kolvi::GameObject*>(
         LoadAssetSync(*bundle, GameCore::AssetNameOf(Landlord::SideSetupCommand::kSidePrefab), Kolvi::GameObject::kClassID));

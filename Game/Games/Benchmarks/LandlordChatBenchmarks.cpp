@@ -4,56 +4,60 @@
 // looked up once. Both clear their lines after each round.
 #include <benchmark/benchmark.h>
 
-#include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/TableNotices.h"
 #include "Game/Games/Landlord/Testing/ChatScene.h"
-#include "Game/Games/Landlord/Testing/SeatedRoom.h"
 #include "Game/Games/Testing/GameTableFixture.h"
+#include "Game/Games/Testing/RoomWithoutLink.h"
+#include "Game/Core/Data/UserList.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 
 namespace Landlord
 {
-namespace Testing
-{
-// The benchmarks' own registration of the tests' seated-room connection.
-KV_REFLECT(SentRequests, "Kolvi.Game.Landlord.Benchmarks", "SentRequests", GameCore::kGameAssembly)
-{
-    b.Trace(&SentRequests::Room);
-}
-} // namespace Testing
-
 namespace
 {
 constexpr int kLines = 1'000;
-constexpr int32_t kFirstUser = 300;
+constexpr int32_t kSender = 300;
 
 class ChatScene final : public Testing::ChatSceneTest
 {
 public:
+    // The sender is the signed-in player, alone at table 1 of a room without a link.
     ChatScene()
     {
-        GameController::Instance()->SetMyTable(3, 1);
+        GameTables::Testing::SeatInRoomWithoutLink(kSender, 1);
+        GameCore::UserList::get_Instance()->AddOrUpdate(GameCore::CurrentUser::get_Instance()->get_UserData());
+        GameController::Instance()->Enter();
+        GameController::Instance()->SetMyTable(1, 1);
         AddPanel();
-        chat->Values = {kFirstUser + 2, -1, 0};
+        chat->Values = {kSender, -1, 0};
         chat->Text = sr::String::FromUtf8("A line of chat as long as most");
+    }
+    ~ChatScene() override
+    {
+        GameCore::UserList::get_Instance()->Clear();
+        GameHall::GameSession::get_Instance()->set_Connection(nullptr);
+        GameHall::RoomClient::DisposeInstance();
     }
     void TestBody() override {}
 
-    void PanelLines()
+    // False when a line is missing (the sender was not found).
+    bool PanelLines()
     {
         for (int i = 0; i < kLines; ++i)
             NotifyCenter::Post(Notice::ChatText, chat.Get());
+        const bool all = panel->LineTemplate->get_parent()->get_childCount() == kLines + 1;
         ClearLines();
+        return all;
     }
     // The same line by hand: the template and its parts found once, each clone filled by index.
     void PlainLines()
     {
         KolviEngine::Transform* line = panel->LineTemplate.Get();
         KolviEngine::Transform* parent = line->get_parent().Get();
-        const sr::Ref<GameCore::IUserInfo> sender = GameController::Instance()->GetPlayerByUserId(kFirstUser + 2);
+        const sr::Ref<GameCore::IUserInfo> sender = GameController::Instance()->GetPlayerByUserId(kSender);
         const std::string name = GameCore::Utf8(sender->get_NickName().Get());
         const std::string text = GameCore::Utf8(chat->Text.Get());
         const std::string portrait = std::string(CardLogic::kVoicePrefixes[1]) + LandlordChatPanel::kPortraitSuffix;
@@ -96,7 +100,6 @@ public:
         panel->LineCount = 0;
     }
 
-    Testing::SeatedRoom room{kFirstUser, 3, 1};
     sr::Ref<GameHall::RoomChatEvent> chat = sr::New<GameHall::RoomChatEvent>();
 };
 
@@ -107,7 +110,8 @@ void BM_LandlordChatLinesThroughThePanel(benchmark::State& state)
     const GameTables::Testing::QuietLog quiet;
     ChatScene scene;
     for (auto _ : state)
-        scene.PanelLines();
+        if (!scene.PanelLines())
+            return state.SkipWithError("the panel added fewer lines");
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
