@@ -135,7 +135,7 @@ void VoiceRecordButton::Start()
     RecordingView = GameCore::FindChildLogged(root, kRecordingView, kVoiceOwner);
     LevelImage = GameCore::FindChildComponentLogged<KolviEngine::UI::Image>(root, kLevelImage, kVoiceOwner);
     CancelView = GameCore::FindChildLogged(root, kCancelView, kVoiceOwner);
-    HideViews();
+    ShowViews(false, false, false);
 }
 
 void VoiceRecordButton::Press()
@@ -154,12 +154,23 @@ void VoiceRecordButton::Press()
 
 void VoiceRecordButton::ShowRecordingView()
 {
-    ChatControl::Show(Indicator.Get(), true);
-    ChatControl::Show(CancelView.Get(), false);
-    ChatControl::Show(RecordingView.Get(), true);
+    ShowViews(true, true, false);
+    StopLevel();
+    m_Level = StartCoroutine(LevelRoutine(sr::Ref<VoiceRecordButton>(this)));
+}
+
+void VoiceRecordButton::ShowViews(bool indicator, bool recording, bool cancel)
+{
+    ChatControl::Show(Indicator.Get(), indicator);
+    ChatControl::Show(RecordingView.Get(), recording);
+    ChatControl::Show(CancelView.Get(), cancel);
+}
+
+void VoiceRecordButton::StopLevel()
+{
     if (m_Level)
         StopCoroutine(m_Level.Get());
-    m_Level = StartCoroutine(LevelRoutine(sr::Ref<VoiceRecordButton>(this)));
+    m_Level = nullptr;
 }
 
 void VoiceRecordButton::Leave()
@@ -167,12 +178,8 @@ void VoiceRecordButton::Leave()
     if (!ButtonHeld || !Recording)
         return;
     Inside = false;
-    ChatControl::Show(Indicator.Get(), true);
-    ChatControl::Show(CancelView.Get(), true);
-    ChatControl::Show(RecordingView.Get(), false);
-    if (m_Level)
-        StopCoroutine(m_Level.Get());
-    m_Level = nullptr;
+    ShowViews(true, false, true);
+    StopLevel();
 }
 
 void VoiceRecordButton::Enter()
@@ -188,10 +195,7 @@ void VoiceRecordButton::Release()
     if (!Recording)
         return;
     ButtonHeld = false;
-    Recording = false;
-    StopAllCoroutines();
-    m_Level = nullptr;
-    HideViews();
+    ResetToIdle();
     const sr::Ref<GamePlatform::VoiceRecorder> recorder = Recorder();
     if (!recorder)
         return;
@@ -206,14 +210,7 @@ void VoiceRecordButton::ResetToIdle()
     Recording = false;
     StopAllCoroutines();
     m_Level = nullptr;
-    HideViews();
-}
-
-void VoiceRecordButton::HideViews()
-{
-    ChatControl::Show(Indicator.Get(), false);
-    ChatControl::Show(RecordingView.Get(), false);
-    ChatControl::Show(CancelView.Get(), false);
+    ShowViews(false, false, false);
 }
 
 sr::Enumerator VoiceRecordButton::LevelRoutine(sr::Ref<VoiceRecordButton> button)

@@ -76,7 +76,8 @@ public:
 
 private:
     void ShowRecordingView();
-    void HideViews();
+    void ShowViews(bool indicator, bool recording, bool cancel);
+    void StopLevel();
     static sr::Enumerator LevelRoutine(sr::Ref<VoiceRecordButton> button);
     sr::Ref<KolviEngine::Coroutine> m_Level;
 };
