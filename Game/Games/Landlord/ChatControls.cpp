@@ -144,7 +144,11 @@ void VoiceRecordButton::Press()
         chat->HidePhraseList();
     const sr::Ref<GamePlatform::VoiceRecorder> recorder = Recorder();
     const sr::Ref<VoiceRecordButton> self(this);
-    if (!recorder || !recorder->StartRecording([self] { self->ResetToIdle(); }))
+    // The recorder outlives the table: its time limit finds the button only while the button lives.
+    if (!recorder || !recorder->StartRecording([self] {
+            if (KolviEngine::Object::IsTruthy(self.Get()))
+                self->ResetToIdle();
+        }))
         return;
     Recording = true;
     ButtonHeld = true;

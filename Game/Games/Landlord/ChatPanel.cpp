@@ -387,7 +387,11 @@ void LandlordChatPanel::PlayVoice(sr::Ref<sr::Object> parameter)
     const sr::Ref<GamePlatform::VoicePlayer> player = GamePlatform::BehaviourSingleton<GamePlatform::VoicePlayer>::get_Instance();
     if (!player)
         return;
-    player->PlayVoiceById(*voiceId, [this](int32_t) { StopVoice(); });
+    // The player outlives the table: its end finds the panel only while the panel lives.
+    player->PlayVoiceById(*voiceId, [self = sr::Ref<LandlordChatPanel>(this)](int32_t) {
+        if (KolviEngine::Object::IsTruthy(self.Get()))
+            self->StopVoice();
+    });
     VoicePlaying = true;
     const auto found = VoiceLines.find(*voiceId);
     PlayingFill = found == VoiceLines.end() ? nullptr : found->second;
