@@ -81,7 +81,7 @@ public:
             if (i + 1 > LandlordChatPanel::kVisibleLines)
             {
                 KolviEngine::Vector3 at = panel->LineContainer->get_localPosition();
-                at.y = float(uint8_t(i + 1) - LandlordChatPanel::kVisibleLines) * LandlordChatPanel::kLineHeight;
+                at.y = float(i + 1 - LandlordChatPanel::kVisibleLines) * LandlordChatPanel::kLineHeight;
                 panel->LineContainer->set_localPosition(at);
             }
         }

@@ -88,7 +88,8 @@ public:
     sr::Ref<KolviEngine::GameObject> PhraseList;
     sr::Ref<KolviEngine::GameObject> PhraseTemplate;
     sr::Ref<KolviEngine::UI::Button> WindowButton;
-    uint8_t LineCount = 0;
+    // Lines added so far; wide enough that a long session's lines keep their own names and place.
+    int32_t LineCount = 0;
     bool Expanded = false;
     bool VoicePlaying = false;
     // The fill image of each voice line by its message number.

@@ -275,7 +275,7 @@ TEST_F(ChatPanelRoomTest, AReceivedPhraseOutsideTheElevenOrAStrangersChatIsOneLi
     {
         int64_t sender, mark, phrase;
         const char* line;
-        uint8_t linesShown;
+        int32_t linesShown;
     };
     const Case cases[] = {
         {kFirstUser, kFirstUser, 11, "A quick phrase numbered 11 is none of the 11", 1},
@@ -284,7 +284,7 @@ TEST_F(ChatPanelRoomTest, AReceivedPhraseOutsideTheElevenOrAStrangersChatIsOneLi
     };
     for (const Case& c : cases)
     {
-        const uint8_t before = panel->LineCount;
+        const int32_t before = panel->LineCount;
         const size_t logged = ChatLines();
         Receive(c.sender, c.mark, c.phrase, "text");
         EXPECT_EQ(panel->LineCount - before, c.linesShown) << c.line;
@@ -322,6 +322,17 @@ TEST_F(ChatPanelRoomTest, APhraseIsSpokenInTheSendersVoiceAndATypedTextIsNot)
         EXPECT_EQ(Expressions(), c.expressions) << c.voice;
     }
     EXPECT_EQ(panel->LineCount, 3);
+}
+
+// Past 255 lines a line still has a name of its own and the container keeps moving up.
+TEST_F(ChatPanelRoomTest, ALongSessionsLinesKeepTheirNamesAndPlace)
+{
+    for (int i = 0; i < 300; ++i)
+        Receive(kFirstUser, -1, 0, "line " + std::to_string(i));
+    EXPECT_EQ(panel->LineCount, 300);
+    EXPECT_EQ(TextOf(LinePart(299, Chat::kLineText)), "line 299");
+    EXPECT_EQ(TextOf(LinePart(3, Chat::kLineText)), "line 3");
+    EXPECT_EQ(ContainerY(), float(300 - Chat::kVisibleLines) * Chat::kLineHeight);
 }
 
 TEST_F(ChatPanelRoomTest, FaceTwentySixSendsItsTextAndClosesTheGrid)
