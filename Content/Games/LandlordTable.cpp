@@ -15,6 +15,8 @@
 #include "Game/Games/Landlord/CardCounterPanel.h"
 #include "Game/Games/Landlord/ClockPanel.h"
 #include "Game/Games/Landlord/CardViews.h"
+#include "Game/Games/Landlord/ChatControls.h"
+#include "Game/Games/Landlord/ChatPanel.h"
 #include "Game/Games/Landlord/HandEffectPanel.h"
 #include "Game/Games/Landlord/LandlordTablePanel.h"
 #include "Game/Games/Landlord/MultiplierPanel.h"
@@ -38,6 +40,8 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/ScrollRect.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Controls/Toggle.h"
 #include "UI/Events/Raycasters.h"
@@ -59,7 +63,8 @@ constexpr int64_t kFirstSceneIdentifier = 100;
 constexpr uint16_t kMainCameraTag = 5;
 // The face lists are indexed by card byte: up to the big joker.
 constexpr int32_t kFaceSlots = kBigJoker + 1;
-constexpr int32_t kEmoticons = 8;
+// Every face of the chat window's grid has its sprite; the seats' bubbles show the same ones.
+constexpr int32_t kEmoticons = Landlord::FacePicker::kFaces;
 // A hand card and a played or open card, in canvas units; hand cards overlap to fan out.
 constexpr float kHandWidth = 96, kHandHeight = 128, kHandStep = 40;
 constexpr float kSmallWidth = 60, kSmallHeight = 80, kSmallStep = 26;
@@ -781,13 +786,87 @@ void AddTablePrefab(UiSceneWriter& writer)
     AddPlayerStatus(writer, root);
 }
 
+// The chat window at the right edge, collapsed until its button opens it: the line list (four
+// lines of 120 high in view), the input field with the send and phrase buttons, the phrase list,
+// the face grid and the voice button. The panel clones the line and phrase templates.
+void AddChatWindow(UiSceneWriter& writer, const std::string& root)
+{
+    using Chat = Landlord::LandlordChatPanel;
+    using Landlord::FacePicker;
+    using Landlord::VoiceRecordButton;
+    const std::string panel = writer.AddGameObject(Chat::kPanelName, root, kRect, {Behave<Chat>()}, Centred({490, 0, 440, 700}));
+    const auto stacked = [](KolviEngine::TextAnchor anchor) {
+        return Behave<ui::VerticalLayoutGroup>([anchor](ui::VerticalLayoutGroup& group, UiWriting&) {
+            group.set_childForceExpandWidth(false);
+            group.set_childForceExpandHeight(false);
+            group.set_childAlignment(anchor);
+        });
+    };
+    const std::string chatRoot =
+        writer.AddGameObject(Chat::kChatRoot, panel, kWidget, {ColouredImage(0.1f, 0.12f, 0.18f)}, CentredShown({0, -270, 440, 120}, false));
+    HallContent::AddInputField(writer, chatRoot, "Input", "Say something", HallContent::FieldLook{kFieldSprite}, {-70, 25, 280, 50});
+    AddButton(writer, chatRoot, "Send", "Send", {150, 25, 100, 50});
+    AddButton(writer, chatRoot, "PhraseButton", "Phrases", {150, -32, 100, 44});
+    const std::string phrases = writer.AddGameObject("Phrases", chatRoot, kWidget,
+                                                     {ColouredImage(0.16f, 0.18f, 0.26f), stacked(KolviEngine::TextAnchor::UpperCenter)},
+                                                     CentredShown({0, 330, 420, 520}, false));
+    const std::string phrase = writer.AddGameObject("PhraseTemplate", phrases, kWidget, {ColouredImage(0.85f, 0.55f, 0.15f), Behave<ui::Button>()},
+                                                    CentredShown({0, 0, 400, 44}, false));
+    AddText(writer, phrase, Chat::kPhraseText, "", 20, {0, 0, 390, 40});
+
+    const std::string list = writer.AddGameObject(Chat::kList, panel, kWidget, {ColouredImage(0.08f, 0.1f, 0.14f), Behave<ui::ScrollRect>()},
+                                                  CentredShown({0, 80, 440, 480}, false));
+    const std::string lines = writer.AddGameObject("Lines", list, kRect, {stacked(KolviEngine::TextAnchor::UpperCenter)},
+                                                   Centred({0, 0, 440, 480}));
+    const std::string line = writer.AddGameObject("LineTemplate", lines, kRect, {}, CentredShown({0, 0, 420, 120}, false));
+    writer.AddGameObject(Chat::kLinePortrait, line, kWidget, {SpriteImage(PortraitSprites()[0])}, Centred({-170, 10, 70, 70}));
+    AddText(writer, line, Chat::kLineName, "", 18, {-170, -42, 80, 24});
+    AddText(writer, line, Chat::kLineText, "", 22, {50, 0, 320, 100});
+    writer.AddGameObject(Chat::kLineFace, line, kWidget, {SpriteImage(EmoticonSprite(0))}, CentredShown({-60, 0, 64, 64}, false));
+    const std::string voice = writer.AddGameObject(Chat::kLineVoice, line, kWidget, {ColouredImage(0.3f, 0.55f, 0.3f), Behave<ui::Button>()},
+                                                   CentredShown({0, 0, 200, 50}, false));
+    writer.AddGameObject("Fill", voice, kWidget, {Behave<ui::Image>([](ui::Image& image, UiWriting&) {
+                             image.set_color(ScriptColor(0.5f, 0.85f, 0.5f));
+                             image.set_type(ui::ImageType::Filled);
+                         })},
+                         Centred({0, 0, 190, 40}));
+
+    const std::string faces = writer.AddGameObject(Chat::kFaces, panel, kRect, {}, CentredShown({0, 0, 440, 700}, false));
+    AddButton(writer, faces, FacePicker::kToggleChild, "Faces", {-150, -330, 110, 40});
+    const std::string facePanel = writer.AddGameObject(FacePicker::kPanelChild, faces, kWidget, {ColouredImage(0.16f, 0.18f, 0.26f)},
+                                                       CentredShown({0, -120, 440, 200}, false));
+    const std::string grid = writer.AddGameObject("Grid", facePanel, kRect, {}, Centred({0, 0, 440, 200}));
+    for (int32_t face = 0; face < FacePicker::kFaces; ++face)
+    {
+        const std::string cell = writer.AddGameObject(FacePicker::kFacePrefix + std::to_string(face), grid, kWidget,
+                                                      {ColouredImage(0.22f, 0.24f, 0.32f), Behave<ui::Button>()},
+                                                      Centred({-192 + 48 * float(face % 9), 60 - 60 * float(face / 9), 44, 44}));
+        writer.AddGameObject(Landlord::FaceButton::kImageChild, cell, kWidget, {SpriteImage(EmoticonSprite(face))}, Centred({0, 0, 36, 36}));
+    }
+
+    const std::string voiceButton = writer.AddGameObject(Chat::kVoice, panel, kRect, {}, CentredShown({0, 0, 440, 700}, false));
+    AddButton(writer, voiceButton, VoiceRecordButton::kRelayChild, "Hold to talk", {-20, -330, 150, 40});
+    const std::string indicator = writer.AddGameObject("Indicator", voiceButton, kWidget, {ColouredImage(0.05f, 0.05f, 0.08f)},
+                                                       CentredShown({0, 80, 220, 160}, false));
+    const std::string recording = writer.AddGameObject("Recording", indicator, kRect, {}, Centred({0, 0, 220, 160}));
+    AddText(writer, recording, "Label", "Recording...", 22, {0, 50, 200, 36});
+    writer.AddGameObject("Level", recording, kWidget, {Behave<ui::Image>([](ui::Image& image, UiWriting&) {
+                             image.set_color(ScriptColor(0.9f, 0.75f, 0.2f));
+                             image.set_type(ui::ImageType::Filled);
+                         })},
+                         Centred({0, -20, 160, 30}));
+    const std::string cancel = writer.AddGameObject("Cancel", indicator, kRect, {}, Centred({0, 0, 220, 160}));
+    AddText(writer, cancel, "Label", "Release to cancel", 22, {0, 0, 200, 60});
+    // Top right, clear of the seat, the menu and the auto-play button.
+    AddButton(writer, panel, Chat::kWindowButton, "Chat", {150, 360, 110, 40});
+}
+
 void AddSidePrefab(UiSceneWriter& writer)
 {
     const std::string root = SideRootName();
     HallContent::AddHallCanvas(writer, root, {}, kSideSortingOrder);
     AddMenuAndSettings(writer, root);
-    // The chat panel: a named place the set-up skips until it lands.
-    writer.AddGameObject("ChatPanel", root, kRect, {}, Centred({0, 0, 10, 10}));
+    AddChatWindow(writer, root);
 }
 } // namespace LandlordWriting
 
@@ -873,7 +952,8 @@ std::string AddLandlordBundle(BundleDescription& bundle)
                        &Landlord::MusicBackgroundPanel::Class(), &Landlord::TableMenuPanel::Class(), &Landlord::SettingsPanel::Class(),
                        &KolviEngine::UI::Slider::Class(), &KolviEngine::UI::Toggle::Class(), &KolviEngine::UI::ToggleGroup::Class(),
                        &Landlord::RoomInfoBar::Class(), &Landlord::DissolveVoteRow::Class(), &Landlord::RoomSummaryPanel::Class(),
-                       &KolviEngine::UI::VerticalLayoutGroup::Class(), &KolviEngine::UI::LayoutElement::Class()});
+                       &KolviEngine::UI::VerticalLayoutGroup::Class(), &KolviEngine::UI::LayoutElement::Class(),
+                       &Landlord::LandlordChatPanel::Class(), &KolviEngine::UI::InputField::Class(), &KolviEngine::UI::ScrollRect::Class()});
     for (const uint8_t card : LandlordCards())
         writer.AddSprite(LandlordLargeFace(card), CardArt(card));
     // The open and played cards show the same picture smaller, named apart so drawn art can differ.
@@ -886,7 +966,8 @@ std::string AddLandlordBundle(BundleDescription& bundle)
     for (size_t i = 0; i < LandlordWriting::PortraitSprites().size(); ++i)
         writer.AddSprite(LandlordWriting::PortraitSprites()[i], ButtonArt(i < 2 ? "W" : "M", portraitColours[i]));
     for (int32_t n = 0; n < LandlordWriting::kEmoticons; ++n)
-        writer.AddSprite(LandlordWriting::EmoticonSprite(n), LampArt(ColorRGBA32(uint8_t(120 + 16 * n), 200, uint8_t(60 + 20 * n), 255), true));
+        writer.AddSprite(LandlordWriting::EmoticonSprite(n),
+                         LampArt(ColorRGBA32(uint8_t(120 + 16 * (n % 8)), uint8_t(200 - 40 * (n / 8)), uint8_t(60 + 20 * (n % 8)), 255), true));
     writer.AddSprite(LandlordWriting::kFieldSprite, ButtonArt("", ColorRGBA32(60, 60, 80, 255)));
     HallContent::AddFormArt(writer);
     writer.AddSprite("card_back", ButtonArt("", ColorRGBA32(40, 70, 160, 255)));

@@ -96,6 +96,9 @@
 #include "Game/Games/GemBoard/GemPiece.h"
 #include "Game/Games/GemBoard/GemTableView.h"
 #include "Game/Games/Landlord/CardAreaPanel.h"
+#include "Game/Games/Landlord/ChatControls.h"
+#include "Game/Games/Landlord/ChatPanel.h"
+#include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/HandEffectPanel.h"
 #include "Game/Games/Landlord/ReadyChoicePanel.h"
 #include "Game/Games/Landlord/RoomInfoBar.h"
@@ -168,6 +171,7 @@
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Dropdown.h"
 #include "UI/Controls/InputField.h"
+#include "UI/Controls/ScrollRect.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Controls/Toggle.h"
 #include "UI/Events/EventTrigger.h"
@@ -1466,6 +1470,54 @@ TEST_F(BundleWidgetTest, TheLandlordExtraBundleHoldsTheSeatFiguresTheHandEffects
         auto* sprite = dynamic_cast<Sprite*>(LoadAssetSync(*bundle, GamesContent::LandlordSmallFace(card), Sprite::kClassID));
         ASSERT_NE(sprite, nullptr) << name;
         EXPECT_EQ(InstanceIDOf(face->get_sprite()), sprite->GetInstanceID()) << name << " shows its own small face";
+    }
+}
+
+// The chat window in the landlord bundle's side prefab: every child the panel binds, with its
+// component, the four window parts collapsed, a face in the grid and a sprite for each of the 27.
+TEST_F(BundleWidgetTest, TheLandlordSidePrefabHoldsTheChatWindowWithItsFacesAndTemplates)
+{
+    using Chat = Landlord::LandlordChatPanel;
+    using Landlord::FacePicker;
+    Kolvi::GameObject* side = LandlordPrefab(Landlord::SideSetupCommand::kSidePrefab);
+    ASSERT_NE(side, nullptr);
+    AssetBundle* bundle = m_LandlordBundle;
+    Transform* chat = side->QueryTransform()->Find(Chat::kPanelName);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_NE(BehaviourOn<Chat>(chat->GetGameObject()), nullptr);
+    const auto found = [&](const std::string& at) {
+        Transform* child = chat->Find(at);
+        EXPECT_NE(child, nullptr) << at;
+        return child;
+    };
+    for (const char* part : {Chat::kChatRoot, Chat::kList, Chat::kFaces, Chat::kVoice})
+        if (Transform* child = found(part))
+            EXPECT_FALSE(child->GetGameObject().IsSelfActive()) << part << " waits for the window button";
+    if (Transform* input = found(Chat::kInput))
+        EXPECT_NE(BehaviourOn<ui::InputField>(input->GetGameObject()), nullptr);
+    if (Transform* list = found(Chat::kList))
+        EXPECT_NE(BehaviourOn<ui::ScrollRect>(list->GetGameObject()), nullptr);
+    for (const char* button : {Chat::kSend, Chat::kPhraseButton, Chat::kWindowButton})
+        if (Transform* child = found(button))
+            EXPECT_NE(BehaviourOn<ui::Button>(child->GetGameObject()), nullptr) << button;
+    for (const std::string& template_ : {std::string(Chat::kPhraseTemplate) + "/" + Chat::kPhraseText,
+                                         std::string(Chat::kLineTemplate) + "/" + Chat::kLineName,
+                                         std::string(Chat::kLineTemplate) + "/" + Chat::kLineText})
+        if (Transform* text = found(template_))
+            EXPECT_NE(BehaviourOn<ui::Text>(text->GetGameObject()), nullptr) << template_;
+    for (const char* image : {Chat::kLinePortrait, Chat::kLineFace, Chat::kLineVoiceFill})
+        if (Transform* child = found(std::string(Chat::kLineTemplate) + "/" + image))
+            EXPECT_NE(BehaviourOn<ui::Image>(child->GetGameObject()), nullptr) << image;
+    for (const char* child : {Landlord::VoiceRecordButton::kRelayChild, Landlord::VoiceRecordButton::kRecordingView,
+                              Landlord::VoiceRecordButton::kLevelImage, Landlord::VoiceRecordButton::kCancelView})
+        found(std::string(Chat::kVoice) + "/" + child);
+    found(std::string(Chat::kFaces) + "/" + FacePicker::kToggleChild);
+    for (int32_t face = 0; face < FacePicker::kFaces; ++face)
+    {
+        const std::string cell = std::string(Chat::kFaces) + "/" + FacePicker::kGridChild + "/" + FacePicker::kFacePrefix + std::to_string(face);
+        found(cell + "/" + Landlord::FaceButton::kImageChild);
+        const std::string sprite = Landlord::SeatInfoPanel::kEmoticonPrefix + std::to_string(face);
+        EXPECT_NE(LoadAssetSync(*bundle, sprite, Sprite::kClassID), nullptr) << sprite;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/LandlordRecords.h"
 #include "Game/Games/Landlord/TablePanels.h"
 

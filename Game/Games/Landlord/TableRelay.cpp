@@ -396,7 +396,7 @@ void TableRelay::OnSeatText(sr::Ref<GameEvent> event)
     auto* chat = event ? sr::As<GameHall::RoomChatEvent>(event.Get()) : nullptr;
     if (!chat || chat->Values.empty())
         return;
-    Post({{Notice::CoreRelay66Direct}, {Notice::CoreRelay66}}, chat);
+    Post({{Notice::ChatText}, {Notice::CoreRelay66}}, chat);
 }
 void TableRelay::OnShowHands(sr::Ref<GameEvent> event)
 {
@@ -411,6 +411,6 @@ void TableRelay::OnRoomSummary(sr::Ref<GameEvent> event)
 void TableRelay::OnVoiceNotice(sr::Ref<GameEvent> event)
 {
     GameCore::Log("Voice notice at the table", kRelayTag);
-    NotifyCenter::Post(Notice::CoreRelay67Direct, event.Get());
+    NotifyCenter::Post(Notice::ChatVoice, event.Get());
 }
 } // namespace Landlord

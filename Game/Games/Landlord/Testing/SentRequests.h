@@ -2,6 +2,7 @@
 // A room connection that keeps what the table sends (sub id and payload bytes), for the panel
 // tests that press buttons; the whole table against the scripted server is `LandlordTableTests`.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,15 @@ public:
     bool RoomFlagA = false;
     bool RoomFlagB = false;
     sr::Ref<GameCore::IRoomInfo> Room;
+    // The chat lines handed on: the text, the two values in the connection's order, room-wide.
+    struct Chat
+    {
+        std::string text;
+        int32_t first, second;
+        bool roomWide;
+        bool operator==(const Chat&) const = default;
+    };
+    std::vector<Chat> Chats;
     // The room's table requests (a new seat) asked for.
     int32_t TableRequests = 0;
     // The table requests with the table and user id (a private room's dissolve), in order.
@@ -41,7 +51,10 @@ public:
     void RequestTable(int32_t) override {}
     void RequestWithMyId(int32_t table, int32_t userId) override { TableRequestsWithId.push_back({table, userId}); }
     void Request4(int32_t) override {}
-    void SendChat(sr::String*, int32_t, int32_t, bool) override {}
+    void SendChat(sr::String* text, int32_t first, int32_t second, bool roomWide) override
+    {
+        Chats.push_back({text ? text->ToUtf8() : std::string(), first, second, roomWide});
+    }
     void Request5(int32_t, int32_t) override {}
     void Request6() override { ++TableRequests; }
     void SetSeatFlag(bool flag) override { SeatFlags.push_back(flag); }
