@@ -1,0 +1,144 @@
+// A stored animated character in the running player: the level holds its clips, controller and
+// animator, a script behaviour sets the controller's "Speed" through the script API, and the
+// player loop animates the hierarchy.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Content/Demo/DemoScriptAssets.h"
+#include "Runtime/Animator/LocomotionTestSupport.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Player/Initialization/PlayerScriptTestFixture.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Tools/DemoScripts/DemoBehaviours.h"
+
+namespace
+{
+using namespace animatorscene;
+
+constexpr const char* kCharacterName = "Character";
+constexpr int32_t kSpeedFrame = 30;
+
+// The live objects of the level being written, set by their configure steps, which run in the
+// order of the description (objects before game objects).
+struct LocomotionLevel
+{
+    AnimationClip* idle = nullptr;
+    AnimationClip* walk = nullptr;
+    AnimatorController* controller = nullptr;
+    std::map<std::string, Kolvi::GameObject*> gameObjects;
+};
+
+// The game object with its components after it, under the parent named (none for "").
+void AddLevelGameObject(PlayerDataDescription& description, const std::shared_ptr<LocomotionLevel>& level,
+                        int64_t localIdentifier, const char* name, const char* parent,
+                        std::vector<std::string> components, std::function<void(Kolvi::GameObject&)> configure)
+{
+    PlayerDataGameObject& gameObject = description.levelGameObjects.emplace_back();
+    gameObject.localIdentifier = localIdentifier;
+    gameObject.name = name;
+    gameObject.componentClassNames = std::move(components);
+    gameObject.configure = [level, name = std::string(name), parent = std::string(parent),
+                            configure](Kolvi::GameObject& object) {
+        level->gameObjects[name] = &object;
+        if (!parent.empty())
+            object.QueryTransform()->SetParent(level->gameObjects.at(parent)->QueryTransform(), kLocalPositionStays);
+        if (configure)
+            configure(object);
+    };
+}
+
+// The first level: the idle and walk clips, the controller over them with a float "Speed" that
+// starts the walk above 0.5, and the character (an animator without an avatar and the demo's
+// parameter behaviour, which sets Speed 1 in the speed frame) over "Arm" and "Arm/Hand".
+PlayerDataDescription LocomotionPlayerData()
+{
+    PlayerDataDescription description = MinimalPlayerData();
+    auto level = std::make_shared<LocomotionLevel>();
+    description.levelObjects.push_back({"AnimationClip", 1, [level](Object& object) {
+                                            level->idle = &static_cast<AnimationClip&>(object);
+                                            WritePathClip(*level->idle, "Idle", kIdleRates);
+                                        }});
+    description.levelObjects.push_back({"AnimationClip", 2, [level](Object& object) {
+                                            level->walk = &static_cast<AnimationClip&>(object);
+                                            WritePathClip(*level->walk, "Walk", kWalkRates);
+                                        }});
+    description.levelObjects.push_back({"AnimatorController", 3, [level](Object& object) {
+                                            level->controller = &static_cast<AnimatorController&>(object);
+                                            WriteLocomotion(*level->controller, *level->idle, *level->walk,
+                                                            pelvaro::kFloatType, 0.5f);
+                                        }});
+    const DemoScriptHandle script =
+        AddDemoScriptAsset(description, 4, KolviDemo::DemoAnimatorParameter::Class());
+    AddLevelGameObject(description, level, 5, kCharacterName, "", {"Transform", "Animator", UserBehaviour::kClassName},
+                       [level, script](Kolvi::GameObject& object) {
+                           object.QueryComponent<Animator>()->SetControllerReference(
+                               PPtr<RuntimeAnimatorController>(level->controller));
+                           auto* behaviour = object.QueryComponent<UserBehaviour>();
+                           behaviour->SetScript(PPtr<UserScript>(*script));
+                           auto& setter = *static_cast<KolviDemo::DemoAnimatorParameter*>(behaviour->GetInstance());
+                           setter.parameterName = sr::String::FromUtf8("Speed");
+                           setter.value = 1;
+                           setter.atFrame = kSpeedFrame;
+                       });
+    AddLevelGameObject(description, level, 9, "Arm", kCharacterName, {"Transform"}, nullptr);
+    AddLevelGameObject(description, level, 11, "Hand", "Arm", {"Transform"}, nullptr);
+    return description;
+}
+
+Animator* LoadedCharacterAnimator()
+{
+    dynamic_array<Object*> animators(kMemTempAlloc);
+    FindObjectsOfClass(Animator::kClassID, animators, true);
+    for (Object* object : animators)
+    {
+        auto* animator = static_cast<Animator*>(object);
+        if (std::string(animator->GetGameObject().GetName()) == kCharacterName)
+            return animator;
+    }
+    return nullptr;
+}
+
+TEST_F(PlayerScriptTest, AScriptSetsSpeedAndTheStoredCharacterBlendsIntoItsWalk)
+{
+    LogCapture log;
+    StartPlayer(LocomotionPlayerData());
+    ASSERT_TRUE(IsRuntimeInitialized());
+    Animator* loaded = LoadedCharacterAnimator();
+    ASSERT_NE(loaded, nullptr) << "the level loads with its animator";
+    Animator& animator = *loaded;
+    EXPECT_EQ(animator.GetAvatarReference().GetInstanceID(), 0) << "no avatar: the default generic one animates";
+    Transform& root = *animator.GetGameObject().QueryTransform();
+    ASSERT_EQ(root.GetChildCount(), 1);
+    ASSERT_EQ(root.GetChild(0).GetChildCount(), 1);
+    auto* behaviour = animator.GetGameObject().QueryComponent<UserBehaviour>();
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_EQ(behaviour->GetScriptClass(), &KolviDemo::DemoAnimatorParameter::Class());
+    const auto& setter = *static_cast<KolviDemo::DemoAnimatorParameter*>(behaviour->GetInstance());
+
+    LocomotionBlend blend(kSpeedFrame);
+    for (int32_t frame = 1; frame <= 120; ++frame)
+    {
+        RunFrames(1);
+        ASSERT_EQ(setter.frames, frame) << "the behaviour updates once a frame";
+        ASSERT_NE(animator.GetGraph(), nullptr);
+        blend.Advance(frame, animator.GetGraph()->m_FrameData.m_Time);
+        if (frame != 29 && frame != 31 && frame != 45 && frame != 60)
+            continue;
+        blend.ExpectOn(animator);
+        if (frame == 45)
+        {
+            EXPECT_GT(blend.Weight(), 0.5f) << "halfway through the cross-fade";
+        }
+        if (frame == 60)
+        {
+            EXPECT_EQ(blend.Weight(), 1.0f) << "walking alone";
+        }
+    }
+    EXPECT_EQ(root.GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not animated";
+    ExpectNoScriptTrouble(log);
+}
+} // namespace
