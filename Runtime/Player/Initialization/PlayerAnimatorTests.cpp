@@ -3,6 +3,7 @@
 // player loop animates the hierarchy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Player/Initialization/PlayerScriptTestFixture.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Tools/DemoScripts/DemoBehaviours.h"
 
@@ -53,8 +55,9 @@ void AddLevelGameObject(PlayerDataDescription& description, const std::shared_pt
 
 // The first level: the idle and walk clips, the controller over them with a float "Speed" that
 // starts the walk above 0.5, and the character (an animator without an avatar and the demo's
-// parameter behaviour, which sets Speed 1 in the speed frame) over "Arm" and "Arm/Hand".
-PlayerDataDescription LocomotionPlayerData()
+// parameter behaviour, which sets Speed 1 in the speed frame) over "Arm" and "Arm/Hand", in the
+// update mode given.
+PlayerDataDescription LocomotionPlayerData(int32_t updateMode = Animator::kUpdateNormal)
 {
     PlayerDataDescription description = MinimalPlayerData();
     auto level = std::make_shared<LocomotionLevel>();
@@ -74,9 +77,10 @@ PlayerDataDescription LocomotionPlayerData()
     const DemoScriptHandle script =
         AddDemoScriptAsset(description, 4, KolviDemo::DemoAnimatorParameter::Class());
     AddLevelGameObject(description, level, 5, kCharacterName, "", {"Transform", "Animator", UserBehaviour::kClassName},
-                       [level, script](Kolvi::GameObject& object) {
-                           object.QueryComponent<Animator>()->SetControllerReference(
-                               PPtr<RuntimeAnimatorController>(level->controller));
+                       [level, script, updateMode](Kolvi::GameObject& object) {
+                           Animator& animator = *object.QueryComponent<Animator>();
+                           animator.SetControllerReference(PPtr<RuntimeAnimatorController>(level->controller));
+                           animator.SetUpdateMode(updateMode);
                            auto* behaviour = object.QueryComponent<UserBehaviour>();
                            behaviour->SetScript(PPtr<UserScript>(*script));
                            auto& setter = *static_cast<KolviDemo::DemoAnimatorParameter*>(behaviour->GetInstance());
@@ -139,6 +143,37 @@ TEST_F(PlayerScriptTest, AScriptSetsSpeedAndTheStoredCharacterBlendsIntoItsWalk)
         }
     }
     EXPECT_EQ(root.GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not animated";
+    ExpectNoScriptTrouble(log);
+}
+
+// The player loop's fixed steps, not its frames, advance an animator that animates physics.
+TEST_F(PlayerScriptTest, AStoredCharacterThatAnimatesPhysicsAdvancesInTheFixedSteps)
+{
+    LogCapture log;
+    StartPlayer(LocomotionPlayerData(Animator::kUpdateAnimatePhysics));
+    ASSERT_TRUE(IsRuntimeInitialized());
+    Animator* loaded = LoadedCharacterAnimator();
+    ASSERT_NE(loaded, nullptr);
+    Animator& animator = *loaded;
+    EXPECT_EQ(animator.GetUpdateMode(), Animator::kUpdateAnimatePhysics);
+    const double fixedStep = GetTimeManager().GetFixedDeltaTime();
+    ASSERT_GT(fixedStep, 1.0 / 60) << "a fixed step longer than a frame skips some frames";
+    int32_t framesWithoutStep = 0;
+    double previousTime = 0;
+    for (int32_t frame = 1; frame < kSpeedFrame; ++frame)
+    {
+        RunFrames(1);
+        ASSERT_NE(animator.GetGraph(), nullptr);
+        const double time = animator.GetGraph()->m_FrameData.m_Time;
+        const double steps = time / fixedStep;
+        EXPECT_NEAR(steps, std::round(steps), 1e-4) << "frame " << frame << ": whole fixed steps only";
+        if (time == previousTime)
+            ++framesWithoutStep;
+        previousTime = time;
+        ExpectBlend(animator, float(time), 0, 0, "frame " + std::to_string(frame));
+    }
+    EXPECT_GT(framesWithoutStep, 0) << "frames without a fixed step leave the graph's time";
+    EXPECT_GT(previousTime, 0.0);
     ExpectNoScriptTrouble(log);
 }
 } // namespace
