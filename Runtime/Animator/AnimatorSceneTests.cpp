@@ -21,10 +21,8 @@ TEST_F(AnimatorSceneTest, AStoredCharacterPlaysItsControllerAndBlendsIntoWalkOnc
     Animator* loaded = LoadedAnimator("Character");
     ASSERT_NE(loaded, nullptr) << "the level loads with its animator";
     Animator& animator = *loaded;
-    EXPECT_EQ(animator.GetAvatarReference().GetInstanceID(), 0) << "no avatar: the default generic one animates";
-    Transform& root = *animator.GetGameObject().QueryTransform();
-    ASSERT_EQ(root.GetChildCount(), 1);
-    ASSERT_EQ(root.GetChild(0).GetChildCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadedCharacter(animator));
+    const Transform& root = *animator.GetGameObject().QueryTransform();
 
     const int32_t speed = Animator::StringToHash("Speed", 5);
     constexpr int32_t kSpeedFrame = 30;
@@ -38,18 +36,7 @@ TEST_F(AnimatorSceneTest, AStoredCharacterPlaysItsControllerAndBlendsIntoWalkOnc
         }
         animatortest::StepAnimatorFrame(m_Clock, *m_Time);
         ASSERT_NE(animator.GetGraph(), nullptr);
-        blend.Advance(frame, animator.GetGraph()->m_FrameData.m_Time);
-        if (frame != 29 && frame != 31 && frame != 45 && frame != 60)
-            continue;
-        blend.ExpectOn(animator);
-        if (frame == 45)
-        {
-            EXPECT_GT(blend.Weight(), 0.5f) << "halfway through the cross-fade";
-        }
-        if (frame == 60)
-        {
-            EXPECT_EQ(blend.Weight(), 1.0f) << "walking alone";
-        }
+        blend.AdvanceAndCheck(frame, animator);
     }
     EXPECT_EQ(root.GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not animated";
 }

@@ -96,6 +96,16 @@ inline void ExpectBlend(const Animator& animator, float idleTime, float walkTime
     }
 }
 
+// The loaded character has no avatar (the default generic one animates) and its arm and hand
+// below it.
+inline void ExpectLoadedCharacter(const Animator& animator)
+{
+    EXPECT_EQ(animator.GetAvatarReference().GetInstanceID(), 0) << "no avatar: the default generic one animates";
+    const Transform& root = *animator.GetGameObject().QueryTransform();
+    ASSERT_EQ(root.GetChildCount(), 1);
+    ASSERT_EQ(root.GetChild(0).GetChildCount(), 1);
+}
+
 // The blend the controller shows when Speed is set before the animators' update of one frame:
 // the idle clip at the graph's time, cross-faded into the walk clip, whose time counts from the
 // graph's time of that frame, over the transition's 0.4 s of the idle state.
@@ -119,6 +129,25 @@ public:
     {
         const float walkTime = m_Frame >= m_SpeedFrame ? float(m_Time - m_WalkStart) : 0;
         ExpectBlend(animator, float(m_Time), walkTime, Weight(), "frame " + std::to_string(m_Frame));
+    }
+    // After each frame's update of the animator, which has its graph: the frame before Speed, the
+    // one after, a quarter second after (halfway through the cross-fade) and half a second after
+    // (walking alone) are checked.
+    void AdvanceAndCheck(int32_t frame, const Animator& animator)
+    {
+        Advance(frame, animator.GetGraph()->m_FrameData.m_Time);
+        if (frame == m_SpeedFrame - 1 || frame == m_SpeedFrame + 1)
+            ExpectOn(animator);
+        if (frame == m_SpeedFrame + 15)
+        {
+            ExpectOn(animator);
+            EXPECT_GT(Weight(), 0.5f) << "halfway through the cross-fade";
+        }
+        if (frame == m_SpeedFrame + 30)
+        {
+            ExpectOn(animator);
+            EXPECT_EQ(Weight(), 1.0f) << "walking alone";
+        }
     }
 
 private:

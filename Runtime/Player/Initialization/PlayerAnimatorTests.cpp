@@ -11,10 +11,10 @@
 #include "Content/Demo/DemoScriptAssets.h"
 #include "Runtime/Animator/LocomotionTestSupport.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Player/Initialization/PlayerScriptTestFixture.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Testing/ObjectModelEnvironment.h"
 #include "Tools/DemoScripts/DemoBehaviours.h"
 
 namespace
@@ -95,15 +95,8 @@ PlayerDataDescription LocomotionPlayerData(int32_t updateMode = Animator::kUpdat
 
 Animator* LoadedCharacterAnimator()
 {
-    dynamic_array<Object*> animators(kMemTempAlloc);
-    FindObjectsOfClass(Animator::kClassID, animators, true);
-    for (Object* object : animators)
-    {
-        auto* animator = static_cast<Animator*>(object);
-        if (std::string(animator->GetGameObject().GetName()) == kCharacterName)
-            return animator;
-    }
-    return nullptr;
+    Kolvi::GameObject* character = FindLiveGameObject(kCharacterName);
+    return character ? character->QueryComponent<Animator>() : nullptr;
 }
 
 TEST_F(PlayerScriptTest, AScriptSetsSpeedAndTheStoredCharacterBlendsIntoItsWalk)
@@ -114,10 +107,8 @@ TEST_F(PlayerScriptTest, AScriptSetsSpeedAndTheStoredCharacterBlendsIntoItsWalk)
     Animator* loaded = LoadedCharacterAnimator();
     ASSERT_NE(loaded, nullptr) << "the level loads with its animator";
     Animator& animator = *loaded;
-    EXPECT_EQ(animator.GetAvatarReference().GetInstanceID(), 0) << "no avatar: the default generic one animates";
-    Transform& root = *animator.GetGameObject().QueryTransform();
-    ASSERT_EQ(root.GetChildCount(), 1);
-    ASSERT_EQ(root.GetChild(0).GetChildCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadedCharacter(animator));
+    const Transform& root = *animator.GetGameObject().QueryTransform();
     auto* behaviour = animator.GetGameObject().QueryComponent<UserBehaviour>();
     ASSERT_NE(behaviour, nullptr);
     ASSERT_EQ(behaviour->GetScriptClass(), &KolviDemo::DemoAnimatorParameter::Class());
@@ -129,18 +120,7 @@ TEST_F(PlayerScriptTest, AScriptSetsSpeedAndTheStoredCharacterBlendsIntoItsWalk)
         RunFrames(1);
         ASSERT_EQ(setter.frames, frame) << "the behaviour updates once a frame";
         ASSERT_NE(animator.GetGraph(), nullptr);
-        blend.Advance(frame, animator.GetGraph()->m_FrameData.m_Time);
-        if (frame != 29 && frame != 31 && frame != 45 && frame != 60)
-            continue;
-        blend.ExpectOn(animator);
-        if (frame == 45)
-        {
-            EXPECT_GT(blend.Weight(), 0.5f) << "halfway through the cross-fade";
-        }
-        if (frame == 60)
-        {
-            EXPECT_EQ(blend.Weight(), 1.0f) << "walking alone";
-        }
+        blend.AdvanceAndCheck(frame, animator);
     }
     EXPECT_EQ(root.GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not animated";
     ExpectNoScriptTrouble(log);
