@@ -18,6 +18,7 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorUpdateTestSupport.h"
+#include "Runtime/Animator/LocomotionTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
@@ -44,31 +45,10 @@
 
 namespace animatorscene
 {
-using pelvaro::animation::kConditionGreater;
-
-// Both clips are 4 s long and move "Arm" and "Arm/Hand" linearly from the origin: each position
-// is its clip's rate times the clip's time.
-inline constexpr float kClipSeconds = 4;
-struct ClipRates
-{
-    float arm[3];
-    float hand[3];
-};
-constexpr ClipRates kIdleRates = {{0.25f, 0.5f, 0.75f}, {0, 1, 0}};
-constexpr ClipRates kWalkRates = {{-1, 0, 0.5f}, {2, 0, -1}};
-// The transition from idle to walk lasts a tenth of the idle state (0.4 s).
-constexpr float kTransitionDuration = 0.1f;
-constexpr uint32_t kIdleState = 0xB1;
-constexpr uint32_t kWalkState = 0xB2;
-
 inline AnimationClip& CreatePathClip(const char* name, const ClipRates& rates)
 {
-    std::vector<float> ends;
-    for (const float* rate : {rates.arm, rates.hand})
-        for (int32_t axis = 0; axis < 3; ++axis)
-            ends.push_back(rate[axis] * kClipSeconds);
-    AnimationClip& clip = animatortest::CreatePositionClip({"Arm", "Arm/Hand"}, ends, kClipSeconds);
-    clip.SetName(name);
+    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
+    WritePathClip(clip, name, rates);
     return clip;
 }
 
@@ -76,30 +56,7 @@ inline AnimationClip& CreatePathClip(const char* name, const ClipRates& rates)
 inline AnimatorController& CreateLocomotion(AnimationClip& idle, AnimationClip& walk)
 {
     AnimatorController& controller = *CreateObject<AnimatorController>(kMemAnimation);
-    controller.SetName("Locomotion");
-    const uint32_t speed = uint32_t(Animator::StringToHash("Speed", 5));
-    animationwriter::ControllerDescription description;
-    description.layers.resize(1);
-    animationwriter::StateDescription idling;
-    idling.nameID = kIdleState;
-    idling.clips = {0};
-    animationwriter::TransitionDescription start;
-    start.destinationState = 1;
-    start.duration = kTransitionDuration;
-    start.conditions = {{kConditionGreater, speed, 0}};
-    idling.transitions = {start};
-    animationwriter::StateDescription walking;
-    walking.nameID = kWalkState;
-    walking.clips = {1};
-    description.stateMachines = {{idling, walking}};
-    description.parameters = {{speed, pelvaro::kIntType, 0}};
-    controller.m_Controller = animationwriter::CreateControllerConstant(description, controller.m_Allocator);
-    controller.m_ControllerSize = uint32_t(controller.m_Allocator.GetBlockCount() * 4096);
-    controller.m_TOS.Insert(kIdleState, "Idle");
-    controller.m_TOS.Insert(kWalkState, "Walk");
-    controller.m_TOS.Insert(speed, "Speed");
-    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(&idle));
-    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(&walk));
+    WriteLocomotion(controller, idle, walk, pelvaro::kIntType, 0);
     return controller;
 }
 
@@ -243,26 +200,6 @@ protected:
     TimeManager* m_Time = nullptr;
     bool m_OwnsQueue = false;
 };
-
-inline Vector3f Scaled(const float* rate, float time)
-{
-    return Vector3f(rate[0] * time, rate[1] * time, rate[2] * time);
-}
-
-// The character's arm and hand: the idle clip at its time cross-faded by w into the walk clip at
-// its time.
-inline void ExpectBlend(const Animator& animator, float idleTime, float walkTime, float w, const std::string& where)
-{
-    const Transform& arm = animator.GetGameObject().QueryTransform()->GetChild(0);
-    const Transform& hand = arm.GetChild(0);
-    const Vector3f expectedArm = Scaled(kIdleRates.arm, idleTime) * (1 - w) + Scaled(kWalkRates.arm, walkTime) * w;
-    const Vector3f expectedHand = Scaled(kIdleRates.hand, idleTime) * (1 - w) + Scaled(kWalkRates.hand, walkTime) * w;
-    for (int32_t axis = 0; axis < 3; ++axis)
-    {
-        EXPECT_NEAR(arm.GetLocalPosition()[axis], expectedArm[axis], 1e-5f) << where << " w " << w;
-        EXPECT_NEAR(hand.GetLocalPosition()[axis], expectedHand[axis], 1e-5f) << where << " w " << w;
-    }
-}
 
 // A generic avatar over the character's three transforms.
 inline Avatar& CreateCharacterAvatar(const char* name)

@@ -21,19 +21,12 @@ TEST_F(AnimatorSceneTest, AStoredCharacterPlaysItsControllerAndBlendsIntoWalkOnc
     Animator* loaded = LoadedAnimator("Character");
     ASSERT_NE(loaded, nullptr) << "the level loads with its animator";
     Animator& animator = *loaded;
-    EXPECT_EQ(animator.GetAvatarReference().GetInstanceID(), 0) << "no avatar: the default generic one animates";
-    Transform& root = *animator.GetGameObject().QueryTransform();
-    ASSERT_EQ(root.GetChildCount(), 1);
-    ASSERT_EQ(root.GetChild(0).GetChildCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadedCharacter(animator));
+    const Transform& root = *animator.GetGameObject().QueryTransform();
 
     const int32_t speed = Animator::StringToHash("Speed", 5);
     constexpr int32_t kSpeedFrame = 30;
-    // The graph's time in the frame the transition began (the walk state's time and the
-    // transition's progress count from there), and the progress in the idle state's normalized
-    // time.
-    double walkStart = 0;
-    double transition = 0;
-    double previousTime = 0;
+    LocomotionBlend blend(kSpeedFrame);
     for (int32_t frame = 1; frame <= 120; ++frame)
     {
         // The scripts' update comes before the animators' in a frame.
@@ -43,27 +36,7 @@ TEST_F(AnimatorSceneTest, AStoredCharacterPlaysItsControllerAndBlendsIntoWalkOnc
         }
         animatortest::StepAnimatorFrame(m_Clock, *m_Time);
         ASSERT_NE(animator.GetGraph(), nullptr);
-        const double time = animator.GetGraph()->m_FrameData.m_Time;
-        if (frame == kSpeedFrame)
-            walkStart = time;
-        else if (frame > kSpeedFrame)
-            transition += (time - previousTime) / (kTransitionDuration * kClipSeconds);
-        previousTime = time;
-        if (frame != 29 && frame != 31 && frame != 45 && frame != 60)
-            continue;
-        // The idle clip at the graph's time, cross-faded into the walk clip from the frame Speed
-        // was set (the animators' update sees it that frame), over the transition's 0.4 s.
-        const float walkTime = frame >= kSpeedFrame ? float(time - walkStart) : 0;
-        const float w = frame > kSpeedFrame ? float(std::min(transition, 1.0)) : 0;
-        ExpectBlend(animator, float(time), walkTime, w, "frame " + std::to_string(frame));
-        if (frame == 45)
-        {
-            EXPECT_GT(w, 0.5f) << "halfway through the cross-fade";
-        }
-        if (frame == 60)
-        {
-            EXPECT_EQ(w, 1.0f) << "walking alone";
-        }
+        blend.AdvanceAndCheck(frame, animator);
     }
     EXPECT_EQ(root.GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not animated";
 }

@@ -16,11 +16,11 @@ namespace animatortest
 using namespace pelvaro;
 
 // A clip over the seconds that moves the transform of each path linearly from (0, 0, 0) to its
-// end (three floats a path).
-inline AnimationClip& CreatePositionClip(std::initializer_list<const char*> paths, const std::vector<float>& ends,
-                                         float seconds)
+// end (three floats a path). The writer fills a clip made as a level's objects are: reset and
+// otherwise empty.
+inline void WritePositionClip(AnimationClip& clip, std::initializer_list<const char*> paths,
+                              const std::vector<float>& ends, float seconds)
 {
-    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
     for (const char* path : paths)
     {
         GenericBinding binding;
@@ -38,6 +38,13 @@ inline AnimationClip& CreatePositionClip(std::initializer_list<const char*> path
     clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
     clip.m_MuscleClip->m_StopTime = seconds;
     clip.m_MuscleClipSize = uint32_t(clip.m_Allocator.GetReservedBytes());
+}
+
+inline AnimationClip& CreatePositionClip(std::initializer_list<const char*> paths, const std::vector<float>& ends,
+                                         float seconds)
+{
+    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
+    WritePositionClip(clip, paths, ends, seconds);
     return clip;
 }
 

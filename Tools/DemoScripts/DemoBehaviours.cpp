@@ -39,6 +39,19 @@ void DemoMover::Update()
     ++framesMoved;
 }
 
+void DemoAnimatorParameter::Update()
+{
+    if (++frames != atFrame)
+        return;
+    sr::Ref<KolviEngine::Animator> animator = GetComponent<KolviEngine::Animator>();
+    if (!animator)
+    {
+        KolviEngine::Debug::LogError(KV_STR(u"DemoAnimatorParameter has no animator beside it"));
+        return;
+    }
+    animator->SetFloat(parameterName.Get(), value);
+}
+
 sr::Ref<KolviEngine::AssetBundleCreateRequest> LoadBundleFromDataFolder(sr::String* fileName)
 {
     const std::string path = KolviEngine::Application::get_dataPath()->ToUtf8() + "/" + fileName->ToUtf8();
@@ -214,6 +227,15 @@ KV_REFLECT(DemoJointBreakLogger, kDemoNamespace, "DemoJointBreakLogger", kDemoSc
 {
     KV_F(breaks).NonSerialized();
     KV_M(OnJointBreak2D);
+}
+
+KV_REFLECT(DemoAnimatorParameter, kDemoNamespace, "DemoAnimatorParameter", kDemoScriptAssembly)
+{
+    KV_F(parameterName);
+    KV_F(value);
+    KV_F(atFrame);
+    KV_F(frames).NonSerialized();
+    KV_M(Update);
 }
 
 } // namespace KolviDemo

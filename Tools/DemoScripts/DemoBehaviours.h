@@ -133,4 +133,21 @@ public:
     void OnJointBreak2D();
 };
 
+// Sets a float parameter of the animator beside it once, in the update of a stored frame (the
+// first update is frame 1), as a game's controls set a speed.
+class DemoAnimatorParameter : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(DemoAnimatorParameter, KolviEngine::UserBehaviour)
+public:
+    // Stored fields, set in the scene.
+    sr::Ref<sr::String> parameterName;
+    float value = 0;
+    int32_t atFrame = 0;
+
+    // Not stored: the updates so far.
+    int32_t frames = 0;
+
+    void Update();
+};
+
 } // namespace KolviDemo
