@@ -59,7 +59,7 @@ BaseBehaviourManager::OrderRun::~OrderRun()
     manager.m_Running = outer;
 }
 
-inline Behaviour* BaseBehaviourManager::OrderRun::Next()
+inline bool BaseBehaviourManager::OrderRun::Next(UpdateListEntry& call)
 {
     const UpdateList& list = *walked;
     const size_t count = list.SlotCount();
@@ -68,19 +68,21 @@ inline Behaviour* BaseBehaviourManager::OrderRun::Next()
         const UpdateListEntry& entry = list.SlotAt(next++);
         if (entry.node)
         {
-            // A hole ahead has nothing to fetch.
+            // A hole ahead has nothing to fetch; a shortcut's call does not read its behaviour.
             if (next + kPrefetchDistance < count)
             {
                 const UpdateListEntry& ahead = list.SlotAt(next + kPrefetchDistance);
-                if (ahead.behaviour)
+                if (ahead.behaviour && !ahead.shortcut)
                     PrefetchBytes(ahead.behaviour, kFrameCallBehaviourBytes);
                 if (ahead.companion)
                     PrefetchBytes(ahead.companion, kFrameCallCompanionBytes);
             }
-            return entry.behaviour;
+            // A copy: the call may leave holes in the list or move what follows to another.
+            call = entry;
+            return true;
         }
     }
-    return nullptr;
+    return false;
 }
 
 void BaseBehaviourManager::OrderRun::ReturnCalled()
@@ -98,8 +100,8 @@ void BaseBehaviourManager::OrderRun::ReturnCalled()
     next = 0;
 }
 
-// The same calls, in the same order, as taking each behaviour off the running list and putting
-// it back on the active list before its call: whatever a call removes (itself included) is a hole
+// The same calls, in the same order (an entry's shortcut standing for its behaviour's call), as
+// taking each behaviour off the running list and putting it back on the active list before its call: whatever a call removes (itself included) is a hole
 // this walk skips, whatever it adds waits as pending, and only a nested run of this manager could
 // tell where the called ones are, so it asks for them first.
 template <class Call>
@@ -113,8 +115,14 @@ void BaseBehaviourManager::RunUpdateLists(Call call)
     for (auto& [order, lists] : m_Lists)
     {
         OrderRun run(*this, *lists);
-        while (Behaviour* behaviour = run.Next())
-            call(*behaviour);
+        UpdateListEntry entry;
+        while (run.Next(entry))
+        {
+            if (entry.shortcut)
+                entry.shortcut(*entry.behaviour, entry.companion, entry.shortcutArgument);
+            else
+                call(*entry.behaviour);
+        }
     }
 }
 

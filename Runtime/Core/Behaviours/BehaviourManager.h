@@ -27,7 +27,8 @@ public:
 
     // Appends the node to the behaviours of that order added since the last run (it leaves any
     // list first). Such a behaviour is first called by the next run. The companion is the other
-    // object its call reads, fetched ahead with it (see UpdateListEntry).
+    // object its call reads, fetched ahead with it (see UpdateListEntry); the node has no shortcut
+    // until its behaviour sets one, after which a run calls the shortcut in its place.
     void AddBehaviour(UpdateListNode& node, int32_t executionOrder, const void* companion = nullptr);
     // Takes the node out of whichever list holds it (active, pending or the running one);
     // nothing when it is in none. Needs no manager, so a behaviour destroyed after the managers
@@ -59,8 +60,8 @@ private:
         ~OrderRun();
         OrderRun(const OrderRun&) = delete;
         OrderRun& operator=(const OrderRun&) = delete;
-        // The next behaviour to call; null at the end.
-        Behaviour* Next();
+        // The next entry to call, copied into call; false at the end.
+        bool Next(UpdateListEntry& call);
         // Leaves the behaviours called so far on the active list, last there, and the others on
         // the running list: where a run that moves each one back before its call would have them.
         void ReturnCalled();

@@ -23,7 +23,8 @@ using Kolvi::GameObject;
 using StandIn::ScriptClass;
 using StandIn::UserBehaviour;
 
-// Counts its joins and leaves; joins the per-frame list with order 0.
+// Counts its joins, leaves and updates (each update runs onUpdate, if any); joins the per-frame
+// list with order 0.
 class CountingBehaviour : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS_WITH_ID(CountingBehaviour, Behaviour, 39, false)
@@ -31,6 +32,15 @@ public:
     CountingBehaviour(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     int adds = 0;
     int removes = 0;
+    int updates = 0;
+    std::function<void()> onUpdate;
+    UpdateListNode& UpdateNode() { return m_Node; }
+    void Update() override
+    {
+        ++updates;
+        if (onUpdate)
+            onUpdate();
+    }
 
 protected:
     ~CountingBehaviour() override = default;

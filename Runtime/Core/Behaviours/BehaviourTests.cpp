@@ -342,6 +342,92 @@ TEST(BehaviourManagerTest, ACompanionStaysWithItsNodeThroughHolesAndMoves)
     EXPECT_EQ(list.SlotAt(list.SlotCount() - 1).companion, nullptr);
 }
 
+// A shortcut stands for its behaviour's call: it goes with its node through holes and moves, and
+// joining a list again (or a node in no list) has none.
+TEST(BehaviourManagerTest, AShortcutStaysWithItsNodeThroughMovesAndJoiningDropsIt)
+{
+    const FrameCallShortcut shortcut = [](Behaviour&, const void*, const void*) {};
+    UpdateListNode nodes[4];
+    int arguments[4] = {};
+    UpdateList list;
+    for (UpdateListNode& node : nodes)
+        list.PushBack(node);
+    for (int i : {1, 3})
+        nodes[i].SetShortcut(shortcut, &arguments[i]);
+    const auto expectShortcuts = [&](const UpdateList& held, std::vector<int> withShortcut) {
+        std::vector<int> found;
+        for (size_t slot = 0; slot < held.SlotCount(); ++slot)
+            if (const UpdateListEntry& entry = held.SlotAt(slot); entry.node && entry.shortcut)
+            {
+                const int index = int(entry.node - nodes);
+                EXPECT_EQ(entry.shortcut, shortcut);
+                EXPECT_EQ(entry.shortcutArgument, &arguments[index]) << "node " << index;
+                found.push_back(index);
+            }
+            else if (!entry.node)
+                EXPECT_EQ(entry.shortcut, nullptr) << "a hole keeps no shortcut";
+        EXPECT_EQ(found, withShortcut);
+    };
+    list.BeginWalk();
+    nodes[0].Unlink();
+    expectShortcuts(list, {1, 3});
+    UpdateList running;
+    running.TakeFrom(list, 2);
+    list.EndWalk();
+    expectShortcuts(list, {1});
+    expectShortcuts(running, {3});
+    list.TakeFirstOf(running, 2);
+    expectShortcuts(list, {1, 3});
+    list.PushBack(nodes[1]);
+    expectShortcuts(list, {3});
+    nodes[3].SetShortcut(nullptr, &arguments[3]);
+    expectShortcuts(list, {});
+    nodes[0].SetShortcut(shortcut, &arguments[0]);
+    EXPECT_FALSE(nodes[0].IsLinked());
+    list.PushBack(nodes[0]);
+    expectShortcuts(list, {});
+}
+
+namespace
+{
+std::vector<std::pair<const void*, const void*>> g_ShortcutCalls;
+void RecordShortcutCall(Behaviour&, const void* companion, const void* argument)
+{
+    g_ShortcutCalls.emplace_back(companion, argument);
+}
+} // namespace
+
+// A run calls an entry's shortcut with its companion and argument in the behaviour's place, in
+// the list's order, and a behaviour that leaves before its turn is called neither way.
+TEST_F(BehaviourTest, ARunCallsAShortcutInItsBehavioursPlace)
+{
+    CountingBehaviour& first = AddCounting(MakeGameObject("First"));
+    CountingBehaviour& second = AddCounting(MakeGameObject("Second"));
+    CountingBehaviour& third = AddCounting(MakeGameObject("Third"));
+    GetBehaviourManager().Update();
+    ASSERT_EQ(first.updates + second.updates + third.updates, 3);
+    int argument = 0;
+    g_ShortcutCalls.clear();
+    first.UpdateNode().SetShortcut(&RecordShortcutCall, &argument);
+    GetBehaviourManager().Update();
+    EXPECT_EQ(first.updates, 1) << "the shortcut stands for the call";
+    EXPECT_EQ(second.updates, 2);
+    EXPECT_EQ(third.updates, 2);
+    ASSERT_EQ(g_ShortcutCalls.size(), 1u);
+    EXPECT_EQ(g_ShortcutCalls[0].first, nullptr);
+    EXPECT_EQ(g_ShortcutCalls[0].second, &argument);
+    third.UpdateNode().SetShortcut(&RecordShortcutCall, &argument);
+    second.onUpdate = [&third] { third.SetEnabled(false); };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(second.updates, 3);
+    EXPECT_EQ(g_ShortcutCalls.size(), 2u) << "the third left before its turn";
+    second.onUpdate = nullptr;
+    third.SetEnabled(true);
+    GetBehaviourManager().Update();
+    EXPECT_EQ(g_ShortcutCalls.size(), 3u) << "the first keeps its shortcut";
+    EXPECT_EQ(third.updates, 3) << "joining again dropped its shortcut";
+}
+
 TEST(BehaviourManagerTest, LeavingBetweenWalksInAnyOrderKeepsTheOthersInOrder)
 {
     constexpr int kCount = 64;

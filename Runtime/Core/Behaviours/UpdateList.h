@@ -14,6 +14,13 @@
 class Behaviour;
 class UpdateList;
 
+// A call that stands in for a behaviour's frame call while its entry keeps it, given the entry's
+// behaviour, companion and argument. A behaviour sets one when its call needs nothing of itself
+// but those (a started script behaviour: its script object and method), so a walk at 10^5
+// behaviours reads the array and the companion, not the behaviour, which lies in a line of its
+// own. It may still fall back to the behaviour for a rare case.
+using FrameCallShortcut = void (*)(Behaviour& behaviour, const void* companion, const void* argument);
+
 class UpdateListNode
 {
 public:
@@ -26,6 +33,9 @@ public:
     bool IsLinked() const { return m_List != nullptr; }
     // Leaves whichever list holds the node; nothing when it is in none.
     void Unlink();
+    // Sets (null: clears) the shortcut of the node's entry; nothing when the node is in no list.
+    // Joining a list clears it; moves between lists keep it.
+    void SetShortcut(FrameCallShortcut shortcut, const void* argument = nullptr);
 
 private:
     friend class UpdateList;
@@ -36,13 +46,15 @@ private:
 
 // A slot of a list: a live entry has its node and the node's behaviour; a hole has neither. The
 // companion is what the behaviour said its frame call reads besides itself when it joined (null
-// for nothing); a walk only fetches it ahead and never reads through it, so one gone stale costs
-// a wasted fetch, not a wrong call.
+// for nothing); a walk fetches it ahead and reads through it only by the shortcut, which the
+// behaviour clears before its companion changes.
 struct UpdateListEntry
 {
     Behaviour* behaviour;
     UpdateListNode* node;
     const void* companion;
+    FrameCallShortcut shortcut;
+    const void* shortcutArgument;
 };
 
 class UpdateList
@@ -72,7 +84,8 @@ public:
 private:
     friend class UpdateListNode;
     void Vacate(uint32_t index);
-    void Append(UpdateListNode& node, const void* companion);
+    // The entry's companion and shortcut go with the node.
+    void Append(UpdateListNode& node, const UpdateListEntry& entry);
     void CloseHoles();
 
     std::vector<UpdateListEntry, stl_allocator<UpdateListEntry>> m_Entries;

@@ -556,9 +556,62 @@ void UserBehaviour::CallStartDelayed(Object* behaviour, void*)
     }
     else if (!IsAlive(instance))
         return;
-    if (const sr::MethodInfo* method = GetSlotMethod(slot);
-        method && (!Kolvi::GameObject::IsActivationWalkRunning() || IsGameObjectActive()))
-        InvokeOnInstanceLogged(method, instance);
+    const sr::MethodInfo* method = GetSlotMethod(slot);
+    if (!method)
+        return;
+    if (Kolvi::GameObject::IsActivationWalkRunning())
+    {
+        if (IsGameObjectActive())
+            InvokeOnInstanceLogged(method, instance);
+        return;
+    }
+    // Started, alive and not dormant: until the twin changes (SetScriptingObject) the next calls
+    // need only the instance and the method. A state machine behaviour keeps the full call, as
+    // its dormancy follows its persistence. The cache never changes while the twin stays.
+    if (m_DidStart && !m_ScriptCache->isStateMachineBehaviour)
+        SetFrameCallShortcut(slot, method);
+    InvokeOnInstanceLogged(method, instance);
+}
+
+void UserBehaviour::SetFrameCallShortcut(int32_t slot, const sr::MethodInfo* method)
+{
+    switch (slot)
+    {
+    case kScriptMethodUpdate: m_UpdateNode.SetShortcut(&SteadyFrameCall<kScriptMethodUpdate>, method); break;
+    case kScriptMethodFixedUpdate:
+        m_FixedUpdateNode.SetShortcut(&SteadyFrameCall<kScriptMethodFixedUpdate>, method);
+        break;
+    case kScriptMethodLateUpdate:
+        m_LateUpdateNode.SetShortcut(&SteadyFrameCall<kScriptMethodLateUpdate>, method);
+        break;
+    default: break;
+    }
+}
+
+template <int32_t Slot>
+void UserBehaviour::SteadyFrameCall(Behaviour& behaviour, const void* instance, const void* method)
+{
+    sr::Object* object = static_cast<sr::Object*>(const_cast<void*>(instance));
+    if (Kolvi::GameObject::IsActivationWalkRunning()) [[unlikely]]
+    {
+        static_cast<UserBehaviour&>(behaviour).CallFrameMethod(Slot);
+        return;
+    }
+    if (IsAlive(object))
+        InvokeOnInstanceLogged(static_cast<const sr::MethodInfo*>(method), object);
+}
+
+void UserBehaviour::ClearFrameCallShortcuts()
+{
+    m_UpdateNode.SetShortcut(nullptr);
+    m_FixedUpdateNode.SetShortcut(nullptr);
+    m_LateUpdateNode.SetShortcut(nullptr);
+}
+
+void UserBehaviour::SetScriptingObject(ScriptingObjectPtr object)
+{
+    ClearFrameCallShortcuts();
+    Super::SetScriptingObject(object);
 }
 
 bool UserBehaviour::StartBeforeFirstFrameCall(sr::Object* instance)

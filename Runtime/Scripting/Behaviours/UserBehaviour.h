@@ -132,9 +132,11 @@ public:
     static void RenderImageFilter(Kolvi::Component* component, RenderTexture* source, RenderTexture* destination);
 
     // The frame calls (see CallFrameMethod).
-    void Update() override;
-    void FixedUpdate() override;
-    void LateUpdate() override;
+    void Update() final;
+    void FixedUpdate() final;
+    void LateUpdate() final;
+    // Any twin change drops the update lists' shortcuts, which call through the twin.
+    void SetScriptingObject(ScriptingObjectPtr object) override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // A loaded behaviour's recorded script is bound before any object of its load wakes.
@@ -208,6 +210,13 @@ private:
     // instance identifier). Only the update managers call it, whose lists hold the behaviour only
     // while its game object is active; while an activation walk runs, the game object is asked.
     void CallFrameMethod(int32_t slot);
+    // What a frame call of the slot does once started and not dormant, given its instance and
+    // method, which the node's shortcut in the update list keeps: a call that reads neither the
+    // behaviour nor its game object. While an activation walk runs it takes the full call.
+    template <int32_t Slot>
+    static void SteadyFrameCall(Behaviour& behaviour, const void* instance, const void* method);
+    void SetFrameCallShortcut(int32_t slot, const sr::MethodInfo* method);
+    void ClearFrameCallShortcuts();
     // The frame call's first Start; false when it left the instance without its engine object.
     [[gnu::noinline]] bool StartBeforeFirstFrameCall(sr::Object* instance);
     void UnlinkListNodes();

@@ -865,6 +865,35 @@ TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes
     }
 }
 
+// From its second frame a started behaviour's calls go by the update lists' shortcut, which reads
+// only its script object: a new script object bound to it takes every later call, the old none.
+TEST_F(UserBehaviourTest, AStartedBehavioursFrameCallsFollowItsScriptObjectWhenItChanges)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    m_Frames.RunFrame();
+    g_Trace.clear();
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"Update", "LateUpdate"}));
+
+    // Held, so that the new script object cannot take its place in memory.
+    const sr::Ref<sr::Object> first(behaviour.GetInstance());
+    behaviour.SetClass(&Tracer::Class());
+    ASSERT_NE(behaviour.GetInstance(), nullptr);
+    ASSERT_NE(behaviour.GetInstance(), first.Get());
+    g_Trace.clear();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const Tracer* updated = nullptr;
+        g_OnUpdate = [&updated](Tracer& script) { updated = &script; };
+        m_Frames.RunFrame();
+        EXPECT_EQ(updated, &ScriptOf(behaviour));
+    }
+    EXPECT_EQ(std::count(g_Trace.begin(), g_Trace.end(), "Update"), 3);
+    EXPECT_EQ(std::count(g_Trace.begin(), g_Trace.end(), "LateUpdate"), 3);
+}
+
 // A deactivation makes the parent inactive before its own behaviour leaves the lists (the
 // children go first): a run of the manager from a child's OnDisable does not update it.
 TEST_F(UserBehaviourTest, ARunFromACallbackOfADeactivationSkipsTheBehavioursItHasNotReachedYet)
