@@ -69,6 +69,7 @@
 #include "Game/Games/Baccarat/BaccaratMenuPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
@@ -134,6 +135,7 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "Testing/GoldenImage/GoldenImage.h"
+#include "Testing/LogCapture.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Events/InputModules.h"
 
@@ -679,6 +681,8 @@ constexpr float kThirdTideMoveDistance = 1;
 // Drawn: at least this share of the pixels differs from the emptied table.
 constexpr double kThirdTideDrawnShare = 0.01;
 const GamePlatform::LogRecorder* g_ThirdTideLog = nullptr;
+// The engine's own messages (the scripts' error lines among them).
+const LogCapture* g_ThirdTideEngineLog = nullptr;
 
 std::string ThirdTidePhase()
 {
@@ -724,6 +728,8 @@ class ThirdTideWatch
 public:
     std::string Frame(int64_t frame)
     {
+        if (!m_EngineMessagesBeforeTides && g_ThirdTideLog->CountContaining(kFirstTideLine) > 0)
+            m_EngineMessagesBeforeTides = g_ThirdTideEngineLog->GetMessages().size();
         FishingThird::FishTideFormationBase* formation = FishingThird::TideDirector::Instance().Formation();
         const bool alive = KolviEngine::Object::IsTruthy(formation);
         if (alive && formation != m_Formation.Get())
@@ -800,23 +806,36 @@ private:
                      double(moved), double(m_FigureX), before, fishAfterEnd, share >= kThirdTideDrawnShare ? "drawn" : "missing", share * 100);
     }
 
-    // From the first tide's arrival on: before it, the first background's five-second wait is 50
-    // of the case's frames, fewer than the entering takes, and ends with its line.
-    static void ReportErrorLines()
+    // The game's and the engine's, from the first tide's arrival on: before it, the first
+    // background's five-second wait is 50 of the case's frames, fewer than the entering takes, and
+    // ends with its line.
+    void ReportErrorLines() const
     {
         size_t count = 0;
+        const auto report = [&count](const std::string& text) {
+            if (++count <= 5)
+                std::fprintf(stderr, "third tides: error line \"%s\"\n", text.substr(0, 200).c_str());
+        };
         bool tides = false;
         for (const GamePlatform::LogRecorder::Line& line : g_ThirdTideLog->Lines())
         {
-            tides = tides || line.text == "Received 111";
+            tides = tides || line.text == kFirstTideLine;
             // Every table message is written as an error line by the game's controller.
-            if (!tides || line.level != GamePlatform::LogLevel::Error || line.text.starts_with("Table message"))
-                continue;
-            if (++count <= 5)
-                std::fprintf(stderr, "third tides: error line \"%s\"\n", line.text.substr(0, 200).c_str());
+            if (tides && line.level == GamePlatform::LogLevel::Error && !line.text.starts_with("Table message"))
+                report(line.text);
         }
-        std::fprintf(stderr, "third tides: %zu error lines\n", count);
+        const std::vector<CapturedLogMessage> messages = g_ThirdTideEngineLog->GetMessages();
+        for (size_t i = m_EngineMessagesBeforeTides.value_or(messages.size()); i < messages.size(); ++i)
+            // The background's change writes its end as an error line, once a tide.
+            if (messages[i].type != kLogTypeLog && messages[i].type != kLogTypeWarning &&
+                messages[i].message != GameCore::BlinkEffect::kEndedText)
+                report(messages[i].message);
+        std::fprintf(stderr, "third tides: %zu error lines, %zu background changes\n", count,
+                     g_ThirdTideEngineLog->CountMessage(GameCore::BlinkEffect::kEndedText));
     }
+
+    static constexpr const char* kFirstTideLine = "Received 111";
+    std::optional<size_t> m_EngineMessagesBeforeTides;
 
     // The figure watched, from its build until its end has been reported (a destroyed figure's
     // reference tests false).
@@ -842,6 +861,25 @@ std::string WatchThirdTides(TouchDriver&, const std::string& phase, int64_t)
 }
 
 std::string NoThirdTideTaps(TouchDriver&, int64_t) { return ""; }
+
+// What the tide case's run writes, as a pattern.
+std::string ThirdTideLines()
+{
+    // Kind 1's 200 column fish and 14 path fish, kind 3's 64 on the eight paths; kind 0's ring ends
+    // its slide at x 11, its large ring still partly on the screen; kind 2's twin rings stand where
+    // they were built until the end; the others have swum off.
+    const char* const tides[] = {
+        "0: FishTideRingFormation, 210 fish at most, moved \\([-0-9.]+\\), at x 11.0 with [0-9]+",
+        "1: FishTideLineFormation, 214 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
+        "2: FishTideTwinRingFormation, 242 fish at most, stood \\(0.00\\), at x 0.0 with 242",
+        "3: FishTidePathFormation, 64 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
+        "4: FishTideFormation, 236 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
+    };
+    std::string lines;
+    for (const char* tide : tides)
+        lines += "third tide " + std::string(tide) + " on the screen a second before its end, 0 fish after it, drawn [^\n]*\n(.|\n)*";
+    return lines + "third tides: 0 error lines, 5 background changes\n(.|\n)*table run: done, 0 taken";
+}
 
 const TableGame kThirdTideGame{GamesContent::kThirdFishingGameId,
                                0,
@@ -1795,22 +1833,13 @@ TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesFiveTidesBuildMoveLeaveAndE
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(GamesContent::kThirdFishingGameId, KOLVI_FISHING3_TIDE_ROUND_PATH));
     ASSERT_NE(demo.Port("room"), 0);
     TemporaryFolder folder("player-table-fishing3-tides");
-    // Kind 1's 200 column fish and 14 path fish, kind 3's 64 on the eight paths; kind 0's ring ends
-    // its slide at x 11, its large ring still partly on the screen; kind 2's twin rings stand where
-    // they were built until the end; the others have swum off.
-    const char* const tides[] = {
-        "0: FishTideRingFormation, 210 fish at most, moved \\([-0-9.]+\\), at x 11.0 with [0-9]+",
-        "1: FishTideLineFormation, 214 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
-        "2: FishTideTwinRingFormation, 242 fish at most, stood \\(0.00\\), at x 0.0 with 242",
-        "3: FishTidePathFormation, 64 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
-        "4: FishTideFormation, 236 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
-    };
-    std::string expected;
-    for (const char* tide : tides)
-        expected += "third tide " + std::string(tide) + " on the screen a second before its end, 0 fish after it, drawn [^\n]*\n(.|\n)*";
-    expected += "third tides: 0 error lines\n(.|\n)*table run: done, 0 taken";
-    EXPECT_EXIT(RunTableRecordingItsLog(kThirdTideGame, folder.Path(), demo.Port("room"), g_ThirdTideLog, GamePlatform::LogLevel::Info),
-                testing::ExitedWithCode(0), expected);
+    EXPECT_EXIT(
+        {
+            const LogCapture engine(true);
+            g_ThirdTideEngineLog = &engine;
+            RunTableRecordingItsLog(kThirdTideGame, folder.Path(), demo.Port("room"), g_ThirdTideLog, GamePlatform::LogLevel::Info);
+        },
+        testing::ExitedWithCode(0), ThirdTideLines());
 }
 
 TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesRoomPanelShowsPageBWithAPickedTableAndSendsFormBByteExact)
