@@ -69,12 +69,16 @@
 #include "Game/Games/Baccarat/BaccaratMenuPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Games/Fishing/FishCannon.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableView.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
+#include "Game/Games/FishingThird/FishRoomPanel.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
+#include "Game/Games/FishingThird/TideDirector.h"
+#include "Game/Games/FishingThird/TideFormations.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ViewUtil.h"
 #include "Game/Games/BankerAreas/TableData.h"
@@ -109,6 +113,7 @@
 #include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/GemBoard/GemGrid.h"
 #include "Game/Games/GemBoard/GemTableView.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -131,6 +136,7 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "Testing/GoldenImage/GoldenImage.h"
+#include "Testing/LogCapture.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Events/InputModules.h"
 
@@ -627,6 +633,10 @@ struct TableGame
     std::span<const Capture> captures;
     // Chairs a table, as the room tells the tables.
     int32_t chairs = 180;
+    // The frames a second of the clocks (the demo's pace too), and the seconds of them the round
+    // may take to reach every state.
+    int32_t framesPerSecond = 60;
+    int32_t secondsLimit = 120;
 };
 
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
@@ -653,6 +663,356 @@ std::string ThirdFishingTaps(TouchDriver& fingers, int64_t framesIn)
 
 const TableGame kThirdFishingGame{GamesContent::kThirdFishingGameId, 0, nullptr, &ThirdFishingPhase, "Open", &ThirdFishingTaps,
                                   &CheckThirdFishingTableOpen, kThirdFishingCaptures, 6};
+
+// The third table's five tides against a round of its own (Testing/tide_round.json): each kind's
+// tide at once after the last one's end, and its end once its figure has swum off (kind 2's figure
+// stands until it ends). The case follows about 200 s of the round, so its clocks step a tenth of
+// a second a frame. Per tide the run writes one line of what the table shows: the figure's
+// formation, the most fish it had, whether they moved between its first second and a later one,
+// the figure's place and how many fish were on the screen a second before the end, how many fish
+// the end left and whether the figure was drawn (its frame against the emptied table's half a second after the end).
+constexpr int32_t kThirdTideFramesPerSecond = 10;
+constexpr int32_t kThirdTideKinds = 5;
+// Seconds after the build of the frame the figure is drawn in: the ring mid-slide, the columns
+// waiting, the paths' fish under way, the fourth kind's rings before their waves go.
+constexpr int32_t kThirdTideShownSeconds[kThirdTideKinds] = {10, 5, 5, 12, 10};
+// Moved: the fish went at least this far from where they were first seen, on average over the
+// fish and their farthest point (world units).
+constexpr float kThirdTideMoveDistance = 1;
+// Drawn: at least this share of the pixels differs from the emptied table.
+constexpr double kThirdTideDrawnShare = 0.01;
+const GamePlatform::LogRecorder* g_ThirdTideLog = nullptr;
+// The engine's own messages (the scripts' error lines among them).
+const LogCapture* g_ThirdTideEngineLog = nullptr;
+
+std::string ThirdTidePhase()
+{
+    const FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
+    return view && KolviEngine::Object::IsTruthy(view->OwnCannon.Get()) ? "Tides" : "";
+}
+
+const char* FormationName(FishingThird::FishTideFormationBase* formation)
+{
+    using namespace FishingThird;
+    return sr::As<FishTideRingFormation>(formation)       ? "FishTideRingFormation"
+           : sr::As<FishTideLineFormation>(formation)     ? "FishTideLineFormation"
+           : sr::As<FishTideTwinRingFormation>(formation) ? "FishTideTwinRingFormation"
+           : sr::As<FishTidePathFormation>(formation)     ? "FishTidePathFormation"
+           : sr::As<FishTideFormation>(formation)         ? "FishTideFormation"
+                                                          : "another formation";
+}
+
+EAGLPresentedImage PresentedFrame()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
+}
+
+// The share of pixels of which a channel differs by more than 32.
+double DifferingShare(const EAGLPresentedImage& a, const EAGLPresentedImage& b)
+{
+    if (a.rgba.empty() || a.rgba.size() != b.rgba.size())
+        return 0;
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int32_t(a.rgba[i + c]) - int32_t(b.rgba[i + c])) > 32)
+            {
+                ++differing;
+                break;
+            }
+    return double(differing) / double(a.rgba.size() / 4);
+}
+
+class ThirdTideWatch
+{
+public:
+    std::string Frame(int64_t frame)
+    {
+        if (!m_EngineMessagesBeforeTides && g_ThirdTideLog->CountContaining(kFirstTideLine) > 0)
+            m_EngineMessagesBeforeTides = g_ThirdTideEngineLog->GetMessages().size();
+        FishingThird::FishTideFormationBase* formation = FishingThird::TideDirector::Instance().Formation();
+        const bool alive = KolviEngine::Object::IsTruthy(formation);
+        if (alive && formation != m_Formation.Get())
+        {
+            if (m_Watching)
+                return "tide " + std::to_string(m_Kind) + "'s figure was replaced before its end";
+            m_Watching = true;
+            m_Formation = formation;
+            m_Kind = FishingThird::TideDirector::Instance().Record().Formation;
+            m_Built = frame;
+            m_MostFish = 0;
+            m_OnScreen.clear();
+            m_Places.clear();
+            m_Ended = -1;
+        }
+        if (!m_Watching)
+            return "";
+        const auto& fish = FishingThird::FishManager::Instance().AllFish();
+        if (alive)
+        {
+            m_MostFish = std::max(m_MostFish, fish.size());
+            size_t onScreen = 0;
+            for (const sr::Ref<FishingThird::Fish>& one : fish)
+            {
+                const KolviEngine::Vector3 at = one->get_transform()->get_position();
+                const auto [place, first] = m_Places.try_emplace(one->id, Place{at, 0});
+                place->second.farthest = std::max(place->second.farthest, KolviEngine::Vector3::Distance(place->second.first, at));
+                onScreen += FishingThird::FishManager::IsOnScreen(one->get_transform().Get()) ? 1 : 0;
+            }
+            m_OnScreen.push_back(onScreen);
+            m_FigureX = m_Formation->get_transform()->get_localPosition().x;
+            if (m_Kind >= 0 && m_Kind < kThirdTideKinds && frame - m_Built == int64_t(kThirdTideShownSeconds[m_Kind]) * kThirdTideFramesPerSecond)
+                m_Shown = PresentedFrame();
+            return "";
+        }
+        if (m_Ended < 0)
+            m_Ended = frame;
+        if (frame - m_Ended < kThirdTideFramesPerSecond / 2)
+            return "";
+        Report(fish.size());
+        m_Watching = false;
+        if (++m_Tides < kThirdTideKinds)
+            return "";
+        ReportErrorLines();
+        uikit::RunLoop::Main().Stop();
+        return "";
+    }
+
+private:
+    struct Place
+    {
+        KolviEngine::Vector3 first;
+        float farthest;
+    };
+
+    float MeanFarthest() const
+    {
+        float total = 0;
+        for (const auto& [id, place] : m_Places)
+            total += place.farthest;
+        return m_Places.empty() ? 0 : total / float(m_Places.size());
+    }
+
+    void Report(size_t fishAfterEnd) const
+    {
+        const size_t before = m_OnScreen.size() > size_t(kThirdTideFramesPerSecond) ? m_OnScreen[m_OnScreen.size() - kThirdTideFramesPerSecond - 1]
+                                                                                    : m_OnScreen.front();
+        const double share = DifferingShare(m_Shown, PresentedFrame());
+        const float moved = MeanFarthest();
+        std::fprintf(stderr,
+                     "third tide %d: %s, %zu fish at most, %s (%.2f), at x %.1f with %zu on the screen a second before its "
+                     "end, %zu fish after it, %s (%.1f%% of the pixels)\n",
+                     m_Kind, FormationName(m_Formation.Get()), m_MostFish, moved >= kThirdTideMoveDistance ? "moved" : "stood",
+                     double(moved), double(m_FigureX), before, fishAfterEnd, share >= kThirdTideDrawnShare ? "drawn" : "missing", share * 100);
+    }
+
+    // The game's and the engine's, from the first tide's arrival on: before it, the first
+    // background's five-second wait is 50 of the case's frames, fewer than the entering takes, and
+    // ends with its line.
+    void ReportErrorLines() const
+    {
+        size_t count = 0;
+        const auto report = [&count](const std::string& text) {
+            if (++count <= 5)
+                std::fprintf(stderr, "third tides: error line \"%s\"\n", text.substr(0, 200).c_str());
+        };
+        bool tides = false;
+        for (const GamePlatform::LogRecorder::Line& line : g_ThirdTideLog->Lines())
+        {
+            tides = tides || line.text == kFirstTideLine;
+            // Every table message is written as an error line by the game's controller.
+            if (tides && line.level == GamePlatform::LogLevel::Error && !line.text.starts_with("Table message"))
+                report(line.text);
+        }
+        const std::vector<CapturedLogMessage> messages = g_ThirdTideEngineLog->GetMessages();
+        for (size_t i = m_EngineMessagesBeforeTides.value_or(messages.size()); i < messages.size(); ++i)
+            // The background's change writes its end as an error line, once a tide.
+            if (messages[i].type != kLogTypeLog && messages[i].type != kLogTypeWarning &&
+                messages[i].message != GameCore::BlinkEffect::kEndedText)
+                report(messages[i].message);
+        std::fprintf(stderr, "third tides: %zu error lines, %zu background changes\n", count,
+                     g_ThirdTideEngineLog->CountMessage(GameCore::BlinkEffect::kEndedText));
+    }
+
+    static constexpr const char* kFirstTideLine = "Received 111";
+    std::optional<size_t> m_EngineMessagesBeforeTides;
+
+    // The figure watched, from its build until its end has been reported (a destroyed figure's
+    // reference tests false).
+    sr::Ref<FishingThird::FishTideFormationBase> m_Formation;
+    bool m_Watching = false;
+    int32_t m_Kind = -1;
+    int32_t m_Tides = 0;
+    int64_t m_Built = 0;
+    int64_t m_Ended = -1;
+    size_t m_MostFish = 0;
+    std::vector<size_t> m_OnScreen;
+    // Each fish of the figure by its id, where it was first seen and its farthest from there.
+    std::map<int32_t, Place> m_Places;
+    float m_FigureX = 0;
+    EAGLPresentedImage m_Shown;
+};
+
+std::string WatchThirdTides(TouchDriver&, const std::string& phase, int64_t)
+{
+    static ThirdTideWatch watch;
+    static int64_t frame = 0;
+    return phase == "Tides" ? watch.Frame(++frame) : "";
+}
+
+std::string NoThirdTideTaps(TouchDriver&, int64_t) { return ""; }
+
+// What the tide case's run writes, as a pattern.
+std::string ThirdTideLines()
+{
+    // Kind 1's 200 column fish and 14 path fish, kind 3's 64 on the eight paths; kind 0's ring ends
+    // its slide at x 11, its large ring still partly on the screen; kind 2's twin rings stand where
+    // they were built until the end; the others have swum off.
+    const char* const tides[] = {
+        "0: FishTideRingFormation, 210 fish at most, moved \\([-0-9.]+\\), at x 11.0 with [0-9]+",
+        "1: FishTideLineFormation, 214 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
+        "2: FishTideTwinRingFormation, 242 fish at most, stood \\(0.00\\), at x 0.0 with 242",
+        "3: FishTidePathFormation, 64 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
+        "4: FishTideFormation, 236 fish at most, moved \\([-0-9.]+\\), at x 0.0 with 0",
+    };
+    std::string lines;
+    for (const char* tide : tides)
+        lines += "third tide " + std::string(tide) + " on the screen a second before its end, 0 fish after it, drawn [^\n]*\n(.|\n)*";
+    return lines + "third tides: 0 error lines, 5 background changes\n(.|\n)*table run: done, 0 taken";
+}
+
+const TableGame kThirdTideGame{GamesContent::kThirdFishingGameId,
+                               0,
+                               nullptr,
+                               &ThirdTidePhase,
+                               "Tides",
+                               &NoThirdTideTaps,
+                               &WatchThirdTides,
+                               {},
+                               6,
+                               kThirdTideFramesPerSecond,
+                               300};
+
+// The room panel at the third table against the demo, which answers the panel's data request with
+// three members, two tables of four entries, three records, both rights, base 7 and an amount: the
+// table's "Room" button opens it, its "Tables" tab shows page B, a tap on the first table shows
+// its entries; form B (1, 2, 3 and the third choice) and the first entry are sent, then a tap on
+// form B's drop-down opens its list of four rows, the frame taken.
+constexpr int64_t kRoomButtonFrame = kFishingOpenFrame + 30;
+constexpr int64_t kRoomTabFrame = kRoomButtonFrame + 60;
+constexpr int64_t kRoomTableFrame = kRoomTabFrame + 30;
+constexpr int64_t kRoomSendFrame = kRoomTableFrame + 30;
+constexpr int64_t kRoomPickFrame = kRoomSendFrame + 30;
+constexpr int64_t kRoomPickSendFrame = kRoomPickFrame + 20;
+constexpr int64_t kRoomDropdownFrame = kRoomPickSendFrame + 30;
+constexpr int64_t kRoomShownFrame = kRoomDropdownFrame + 60;
+constexpr Capture kThirdRoomPanelCaptures[] = {{"PlayerTableFishing3RoomPanel", "Open", kRoomShownFrame}};
+// The demo's first table and the flag of its first entry; form B's choice (base 7, the third).
+constexpr int32_t kRoomDemoTable = 3;
+constexpr int32_t kRoomDemoEntryFlag = 30;
+constexpr int32_t kRoomFormChoice = 2;
+// The first shown row of a list: the template is its hidden first child.
+sr::Ref<KolviEngine::Transform> FirstRowOf(KolviEngine::Transform* rowTemplate)
+{
+    const sr::Ref<KolviEngine::Transform> list = rowTemplate ? rowTemplate->get_parent() : nullptr;
+    for (int32_t i = 0; list && i < list->get_childCount(); ++i)
+        if (const sr::Ref<KolviEngine::Transform> row = list->GetChild(i); row.Get() != rowTemplate && row->get_gameObject()->get_activeSelf())
+            return row;
+    return nullptr;
+}
+
+int32_t ShownRowsOf(KolviEngine::Transform* rowTemplate)
+{
+    int32_t rows = 0;
+    const sr::Ref<KolviEngine::Transform> list = rowTemplate ? rowTemplate->get_parent() : nullptr;
+    for (int32_t i = 0; list && i < list->get_childCount(); ++i)
+        rows += list->GetChild(i).Get() != rowTemplate && list->GetChild(i)->get_gameObject()->get_activeSelf() ? 1 : 0;
+    return rows;
+}
+
+std::string TapWidget(TouchDriver& fingers, KolviEngine::Transform* widget, const char* what)
+{
+    const std::optional<uikit::Point> centre = widget ? fingers.WidgetCentre(widget->get_gameObject().Get()) : std::nullopt;
+    if (!centre)
+        return std::string("no ") + what + " on the screen";
+    fingers.Tap(*centre);
+    return "";
+}
+
+std::string ThirdRoomPanelSteps(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    using FishingThird::FishRoomPanel;
+    if (phase != "Open")
+        return "";
+    if (framesIn == kRoomButtonFrame)
+    {
+        const std::optional<uikit::Point> centre = fingers.WidgetCentre("TableButtons/Room");
+        if (!centre)
+            return "no room button on the screen";
+        fingers.Tap(*centre);
+        return "";
+    }
+    if (framesIn < kRoomTabFrame)
+        return "";
+    FishRoomPanel* panel = FishRoomPanel::Instance.Get();
+    if (!KolviEngine::Object::IsTruthy(panel))
+        return "the room button opened no panel";
+    if (framesIn == kRoomTabFrame)
+    {
+        const int32_t members = ShownRowsOf(panel->memberTemplate.Get()), tables = ShownRowsOf(panel->tableTemplate.Get());
+        if (!panel->pageA->get_activeSelf() || members != 3 || tables != 2 || panel->choices[0] != 7)
+            return "the opened panel shows " + std::to_string(members) + " members, " + std::to_string(tables) + " tables, choice " +
+                   std::to_string(panel->choices[0]);
+        return TapWidget(fingers, panel->get_transform()->Find(sr::String::FromUtf8("TabB").Get()).Get(), "Tables tab");
+    }
+    if (framesIn == kRoomTableFrame)
+    {
+        if (!panel->pageB->get_activeSelf() || panel->pageA->get_activeSelf())
+            return "the Tables tab did not show page B";
+        return TapWidget(fingers, FirstRowOf(panel->tableTemplate.Get()).Get(), "first table row");
+    }
+    if (framesIn == kRoomSendFrame)
+    {
+        const int32_t entries = ShownRowsOf(panel->entryTemplate.Get());
+        if (panel->selectedTable != kRoomDemoTable || entries != 4)
+        {
+            std::string where;
+            const sr::Ref<KolviEngine::Transform> list = panel->tableTemplate->get_parent();
+            for (int32_t i = 0; i < list->get_childCount(); ++i)
+                if (const auto c = fingers.WidgetCentre(list->GetChild(i)->get_gameObject().Get()))
+                    where += " " + std::to_string(c->x) + "," + std::to_string(c->y) + ":" + list->GetChild(i)->get_name()->ToUtf8();
+            return "the tapped table is " + std::to_string(panel->selectedTable) + " with " + std::to_string(entries) + " entries" + where;
+        }
+        // The fields take their numbers as typed ones would.
+        panel->formBDropdown->set_value(kRoomFormChoice);
+        int32_t digit = 1;
+        for (const auto& field : {panel->formBInputA, panel->formBInputB, panel->formBInputC})
+            field->set_text(sr::String::FromUtf8(std::to_string(digit++)).Get());
+        return TapWidget(fingers, panel->get_transform()->Find(sr::String::FromUtf8("PageB/SendFormB").Get()).Get(), "form B's send button");
+    }
+    if (framesIn == kRoomPickFrame)
+        return TapWidget(fingers, FirstRowOf(panel->entryTemplate.Get()).Get(), "first entry row");
+    if (framesIn == kRoomPickSendFrame)
+    {
+        if (panel->selectedEntry != kRoomDemoEntryFlag)
+            return "the tapped entry is " + std::to_string(panel->selectedEntry);
+        return TapWidget(fingers, panel->get_transform()->Find(sr::String::FromUtf8("PageB/SendPick").Get()).Get(), "the pick's send button");
+    }
+    if (framesIn == kRoomDropdownFrame)
+        return TapWidget(fingers, panel->formBDropdown->get_transform().Get(), "form B drop-down");
+    if (framesIn == kRoomShownFrame - 1)
+    {
+        const sr::Ref<KolviEngine::GameObject> list = panel->formBDropdown->OpenList();
+        const size_t rows = list ? list->GetComponentsInChildren<KolviEngine::UI::Toggle>()->Length() : 0;
+        std::fprintf(stderr, "room panel: page B, table %d, entry %d, the drop-down's list of %zu rows open\n", panel->selectedTable,
+                     panel->selectedEntry, rows);
+    }
+    return "";
+}
+
+const TableGame kThirdRoomPanelGame{GamesContent::kThirdFishingGameId, 0, nullptr, &ThirdFishingPhase, "Open", &NoThirdTideTaps,
+                                    &ThirdRoomPanelSteps, kThirdRoomPanelCaptures, 6};
 
 // The slot machine's states against its demo round: the second spin's two lines marked over the
 // resting board just after its second line's second (the banner follows four seconds after the
@@ -1244,14 +1604,14 @@ public:
     void Frame()
     {
         ++m_Frame;
-        if (m_Frame > 60 * 120)
-            return Fail("the round did not reach every state within 120 s of frames");
+        if (m_Frame > int64_t(m_Game.framesPerSecond) * m_Game.secondsLimit)
+            return Fail("the round did not reach every state within " + std::to_string(m_Game.secondsLimit) + " s of frames");
         // The room's messages, as the hall's root hands them over each frame.
         GameHall::PumpHallClients();
         // The demo's rounds run on the frames' clock.
         if (m_Stage != Stage::Connect)
             if (const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance(); room->get_IsLoggedIn())
-                GamePlatform::SendDemoPace(*room, m_Frame);
+                GamePlatform::SendDemoPace(*room, m_Frame, m_Game.framesPerSecond);
         switch (m_Stage)
         {
         case Stage::Connect: return Connect();
@@ -1284,7 +1644,7 @@ private:
     {
         // Before any script runs: the scripts' and the engine's clocks step 1/60 s a frame (delayed
         // calls and waits too, however slowly the frames are drawn), the generator is seeded.
-        FixRoundClockAndGenerator(kSeed);
+        FixRoundClockAndGenerator(kSeed, 1.0f / float(m_Game.framesPerSecond));
         if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port, m_Game.chairs); !error.empty())
             return Fail(error);
         m_Stage = Stage::LogIn;
@@ -1343,7 +1703,7 @@ private:
         if (m_Game.phaseAction)
             if (const std::string error = m_Game.phaseAction(*m_Fingers, phase, m_Frame - m_PhaseStart); !error.empty())
                 return Fail(error);
-        m_Fingers->Step(double(m_Frame) / 60.0);
+        m_Fingers->Step(double(m_Frame) / double(m_Game.framesPerSecond));
         if (taken < m_Game.captures.size() && phase == m_Game.captures[taken].phase &&
             m_PhaseCounts[phase] == m_Game.captures[taken].occurrence && m_Frame - m_PhaseStart == m_Game.captures[taken].framesIn)
             Take(m_Game.captures[taken]);
@@ -1404,6 +1764,16 @@ int RunTableInFolder(const TableGame& game, const std::string& folder, int32_t r
     SetDisplayLinkFrameObserver(nullptr);
     std::fprintf(stderr, "table run: %s, %zu taken\n", run.failure.empty() ? "done" : run.failure.c_str(), run.taken);
     return run.failure.empty() && run.taken == game.captures.size() ? 0 : 4;
+}
+
+// Runs the table in this (a death test's child) process with its log lines from `lowest` on
+// recorded for the game's checks, which read them through `recorded`.
+[[noreturn]] void RunTableRecordingItsLog(const TableGame& game, const std::string& folder, int32_t roomPort,
+                                          const GamePlatform::LogRecorder*& recorded, GamePlatform::LogLevel lowest)
+{
+    const GamePlatform::LogRecorder log(lowest);
+    recorded = &log;
+    std::_Exit(RunTableInFolder(game, folder, roomPort));
 }
 
 // Runs the game's table in a child process against the paced demo and compares its frames.
@@ -1469,6 +1839,43 @@ TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenAndCatchFramesMatchThei
     ExpectTableFramesMatchGoldens(kThirdFishingGame, "player-table-fishing3");
 }
 
+TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesFiveTidesBuildMoveLeaveAndEndWithoutAnErrorLine)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(GamesContent::kThirdFishingGameId, KOLVI_FISHING3_TIDE_ROUND_PATH));
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder("player-table-fishing3-tides");
+    EXPECT_EXIT(
+        {
+            const LogCapture engine(true);
+            g_ThirdTideEngineLog = &engine;
+            RunTableRecordingItsLog(kThirdTideGame, folder.Path(), demo.Port("room"), g_ThirdTideLog, GamePlatform::LogLevel::Info);
+        },
+        testing::ExitedWithCode(0), ThirdTideLines());
+}
+
+TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesRoomPanelShowsPageBWithAPickedTableAndSendsFormBByteExact)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder("player-table-fishing3-room");
+    EXPECT_EXIT(std::_Exit(RunTableInFolder(kThirdRoomPanelGame, folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),
+                "room panel: page B, table 3, entry 30, the drop-down's list of 4 rows open\n(.|\n)*PlayerTableFishing3RoomPanel: "
+                "taken\n(.|\n)*table run: done, 1 taken");
+    ExpectPNGMatchesGolden("PlayerTableFishing3RoomPanel", folder.Path() + "/" + FileOf(kThirdRoomPanelCaptures[0]));
+    // The panel's data request, then form B and the pick, each byte for byte.
+    std::vector<std::pair<int32_t, std::string>> sent;
+    for (const GamePlatform::PeerProcess::Header& header : demo.Finish())
+        if (header.listener == "room" && header.fields[1] == GameHall::IGameConnection::kGameMainId && header.fields[2] >= 11 &&
+            header.fields[2] <= 15)
+            sent.emplace_back(header.fields[2], header.payloadHex);
+    using GameTables::Testing::HexOfRecord;
+    const std::vector<std::pair<int32_t, std::string>> expected{
+        {11, "-"},
+        {14, HexOfRecord(FishingThird::FishRecord13{uint8_t(7 + kRoomFormChoice), 1, 2, 3})},
+        {15, HexOfRecord(FishingThird::FishIntPairRecord{kRoomDemoTable, kRoomDemoEntryFlag})}};
+    EXPECT_EQ(sent, expected);
+}
+
 TEST(KolviPlayerTableDeathTest, TheGemTablesDealtRefillAndBonusFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kGemGame, "player-table-gem");
@@ -1485,13 +1892,8 @@ TEST(KolviPlayerTableDeathTest, TheGemTableLogsEachBadValueOnceAndSpawnsNoPieceF
     // The two cells of the bad kinds stay empty; the clear of a group without a valid cell
     // explodes nothing and the board is idle again.
     expected += "gem bad input: 34 pieces, empty cells 0 7, board idle\n(.|\n)*table run: done, 0 taken";
-    EXPECT_EXIT(
-        {
-            const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
-            g_GemLog = &log;
-            std::_Exit(RunTableInFolder(kGemBadInputGame, folder.Path(), demo.Port("room")));
-        },
-        testing::ExitedWithCode(0), expected);
+    EXPECT_EXIT(RunTableRecordingItsLog(kGemBadInputGame, folder.Path(), demo.Port("room"), g_GemLog, GamePlatform::LogLevel::Trace),
+                testing::ExitedWithCode(0), expected);
     // The deal and the clear were each acknowledged; the board of type 9 was not.
     const std::vector<GamePlatform::PeerProcess::Header>& headers = demo.Finish();
     size_t acknowledged = 0;
@@ -1535,13 +1937,8 @@ TEST(KolviPlayerTableDeathTest, TheBet15TableLogsEachBadValueOnceAndGoesOnWithTh
     // No banker; the other player's totals, not the 999s; kinds 7, 5, 1, 2 without the 20.
     expected += "bet15 bad input: banker 255, totals 6000 0 0 0 20000 0 0 50000 0 0 0 0 0 0 0, 4 history slots shown\n(.|\n)*"
                 "table run: done, 0 taken";
-    EXPECT_EXIT(
-        {
-            const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
-            g_Bet15Log = &log;
-            std::_Exit(RunTableInFolder(kBet15BadInputGame, folder.Path(), demo.Port("room")));
-        },
-        testing::ExitedWithCode(0), expected);
+    EXPECT_EXIT(RunTableRecordingItsLog(kBet15BadInputGame, folder.Path(), demo.Port("room"), g_Bet15Log, GamePlatform::LogLevel::Trace),
+                testing::ExitedWithCode(0), expected);
 }
 
 TEST(KolviPlayerTableDeathTest, TheLandlordTablesCallDealtSelectedPlayedStatusPlayAndResultFramesMatchTheirGoldens)

@@ -25,9 +25,9 @@
 
 namespace
 {
-constexpr float kRoundFrameSeconds = 1.0f / 60.0f;
+float g_RoundFrameSeconds = kRoundFrameSeconds;
 
-float RoundFrameSeconds() { return kRoundFrameSeconds; }
+float RoundFrameSeconds() { return g_RoundFrameSeconds; }
 
 // The game's bundles the table's scene waits for: the manifest and the game's own.
 std::vector<std::string> GameBundles(int32_t gameId)
@@ -50,14 +50,15 @@ int64_t RoundFrameIndex(int64_t origin, int64_t frame) { return frame - origin +
 sr::Ref<GameHall::IGameConnection> SessionConnection() { return GameHall::GameSession::get_Instance()->get_Connection(); }
 } // namespace
 
-void FixRoundClockAndGenerator(uint32_t seed)
+void FixRoundClockAndGenerator(uint32_t seed, float frameSeconds)
 {
+    g_RoundFrameSeconds = frameSeconds;
     sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &RoundFrameSeconds);
     // A pressed button's fade and the scroll views go by the unscaled clock: it steps so too.
     sr::RegisterInternalCall("KolviEngine.Time::get_unscaledDeltaTime", &RoundFrameSeconds);
     // Coroutines' waits and delayed calls go by the engine's frame clock: it steps as the
     // scripts' does.
-    SetFixedFrameStep(kRoundFrameSeconds);
+    SetFixedFrameStep(frameSeconds);
     // Nor do the event bus's deliveries go by real time.
     GameCore::EventDispatcher::SetFrameDeliveryBudgeted(false);
     GetProcessRandom().SetSeed(seed);

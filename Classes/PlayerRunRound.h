@@ -50,9 +50,12 @@ struct DrawnRoundFrame
     std::span<const uint8_t> rgba;
 };
 
-// The scripts' clock (scaled and unscaled) and the engine's frame clock step 1/60 s a frame, the generator starts from
-// `seed`: before the first frame a recording or a replay counts.
-void FixRoundClockAndGenerator(uint32_t seed);
+constexpr float kRoundFrameSeconds = 1.0f / 60.0f;
+
+// The scripts' clock (scaled and unscaled) and the engine's frame clock step `frameSeconds` a frame (a case that only
+// follows a long stretch of a round may take coarser steps), the generator starts from `seed`: before the first frame a
+// recording or a replay counts.
+void FixRoundClockAndGenerator(uint32_t seed, float frameSeconds = kRoundFrameSeconds);
 
 class RoundReplayRun
 {

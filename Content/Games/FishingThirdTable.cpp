@@ -35,6 +35,7 @@
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "UI/Layout/LayoutElement.h"
 #include "UI/Graphics/Text.h"
 
 namespace GamesContent
@@ -407,10 +408,15 @@ std::string AddRowList(UiSceneWriter& writer, const std::string& parent, const s
              group.set_childAlignment(KolviEngine::TextAnchor::UpperCenter);
          })},
         Centred(box));
-    std::vector<UiBehaviour> rowParts{ColouredImage(0.14f, 0.22f, 0.4f)};
+    // The list lays its rows out at their preferred size; without one they would all lie at its top.
+    constexpr float kRowHeight = 30;
+    std::vector<UiBehaviour> rowParts{ColouredImage(0.14f, 0.22f, 0.4f), Behave<ui::LayoutElement>([width = box.width](ui::LayoutElement& element, UiWriting&) {
+                                          element.set_preferredWidth(width);
+                                          element.set_preferredHeight(kRowHeight);
+                                      })};
     if (pickable)
         rowParts.push_back(Behave<ui::Button>());
-    const std::string row = writer.AddGameObject("Row", list, kWidget, std::move(rowParts), CentredShown({0, 0, box.width, 30}, false));
+    const std::string row = writer.AddGameObject("Row", list, kWidget, std::move(rowParts), CentredShown({0, 0, box.width, kRowHeight}, false));
     writer.AddGameObject(FishRoomPanel::kHighlightName, row, kWidget, {ColouredImage(0.8f, 0.6f, 0.1f)},
                          CentredShown({-box.width / 2 + 4, 0, 6, 26}, false));
     const float column = box.width / float(columns.size());
@@ -542,7 +548,8 @@ std::string AddBundle(BundleDescription& bundle)
                        &GameHall::Tweens::UiTween::Class(), &FishTideRingFormation::Class(), &FishTideLineFormation::Class(),
                        &FishTideTwinRingFormation::Class(), &FishTidePathFormation::Class(), &FishTideFormation::Class(),
                        &FishCatchSummaryPanel::Class(), &FishRoomPanel::Class(), &ui::Button::Class(), &ui::Toggle::Class(),
-                       &ui::InputField::Class(), &ui::Dropdown::Class(), &ui::VerticalLayoutGroup::Class()});
+                       &ui::InputField::Class(), &ui::Dropdown::Class(), &ui::VerticalLayoutGroup::Class(),
+                       &ui::LayoutElement::Class()});
     std::vector<std::string> sprites;
     const auto addSprite = [&](const std::string& name, DrawnTexture art, const Vector4f& border = Vector4f(0, 0, 0, 0)) {
         writer.AddSprite(name, std::move(art), border);

@@ -43,6 +43,11 @@ void TouchDriver::Step(double timestamp)
 std::optional<uikit::Point> TouchDriver::WidgetCentre(const std::string& path) const
 {
     const sr::Ref<KolviEngine::GameObject> widget = KolviEngine::GameObject::Find(sr::String::FromUtf8(path).Get());
+    return WidgetCentre(widget.Get());
+}
+
+std::optional<uikit::Point> TouchDriver::WidgetCentre(KolviEngine::GameObject* widget) const
+{
     // A path's deeper parts are found among inactive children too.
     if (!widget || !widget->get_activeInHierarchy())
         return std::nullopt;

@@ -9,6 +9,11 @@
 
 #include "Host/UIKit/Window.h"
 
+namespace KolviEngine
+{
+class GameObject;
+}
+
 class TouchDriver
 {
 public:
@@ -25,6 +30,8 @@ public:
     // The centre of the widget at the path (as `GameObject.Find` takes it) on an overlay canvas,
     // in the window's points; none when no such widget with a rectangle is active.
     std::optional<uikit::Point> WidgetCentre(const std::string& path) const;
+    // The same of the widget itself (one of same-named siblings, which a path cannot tell apart).
+    std::optional<uikit::Point> WidgetCentre(KolviEngine::GameObject* widget) const;
 
 private:
     struct Gesture

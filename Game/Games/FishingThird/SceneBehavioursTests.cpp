@@ -5,7 +5,9 @@
 #include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
 
 #include "Game/Games/FishingThird/SceneBehaviours.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -29,12 +31,18 @@ namespace
 class ThirdFishShaderSwapTest : public Testing::ThirdFishSceneTest
 {
 protected:
-    ThirdFishShaderSwapTest()
+    ThirdFishShaderSwapTest() : ThirdFishSceneTest(&RegisterSwapClasses)
     {
         if (!GetScriptMapper())
             SetManagerAt(kScriptMapperSlot, CreateObject<ScriptMapper>(kMemBaseObject));
         oldShader = MakeShader("Test/Old");
         newShader = MakeShader("Test/New");
+    }
+    // The third renderer kind is the legacy particles' renderer, which has no script class.
+    static void RegisterSwapClasses(ClassRegistry& registry)
+    {
+        RegisterTableClasses(registry);
+        RegisterLegacyParticleClasses(registry);
     }
     static ::Shader* MakeShader(const char* name)
     {
@@ -63,6 +71,7 @@ enum class Kind
     Graphic,
     Sprite,
     Mesh,
+    Particles,
 };
 
 // Each flag combination takes its kind's material; the object also carries the other kinds, which
@@ -74,23 +83,35 @@ TEST_F(ThirdFishShaderSwapTest, EachFlagCombinationPutsTheNamedShaderOnItsKindsM
         bool graphic, first, second;
         Kind kind;
     };
-    const Case cases[] = {{true, false, false, Kind::Graphic}, {true, true, true, Kind::Graphic},
-                          {false, true, false, Kind::Sprite},  {false, true, true, Kind::Sprite},
-                          {false, false, true, Kind::Mesh}};
+    const Case cases[] = {{true, false, false, Kind::Graphic},   {true, true, true, Kind::Graphic}, {false, true, false, Kind::Sprite},
+                          {false, true, true, Kind::Sprite},      {false, false, true, Kind::Mesh},  {false, false, false, Kind::Particles}};
     for (const Case& each : cases)
     {
         KolviEngine::GameObject* object = NewObject("swapped");
         object->SetActive(false);
         const sr::Ref<KolviEngine::UI::Image> image = object->AddComponent<KolviEngine::UI::Image>();
         image->SetMaterial(OldMaterial().Get());
-        KolviEngine::GameObject* rendered = each.kind == Kind::Mesh ? NewObject("mesh") : object;
+        // The mesh and particle renderers on objects of their own: one renderer an object.
+        KolviEngine::GameObject* rendered = object;
+        sr::Ref<KolviEngine::Renderer> renderer;
         if (each.kind == Kind::Mesh)
         {
-            rendered->SetActive(false);
-            rendered->AddComponent<KolviEngine::MeshRenderer>()->set_material(OldMaterial().Get());
+            rendered = NewObject("mesh");
+            renderer = rendered->AddComponent<KolviEngine::MeshRenderer>();
+        }
+        else if (each.kind == Kind::Particles)
+        {
+            rendered = NewObject("particles");
+            std::string error;
+            Kolvi::Component* particles = AddComponentByName(EngineOf<Kolvi::GameObject>(rendered), ShaderSwap::kThirdRendererKind, error);
+            ASSERT_NE(particles, nullptr) << error;
+            renderer = sr::As<KolviEngine::Renderer>(ToScriptObject(particles));
+            ASSERT_TRUE(renderer);
         }
         else
-            object->AddComponent<KolviEngine::SpriteRenderer>()->set_material(OldMaterial().Get());
+            renderer = object->AddComponent<KolviEngine::SpriteRenderer>();
+        rendered->SetActive(false);
+        renderer->set_material(OldMaterial().Get());
         const sr::Ref<ShaderSwap> swap = rendered->AddComponent<ShaderSwap>();
         swap->useGraphic = each.graphic;
         swap->useFirstRenderer = each.first;
@@ -99,9 +120,7 @@ TEST_F(ThirdFishShaderSwapTest, EachFlagCombinationPutsTheNamedShaderOnItsKindsM
         rendered->SetActive(true);
         RunFrames(1);
         const sr::Ref<KolviEngine::Material> graphicMaterial = image->GetMaterial();
-        const sr::Ref<KolviEngine::Material> rendererMaterial =
-            each.kind == Kind::Mesh ? rendered->GetComponent<KolviEngine::MeshRenderer>()->get_material()
-                                    : object->GetComponent<KolviEngine::SpriteRenderer>()->get_material();
+        const sr::Ref<KolviEngine::Material> rendererMaterial = renderer->get_material();
         const int index = int(&each - cases);
         if (each.kind == Kind::Graphic)
         {

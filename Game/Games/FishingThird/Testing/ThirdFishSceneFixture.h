@@ -40,7 +40,9 @@ protected:
     static constexpr int32_t kGame = 111;
     static constexpr float kPixelsPerUnit = 100;
 
-    ThirdFishSceneTest() : EffectTest({}, &RegisterTableClasses)
+    // `registerClasses` calls `RegisterTableClasses` first.
+    explicit ThirdFishSceneTest(ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterTableClasses)
+        : EffectTest({}, registerClasses)
     {
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
         sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
