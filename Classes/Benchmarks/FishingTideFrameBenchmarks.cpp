@@ -6,8 +6,8 @@
 //   school (the engine's frame, its rendering and the present with its read-back); "peer_ms" the
 //   median of the same frame's visible sprite renderers drawn again by a plain loop of the sprite
 //   batch (each run of one material and one texture through SpriteRenderer::RenderMultiple, under
-//   the sprites' camera's matrices, into a 1440 x 810 target, read back as the present reads
-//   back); "ratio" the first over the second, "sprites" the count the peer drew.
+//   the sprites' camera's matrices, into a 1440 x 810 target of as many samples as the player's,
+//   read back); "ratio" the first over the second, "sprites" the count the peer drew.
 //   taskset -c 6,7 kolvi_shell_benchmarks --benchmark_filter=SchoolTide --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Classes/Benchmarks/ChildShellRun.h"
+#include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/FishingTable.h"
@@ -219,6 +220,10 @@ std::vector<double> DrawThePeer(const SpritePeer& peer)
     target.SetWidth(kWidth);
     target.SetHeight(kHeight);
     target.SetDepthFormat(RenderTexture::kDepthFormatNone);
+    // As many samples as the player's own target, which the present resolves before reading back.
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    const KolviDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
+    target.SetAntiAliasing(surface ? std::max(1, int32_t(surface->sampleCount)) : 1);
     target.AwakeFromLoad(kDefaultAwakeFromLoad);
     if (!target.Create())
         return {};
@@ -245,7 +250,8 @@ std::vector<double> DrawThePeer(const SpritePeer& peer)
             batch.count = int32_t(run.instances.size());
             run.instances[0].renderer->RenderMultiple(batch, *channels);
         }
-        device.CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data());
+        if (!device.CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()))
+            return {};
         device.FinishRendering();
         device.EndGeometryJobFrame();
         device.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
