@@ -19,17 +19,12 @@
 #include <vector>
 
 #include "Classes/Benchmarks/ChildShellRun.h"
+#include "Classes/Benchmarks/DemoTableEntry.h"
 #include "Classes/Kolvi/DisplayManager.h"
-#include "Classes/PlayerRunRound.h"
-#include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/FishingTable.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/SchoolTide.h"
 #include "Game/Games/Fishing/TideController.h"
-#include "Game/Hall/Protocol/HallNetwork.h"
-#include "Game/Hall/Protocol/RoomClient.h"
-#include "Game/Hall/Services/GameSession.h"
-#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -43,7 +38,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "ScriptAPI/Application.h"
 
 namespace schooltide
 {
@@ -63,40 +57,16 @@ double Median(std::vector<double> values)
 // The first fishing table reached as its tide case reaches it (seated at table 0 chair 0 of the
 // paced demo room, both clocks stepping 1/60 s a frame); the frames its school has stood with all
 // of its fish (0 before).
-class SchoolTideRoad
+class SchoolTideRoad : public DemoTableEntry
 {
 public:
-    static constexpr uint32_t kSeed = 20260105;
-    static constexpr int32_t kTable = 0, kChair = 0, kChairs = 6;
-
-    explicit SchoolTideRoad(int32_t roomPort) : m_Port(roomPort) {}
+    // The fishing tables have six chairs.
+    explicit SchoolTideRoad(int32_t roomPort) : DemoTableEntry(GamesContent::kFishingGameId, roomPort, 6) {}
 
     uint64_t Frame(uint64_t frame)
     {
-        if (frame == 1)
-        {
-            FixRoundClockAndGenerator(kSeed);
-            if (const std::string error = ConnectToDemoRoom(GamesContent::kFishingGameId, m_Port, kChairs); !error.empty())
-                failure = error;
-        }
-        GameHall::PumpHallClients();
-        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
-        if (!room->get_IsLoggedIn())
+        if (!Enter(frame))
             return 0;
-        GamePlatform::SendDemoPace(*room, int64_t(frame));
-        if (!m_SatDown)
-        {
-            m_SatDown = true;
-            room->SitDown(uint8_t(kTable), uint8_t(kChair));
-        }
-        const sr::Ref<GameCore::LoadedBundleEntry> art =
-            GameCore::BundleLoader::get_Instance().GetLoadedBundle(GameCore::BundlePaths::GetBundleName(GamesContent::kFishingGameId, 0));
-        if (!m_Entered && GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == kChair && art && art->Bundle)
-        {
-            m_Entered = true;
-            GameHall::GameSession::get_Instance()->set_Connection(room);
-            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kFishingGameId))));
-        }
         using Tides = Fishing::TideController<Fishing::FirstVariant>;
         if (!sr::As<Fishing::SchoolTide>(Tides::Instance().Current()) || SchoolFish() != kSchoolFish)
         {
@@ -106,8 +76,6 @@ public:
         }
         return ++m_Standing;
     }
-
-    std::string failure;
 
 private:
     static int32_t SchoolFish()
@@ -119,8 +87,6 @@ private:
         return count;
     }
 
-    int32_t m_Port;
-    bool m_SatDown = false, m_Entered = false;
     uint64_t m_Standing = 0;
 };
 
@@ -280,11 +246,8 @@ std::vector<double> SchoolTideFrameAndPeer()
         bundle.c_str(), [] {},
         [&](uint64_t frame, double, double drawSeconds, std::vector<double>& measured) {
             const uint64_t standing = road.Frame(frame);
-            if (!road.failure.empty())
-            {
-                std::fprintf(stderr, "school tide peer: %s\n", road.failure.c_str());
+            if (RoadFailed("school tide peer", road.failure))
                 return true;
-            }
             // The frame drawn is the `standing`th drawn with the school's fish there.
             if (standing <= kSettleFrames)
                 return false;

@@ -42,6 +42,7 @@
 
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/Benchmarks/ChildShellRun.h"
+#include "Classes/Benchmarks/DemoTableEntry.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
@@ -841,43 +842,18 @@ BENCHMARK(BM_LobbyFrameOverRawGLESPeer)->UseManualTime()->Iterations(1)->Unit(be
 // The baccarat table's first demo round reached as its goldens' run reaches it (the guest named,
 // seated at table 0 chair 0 of the paced demo room, the table's entry scene loaded, both clocks
 // stepping 1/60 s a frame), then 80 chips stacked on its 8 areas once the cards are dealt.
-class BaccaratDealtRoad
+class BaccaratDealtRoad : public DemoTableEntry
 {
 public:
-    static constexpr uint32_t kSeed = 20260105;
     static constexpr int32_t kAreas = 8, kChipsAnArea = 10;
-    static constexpr int32_t kTable = 0, kChair = 0;
 
-    explicit BaccaratDealtRoad(int32_t roomPort) : m_Port(roomPort) {}
+    explicit BaccaratDealtRoad(int32_t roomPort) : DemoTableEntry(GamesContent::kBaccaratGameId, roomPort, 180, &NameTheGuest) {}
 
     // The frames the table has stood dealt with its chips stacked (0 before).
     uint64_t Frame(uint64_t frame)
     {
-        if (frame == 1)
-        {
-            FixRoundClockAndGenerator(kSeed);
-            if (const std::string error = ConnectToDemoRoom(GamesContent::kBaccaratGameId, m_Port); !error.empty())
-                failure = error;
-        }
-        GameHall::PumpHallClients();
-        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
-        if (!room->get_IsLoggedIn())
+        if (!Enter(frame))
             return 0;
-        GamePlatform::SendDemoPace(*room, int64_t(frame));
-        if (!m_SatDown)
-        {
-            m_SatDown = true;
-            room->SitDown(uint8_t(kTable), uint8_t(kChair));
-        }
-        const sr::Ref<GameCore::LoadedBundleEntry> art =
-            GameCore::BundleLoader::get_Instance().GetLoadedBundle(GameCore::BundlePaths::GetBundleName(GamesContent::kBaccaratGameId, 0));
-        if (!m_Entered && GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == kChair && art && art->Bundle)
-        {
-            m_Entered = true;
-            NameTheGuest();
-            GameHall::GameSession::get_Instance()->set_Connection(room);
-            KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kBaccaratGameId))));
-        }
         const Baccarat::BaccaratHud* hud = Baccarat::BaccaratHud::Current();
         const Baccarat::BaccaratTableState& state = Baccarat::BaccaratTableState::get_Instance();
         const bool dealt = hud && Baccarat::BaccaratTableView::Current() && !(hud->ResultView && hud->ResultView->get_activeSelf()) &&
@@ -903,13 +879,9 @@ public:
         return ++m_Stacked;
     }
 
-    std::string failure;
-
 private:
     // The table counts a deal to each side (the demo round's four cards): the chips come after both.
     static constexpr int32_t kCardsBeforeChips = 2;
-    int32_t m_Port;
-    bool m_SatDown = false, m_Entered = false;
     uint64_t m_Stacked = 0;
 };
 
@@ -937,11 +909,8 @@ std::vector<double> BaccaratDealtFrameAndPeer()
         [&](uint64_t frame, double, double drawSeconds, std::vector<double>& measured) {
             // The chips come at a step, so the frame drawn is the `held`th drawn with them.
             const uint64_t stacked = road.Frame(frame);
-            if (!road.failure.empty())
-            {
-                std::fprintf(stderr, "baccarat peer: %s\n", road.failure.c_str());
+            if (RoadFailed("baccarat peer", road.failure))
                 return true;
-            }
             const uint64_t held = stacked > 0 ? stacked - 1 : 0;
             if (held == 0)
                 return false;
