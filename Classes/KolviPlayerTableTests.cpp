@@ -74,6 +74,13 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/Fishing/FishBackground.h"
+#include "Game/Games/Fishing/FishTideFormation.h"
+#include "Game/Games/Fishing/ParadeTide.h"
+#include "Game/Games/Fishing/RingGroupTide.h"
+#include "Game/Games/Fishing/SchoolTide.h"
+#include "Game/Games/Fishing/TideController.h"
+#include "Game/Games/Fishing/TrackTide.h"
 #include "Game/Games/FishingThird/FishCatchViews.h"
 #include "Game/Games/FishingThird/FishRoomPanel.h"
 #include "Game/Games/FishingThird/FishTableViews.h"
@@ -120,6 +127,7 @@
 #include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Runtime/Core/Behaviours/TimeClocks.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/EAGL/EAGLLayer.h"
@@ -637,6 +645,8 @@ struct TableGame
     // may take to reach every state.
     int32_t framesPerSecond = 60;
     int32_t secondsLimit = 120;
+    // With `runsOn` the phase action ends the run, not the last capture.
+    bool runsOn = false;
 };
 
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
@@ -650,6 +660,337 @@ const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingP
                              &FishingTapsThenLeave, &CheckFishingTableOpen<Fishing::FirstVariant>, kFishingCaptures, 6};
 const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
                                    &FishingTaps, &CheckFishingTableOpen<Fishing::SecondVariant>, kSecondFishingCaptures, 6};
+
+// --- The tides alone (Testing/demo_tides.json, demo_tides2.json, played instead of the demo's
+// cycle): per tide a batch of five fish, 1 s later (while they swim) the tide at once, and its
+// end once its formation has left. Tide t's entry e is fish 20000 + 1000 t + e. Only the own
+// taps shoot there: the other player's shots come on the round's clock, which may reach the
+// client a frame apart between runs, and the formation's frames count from its standing.
+constexpr int32_t kTideFirstId = 20000;
+constexpr int32_t kTideIdsPerType = 1000;
+constexpr int32_t kTideTypes = 5;
+// The frames from a formation's entry to the look at how far its fish went.
+constexpr int64_t kTideMoveFrames = 8 * 60;
+// Own shots at the formation, one every so many frames from its entry until shortly before the end.
+constexpr int64_t kTideTapEvery = 12;
+constexpr int64_t kTideLastTapBeforeEnd = 3 * 60;
+// Taps stay this far (points) from the screen's sides (the controls' columns) and its top and
+// bottom (the seats).
+constexpr struct
+{
+    double width, height;
+} kTideTapMargin{80, 90};
+// After the end: the formation's fish are gone by then.
+constexpr int64_t kTideGoneFrames = 3 * 60;
+// From one tide's last look to the next tide's start (the round waits 4 s, then 1 s after the batch).
+constexpr int64_t kTideNextStartFrames = 8 * 60;
+
+constexpr int32_t TideTypeOf(int32_t fishId)
+{
+    return fishId >= kTideFirstId && fishId < kTideFirstId + kTideTypes * kTideIdsPerType ? (fishId - kTideFirstId) / kTideIdsPerType : -1;
+}
+
+// A tide of the round: its formation type, the seconds from its start to its end (as the round
+// file sends them), and the seconds from its standing to the first own tap (its golden comes
+// before them, so no catch of the run shows in it).
+struct TideOfRound
+{
+    int32_t type;
+    int64_t seconds;
+    int64_t quietSeconds;
+};
+// The first table: the school, which leaves by its 40 s slide. The second: the twin rings (they
+// stand until the end; 14 s of slide in) and the concentric rings, whose groups leave from 18 s
+// to 26 s.
+constexpr TideOfRound kFishingTides[] = {{0, 40, 17}};
+constexpr TideOfRound kSecondFishingTides[] = {{2, 20, 0}, {4, 30, 16}};
+
+template<class Variant>
+constexpr std::span<const TideOfRound> TidesOfRound()
+{
+    if constexpr (std::is_same_v<Variant, Fishing::FirstVariant>)
+        return kFishingTides;
+    else
+        return kSecondFishingTides;
+}
+
+// The error lines a tide brings by design, from the frame before its start to its fish's last
+// look: the end's message, both clears of the table's fish (once the wipe is done and at the end),
+// a school tide's, and the first variant's for the end. No other error line.
+const GamePlatform::LogRecorder* g_TideLog = nullptr;
+template<class Variant>
+std::map<std::string, size_t> ExpectedTideErrorLines(int32_t type)
+{
+    std::map<std::string, size_t> lines = {{"Table message 113", 1}, {"The table's fish are cleared", 2}};
+    if (type == 0)
+        lines["A school tide comes"] = 1;
+    if constexpr (std::is_same_v<Variant, Fishing::FirstVariant>)
+        lines["The tide ends"] = 1;
+    return lines;
+}
+
+template<class Variant>
+bool IsFormationOfType(Fishing::TideFormationBase* formation, int32_t type)
+{
+    switch (type)
+    {
+    case 0: return sr::As<Fishing::SchoolTideClassOf<Variant>>(formation) != nullptr;
+    case 1: return sr::As<Fishing::ParadeTideClassOf<Variant>>(formation) != nullptr;
+    case 2: return sr::As<Fishing::RingGroupTideClassOf<Variant>>(formation) != nullptr;
+    case 3: return sr::As<Fishing::TrackTideClassOf<Variant>>(formation) != nullptr;
+    default: return sr::As<Fishing::FishTideFormationClassOf<Variant>>(formation) != nullptr;
+    }
+}
+
+// What each tide of the round showed, checked as it plays: the fish there before it rushed off at
+// the leaving speed, the background went to the tide's scene, the formation of its type entered
+// with its fish, which moved, were shot (taps on one of them on the screen) and caught, and were
+// gone after the end, the log holding no error line of the tide's but the expected ones. Its phase
+// is "Tide<type>" from the frame the formation stands with its fish to its fish's last look, so a
+// golden counts from there (the table's opening and the wipe may move by a frame between runs).
+template<class Variant>
+class TideWatch
+{
+public:
+    using Registry = Fishing::FishManager<Variant>;
+    using Tides = Fishing::TideController<Variant>;
+
+    static TideWatch& Instance()
+    {
+        static TideWatch watch;
+        return watch;
+    }
+
+    std::string Phase() const
+    {
+        const std::string open = FishingPhase<Variant>();
+        if (open.empty() || m_Next >= m_Tides.size() || m_Tides[m_Next].enteredAt < 0)
+            return open;
+        return "Tide" + std::to_string(TidesOfRound<Variant>()[m_Next].type);
+    }
+
+    std::string Step(TouchDriver& fingers, const std::string& phase)
+    {
+        if (phase.empty())
+            return "";
+        if (!m_OnCatch)
+            ListenForCatches();
+        ++m_Frame;
+        if (m_Next == m_Tides.size())
+            return Finish();
+        const TideOfRound& plan = TidesOfRound<Variant>()[m_Next];
+        Tide& tide = m_Tides[m_Next];
+        if (tide.startedAt < 0)
+            return Waiting(tide, plan.type);
+        if (tide.enteredAt < 0)
+            return Entering(tide, plan.type);
+        const int64_t end = tide.startedAt + plan.seconds * 60;
+        if (m_Frame == tide.enteredAt + kTideMoveFrames)
+            tide.movedMost = MovedMost(tide, plan.type);
+        if (m_Frame == end + kTideGoneFrames)
+            return Ended(tide, plan.type);
+        const int64_t firstTap = tide.enteredAt + plan.quietSeconds * 60;
+        if (m_Frame >= firstTap && m_Frame < end - kTideLastTapBeforeEnd && (m_Frame - firstTap) % kTideTapEvery == 0)
+            TapAFish(fingers, tide, plan.type);
+        return "";
+    }
+
+private:
+    struct Tide
+    {
+        size_t fishBefore = 0;
+        size_t firstLogLine = 0;
+        int64_t startedAt = -1;
+        int64_t enteredAt = -1;
+        size_t entered = 0;
+        std::map<int32_t, KolviEngine::Vector3> enteredPlaces;
+        float movedMost = 0;
+        int32_t taps = 0;
+        int32_t caught = 0;
+    };
+
+    // The concentric rings release their groups by real time: here it steps with the frames, as
+    // the round's other clocks do, so their frames are the same however fast the machine draws.
+    static float FramesRealtime() { return float(GetTimeClocks().GetFrameClockTime()); }
+
+    TideWatch() : m_Tides(TidesOfRound<Variant>().size())
+    {
+        sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &FramesRealtime);
+    }
+
+    static std::string Failed(int32_t type, const std::string& what) { return "tide " + std::to_string(type) + ": " + what; }
+
+    // The live fish of the tide's type (-1: those of no tide).
+    static std::vector<Fishing::FishOf<Variant>*> LiveFish(int32_t type)
+    {
+        std::vector<Fishing::FishOf<Variant>*> fish;
+        for (const auto& each : Registry::Instance().Fishes())
+            if (KolviEngine::Object::IsTruthy(each.Get()) && !each->isDead && TideTypeOf(each->id) == type)
+                fish.push_back(each.Get());
+        return fish;
+    }
+
+    void ListenForCatches()
+    {
+        m_OnCatch = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+            const auto* caught = sr::As<Fishing::CatchEvent>(event.Get());
+            if (!caught || caught->Value.Chair != kChair || m_Next >= m_Tides.size())
+                return;
+            if (TideTypeOf(caught->Value.FishId) == TidesOfRound<Variant>()[m_Next].type)
+                ++m_Tides[m_Next].caught;
+        });
+        GameCore::AddSceneListeners([this](auto add) { add(Fishing::FishEventId::Catch, m_OnCatch); });
+    }
+
+    // Before the start: the fish swimming and the log as they stand, until the frame the start
+    // came: every fish there before leaves at the leaving speed, and the background goes to the
+    // tide's scene.
+    std::string Waiting(Tide& tide, int32_t type)
+    {
+        const Fishing::TideRecord& record = Tides::Instance().Record();
+        if (record.Formation != type || record.FishIds[0] != kTideFirstId + type * kTideIdsPerType)
+        {
+            tide.fishBefore = LiveFish(-1).size();
+            tide.firstLogLine = g_TideLog->Lines().size();
+            return m_Frame > m_WaitFrom + kTideNextStartFrames + 60 ? Failed(type, "its start did not come") : "";
+        }
+        tide.startedAt = m_Frame;
+        if (tide.fishBefore == 0)
+            return Failed(type, "no fish swam before it");
+        for (const auto* fish : LiveFish(-1))
+            if (fish->PathTween() && fish->PathTween()->TimeScale() != Fishing::FishOf<Variant>::kLeavingTimeScale)
+                return Failed(type, "fish " + std::to_string(fish->id) + " did not rush off");
+        if (Fishing::FishBackgroundOf<Variant>::SceneIndex != record.SceneIndex)
+            return Failed(type, "the background is scene " + std::to_string(Fishing::FishBackgroundOf<Variant>::SceneIndex) + ", not " +
+                                    std::to_string(record.SceneIndex));
+        return "";
+    }
+
+    // Once the wipe is done the formation of the type stands with the tide's fish.
+    std::string Entering(Tide& tide, int32_t type)
+    {
+        const auto fish = LiveFish(type);
+        Fishing::TideFormationBase* formation = Tides::Instance().Current();
+        if (!formation || fish.empty())
+            return m_Frame > tide.startedAt + 10 * 60 ? Failed(type, "no formation within 10 s") : "";
+        if (!IsFormationOfType<Variant>(formation, type))
+            return Failed(type, "the formation is of another type");
+        tide.enteredAt = m_Frame;
+        tide.entered = fish.size();
+        for (auto* each : fish)
+            tide.enteredPlaces[each->id] = each->get_transform()->get_position();
+        std::fprintf(stderr, "fishing tide %d stands at frame %lld, %lld after its start\n", type, (long long)m_Frame,
+                     (long long)(m_Frame - tide.startedAt));
+        return "";
+    }
+
+    // The farthest any fish there at the entry has gone since.
+    static float MovedMost(const Tide& tide, int32_t type)
+    {
+        float most = 0;
+        for (auto* fish : LiveFish(type))
+            if (const auto at = tide.enteredPlaces.find(fish->id); at != tide.enteredPlaces.end())
+                most = std::max(most, KolviEngine::Vector3::Distance(at->second, fish->get_transform()->get_position()));
+        return most;
+    }
+
+    // A tap on the first of the tide's fish well inside the screen.
+    static void TapAFish(TouchDriver& fingers, Tide& tide, int32_t type)
+    {
+        KolviEngine::Camera* camera = Fishing::FishTableViewOf<Variant>::Current->tableCamera.Get();
+        const double height = uikit::Screen::Main().Bounds().size.height;
+        const double width = uikit::Screen::Main().Bounds().size.width;
+        const double scale = uikit::Screen::Main().Scale();
+        for (auto* fish : LiveFish(type))
+        {
+            const KolviEngine::Vector3 screen = camera->WorldToScreenPoint(fish->get_transform()->get_position());
+            const uikit::Point point{screen.x / scale, height - screen.y / scale};
+            if (point.x > kTideTapMargin.width && point.x < width - kTideTapMargin.width && point.y > kTideTapMargin.height &&
+                point.y < height - kTideTapMargin.height)
+            {
+                fingers.Tap(point);
+                ++tide.taps;
+                return;
+            }
+        }
+    }
+
+    // After the end no fish of the formation is left, and the tide logged its error lines and no other.
+    std::string Ended(const Tide& tide, int32_t type)
+    {
+        ++m_Next;
+        m_WaitFrom = m_Frame;
+        const size_t left = LiveFish(type).size();
+        std::fprintf(stderr, "fishing tide %d: %zu fish rushed off, %zu entered, moved %.1f, %d taps, %d caught, %zu left\n", type,
+                     tide.fishBefore, tide.entered, double(tide.movedMost), tide.taps, tide.caught, left);
+        if (tide.movedMost < 1)
+            return Failed(type, "its fish stood still");
+        if (tide.caught == 0)
+            return Failed(type, "none of its fish was caught");
+        if (left != 0)
+            return Failed(type, std::to_string(left) + " of its fish are left after the end");
+        const std::vector<GamePlatform::LogRecorder::Line> lines = g_TideLog->Lines();
+        std::map<std::string, size_t> logged;
+        std::string unexpected;
+        const std::map<std::string, size_t> expected = ExpectedTideErrorLines<Variant>(type);
+        for (size_t i = tide.firstLogLine; i < lines.size(); ++i)
+        {
+            if (lines[i].level < GamePlatform::LogLevel::Error)
+                continue;
+            const auto known = std::ranges::find_if(expected, [&](const auto& entry) { return lines[i].text.find(entry.first) != std::string::npos; });
+            if (known == expected.end())
+                unexpected += " \"" + lines[i].text + "\"";
+            else
+                ++logged[known->first];
+        }
+        if (!unexpected.empty())
+            return Failed(type, "error lines besides the tide's:" + unexpected);
+        for (const auto& [text, times] : expected)
+            if (logged[text] != times)
+                return Failed(type, "\"" + text + "\" " + std::to_string(logged[text]) + " times, not " + std::to_string(times));
+        std::fprintf(stderr, "fishing tide %d: its error lines and no other\n", type);
+        return "";
+    }
+
+    std::string Finish()
+    {
+        uikit::RunLoop::Main().Stop();
+        return "";
+    }
+
+    std::vector<Tide> m_Tides;
+    size_t m_Next = 0;
+    // The watch's frames since the table opened; the frame the wait for the next tide began.
+    int64_t m_Frame = 0;
+    int64_t m_WaitFrom = 0;
+    sr::Ref<GameCore::EventCallback> m_OnCatch;
+};
+
+template<class Variant>
+std::string TidePhase()
+{
+    return TideWatch<Variant>::Instance().Phase();
+}
+
+template<class Variant>
+std::string WatchTheTides(TouchDriver& fingers, const std::string& phase, int64_t)
+{
+    return TideWatch<Variant>::Instance().Step(fingers, phase);
+}
+
+std::string NoFishingTaps(TouchDriver&, int64_t) { return ""; }
+
+// The school mid-slide; the concentric rings slid in and settled, before their first group
+// leaves (18 s after the formation began). Both before the tide's first own tap.
+constexpr Capture kFishingTideCaptures[] = {{"PlayerTableFishingSchoolTide", "Tide0", 16 * 60}};
+constexpr Capture kSecondFishingTideCaptures[] = {{"PlayerTableFishing2RingTide", "Tide4", 15 * 60}};
+// The runs end when the watch has seen the round's last tide through.
+constexpr int32_t kTideRunSeconds = 150;
+const TableGame kFishingTideGame{GamesContent::kFishingGameId, 0, nullptr, &TidePhase<Fishing::FirstVariant>, "Open", &NoFishingTaps,
+                                 &WatchTheTides<Fishing::FirstVariant>, kFishingTideCaptures, 6, 60, kTideRunSeconds, true};
+const TableGame kSecondFishingTideGame{GamesContent::kSecondFishingGameId, 0, nullptr, &TidePhase<Fishing::SecondVariant>, "Open",
+                                       &NoFishingTaps, &WatchTheTides<Fishing::SecondVariant>, kSecondFishingTideCaptures, 6,
+                                       60, kTideRunSeconds, true};
 
 // Three taps a third of a second apart toward the middle, where the second batch's fish cross.
 std::string ThirdFishingTaps(TouchDriver& fingers, int64_t framesIn)
@@ -1721,7 +2062,7 @@ private:
             !error.empty())
             return Fail(error);
         std::fprintf(stderr, "%s: taken\n", capture.golden);
-        if (++taken == m_Game.captures.size())
+        if (++taken == m_Game.captures.size() && !m_Game.runsOn)
             uikit::RunLoop::Main().Stop();
     }
 
@@ -1776,6 +2117,18 @@ int RunTableInFolder(const TableGame& game, const std::string& folder, int32_t r
     std::_Exit(RunTableInFolder(game, folder, roomPort));
 }
 
+// What the run's output ends with: every capture taken.
+std::string RunEnd(const TableGame& game) { return "table run: done, " + std::to_string(game.captures.size()) + " taken"; }
+
+void ExpectTakenFramesMatchGoldens(const TableGame& game, const std::string& folder)
+{
+    for (const Capture& capture : game.captures)
+    {
+        SCOPED_TRACE(capture.golden);
+        ExpectPNGMatchesGolden(capture.golden, folder + "/" + FileOf(capture));
+    }
+}
+
 // Runs the game's table in a child process against the paced demo and compares its frames.
 void ExpectTableFramesMatchGoldens(const TableGame& game, const char* folderName)
 {
@@ -1785,13 +2138,8 @@ void ExpectTableFramesMatchGoldens(const TableGame& game, const char* folderName
     std::string expected;
     for (const Capture& capture : game.captures)
         expected += std::string(capture.golden) + ": taken\n(.|\n)*";
-    expected += "table run: done, " + std::to_string(game.captures.size()) + " taken";
-    EXPECT_EXIT(std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0), expected);
-    for (const Capture& capture : game.captures)
-    {
-        SCOPED_TRACE(capture.golden);
-        ExpectPNGMatchesGolden(capture.golden, folder.Path() + "/" + FileOf(capture));
-    }
+    EXPECT_EXIT(std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0), expected + RunEnd(game));
+    ExpectTakenFramesMatchGoldens(game, folder.Path());
 }
 
 TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinWinnerResultAndControlFramesMatchTheirGoldens)
@@ -1832,6 +2180,39 @@ TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenShotsAndCatchFramesMatchThei
 TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kSecondFishingGame, "player-table-fishing2");
+}
+
+// The round's tides, each brought at once, play as `TideWatch` checks, and the frames counted from
+// a formation's standing match their goldens.
+template<class Variant>
+void ExpectTheTidesOfTheRound(const TableGame& game, const char* round, const char* folderName)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(game.gameId, round));
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder(folderName);
+    // The captures come among the tides' lines; the end counts them.
+    std::string tides;
+    for (const TideOfRound& tide : TidesOfRound<Variant>())
+        tides += "fishing tide " + std::to_string(tide.type) + ": its error lines and no other\n(.|\n)*";
+    EXPECT_EXIT(
+        {
+            const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
+            g_TideLog = &log;
+            std::_Exit(RunTableInFolder(game, folder.Path(), demo.Port("room")));
+        },
+        testing::ExitedWithCode(0), tides + RunEnd(game));
+    ExpectTakenFramesMatchGoldens(game, folder.Path());
+}
+
+TEST(KolviPlayerTableDeathTest, TheFishingTablesSchoolTidePlaysAndMatchesItsGoldenMidSlide)
+{
+    ExpectTheTidesOfTheRound<Fishing::FirstVariant>(kFishingTideGame, KOLVI_FISHING_TIDES_ROUND_PATH, "player-table-fishing-tides");
+}
+
+TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesTwinAndConcentricRingTidesPlayAndTheRingsMatchTheirGolden)
+{
+    ExpectTheTidesOfTheRound<Fishing::SecondVariant>(kSecondFishingTideGame, KOLVI_SECOND_FISHING_TIDES_ROUND_PATH,
+                                                     "player-table-fishing2-tides");
 }
 
 TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenAndCatchFramesMatchTheirGoldens)
