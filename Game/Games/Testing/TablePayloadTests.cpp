@@ -110,9 +110,10 @@ TEST_F(TablePayloadTest, ChairsAndAreasAreCarriedOrIgnoredAsTheServerSent)
     const size_t before = Errors();
     roulette->OnMessage(GamePlatform::MessageSerializer::StructToBytes(bet), 55);
     EXPECT_EQ(bus->QueuedCount(), 1) << "a 55 with area 60 is carried: the views check";
-    roulette->OnMessage(GamePlatform::MessageSerializer::StructToBytes(Roulette::DesignateNumberRecord{9, 5}), 64);
+    // Another seat's chair (one past the six seats is the server's fault: the controller's own tests).
+    roulette->OnMessage(GamePlatform::MessageSerializer::StructToBytes(Roulette::DesignateNumberRecord{3, 5}), 64);
     roulette->OnMessage(GamePlatform::MessageSerializer::StructToBytes(Roulette::OwnSeatMarkRecord{9, 5}), 70);
-    EXPECT_EQ(bus->QueuedCount(), 1) << "answers for chair 9 are not the player's";
+    EXPECT_EQ(bus->QueuedCount(), 1) << "answers for chairs 3 and 9 are not the player's";
     EXPECT_EQ(Errors() - before, 0u);
 }
 } // namespace
