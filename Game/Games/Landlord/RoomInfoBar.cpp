@@ -28,6 +28,7 @@ void ForEachListener(RoomInfoBar* bar, Visit visit)
     visit(EventId::LandlordText, EventCallback::Bind<&RoomInfoBar::OnRoomInformation>(bar));
     visit(EventId::LandlordTriple, EventCallback::Bind<&RoomInfoBar::OnDissolveResult>(bar));
     visit(EventId::LandlordValue, EventCallback::Bind<&RoomInfoBar::OnDissolveRequest>(bar));
+    visit(EventId::LandlordFlag, EventCallback::Bind<&RoomInfoBar::OnDissolveVote>(bar));
     visit(EventId::PlayedRounds, EventCallback::Bind<&RoomInfoBar::OnPlayedRounds>(bar));
     visit(LandlordEventId::HandStart, EventCallback::Bind<&RoomInfoBar::OnHandEvent>(bar));
     visit(LandlordEventId::HandResult, EventCallback::Bind<&RoomInfoBar::OnHandEvent>(bar));
@@ -63,6 +64,7 @@ KV_REFLECT(RoomInfoBar, "Kolvi.Game.Landlord", "RoomInfoBar", GameCore::kGameAss
     KV_M(OnRoomInformation);
     KV_M(OnDissolveResult);
     KV_M(OnDissolveRequest);
+    KV_M(OnDissolveVote);
     KV_M(OnPlayedRounds);
     KV_M(OnHandEvent);
     KV_M(OnSeatChanged);
@@ -288,6 +290,15 @@ void RoomInfoBar::OnDissolveRequest(sr::Ref<GameCore::GameEvent> event)
     if (!request || request->Values.size() != 1 || !VotePanel)
         return;
     VotePanel->StartVote(int32_t(request->Values[0]));
+}
+
+void RoomInfoBar::OnDissolveVote(sr::Ref<GameCore::GameEvent> event)
+{
+    // The same notice answers the seat flag request: only an open vote takes it as a vote.
+    auto* vote = event ? sr::As<GameHall::RoomNoticeStateEvent>(event.Get()) : nullptr;
+    if (!vote || vote->Values.size() != 1 || !VotePanel || VotePanel->RowCount() == 0)
+        return;
+    VotePanel->SetVote(int32_t(vote->Values[0]), vote->Flag);
 }
 
 void RoomInfoBar::OnPlayedRounds(sr::Ref<GameCore::GameEvent> event)

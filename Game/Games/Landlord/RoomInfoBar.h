@@ -99,6 +99,8 @@ public:
     void OnRoomInformation(sr::Ref<GameCore::GameEvent> event);
     void OnDissolveResult(sr::Ref<GameCore::GameEvent> event);
     void OnDissolveRequest(sr::Ref<GameCore::GameEvent> event);
+    // A single vote (0x8000003E: the voter's user id, agree) while the vote panel has rows.
+    void OnDissolveVote(sr::Ref<GameCore::GameEvent> event);
     void OnPlayedRounds(sr::Ref<GameCore::GameEvent> event);
     // The hand's start and the game's end share one handler.
     void OnHandEvent(sr::Ref<GameCore::GameEvent> event);

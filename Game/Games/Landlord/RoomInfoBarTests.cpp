@@ -117,6 +117,13 @@ protected:
         event->Values = {userId};
         Deliver(event);
     }
+    void DissolveVote(int32_t userId, bool agree)
+    {
+        const sr::Ref<GameHall::RoomNoticeStateEvent> event = sr::New<GameHall::RoomNoticeStateEvent>();
+        event->Values = {userId};
+        event->Flag = agree;
+        Deliver(event);
+    }
     static std::string TextOf(KolviEngine::UI::Text* text) { return text ? GameCore::Utf8(text->get_text().Get()) : "(none)"; }
     bool Shown(KolviEngine::UI::Button* button) const { return button && button->get_gameObject()->get_activeSelf(); }
     std::vector<std::string> VoteRows()
@@ -280,6 +287,43 @@ TEST_F(RoomInfoBarTest, ADissolveRequestListsTheTwoOtherPlayersAndEachVoteSetsIt
     DissolveResult(false);
     EXPECT_FLOAT_EQ(VotePanelScale(), 0);
     EXPECT_TRUE(VoteRows().empty());
+}
+
+TEST_F(RoomInfoBarTest, TheRoomsStateNoticeIsAVoteOnlyWhileAVoteIsOpen)
+{
+    Enter();
+    GamePlatform::LogRecorder log;
+    // No vote open: the notice answers some other request and the bar leaves it alone.
+    DissolveVote(kBarRoomFirstUser + 2, true);
+    EXPECT_FLOAT_EQ(VotePanelScale(), 0);
+    EXPECT_TRUE(VoteRows().empty());
+    EXPECT_EQ(log.CountContaining("who has no row"), 0u);
+
+    DissolveRequest(kBarRoomFirstUser);
+    DissolveVote(kBarRoomFirstUser + 2, false);
+    EXPECT_EQ(VoteRows(), (std::vector<std::string>{std::string("Player1:") + DissolveVoteRow::kWaitingText,
+                                                    std::string("Player2:") + DissolveVoteRow::kRefuseText}));
+    DissolveVote(kBarRoomFirstUser + 1, true);
+    EXPECT_EQ(VoteRows(), (std::vector<std::string>{std::string("Player1:") + DissolveVoteRow::kAgreeText,
+                                                    std::string("Player2:") + DissolveVoteRow::kRefuseText}));
+    DissolveVote(kBarRoomFirstUser, true);
+    EXPECT_EQ(log.CountContaining("who has no row"), 1u) << "the requester has no row";
+
+    // The result closes the vote; a later notice is no vote again.
+    DissolveResult(false);
+    DissolveVote(kBarRoomFirstUser + 1, false);
+    EXPECT_TRUE(VoteRows().empty());
+    EXPECT_EQ(log.CountContaining("who has no row"), 1u);
+}
+
+TEST_F(RoomInfoBarTest, ADestroyedBarTakesItsVoteListenerOffTheBus)
+{
+    Enter();
+    const sr::Ref<RoomInfoBar> gone = bar;
+    const sr::Ref<sr::Object> key = GameCore::EventKey(GameCore::EventId::LandlordFlag);
+    KolviEngine::Object::DestroyImmediate(object);
+    // None is left to remove.
+    EXPECT_FALSE(bus->RemoveListener(key.Get(), GameCore::EventCallback::Bind<&RoomInfoBar::OnDissolveVote>(gone.Get()).Get()));
 }
 
 TEST_F(RoomInfoBarTest, ARoomNumberFillingItsWholeFieldIsShownWithinTheFieldsBytes)
