@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -468,6 +469,23 @@ const FailureCase kFailureCases[] = {
          EXPECT_EQ(notice->Values, (std::vector<int64_t>{11, 22}));
          EXPECT_EQ(events.TextsOf(notice.Get()).text, u"通知");
          EXPECT_EQ(log.CountContaining("no game is attached"), 1u);
+         EXPECT_EQ(log.CountContaining("without a terminator"), 0u);
+     }},
+    {"NoticeTextFillingItsFieldIsReadWithinItsBytesWithOneLine",
+     [](HallClient&, RoomClient& room) {
+         MSG_GP_S_NOTICE_TEXT notice{};
+         notice.First = 1;
+         notice.Second = 2;
+         std::ranges::fill(notice.Text, int8_t{'7'});
+         room.Dispatch(Record(181, 0, 0, notice));
+     },
+     [](HallClient&, EventLog& events, Log& log) {
+         EXPECT_EQ(events.Count<RoomNoticeTextEvent>(), 1u);
+         const sr::Ref<RoomNoticeTextEvent> notice = events.Last<RoomNoticeTextEvent>();
+         ASSERT_NE(notice, nullptr);
+         EXPECT_EQ(notice->Values, (std::vector<int64_t>{1, 2}));
+         EXPECT_EQ(events.TextsOf(notice.Get()).text, std::u16string(20, u'7')) << "the second value is not read as text";
+         EXPECT_EQ(log.CountContaining("a room notice text fills its 20 bytes without a terminator"), 1u);
      }},
     {"NoticeTextWithAGameCallsItsNoticeHandler",
      [](HallClient&, RoomClient& room) {

@@ -1,5 +1,6 @@
 #include "Game/Hall/Protocol/RoomClient.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -436,6 +437,10 @@ void RoomClient::OnNoticeText(const GamePlatform::NetMessage& message)
     if (!notice)
         return;
     const sr::Ref<sr::String> text = sr::String::New(GamePlatform::MessageSerializer::BytesToString(notice->Text));
+    if (std::ranges::find(notice->Text, int8_t{0}) == std::end(notice->Text))
+        GameCore::Log("a room notice text fills its " + std::to_string(sizeof(notice->Text)) +
+                          " bytes without a terminator; read within them",
+                      kRoomClientTag);
     PostValues<RoomNoticeTextEvent>({notice->First, notice->Second}, text);
     if (!HasGame())
         return;
