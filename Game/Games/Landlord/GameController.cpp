@@ -34,16 +34,19 @@ uint32_t NetworkToHost(uint32_t value)
 
 KV_REFLECT(GameController, "Kolvi.Game.Landlord", "GameController", GameCore::kGameAssembly) {}
 
-sr::Ref<GameController> GameController::Instance()
+const sr::Ref<GameController>& GameController::Instance()
 {
     sr::StaticRef<GameController>& instance = SharedLandlordController();
     if (!instance)
         instance = GameCore::GameBase::Create<GameController>();
-    return instance.Get();
+    return instance;
 }
 
 void GameController::Exit()
 {
+    // `Instance()->Exit()` holds no count of its own: dropping the shared one must not end this
+    // call's object.
+    const sr::Ref<GameController> self(this);
     GameBase::Exit();
     SharedLandlordController() = nullptr;
     GameCore::Log("Left the landlord table", kLandlordTag);

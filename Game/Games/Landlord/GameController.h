@@ -19,8 +19,9 @@ public:
     static constexpr int32_t kRoomMainId = Wire::kRoomMainId;
     static constexpr int32_t kRoomTalkSubId = Wire::kRoomTalkSubId;
 
-    // The shared instance: made on first use, dropped by `Exit`.
-    static sr::Ref<GameController> Instance();
+    // The shared instance: made on first use, dropped by `Exit`. Returned as the shared reference
+    // itself, so reading it counts nothing; copy it to keep the controller past an `Exit`.
+    static const sr::Ref<GameController>& Instance();
     void Exit() override;
 
     // The message switch: payload bytes of a table message and its sub id.

@@ -233,7 +233,7 @@ void RoomInfoBar::ShowPlayingState()
 void RoomInfoBar::RefreshInviteButton()
 {
     using GamePlatform::PlatformUtil;
-    const sr::Ref<GameController> controller = GameController::Instance();
+    GameController* controller = GameController::Instance().Get();
     const bool shown = controller->IsPrivateRoom() && !PlatformUtil::IsEditor() && !PlatformUtil::IsWindowsPlayer() &&
                        !controller->AreAllChairsOccupied() && !controller->AreAllReady();
     GameCore::SetActiveIfDifferent(InviteObject.Get(), shown);
@@ -319,7 +319,9 @@ void RoomInfoBar::OnHandEvent(sr::Ref<GameCore::GameEvent> event)
 
 void RoomInfoBar::OnSeatChanged(sr::Ref<GameCore::GameEvent> event)
 {
-    if (event && (sr::As<GameCore::UserSatEvent>(event.Get()) || sr::As<GameCore::UserStoodEvent>(event.Get())))
+    // The refresh reads the table, not the notice: any notice on the seat keys may have changed
+    // a chair, so its class is not checked.
+    if (event)
         RefreshInviteButton();
 }
 } // namespace Landlord
