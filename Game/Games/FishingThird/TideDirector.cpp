@@ -1,5 +1,7 @@
 #include "Game/Games/FishingThird/TideDirector.h"
 
+#include <utility>
+
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Games/FishingThird/FishNames.h"
@@ -41,14 +43,25 @@ void TideDirector::OnTide(const FishGroup245& record)
         GameCore::LogWithStack("No stage: the tide's scene is not shown", kThirdFishTag);
         return;
     }
-    stage->ShowTideScene(record.SceneIndex, [] { TideDirector::Instance().BuildFormation(); });
+    // Set first: a background without a blink changes at once, inside the call.
+    m_BuildPending = true;
+    stage->ShowTideScene(record.SceneIndex, [] { TideDirector::Instance().BuildIfNotCancelled(); });
 }
 
 void TideDirector::OnTideEnd()
 {
-    GameCore::Log("Tide end", kThirdFishTag);
+    if (std::exchange(m_BuildPending, false))
+        GameCore::Log("Tide end during the scene change: its formation is not built", kThirdFishTag);
+    else
+        GameCore::Log("Tide end", kThirdFishTag);
     if (KolviEngine::Object::IsTruthy(m_Formation.Get()))
         m_Formation->Finish();
+}
+
+void TideDirector::BuildIfNotCancelled()
+{
+    if (std::exchange(m_BuildPending, false))
+        BuildFormation();
 }
 
 void TideDirector::BuildFormation()

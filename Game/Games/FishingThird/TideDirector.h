@@ -20,6 +20,8 @@ public:
     // heard once. Never removed: they go with the scene.
     void RegisterEvents();
     void OnTide(const FishGroup245& record);
+    // Finishes the formation; an end that comes while the scene still changes cancels the build
+    // it waits for, so no figure is left without its end.
     void OnTideEnd();
     // The formation of the stored kind, then its set-up; another kind keeps the last formation
     // (one line), which is set up again while it exists.
@@ -29,9 +31,13 @@ public:
     FishTideFormationBase* Formation() const { return m_Formation.Get(); }
 
 private:
+    void BuildIfNotCancelled();
+
     // The record is 2 KB: kept off the stack.
     std::unique_ptr<FishGroup245> m_Record = std::make_unique<FishGroup245>();
     sr::Ref<FishTideFormationBase> m_Formation;
+    // Between a tide and the end of its scene change.
+    bool m_BuildPending = false;
     sr::Ref<GameCore::EventCallback> m_OnTide;
     sr::Ref<GameCore::EventCallback> m_OnTideEnd;
 };

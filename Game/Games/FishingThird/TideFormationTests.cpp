@@ -1,11 +1,13 @@
 // The third table's tide formations in the engine: each figure's fish, places, turns and looks,
 // the timed paths and releases, the own side's slide and turn, entries that make no fish, and the
-// director building every kind and clearing it at the tide's end.
+// director building every kind and clearing it at the tide's end, also an end that comes before
+// the build.
 #include "Game/Games/FishingThird/Testing/ThirdFishSceneFixture.h"
 
 #include <cmath>
 #include <memory>
 
+#include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Games/FishingThird/FishNames.h"
 #include "Game/Games/FishingThird/GameController.h"
@@ -452,6 +454,56 @@ TEST_F(ThirdTideFormationTest, TheDirectorBuildsEveryKindAfterTheScenesChangeAnd
     EXPECT_EQ(errors.CountContaining("Tide formation 7"), 1u);
     EXPECT_FALSE(FishManager::Instance().HasFish());
     TideDirector::Instance().OnTideEnd();
+}
+
+TEST_F(ThirdTideFormationTest, AnEndDuringTheScenesChangeCancelsTheBuildAndTheNextTideBuildsAsUsual)
+{
+    AddAllPrefabs();
+    // Backgrounds whose change runs over a blink, as the table's do (about 3.6 s).
+    for (int32_t number = 1; number <= 2; ++number)
+    {
+        KolviEngine::GameObject* prefab = NewObject((FishStage::kBackgroundPrefix + std::to_string(number)).c_str());
+        prefab->SetActive(false);
+        KolviEngine::GameObject* change = NewObject(FishStage::kChangeChildName, prefab);
+        change->SetActive(false);
+        Add<KolviEngine::SpriteRenderer>(prefab)->set_material(BlinkLevelMaterial().Get());
+        Add<GameCore::BlinkEffect>(prefab)->target = change->get_transform();
+        bundle.AddPrefab(prefab);
+    }
+    stage->backgroundParent = NewObject("backgrounds")->get_transform();
+    FishStage::CurrentScene = 0;
+    stage->currentBackground = stage->LoadBackground(0);
+    const auto endLines = [](GamePlatform::LogRecorder& lines) { return lines.CountContaining("Tide end"); };
+
+    record->SceneIndex = 1;
+    TideDirector::Instance().OnTide(*record);
+    RunSeconds(1);
+    ASSERT_FALSE(KolviEngine::Object::IsTruthy(TideDirector::Instance().Formation())) << "the change is still on";
+    {
+        GamePlatform::LogRecorder lines;
+        TideDirector::Instance().OnTideEnd();
+        EXPECT_EQ(endLines(lines), 1u);
+        EXPECT_EQ(lines.CountContaining("its formation is not built"), 1u);
+    }
+    RunSeconds(4);
+    EXPECT_EQ(GameCore::Utf8(stage->currentBackground->get_name().Get()), "1") << "the change itself finished";
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(TideDirector::Instance().Formation()));
+    EXPECT_FALSE(FishManager::Instance().HasFish()) << "no figure is left without its end";
+    {
+        GamePlatform::LogRecorder lines;
+        TideDirector::Instance().OnTideEnd();
+        EXPECT_EQ(endLines(lines), 1u) << "a second end is one line";
+        EXPECT_EQ(lines.CountContaining("not built"), 0u);
+    }
+
+    record->SceneIndex = 0;
+    TideDirector::Instance().OnTide(*record);
+    RunSeconds(5);
+    FishTideFormationBase* formation = TideDirector::Instance().Formation();
+    ASSERT_TRUE(KolviEngine::Object::IsTruthy(formation)) << "the next tide builds after its change";
+    EXPECT_EQ(FishManager::Instance().AllFish().size(), 210u);
+    TideDirector::Instance().OnTideEnd();
+    EXPECT_FALSE(FishManager::Instance().HasFish());
 }
 } // namespace
 } // namespace FishingThird
