@@ -114,11 +114,14 @@ protected:
     ~RouletteTableMarkTest() override
     {
         GameController::get_Instance()->Exit();
+        // The controller lives for the process: the snapshot's chip values go with this scene.
+        GameController::get_Instance()->ChipValues = savedValues;
         ui->OnDestroy();
     }
     bool ConfirmShown() const { return ui->chipPanel->confirmButton->get_gameObject()->get_activeSelf(); }
     void JoinBettingAfterMarkOf(int32_t markedChair);
 
+    ChipValueList savedValues = GameController::get_Instance()->ChipValues;
     RouletteHallScope hall;
     TableSession session;
     // The panels and banks this bare scene lacks are lines.
