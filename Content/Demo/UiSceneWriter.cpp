@@ -4,9 +4,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Content/BuiltinShaderSet.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Serialize/Files/PathNameRegistry.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Meshes/Sprite.h"
@@ -71,7 +73,7 @@ UiSceneWriter::UiSceneWriter(BundleDescription& bundle)
 }
 
 void UiSceneWriter::ListInBundle(const std::vector<std::string>& prefabs, const std::vector<std::string>& sprites,
-                                 const std::vector<std::string>& clips)
+                                 const std::vector<std::string>& clips, const std::vector<std::string>& materials)
 {
     if (!m_Bundle)
         throw std::logic_error("only a bundle's writer lists assets in its bundle");
@@ -83,6 +85,8 @@ void UiSceneWriter::ListInBundle(const std::vector<std::string>& prefabs, const 
         m_Bundle->widgetAssets.push_back({ToLowerASCII(folder + sprite + ".png"), m_SpriteIdentifiers.at(sprite)});
     for (const std::string& clip : clips)
         m_Bundle->widgetAssets.push_back({ToLowerASCII(folder + clip + ".wav"), m_ClipIdentifiers.at(clip), true});
+    for (const std::string& material : materials)
+        m_Bundle->widgetAssets.push_back({ToLowerASCII(folder + material + ".mat"), m_MaterialIdentifiers.at(material)});
     m_Bundle->widgetDependencies = m_Assets;
 }
 
@@ -132,14 +136,7 @@ void UiSceneWriter::AddScripts(const std::vector<const sr::ClassInfo*>& classes)
 void UiSceneWriter::AddSprite(const std::string& name, DrawnTexture drawn, const Vector4f& border)
 {
     auto texels = std::make_shared<DrawnTexture>(std::move(drawn));
-    auto texture = std::make_shared<Texture2D*>(nullptr);
-    m_Objects.push_back({"Texture2D", NextAssetIdentifier(), [name, texels, texture](Object& object) {
-                             auto& made = static_cast<Texture2D&>(object);
-                             made.SetName(name.c_str());
-                             made.InitTexture(texels->width, texels->height, kTexFormatRGBA32, 0);
-                             made.SetPixels32(0, texels->texels.data(), int32_t(texels->texels.size()));
-                             *texture = &made;
-                         }});
+    const std::shared_ptr<Texture2D*> texture = AddTexture(name, texels);
     m_SpriteIdentifiers[name] = m_NextIdentifier;
     m_Objects.push_back({"Sprite", NextAssetIdentifier(), [name, texels, texture, border, writing = m_Writing](Object& object) {
                              auto& sprite = static_cast<Sprite&>(object);
@@ -147,6 +144,38 @@ void UiSceneWriter::AddSprite(const std::string& name, DrawnTexture drawn, const
                              sprite.Initialize(*texture, Rectf(0, 0, float(texels->width), float(texels->height)),
                                                Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, border, false, 100.0f);
                              writing->sprites[name] = &sprite;
+                         }});
+}
+
+std::shared_ptr<Texture2D*> UiSceneWriter::AddTexture(const std::string& name, std::shared_ptr<DrawnTexture> texels)
+{
+    auto texture = std::make_shared<Texture2D*>(nullptr);
+    m_Objects.push_back({"Texture2D", NextAssetIdentifier(), [name, texels = std::move(texels), texture](Object& object) {
+                             auto& made = static_cast<Texture2D&>(object);
+                             made.SetName(name.c_str());
+                             made.InitTexture(texels->width, texels->height, kTexFormatRGBA32, 0);
+                             made.SetPixels32(0, texels->texels.data(), int32_t(texels->texels.size()));
+                             *texture = &made;
+                         }});
+    return texture;
+}
+
+void UiSceneWriter::AddMaterial(const std::string& name, const std::string& builtinShader, DrawnTexture picture)
+{
+    if (!m_Bundle)
+        throw std::logic_error("only a bundle's writer adds materials");
+    const int64_t shaderIdentifier = GetBuiltinShaderIdentifier(builtinShader);
+    if (shaderIdentifier < 0)
+        throw std::logic_error("no built-in shader " + builtinShader);
+    const int32_t shader = m_Bundle->ReferToObjectInFile(BuiltinResources::kResourcePath, shaderIdentifier);
+    const std::shared_ptr<Texture2D*> texture = AddTexture(name, std::make_shared<DrawnTexture>(std::move(picture)));
+    m_MaterialIdentifiers[name] = m_NextIdentifier;
+    m_Objects.push_back({"Material", NextAssetIdentifier(), [name, shader, texture](Object& object) {
+                             auto& made = static_cast<Material&>(object);
+                             made.SetName(name.c_str());
+                             made.SetShaderReference(PPtr<Shader>(shader));
+                             made.SetSavedColor(PropertyNameToId("_Color"), ColorRGBAf(1, 1, 1, 1));
+                             made.SetTexture(PropertyNameToId("_MainTex"), *texture);
                          }});
 }
 

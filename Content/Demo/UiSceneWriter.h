@@ -147,6 +147,9 @@ public:
     // game objects, whose images name the sprite. A border (left, bottom, right, top, in pixels)
     // makes it a 9-slice sprite.
     void AddSprite(const std::string& name, DrawnTexture drawn, const Vector4f& border = Vector4f(0, 0, 0, 0));
+    // A material named `name` of the built-in shader of that name, its main texture drawn, for
+    // scripts to load by name (`ListInBundle`). Only for a bundle's writer.
+    void AddMaterial(const std::string& name, const std::string& builtinShader, DrawnTexture picture);
     // An audio clip named `name` whose sound is stored in the format (by default a 16-bit WAV,
     // preloaded and decompressed on load) in the file's side file of sounds (the bundle's sound
     // node or "kolvi default resources.resource"). Only for a bundle's or the built-in resources' writer.
@@ -173,12 +176,12 @@ public:
     const std::vector<int64_t>& AssetIdentifiers() const { return m_Assets; }
     // The local identifier of the game object of that path.
     int64_t LocalIdentifierOf(const std::string& path) const { return m_Identifiers.at(path); }
-    // Lists the prefabs (root game objects written at the file's root) and sprites of those names
-    // in the bundle, under "assets/<bundle>/<name>.prefab" and ".png", each needing the file's
-    // scripts, art and font written so far, and the audio clips under ".wav", each needing only
-    // itself. Only for a bundle's writer.
+    // Lists the prefabs (root game objects written at the file's root), sprites and materials of
+    // those names in the bundle, under "assets/<bundle>/<name>.prefab", ".png" and ".mat", each
+    // needing the file's scripts, art and font written so far, and the audio clips under ".wav",
+    // each needing only itself. Only for a bundle's writer.
     void ListInBundle(const std::vector<std::string>& prefabs, const std::vector<std::string>& sprites = {},
-                      const std::vector<std::string>& clips = {});
+                      const std::vector<std::string>& clips = {}, const std::vector<std::string>& materials = {});
 
     // A script object of the class carrying only the instance identifier, which is what a stored
     // reference keeps: the writing makes no twins, and an object of another file has only the
@@ -203,6 +206,8 @@ private:
             SetScriptingObjectNativePointer(object, live);
     }
     int64_t NextAssetIdentifier();
+    // The drawn texture as an asset of the file; the live texture once the file is configured.
+    std::shared_ptr<Texture2D*> AddTexture(const std::string& name, std::shared_ptr<DrawnTexture> texels);
 
     // A bundle's writer keeps the description its script assets configure, which the bundle ignores.
     std::unique_ptr<PlayerDataDescription> m_OwnDescription;
@@ -215,6 +220,7 @@ private:
     std::map<std::string, int64_t> m_Identifiers;
     std::map<std::string, int64_t> m_SpriteIdentifiers;
     std::map<std::string, int64_t> m_ClipIdentifiers;
+    std::map<std::string, int64_t> m_MaterialIdentifiers;
     // The side file of sounds this writer's clips go into, with the source they name it by.
     std::vector<uint8_t>* m_SoundData = nullptr;
     std::string m_SoundSource;

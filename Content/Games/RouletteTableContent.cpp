@@ -159,7 +159,7 @@ std::vector<RouletteMaterial> Materials()
             {"RouletteSeatPad", {70, 50, 110, 255}},
             {"RouletteRackDark", {40, 30, 25, 255}},
             {"RouletteBoardArt", {255, 255, 255, 255}, &RouletteBoardArt},
-            {"RouletteWheelArt", {255, 255, 255, 255}, &RouletteWheelArt},
+            {"RouletteWheelArt", {255, 255, 255, 255}, [] { return RouletteWheelArt(0); }},
             {"RouletteChipSheet", {255, 255, 255, 255}, &ChipSheet},
             {"RouletteBallIvory", {245, 242, 232, 255}},
             {"RouletteMarkerGold", {235, 190, 40, 255}},
@@ -621,14 +621,14 @@ DrawnTexture BoardArt()
     return art;
 }
 
-DrawnTexture WheelArt()
+DrawnTexture WheelArt(int32_t layoutIndex)
 {
     constexpr int32_t size = kWheelPixels;
     constexpr float centre = size * 0.5f;
     // Radii in pixels: the wooden rim's inside, the pockets' ring and the hub.
     constexpr float outer = 230, pocketsOuter = 215, pocketsInner = 140, hub = 60;
     constexpr float kPi = 3.14159265f;
-    const Roulette::WheelLayout& layout = Roulette::RouletteWheelOrder::GetLayout(0);
+    const Roulette::WheelLayout& layout = Roulette::RouletteWheelOrder::GetLayout(layoutIndex);
     const float pocketDegrees = 360.0f / float(Roulette::kPocketCount);
     DrawnTexture art = Canvas(size, size, ColorRGBA32(25, 105, 55, 255));
     for (int32_t y = 0; y < size; ++y)
@@ -669,7 +669,7 @@ DrawnTexture WheelArt()
 
 RouletteAreaRect RouletteBoardArea(int32_t area) { return RouletteWriting::BoardArea(area); }
 DrawnTexture RouletteBoardArt() { return RouletteWriting::BoardArt(); }
-DrawnTexture RouletteWheelArt() { return RouletteWriting::WheelArt(); }
+DrawnTexture RouletteWheelArt(int32_t layout) { return RouletteWriting::WheelArt(layout); }
 
 std::string AddRouletteBundle(BundleDescription& bundle)
 {
@@ -696,7 +696,14 @@ std::string AddRouletteBundle(BundleDescription& bundle)
     const std::vector<std::string> clips = Roulette::VoiceNames::AllBallClips();
     for (size_t i = 0; i < clips.size(); ++i)
         writer.AddAudioClip(clips[i], ClipTone(int32_t(i), 0.4f));
-    writer.ListInBundle(RouletteWriting::kPanelPrefabs, sprites, clips);
+    // The wheel's face of each layout, which the table loads by name when the server picks one.
+    std::vector<std::string> wheelFaces;
+    for (int32_t layout = 0; layout < Roulette::WheelRotor::kLayoutCount; ++layout)
+    {
+        wheelFaces.push_back(Roulette::WheelRotor::LayoutMaterialName(layout));
+        writer.AddMaterial(wheelFaces.back(), RouletteWriting::kLitShader, RouletteWriting::WheelArt(layout));
+    }
+    writer.ListInBundle(RouletteWriting::kPanelPrefabs, sprites, clips, wheelFaces);
     // The recorded spins: both banks of both ball models, as the library asks for them.
     for (int32_t model = 0; model < 2; ++model)
         for (int32_t bank = 0; bank < 2; ++bank)

@@ -35,8 +35,8 @@ RouletteAreaRect RouletteBoardArea(int32_t area);
 // The betting board's picture: the numbers' grid, the zeros, the columns, the dozens and the six
 // even-money areas, each labelled where its bet area lies.
 UiContent::DrawnTexture RouletteBoardArt();
-// The wheel's face: the 38 pockets of the first layout in their colours, each with its number.
-UiContent::DrawnTexture RouletteWheelArt();
+// The wheel's face: the 38 pockets of the layout in their colours, each with its number.
+UiContent::DrawnTexture RouletteWheelArt(int32_t layout);
 
 // Fills "games/108/extra"; "" on success, else why the art could not be drawn.
 std::string AddRouletteBundle(BundleDescription& bundle);

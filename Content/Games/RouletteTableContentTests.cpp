@@ -1,6 +1,7 @@
 // The roulette table's content: the bundle's chip and panel prefabs and the four banks of recorded spins
-// (each reading back and ending in every pocket slot), the board's 50 areas apart from each other
-// on the board with their colours drawn, and the wheel's pockets in the first layout's colours.
+// (each reading back and ending in every pocket slot), the wheel's face material of each layout,
+// the board's 50 areas apart from each other on the board with their colours drawn, and the
+// wheel's pockets in each layout's colours.
 #include "Content/Games/RouletteTableContent.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <set>
 
+#include "Content/BuiltinShaderSet.h"
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Games/PlaceholderArt.h"
@@ -17,6 +19,9 @@
 #include "Game/Games/Roulette/RouletteWheelOrder.h"
 #include "Game/Games/Roulette/SpinLibrary.h"
 #include "Game/Games/Roulette/TableVoice.h"
+#include "Game/Games/Roulette/WheelRotor.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -71,7 +76,8 @@ TEST(RouletteContentTest, TheBundleHoldsTheChipAndPanelPrefabsAndFourBanksEnding
                                               "rouletteseatpanel.prefab",
                                               "rl_result_green.png", "rl_result_red.png", "rl_chip_white.png", "rl_chip_white_on.png",
                                               "rl_chip_red.png", "rl_chip_red_on.png", "rl_chip_blue.png", "rl_chip_blue_on.png",
-                                              "rl_chip_green.png", "rl_chip_green_on.png", "rl_chip_black.png", "rl_chip_black_on.png"}));
+                                              "rl_chip_green.png", "rl_chip_green_on.png", "rl_chip_black.png", "rl_chip_black_on.png",
+                                              "roulettewheellayout0.mat", "roulettewheellayout1.mat", "roulettewheellayout2.mat"}));
     std::set<std::string> banks;
     for (const BundleText& text : bundle.texts)
         banks.insert(text.path);
@@ -92,6 +98,29 @@ TEST(RouletteContentTest, TheBundleHoldsTheChipAndPanelPrefabsAndFourBanksEnding
             EXPECT_EQ(*slots.begin(), 0);
             EXPECT_EQ(*slots.rbegin(), kPocketCount - 1);
         }
+    // Each layout's face is a material of the bundle's file named as the table loads it, drawn
+    // with the built-in lit shader.
+    const auto shader = std::find_if(bundle.fileObjects.begin(), bundle.fileObjects.end(), [](const auto& entry) {
+        return entry.second.pathName == BuiltinResources::kResourcePath &&
+               entry.second.localIdentifier == GetBuiltinShaderIdentifier("Legacy Shaders/Diffuse");
+    });
+    ASSERT_NE(shader, bundle.fileObjects.end());
+    for (int32_t layout = 0; layout < WheelRotor::kLayoutCount; ++layout)
+    {
+        const std::string name = WheelRotor::LayoutMaterialName(layout);
+        const auto listed = std::find_if(bundle.widgetAssets.begin(), bundle.widgetAssets.end(), [&](const BundleWidgetAsset& asset) {
+            return asset.path == "assets/games/108/extra/" + Lower(name) + ".mat";
+        });
+        ASSERT_NE(listed, bundle.widgetAssets.end()) << name;
+        const auto object = std::find_if(bundle.widgetFile.objects.begin(), bundle.widgetFile.objects.end(),
+                                         [&](const PlayerDataObject& entry) { return entry.localIdentifier == listed->localIdentifier; });
+        ASSERT_NE(object, bundle.widgetFile.objects.end()) << name;
+        ASSERT_EQ(object->className, "Material") << name;
+        Material& material = *CreateObject<Material>(kMemBaseObject);
+        object->configure(material);
+        EXPECT_EQ(std::string(material.GetName()), name);
+        EXPECT_EQ(material.GetShaderInstanceID(), shader->first) << name;
+    }
     const TableContent* row = FindTableContent(kRouletteGameId);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->addBundle, &AddRouletteBundle);
@@ -141,20 +170,25 @@ TEST(RouletteContentTest, TheBoardsFiftyAreasLieApartOnTheBoardInTheirColours)
 }
 
 // Slot 0 straight up, the slots clockwise: each pocket drawn in its number's colour.
-TEST(RouletteContentTest, TheWheelsPocketsFollowTheFirstLayoutsColours)
+TEST(RouletteContentTest, TheWheelsPocketsFollowEachLayoutsColours)
 {
-    const DrawnTexture art = RouletteWheelArt();
-    ASSERT_EQ(art.width, 512);
-    const WheelLayout& layout = RouletteWheelOrder::GetLayout(0);
-    for (int32_t slot = 0; slot < kPocketCount; ++slot)
+    for (int32_t layoutIndex = 0; layoutIndex < WheelRotor::kLayoutCount; ++layoutIndex)
     {
-        SCOPED_TRACE(slot);
-        // Inside the ring, short of the numbers.
-        const float radians = 2 * 3.14159265f * float(slot) / float(kPocketCount);
-        const int32_t x = int32_t(256 + 150 * std::sin(radians));
-        const int32_t y = int32_t(256 - 150 * std::cos(radians));
-        EXPECT_EQ(ColourClass(TexelAt(art, x, y)), RouletteWheelOrder::ColorOf(layout[size_t(slot)]));
+        const DrawnTexture art = RouletteWheelArt(layoutIndex);
+        ASSERT_EQ(art.width, 512);
+        const WheelLayout& layout = RouletteWheelOrder::GetLayout(layoutIndex);
+        for (int32_t slot = 0; slot < kPocketCount; ++slot)
+        {
+            SCOPED_TRACE(std::to_string(layoutIndex) + ":" + std::to_string(slot));
+            // Inside the ring, short of the numbers.
+            const float radians = 2 * 3.14159265f * float(slot) / float(kPocketCount);
+            const int32_t x = int32_t(256 + 150 * std::sin(radians));
+            const int32_t y = int32_t(256 - 150 * std::cos(radians));
+            EXPECT_EQ(ColourClass(TexelAt(art, x, y)), RouletteWheelOrder::ColorOf(layout[size_t(slot)]));
+        }
     }
+    // The layouts differ, so their faces do.
+    EXPECT_NE(RouletteWheelArt(0).texels, RouletteWheelArt(1).texels);
 }
 } // namespace
 } // namespace GamesContent

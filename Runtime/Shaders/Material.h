@@ -95,6 +95,9 @@ public:
     Shader* GetShader() const;
     int32_t GetShaderInstanceID() const { return m_Shader.GetInstanceID(); }
     void SetShader(Shader* shader);
+    // A content writer's reference to a shader of another file, which is not loaded while
+    // writing: only the reference is kept, the properties come from the saved ones when read.
+    void SetShaderReference(PPtr<Shader> shader) { m_Shader = shader; }
 
     void SetFloat(int32_t name, float value);
     void SetColor(int32_t name, const ColorRGBAf& color);

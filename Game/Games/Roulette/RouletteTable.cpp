@@ -732,7 +732,7 @@ void RouletteTable::ChooseRecording(int32_t number)
         GameCore::LogWithStack("winning number " + std::to_string(number) + " is not on the wheel", kTableTag);
         return;
     }
-    for (int32_t layout = 0; layout < 3; ++layout)
+    for (int32_t layout = 0; layout < WheelRotor::kLayoutCount; ++layout)
     {
         wheelSlot = RouletteWheelOrder::SlotOf(number, layout);
         GameCore::Log("number " + std::to_string(number) + " is slot " + std::to_string(wheelSlot) + " of layout " + std::to_string(layout), kTableTag);

@@ -1,10 +1,15 @@
 // A roulette round against the scripted game server: the snapshot of the betting status, the
 // betting start, the phase time, the own two bets (byte-exact), the bets placed, the winning
-// number and the settlement, in order, one a frame; then a designate request.
+// number and the settlement, in order, one a frame; then a designate request. And the server's
+// mark of the own chair reaching the chip panel's confirm button through the table.
 #include "Game/Games/Testing/GameTableFixture.h"
 
 #include "Game/Games/Roulette/GameController.h"
 #include "Game/Games/Roulette/RouletteEvents.h"
+#include "Game/Games/Roulette/RoundStates.h"
+#include "Game/Games/Roulette/TablePanels.h"
+#include "Game/Games/Roulette/TableUi.h"
+#include "Game/Games/Roulette/Testing/TableSceneFixture.h"
 
 namespace Roulette
 {
@@ -86,6 +91,73 @@ TEST_F(RouletteTableTest, BetsLeaveOneRequestEachInListOrder)
     const std::vector<std::pair<int32_t, std::string>> sent{
         {54, "0300" "0100000000000000"}, {54, "0331" "fbffffffffffffff"}, {54, "0325" "0807060504030201"}};
     EXPECT_EQ(GameRequests(headers), sent) << "negative amounts as they are; no list sends nothing";
+}
+
+struct RouletteHallScope final : HallFixture
+{
+    void TestBody() override {}
+};
+
+// The table's scene with the interface root holding a chip panel of just its confirm button.
+class RouletteTableMarkTest : public Testing::TableSceneTest
+{
+protected:
+    RouletteTableMarkTest()
+    {
+        table = Start(MakeScene());
+        ui = NewObject("Ui")->AddComponent<TableUi>();
+        KolviEngine::GameObject* panelObject = NewObject("ChipPanel");
+        Add<KolviEngine::UI::Button>(Child(panelObject, ChipPanel::kConfirmName));
+        ui->chipPanel = Add<ChipPanel>(panelObject);
+        RunFrames(1);
+    }
+    ~RouletteTableMarkTest() override
+    {
+        GameController::get_Instance()->Exit();
+        // The controller lives for the process: the snapshot's chip values go with this scene.
+        GameController::get_Instance()->ChipValues = savedValues;
+        ui->OnDestroy();
+    }
+    bool ConfirmShown() const { return ui->chipPanel->confirmButton->get_gameObject()->get_activeSelf(); }
+    void JoinBettingAfterMarkOf(int32_t markedChair);
+
+    ChipValueList savedValues = GameController::get_Instance()->ChipValues;
+    RouletteHallScope hall;
+    TableSession session;
+    // The panels and banks this bare scene lacks are lines.
+    GamePlatform::LogRecorder log;
+    sr::Ref<RouletteTable> table;
+    sr::Ref<TableUi> ui;
+};
+
+// The server marks `markedChair`, then the table joins a round while betting runs.
+void RouletteTableMarkTest::JoinBettingAfterMarkOf(int32_t markedChair)
+{
+    const std::string steps = Steps({
+        SendRecord(70, "TwoByteRecord", JsonObject({{"byte0", std::to_string(markedChair)}, {"byte1", "1"}})),
+        "{\"status\":21}",
+        "{\"scene\":{\"record\":\"TableSceneRecord\",\"values\":" + JsonObject({{"betSeconds", "20"}, {"secondsLeft", "18"}}) + "}}",
+    });
+    PeerProcess peer(TableSession::TableScript(steps.substr(1, steps.size() - 2), kOwnChair, KOLVI_ROULETTE_RECORDS));
+    ASSERT_TRUE(session.SeatAndEnter(peer, *GameController::get_Instance(), 6, kOwnChair));
+    ASSERT_TRUE(session.RunFramesUntil([&] { return table->CurrentState() == &BettingState::Instance(); }));
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+}
+
+TEST_F(RouletteTableMarkTest, TheServersMarkOfTheOwnChairShowsTheConfirmButtonWhenBettingBegins)
+{
+    JoinBettingAfterMarkOf(kOwnChair);
+    EXPECT_TRUE(table->SeatAt(0)->isMarked);
+    EXPECT_TRUE(ConfirmShown());
+}
+
+TEST_F(RouletteTableMarkTest, AMarkOfAnotherChairLeavesTheConfirmButtonHidden)
+{
+    JoinBettingAfterMarkOf(kOwnChair + 1);
+    for (int32_t view = 0; view < RouletteTable::kSeatSlots; ++view)
+        EXPECT_FALSE(table->SeatAt(view)->isMarked) << view;
+    EXPECT_FALSE(ConfirmShown());
 }
 } // namespace
 } // namespace Roulette

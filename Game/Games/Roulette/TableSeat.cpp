@@ -193,6 +193,8 @@ void TableSeat::Release()
     if (view)
         view->Clear();
     isEmpty = true;
+    // The server marks a player, not a chair: whoever sits here next starts unmarked.
+    isMarked = false;
 }
 
 void TableSeat::SetGold(int64_t value)

@@ -82,6 +82,7 @@ public:
     int32_t chair = -1;
     int64_t gold = kUnknownGold;
     bool isEmpty = true;
+    // Set by the server's mark of the own chair; cleared when the seat is released.
     bool isMarked = false;
     int64_t betTotal = 0;
     int64_t winnings = 0;

@@ -157,12 +157,14 @@ TEST_F(TableSeatTest, ChipsLandBesideTheTopOnTheSeatsSide)
     }
 }
 
-TEST_F(TableSeatTest, AnEmptySeatClearsItsStandAndAMissingStandIsOneLine)
+TEST_F(TableSeatTest, AnEmptySeatClearsItsStandAndItsMarkAndAMissingStandIsOneLine)
 {
     const sr::Ref<TableSeat> seat = Seated(MakeSeat(1), 10000);
     seat->view->Refill();
+    seat->isMarked = true;
     seat->Release();
     EXPECT_TRUE(seat->isEmpty);
+    EXPECT_FALSE(seat->isMarked) << "the next player on the seat is not marked";
     EXPECT_EQ(seat->view->GetColumn()->Count(), 0);
     seat->view->Refill();
     EXPECT_EQ(seat->view->GetColumn()->Count(), 0);

@@ -33,7 +33,7 @@ void WheelRotor::Bind(KolviEngine::Transform* face, KolviEngine::Transform* ball
 
 void WheelRotor::ShowLayout(int32_t layout)
 {
-    if (layout < 0 || layout > 2)
+    if (layout < 0 || layout >= kLayoutCount)
         return;
     const std::string name = LayoutMaterialName(layout);
     const sr::Ref<KolviEngine::Material> material = GameCore::ResourceLoader::get_Instance().LoadMaterial(name, 0);

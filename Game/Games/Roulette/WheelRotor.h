@@ -30,6 +30,8 @@ public:
     // Layouts 0-2 dress the face in their own material from the game's bundle; any other value
     // changes nothing. A material the bundle lacks is one line and the face keeps what it wears.
     void ShowLayout(int32_t layout);
+    // The wheel's pocket layouts, each with its face material in the table's bundle.
+    static constexpr int32_t kLayoutCount = 3;
     static std::string LayoutMaterialName(int32_t layout) { return "RouletteWheelLayout" + std::to_string(layout); }
     // The recording starts at `clock`; offsetDegrees turns the face and the recorded ball with
     // it, so the ball still rests in the recording's end pocket of the face. Before `clock` the
