@@ -12,13 +12,9 @@
 // pixels that differ by more than 2 in a channel from the frame the player showed, and
 // "scene_sprites" every sprite renderer of the scene (the hidden and disabled ones too).
 //   taskset -c 6,7 kolvi_shell_benchmarks --benchmark_filter=FishingCrowd --benchmark_repetitions=3
-#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include <algorithm>
-#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,7 +23,6 @@
 #include "Classes/Benchmarks/ChildShellRun.h"
 #include "Classes/Benchmarks/DemoTableSeat.h"
 #include "Classes/Benchmarks/SpriteBatchPeer.h"
-#include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/FishingTable.h"
@@ -48,16 +43,8 @@
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Transform/Transform.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
-#include "Runtime/Scripting/Bindings/BindingTargets.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptAPI/Application.h"
 
 namespace fishingcrowd
@@ -68,9 +55,8 @@ constexpr uint64_t kRoadFrameLimit = 3000;
 constexpr uint64_t kSettleFrames = 10, kTimedFrames = 60;
 constexpr double kFrameBudget = 1.0 / 60.0;
 
-// What the road asks of a table: its game, its own cannon once it stands (null before), the camera
-// its fish are drawn by, a fish on a curve from a grid place (column and row, 0 to 1), an own
-// bullet, and its fish's bodies.
+// What the road asks of a table: its game, its own cannon once it stands (null before), a fish on
+// a curve from a grid place (column and row, 0 to 1) and an own bullet.
 struct FirstTable
 {
     using Bullet = Fishing::BulletClassOf<Fishing::FirstVariant>;
@@ -85,7 +71,6 @@ struct FirstTable
                             KolviEngine::Object::IsTruthy(player->OwnCannon.Get());
         return stands ? player->OwnCannon.Get() : nullptr;
     }
-    static KolviEngine::Camera* FishCamera() { return KolviEngine::Camera::get_main().Get(); }
     // At 100 pixels a unit over the play area; the curve's handle is an offset from its start.
     static bool AddFish(int32_t id, int32_t kind, float across, float up)
     {
@@ -103,13 +88,6 @@ struct FirstTable
         return bool(fish);
     }
     static sr::Ref<Bullet> NewBullet(Cannon& cannon, int32_t id, float angle) { return Bullet::Create(&cannon, 1, id, 1, angle); }
-    template<class Take>
-    static void ForEachFishBody(Take&& take)
-    {
-        for (const auto& fish : Fishing::FishManager<Fishing::FirstVariant>::Instance().Fishes())
-            if (KolviEngine::Object::IsTruthy(fish.Get()))
-                take(fish->body.Get());
-    }
 };
 
 struct ThirdTable
@@ -123,11 +101,6 @@ struct ThirdTable
     {
         const FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
         return view && KolviEngine::Object::IsTruthy(view->OwnCannon.Get()) ? view->OwnCannon.Get() : nullptr;
-    }
-    static KolviEngine::Camera* FishCamera()
-    {
-        const FishingThird::FishTablePanel* panel = FishingThird::FishTablePanel::Instance;
-        return panel ? panel->Camera.Get() : nullptr;
     }
     // Over the design space through the panel's camera, in the fish layer's plane, as the table
     // places the server's fish; the curve's middle point is a world point.
@@ -152,13 +125,6 @@ struct ThirdTable
         return bool(fish);
     }
     static sr::Ref<Bullet> NewBullet(Cannon& cannon, int32_t id, float angle) { return Bullet::Create(&cannon, 1, id, 1, angle); }
-    template<class Take>
-    static void ForEachFishBody(Take&& take)
-    {
-        for (const sr::Ref<FishingThird::Fish>& fish : FishingThird::FishManager::Instance().AllFish())
-            if (KolviEngine::Object::IsTruthy(fish.Get()))
-                take(fish->body.Get());
-    }
 };
 
 // The guest seated at table 0 chair 0 of the paced demo room, the table's scene loaded, both clocks

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -107,21 +108,12 @@ inline SpritePeer GatherSprites()
         const Vector3f offset = centre - eye;
         entry.distance = byDepth ? view.MultiplyPoint3(centre).z : -Dot(offset, offset);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queue != b.queue)
-            return a.queue < b.queue;
-        if (a.distance != b.distance)
-            return a.distance < b.distance;
-        if (a.extraOrder != b.extraOrder)
-            return a.extraOrder < b.extraOrder;
-        if (a.material->GetShader() != b.material->GetShader())
-            return a.material->GetShader()->GetInstanceID() < b.material->GetShader()->GetInstanceID();
-        if (a.material != b.material)
-            return a.material->GetInstanceID() < b.material->GetInstanceID();
-        return a.renderer->GetCreationSerial() < b.renderer->GetCreationSerial();
-    });
+    const auto order = [](const Entry& entry) {
+        return std::make_tuple(entry.sortingKey, entry.queue, entry.distance, entry.extraOrder,
+                               entry.material->GetShader()->GetInstanceID(), entry.material->GetInstanceID(),
+                               entry.renderer->GetCreationSerial());
+    };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return order(a) < order(b); });
     int32_t lastTexture = 0;
     for (const Entry& entry : entries)
     {
