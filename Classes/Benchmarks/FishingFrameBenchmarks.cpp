@@ -5,22 +5,16 @@
 // points at scale 2 (1440 x 810 pixels) on Mesa's llvmpipe. A frame's time is the shell's drawing
 // of it (the engine's frame, its rendering and the present with its read-back), as the table frame
 // rows take it; "table_ms" is the median over 60 frames, "over_budget" the share above 16.7 ms.
-// The peer, in the same child and context right after: the same fish bodies' and bullets' sprite
-// renderers placed by a plain loop of world matrices (each moved a step a frame) and drawn by one
-// SpriteRenderer::RenderMultiple under the table camera's matrices into the shown framebuffer,
-// cleared before and read back after as the present reads back; "peer_ms" is its median over 60
-// draws and "ratio" the table's over it. "peer_drawn" is the share of pixels the peer left
-// differing from its clear colour (0 would mean it drew nothing); "scene_sprites" counts every
-// sprite renderer of the table's scene at that frame (the water, seats, cannons and the fish's
-// other parts besides the peer's sprites).
+// The peer, in the same child right after the last timed frame (SpriteBatchPeer.h): every visible
+// sprite renderer that frame drew, in its order, drawn again by a plain loop of the sprite batch
+// into a target of the frame's size and samples, read back; "peer_ms" is its median over 60
+// draws, "ratio" the table's over it, "sprites" the count it drew, "differing" the share of its
+// pixels that differ by more than 2 in a channel from the frame the player showed, and
+// "scene_sprites" every sprite renderer of the scene (the hidden and disabled ones too).
 //   taskset -c 6,7 kolvi_shell_benchmarks --benchmark_filter=FishingCrowd --benchmark_repetitions=3
-#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include <algorithm>
-#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,7 +22,7 @@
 
 #include "Classes/Benchmarks/ChildShellRun.h"
 #include "Classes/Benchmarks/DemoTableSeat.h"
-#include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/Benchmarks/SpriteBatchPeer.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/FishingTable.h"
@@ -49,16 +43,8 @@
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Transform/Transform.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
-#include "Runtime/Scripting/Bindings/BindingTargets.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptAPI/Application.h"
 
 namespace fishingcrowd
@@ -69,9 +55,8 @@ constexpr uint64_t kRoadFrameLimit = 3000;
 constexpr uint64_t kSettleFrames = 10, kTimedFrames = 60;
 constexpr double kFrameBudget = 1.0 / 60.0;
 
-// What the road asks of a table: its game, its own cannon once it stands (null before), the camera
-// its fish are drawn by, a fish on a curve from a grid place (column and row, 0 to 1), an own
-// bullet, and its fish's bodies.
+// What the road asks of a table: its game, its own cannon once it stands (null before), a fish on
+// a curve from a grid place (column and row, 0 to 1) and an own bullet.
 struct FirstTable
 {
     using Bullet = Fishing::BulletClassOf<Fishing::FirstVariant>;
@@ -86,7 +71,6 @@ struct FirstTable
                             KolviEngine::Object::IsTruthy(player->OwnCannon.Get());
         return stands ? player->OwnCannon.Get() : nullptr;
     }
-    static KolviEngine::Camera* FishCamera() { return KolviEngine::Camera::get_main().Get(); }
     // At 100 pixels a unit over the play area; the curve's handle is an offset from its start.
     static bool AddFish(int32_t id, int32_t kind, float across, float up)
     {
@@ -104,13 +88,6 @@ struct FirstTable
         return bool(fish);
     }
     static sr::Ref<Bullet> NewBullet(Cannon& cannon, int32_t id, float angle) { return Bullet::Create(&cannon, 1, id, 1, angle); }
-    template<class Take>
-    static void ForEachFishBody(Take&& take)
-    {
-        for (const auto& fish : Fishing::FishManager<Fishing::FirstVariant>::Instance().Fishes())
-            if (KolviEngine::Object::IsTruthy(fish.Get()))
-                take(fish->body.Get());
-    }
 };
 
 struct ThirdTable
@@ -124,11 +101,6 @@ struct ThirdTable
     {
         const FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
         return view && KolviEngine::Object::IsTruthy(view->OwnCannon.Get()) ? view->OwnCannon.Get() : nullptr;
-    }
-    static KolviEngine::Camera* FishCamera()
-    {
-        const FishingThird::FishTablePanel* panel = FishingThird::FishTablePanel::Instance;
-        return panel ? panel->Camera.Get() : nullptr;
     }
     // Over the design space through the panel's camera, in the fish layer's plane, as the table
     // places the server's fish; the curve's middle point is a world point.
@@ -153,13 +125,6 @@ struct ThirdTable
         return bool(fish);
     }
     static sr::Ref<Bullet> NewBullet(Cannon& cannon, int32_t id, float angle) { return Bullet::Create(&cannon, 1, id, 1, angle); }
-    template<class Take>
-    static void ForEachFishBody(Take&& take)
-    {
-        for (const sr::Ref<FishingThird::Fish>& fish : FishingThird::FishManager::Instance().AllFish())
-            if (KolviEngine::Object::IsTruthy(fish.Get()))
-                take(fish->body.Get());
-    }
 };
 
 // The guest seated at table 0 chair 0 of the paced demo room, the table's scene loaded, both clocks
@@ -196,23 +161,6 @@ public:
     }
 
     std::string failure;
-
-    // The engine sprite renderers of the fish bodies and the own bullets, as they stand.
-    std::vector<::SpriteRenderer*> Sprites() const
-    {
-        std::vector<::SpriteRenderer*> sprites;
-        const auto take = [&](KolviEngine::Component* holder) {
-            if (!KolviEngine::Object::IsTruthy(holder))
-                return;
-            const sr::Ref<KolviEngine::SpriteRenderer> renderer = holder->GetComponentInChildren<KolviEngine::SpriteRenderer>();
-            if (::SpriteRenderer* engine = renderer ? EngineObjectOrNull<::SpriteRenderer>(renderer.Get()) : nullptr)
-                sprites.push_back(engine);
-        };
-        Table::ForEachFishBody(take);
-        for (const sr::Ref<BulletType>& bullet : m_Bullets)
-            take(bullet.Get());
-        return sprites;
-    }
 
 private:
     void SpawnTheFish()
@@ -253,76 +201,6 @@ private:
     sr::Vector<sr::Ref<BulletType>> m_Bullets;
 };
 
-// The peer's median seconds over `draws` draws and the share of pixels it drew; empty when there
-// is nothing to draw.
-std::vector<double> DrawThePeer(KolviEngine::Camera* fishCamera, const std::vector<::SpriteRenderer*>& sprites, size_t draws)
-{
-    ::Camera* camera = KolviEngine::Object::IsTruthy(fishCamera) ? EngineObjectOrNull<::Camera>(fishCamera) : nullptr;
-    Material* material = sprites.empty() ? nullptr : sprites[0]->GetMaterial(0);
-    const DisplayConnection* display = DisplayManager::Instance().mainDisplay();
-    const KolviDisplaySurfaceGLES* surface = display ? display->surfaceGLES() : nullptr;
-    if (!camera || !material || !surface)
-        return {};
-    // Drawn where the engine draws the frame and resolved into the shown framebuffer when that is
-    // multisampled, as the present does.
-    const GLuint shown = GLuint(surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer);
-    const GLuint drawnInto = surface->msaaFramebuffer ? GLuint(surface->msaaFramebuffer) : shown;
-    std::vector<BatchInstance> instances(sprites.size());
-    std::vector<Vector3f> starts;
-    for (size_t i = 0; i < sprites.size(); ++i)
-    {
-        instances[i].worldMatrix = sprites[i]->GetGameObject().QueryTransform()->GetLocalToWorldMatrix();
-        instances[i].renderer = sprites[i];
-        starts.push_back(instances[i].worldMatrix.GetPosition());
-    }
-    BatchDescription batch;
-    batch.instances = instances.data();
-    batch.count = int32_t(instances.size());
-    GLint viewport[4] = {}, bound = 0;
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    const GLsizei width = viewport[2], height = viewport[3];
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    GfxDevice& device = GetGfxDevice();
-    const float clearColour[4] = {0, 0, 0, 1};
-    std::vector<double> seconds;
-    for (size_t draw = 0; draw < draws + 3; ++draw)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        for (size_t i = 0; i < instances.size(); ++i)
-            instances[i].worldMatrix.SetPosition(starts[i] + Vector3f(0.01f * float(draw), 0, 0));
-        glBindFramebuffer(GL_FRAMEBUFFER, drawnInto);
-        device.SetViewport(GfxRect{viewport[0], viewport[1], width, height});
-        device.Clear(kGfxClearAll, clearColour, 1.0f, 0);
-        device.SetProjectionMatrix(camera->GetProjectionMatrix());
-        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
-        const ChannelAssignments* channels = material->SetPass(0, *GetGlobalPassApplyContext(), 0);
-        if (!channels)
-            return {};
-        sprites[0]->RenderMultiple(batch, *channels);
-        device.FinishRendering();
-        if (drawnInto != shown)
-        {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, drawnInto);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown);
-            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, shown);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        if (draw >= 3)
-            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
-    size_t drawn = 0;
-    for (size_t pixel = 0; pixel + 4 <= pixels.size(); pixel += 4)
-        drawn += pixels[pixel] != 0 || pixels[pixel + 1] != 0 || pixels[pixel + 2] != 0;
-    std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
-    std::fprintf(stderr, "fishing crowd peer: %zu sprites, %dx%d, %zu pixels drawn, %.2f ms, gl error 0x%x\n", sprites.size(),
-                 width, height, drawn, seconds[seconds.size() / 2] * 1e3, glGetError());
-    return {seconds[seconds.size() / 2], pixels.empty() ? 0.0 : double(drawn) / double(pixels.size() / 4),
-            double(sprites.size())};
-}
-
 // The crowded frames' median seconds, the share above the frame budget, the peer's median seconds,
 // the share of pixels it drew and its sprite count; empty when the road did not reach the crowded
 // table or the peer drew nothing.
@@ -339,34 +217,40 @@ std::vector<double> FishingCrowdFrames()
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     FishingCrowdRoad<Table> road(demo.Port("room"));
     std::vector<double> frames;
+    uint64_t standing = 0;
     return RunBundleInChild(
         bundle.c_str(), [] {},
         [&](uint64_t frame, double, double drawSeconds, std::vector<double>& measured) {
-            const uint64_t standing = road.Frame(frame);
+            // The frame just drawn is the `standing`th with the crowd there; the peer is taken
+            // before the road moves anything, so that it draws what that frame drew.
+            if (standing > kSettleFrames)
+                frames.push_back(drawSeconds);
+            if (frames.size() == kTimedFrames)
+            {
+                const double over = double(std::count_if(frames.begin(), frames.end(), [](double s) { return s > kFrameBudget; }));
+                std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
+                const EAGLPresentedImage shown = spritepeer::ShownFrame();
+                const spritepeer::SpritePeer peer = spritepeer::GatherSprites();
+                const spritepeer::PeerDraws draws = spritepeer::DrawThePeer(peer, kTimedFrames, shown.width, shown.height);
+                if (draws.rgba.empty())
+                {
+                    std::fprintf(stderr, "%s: the peer had nothing to draw\n", Table::kName);
+                    return true;
+                }
+                // Every sprite renderer of the scene, the hidden and disabled ones too.
+                const auto sceneSprites = KolviEngine::Object::FindObjectsOfType<KolviEngine::SpriteRenderer>();
+                measured = {frames[frames.size() / 2], over / double(frames.size()), draws.medianSeconds,
+                            spritepeer::DifferingShare(draws, shown), double(peer.sprites),
+                            sceneSprites ? double(sceneSprites->Length()) : 0.0};
+                return true;
+            }
+            standing = road.Frame(frame);
             if (!road.failure.empty())
             {
                 std::fprintf(stderr, "%s: %s\n", Table::kName, road.failure.c_str());
                 return true;
             }
-            if (standing <= kSettleFrames)
-                return false;
-            frames.push_back(drawSeconds);
-            if (frames.size() < kTimedFrames)
-                return false;
-            const double over = double(std::count_if(frames.begin(), frames.end(), [](double s) { return s > kFrameBudget; }));
-            std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
-            const std::vector<double> peer = DrawThePeer(Table::FishCamera(), road.Sprites(), kTimedFrames);
-            if (peer.empty())
-            {
-                std::fprintf(stderr, "%s: the peer had nothing to draw\n", Table::kName);
-                return true;
-            }
-            measured = {frames[frames.size() / 2], over / double(frames.size())};
-            measured.insert(measured.end(), peer.begin(), peer.end());
-            // Everything the table draws with sprites, for the gap to the peer's fish and bullets.
-            const auto drawnBySprites = KolviEngine::Object::FindObjectsOfType<KolviEngine::SpriteRenderer>();
-            measured.push_back(drawnBySprites ? double(drawnBySprites->Length()) : 0.0);
-            return true;
+            return false;
         },
         kRoadFrameLimit);
 }
@@ -379,7 +263,7 @@ void DrawnCrowdFrame(benchmark::State& state)
         const std::vector<double> seconds = FishingCrowdFrames<Table>();
         if (seconds.size() != 6 || seconds[2] <= 0.0)
         {
-            state.SkipWithError("the crowded table was not reached or its peer drew nothing");
+            state.SkipWithError("the crowded table was not reached or its peer had nothing to draw");
             return;
         }
         state.SetIterationTime(seconds[0]);
@@ -387,11 +271,9 @@ void DrawnCrowdFrame(benchmark::State& state)
         state.counters["over_budget"] = seconds[1];
         state.counters["peer_ms"] = seconds[2] * 1e3;
         state.counters["ratio"] = seconds[0] / seconds[2];
-        state.counters["peer_drawn"] = seconds[3];
+        state.counters["differing"] = seconds[3];
         state.counters["sprites"] = seconds[4];
         state.counters["scene_sprites"] = seconds[5];
-        if (seconds[3] <= 0.0)
-            state.SkipWithError("the peer drew nothing");
     }
 }
 void BM_DrawnFishingCrowdFrame(benchmark::State& state)

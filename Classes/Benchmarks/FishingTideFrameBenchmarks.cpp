@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,24 +19,12 @@
 
 #include "Classes/Benchmarks/ChildShellRun.h"
 #include "Classes/Benchmarks/DemoTableSeat.h"
-#include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/Benchmarks/SpriteBatchPeer.h"
 #include "Content/Games/FishingTable.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/SchoolTide.h"
 #include "Game/Games/Fishing/TideController.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
-#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/Sprite.h"
-#include "Runtime/Renderers/SpriteRenderer.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Textures/RenderTexture.h"
 
 namespace schooltide
 {
@@ -98,144 +85,6 @@ private:
     uint64_t m_Standing = 0;
 };
 
-// The frame's visible sprites, in the order the loop draws transparent sprites (sorting layer,
-// order, then far to near), cut into runs of one material and one texture.
-struct SpriteRun
-{
-    Material* material = nullptr;
-    std::vector<BatchInstance> instances;
-};
-
-struct SpritePeer
-{
-    Camera* camera = nullptr;
-    std::vector<SpriteRun> runs;
-    size_t sprites = 0;
-};
-
-Camera* SpritesCamera(uint32_t layer)
-{
-    dynamic_array<Object*> cameras;
-    FindObjectsOfClass(Camera::kClassID, cameras, true);
-    Camera* best = nullptr;
-    for (Object* object : cameras)
-    {
-        auto* camera = static_cast<Camera*>(object);
-        if (camera->GetEnabled() && camera->GetGameObject().IsActive() && (camera->GetCullingMask() & (1u << layer)) &&
-            (!best || camera->GetDepth() < best->GetDepth()))
-            best = camera;
-    }
-    return best;
-}
-
-SpritePeer GatherSprites()
-{
-    dynamic_array<Object*> found;
-    FindObjectsOfClass(SpriteRenderer::kClassID, found, true);
-    struct Entry
-    {
-        SpriteRenderer* renderer;
-        Material* material;
-        int32_t texture;
-        int32_t layerValue, order;
-        float depth;
-        Matrix4x4f world;
-    };
-    std::vector<Entry> entries;
-    SpritePeer peer;
-    for (Object* object : found)
-    {
-        auto* renderer = static_cast<SpriteRenderer*>(object);
-        Sprite* sprite = renderer->GetSprite();
-        Material* material = renderer->GetMaterialCount() > 0 ? renderer->GetMaterial(0).Dereference() : nullptr;
-        if (!sprite || !material || !renderer->GetEnabled() || !renderer->GetGameObject().IsActive() || !renderer->IsVisibleInScene())
-            continue;
-        if (!peer.camera)
-            peer.camera = SpritesCamera(renderer->GetGameObject().GetLayer());
-        const TransformInfo& transform = renderer->GetTransformInfo();
-        entries.push_back({renderer, material, sprite->GetRenderData().texture.GetInstanceID(), renderer->GetSortingLayerValue(),
-                           renderer->GetSortingOrder(), 0.0f, transform.worldMatrix});
-    }
-    if (!peer.camera)
-        return peer;
-    const Matrix4x4f& view = peer.camera->GetWorldToCameraMatrix();
-    for (Entry& entry : entries)
-        entry.depth = view.MultiplyPoint3(entry.world.GetPosition()).z;
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.layerValue != b.layerValue)
-            return a.layerValue < b.layerValue;
-        if (a.order != b.order)
-            return a.order < b.order;
-        return a.depth < b.depth;
-    });
-    int32_t lastTexture = 0;
-    for (const Entry& entry : entries)
-    {
-        if (peer.runs.empty() || peer.runs.back().material != entry.material || lastTexture != entry.texture)
-            peer.runs.push_back({entry.material, {}});
-        lastTexture = entry.texture;
-        BatchInstance instance;
-        instance.worldMatrix = entry.world;
-        instance.renderer = entry.renderer;
-        peer.runs.back().instances.push_back(instance);
-        ++peer.sprites;
-    }
-    return peer;
-}
-
-// The peer's median seconds over its repetitions: clear, every run through the sprite batch, the
-// read-back; empty when there is nothing to draw or no target.
-std::vector<double> DrawThePeer(const SpritePeer& peer)
-{
-    if (!peer.camera || peer.runs.empty())
-        return {};
-    RenderTexture& target = *CreateObject<RenderTexture>(kMemBaseObject);
-    target.Reset();
-    target.SetWidth(kWidth);
-    target.SetHeight(kHeight);
-    target.SetDepthFormat(RenderTexture::kDepthFormatNone);
-    // As many samples as the player's own target, which the present resolves before reading back.
-    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-    const KolviDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
-    target.SetAntiAliasing(surface ? std::max(1, int32_t(surface->sampleCount)) : 1);
-    target.AwakeFromLoad(kDefaultAwakeFromLoad);
-    if (!target.Create())
-        return {};
-    GfxDevice& device = GetGfxDevice();
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-    std::vector<double> seconds;
-    const float clearColor[4] = {0, 0, 0, 1};
-    for (uint64_t at = 0; at < kPeerRepetitions + 3; ++at)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!RenderTexture::SetActive(&target))
-            return {};
-        device.SetViewport(GfxRect{0, 0, kWidth, kHeight});
-        device.Clear(kGfxClearColor, clearColor, 1.0f, 0);
-        device.SetProjectionMatrix(peer.camera->GetProjectionMatrix());
-        device.SetViewMatrix(peer.camera->GetWorldToCameraMatrix());
-        for (const SpriteRun& run : peer.runs)
-        {
-            const ChannelAssignments* channels = run.material->SetPass(0, *GetGlobalPassApplyContext(), 0);
-            if (!channels)
-                continue;
-            BatchDescription batch;
-            batch.instances = run.instances.data();
-            batch.count = int32_t(run.instances.size());
-            run.instances[0].renderer->RenderMultiple(batch, *channels);
-        }
-        if (!device.CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()))
-            return {};
-        device.FinishRendering();
-        device.EndGeometryJobFrame();
-        device.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
-        if (at >= 3)
-            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    RenderTexture::SetActive(nullptr);
-    return {Median(seconds)};
-}
-
 // The sliding school's median frame, its peer's median and the count of sprites the peer drew;
 // empty when the road did not reach the school.
 std::vector<double> SchoolTideFrameAndPeer()
@@ -265,10 +114,10 @@ std::vector<double> SchoolTideFrameAndPeer()
             frames.push_back(drawSeconds);
             if (frames.size() < kTimedFrames)
                 return false;
-            const SpritePeer peer = GatherSprites();
-            measured = DrawThePeer(peer);
-            if (!measured.empty())
-                measured = {Median(frames), measured[0], double(peer.sprites)};
+            const spritepeer::SpritePeer peer = spritepeer::GatherSprites();
+            const spritepeer::PeerDraws draws = spritepeer::DrawThePeer(peer, kPeerRepetitions, kWidth, kHeight);
+            if (!draws.rgba.empty())
+                measured = {Median(frames), draws.medianSeconds, double(peer.sprites)};
             return true;
         },
         kRoadFrameLimit);
