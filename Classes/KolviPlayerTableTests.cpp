@@ -661,15 +661,16 @@ const TableGame kFishingGame{GamesContent::kFishingGameId, 0, nullptr, &FishingP
 const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullptr, &FishingPhase<Fishing::SecondVariant>, "Open",
                                    &FishingTaps, &CheckFishingTableOpen<Fishing::SecondVariant>, kSecondFishingCaptures, 6};
 
-// --- The tides alone (Testing/demo_tides.json, demo_tides2.json, played instead of the demo's
-// cycle): per tide a batch of five fish, 1 s later (while they swim) the tide at once, and its
-// end once its formation has left. Tide t's entry e is fish 20000 + 1000 t + e. Only the own
+// --- The tides alone (Testing/demo_tides*.json, played instead of the demo's cycle): per tide a
+// batch of five fish, 1 s later (while they swim) the tide at once, and its end once its formation
+// has left (in demo_tides3.json sooner). Tide t's entry e is fish 20000 + 1000 t + e. Only the own
 // taps shoot there: the other player's shots come on the round's clock, which may reach the
 // client a frame apart between runs, and the formation's frames count from its standing.
 constexpr int32_t kTideFirstId = 20000;
 constexpr int32_t kTideIdsPerType = 1000;
 constexpr int32_t kTideTypes = 5;
-// The frames from a formation's entry to the look at how far its fish went.
+// The frames from a formation's entry to the look at how far its fish went (a second before the
+// end if that comes first: the end clears them).
 constexpr int64_t kTideMoveFrames = 8 * 60;
 // Own shots at the formation, one every so many frames from its entry until shortly before the end.
 constexpr int64_t kTideTapEvery = 12;
@@ -682,7 +683,8 @@ constexpr struct
 } kTideTapMargin{80, 90};
 // After the end: the formation's fish are gone by then.
 constexpr int64_t kTideGoneFrames = 3 * 60;
-// From one tide's last look to the next tide's start (the round waits 4 s, then 1 s after the batch).
+// From one tide's last look to the next tide's start, with room (the rounds wait 3 or 4 s after
+// the end, then 1 s after the batch).
 constexpr int64_t kTideNextStartFrames = 8 * 60;
 
 constexpr int32_t TideTypeOf(int32_t fishId)
@@ -699,20 +701,17 @@ struct TideOfRound
     int64_t seconds;
     int64_t quietSeconds;
 };
-// The first table: the school, which leaves by its 40 s slide. The second: the twin rings (they
-// stand until the end; 14 s of slide in) and the concentric rings, whose groups leave from 18 s
-// to 26 s.
+// The first table: the school, which leaves by its 40 s slide. The second: the concentric rings,
+// whose groups leave from 18 s to 26 s; and in a round of their own the twin rings, the parade and
+// the eight tracks, ended 10, 10 and 14 s after their starts while their fish still come (the end
+// clears them), so the three fit one short run. That round catches every hit, so the few taps of
+// the short tides catch (the tracks' fish reach the screen from 2 s after the standing).
 constexpr TideOfRound kFishingTides[] = {{0, 40, 17}};
-constexpr TideOfRound kSecondFishingTides[] = {{2, 20, 0}, {4, 30, 16}};
+constexpr TideOfRound kSecondFishingTides[] = {{4, 30, 16}};
+constexpr TideOfRound kSecondFishingShortTides[] = {{2, 10, 0}, {1, 10, 0}, {3, 14, 0}};
 
-template<class Variant>
-constexpr std::span<const TideOfRound> TidesOfRound()
-{
-    if constexpr (std::is_same_v<Variant, Fishing::FirstVariant>)
-        return kFishingTides;
-    else
-        return kSecondFishingTides;
-}
+// The tides of the round the case plays, set before its run.
+std::span<const TideOfRound> g_TidesOfRound;
 
 // The error lines a tide brings by design, from the frame before its start to its fish's last
 // look: the end's message, both clears of the table's fish (once the wipe is done and at the end),
@@ -766,7 +765,7 @@ public:
         const std::string open = FishingPhase<Variant>();
         if (open.empty() || m_Next >= m_Tides.size() || m_Tides[m_Next].enteredAt < 0)
             return open;
-        return "Tide" + std::to_string(TidesOfRound<Variant>()[m_Next].type);
+        return "Tide" + std::to_string(g_TidesOfRound[m_Next].type);
     }
 
     std::string Step(TouchDriver& fingers, const std::string& phase)
@@ -778,14 +777,14 @@ public:
         ++m_Frame;
         if (m_Next == m_Tides.size())
             return Finish();
-        const TideOfRound& plan = TidesOfRound<Variant>()[m_Next];
+        const TideOfRound& plan = g_TidesOfRound[m_Next];
         Tide& tide = m_Tides[m_Next];
         if (tide.startedAt < 0)
             return Waiting(tide, plan.type);
         if (tide.enteredAt < 0)
             return Entering(tide, plan.type);
         const int64_t end = tide.startedAt + plan.seconds * 60;
-        if (m_Frame == tide.enteredAt + kTideMoveFrames)
+        if (m_Frame == std::min(tide.enteredAt + kTideMoveFrames, end - 60))
             tide.movedMost = MovedMost(tide, plan.type);
         if (m_Frame == end + kTideGoneFrames)
             return Ended(tide, plan.type);
@@ -813,7 +812,7 @@ private:
     // the round's other clocks do, so their frames are the same however fast the machine draws.
     static float FramesRealtime() { return float(GetTimeClocks().GetFrameClockTime()); }
 
-    TideWatch() : m_Tides(TidesOfRound<Variant>().size())
+    TideWatch() : m_Tides(g_TidesOfRound.size())
     {
         sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &FramesRealtime);
     }
@@ -836,7 +835,7 @@ private:
             const auto* caught = sr::As<Fishing::CatchEvent>(event.Get());
             if (!caught || caught->Value.Chair != kChair || m_Next >= m_Tides.size())
                 return;
-            if (TideTypeOf(caught->Value.FishId) == TidesOfRound<Variant>()[m_Next].type)
+            if (TideTypeOf(caught->Value.FishId) == g_TidesOfRound[m_Next].type)
                 ++m_Tides[m_Next].caught;
         });
         GameCore::AddSceneListeners([this](auto add) { add(Fishing::FishEventId::Catch, m_OnCatch); });
@@ -991,6 +990,9 @@ const TableGame kFishingTideGame{GamesContent::kFishingGameId, 0, nullptr, &Tide
 const TableGame kSecondFishingTideGame{GamesContent::kSecondFishingGameId, 0, nullptr, &TidePhase<Fishing::SecondVariant>, "Open",
                                        &NoFishingTaps, &WatchTheTides<Fishing::SecondVariant>, kSecondFishingTideCaptures, 6,
                                        60, kTideRunSeconds, true};
+const TableGame kSecondFishingShortTideGame{GamesContent::kSecondFishingGameId, 0, nullptr, &TidePhase<Fishing::SecondVariant>, "Open",
+                                            &NoFishingTaps, &WatchTheTides<Fishing::SecondVariant>, {}, 6,
+                                            60, kTideRunSeconds, true};
 
 // Three taps a third of a second apart toward the middle, where the second batch's fish cross.
 std::string ThirdFishingTaps(TouchDriver& fingers, int64_t framesIn)
@@ -2185,14 +2187,15 @@ TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesOpenAndCatchFramesMatchThe
 // The round's tides, each brought at once, play as `TideWatch` checks, and the frames counted from
 // a formation's standing match their goldens.
 template<class Variant>
-void ExpectTheTidesOfTheRound(const TableGame& game, const char* round, const char* folderName)
+void ExpectTheTidesOfTheRound(const TableGame& game, std::span<const TideOfRound> tidesOfRound, const char* round, const char* folderName)
 {
+    g_TidesOfRound = tidesOfRound;
     GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(game.gameId, round));
     ASSERT_NE(demo.Port("room"), 0);
     TemporaryFolder folder(folderName);
     // The captures come among the tides' lines; the end counts them.
     std::string tides;
-    for (const TideOfRound& tide : TidesOfRound<Variant>())
+    for (const TideOfRound& tide : g_TidesOfRound)
         tides += "fishing tide " + std::to_string(tide.type) + ": its error lines and no other\n(.|\n)*";
     EXPECT_EXIT(
         {
@@ -2206,13 +2209,20 @@ void ExpectTheTidesOfTheRound(const TableGame& game, const char* round, const ch
 
 TEST(KolviPlayerTableDeathTest, TheFishingTablesSchoolTidePlaysAndMatchesItsGoldenMidSlide)
 {
-    ExpectTheTidesOfTheRound<Fishing::FirstVariant>(kFishingTideGame, KOLVI_FISHING_TIDES_ROUND_PATH, "player-table-fishing-tides");
+    ExpectTheTidesOfTheRound<Fishing::FirstVariant>(kFishingTideGame, kFishingTides, KOLVI_FISHING_TIDES_ROUND_PATH,
+                                                    "player-table-fishing-tides");
 }
 
-TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesTwinAndConcentricRingTidesPlayAndTheRingsMatchTheirGolden)
+TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesConcentricRingTidePlaysAndMatchesItsGoldenBeforeItsFirstRelease)
 {
-    ExpectTheTidesOfTheRound<Fishing::SecondVariant>(kSecondFishingTideGame, KOLVI_SECOND_FISHING_TIDES_ROUND_PATH,
+    ExpectTheTidesOfTheRound<Fishing::SecondVariant>(kSecondFishingTideGame, kSecondFishingTides, KOLVI_SECOND_FISHING_TIDES_ROUND_PATH,
                                                      "player-table-fishing2-tides");
+}
+
+TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesTwinRingParadeAndEightTrackTidesPlayAndTheirFishAreCaught)
+{
+    ExpectTheTidesOfTheRound<Fishing::SecondVariant>(kSecondFishingShortTideGame, kSecondFishingShortTides,
+                                                     KOLVI_SECOND_FISHING_SHORT_TIDES_ROUND_PATH, "player-table-fishing2-short-tides");
 }
 
 TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenAndCatchFramesMatchTheirGoldens)
