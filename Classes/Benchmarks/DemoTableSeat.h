@@ -4,6 +4,7 @@
 // 1/60 s a frame, the generator seeded), seated once signed in, the table's scene loaded once the
 // chair is the guest's and the table's art is in.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -75,3 +76,12 @@ private:
     std::function<void()> m_Entering;
     bool m_SatDown = false, m_Entered = false;
 };
+
+// True (the run ends) when the road failed, said on the row's line.
+inline bool RoadFailed(const char* row, const std::string& failure)
+{
+    if (failure.empty())
+        return false;
+    std::fprintf(stderr, "%s: %s\n", row, failure.c_str());
+    return true;
+}

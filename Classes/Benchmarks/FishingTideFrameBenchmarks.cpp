@@ -103,11 +103,8 @@ std::vector<double> SchoolTideFrameAndPeer()
         bundle.c_str(), [] {},
         [&](uint64_t frame, double, double drawSeconds, std::vector<double>& measured) {
             const uint64_t standing = road.Frame(frame);
-            if (!road.failure.empty())
-            {
-                std::fprintf(stderr, "school tide peer: %s\n", road.failure.c_str());
+            if (RoadFailed("school tide peer", road.failure))
                 return true;
-            }
             // The frame drawn is the `standing`th drawn with the school's fish there.
             if (standing <= kSettleFrames)
                 return false;

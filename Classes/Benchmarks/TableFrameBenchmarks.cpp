@@ -917,11 +917,8 @@ std::vector<double> BaccaratDealtFrameAndPeer()
         [&](uint64_t frame, double, double drawSeconds, std::vector<double>& measured) {
             // The chips come at a step, so the frame drawn is the `held`th drawn with them.
             const uint64_t stacked = road.Frame(frame);
-            if (!road.failure.empty())
-            {
-                std::fprintf(stderr, "baccarat peer: %s\n", road.failure.c_str());
+            if (RoadFailed("baccarat peer", road.failure))
                 return true;
-            }
             const uint64_t held = stacked > 0 ? stacked - 1 : 0;
             if (held == 0)
                 return false;
