@@ -36,8 +36,8 @@ public:
     }
 
     // One frame of the way; false until the guest is signed in (the room pumped and paced from
-    // then on). A failure to connect is kept in `failure`.
-    bool Frame(uint64_t frame)
+    // then on). A failure to connect is written into the road's `failure`.
+    bool Frame(uint64_t frame, std::string& failure)
     {
         if (frame == 1)
         {
@@ -67,8 +67,6 @@ public:
         }
         return true;
     }
-
-    std::string failure;
 
 private:
     Place m_Place;

@@ -145,9 +145,7 @@ public:
     // The frames the crowd has stood (0 before).
     uint64_t Frame(uint64_t frame)
     {
-        m_Seat.Frame(frame);
-        if (!m_Seat.failure.empty())
-            failure = m_Seat.failure;
+        m_Seat.Frame(frame, failure);
         typename Table::Cannon* cannon = Table::OwnCannon();
         if (!cannon)
             return 0;

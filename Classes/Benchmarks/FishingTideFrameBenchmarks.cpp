@@ -54,10 +54,7 @@ public:
 
     uint64_t Frame(uint64_t frame)
     {
-        const bool signedIn = m_Seat.Frame(frame);
-        if (!m_Seat.failure.empty())
-            failure = m_Seat.failure;
-        if (!signedIn)
+        if (!m_Seat.Frame(frame, failure))
             return 0;
         using Tides = Fishing::TideController<Fishing::FirstVariant>;
         if (!sr::As<Fishing::SchoolTide>(Tides::Instance().Current()) || SchoolFish() != kSchoolFish)

@@ -854,10 +854,7 @@ public:
     // The frames the table has stood dealt with its chips stacked (0 before).
     uint64_t Frame(uint64_t frame)
     {
-        const bool signedIn = m_Seat.Frame(frame);
-        if (!m_Seat.failure.empty())
-            failure = m_Seat.failure;
-        if (!signedIn)
+        if (!m_Seat.Frame(frame, failure))
             return 0;
         const Baccarat::BaccaratHud* hud = Baccarat::BaccaratHud::Current();
         const Baccarat::BaccaratTableState& state = Baccarat::BaccaratTableState::get_Instance();
