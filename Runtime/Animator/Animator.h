@@ -142,14 +142,40 @@ public:
     const pelvaro::math::float4& GetDeltaRotation() const { return m_DeltaRotation; }
     const pelvaro::math::float4& GetVelocity() const { return m_Velocity; }
     const pelvaro::math::float4& GetAngularVelocity() const { return m_AngularVelocity; }
-    // The recorder: mode 0 off (nothing here switches it on), 1 playback, 2 recording.
+    // The recorder: mode 0 off, 1 playback, 2 recording.
+    enum RecorderMode : int32_t
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecording = 2,
+    };
     AvatarPlayback& GetPlayback() { return m_Playback; }
     int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // Every write pass from now on records a frame: frameCount 0 keeps them all, a positive count
+    // the last that many; a negative one refuses each frame with a warning. Earlier frames go.
+    void StartRecording(int32_t frameCount);
+    // Recording ends; its frames stay for playback.
+    void StopRecording();
+    // The recorded frames play instead of the state machines, from the first; nothing without
+    // frames.
+    void StartPlayback();
+    // The state machines run again from the frame playback showed.
+    void StopPlayback();
+    // The recording's time shown (while recording, its newest frame's): while playing back, the
+    // next update shows the frame at that time (a time outside the recording shows its first or
+    // last frame). Recording with a negative speed walks it back by speed x delta a frame.
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    void SetPlaybackTime(float time);
+    // The first and last recorded frame's times; -1 without frames.
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const { return m_Playback.LastTime(); }
     // Recording with a speed of 0 or more: a frame of the avatar and controller memory at
     // speed x delta.
     void AdvancePlayback(float delta);
     float GetSpeed() const { return m_Speed; }
-    void SetSpeed(float speed) { m_Speed = speed; }
+    // Below 0 while recording walks back through the frames; 0 or more again records on from the
+    // frame shown.
+    void SetSpeed(float speed);
     // Whether the state-machine pass fires the animation events its evaluation collected.
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
@@ -225,6 +251,10 @@ private:
     void DestroyOwnedController();
     float FrameDelta(const DirectorGraph* graph) const;
     void SetDeltaTime(float delta);
+    // Recording with a negative speed moves back through the frames; playback shows them.
+    bool IsPlayingBack() const;
+    // The frame at t restored into the avatar memory and the owned controller playable.
+    void SeekPlayback(float t);
     void UpdateControllerDirect(float delta);
     static void EvaluateJob(void* animator);
     static void RetargetJob(void* animator);
@@ -234,6 +264,8 @@ private:
     void FireAnimationEvents();
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
+    // m_AvatarX's position and normalized rotation; zero and identity without avatar data.
+    void GetAvatarPlace(Vector3f& position, Quaternionf& rotation) const;
     void WriteRootValues();
     void SendAnimatorIK(int32_t layer);
     bool IsHumanoid() const;
@@ -291,5 +323,7 @@ private:
     bool m_FireEvents = true;
     std::vector<pelvaro::animation::AnimationEventRecord> m_PendingEvents;
     AvatarPlayback m_Playback{kMemAnimation};
-    int32_t m_RecorderMode = 0;
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_RecorderTimeOffset = 0;
+    float m_PlaybackTime = 0;
 };

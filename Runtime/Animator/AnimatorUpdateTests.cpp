@@ -27,6 +27,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Testing/FakeClock.h"
 #include "Testing/FakeMachineClock.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace animator_update_tests
@@ -528,6 +529,127 @@ TEST_F(AnimatorUpdateTest, TheWalkersPivotFollowsItsFeetAndItsFirstFrameSkipsIt)
             EXPECT_GT(weight, 0.9f) << "the left foot swings, the right stands";
         if (frame == 58)
             EXPECT_LT(weight, 0.1f) << "the right foot swings, the left stands";
+    }
+}
+
+// The arm clip is linear, so the arm's x is the state's time: a frame restored and stepped by
+// the shown time's distance past it puts the arm at that frame's x plus the distance.
+TEST_F(AnimatorUpdateTest, PlaybackShowsTheRecordedFrameOfTheTimeInTheBoundTransforms)
+{
+    const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+    Animator& animator = *character.animator;
+    animator.StartRecording(0);
+    std::vector<float> armX;
+    for (int32_t frame = 0; frame < 30; ++frame)
+    {
+        Frame(animator);
+        armX.push_back(character.arm->GetLocalPosition().x);
+    }
+    animator.StopRecording();
+    const std::vector<AvatarPlayback::Frame>& frames = animator.GetPlayback().GetFrames();
+    ASSERT_EQ(frames.size(), 30u);
+    EXPECT_EQ(animator.GetRecorderStartTime(), 0.0f);
+    EXPECT_EQ(animator.GetRecorderStopTime(), frames[29].time);
+    EXPECT_NEAR(frames[29].time, armX[29] - armX[0], 1e-5f) << "a frame's time is the deltas since the first";
+
+    animator.StartPlayback();
+    ASSERT_EQ(animator.GetRecorderMode(), Animator::kRecorderPlayback);
+    struct Case
+    {
+        float time;
+        size_t frame;
+        float pastFrame;
+        float shownTime;
+    };
+    const float stop = frames[29].time;
+    const Case cases[] = {
+        {frames[12].time, 12, 0, frames[12].time},
+        {frames[12].time + 0.005f, 12, 0.005f, frames[12].time + 0.005f},
+        {-1.0f, 0, 0, 0.0f},
+        {stop + 5.0f, 29, 0, stop},
+        {frames[3].time, 3, 0, frames[3].time},
+    };
+    for (const Case& c : cases)
+    {
+        animator.SetPlaybackTime(c.time);
+        EXPECT_EQ(animator.GetPlaybackTime(), c.shownTime) << c.time << " (outside the recording: its end)";
+        Frame(animator);
+        const Vector3f arm = character.arm->GetLocalPosition();
+        EXPECT_NEAR(arm.x, armX[c.frame] + c.pastFrame, 1e-5f) << "time " << c.time;
+        EXPECT_NEAR(arm.y, kArmEnd[1] * (armX[c.frame] + c.pastFrame), 2e-5f) << "time " << c.time;
+        // The frames stand still between seeks: the clock's frames do not move them.
+        Frame(animator);
+        EXPECT_NEAR(character.arm->GetLocalPosition().x, arm.x, 1e-6f) << "time " << c.time;
+    }
+    EXPECT_EQ(frames.size(), 30u) << "playback records nothing";
+
+    // The state machines take over from the frame shown last.
+    animator.StopPlayback();
+    EXPECT_EQ(animator.GetRecorderMode(), Animator::kRecorderOff);
+    Frame(animator);
+    EXPECT_NEAR(character.arm->GetLocalPosition().x, armX[3] + 1.0f / 60, 1e-4f);
+}
+
+TEST_F(AnimatorUpdateTest, RecordingWithANegativeSpeedWalksBackThroughTheFrames)
+{
+    const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+    Animator& animator = *character.animator;
+    animator.StartRecording(0);
+    std::vector<float> armX;
+    for (int32_t frame = 0; frame < 20; ++frame)
+    {
+        Frame(animator);
+        armX.push_back(character.arm->GetLocalPosition().x);
+    }
+    const AvatarPlayback& playback = animator.GetPlayback();
+    animator.SetSpeed(-1);
+    for (int32_t back = 1; back <= 5; ++back)
+    {
+        Frame(animator);
+        EXPECT_NEAR(character.arm->GetLocalPosition().x, armX[size_t(19 - back)], 1e-4f) << back << " frames back";
+    }
+    EXPECT_EQ(playback.GetFrames().size(), 20u) << "nothing is recorded while going back";
+
+    // Forward again: recording goes on from the frame shown, and what lay past it is dropped.
+    animator.SetSpeed(1);
+    const int32_t cursor = playback.GetCursor();
+    const float cursorTime = playback.CursorTime();
+    Frame(animator);
+    EXPECT_NEAR(character.arm->GetLocalPosition().x, armX[14] + 1.0f / 60, 1e-4f);
+    ASSERT_EQ(playback.GetFrames().size(), size_t(cursor + 2));
+    EXPECT_EQ(playback.GetLastIndex(), cursor + 1);
+    EXPECT_NEAR(playback.LastTime(), cursorTime + 1.0f / 60, 1e-5f);
+}
+
+TEST_F(AnimatorUpdateTest, TheRecordingsFrameCountDecidesWhatItKeeps)
+{
+    struct Case
+    {
+        int32_t frameCount;
+        size_t kept;
+        size_t warnings;
+    };
+    const Case cases[] = {{-1, 0, 5}, {0, 5, 0}, {3, 3, 0}};
+    for (const Case& c : cases)
+    {
+        const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+        Animator& animator = *character.animator;
+        LogCapture log;
+        animator.StartRecording(c.frameCount);
+        for (int32_t frame = 0; frame < 5; ++frame)
+            Frame(animator);
+        animator.StopRecording();
+        EXPECT_EQ(animator.GetPlayback().GetFrames().size(), c.kept) << "frame count " << c.frameCount;
+        EXPECT_EQ(log.CountMessage("Could not record Animator. Frame allocation has failed."), c.warnings)
+            << "frame count " << c.frameCount;
+        if (c.frameCount == 3)
+            EXPECT_GT(animator.GetRecorderStartTime(), 0.0f) << "the ring dropped the first frames";
+        animator.StartPlayback();
+        EXPECT_EQ(animator.GetRecorderMode(), c.kept > 0 ? Animator::kRecorderPlayback : Animator::kRecorderOff)
+            << "frame count " << c.frameCount;
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
     }
 }
 
