@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
@@ -83,6 +84,7 @@ Animator::~Animator()
 {
     RemoveRendererListeners();
     ReleaseControllerData();
+    ReleaseGraphClipSet();
     ReleaseAvatarData();
 }
 
@@ -528,6 +530,7 @@ void Animator::ReleaseEvaluationData()
     SyncFence(m_JobFence);
     ReleaseAvatarData();
     ReleaseControllerData();
+    ReleaseGraphClipSet();
     if (m_BoundPlayable)
     {
         m_BoundPlayable->ReleaseEvaluationMemory();
@@ -579,17 +582,60 @@ void Animator::ReleaseControllerData()
     m_Context = AnimationEvaluationContext();
 }
 
+void Animator::ReleaseGraphClipSet()
+{
+    m_Dependencies.Clear();
+    m_GraphClips.clear();
+    pelvaro::animation::DestroyAnimationSetBindings(m_GraphClipSet, m_ControllerAllocator);
+    m_GraphClipSet = nullptr;
+}
+
+pelvaro::animation::AnimationSetBindings* Animator::BuildGraphClipSet()
+{
+    if (m_GraphClipSet || !m_BoundPlayable)
+        return m_GraphClipSet;
+    std::vector<AnimationClip*> clips;
+    m_BoundPlayable->CollectClips(clips);
+    // A clip played twice binds once.
+    for (AnimationClip* clip : clips)
+        if (std::find(m_GraphClips.begin(), m_GraphClips.end(), clip) == m_GraphClips.end())
+            m_GraphClips.push_back(clip);
+    if (m_GraphClips.empty())
+        return nullptr;
+    m_GraphClipSet =
+        pelvaro::animation::BuildClipAnimationSetBindings(m_GraphClips.data(), m_GraphClips.size(), m_ControllerAllocator);
+    if (!m_GraphClipSet)
+    {
+        m_GraphClips.clear();
+        return nullptr;
+    }
+    // A clip changed or destroyed under the graph releases the data bound to it.
+    std::vector<Object*> dependencies;
+    m_BoundPlayable->RegisterDependencies(dependencies);
+    for (Object* dependency : dependencies)
+    {
+        auto* motion = dynamic_cast<Motion*>(dependency);
+        if (motion && std::find(m_GraphClips.begin(), m_GraphClips.end(), motion) == m_GraphClips.end())
+            motion->AddUser(m_Dependencies);
+    }
+    for (AnimationClip* clip : m_GraphClips)
+        clip->AddUser(m_Dependencies);
+    return m_GraphClipSet;
+}
+
 void Animator::BuildControllerData()
 {
     using namespace pelvaro::animation;
     RuntimeAnimatorController* controller = GetRuntimeController();
-    AnimationSetBindings* set = controller ? controller->GetAnimationSetBindings() : nullptr;
     Kolvi::GameObject* gameObject = GetGameObjectPtr();
     Transform* root = gameObject ? gameObject->QueryTransform() : nullptr;
-    if (!set || !set->animationSet || !root || !m_AvatarInitialized)
+    if (!root || !m_AvatarInitialized)
+        return;
+    AnimationSetBindings* set = controller ? controller->GetAnimationSetBindings() : BuildGraphClipSet();
+    if (!set || !set->animationSet)
         return;
     ReleaseControllerData();
-    const ControllerConstant* constant = controller->GetControllerConstant();
+    const ControllerConstant* constant = controller ? controller->GetControllerConstant() : nullptr;
     m_ControllerBindings =
         m_HasTransformHierarchy || !m_AvatarBindings
             ? BindAnimationSetToHierarchy(*set, *root, *m_AvatarConstant, constant, m_AllowConstantClipSampling,

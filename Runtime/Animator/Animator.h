@@ -12,6 +12,7 @@
 #include "Runtime/Animator/Playables/AnimationPlayable.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Services/DependentList.h"
 
 class Avatar;
 class RuntimeAnimatorController;
@@ -31,7 +32,9 @@ struct AvatarOutput;
 struct AvatarTransformBindings;
 struct AnimatorBindingTargets;
 struct AnimationSetClipMemories;
+struct AnimationSetBindings;
 } // namespace pelvaro::animation
+class AnimationClip;
 
 class Animator : public DirectorPlayer
 {
@@ -246,6 +249,10 @@ private:
     friend struct AnimatorBatch;
     void BuildControllerData();
     void ReleaseControllerData();
+    // A graph played without a controller animates what its clips bind: their set, built once,
+    // with the animator listed as a user of each clip and of the graph's other dependencies.
+    pelvaro::animation::AnimationSetBindings* BuildGraphClipSet();
+    void ReleaseGraphClipSet();
     void BindControllerPlayable();
     void FillEvaluationContext();
     void DestroyOwnedController();
@@ -314,6 +321,10 @@ private:
     pelvaro::animation::AnimationSetClipMemories* m_ClipMemories = nullptr;
     pelvaro::animation::AnimationEvaluationContext m_Context;
     AnimatorControllerPlayable* m_OwnedController = nullptr;
+    std::vector<AnimationClip*> m_GraphClips;
+    pelvaro::animation::AnimationSetBindings* m_GraphClipSet = nullptr;
+    // Links to what the animator must hear of: a change or the end of one releases its data.
+    DependentList m_Dependencies{this, kMemAnimation};
     JobFence m_JobFence;
     pelvaro::math::float4 m_DeltaPosition{0, 0, 0, 0};
     pelvaro::math::float4 m_DeltaRotation{0, 0, 0, 1};

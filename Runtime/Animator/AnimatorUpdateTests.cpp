@@ -13,6 +13,8 @@
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/HumanoidWalkerTestSupport.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
+#include "Runtime/Animator/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -134,10 +136,9 @@ struct AnimatorUpdateTest : ::testing::Test
         Animator* animator = nullptr;
         Transform* arm = nullptr;
     };
-    // An animator playing the controller over a root and its child "Arm" (held at (5, 5, 5)); with
-    // a renderer on the arm when asked.
-    Character Animated(int32_t cullingMode, bool renderer, int32_t updateMode = Animator::kUpdateNormal,
-                       bool receiver = false)
+    // An animator without a controller over a root and its child "Arm" (held at (5, 5, 5)); with a
+    // renderer on the arm when asked.
+    Character Rigged(bool renderer, bool receiver = false)
     {
         Kolvi::GameObject& gameObject =
             receiver ? CreateGameObject("Animated", {"Transform", "Animator", "RootMotionReceiver"})
@@ -148,12 +149,19 @@ struct AnimatorUpdateTest : ::testing::Test
                                           : CreateGameObject("Arm", {"Transform"});
         arm.QueryTransform()->SetParent(root);
         arm.QueryTransform()->SetLocalPosition(Vector3f(5, 5, 5));
-        Animator& animator = *gameObject.QueryComponent<Animator>();
+        return {gameObject.QueryComponent<Animator>(), arm.QueryTransform()};
+    }
+    // The same playing the controller.
+    Character Animated(int32_t cullingMode, bool renderer, int32_t updateMode = Animator::kUpdateNormal,
+                       bool receiver = false)
+    {
+        const Character character = Rigged(renderer, receiver);
+        Animator& animator = *character.animator;
         animator.SetCullingMode(cullingMode);
         animator.SetUpdateMode(updateMode);
         animator.RebuildRenderers();
         animator.SetControllerReference(PPtr<RuntimeAnimatorController>(controller));
-        return {&animator, arm.QueryTransform()};
+        return character;
     }
 
     // The written walker under an animator with a receiver; the fixture destroys it.
@@ -651,6 +659,87 @@ TEST_F(AnimatorUpdateTest, TheRecordingsFrameCountDecidesWhatItKeeps)
         roots.pop_back();
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
     }
+}
+
+// Played without a controller, the graph's own clips are what the animator binds and animates.
+TEST_F(AnimatorUpdateTest, AGraphWithoutAControllerAnimatesItsClips)
+{
+    const float otherEnd[3] = {-2, 0, 4};
+    AnimationClip& other = animatortest::CreatePositionClip({"Arm"}, {otherEnd[0], otherEnd[1], otherEnd[2]}, 1);
+    struct Case
+    {
+        const char* name;
+        int32_t clipCount;
+        float armShare;
+    };
+    const Case cases[] = {{"one clip", 1, 1.0f}, {"a mixer of two clips", 2, 0.25f}, {"an empty mixer", 0, 0}};
+    for (const Case& c : cases)
+    {
+        AnimationClipPlayable armPlayable(clip);
+        AnimationClipPlayable otherPlayable(&other);
+        AnimationMixerPlayable mixer;
+        if (c.clipCount == 2)
+        {
+            ASSERT_TRUE(Playable::Connect(&armPlayable, &mixer, 0, -1));
+            ASSERT_TRUE(Playable::Connect(&otherPlayable, &mixer, 0, -1));
+            mixer.SetInputWeight(0, c.armShare);
+            mixer.SetInputWeight(1, 1 - c.armShare);
+        }
+        const Character character = Rigged(false);
+        Animator& animator = *character.animator;
+        EXPECT_EQ(animator.GetRuntimeController(), nullptr);
+        animator.Play(c.clipCount == 1 ? static_cast<Playable*>(&armPlayable) : &mixer);
+        for (int32_t frame = 1; frame <= 30; ++frame)
+            Frame(animator);
+        EXPECT_EQ(animator.HasCompleteEvaluationData(), c.clipCount > 0) << c.name << ": no clips bind nothing";
+        const Vector3f arm = character.arm->GetLocalPosition();
+        const float t = float(animator.GetGraph()->m_FrameData.m_Time);
+        for (int32_t axis = 0; axis < 3; ++axis)
+        {
+            const float expected = c.clipCount == 0
+                                       ? 5.0f
+                                       : t * (c.armShare * kArmEnd[axis] + (1 - c.armShare) * otherEnd[axis]);
+            EXPECT_NEAR(arm[axis], expected, 1e-5f) << c.name << " axis " << axis;
+        }
+        EXPECT_EQ(animator.SetInteger(0x1234, 1), 0) << c.name << ": a graph without controllers takes no parameters";
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+        Playable::Disconnect(&mixer, 0);
+        Playable::Disconnect(&mixer, 1);
+    }
+    Object::DestroySingle(&other);
+}
+
+// The animator is a user of the graph's clips: one destroyed under it releases what was bound to
+// it, and the next update binds what is left.
+TEST_F(AnimatorUpdateTest, AClipDestroyedUnderAGraphWithoutAControllerReleasesItsBindings)
+{
+    AnimationClip& other = animatortest::CreatePositionClip({"Arm"}, {-2, 0, 4}, 1);
+    AnimationClipPlayable armPlayable(clip);
+    AnimationClipPlayable otherPlayable(&other);
+    AnimationMixerPlayable mixer;
+    ASSERT_TRUE(Playable::Connect(&armPlayable, &mixer, 0, -1));
+    ASSERT_TRUE(Playable::Connect(&otherPlayable, &mixer, 0, -1));
+    mixer.SetInputWeight(0, 0.5f);
+    mixer.SetInputWeight(1, 0.5f);
+    const Character character = Rigged(false);
+    Animator& animator = *character.animator;
+    animator.Play(&mixer);
+    for (int32_t frame = 1; frame <= 5; ++frame)
+        Frame(animator);
+    // No early return: the animator must let go of the playables before they leave.
+    EXPECT_TRUE(animator.HasCompleteEvaluationData());
+    Object::DestroySingle(&other);
+    EXPECT_FALSE(animator.HasCompleteEvaluationData()) << "released when the clip went";
+    for (int32_t frame = 1; frame <= 5; ++frame)
+        Frame(animator);
+    EXPECT_TRUE(animator.HasCompleteEvaluationData()) << "bound again to the clip that is left";
+    DestroyGameObjectHierarchy(animator.GetGameObject());
+    roots.pop_back();
+    GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    Playable::Disconnect(&mixer, 0);
+    Playable::Disconnect(&mixer, 1);
 }
 
 TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)
