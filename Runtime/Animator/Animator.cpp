@@ -254,6 +254,34 @@ void Animator::OnDirectorShutdown()
     SetPlayable(nullptr);
 }
 
+void Animator::OnGraphTopologyChanged(FrameData&, Playable*, int32_t)
+{
+    if (!m_BoundPlayable)
+        return;
+    const bool controllerReady = !m_OwnedController || m_OwnedController->HasController();
+    if (controllerReady && m_BoundPlayable->NeedsRebinding())
+    {
+        SyncFence(m_JobFence);
+        // Put back first, so the new bindings take the scene's own values as their defaults.
+        WriteDefaultValues();
+        // Without a controller the graph's clips were bound to entries of the set rebuilt here.
+        if (!GetRuntimeController())
+            m_BoundPlayable->ReleaseEvaluationMemory();
+        ReleaseControllerData();
+        ReleaseGraphClipSet();
+        m_ControllerPlayables.clear();
+        BuildControllerData();
+        BindControllerPlayable();
+    }
+    else if (!HasCompleteEvaluationData())
+    {
+        WriteDefaultValues();
+        BuildEvaluationData();
+    }
+    if (m_BoundPlayable && m_Context.m_ValuesConstant)
+        BindGraph(*m_BoundPlayable, m_Context);
+}
+
 void Animator::SetPlayable(AnimationPlayable* playable)
 {
     if (playable == m_BoundPlayable)

@@ -109,6 +109,11 @@ public:
     // The base's, then the root becomes the bound playable.
     void Play(Playable* root, ScriptingObjectPtr playerData = nullptr) override;
     void OnDirectorShutdown() override;
+    // The played graph changed shape: when its nodes ask for it (and the owned controller
+    // playable, if any, has a controller), the defaults go back to the scene and the controller
+    // data are bound again over the graph as it is now (a graph without a controller gathers its
+    // clips again); data missing are built. The graph is bound either way.
+    void OnGraphTopologyChanged(FrameData& frameData, Playable* root, int32_t outputIndex) override;
 
     // The root the player plays (a controller playable or a given graph); null when none.
     AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }

@@ -742,6 +742,54 @@ TEST_F(AnimatorUpdateTest, AClipDestroyedUnderAGraphWithoutAControllerReleasesIt
     Playable::Disconnect(&mixer, 1);
 }
 
+// A clip connected to the played graph, or put in another's place, is bound at the next update:
+// the defaults go back first, so the new bindings start from the scene's own values.
+TEST_F(AnimatorUpdateTest, AGraphThatChangesShapeIsBoundAgainAtTheNextUpdate)
+{
+    const float otherEnd[3] = {-2, 0, 4};
+    AnimationClip& other = animatortest::CreatePositionClip({"Arm"}, {otherEnd[0], otherEnd[1], otherEnd[2]}, 1);
+    struct Case
+    {
+        const char* name;
+        bool replaces;
+        float armShare;
+    };
+    for (const Case c : {Case{"a clip connected", false, 0.5f}, Case{"a clip in the other's place", true, 0.0f}})
+    {
+        AnimationClipPlayable armPlayable(clip);
+        AnimationClipPlayable otherPlayable(&other);
+        AnimationMixerPlayable mixer;
+        ASSERT_TRUE(Playable::Connect(&armPlayable, &mixer, 0, -1));
+        mixer.SetInputWeight(0, 0.5f);
+        const Character character = Rigged(false);
+        Animator& animator = *character.animator;
+        animator.Play(&mixer);
+        for (int32_t frame = 1; frame <= 10; ++frame)
+            Frame(animator);
+        EXPECT_TRUE(Playable::Connect(&otherPlayable, &mixer, 0, c.replaces ? 0 : -1)) << c.name;
+        mixer.SetInputWeight(c.replaces ? 0 : 1, 0.5f);
+        for (int32_t frame = 1; frame <= 10; ++frame)
+            Frame(animator);
+        const Vector3f arm = character.arm->GetLocalPosition();
+        const float armTime = float(armPlayable.GetTime());
+        const float otherTime = float(otherPlayable.GetTime());
+        for (int32_t axis = 0; axis < 3; ++axis)
+        {
+            // In the other's place, the rest of the weight falls to the arm's own (5, 5, 5).
+            const float rest = c.replaces ? 0.5f * 5.0f : 0.0f;
+            EXPECT_NEAR(arm[axis], c.armShare * armTime * kArmEnd[axis] + 0.5f * otherTime * otherEnd[axis] + rest,
+                        1e-5f)
+                << c.name << " axis " << axis;
+        }
+        DestroyGameObjectHierarchy(animator.GetGameObject());
+        roots.pop_back();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+        for (int32_t port = 0; port < mixer.GetInputCount(); ++port)
+            Playable::Disconnect(&mixer, port);
+    }
+    Object::DestroySingle(&other);
+}
+
 TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)
 {
     EXPECT_FALSE(Animator::JobListNeedsHeap(1));
