@@ -546,13 +546,17 @@ TEST_F(AnimatorUpdateTest, PlaybackShowsTheRecordedFrameOfTheTimeInTheBoundTrans
 {
     const Character character = Animated(Animator::kCullAlwaysAnimate, false);
     Animator& animator = *character.animator;
+    Transform& root = *animator.GetGameObject().QueryTransform();
     animator.StartRecording(0);
     std::vector<float> armX;
     for (int32_t frame = 0; frame < 30; ++frame)
     {
+        // The avatar's place follows the root: frame i records the place (i, 0, 0).
+        root.SetPosition(Vector3f(float(frame), 0, 0));
         Frame(animator);
         armX.push_back(character.arm->GetLocalPosition().x);
     }
+    root.SetPosition(Vector3f(0, 0, 0));
     animator.StopRecording();
     const std::vector<AvatarPlayback::Frame>& frames = animator.GetPlayback().GetFrames();
     ASSERT_EQ(frames.size(), 30u);
@@ -585,6 +589,7 @@ TEST_F(AnimatorUpdateTest, PlaybackShowsTheRecordedFrameOfTheTimeInTheBoundTrans
         const Vector3f arm = character.arm->GetLocalPosition();
         EXPECT_NEAR(arm.x, armX[c.frame] + c.pastFrame, 1e-5f) << "time " << c.time;
         EXPECT_NEAR(arm.y, kArmEnd[1] * (armX[c.frame] + c.pastFrame), 2e-5f) << "time " << c.time;
+        EXPECT_EQ(animator.GetAvatarMemory()->m_AvatarX.t.x, float(c.frame)) << "the frame's avatar memory is back";
         // The frames stand still between seeks: the clock's frames do not move them.
         Frame(animator);
         EXPECT_NEAR(character.arm->GetLocalPosition().x, arm.x, 1e-6f) << "time " << c.time;
