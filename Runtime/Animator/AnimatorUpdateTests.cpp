@@ -164,6 +164,30 @@ struct AnimatorUpdateTest : ::testing::Test
         return character;
     }
 
+    // A second clip on "Arm": from (0, 0, 0) at 0 s to kOtherEnd at 1 s, linearly.
+    static constexpr float kOtherEnd[3] = {-2, 0, 4};
+    static AnimationClip& CreateOtherClip()
+    {
+        return animatortest::CreatePositionClip({"Arm"}, {kOtherEnd[0], kOtherEnd[1], kOtherEnd[2]}, 1);
+    }
+    // A rigged character playing the root (a graph without a controller) for that many frames.
+    Character PlayWithoutController(Playable& root, int32_t frames)
+    {
+        const Character character = Rigged(false);
+        character.animator->Play(&root);
+        for (int32_t frame = 1; frame <= frames; ++frame)
+            Frame(*character.animator);
+        return character;
+    }
+    // Destroys a character made by the test before the playables it plays leave.
+    void Remove(const Character& character)
+    {
+        Kolvi::GameObject& gameObject = character.animator->GetGameObject();
+        roots.erase(std::find(roots.begin(), roots.end(), gameObject.QueryTransform()));
+        DestroyGameObjectHierarchy(gameObject);
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+    }
+
     // The written walker under an animator with a receiver; the fixture destroys it.
     Animator& Walking()
     {
@@ -660,58 +684,68 @@ TEST_F(AnimatorUpdateTest, TheRecordingsFrameCountDecidesWhatItKeeps)
         animator.StartPlayback();
         EXPECT_EQ(animator.GetRecorderMode(), c.kept > 0 ? Animator::kRecorderPlayback : Animator::kRecorderOff)
             << "frame count " << c.frameCount;
-        DestroyGameObjectHierarchy(animator.GetGameObject());
-        roots.pop_back();
-        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+        Remove(character);
     }
+}
+
+// A graph without a controller: the arm clip and the other clip below a mixer, each port let go
+// when it leaves.
+struct ArmGraph
+{
+    explicit ArmGraph(AnimationClip& armClip, AnimationClip& otherClip) : arm(&armClip), other(&otherClip) {}
+    ~ArmGraph()
+    {
+        for (int32_t port = 0; port < mixer.GetInputCount(); ++port)
+            Playable::Disconnect(&mixer, port);
+    }
+    AnimationClipPlayable arm;
+    AnimationClipPlayable other;
+    AnimationMixerPlayable mixer;
+};
+
+// Each share of the arm's position: the arm clip's at its time, the other clip's at its time and
+// what is left of the weight on the arm's own (5, 5, 5).
+void ExpectArmBlend(const Transform& arm, float armShare, double armTime, float otherShare, double otherTime,
+                    float restShare, const char* name)
+{
+    const Vector3f position = arm.GetLocalPosition();
+    for (int32_t axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(position[axis],
+                    armShare * float(armTime) * kArmEnd[axis] +
+                        otherShare * float(otherTime) * AnimatorUpdateTest::kOtherEnd[axis] + restShare * 5.0f,
+                    1e-5f)
+            << name << " axis " << axis;
 }
 
 // Played without a controller, the graph's own clips are what the animator binds and animates.
 TEST_F(AnimatorUpdateTest, AGraphWithoutAControllerAnimatesItsClips)
 {
-    const float otherEnd[3] = {-2, 0, 4};
-    AnimationClip& other = animatortest::CreatePositionClip({"Arm"}, {otherEnd[0], otherEnd[1], otherEnd[2]}, 1);
-    struct Case
+    AnimationClip& other = CreateOtherClip();
+    // The clip root alone, the mixer of both at these shares, or the mixer empty.
+    const std::pair<const char*, std::vector<float>> cases[] = {
+        {"one clip", {1.0f}}, {"a mixer of two clips", {0.25f, 0.75f}}, {"an empty mixer", {}}};
+    for (const auto& [name, shares] : cases)
     {
-        const char* name;
-        int32_t clipCount;
-        float armShare;
-    };
-    const Case cases[] = {{"one clip", 1, 1.0f}, {"a mixer of two clips", 2, 0.25f}, {"an empty mixer", 0, 0}};
-    for (const Case& c : cases)
-    {
-        AnimationClipPlayable armPlayable(clip);
-        AnimationClipPlayable otherPlayable(&other);
-        AnimationMixerPlayable mixer;
-        if (c.clipCount == 2)
+        ArmGraph graph(*clip, other);
+        if (shares.size() == 2)
         {
-            ASSERT_TRUE(Playable::Connect(&armPlayable, &mixer, 0, -1));
-            ASSERT_TRUE(Playable::Connect(&otherPlayable, &mixer, 0, -1));
-            mixer.SetInputWeight(0, c.armShare);
-            mixer.SetInputWeight(1, 1 - c.armShare);
+            ASSERT_TRUE(Playable::Connect(&graph.arm, &graph.mixer, 0, -1));
+            ASSERT_TRUE(Playable::Connect(&graph.other, &graph.mixer, 0, -1));
+            graph.mixer.SetInputWeight(0, shares[0]);
+            graph.mixer.SetInputWeight(1, shares[1]);
         }
-        const Character character = Rigged(false);
+        const Character character =
+            PlayWithoutController(shares.size() == 1 ? static_cast<Playable&>(graph.arm) : graph.mixer, 30);
         Animator& animator = *character.animator;
         EXPECT_EQ(animator.GetRuntimeController(), nullptr);
-        animator.Play(c.clipCount == 1 ? static_cast<Playable*>(&armPlayable) : &mixer);
-        for (int32_t frame = 1; frame <= 30; ++frame)
-            Frame(animator);
-        EXPECT_EQ(animator.HasCompleteEvaluationData(), c.clipCount > 0) << c.name << ": no clips bind nothing";
-        const Vector3f arm = character.arm->GetLocalPosition();
-        const float t = float(animator.GetGraph()->m_FrameData.m_Time);
-        for (int32_t axis = 0; axis < 3; ++axis)
-        {
-            const float expected = c.clipCount == 0
-                                       ? 5.0f
-                                       : t * (c.armShare * kArmEnd[axis] + (1 - c.armShare) * otherEnd[axis]);
-            EXPECT_NEAR(arm[axis], expected, 1e-5f) << c.name << " axis " << axis;
-        }
-        EXPECT_EQ(animator.SetInteger(0x1234, 1), 0) << c.name << ": a graph without controllers takes no parameters";
-        DestroyGameObjectHierarchy(animator.GetGameObject());
-        roots.pop_back();
-        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
-        Playable::Disconnect(&mixer, 0);
-        Playable::Disconnect(&mixer, 1);
+        EXPECT_EQ(animator.HasCompleteEvaluationData(), !shares.empty()) << name << ": no clips bind nothing";
+        const double t = animator.GetGraph()->m_FrameData.m_Time;
+        if (shares.empty())
+            ExpectArmBlend(*character.arm, 0, 0, 0, 0, 1, name);
+        else
+            ExpectArmBlend(*character.arm, shares[0], t, 1 - shares[0], t, 0, name);
+        EXPECT_EQ(animator.SetInteger(0x1234, 1), 0) << name << ": a graph without controllers takes no parameters";
+        Remove(character);
     }
     Object::DestroySingle(&other);
 }
@@ -720,19 +754,14 @@ TEST_F(AnimatorUpdateTest, AGraphWithoutAControllerAnimatesItsClips)
 // it, and the next update binds what is left.
 TEST_F(AnimatorUpdateTest, AClipDestroyedUnderAGraphWithoutAControllerReleasesItsBindings)
 {
-    AnimationClip& other = animatortest::CreatePositionClip({"Arm"}, {-2, 0, 4}, 1);
-    AnimationClipPlayable armPlayable(clip);
-    AnimationClipPlayable otherPlayable(&other);
-    AnimationMixerPlayable mixer;
-    ASSERT_TRUE(Playable::Connect(&armPlayable, &mixer, 0, -1));
-    ASSERT_TRUE(Playable::Connect(&otherPlayable, &mixer, 0, -1));
-    mixer.SetInputWeight(0, 0.5f);
-    mixer.SetInputWeight(1, 0.5f);
-    const Character character = Rigged(false);
+    AnimationClip& other = CreateOtherClip();
+    ArmGraph graph(*clip, other);
+    ASSERT_TRUE(Playable::Connect(&graph.arm, &graph.mixer, 0, -1));
+    ASSERT_TRUE(Playable::Connect(&graph.other, &graph.mixer, 0, -1));
+    graph.mixer.SetInputWeight(0, 0.5f);
+    graph.mixer.SetInputWeight(1, 0.5f);
+    const Character character = PlayWithoutController(graph.mixer, 5);
     Animator& animator = *character.animator;
-    animator.Play(&mixer);
-    for (int32_t frame = 1; frame <= 5; ++frame)
-        Frame(animator);
     // No early return: the animator must let go of the playables before they leave.
     EXPECT_TRUE(animator.HasCompleteEvaluationData());
     Object::DestroySingle(&other);
@@ -740,57 +769,34 @@ TEST_F(AnimatorUpdateTest, AClipDestroyedUnderAGraphWithoutAControllerReleasesIt
     for (int32_t frame = 1; frame <= 5; ++frame)
         Frame(animator);
     EXPECT_TRUE(animator.HasCompleteEvaluationData()) << "bound again to the clip that is left";
-    DestroyGameObjectHierarchy(animator.GetGameObject());
-    roots.pop_back();
-    GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
-    Playable::Disconnect(&mixer, 0);
-    Playable::Disconnect(&mixer, 1);
+    Remove(character);
 }
 
 // A clip connected to the played graph, or put in another's place, is bound at the next update:
 // the defaults go back first, so the new bindings start from the scene's own values.
 TEST_F(AnimatorUpdateTest, AGraphThatChangesShapeIsBoundAgainAtTheNextUpdate)
 {
-    const float otherEnd[3] = {-2, 0, 4};
-    AnimationClip& other = animatortest::CreatePositionClip({"Arm"}, {otherEnd[0], otherEnd[1], otherEnd[2]}, 1);
+    AnimationClip& other = CreateOtherClip();
     struct Case
     {
         const char* name;
         bool replaces;
-        float armShare;
     };
-    for (const Case c : {Case{"a clip connected", false, 0.5f}, Case{"a clip in the other's place", true, 0.0f}})
+    for (const Case c : {Case{"a clip connected", false}, Case{"a clip in the other's place", true}})
     {
-        AnimationClipPlayable armPlayable(clip);
-        AnimationClipPlayable otherPlayable(&other);
-        AnimationMixerPlayable mixer;
-        ASSERT_TRUE(Playable::Connect(&armPlayable, &mixer, 0, -1));
-        mixer.SetInputWeight(0, 0.5f);
-        const Character character = Rigged(false);
+        ArmGraph graph(*clip, other);
+        ASSERT_TRUE(Playable::Connect(&graph.arm, &graph.mixer, 0, -1));
+        graph.mixer.SetInputWeight(0, 0.5f);
+        const Character character = PlayWithoutController(graph.mixer, 10);
         Animator& animator = *character.animator;
-        animator.Play(&mixer);
+        EXPECT_TRUE(Playable::Connect(&graph.other, &graph.mixer, 0, c.replaces ? 0 : -1)) << c.name;
+        graph.mixer.SetInputWeight(c.replaces ? 0 : 1, 0.5f);
         for (int32_t frame = 1; frame <= 10; ++frame)
             Frame(animator);
-        EXPECT_TRUE(Playable::Connect(&otherPlayable, &mixer, 0, c.replaces ? 0 : -1)) << c.name;
-        mixer.SetInputWeight(c.replaces ? 0 : 1, 0.5f);
-        for (int32_t frame = 1; frame <= 10; ++frame)
-            Frame(animator);
-        const Vector3f arm = character.arm->GetLocalPosition();
-        const float armTime = float(armPlayable.GetTime());
-        const float otherTime = float(otherPlayable.GetTime());
-        for (int32_t axis = 0; axis < 3; ++axis)
-        {
-            // In the other's place, the rest of the weight falls to the arm's own (5, 5, 5).
-            const float rest = c.replaces ? 0.5f * 5.0f : 0.0f;
-            EXPECT_NEAR(arm[axis], c.armShare * armTime * kArmEnd[axis] + 0.5f * otherTime * otherEnd[axis] + rest,
-                        1e-5f)
-                << c.name << " axis " << axis;
-        }
-        DestroyGameObjectHierarchy(animator.GetGameObject());
-        roots.pop_back();
-        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
-        for (int32_t port = 0; port < mixer.GetInputCount(); ++port)
-            Playable::Disconnect(&mixer, port);
+        // In the other's place, the rest of the weight falls to the arm's own (5, 5, 5).
+        ExpectArmBlend(*character.arm, c.replaces ? 0.0f : 0.5f, graph.arm.GetTime(), 0.5f, graph.other.GetTime(),
+                       c.replaces ? 0.5f : 0.0f, c.name);
+        Remove(character);
     }
     Object::DestroySingle(&other);
 }
