@@ -161,22 +161,22 @@ public:
     int32_t GetRecorderMode() const { return m_RecorderMode; }
     // Every write pass from now on records a frame: frameCount 0 keeps them all, a positive count
     // the last that many; a negative one refuses each frame with a warning. Earlier frames go.
-    void StartRecording(int32_t frameCount);
+    void BeginRecording(int32_t frameCount);
     // Recording ends; its frames stay for playback.
-    void StopRecording();
+    void EndRecording();
     // The recorded frames play instead of the state machines, from the first; nothing without
     // frames.
-    void StartPlayback();
+    void BeginPlayback();
     // The state machines run again from the frame playback showed.
-    void StopPlayback();
+    void EndPlayback();
     // The recording's time shown (while recording, its newest frame's): while playing back, the
     // next update shows the frame at that time (a time outside the recording shows its first or
     // last frame). Recording with a negative speed walks it back by speed x delta a frame.
     float GetPlaybackTime() const { return m_PlaybackTime; }
     void SetPlaybackTime(float time);
     // The first and last recorded frame's times; -1 without frames.
-    float GetRecorderStartTime() const;
-    float GetRecorderStopTime() const { return m_Playback.LastTime(); }
+    float GetRecordingFirstTime() const;
+    float GetRecordingLastTime() const { return m_Playback.LastTime(); }
     // Recording with a speed of 0 or more: a frame of the avatar and controller memory at
     // speed x delta.
     void AdvancePlayback(float delta);

@@ -484,14 +484,14 @@ void Animator::AdvancePlayback(float delta)
     m_PlaybackTime = std::max(m_Playback.LastTime(), 0.0f);
 }
 
-void Animator::StartRecording(int32_t frameCount)
+void Animator::BeginRecording(int32_t frameCount)
 {
     m_Playback.SetFrameCapacity(frameCount < 0 ? -1 : frameCount);
     m_RecorderMode = kRecorderRecording;
     m_RecorderTimeOffset = 0;
     m_PlaybackTime = 0;
     if (m_OwnedController)
-        m_OwnedController->EndPlayback();
+        m_OwnedController->LeavePlayback();
 }
 
 void Animator::SetSpeed(float speed)
@@ -499,31 +499,31 @@ void Animator::SetSpeed(float speed)
     m_Speed = speed;
     // Forward again while recording: the state machines step from the frame shown, this frame.
     if (!IsPlayingBack() && m_OwnedController)
-        m_OwnedController->EndPlayback();
+        m_OwnedController->LeavePlayback();
 }
 
-void Animator::StopRecording()
+void Animator::EndRecording()
 {
     if (m_RecorderMode == kRecorderRecording)
         m_RecorderMode = kRecorderOff;
 }
 
-void Animator::StartPlayback()
+void Animator::BeginPlayback()
 {
     if (m_Playback.GetStartIndex() == -1)
         return;
     m_RecorderMode = kRecorderPlayback;
-    SeekPlayback(GetRecorderStartTime());
+    SeekPlayback(GetRecordingFirstTime());
 }
 
-void Animator::StopPlayback()
+void Animator::EndPlayback()
 {
     if (m_RecorderMode != kRecorderPlayback)
         return;
     m_RecorderMode = kRecorderOff;
     m_RecorderTimeOffset = 0;
     if (m_OwnedController)
-        m_OwnedController->EndPlayback();
+        m_OwnedController->LeavePlayback();
 }
 
 void Animator::SetPlaybackTime(float time)
@@ -532,7 +532,7 @@ void Animator::SetPlaybackTime(float time)
         SeekPlayback(time);
 }
 
-float Animator::GetRecorderStartTime() const
+float Animator::GetRecordingFirstTime() const
 {
     const int32_t start = m_Playback.GetStartIndex();
     return start < 0 || size_t(start) >= m_Playback.GetFrames().size() ? -1.0f
@@ -546,7 +546,7 @@ void Animator::SeekPlayback(float t)
     // Outside the recording there is nothing to show but its ends: stepping the state machines
     // from an end by the distance would run them backwards or past what was recorded.
     if (m_Playback.GetStartIndex() != -1)
-        t = std::clamp(t, GetRecorderStartTime(), GetRecorderStopTime());
+        t = std::clamp(t, GetRecordingFirstTime(), GetRecordingLastTime());
     const AvatarPlayback::Frame* frame = m_Playback.Seek(t);
     if (!frame)
     {

@@ -571,7 +571,7 @@ TEST_F(AnimatorUpdateTest, PlaybackShowsTheRecordedFrameOfTheTimeInTheBoundTrans
     const Character character = Animated(Animator::kCullAlwaysAnimate, false);
     Animator& animator = *character.animator;
     Transform& root = *animator.GetGameObject().QueryTransform();
-    animator.StartRecording(0);
+    animator.BeginRecording(0);
     std::vector<float> armX;
     for (int32_t frame = 0; frame < 30; ++frame)
     {
@@ -581,14 +581,14 @@ TEST_F(AnimatorUpdateTest, PlaybackShowsTheRecordedFrameOfTheTimeInTheBoundTrans
         armX.push_back(character.arm->GetLocalPosition().x);
     }
     root.SetPosition(Vector3f(0, 0, 0));
-    animator.StopRecording();
+    animator.EndRecording();
     const std::vector<AvatarPlayback::Frame>& frames = animator.GetPlayback().GetFrames();
     ASSERT_EQ(frames.size(), 30u);
-    EXPECT_EQ(animator.GetRecorderStartTime(), 0.0f);
-    EXPECT_EQ(animator.GetRecorderStopTime(), frames[29].time);
+    EXPECT_EQ(animator.GetRecordingFirstTime(), 0.0f);
+    EXPECT_EQ(animator.GetRecordingLastTime(), frames[29].time);
     EXPECT_NEAR(frames[29].time, armX[29] - armX[0], 1e-5f) << "a frame's time is the deltas since the first";
 
-    animator.StartPlayback();
+    animator.BeginPlayback();
     ASSERT_EQ(animator.GetRecorderMode(), Animator::kRecorderPlayback);
     struct Case
     {
@@ -621,7 +621,7 @@ TEST_F(AnimatorUpdateTest, PlaybackShowsTheRecordedFrameOfTheTimeInTheBoundTrans
     EXPECT_EQ(frames.size(), 30u) << "playback records nothing";
 
     // The state machines take over from the frame shown last.
-    animator.StopPlayback();
+    animator.EndPlayback();
     EXPECT_EQ(animator.GetRecorderMode(), Animator::kRecorderOff);
     Frame(animator);
     EXPECT_NEAR(character.arm->GetLocalPosition().x, armX[3] + 1.0f / 60, 1e-4f);
@@ -631,7 +631,7 @@ TEST_F(AnimatorUpdateTest, RecordingWithANegativeSpeedWalksBackThroughTheFrames)
 {
     const Character character = Animated(Animator::kCullAlwaysAnimate, false);
     Animator& animator = *character.animator;
-    animator.StartRecording(0);
+    animator.BeginRecording(0);
     std::vector<float> armX;
     for (int32_t frame = 0; frame < 20; ++frame)
     {
@@ -672,16 +672,16 @@ TEST_F(AnimatorUpdateTest, TheRecordingsFrameCountDecidesWhatItKeeps)
         const Character character = Animated(Animator::kCullAlwaysAnimate, false);
         Animator& animator = *character.animator;
         LogCapture log;
-        animator.StartRecording(c.frameCount);
+        animator.BeginRecording(c.frameCount);
         for (int32_t frame = 0; frame < 5; ++frame)
             Frame(animator);
-        animator.StopRecording();
+        animator.EndRecording();
         EXPECT_EQ(animator.GetPlayback().GetFrames().size(), c.kept) << "frame count " << c.frameCount;
         EXPECT_EQ(log.CountMessage("Could not record Animator. Frame allocation has failed."), c.warnings)
             << "frame count " << c.frameCount;
         if (c.frameCount == 3)
-            EXPECT_GT(animator.GetRecorderStartTime(), 0.0f) << "the ring dropped the first frames";
-        animator.StartPlayback();
+            EXPECT_GT(animator.GetRecordingFirstTime(), 0.0f) << "the ring dropped the first frames";
+        animator.BeginPlayback();
         EXPECT_EQ(animator.GetRecorderMode(), c.kept > 0 ? Animator::kRecorderPlayback : Animator::kRecorderOff)
             << "frame count " << c.frameCount;
         Remove(character);

@@ -187,7 +187,7 @@ bool AnimatorControllerPlayable::RestoreMemory(const void* image, size_t size)
     return true;
 }
 
-void AnimatorControllerPlayable::EndPlayback()
+void AnimatorControllerPlayable::LeavePlayback()
 {
     if (m_Memory)
         m_Memory->m_InPlayback = false;

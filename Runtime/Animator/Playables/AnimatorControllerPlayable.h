@@ -127,7 +127,7 @@ public:
     // outside it, is refused (false) and the memory kept.
     bool RestoreMemory(const void* image, size_t size);
     // Playback over: the state machines step by the frames again, from the memory as it stands.
-    void EndPlayback();
+    void LeavePlayback();
     // The size of the block the memory lives in; 0 while it is made of separate records.
     uint64_t GetMemoryBlockSize() const { return m_MemoryBlockSize; }
     size_t GetQueuedMessageCount() const { return m_Messages.GetCount(); }
