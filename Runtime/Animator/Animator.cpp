@@ -264,9 +264,9 @@ void Animator::OnGraphTopologyChanged(FrameData&, Playable*, int32_t)
         SyncFence(m_JobFence);
         // Put back first, so the new bindings take the scene's own values as their defaults.
         WriteDefaultValues();
-        // Without a controller the graph's clips were bound to entries of the set rebuilt here.
-        if (!GetRuntimeController())
-            m_BoundPlayable->ReleaseEvaluationMemory();
+        // The nodes were bound to the old context (its value layout, a controller-less graph's
+        // clip entries): they bind again to the new one.
+        m_BoundPlayable->ReleaseEvaluationMemory();
         ReleaseControllerData();
         ReleaseGraphClipSet();
         m_ControllerPlayables.clear();
