@@ -84,7 +84,7 @@ Animator::~Animator()
 {
     RemoveRendererListeners();
     ReleaseControllerData();
-    ReleaseGraphClipSet();
+    ReleaseDependencies();
     ReleaseAvatarData();
 }
 
@@ -268,7 +268,7 @@ void Animator::OnGraphTopologyChanged(FrameData&, Playable*, int32_t)
         // clip entries): they bind again to the new one.
         m_BoundPlayable->ReleaseEvaluationMemory();
         ReleaseControllerData();
-        ReleaseGraphClipSet();
+        ReleaseDependencies();
         m_ControllerPlayables.clear();
         BuildControllerData();
         BindControllerPlayable();
@@ -483,6 +483,7 @@ void Animator::ReleaseAvatarData()
     m_AvatarMemory = nullptr;
     m_DefaultConstant = nullptr;
     m_AvatarConstant = nullptr;
+    m_AvatarUser.Unlink();
     m_AvatarInitialized = false;
 }
 
@@ -494,8 +495,11 @@ void Animator::BuildAvatarData()
     Transform* root = gameObject ? gameObject->QueryTransform() : nullptr;
     if (!root)
         return;
-    const Avatar* avatar = GetAvatar();
+    Avatar* avatar = GetAvatar();
     m_AvatarConstant = avatar ? avatar->GetConstant() : nullptr;
+    // The avatar's change or end releases the data that point into its constant.
+    if (avatar)
+        avatar->GetUserList().AddNode(m_AvatarUser);
     if (!m_AvatarConstant)
     {
         // No avatar (or one whose constant failed its check): generic, without a skeleton.
@@ -558,7 +562,10 @@ void Animator::ReleaseEvaluationData()
     SyncFence(m_JobFence);
     ReleaseAvatarData();
     ReleaseControllerData();
-    ReleaseGraphClipSet();
+    ReleaseDependencies();
+    // The controller may be going away: its playable gets it back when the data are built again.
+    if (m_OwnedController)
+        m_OwnedController->SetController(nullptr);
     if (m_BoundPlayable)
     {
         m_BoundPlayable->ReleaseEvaluationMemory();
@@ -610,7 +617,7 @@ void Animator::ReleaseControllerData()
     m_Context = AnimationEvaluationContext();
 }
 
-void Animator::ReleaseGraphClipSet()
+void Animator::ReleaseDependencies()
 {
     m_Dependencies.Clear();
     m_GraphClips.clear();
@@ -662,6 +669,9 @@ void Animator::BuildControllerData()
     AnimationSetBindings* set = controller ? controller->GetAnimationSetBindings() : BuildGraphClipSet();
     if (!set || !set->animationSet)
         return;
+    // The controller's change or end releases the data bound from its set.
+    if (controller)
+        controller->AddUser(m_Dependencies);
     ReleaseControllerData();
     const ControllerConstant* constant = controller ? controller->GetControllerConstant() : nullptr;
     m_ControllerBindings =

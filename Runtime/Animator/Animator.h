@@ -257,7 +257,8 @@ private:
     // A graph played without a controller animates what its clips bind: their set, built once,
     // with the animator listed as a user of each clip and of the graph's other dependencies.
     pelvaro::animation::AnimationSetBindings* BuildGraphClipSet();
-    void ReleaseGraphClipSet();
+    // The links to the controller and the graph's clips, and that set.
+    void ReleaseDependencies();
     void BindControllerPlayable();
     void FillEvaluationContext();
     void DestroyOwnedController();
@@ -328,8 +329,10 @@ private:
     AnimatorControllerPlayable* m_OwnedController = nullptr;
     std::vector<AnimationClip*> m_GraphClips;
     pelvaro::animation::AnimationSetBindings* m_GraphClipSet = nullptr;
-    // Links to what the animator must hear of: a change or the end of one releases its data.
+    // Links to what the animator must hear of (the controller, a controller-less graph's clips,
+    // the avatar): a change or the end of one releases its data.
     DependentList m_Dependencies{this, kMemAnimation};
+    DependentNode m_AvatarUser{this};
     JobFence m_JobFence;
     pelvaro::math::float4 m_DeltaPosition{0, 0, 0, 0};
     pelvaro::math::float4 m_DeltaRotation{0, 0, 0, 1};

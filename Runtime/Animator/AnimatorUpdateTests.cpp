@@ -801,6 +801,40 @@ TEST_F(AnimatorUpdateTest, AGraphThatChangesShapeIsBoundAgainAtTheNextUpdate)
     Object::DestroySingle(&other);
 }
 
+// The animator is a user of its controller and its avatar: one destroyed while it plays releases
+// the data pointing into it; the controller's playable lets it go, and a walker without its avatar
+// animates on as a generic character.
+TEST_F(AnimatorUpdateTest, AControllerOrAvatarDestroyedUnderAnAnimatorReleasesWhatPointsIntoIt)
+{
+    for (const bool avatarGoes : {false, true})
+    {
+        Animator& animator = avatarGoes ? Walking() : *Animated(Animator::kCullAlwaysAnimate, false).animator;
+        for (int32_t frame = 1; frame <= 5; ++frame)
+            Frame(animator);
+        ASSERT_TRUE(animator.HasCompleteEvaluationData());
+        ASSERT_NE(animator.GetOwnedControllerPlayable(), nullptr);
+        if (avatarGoes)
+        {
+            ASSERT_NE(animator.GetAvatarConstant()->m_Human.Get(), nullptr) << "humanoid while its avatar lives";
+            Object::DestroySingle(walker->avatar);
+            walker->avatar = nullptr;
+        }
+        else
+        {
+            Object::DestroySingle(controller);
+            controller = nullptr;
+        }
+        EXPECT_FALSE(animator.HasCompleteEvaluationData()) << "avatar goes: " << avatarGoes;
+        if (!avatarGoes)
+            EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetController(), nullptr) << "nothing points at it";
+        for (int32_t frame = 1; frame <= 5; ++frame)
+            Frame(animator);
+        EXPECT_EQ(animator.HasCompleteEvaluationData(), avatarGoes) << "without a controller nothing binds";
+        if (avatarGoes)
+            EXPECT_EQ(animator.GetAvatarConstant()->m_Human.Get(), nullptr) << "generic on the default constant";
+    }
+}
+
 TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)
 {
     EXPECT_FALSE(Animator::JobListNeedsHeap(1));
