@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
@@ -83,6 +84,7 @@ Animator::~Animator()
 {
     RemoveRendererListeners();
     ReleaseControllerData();
+    ReleaseDependencies();
     ReleaseAvatarData();
 }
 
@@ -250,6 +252,34 @@ void Animator::Play(Playable* root, ScriptingObjectPtr playerData)
 void Animator::OnDirectorShutdown()
 {
     SetPlayable(nullptr);
+}
+
+void Animator::OnGraphTopologyChanged(FrameData&, Playable*, int32_t)
+{
+    if (!m_BoundPlayable)
+        return;
+    const bool controllerReady = !m_OwnedController || m_OwnedController->HasController();
+    if (controllerReady && m_BoundPlayable->NeedsRebinding())
+    {
+        SyncFence(m_JobFence);
+        // Put back first, so the new bindings take the scene's own values as their defaults.
+        WriteDefaultValues();
+        // The nodes were bound to the old context (its value layout, a controller-less graph's
+        // clip entries): they bind again to the new one.
+        m_BoundPlayable->ReleaseEvaluationMemory();
+        ReleaseControllerData();
+        ReleaseDependencies();
+        m_ControllerPlayables.clear();
+        BuildControllerData();
+        BindControllerPlayable();
+    }
+    else if (!HasCompleteEvaluationData())
+    {
+        WriteDefaultValues();
+        BuildEvaluationData();
+    }
+    if (m_BoundPlayable && m_Context.m_ValuesConstant)
+        BindGraph(*m_BoundPlayable, m_Context);
 }
 
 void Animator::SetPlayable(AnimationPlayable* playable)
@@ -453,6 +483,7 @@ void Animator::ReleaseAvatarData()
     m_AvatarMemory = nullptr;
     m_DefaultConstant = nullptr;
     m_AvatarConstant = nullptr;
+    m_AvatarUser.Unlink();
     m_AvatarInitialized = false;
 }
 
@@ -464,8 +495,11 @@ void Animator::BuildAvatarData()
     Transform* root = gameObject ? gameObject->QueryTransform() : nullptr;
     if (!root)
         return;
-    const Avatar* avatar = GetAvatar();
+    Avatar* avatar = GetAvatar();
     m_AvatarConstant = avatar ? avatar->GetConstant() : nullptr;
+    // The avatar's change or end releases the data that point into its constant.
+    if (avatar)
+        avatar->GetUserList().AddNode(m_AvatarUser);
     if (!m_AvatarConstant)
     {
         // No avatar (or one whose constant failed its check): generic, without a skeleton.
@@ -528,6 +562,10 @@ void Animator::ReleaseEvaluationData()
     SyncFence(m_JobFence);
     ReleaseAvatarData();
     ReleaseControllerData();
+    ReleaseDependencies();
+    // The controller may be going away: its playable gets it back when the data are built again.
+    if (m_OwnedController)
+        m_OwnedController->SetController(nullptr);
     if (m_BoundPlayable)
     {
         m_BoundPlayable->ReleaseEvaluationMemory();
@@ -579,17 +617,63 @@ void Animator::ReleaseControllerData()
     m_Context = AnimationEvaluationContext();
 }
 
+void Animator::ReleaseDependencies()
+{
+    m_Dependencies.Clear();
+    m_GraphClips.clear();
+    pelvaro::animation::DestroyAnimationSetBindings(m_GraphClipSet, m_ControllerAllocator);
+    m_GraphClipSet = nullptr;
+}
+
+pelvaro::animation::AnimationSetBindings* Animator::BuildGraphClipSet()
+{
+    if (m_GraphClipSet || !m_BoundPlayable)
+        return m_GraphClipSet;
+    std::vector<AnimationClip*> clips;
+    m_BoundPlayable->CollectClips(clips);
+    // A clip played twice binds once.
+    for (AnimationClip* clip : clips)
+        if (std::find(m_GraphClips.begin(), m_GraphClips.end(), clip) == m_GraphClips.end())
+            m_GraphClips.push_back(clip);
+    if (m_GraphClips.empty())
+        return nullptr;
+    m_GraphClipSet =
+        pelvaro::animation::BuildClipAnimationSetBindings(m_GraphClips.data(), m_GraphClips.size(), m_ControllerAllocator);
+    if (!m_GraphClipSet)
+    {
+        m_GraphClips.clear();
+        return nullptr;
+    }
+    // A clip changed or destroyed under the graph releases the data bound to it.
+    std::vector<Object*> dependencies;
+    m_BoundPlayable->RegisterDependencies(dependencies);
+    for (Object* dependency : dependencies)
+    {
+        auto* motion = dynamic_cast<Motion*>(dependency);
+        if (motion && std::find(m_GraphClips.begin(), m_GraphClips.end(), motion) == m_GraphClips.end())
+            motion->AddUser(m_Dependencies);
+    }
+    for (AnimationClip* clip : m_GraphClips)
+        clip->AddUser(m_Dependencies);
+    return m_GraphClipSet;
+}
+
 void Animator::BuildControllerData()
 {
     using namespace pelvaro::animation;
     RuntimeAnimatorController* controller = GetRuntimeController();
-    AnimationSetBindings* set = controller ? controller->GetAnimationSetBindings() : nullptr;
     Kolvi::GameObject* gameObject = GetGameObjectPtr();
     Transform* root = gameObject ? gameObject->QueryTransform() : nullptr;
-    if (!set || !set->animationSet || !root || !m_AvatarInitialized)
+    if (!root || !m_AvatarInitialized)
         return;
+    AnimationSetBindings* set = controller ? controller->GetAnimationSetBindings() : BuildGraphClipSet();
+    if (!set || !set->animationSet)
+        return;
+    // The controller's change or end releases the data bound from its set.
+    if (controller)
+        controller->AddUser(m_Dependencies);
     ReleaseControllerData();
-    const ControllerConstant* constant = controller->GetControllerConstant();
+    const ControllerConstant* constant = controller ? controller->GetControllerConstant() : nullptr;
     m_ControllerBindings =
         m_HasTransformHierarchy || !m_AvatarBindings
             ? BindAnimationSetToHierarchy(*set, *root, *m_AvatarConstant, constant, m_AllowConstantClipSampling,

@@ -12,6 +12,7 @@
 #include "Runtime/Animator/Playables/AnimationPlayable.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Services/DependentList.h"
 
 class Avatar;
 class RuntimeAnimatorController;
@@ -31,7 +32,9 @@ struct AvatarOutput;
 struct AvatarTransformBindings;
 struct AnimatorBindingTargets;
 struct AnimationSetClipMemories;
+struct AnimationSetBindings;
 } // namespace pelvaro::animation
+class AnimationClip;
 
 class Animator : public DirectorPlayer
 {
@@ -106,6 +109,11 @@ public:
     // The base's, then the root becomes the bound playable.
     void Play(Playable* root, ScriptingObjectPtr playerData = nullptr) override;
     void OnDirectorShutdown() override;
+    // The played graph changed shape: when its nodes ask for it (and the owned controller
+    // playable, if any, has a controller), the defaults go back to the scene and the controller
+    // data are bound again over the graph as it is now (a graph without a controller gathers its
+    // clips again); data missing are built. The graph is bound either way.
+    void OnGraphTopologyChanged(FrameData& frameData, Playable* root, int32_t outputIndex) override;
 
     // The root the player plays (a controller playable or a given graph); null when none.
     AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }
@@ -142,14 +150,40 @@ public:
     const pelvaro::math::float4& GetDeltaRotation() const { return m_DeltaRotation; }
     const pelvaro::math::float4& GetVelocity() const { return m_Velocity; }
     const pelvaro::math::float4& GetAngularVelocity() const { return m_AngularVelocity; }
-    // The recorder: mode 0 off (nothing here switches it on), 1 playback, 2 recording.
+    // The recorder: mode 0 off, 1 playback, 2 recording.
+    enum RecorderMode : int32_t
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecording = 2,
+    };
     AvatarPlayback& GetPlayback() { return m_Playback; }
     int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // Every write pass from now on records a frame: frameCount 0 keeps them all, a positive count
+    // the last that many; a negative one refuses each frame with a warning. Earlier frames go.
+    void BeginRecording(int32_t frameCount);
+    // Recording ends; its frames stay for playback.
+    void EndRecording();
+    // The recorded frames play instead of the state machines, from the first; nothing without
+    // frames.
+    void BeginPlayback();
+    // The state machines run again from the frame playback showed.
+    void EndPlayback();
+    // The recording's time shown (while recording, its newest frame's): while playing back, the
+    // next update shows the frame at that time (a time outside the recording shows its first or
+    // last frame). Recording with a negative speed walks it back by speed x delta a frame.
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    void SetPlaybackTime(float time);
+    // The first and last recorded frame's times; -1 without frames.
+    float GetRecordingFirstTime() const;
+    float GetRecordingLastTime() const { return m_Playback.LastTime(); }
     // Recording with a speed of 0 or more: a frame of the avatar and controller memory at
     // speed x delta.
     void AdvancePlayback(float delta);
     float GetSpeed() const { return m_Speed; }
-    void SetSpeed(float speed) { m_Speed = speed; }
+    // Below 0 while recording walks back through the frames; 0 or more again records on from the
+    // frame shown.
+    void SetSpeed(float speed);
     // Whether the state-machine pass fires the animation events its evaluation collected.
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
@@ -220,11 +254,20 @@ private:
     friend struct AnimatorBatch;
     void BuildControllerData();
     void ReleaseControllerData();
+    // A graph played without a controller animates what its clips bind: their set, built once,
+    // with the animator listed as a user of each clip and of the graph's other dependencies.
+    pelvaro::animation::AnimationSetBindings* BuildGraphClipSet();
+    // The links to the controller and the graph's clips, and that set.
+    void ReleaseDependencies();
     void BindControllerPlayable();
     void FillEvaluationContext();
     void DestroyOwnedController();
     float FrameDelta(const DirectorGraph* graph) const;
     void SetDeltaTime(float delta);
+    // Recording with a negative speed moves back through the frames; playback shows them.
+    bool IsPlayingBack() const;
+    // The frame at t restored into the avatar memory and the owned controller playable.
+    void SeekPlayback(float t);
     void UpdateControllerDirect(float delta);
     static void EvaluateJob(void* animator);
     static void RetargetJob(void* animator);
@@ -234,6 +277,8 @@ private:
     void FireAnimationEvents();
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
+    // m_AvatarX's position and normalized rotation; zero and identity without avatar data.
+    void GetAvatarPlace(Vector3f& position, Quaternionf& rotation) const;
     void WriteRootValues();
     void SendAnimatorIK(int32_t layer);
     bool IsHumanoid() const;
@@ -282,6 +327,12 @@ private:
     pelvaro::animation::AnimationSetClipMemories* m_ClipMemories = nullptr;
     pelvaro::animation::AnimationEvaluationContext m_Context;
     AnimatorControllerPlayable* m_OwnedController = nullptr;
+    std::vector<AnimationClip*> m_GraphClips;
+    pelvaro::animation::AnimationSetBindings* m_GraphClipSet = nullptr;
+    // Links to what the animator must hear of (the controller, a controller-less graph's clips,
+    // the avatar): a change or the end of one releases its data.
+    DependentList m_Dependencies{this, kMemAnimation};
+    DependentNode m_AvatarUser{this};
     JobFence m_JobFence;
     pelvaro::math::float4 m_DeltaPosition{0, 0, 0, 0};
     pelvaro::math::float4 m_DeltaRotation{0, 0, 0, 1};
@@ -291,5 +342,7 @@ private:
     bool m_FireEvents = true;
     std::vector<pelvaro::animation::AnimationEventRecord> m_PendingEvents;
     AvatarPlayback m_Playback{kMemAnimation};
-    int32_t m_RecorderMode = 0;
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_RecorderTimeOffset = 0;
+    float m_PlaybackTime = 0;
 };

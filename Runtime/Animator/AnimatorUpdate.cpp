@@ -1,6 +1,8 @@
 // The animators' per-frame batch: the state-machine pass and the write pass the director manager
 // runs in the animators' phases, one job per animator and step on the engine's workers, and the
 // main-thread steps between them that may call script code.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
@@ -154,9 +156,25 @@ bool Animator::IsCulledCompletely() const
     return m_CullingMode == kCullCompletely && !m_RenderVisible && m_AvatarMemory && !m_AvatarMemory->m_FirstEval;
 }
 
+bool Animator::IsPlayingBack() const
+{
+    return m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecording && m_Speed < 0.0f);
+}
+
 void Animator::SetDeltaTime(float delta)
 {
-    m_AvatarInput->m_DeltaTime = delta;
+    // A negative speed walks back through the recording by the speed's share of the frame, from
+    // the time shown (the cursor's frame would drop the distance shown past it every frame).
+    if (m_RecorderMode == kRecorderRecording && m_Speed < 0.0f)
+        SeekPlayback(m_PlaybackTime + m_Speed * delta);
+    else
+        m_AvatarInput->m_DeltaTime = delta;
+    if (IsPlayingBack())
+    {
+        // The restored frame steps only by how far the shown time lies past it.
+        m_AvatarInput->m_DeltaTime = m_RecorderTimeOffset;
+        m_RecorderTimeOffset = 0;
+    }
     m_AvatarInput->m_LinearVelocityBlending = m_LinearVelocityBlending;
 }
 
@@ -191,10 +209,11 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
         for (const AnimatorBatch& entry : entries)
         {
             Animator& animator = *entry.animator;
-            animator.SetDeltaTime(entry.delta);
+            // A seek restores the avatar memory: no job of the animator may still read it.
             SyncFence(animator.m_JobFence);
+            animator.SetDeltaTime(entry.delta);
             animator.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
-            if (force)
+            if (force || animator.IsPlayingBack())
                 animator.UpdateControllerDirect(animator.m_AvatarInput->m_DeltaTime);
         }
         animatorupdate::JobList jobs(candidates.size());
@@ -457,9 +476,95 @@ void Animator::WriteJob(void* userData)
 
 void Animator::AdvancePlayback(float delta)
 {
-    if (m_RecorderMode != 2 || m_Speed < 0.0f || !GetRuntimeController() || !m_OwnedController || !m_AvatarMemory)
+    if (m_RecorderMode != kRecorderRecording || m_Speed < 0.0f || !GetRuntimeController() || !m_OwnedController ||
+        !m_AvatarMemory)
         return;
     m_Playback.RecordFrame(*m_AvatarMemory, m_OwnedController->GetControllerMemory(), m_Speed * delta);
+    // What a walk back starts from.
+    m_PlaybackTime = std::max(m_Playback.LastTime(), 0.0f);
+}
+
+void Animator::BeginRecording(int32_t frameCount)
+{
+    m_Playback.SetFrameCapacity(frameCount < 0 ? -1 : frameCount);
+    m_RecorderMode = kRecorderRecording;
+    m_RecorderTimeOffset = 0;
+    m_PlaybackTime = 0;
+    if (m_OwnedController)
+        m_OwnedController->LeavePlayback();
+}
+
+void Animator::SetSpeed(float speed)
+{
+    m_Speed = speed;
+    // Forward again while recording: the state machines step from the frame shown, this frame.
+    if (!IsPlayingBack() && m_OwnedController)
+        m_OwnedController->LeavePlayback();
+}
+
+void Animator::EndRecording()
+{
+    if (m_RecorderMode == kRecorderRecording)
+        m_RecorderMode = kRecorderOff;
+}
+
+void Animator::BeginPlayback()
+{
+    if (m_Playback.GetStartIndex() == -1)
+        return;
+    m_RecorderMode = kRecorderPlayback;
+    SeekPlayback(GetRecordingFirstTime());
+}
+
+void Animator::EndPlayback()
+{
+    if (m_RecorderMode != kRecorderPlayback)
+        return;
+    m_RecorderMode = kRecorderOff;
+    m_RecorderTimeOffset = 0;
+    if (m_OwnedController)
+        m_OwnedController->LeavePlayback();
+}
+
+void Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode == kRecorderPlayback)
+        SeekPlayback(time);
+}
+
+float Animator::GetRecordingFirstTime() const
+{
+    const int32_t start = m_Playback.GetStartIndex();
+    return start < 0 || size_t(start) >= m_Playback.GetFrames().size() ? -1.0f
+                                                                        : m_Playback.GetFrames()[size_t(start)].time;
+}
+
+void Animator::SeekPlayback(float t)
+{
+    if (!std::isfinite(t))
+        return;
+    // Outside the recording there is nothing to show but its ends: stepping the state machines
+    // from an end by the distance would run them backwards or past what was recorded.
+    if (m_Playback.GetStartIndex() != -1)
+        t = std::clamp(t, GetRecordingFirstTime(), GetRecordingLastTime());
+    const AvatarPlayback::Frame* frame = m_Playback.Seek(t);
+    if (!frame)
+    {
+        m_RecorderTimeOffset = 0;
+        m_PlaybackTime = 0;
+        return;
+    }
+    SyncFence(m_JobFence);
+    if (m_OwnedController)
+        m_OwnedController->MakeMemoryRelocatable();
+    m_PlaybackTime = t;
+    // The avatar memory is a record of its own, as large as any image of it.
+    if (m_AvatarMemory && frame->avatarImage && frame->avatarSize == m_AvatarMemory->TransferBlobSize())
+        std::memcpy(static_cast<void*>(m_AvatarMemory), frame->avatarImage, frame->avatarSize);
+    m_RecorderTimeOffset = t - frame->time;
+    // An image of another controller's memory (the controller changed since) is refused there.
+    if (m_OwnedController && frame->controllerImage)
+        m_OwnedController->RestoreMemory(frame->controllerImage, frame->controllerSize);
 }
 
 bool Animator::SendStateMachineMessages(uint32_t mask)
@@ -482,6 +587,20 @@ void Animator::ApplyRootMotion()
     if (!gameObject || !root)
         return;
     m_Status |= kStatusRootMotion;
+    if (IsPlayingBack())
+    {
+        // The recorded place is the root's: no receiver takes part in a playback.
+        if (m_ApplyRootMotion)
+        {
+            Vector3f position;
+            Quaternionf rotation;
+            GetAvatarPlace(position, rotation);
+            root->SetPositionAndRotation(position, rotation);
+        }
+        WriteRootValues();
+        m_Status &= ~kStatusRootMotion;
+        return;
+    }
     bool handled = false;
     if (gameObject->GetSupportedMessages() & animatorupdate::kHandlesAnimatorMove)
     {
@@ -507,22 +626,18 @@ void Animator::ApplyRootMotion()
 
 void Animator::ApplyBuiltinRootMotion()
 {
-    if (!(m_Status & kStatusRootMotion))
+    if (!(m_Status & kStatusRootMotion) || IsPlayingBack())
         return;
     Kolvi::GameObject* gameObject = GetGameObjectPtr();
     Transform* root = animatorupdate::RootOf(*this);
     if (!gameObject || !root)
         return;
-    pelvaro::math::float4 q{0, 0, 0, 1};
-    pelvaro::math::float4 t{0, 0, 0, 0};
-    if (m_AvatarMemory && m_AvatarInitialized)
-    {
-        q = pelvaro::math::normalizeSafe(m_AvatarMemory->m_AvatarX.q);
-        t = m_AvatarMemory->m_AvatarX.t;
-    }
+    Vector3f position;
+    Quaternionf rotation;
+    GetAvatarPlace(position, rotation);
     RootMotionRecord record;
     record.deltaPosition = Vector3f(m_DeltaPosition.x, m_DeltaPosition.y, m_DeltaPosition.z);
-    record.rotation = Quaternionf(q.x, q.y, q.z, q.w);
+    record.rotation = rotation;
     record.gravityWeight =
         m_AvatarOutput && m_AvatarOutput->m_MotionOutput ? m_AvatarOutput->m_MotionOutput->m_GravityWeight : 0.0f;
     record.handled = 0;
@@ -536,7 +651,20 @@ void Animator::ApplyBuiltinRootMotion()
                        m_AngularVelocity.y == 0 && m_AngularVelocity.z == 0;
     if (still && m_ControllerBindings && m_ControllerBindings->usesRectTransforms)
         return;
-    root->SetPositionAndRotation(Vector3f(t.x, t.y, t.z), Quaternionf(q.x, q.y, q.z, q.w));
+    root->SetPositionAndRotation(position, rotation);
+}
+
+void Animator::GetAvatarPlace(Vector3f& position, Quaternionf& rotation) const
+{
+    pelvaro::math::float4 q{0, 0, 0, 1};
+    pelvaro::math::float4 t{0, 0, 0, 0};
+    if (m_AvatarMemory && m_AvatarInitialized)
+    {
+        q = pelvaro::math::normalizeSafe(m_AvatarMemory->m_AvatarX.q);
+        t = m_AvatarMemory->m_AvatarX.t;
+    }
+    position = Vector3f(t.x, t.y, t.z);
+    rotation = Quaternionf(q.x, q.y, q.z, q.w);
 }
 
 void Animator::WriteRootValues()

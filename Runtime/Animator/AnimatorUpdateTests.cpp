@@ -13,6 +13,8 @@
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/HumanoidWalkerTestSupport.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
+#include "Runtime/Animator/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Testing/FakeClock.h"
 #include "Testing/FakeMachineClock.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace animator_update_tests
@@ -133,10 +136,9 @@ struct AnimatorUpdateTest : ::testing::Test
         Animator* animator = nullptr;
         Transform* arm = nullptr;
     };
-    // An animator playing the controller over a root and its child "Arm" (held at (5, 5, 5)); with
-    // a renderer on the arm when asked.
-    Character Animated(int32_t cullingMode, bool renderer, int32_t updateMode = Animator::kUpdateNormal,
-                       bool receiver = false)
+    // An animator without a controller over a root and its child "Arm" (held at (5, 5, 5)); with a
+    // renderer on the arm when asked.
+    Character Rigged(bool renderer, bool receiver = false)
     {
         Kolvi::GameObject& gameObject =
             receiver ? CreateGameObject("Animated", {"Transform", "Animator", "RootMotionReceiver"})
@@ -147,12 +149,43 @@ struct AnimatorUpdateTest : ::testing::Test
                                           : CreateGameObject("Arm", {"Transform"});
         arm.QueryTransform()->SetParent(root);
         arm.QueryTransform()->SetLocalPosition(Vector3f(5, 5, 5));
-        Animator& animator = *gameObject.QueryComponent<Animator>();
+        return {gameObject.QueryComponent<Animator>(), arm.QueryTransform()};
+    }
+    // The same playing the controller.
+    Character Animated(int32_t cullingMode, bool renderer, int32_t updateMode = Animator::kUpdateNormal,
+                       bool receiver = false)
+    {
+        const Character character = Rigged(renderer, receiver);
+        Animator& animator = *character.animator;
         animator.SetCullingMode(cullingMode);
         animator.SetUpdateMode(updateMode);
         animator.RebuildRenderers();
         animator.SetControllerReference(PPtr<RuntimeAnimatorController>(controller));
-        return {&animator, arm.QueryTransform()};
+        return character;
+    }
+
+    // A second clip on "Arm": from (0, 0, 0) at 0 s to kOtherEnd at 1 s, linearly.
+    static constexpr float kOtherEnd[3] = {-2, 0, 4};
+    static AnimationClip& CreateOtherClip()
+    {
+        return animatortest::CreatePositionClip({"Arm"}, {kOtherEnd[0], kOtherEnd[1], kOtherEnd[2]}, 1);
+    }
+    // A rigged character playing the root (a graph without a controller) for that many frames.
+    Character PlayWithoutController(Playable& root, int32_t frames)
+    {
+        const Character character = Rigged(false);
+        character.animator->Play(&root);
+        for (int32_t frame = 1; frame <= frames; ++frame)
+            Frame(*character.animator);
+        return character;
+    }
+    // Destroys a character made by the test before the playables it plays leave.
+    void Remove(const Character& character)
+    {
+        Kolvi::GameObject& gameObject = character.animator->GetGameObject();
+        roots.erase(std::find(roots.begin(), roots.end(), gameObject.QueryTransform()));
+        DestroyGameObjectHierarchy(gameObject);
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
     }
 
     // The written walker under an animator with a receiver; the fixture destroys it.
@@ -528,6 +561,277 @@ TEST_F(AnimatorUpdateTest, TheWalkersPivotFollowsItsFeetAndItsFirstFrameSkipsIt)
             EXPECT_GT(weight, 0.9f) << "the left foot swings, the right stands";
         if (frame == 58)
             EXPECT_LT(weight, 0.1f) << "the right foot swings, the left stands";
+    }
+}
+
+// The arm clip is linear, so the arm's x is the state's time: a frame restored and stepped by
+// the shown time's distance past it puts the arm at that frame's x plus the distance.
+TEST_F(AnimatorUpdateTest, PlaybackShowsTheRecordedFrameOfTheTimeInTheBoundTransforms)
+{
+    const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+    Animator& animator = *character.animator;
+    Transform& root = *animator.GetGameObject().QueryTransform();
+    animator.BeginRecording(0);
+    std::vector<float> armX;
+    for (int32_t frame = 0; frame < 30; ++frame)
+    {
+        // The avatar's place follows the root: frame i records the place (i, 0, 0).
+        root.SetPosition(Vector3f(float(frame), 0, 0));
+        Frame(animator);
+        armX.push_back(character.arm->GetLocalPosition().x);
+    }
+    root.SetPosition(Vector3f(0, 0, 0));
+    animator.EndRecording();
+    const std::vector<AvatarPlayback::Frame>& frames = animator.GetPlayback().GetFrames();
+    ASSERT_EQ(frames.size(), 30u);
+    EXPECT_EQ(animator.GetRecordingFirstTime(), 0.0f);
+    EXPECT_EQ(animator.GetRecordingLastTime(), frames[29].time);
+    EXPECT_NEAR(frames[29].time, armX[29] - armX[0], 1e-5f) << "a frame's time is the deltas since the first";
+
+    animator.BeginPlayback();
+    ASSERT_EQ(animator.GetRecorderMode(), Animator::kRecorderPlayback);
+    struct Case
+    {
+        float time;
+        size_t frame;
+        float pastFrame;
+        float shownTime;
+    };
+    const float stop = frames[29].time;
+    const Case cases[] = {
+        {frames[12].time, 12, 0, frames[12].time},
+        {frames[12].time + 0.005f, 12, 0.005f, frames[12].time + 0.005f},
+        {-1.0f, 0, 0, 0.0f},
+        {stop + 5.0f, 29, 0, stop},
+        {frames[3].time, 3, 0, frames[3].time},
+    };
+    for (const Case& c : cases)
+    {
+        animator.SetPlaybackTime(c.time);
+        EXPECT_EQ(animator.GetPlaybackTime(), c.shownTime) << c.time << " (outside the recording: its end)";
+        Frame(animator);
+        const Vector3f arm = character.arm->GetLocalPosition();
+        EXPECT_NEAR(arm.x, armX[c.frame] + c.pastFrame, 1e-5f) << "time " << c.time;
+        EXPECT_NEAR(arm.y, kArmEnd[1] * (armX[c.frame] + c.pastFrame), 2e-5f) << "time " << c.time;
+        EXPECT_EQ(animator.GetAvatarMemory()->m_AvatarX.t.x, float(c.frame)) << "the frame's avatar memory is back";
+        // The frames stand still between seeks: the clock's frames do not move them.
+        Frame(animator);
+        EXPECT_NEAR(character.arm->GetLocalPosition().x, arm.x, 1e-6f) << "time " << c.time;
+    }
+    EXPECT_EQ(frames.size(), 30u) << "playback records nothing";
+
+    // The state machines take over from the frame shown last.
+    animator.EndPlayback();
+    EXPECT_EQ(animator.GetRecorderMode(), Animator::kRecorderOff);
+    Frame(animator);
+    EXPECT_NEAR(character.arm->GetLocalPosition().x, armX[3] + 1.0f / 60, 1e-4f);
+}
+
+TEST_F(AnimatorUpdateTest, RecordingWithANegativeSpeedWalksBackThroughTheFrames)
+{
+    const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+    Animator& animator = *character.animator;
+    animator.BeginRecording(0);
+    std::vector<float> armX;
+    for (int32_t frame = 0; frame < 20; ++frame)
+    {
+        Frame(animator);
+        armX.push_back(character.arm->GetLocalPosition().x);
+    }
+    const AvatarPlayback& playback = animator.GetPlayback();
+    animator.SetSpeed(-1);
+    for (int32_t back = 1; back <= 5; ++back)
+    {
+        Frame(animator);
+        EXPECT_NEAR(character.arm->GetLocalPosition().x, armX[size_t(19 - back)], 1e-4f) << back << " frames back";
+    }
+    EXPECT_EQ(playback.GetFrames().size(), 20u) << "nothing is recorded while going back";
+
+    // Forward again: recording goes on from the frame shown, and what lay past it is dropped.
+    animator.SetSpeed(1);
+    const int32_t cursor = playback.GetCursor();
+    const float cursorTime = playback.CursorTime();
+    Frame(animator);
+    EXPECT_NEAR(character.arm->GetLocalPosition().x, armX[14] + 1.0f / 60, 1e-4f);
+    ASSERT_EQ(playback.GetFrames().size(), size_t(cursor + 2));
+    EXPECT_EQ(playback.GetLastIndex(), cursor + 1);
+    EXPECT_NEAR(playback.LastTime(), cursorTime + 1.0f / 60, 1e-5f);
+}
+
+TEST_F(AnimatorUpdateTest, TheRecordingsFrameCountDecidesWhatItKeeps)
+{
+    struct Case
+    {
+        int32_t frameCount;
+        size_t kept;
+        size_t warnings;
+    };
+    const Case cases[] = {{-1, 0, 5}, {0, 5, 0}, {3, 3, 0}};
+    for (const Case& c : cases)
+    {
+        const Character character = Animated(Animator::kCullAlwaysAnimate, false);
+        Animator& animator = *character.animator;
+        LogCapture log;
+        animator.BeginRecording(c.frameCount);
+        for (int32_t frame = 0; frame < 5; ++frame)
+            Frame(animator);
+        animator.EndRecording();
+        EXPECT_EQ(animator.GetPlayback().GetFrames().size(), c.kept) << "frame count " << c.frameCount;
+        EXPECT_EQ(log.CountMessage("Could not record Animator. Frame allocation has failed."), c.warnings)
+            << "frame count " << c.frameCount;
+        if (c.frameCount == 3)
+            EXPECT_GT(animator.GetRecordingFirstTime(), 0.0f) << "the ring dropped the first frames";
+        animator.BeginPlayback();
+        EXPECT_EQ(animator.GetRecorderMode(), c.kept > 0 ? Animator::kRecorderPlayback : Animator::kRecorderOff)
+            << "frame count " << c.frameCount;
+        Remove(character);
+    }
+}
+
+// A graph without a controller: the arm clip and the other clip below a mixer, each port let go
+// when it leaves.
+struct ArmGraph
+{
+    explicit ArmGraph(AnimationClip& armClip, AnimationClip& otherClip) : arm(&armClip), other(&otherClip) {}
+    ~ArmGraph()
+    {
+        for (int32_t port = 0; port < mixer.GetInputCount(); ++port)
+            Playable::Disconnect(&mixer, port);
+    }
+    AnimationClipPlayable arm;
+    AnimationClipPlayable other;
+    AnimationMixerPlayable mixer;
+};
+
+// Each share of the arm's position: the arm clip's at its time, the other clip's at its time and
+// what is left of the weight on the arm's own (5, 5, 5).
+void ExpectArmBlend(const Transform& arm, float armShare, double armTime, float otherShare, double otherTime,
+                    float restShare, const char* name)
+{
+    const Vector3f position = arm.GetLocalPosition();
+    for (int32_t axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(position[axis],
+                    armShare * float(armTime) * kArmEnd[axis] +
+                        otherShare * float(otherTime) * AnimatorUpdateTest::kOtherEnd[axis] + restShare * 5.0f,
+                    1e-5f)
+            << name << " axis " << axis;
+}
+
+// Played without a controller, the graph's own clips are what the animator binds and animates.
+TEST_F(AnimatorUpdateTest, AGraphWithoutAControllerAnimatesItsClips)
+{
+    AnimationClip& other = CreateOtherClip();
+    // The clip root alone, the mixer of both at these shares, or the mixer empty.
+    const std::pair<const char*, std::vector<float>> cases[] = {
+        {"one clip", {1.0f}}, {"a mixer of two clips", {0.25f, 0.75f}}, {"an empty mixer", {}}};
+    for (const auto& [name, shares] : cases)
+    {
+        ArmGraph graph(*clip, other);
+        if (shares.size() == 2)
+        {
+            ASSERT_TRUE(Playable::Connect(&graph.arm, &graph.mixer, 0, -1));
+            ASSERT_TRUE(Playable::Connect(&graph.other, &graph.mixer, 0, -1));
+            graph.mixer.SetInputWeight(0, shares[0]);
+            graph.mixer.SetInputWeight(1, shares[1]);
+        }
+        const Character character =
+            PlayWithoutController(shares.size() == 1 ? static_cast<Playable&>(graph.arm) : graph.mixer, 30);
+        Animator& animator = *character.animator;
+        EXPECT_EQ(animator.GetRuntimeController(), nullptr);
+        EXPECT_EQ(animator.HasCompleteEvaluationData(), !shares.empty()) << name << ": no clips bind nothing";
+        const double t = animator.GetGraph()->m_FrameData.m_Time;
+        if (shares.empty())
+            ExpectArmBlend(*character.arm, 0, 0, 0, 0, 1, name);
+        else
+            ExpectArmBlend(*character.arm, shares[0], t, 1 - shares[0], t, 0, name);
+        EXPECT_EQ(animator.SetInteger(0x1234, 1), 0) << name << ": a graph without controllers takes no parameters";
+        Remove(character);
+    }
+    Object::DestroySingle(&other);
+}
+
+// The animator is a user of the graph's clips: one destroyed under it releases what was bound to
+// it, and the next update binds what is left.
+TEST_F(AnimatorUpdateTest, AClipDestroyedUnderAGraphWithoutAControllerReleasesItsBindings)
+{
+    AnimationClip& other = CreateOtherClip();
+    ArmGraph graph(*clip, other);
+    ASSERT_TRUE(Playable::Connect(&graph.arm, &graph.mixer, 0, -1));
+    ASSERT_TRUE(Playable::Connect(&graph.other, &graph.mixer, 0, -1));
+    graph.mixer.SetInputWeight(0, 0.5f);
+    graph.mixer.SetInputWeight(1, 0.5f);
+    const Character character = PlayWithoutController(graph.mixer, 5);
+    Animator& animator = *character.animator;
+    // No early return: the animator must let go of the playables before they leave.
+    EXPECT_TRUE(animator.HasCompleteEvaluationData());
+    Object::DestroySingle(&other);
+    EXPECT_FALSE(animator.HasCompleteEvaluationData()) << "released when the clip went";
+    for (int32_t frame = 1; frame <= 5; ++frame)
+        Frame(animator);
+    EXPECT_TRUE(animator.HasCompleteEvaluationData()) << "bound again to the clip that is left";
+    Remove(character);
+}
+
+// A clip connected to the played graph, or put in another's place, is bound at the next update:
+// the defaults go back first, so the new bindings start from the scene's own values.
+TEST_F(AnimatorUpdateTest, AGraphThatChangesShapeIsBoundAgainAtTheNextUpdate)
+{
+    AnimationClip& other = CreateOtherClip();
+    struct Case
+    {
+        const char* name;
+        bool replaces;
+    };
+    for (const Case c : {Case{"a clip connected", false}, Case{"a clip in the other's place", true}})
+    {
+        ArmGraph graph(*clip, other);
+        ASSERT_TRUE(Playable::Connect(&graph.arm, &graph.mixer, 0, -1));
+        graph.mixer.SetInputWeight(0, 0.5f);
+        const Character character = PlayWithoutController(graph.mixer, 10);
+        Animator& animator = *character.animator;
+        EXPECT_TRUE(Playable::Connect(&graph.other, &graph.mixer, 0, c.replaces ? 0 : -1)) << c.name;
+        graph.mixer.SetInputWeight(c.replaces ? 0 : 1, 0.5f);
+        for (int32_t frame = 1; frame <= 10; ++frame)
+            Frame(animator);
+        // In the other's place, the rest of the weight falls to the arm's own (5, 5, 5).
+        ExpectArmBlend(*character.arm, c.replaces ? 0.0f : 0.5f, graph.arm.GetTime(), 0.5f, graph.other.GetTime(),
+                       c.replaces ? 0.5f : 0.0f, c.name);
+        Remove(character);
+    }
+    Object::DestroySingle(&other);
+}
+
+// The animator is a user of its controller and its avatar: one destroyed while it plays releases
+// the data pointing into it; the controller's playable lets it go, and a walker without its avatar
+// animates on as a generic character.
+TEST_F(AnimatorUpdateTest, AControllerOrAvatarDestroyedUnderAnAnimatorReleasesWhatPointsIntoIt)
+{
+    for (const bool avatarGoes : {false, true})
+    {
+        Animator& animator = avatarGoes ? Walking() : *Animated(Animator::kCullAlwaysAnimate, false).animator;
+        for (int32_t frame = 1; frame <= 5; ++frame)
+            Frame(animator);
+        ASSERT_TRUE(animator.HasCompleteEvaluationData());
+        ASSERT_NE(animator.GetOwnedControllerPlayable(), nullptr);
+        if (avatarGoes)
+        {
+            ASSERT_NE(animator.GetAvatarConstant()->m_Human.Get(), nullptr) << "humanoid while its avatar lives";
+            Object::DestroySingle(walker->avatar);
+            walker->avatar = nullptr;
+        }
+        else
+        {
+            Object::DestroySingle(controller);
+            controller = nullptr;
+        }
+        EXPECT_FALSE(animator.HasCompleteEvaluationData()) << "avatar goes: " << avatarGoes;
+        if (!avatarGoes)
+            EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetController(), nullptr) << "nothing points at it";
+        for (int32_t frame = 1; frame <= 5; ++frame)
+            Frame(animator);
+        EXPECT_EQ(animator.HasCompleteEvaluationData(), avatarGoes) << "without a controller nothing binds";
+        if (avatarGoes)
+            EXPECT_EQ(animator.GetAvatarConstant()->m_Human.Get(), nullptr) << "generic on the default constant";
     }
 }
 

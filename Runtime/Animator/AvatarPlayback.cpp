@@ -87,7 +87,18 @@ void AvatarPlayback::RecordFrame(const pelvaro::animation::AvatarMemory& avatar,
     if (m_Cursor == m_Start || wasEmpty)
         m_Start = Next(m_Start);
     m_Last = m_Cursor;
-    if (m_Capacity == 0 || size_t(m_Cursor) >= m_Frames.size())
+    if (m_Capacity == 0)
+    {
+        // Recording again after a seek back: the frames past the cursor are no longer the past.
+        while (m_Frames.size() > size_t(m_Cursor))
+        {
+            FreeFrame(m_Frames.back());
+            m_Frames.pop_back();
+        }
+        m_Frames.push_back(frame);
+        return;
+    }
+    if (size_t(m_Cursor) >= m_Frames.size())
     {
         m_Frames.push_back(frame);
         return;

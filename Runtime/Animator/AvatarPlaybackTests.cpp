@@ -104,6 +104,26 @@ TEST_F(AvatarPlaybackTest, SeekTakesTheLastFrameNotLaterThanTheTime)
     }
 }
 
+// Recording on after a seek back continues from the frame sought: the frames past it are no
+// longer the recording's past, and the newest frame is the last one again.
+TEST_F(AvatarPlaybackTest, RecordingAfterASeekBackDropsTheFramesPastTheCursor)
+{
+    AvatarPlayback playback(kMemAnimation);
+    playback.SetFrameCapacity(0);
+    for (int32_t i = 1; i <= 4; ++i)
+        Record(playback, i, 0.5f);
+    ASSERT_NE(playback.Seek(0.7f), nullptr);
+    EXPECT_EQ(playback.GetCursor(), 1);
+    Record(playback, 5, 0.25f);
+    ASSERT_EQ(playback.GetFrames().size(), 3u);
+    EXPECT_EQ(playback.GetLastIndex(), 2);
+    EXPECT_EQ(PivotWeightOf(playback.GetFrames()[2]), 5.0f);
+    EXPECT_EQ(playback.LastTime(), 0.75f) << "the sought frame's time plus the delta";
+    const AvatarPlayback::Frame* last = playback.Seek(9.0f);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(PivotWeightOf(*last), 5.0f) << "a later time finds the new frame, not a dropped one";
+}
+
 TEST_F(AvatarPlaybackTest, AFrameKeepsTheControllerMemorysImageWhenGivenOne)
 {
     AnimationClip& clip = fixtures::CreateAnimatorFloatClip();

@@ -187,6 +187,12 @@ bool AnimatorControllerPlayable::RestoreMemory(const void* image, size_t size)
     return true;
 }
 
+void AnimatorControllerPlayable::LeavePlayback()
+{
+    if (m_Memory)
+        m_Memory->m_InPlayback = false;
+}
+
 void AnimatorControllerPlayable::SetupController()
 {
     // The copies belong to the old controller's list: the new one gets its own below.

@@ -126,6 +126,8 @@ public:
     // down for the state machines to rebuild. An image of another shape, or with an offset leading
     // outside it, is refused (false) and the memory kept.
     bool RestoreMemory(const void* image, size_t size);
+    // Playback over: the state machines step by the frames again, from the memory as it stands.
+    void LeavePlayback();
     // The size of the block the memory lives in; 0 while it is made of separate records.
     uint64_t GetMemoryBlockSize() const { return m_MemoryBlockSize; }
     size_t GetQueuedMessageCount() const { return m_Messages.GetCount(); }
