@@ -1,6 +1,7 @@
 // The animators' per-frame batch: the state-machine pass and the write pass the director manager
 // runs in the animators' phases, one job per animator and step on the engine's workers, and the
 // main-thread steps between them that may call script code.
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
@@ -498,6 +499,13 @@ void Animator::AdvancePlayback(float delta)
 
 bool Animator::SendStateMachineMessages(uint32_t mask)
 {
+    // Most controllers have no behaviours: they are passed over without copying the list.
+    const auto hasBehaviours = [](AnimationPlayable* playable) {
+        return static_cast<AnimatorControllerPlayable*>(playable)->HasStateMachineBehaviours();
+    };
+    if (std::none_of(m_ControllerPlayables.begin(), m_ControllerPlayables.end(), hasBehaviours))
+        return false;
+    // A behaviour may change the list: the walk goes over a copy.
     const std::vector<AnimationPlayable*> controllers = m_ControllerPlayables;
     bool handled = false;
     for (AnimationPlayable* playable : controllers)
