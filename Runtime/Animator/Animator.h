@@ -273,6 +273,8 @@ private:
     static void RetargetJob(void* animator);
     static void IKJob(void* animator);
     static void WriteJob(void* animator);
+    bool DeliversHierarchyChanges() const;
+    static void MarkNestedHierarchies(const dynamic_array<Animator*>& candidates);
     bool SendStateMachineMessages(uint32_t mask);
     void FireAnimationEvents();
     void ApplyRootMotion();
@@ -334,6 +336,11 @@ private:
     DependentList m_Dependencies{this, kMemAnimation};
     DependentNode m_AvatarUser{this};
     JobFence m_JobFence;
+    // The write pass's: whether the write job may announce the hierarchy's changes itself (no
+    // other animator of the batch lies above or below it), and whether the last write left none
+    // for the main thread.
+    bool m_FlushesInWriteJob = false;
+    bool m_HierarchyFlushed = false;
     pelvaro::math::float4 m_DeltaPosition{0, 0, 0, 0};
     pelvaro::math::float4 m_DeltaRotation{0, 0, 0, 1};
     pelvaro::math::float4 m_Velocity{0, 0, 0, 0};

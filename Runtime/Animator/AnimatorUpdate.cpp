@@ -271,6 +271,7 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
         }
         workspace.m_WriteWanted = true;
     }
+    MarkNestedHierarchies(candidates);
     animatorupdate::JobList jobs(candidates.size());
     if (!humans.empty())
     {
@@ -320,12 +321,41 @@ void Animator::UpdateBatch(dynamic_array<DirectorBinding>& bindings, bool stateM
         if (!animator.HasCompleteEvaluationData())
             continue;
         WriteObjectReferenceValues(*animator.m_ControllerBindings, values);
+        // The property writes above may leave transform changes of their own.
+        const bool flushed = animator.m_HierarchyFlushed && animator.m_ControllerBindings->floatTargetCount == 0 &&
+                             animator.m_ControllerBindings->objectReferenceTargetCount == 0;
         if (Transform* root = animatorupdate::RootOf(animator))
-            if (animator.m_HasTransformHierarchy || animator.m_AvatarConstant)
+            if (animator.DeliversHierarchyChanges() && !flushed)
                 FlushHierarchyChanges(*root);
         animator.AdvancePlayback(entry.delta);
         if (entry.delta != 0.0f && animator.m_AvatarMemory)
             animator.m_AvatarMemory->m_FirstEval = false;
+    }
+}
+
+bool Animator::DeliversHierarchyChanges() const
+{
+    return m_HasTransformHierarchy || m_AvatarConstant;
+}
+
+void Animator::MarkNestedHierarchies(const dynamic_array<Animator*>& candidates)
+{
+    // A write job announcing changes walks the whole hierarchy: one that holds another animator's
+    // transforms is left to the main thread, and so is the one inside it.
+    for (Animator* animator : candidates)
+    {
+        animator->m_FlushesInWriteJob = true;
+        animator->m_HierarchyFlushed = false;
+    }
+    for (Animator* animator : candidates)
+    {
+        const Transform* root = animatorupdate::RootOf(*animator);
+        for (const Transform* above = root ? root->GetParent() : nullptr; above; above = above->GetParent())
+            if (Animator* outer = above->GetGameObject().QueryComponent<Animator>())
+            {
+                outer->m_FlushesInWriteJob = false;
+                animator->m_FlushesInWriteJob = false;
+            }
     }
 }
 
@@ -469,6 +499,10 @@ void Animator::WriteJob(void* userData)
             WritePoseToAvatarTransforms(*animator.m_AvatarBindings, *output.m_SkeletonPose, 1);
         WriteTransformValues(*animator.m_ControllerBindings, *output.m_Values, animatorupdate::RootOf(animator));
     }
+    // Changes no component hears are announced here; the main thread tells the listeners.
+    if (animator.m_FlushesInWriteJob && animator.DeliversHierarchyChanges())
+        if (Transform* root = animatorupdate::RootOf(animator))
+            animator.m_HierarchyFlushed = root->FlushUnheardPendingChanges();
     // An optimized hierarchy's exposed transforms are written from the affine pose, which the
     // flattened write builds; until then its pose is only marked current.
     animator.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
@@ -569,6 +603,13 @@ void Animator::SeekPlayback(float t)
 
 bool Animator::SendStateMachineMessages(uint32_t mask)
 {
+    // Most controllers have no behaviours: they are passed over without copying the list.
+    const auto hasBehaviours = [](AnimationPlayable* playable) {
+        return static_cast<AnimatorControllerPlayable*>(playable)->HasStateMachineBehaviours();
+    };
+    if (std::none_of(m_ControllerPlayables.begin(), m_ControllerPlayables.end(), hasBehaviours))
+        return false;
+    // A behaviour may change the list: the walk goes over a copy.
     const std::vector<AnimationPlayable*> controllers = m_ControllerPlayables;
     bool handled = false;
     for (AnimationPlayable* playable : controllers)

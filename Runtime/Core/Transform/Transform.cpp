@@ -123,6 +123,33 @@ void Transform::FlushPendingChanges()
         m_Children[i]->FlushPendingChanges();
 }
 
+bool Transform::FlushUnheardPendingChanges()
+{
+    if (m_PendingChanges != 0)
+    {
+        if (!IsAnnouncementUnheard())
+            return false;
+        SendTransformChanged(m_PendingChanges);
+        return true;
+    }
+    bool flushed = true;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        flushed &= m_Children[i]->FlushUnheardPendingChanges();
+    return flushed;
+}
+
+// Whether announcing a pending change from here tells nobody: a pending mask holds only local
+// value bits, so of SendTransformChanged's messages only the listeners' can follow.
+bool Transform::IsAnnouncementUnheard() const
+{
+    if (m_HasChangedListener)
+        return false;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (!m_Children[i]->IsAnnouncementUnheard())
+            return false;
+    return true;
+}
+
 void Transform::CopyLocalValues(const Transform& other)
 {
     m_LocalRotation = other.m_LocalRotation;

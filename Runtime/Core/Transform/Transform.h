@@ -60,6 +60,10 @@ public:
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
     void FlushPendingChanges();
+    // The part of that flush no component hears (no transform of an announced subtree listens),
+    // which a job that owns the hierarchy may run; the rest stays pending for FlushPendingChanges
+    // on the main thread. True when nothing stays pending.
+    bool FlushUnheardPendingChanges();
     // After the local scale was written in place (the legacy animation's blend).
     void RecalculateScaleKind() { m_LocalScaleKind = ComputeLocalScaleKind(m_LocalScale); }
     // Rotation, position, scale and scale kind, without notification.
@@ -181,6 +185,7 @@ private:
     static void NoteWatchedChange();
     void SetLocalScaleNoNotify(const Vector3f& scale);
     void InvalidateSubtreeCaches();
+    bool IsAnnouncementUnheard() const;
     void RemoveFromParentChildList();
     bool IsInParentCycle() const;
     bool IsBeingDestroyed() const;

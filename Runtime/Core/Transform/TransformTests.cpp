@@ -293,6 +293,46 @@ TEST_F(TransformTest, DeferredChangesAreAnnouncedOnceByTheFlush)
     EXPECT_EQ(Changes("Animated").size(), 1u);
 }
 
+TEST_F(TransformTest, TheUnheardFlushAnnouncesOnlySubtreesWithoutListenersAndLeavesTheRestToTheFlush)
+{
+    // Root over Quiet (over QuietChild) and Heard (over its listening child).
+    Transform& root = MakeRoot("Root");
+    Transform& quiet = MakeChild("Quiet", root);
+    Transform& quietChild = MakeChild("QuietChild", quiet);
+    Transform& heard = MakeChild("Heard", root);
+    Transform& heardChild = MakeChild("HeardChild", heard);
+    Listen(heardChild);
+    root.FlushPendingChanges();
+    quietChild.GetLocalToWorldMatrix();
+    quietChild.SetHasChanged(false);
+    RecordingComponent::s_Events.clear();
+
+    quiet.SetLocalPositionDeferred(Vector3f(1, 0, 0));
+    heard.SetLocalPositionDeferred(Vector3f(0, 1, 0));
+    EXPECT_FALSE(root.FlushUnheardPendingChanges());
+    EXPECT_EQ(quiet.GetPendingChanges(), 0u);
+    EXPECT_TRUE(quietChild.HasChanged());
+    EXPECT_FALSE(quietChild.IsWorldCacheValid());
+    ExpectNear(quietChild.GetPosition(), Vector3f(1, 0, 0));
+    EXPECT_EQ(heard.GetPendingChanges(), uint32_t(kPositionChanged));
+    EXPECT_TRUE(RecordingComponent::s_Events.empty());
+
+    // The listener hears what the whole flush would have told it, once.
+    root.FlushPendingChanges();
+    EXPECT_EQ(Changes("HeardChild"), std::vector<int32_t>{kPositionChanged | kChangedByAncestor});
+    EXPECT_EQ(heard.GetPendingChanges(), 0u);
+
+    // With the listener's subtree still, everything pending is announced.
+    quiet.SetLocalPositionDeferred(Vector3f(2, 0, 0));
+    EXPECT_TRUE(root.FlushUnheardPendingChanges());
+    EXPECT_EQ(quiet.GetPendingChanges(), 0u);
+    // A listening transform's own pending change is left too.
+    heardChild.SetLocalPositionDeferred(Vector3f(0, 0, 1));
+    EXPECT_FALSE(root.FlushUnheardPendingChanges());
+    EXPECT_EQ(Changes("HeardChild").size(), 1u);
+    EXPECT_EQ(heardChild.GetPendingChanges(), uint32_t(kPositionChanged));
+}
+
 TEST_F(TransformTest, TheDeepestMatrixOfAFortyDeepChainIsTheProductOfTheLocalMatrices)
 {
     constexpr int kDepth = 40;
