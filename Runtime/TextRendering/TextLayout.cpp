@@ -305,8 +305,11 @@ void TextLayoutState::StartRun()
     m_Cursors.assign(size_t(m_CharacterCount) + 1, Vector2f{0, 0});
     m_Advances.assign(size_t(m_CharacterCount) + 1, 0.0f);
     // Every position takes a height and most a quad of the base material: no growing on the way.
+    // Without tags every height is the base line's, and none is kept.
+    m_UniformHeights = m_Tags.empty();
     m_Heights.clear();
-    m_Heights.reserve(size_t(m_CharacterCount) + 1);
+    if (!m_UniformHeights)
+        m_Heights.reserve(size_t(m_CharacterCount) + 1);
     m_TintedQuads.clear();
     m_TintedQuads.reserve(size_t(m_CharacterCount));
     for (std::vector<uint16_t>& list : m_Indices)
@@ -490,7 +493,8 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
         m_HeightSize = size;
         m_HeightForSize = LineHeightForSize(size);
     }
-    SetHeight(index, m_HeightForSize);
+    if (!m_UniformHeights)
+        SetHeight(index, m_HeightForSize);
     return true;
 }
 
@@ -565,7 +569,7 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     if (WriteQuad(index, corners, top.color, flipped ? turned : normal))
         m_TintedQuads.push_back(index);
     AddTriangles(index, top.material);
-    if (size_t(index) < m_Heights.size())
+    if (!m_UniformHeights && size_t(index) < m_Heights.size())
         m_CurrentLineHeight = std::max(m_CurrentLineHeight, m_Heights[size_t(index)]);
     if (m_PendingWhitespace > 0)
     {
@@ -757,12 +761,18 @@ bool TextLayoutState::WrapLine(int32_t index)
         m_LastWordEnd = index - 1;
         m_Fits = false;
     }
+    // The tallest position of the finished line (0 when it has none) and of the word moving on.
     float finished = 0;
-    for (int32_t k = m_LineStart; k < m_WordStart && size_t(k) < m_Heights.size(); ++k)
-        finished = std::max(finished, m_Heights[size_t(k)]);
     float next = m_BaseLineHeight;
-    for (int32_t k = m_WordStart; k <= index && size_t(k) < m_Heights.size(); ++k)
-        next = std::max(next, m_Heights[size_t(k)]);
+    if (m_UniformHeights)
+        finished = m_LineStart < m_WordStart ? m_BaseLineHeight : 0.0f;
+    else
+    {
+        for (int32_t k = m_LineStart; k < m_WordStart && size_t(k) < m_Heights.size(); ++k)
+            finished = std::max(finished, m_Heights[size_t(k)]);
+        for (int32_t k = m_WordStart; k <= index && size_t(k) < m_Heights.size(); ++k)
+            next = std::max(next, m_Heights[size_t(k)]);
+    }
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(finished / font.m_LineSpacing * font.m_Ascent) : 0.0f;
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(finished), m_Pen.y});

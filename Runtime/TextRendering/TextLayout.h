@@ -174,6 +174,8 @@ private:
     bool m_WholePixels = false;
     // So are its advances, at a tracking of 1.
     bool m_WholeAdvances = false;
+    // No tags: every position's height is the base line's, so m_Heights stays empty.
+    bool m_UniformHeights = false;
     // Set for a run that checks the cache in place of the font's request; a miss stops it.
     bool m_CheckCache = false;
     bool m_Missed = false;

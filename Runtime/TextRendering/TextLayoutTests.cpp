@@ -231,6 +231,41 @@ TEST_F(TextLayoutTest, LinesPlacedAsTheyFinishLieWhereTheBlockPlacedAfterwardsPu
         }
 }
 
+// A text without tags keeps no line heights per position (each is the base line's); the same text
+// ended by an empty tag keeps them: both place the text's own positions alike.
+TEST_F(TextLayoutTest, ATextWithoutTagsPlacesWhatTheSameTextEndedByAnEmptyTagPlaces)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const std::u16string text = u"words wrapped\tover several lines\nand a break averyveryverylongword at the end";
+    for (const int32_t anchor : {0, 1, 2, 4})
+        for (const float width : {37.5f, 90.0f, 400.0f})
+        {
+            TextGenerationRequest request;
+            request.richText = true;
+            request.extents = Vector2f{width, 1000};
+            request.anchor = anchor;
+            request.pivot = Vector2f{0.5f, 1};
+            NativeTextGenerator plain;
+            PopulateTextGenerator(plain, text, &font, request);
+            NativeTextGenerator tagged;
+            PopulateTextGenerator(tagged, text + u"<b></b>", &font, request);
+            ASSERT_TRUE(plain.valid && tagged.valid);
+            ASSERT_GE(tagged.vertices.size(), text.size() * 4);
+            ASSERT_GE(plain.vertices.size(), text.size() * 4);
+            EXPECT_EQ(0, std::memcmp(plain.vertices.data(), tagged.vertices.data(), text.size() * 4 * sizeof(UIVertex)))
+                << anchor << " " << width;
+            ASSERT_EQ(plain.lines.size(), tagged.lines.size());
+            for (size_t i = 0; i < plain.lines.size(); ++i)
+            {
+                EXPECT_EQ(plain.lines[i].startCharIdx, tagged.lines[i].startCharIdx) << i;
+                EXPECT_EQ(plain.lines[i].height, tagged.lines[i].height) << i;
+                EXPECT_EQ(plain.lines[i].topY, tagged.lines[i].topY) << i;
+            }
+            if (width < 100)
+                EXPECT_GT(plain.lines.size(), 4u);
+        }
+}
+
 TEST_F(TextLayoutTest, TagsThatDoNotNestAreShownAsText)
 {
     for (const std::u16string text : {u"<b>x</i>", u"<width=3>x", u"</quad>abc"})
