@@ -266,6 +266,62 @@ TEST_F(TextLayoutTest, ATextWithoutTagsPlacesWhatTheSameTextEndedByAnEmptyTagPla
         }
 }
 
+// A text without tags on whole pixels has each vertex written placed; lines placed as they finish
+// and a block placed afterwards put every vertex at the same bytes, also where the height cuts the
+// text at a wrapped word or at a line's end, and where the placement or the line gaps are too far
+// out for exact sums.
+TEST_F(TextLayoutTest, VerticesWrittenPlacedLieWhereTheBlockPlacedAfterwardsPutsThem)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const std::u16string texts[] = {u"words wrapped\tover several lines\nand a break averyveryverylongword at the end",
+                                    u"short\n\nlines  and   spaces  wrapped  at  the  width"};
+    const Vector2f placements[] = {{0, -1000}, {45, 0}, {3, -17}, {0, -1.0e7f}};
+    int32_t cutCases = 0;
+    for (const std::u16string& text : texts)
+        for (const float width : {37.5f, 90.0f})
+            for (const float height : {FLT_MAX, 40.0f, 60.0f})
+                for (const int32_t alignment : {0, 1, 2})
+                    for (const Vector2f& placement : placements)
+                        for (const float lineSpacing : {1.0f, 2.0e6f})
+                        {
+                            TextLayoutSettings settings;
+                            settings.lineSpacing = lineSpacing;
+                            settings.font = &font;
+                            settings.widthLimit = width;
+                            settings.heightLimit = height;
+                            settings.alignment = alignment;
+                            settings.pixelCorrect = true;
+                            settings.buildIndices = false;
+                            std::vector<UIVertex> afterwards(text.size() * 4 + 4);
+                            TextLayoutState late(settings, text.data(), int32_t(text.size()), afterwards);
+                            const bool lateFits = late.PrepareLayout() && late.LayoutText();
+                            afterwards.resize(size_t(late.GetVertexCount()));
+                            for (UIVertex& vertex : afterwards)
+                            {
+                                vertex.position.x += placement.x;
+                                vertex.position.y = -(vertex.position.y + placement.y);
+                            }
+                            settings.placeFinishedLines = true;
+                            settings.placement = placement;
+                            std::vector<UIVertex> written(text.size() * 4 + 4);
+                            TextLayoutState early(settings, text.data(), int32_t(text.size()), written);
+                            const bool earlyFits = early.PrepareLayout() && early.LayoutText();
+                            written.resize(size_t(early.GetVertexCount()));
+                            for (size_t vertex = size_t(early.GetPlacedPositions()) * 4; vertex < written.size(); ++vertex)
+                            {
+                                written[vertex].position.x += placement.x;
+                                written[vertex].position.y = -(written[vertex].position.y + placement.y);
+                            }
+                            ASSERT_EQ(lateFits, earlyFits);
+                            cutCases += lateFits ? 0 : 1;
+                            ASSERT_EQ(afterwards.size(), written.size());
+                            EXPECT_EQ(0, std::memcmp(afterwards.data(), written.data(), written.size() * sizeof(UIVertex)))
+                                << std::string(text.begin(), text.end()) << " " << width << " " << height << " " << alignment
+                                << " " << placement.x << "," << placement.y;
+                        }
+    EXPECT_GT(cutCases, 0);
+}
+
 TEST_F(TextLayoutTest, TagsThatDoNotNestAreShownAsText)
 {
     for (const std::u16string text : {u"<b>x</i>", u"<width=3>x", u"</quad>abc"})
