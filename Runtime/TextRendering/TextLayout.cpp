@@ -351,7 +351,9 @@ void TextLayoutState::RequestText(bool* added)
     m_Settings.font->RequestCharacters(m_Text, m_Length, m_BaseSize, m_Settings.fontStyle, changes, 1.0f, added);
 }
 
-void TextLayoutState::SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d)
+// Inline: a space's corners come from the pen in registers, not through the stack.
+[[gnu::always_inline]] inline void TextLayoutState::SetQuad(int32_t index, const Vector3f& a, const Vector3f& b,
+                                                            const Vector3f& c, const Vector3f& d)
 {
     const Vector3f corners[4] = {a, b, c, d};
     static constexpr UIVertex kBlank{};
@@ -916,7 +918,8 @@ bool TextLayoutState::PlaceText()
 {
     for (int32_t i = 0; i <= m_CharacterCount; ++i)
     {
-        if (!ProcessTagsAt(i))
+        // Without tags a position has nothing to process: its height is the base line's.
+        if (!m_UniformHeights && !ProcessTagsAt(i))
             return false;
         if (i > m_CharacterCount)
         {
