@@ -369,7 +369,6 @@ void TextLayoutState::RequestText(bool* added)
     Vector3f position = corner;
     if (m_WritePlaced)
     {
-        m_PlacedWriteTooLarge |= !(std::fabs(position.x) <= kExactLimit && std::fabs(position.y) <= kExactLimit);
         // What finishing the line and placing the block would do to it, in their order.
         position.y += m_PlacedBaseline;
         PlaceUIPosition(position, m_Settings.placement);
@@ -392,6 +391,11 @@ void TextLayoutState::RequestText(bool* added)
     if (first + 4 > m_Vertices.size())
         return false;
     UIVertex* quad = m_Vertices.data() + first;
+    // Every quad laid out is a rectangle with its first and third corners opposite: they hold
+    // every coordinate of the four.
+    if (m_WritePlaced)
+        m_PlacedWriteTooLarge |= !(std::fabs(corners[0].x) <= kExactLimit && std::fabs(corners[0].y) <= kExactLimit &&
+                                   std::fabs(corners[2].x) <= kExactLimit && std::fabs(corners[2].y) <= kExactLimit);
     WriteVertex(quad[0], corners[0], color, uvs[0]);
     WriteVertex(quad[1], corners[1], color, uvs[1]);
     WriteVertex(quad[2], corners[2], color, uvs[2]);
