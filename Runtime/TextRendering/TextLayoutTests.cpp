@@ -24,10 +24,8 @@ protected:
         bool fits = false;
     };
 
-    Run Layout(Font& font, const std::u16string& text, float widthLimit = 0, int32_t alignment = 0)
+    static TextLayoutSettings SettingsFor(Font& font, float widthLimit, int32_t alignment)
     {
-        Run run;
-        run.vertices.assign(text.size() * 4 + 4, UIVertex{});
         TextLayoutSettings settings;
         settings.font = &font;
         settings.richText = true;
@@ -35,6 +33,14 @@ protected:
         settings.widthLimit = widthLimit;
         settings.alignment = alignment;
         settings.pixelCorrect = true;
+        return settings;
+    }
+
+    Run Layout(Font& font, const std::u16string& text, float widthLimit = 0, int32_t alignment = 0)
+    {
+        Run run;
+        run.vertices.assign(text.size() * 4 + 4, UIVertex{});
+        const TextLayoutSettings settings = SettingsFor(font, widthLimit, alignment);
         run.state = std::make_unique<TextLayoutState>(settings, text.data(), int32_t(text.size()), run.vertices);
         run.fits = run.state->PrepareLayout() && run.state->LayoutText();
         return run;
@@ -262,7 +268,9 @@ TEST_F(TextLayoutTest, ATextWithoutTagsPlacesWhatTheSameTextEndedByAnEmptyTagPla
                 EXPECT_EQ(plain.lines[i].topY, tagged.lines[i].topY) << i;
             }
             if (width < 100)
+            {
                 EXPECT_GT(plain.lines.size(), 4u);
+            }
         }
 }
 
@@ -277,6 +285,20 @@ TEST_F(TextLayoutTest, VerticesWrittenPlacedLieWhereTheBlockPlacedAfterwardsPuts
                                     u"short\n\nlines  and   spaces  wrapped  at  the  width"};
     const Vector2f placements[] = {{0, -1000}, {45, 0}, {3, -17}, {0, -1.0e7f}};
     int32_t cutCases = 0;
+    // The run's vertices, those it did not place then placed as the UI's record takes them.
+    const auto layOutAndPlace = [](const TextLayoutSettings& settings, const std::u16string& text,
+                                   const Vector2f& placement, std::vector<UIVertex>& vertices) {
+        vertices.assign(text.size() * 4 + 4, UIVertex{});
+        TextLayoutState state(settings, text.data(), int32_t(text.size()), vertices);
+        const bool fits = state.PrepareLayout() && state.LayoutText();
+        vertices.resize(size_t(state.GetVertexCount()));
+        for (size_t vertex = size_t(state.GetPlacedPositions()) * 4; vertex < vertices.size(); ++vertex)
+        {
+            vertices[vertex].position.x += placement.x;
+            vertices[vertex].position.y = -(vertices[vertex].position.y + placement.y);
+        }
+        return fits;
+    };
     for (const std::u16string& text : texts)
         for (const float width : {37.5f, 90.0f})
             for (const float height : {FLT_MAX, 40.0f, 60.0f})
@@ -284,34 +306,15 @@ TEST_F(TextLayoutTest, VerticesWrittenPlacedLieWhereTheBlockPlacedAfterwardsPuts
                     for (const Vector2f& placement : placements)
                         for (const float lineSpacing : {1.0f, 2.0e6f})
                         {
-                            TextLayoutSettings settings;
+                            TextLayoutSettings settings = SettingsFor(font, width, alignment);
                             settings.lineSpacing = lineSpacing;
-                            settings.font = &font;
-                            settings.widthLimit = width;
                             settings.heightLimit = height;
-                            settings.alignment = alignment;
-                            settings.pixelCorrect = true;
                             settings.buildIndices = false;
-                            std::vector<UIVertex> afterwards(text.size() * 4 + 4);
-                            TextLayoutState late(settings, text.data(), int32_t(text.size()), afterwards);
-                            const bool lateFits = late.PrepareLayout() && late.LayoutText();
-                            afterwards.resize(size_t(late.GetVertexCount()));
-                            for (UIVertex& vertex : afterwards)
-                            {
-                                vertex.position.x += placement.x;
-                                vertex.position.y = -(vertex.position.y + placement.y);
-                            }
+                            std::vector<UIVertex> afterwards, written;
+                            const bool lateFits = layOutAndPlace(settings, text, placement, afterwards);
                             settings.placeFinishedLines = true;
                             settings.placement = placement;
-                            std::vector<UIVertex> written(text.size() * 4 + 4);
-                            TextLayoutState early(settings, text.data(), int32_t(text.size()), written);
-                            const bool earlyFits = early.PrepareLayout() && early.LayoutText();
-                            written.resize(size_t(early.GetVertexCount()));
-                            for (size_t vertex = size_t(early.GetPlacedPositions()) * 4; vertex < written.size(); ++vertex)
-                            {
-                                written[vertex].position.x += placement.x;
-                                written[vertex].position.y = -(written[vertex].position.y + placement.y);
-                            }
+                            const bool earlyFits = layOutAndPlace(settings, text, placement, written);
                             ASSERT_EQ(lateFits, earlyFits);
                             cutCases += lateFits ? 0 : 1;
                             ASSERT_EQ(afterwards.size(), written.size());
