@@ -229,10 +229,19 @@ TextLayoutState::TextLayoutState(const TextLayoutSettings& settings, const char1
 namespace
 {
 // The UI record's placement of a laid-out vertex: moved, and y flipped to grow upwards.
-[[gnu::always_inline]] inline void PlaceUIVertex(UIVertex& vertex, const Vector2f& placement)
+[[gnu::always_inline]] inline void PlaceUIPosition(Vector3f& position, const Vector2f& placement)
 {
-    vertex.position.x += placement.x;
-    vertex.position.y = -(vertex.position.y + placement.y);
+    position.x += placement.x;
+    position.y = -(position.y + placement.y);
+}
+
+// Whole numbers this far from 0 (and a placement twice as far), moved at most twice, sum exactly
+// in a float in any order.
+constexpr float kExactLimit = 2097152.0f;
+
+bool IsWholeWithin(float value, float limit)
+{
+    return std::fabs(value) <= limit && value == FloorInline(value);
 }
 } // namespace
 
@@ -305,8 +314,11 @@ void TextLayoutState::StartRun()
     m_Cursors.assign(size_t(m_CharacterCount) + 1, Vector2f{0, 0});
     m_Advances.assign(size_t(m_CharacterCount) + 1, 0.0f);
     // Every position takes a height and most a quad of the base material: no growing on the way.
+    // Without tags every height is the base line's, and none is kept.
+    m_UniformHeights = m_Tags.empty();
     m_Heights.clear();
-    m_Heights.reserve(size_t(m_CharacterCount) + 1);
+    if (!m_UniformHeights)
+        m_Heights.reserve(size_t(m_CharacterCount) + 1);
     m_TintedQuads.clear();
     m_TintedQuads.reserve(size_t(m_CharacterCount));
     for (std::vector<uint16_t>& list : m_Indices)
@@ -326,6 +338,7 @@ void TextLayoutState::StartRun()
     m_HeightSize = INT32_MIN;
     m_LineWidth = m_WordWidth = m_PenXAtWordStart = m_MaxLineWidth = 0;
     m_Missed = m_ReachedEnd = false;
+    m_WritePlaced = m_PlacedWriteTooLarge = false;
     m_Fits = Snap(m_BaseLineHeight) <= m_Settings.heightLimit;
 }
 
@@ -338,7 +351,9 @@ void TextLayoutState::RequestText(bool* added)
     m_Settings.font->RequestCharacters(m_Text, m_Length, m_BaseSize, m_Settings.fontStyle, changes, 1.0f, added);
 }
 
-void TextLayoutState::SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d)
+// Inline: a space's corners come from the pen in registers, not through the stack.
+[[gnu::always_inline]] inline void TextLayoutState::SetQuad(int32_t index, const Vector3f& a, const Vector3f& b,
+                                                            const Vector3f& c, const Vector3f& d)
 {
     const Vector3f corners[4] = {a, b, c, d};
     static constexpr UIVertex kBlank{};
@@ -346,21 +361,45 @@ void TextLayoutState::SetQuad(int32_t index, const Vector3f& a, const Vector3f& 
     WriteQuad(index, corners, ColorRGBA32(kBlank.color[0], kBlank.color[1], kBlank.color[2], kBlank.color[3]), uvs);
 }
 
+[[gnu::always_inline]] inline void TextLayoutState::WriteVertex(UIVertex& vertex, const Vector3f& corner, ColorRGBA32 color,
+                                                                const Vector2f& uv)
+{
+    // Field by field into the buffer: a vertex built on the stack is stored narrow and copied wide.
+    static constexpr UIVertex kDefaults{};
+    Vector3f position = corner;
+    if (m_WritePlaced)
+    {
+        // What finishing the line and placing the block would do to it, in their order.
+        position.y += m_PlacedBaseline;
+        PlaceUIPosition(position, m_Settings.placement);
+    }
+    vertex.position = position;
+    vertex.normal = kDefaults.normal;
+    SetUIVertexColor(vertex, color);
+    vertex.uv0 = uv;
+    vertex.uv1 = kDefaults.uv1;
+    std::copy(std::begin(kDefaults.tangent), std::end(kDefaults.tangent), vertex.tangent);
+}
+
 // Every position's quad is written here once a run, whole: the buffer is not cleared before a run.
-bool TextLayoutState::WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color, const Vector2f (&uvs)[4])
+// Inline, corner by corner: the corners then stay in registers (through the stack, each one's
+// narrow stores read back wide would wait for the stores).
+[[gnu::always_inline]] inline bool TextLayoutState::WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color,
+                                                              const Vector2f (&uvs)[4])
 {
     const size_t first = size_t(index) * 4;
     if (first + 4 > m_Vertices.size())
         return false;
     UIVertex* quad = m_Vertices.data() + first;
-    for (int32_t corner = 0; corner < 4; ++corner)
-    {
-        UIVertex vertex;
-        vertex.position = corners[corner];
-        SetUIVertexColor(vertex, color);
-        vertex.uv0 = uvs[corner];
-        quad[corner] = vertex;
-    }
+    // Every quad laid out is a rectangle with its first and third corners opposite: they hold
+    // every coordinate of the four.
+    if (m_WritePlaced)
+        m_PlacedWriteTooLarge |= !(std::fabs(corners[0].x) <= kExactLimit && std::fabs(corners[0].y) <= kExactLimit &&
+                                   std::fabs(corners[2].x) <= kExactLimit && std::fabs(corners[2].y) <= kExactLimit);
+    WriteVertex(quad[0], corners[0], color, uvs[0]);
+    WriteVertex(quad[1], corners[1], color, uvs[1]);
+    WriteVertex(quad[2], corners[2], color, uvs[2]);
+    WriteVertex(quad[3], corners[3], color, uvs[3]);
     m_VertexCount = std::max(m_VertexCount, index * 4 + 4);
     return true;
 }
@@ -490,7 +529,8 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
         m_HeightSize = size;
         m_HeightForSize = LineHeightForSize(size);
     }
-    SetHeight(index, m_HeightForSize);
+    if (!m_UniformHeights)
+        SetHeight(index, m_HeightForSize);
     return true;
 }
 
@@ -560,12 +600,15 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
     const Vector3f corners[4] = {Vector3f{left + x, topEdge + y, z}, Vector3f{right + x, topEdge + y, z},
                                  Vector3f{right + x, bottom + y, z}, Vector3f{left + x, bottom + y, z}};
-    const Vector2f normal[4] = {{uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
-    const Vector2f turned[4] = {{uv.x + uv.width, uv.y}, {uv.x + uv.width, uv.y + uv.height}, {uv.x, uv.y + uv.height}, {uv.x, uv.y}};
-    if (WriteQuad(index, corners, top.color, flipped ? turned : normal))
+    // Chosen corner by corner, not as one of two arrays: an array picked by address lives on the
+    // stack, and the quad's writes wait on reading it back.
+    const float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
+    const Vector2f uvs[4] = {flipped ? Vector2f{u1, v0} : Vector2f{u0, v1}, flipped ? Vector2f{u1, v1} : Vector2f{u1, v1},
+                             flipped ? Vector2f{u0, v1} : Vector2f{u1, v0}, Vector2f{u0, v0}};
+    if (WriteQuad(index, corners, top.color, uvs))
         m_TintedQuads.push_back(index);
     AddTriangles(index, top.material);
-    if (size_t(index) < m_Heights.size())
+    if (!m_UniformHeights && size_t(index) < m_Heights.size())
         m_CurrentLineHeight = std::max(m_CurrentLineHeight, m_Heights[size_t(index)]);
     if (m_PendingWhitespace > 0)
     {
@@ -640,12 +683,19 @@ void TextLayoutState::PlaceFinished(int32_t last)
         return;
     const size_t end = std::min(size_t(std::max(last + 1, 0)) * 4, m_Vertices.size() / 4 * 4);
     for (size_t vertex = size_t(m_PlacedPositions) * 4; vertex < end; ++vertex)
-        PlaceUIVertex(m_Vertices[vertex], m_Settings.placement);
+        PlaceUIPosition(m_Vertices[vertex].position, m_Settings.placement);
     m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end / 4));
 }
 
 void TextLayoutState::FinishLineVertices(int32_t first, int32_t last, float baseline)
 {
+    // Written placed, on the base line's baseline that every line of a text without tags keeps.
+    if (m_WritePlaced)
+    {
+        const size_t end = std::min(size_t(std::max(last + 1, 0)), m_Vertices.size() / 4);
+        m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end));
+        return;
+    }
     if (!m_Settings.placeFinishedLines || m_PlacedPositions != std::max(first, 0))
     {
         AddToVertexY(first, last, baseline);
@@ -657,7 +707,7 @@ void TextLayoutState::FinishLineVertices(int32_t first, int32_t last, float base
     for (size_t vertex = size_t(m_PlacedPositions) * 4; vertex < end; ++vertex)
     {
         m_Vertices[vertex].position.y += baseline;
-        PlaceUIVertex(m_Vertices[vertex], m_Settings.placement);
+        PlaceUIPosition(m_Vertices[vertex].position, m_Settings.placement);
     }
     m_PlacedPositions = std::max(m_PlacedPositions, int32_t(end / 4));
 }
@@ -667,10 +717,23 @@ void TextLayoutState::ShiftRange(int32_t first, int32_t last, float dx, float dy
     // A left-aligned line mostly starts at 0: nothing moves.
     if (dx == 0 && dy == 0)
         return;
+    if (m_WritePlaced)
+        m_PlacedWriteTooLarge |= !(std::fabs(dx) <= kExactLimit && std::fabs(dy) <= kExactLimit);
     for (int32_t index = std::max(first, 0); index <= last; ++index)
     {
         const size_t base = size_t(index) * 4;
-        if (base + 4 <= m_Vertices.size())
+        if (m_WritePlaced && base + 4 <= m_Vertices.size())
+        {
+            // Placed y grows upwards; the sums are exact, so the order of the moves does not matter.
+            for (size_t corner = 0; corner < 4; ++corner)
+            {
+                Vector3f& position = m_Vertices[base + corner].position;
+                position.x += dx;
+                if (dy != 0)
+                    position.y = -(-position.y + dy);
+            }
+        }
+        else if (base + 4 <= m_Vertices.size())
         {
             for (size_t corner = 0; corner < 4; ++corner)
             {
@@ -757,12 +820,18 @@ bool TextLayoutState::WrapLine(int32_t index)
         m_LastWordEnd = index - 1;
         m_Fits = false;
     }
+    // The tallest position of the finished line (0 when it has none) and of the word moving on.
     float finished = 0;
-    for (int32_t k = m_LineStart; k < m_WordStart && size_t(k) < m_Heights.size(); ++k)
-        finished = std::max(finished, m_Heights[size_t(k)]);
     float next = m_BaseLineHeight;
-    for (int32_t k = m_WordStart; k <= index && size_t(k) < m_Heights.size(); ++k)
-        next = std::max(next, m_Heights[size_t(k)]);
+    if (m_UniformHeights)
+        finished = m_LineStart < m_WordStart ? m_BaseLineHeight : 0.0f;
+    else
+    {
+        for (int32_t k = m_LineStart; k < m_WordStart && size_t(k) < m_Heights.size(); ++k)
+            finished = std::max(finished, m_Heights[size_t(k)]);
+        for (int32_t k = m_WordStart; k <= index && size_t(k) < m_Heights.size(); ++k)
+            next = std::max(next, m_Heights[size_t(k)]);
+    }
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(finished / font.m_LineSpacing * font.m_Ascent) : 0.0f;
     m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(finished), m_Pen.y});
@@ -789,6 +858,16 @@ bool TextLayoutState::WrapLine(int32_t index)
         m_CurrentLineHeight = next;
         return true;
     }
+    // The kept quad of the word that did not fit was never finished: back to how it was written.
+    if (m_WritePlaced && size_t(m_WordStart) * 4 + 4 <= m_Vertices.size())
+    {
+        for (size_t corner = 0; corner < 4; ++corner)
+        {
+            Vector3f& position = m_Vertices[size_t(m_WordStart) * 4 + corner].position;
+            position.x -= m_Settings.placement.x;
+            position.y = -position.y - m_Settings.placement.y - m_PlacedBaseline;
+        }
+    }
     CutBack(m_WordStart);
     return false;
 }
@@ -806,7 +885,7 @@ bool TextLayoutState::LayoutText()
     m_CheckCache = m_Dynamic && font.GetTexture();
     if (!m_CheckCache)
         RequestText(nullptr);
-    const bool fits = PlaceText();
+    const bool fits = PlaceTextWritingPlacedWherever();
     if (!m_CheckCache)
         return fits;
     bool added = m_Missed;
@@ -818,6 +897,24 @@ bool TextLayoutState::LayoutText()
     // The request added glyphs (or rebuilt the texture, which moves them): run again on what it cached.
     m_CheckCache = false;
     StartRun();
+    return PlaceTextWritingPlacedWherever();
+}
+
+bool TextLayoutState::PlaceTextWritingPlacedWherever()
+{
+    const Font& font = *m_Settings.font;
+    m_PlacedBaseline = font.m_LineSpacing != 0 ? Snap(m_BaseLineHeight / font.m_LineSpacing * font.m_Ascent) : 0.0f;
+    // Every line of a text without tags keeps the base line's baseline, so on whole pixels at the
+    // area's top each vertex can be written where finishing its line and placing the block put it.
+    m_WritePlaced = m_Settings.placeFinishedLines && m_UniformHeights && m_WholePixels &&
+                    !m_Settings.alignToGlyphBounds && IsWholeWithin(m_Settings.placement.x, 2 * kExactLimit) &&
+                    IsWholeWithin(m_Settings.placement.y, 2 * kExactLimit) &&
+                    IsWholeWithin(m_PlacedBaseline, kExactLimit);
+    const bool fits = PlaceText();
+    if (!m_PlacedWriteTooLarge)
+        return fits;
+    // A value too far out to sum exactly: the run again, each line placed as it finishes.
+    StartRun();
     return PlaceText();
 }
 
@@ -825,7 +922,8 @@ bool TextLayoutState::PlaceText()
 {
     for (int32_t i = 0; i <= m_CharacterCount; ++i)
     {
-        if (!ProcessTagsAt(i))
+        // Without tags a position has nothing to process: its height is the base line's.
+        if (!m_UniformHeights && !ProcessTagsAt(i))
             return false;
         if (i > m_CharacterCount)
         {
@@ -982,7 +1080,7 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     vertices.resize(size_t(std::max(count, 0)));
     // What no finished line placed (all of it when the placement waited for the block's size).
     for (size_t vertex = size_t(state->GetPlacedPositions()) * 4; vertex < vertices.size(); ++vertex)
-        PlaceUIVertex(vertices[vertex], placement);
+        PlaceUIPosition(vertices[vertex].position, placement);
     const std::vector<Vector2f>& cursors = state->GetCursorPositions();
     const std::vector<float>& advances = state->GetAdvances();
     record.characters.resize(cursors.size());

@@ -128,6 +128,8 @@ private:
     // The state every layout run starts from.
     void StartRun();
     bool PlaceText();
+    // PlaceText, writing each vertex already placed where that gives the same bytes.
+    bool PlaceTextWritingPlacedWherever();
     // The font's request for the text's glyphs in their formats.
     void RequestText(bool* added);
     // The glyph a request would check for the character in the format, marked used; null where
@@ -141,6 +143,8 @@ private:
     void AlignLine(int32_t first, int32_t last, int32_t rangeEnd);
     // An untinted quad (white, no texture coordinates).
     void SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d);
+    // One corner of a quad, placed when vertices are written placed.
+    void WriteVertex(UIVertex& vertex, const Vector3f& corner, ColorRGBA32 color, const Vector2f& uv);
     // False when the buffer has no room for the position.
     bool WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color, const Vector2f (&uvs)[4]);
     void SetCursor(int32_t index, float x, float y);
@@ -174,6 +178,14 @@ private:
     bool m_WholePixels = false;
     // So are its advances, at a tracking of 1.
     bool m_WholeAdvances = false;
+    // No tags: every position's height is the base line's, so m_Heights stays empty.
+    bool m_UniformHeights = false;
+    // Each vertex is written placed (on m_PlacedBaseline, then by the placement): whole numbers
+    // that sum exactly, so moving it afterwards gives what moving it before placing would.
+    bool m_WritePlaced = false;
+    // A written value or a move too large for exact sums: the run is done again without.
+    bool m_PlacedWriteTooLarge = false;
+    float m_PlacedBaseline = 0;
     // Set for a run that checks the cache in place of the font's request; a miss stops it.
     bool m_CheckCache = false;
     bool m_Missed = false;

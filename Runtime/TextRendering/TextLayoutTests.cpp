@@ -24,10 +24,8 @@ protected:
         bool fits = false;
     };
 
-    Run Layout(Font& font, const std::u16string& text, float widthLimit = 0, int32_t alignment = 0)
+    static TextLayoutSettings SettingsFor(Font& font, float widthLimit, int32_t alignment)
     {
-        Run run;
-        run.vertices.assign(text.size() * 4 + 4, UIVertex{});
         TextLayoutSettings settings;
         settings.font = &font;
         settings.richText = true;
@@ -35,6 +33,14 @@ protected:
         settings.widthLimit = widthLimit;
         settings.alignment = alignment;
         settings.pixelCorrect = true;
+        return settings;
+    }
+
+    Run Layout(Font& font, const std::u16string& text, float widthLimit = 0, int32_t alignment = 0)
+    {
+        Run run;
+        run.vertices.assign(text.size() * 4 + 4, UIVertex{});
+        const TextLayoutSettings settings = SettingsFor(font, widthLimit, alignment);
         run.state = std::make_unique<TextLayoutState>(settings, text.data(), int32_t(text.size()), run.vertices);
         run.fits = run.state->PrepareLayout() && run.state->LayoutText();
         return run;
@@ -229,6 +235,94 @@ TEST_F(TextLayoutTest, LinesPlacedAsTheyFinishLieWhereTheBlockPlacedAfterwardsPu
                 EXPECT_EQ(early.characters[i].cursorPos.y, late.characters[i].cursorPos.y) << i;
             }
         }
+}
+
+// A text without tags keeps no line heights per position (each is the base line's); the same text
+// ended by an empty tag keeps them: both place the text's own positions alike.
+TEST_F(TextLayoutTest, ATextWithoutTagsPlacesWhatTheSameTextEndedByAnEmptyTagPlaces)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const std::u16string text = u"words wrapped\tover several lines\nand a break averyveryverylongword at the end";
+    for (const int32_t anchor : {0, 1, 2, 4})
+        for (const float width : {37.5f, 90.0f, 400.0f})
+        {
+            TextGenerationRequest request;
+            request.richText = true;
+            request.extents = Vector2f{width, 1000};
+            request.anchor = anchor;
+            request.pivot = Vector2f{0.5f, 1};
+            NativeTextGenerator plain;
+            PopulateTextGenerator(plain, text, &font, request);
+            NativeTextGenerator tagged;
+            PopulateTextGenerator(tagged, text + u"<b></b>", &font, request);
+            ASSERT_TRUE(plain.valid && tagged.valid);
+            ASSERT_GE(tagged.vertices.size(), text.size() * 4);
+            ASSERT_GE(plain.vertices.size(), text.size() * 4);
+            EXPECT_EQ(0, std::memcmp(plain.vertices.data(), tagged.vertices.data(), text.size() * 4 * sizeof(UIVertex)))
+                << anchor << " " << width;
+            ASSERT_EQ(plain.lines.size(), tagged.lines.size());
+            for (size_t i = 0; i < plain.lines.size(); ++i)
+            {
+                EXPECT_EQ(plain.lines[i].startCharIdx, tagged.lines[i].startCharIdx) << i;
+                EXPECT_EQ(plain.lines[i].height, tagged.lines[i].height) << i;
+                EXPECT_EQ(plain.lines[i].topY, tagged.lines[i].topY) << i;
+            }
+            if (width < 100)
+            {
+                EXPECT_GT(plain.lines.size(), 4u);
+            }
+        }
+}
+
+// A text without tags on whole pixels has each vertex written placed; lines placed as they finish
+// and a block placed afterwards put every vertex at the same bytes, also where the height cuts the
+// text at a wrapped word or at a line's end, and where the placement or the line gaps are too far
+// out for exact sums.
+TEST_F(TextLayoutTest, VerticesWrittenPlacedLieWhereTheBlockPlacedAfterwardsPutsThem)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const std::u16string texts[] = {u"words wrapped\tover several lines\nand a break averyveryverylongword at the end",
+                                    u"short\n\nlines  and   spaces  wrapped  at  the  width"};
+    const Vector2f placements[] = {{0, -1000}, {45, 0}, {3, -17}, {0, -1.0e7f}};
+    int32_t cutCases = 0;
+    // The run's vertices, those it did not place then placed as the UI's record takes them.
+    const auto layOutAndPlace = [](const TextLayoutSettings& settings, const std::u16string& text,
+                                   const Vector2f& placement, std::vector<UIVertex>& vertices) {
+        vertices.assign(text.size() * 4 + 4, UIVertex{});
+        TextLayoutState state(settings, text.data(), int32_t(text.size()), vertices);
+        const bool fits = state.PrepareLayout() && state.LayoutText();
+        vertices.resize(size_t(state.GetVertexCount()));
+        for (size_t vertex = size_t(state.GetPlacedPositions()) * 4; vertex < vertices.size(); ++vertex)
+        {
+            vertices[vertex].position.x += placement.x;
+            vertices[vertex].position.y = -(vertices[vertex].position.y + placement.y);
+        }
+        return fits;
+    };
+    for (const std::u16string& text : texts)
+        for (const float width : {37.5f, 90.0f})
+            for (const float height : {FLT_MAX, 40.0f, 60.0f})
+                for (const int32_t alignment : {0, 1, 2})
+                    for (const Vector2f& placement : placements)
+                        for (const float lineSpacing : {1.0f, 2.0e6f})
+                        {
+                            TextLayoutSettings settings = SettingsFor(font, width, alignment);
+                            settings.lineSpacing = lineSpacing;
+                            settings.heightLimit = height;
+                            settings.buildIndices = false;
+                            std::vector<UIVertex> afterwards, written;
+                            const bool lateFits = layOutAndPlace(settings, text, placement, afterwards);
+                            settings.placeFinishedLines = true;
+                            settings.placement = placement;
+                            const bool earlyFits = layOutAndPlace(settings, text, placement, written);
+                            ASSERT_EQ(lateFits, earlyFits);
+                            cutCases += lateFits ? 0 : 1;
+                            ASSERT_EQ(afterwards.size(), written.size());
+                            EXPECT_EQ(0, std::memcmp(afterwards.data(), written.data(), written.size() * sizeof(UIVertex)))
+                                << std::string(text.begin(), text.end()) << " " << width << " " << height << " " << alignment
+                                << " " << placement.x << "," << placement.y;
+                        }
+    EXPECT_GT(cutCases, 0);
 }
 
 TEST_F(TextLayoutTest, TagsThatDoNotNestAreShownAsText)

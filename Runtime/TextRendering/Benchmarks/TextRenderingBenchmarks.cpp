@@ -195,9 +195,10 @@ BENCHMARK(BM_PopulateCachedMixedText)->Arg(1000)->Arg(10000);
 
 // The peer: FreeType's metrics of every character cached once in a hash table with an atlas
 // rectangle of its own, then per character one lookup that writes what the layout writes: a quad
-// of four vertices at the pen with its atlas UVs and colour, six indices, the character's record
-// (cursor and advance) and, at the width, a line break before the word that overflows (the word's
-// quads and records moved down), as the layout wraps.
+// of four whole vertices at the pen with its atlas UVs and colour (a space's white, without UVs),
+// the character's record (cursor and advance) and, at the width, a line break before the word that
+// overflows (the word's quads and records moved down), as the layout wraps. No index lists: the
+// UI's record builds none.
 void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
 {
     struct CachedGlyph
@@ -242,7 +243,6 @@ void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
     const float spaceAdvance = space != glyphs.end() ? space->second.advance : 4.0f;
     const float lineHeight = float(kMixedSize);
     std::vector<UIVertex> vertices(text.size() * 4);
-    std::vector<uint16_t> indices(text.size() * 6);
     std::vector<UICharInfo> characters(text.size() + 1);
     std::vector<UILineInfo> lines;
     lines.reserve(text.size() + 1);
@@ -256,7 +256,6 @@ void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
         lines.clear();
         lines.push_back(UILineInfo{0, int32_t(lineHeight), 0});
         UIVertex* out = vertices.data();
-        uint16_t* index = indices.data();
         for (size_t i = 0; i < text.size() && i < 16383; ++i)
         {
             const char16_t character = text[i];
@@ -264,8 +263,8 @@ void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
             UIVertex* quad = out + i * 4;
             if (character == u' ')
             {
-                quad[0].position = quad[3].position = Vector3f(x, y, 0);
-                quad[1].position = quad[2].position = Vector3f(x + spaceAdvance, y, 0);
+                quad[0] = quad[3] = UIVertex{Vector3f(x, y, 0)};
+                quad[1] = quad[2] = UIVertex{Vector3f(x + spaceAdvance, y, 0)};
                 characters[i].charWidth = spaceAdvance;
                 x += spaceAdvance;
                 afterSpace = true;
@@ -303,30 +302,25 @@ void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
                 characters[i].cursorPos = Vector2f{x, y};
                 lines.push_back(UILineInfo{int32_t(from), int32_t(lineHeight), y});
             }
-            quad[0].position = Vector3f(x + glyph.left, y + glyph.top, 0);
-            quad[1].position = Vector3f(x + glyph.right, y + glyph.top, 0);
-            quad[2].position = Vector3f(x + glyph.right, y + glyph.bottom, 0);
-            quad[3].position = Vector3f(x + glyph.left, y + glyph.bottom, 0);
-            quad[0].uv0 = Vector2f(glyph.u0, glyph.v0);
-            quad[1].uv0 = Vector2f(glyph.u1, glyph.v0);
-            quad[2].uv0 = Vector2f(glyph.u1, glyph.v1);
-            quad[3].uv0 = Vector2f(glyph.u0, glyph.v1);
+            // Whole vertices, as the layout writes them: its buffer is not cleared between layouts.
+            const Vector3f corners[4] = {Vector3f(x + glyph.left, y + glyph.top, 0), Vector3f(x + glyph.right, y + glyph.top, 0),
+                                         Vector3f(x + glyph.right, y + glyph.bottom, 0),
+                                         Vector3f(x + glyph.left, y + glyph.bottom, 0)};
+            const Vector2f uvs[4] = {Vector2f(glyph.u0, glyph.v0), Vector2f(glyph.u1, glyph.v0),
+                                     Vector2f(glyph.u1, glyph.v1), Vector2f(glyph.u0, glyph.v1)};
             for (int32_t corner = 0; corner < 4; ++corner)
-                SetUIVertexColor(quad[corner], white);
-            const uint16_t base = uint16_t(i * 4);
-            index[0] = uint16_t(base + 1);
-            index[1] = uint16_t(base + 2);
-            index[2] = base;
-            index[3] = uint16_t(base + 2);
-            index[4] = uint16_t(base + 3);
-            index[5] = base;
-            index += 6;
+            {
+                UIVertex vertex;
+                vertex.position = corners[corner];
+                SetUIVertexColor(vertex, white);
+                vertex.uv0 = uvs[corner];
+                quad[corner] = vertex;
+            }
             characters[i].charWidth = glyph.advance;
             x += glyph.advance;
         }
         characters[text.size()] = UICharInfo{Vector2f{x, y}, 0};
         benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
         benchmark::DoNotOptimize(characters.data());
         benchmark::DoNotOptimize(lines.data());
         benchmark::ClobberMemory();
