@@ -2233,17 +2233,35 @@ TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesTwinRingParadeAndEightTrac
                                                      KOLVI_SECOND_FISHING_SHORT_TIDES_ROUND_PATH, "player-table-fishing2-short-tides");
 }
 
-TEST(KolviPlayerTableDeathTest, TheFishingTablesTwinRingParadeAndEightTrackTidesPlayAndTheirFishAreCaught)
+// The first table's tide rounds without a golden, a case each (each runs about 100 s or less).
+struct UncapturedTideRound
 {
-    ExpectTheTidesOfTheRound<Fishing::FirstVariant>(kFishingUncapturedTideGame, kShortTides, KOLVI_FISHING_SHORT_TIDES_ROUND_PATH,
-                                                    "player-table-fishing-short-tides");
+    const char* name;
+    std::span<const TideOfRound> tides;
+    const char* round;
+    const char* folderName;
+};
+const UncapturedTideRound kFishingUncapturedTideRounds[] = {
+    {"TwinRingParadeAndEightTrack", kShortTides, KOLVI_FISHING_SHORT_TIDES_ROUND_PATH, "player-table-fishing-short-tides"},
+    {"ConcentricRing", kFishingRingTides, KOLVI_FISHING_RING_TIDES_ROUND_PATH, "player-table-fishing-ring-tides"}};
+// The case's value by its name, so the listed case names stay the same from build to build.
+void PrintTo(const UncapturedTideRound& round, std::ostream* out)
+{
+    *out << round.name;
 }
 
-TEST(KolviPlayerTableDeathTest, TheFishingTablesConcentricRingTidePlaysAndItsFishAreCaught)
+class KolviPlayerFishingTideDeathTest : public testing::TestWithParam<UncapturedTideRound>
 {
-    ExpectTheTidesOfTheRound<Fishing::FirstVariant>(kFishingUncapturedTideGame, kFishingRingTides, KOLVI_FISHING_RING_TIDES_ROUND_PATH,
-                                                    "player-table-fishing-ring-tides");
+};
+
+TEST_P(KolviPlayerFishingTideDeathTest, TheFishingTablesTidesPlayAndTheirFishAreCaught)
+{
+    const UncapturedTideRound& round = GetParam();
+    ExpectTheTidesOfTheRound<Fishing::FirstVariant>(kFishingUncapturedTideGame, round.tides, round.round, round.folderName);
 }
+
+INSTANTIATE_TEST_SUITE_P(WithoutGoldens, KolviPlayerFishingTideDeathTest, testing::ValuesIn(kFishingUncapturedTideRounds),
+                         [](const testing::TestParamInfo<UncapturedTideRound>& info) { return std::string(info.param.name); });
 
 TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
