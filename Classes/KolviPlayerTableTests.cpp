@@ -663,9 +663,10 @@ const TableGame kSecondFishingGame{GamesContent::kSecondFishingGameId, 0, nullpt
 
 // --- The tides alone (Testing/demo_tides*.json, played instead of the demo's cycle): per tide a
 // batch of five fish, 1 s later (while they swim) the tide at once, and its end once its formation
-// has left (in demo_tides3.json sooner). Tide t's entry e is fish 20000 + 1000 t + e. Only the own
-// taps shoot there: the other player's shots come on the round's clock, which may reach the
-// client a frame apart between runs, and the formation's frames count from its standing.
+// has left (in demo_tides3.json and demo_tides4.json sooner). Tide t's entry e is fish
+// 20000 + 1000 t + e. Only the own taps shoot there: the other player's shots come on the round's
+// clock, which may reach the client a frame apart between runs, and the formation's frames count
+// from its standing.
 constexpr int32_t kTideFirstId = 20000;
 constexpr int32_t kTideIdsPerType = 1000;
 constexpr int32_t kTideTypes = 5;
@@ -702,13 +703,16 @@ struct TideOfRound
     int64_t quietSeconds;
 };
 // The first table: the school, which leaves by its 40 s slide. The second: the concentric rings,
-// whose groups leave from 18 s to 26 s; and in a round of their own the twin rings, the parade and
-// the eight tracks, ended 10, 10 and 14 s after their starts while their fish still come (the end
-// clears them), so the three fit one short run. That round catches every hit, so the few taps of
-// the short tides catch (the tracks' fish reach the screen from 2 s after the standing).
+// whose groups leave from 18 s to 26 s. On both tables, in a round of their own, the twin rings,
+// the parade and the eight tracks, ended 10, 10 and 14 s after their starts while their fish still
+// come (the end clears them), so the three fit one short run. That round catches every hit, so the
+// few taps of the short tides catch (the tracks' fish reach the screen from 2 s after the
+// standing). The first table's concentric rings play in a round of their own too, every hit
+// caught and tapped at from their standing (no golden waits for them).
 constexpr TideOfRound kFishingTides[] = {{0, 40, 17}};
 constexpr TideOfRound kSecondFishingTides[] = {{4, 30, 16}};
-constexpr TideOfRound kSecondFishingShortTides[] = {{2, 10, 0}, {1, 10, 0}, {3, 14, 0}};
+constexpr TideOfRound kShortTides[] = {{2, 10, 0}, {1, 10, 0}, {3, 14, 0}};
+constexpr TideOfRound kFishingRingTides[] = {{4, 30, 0}};
 
 // The tides of the round the case plays, set before its run.
 std::span<const TideOfRound> g_TidesOfRound;
@@ -993,6 +997,10 @@ const TableGame kSecondFishingTideGame{GamesContent::kSecondFishingGameId, 0, nu
 const TableGame kSecondFishingShortTideGame{GamesContent::kSecondFishingGameId, 0, nullptr, &TidePhase<Fishing::SecondVariant>, "Open",
                                             &NoFishingTaps, &WatchTheTides<Fishing::SecondVariant>, {}, 6,
                                             60, kTideRunSeconds, true};
+// The first table's tides without a golden.
+const TableGame kFishingUncapturedTideGame{GamesContent::kFishingGameId, 0, nullptr, &TidePhase<Fishing::FirstVariant>, "Open",
+                                           &NoFishingTaps, &WatchTheTides<Fishing::FirstVariant>, {}, 6,
+                                           60, kTideRunSeconds, true};
 
 // Three taps a third of a second apart toward the middle, where the second batch's fish cross.
 std::string ThirdFishingTaps(TouchDriver& fingers, int64_t framesIn)
@@ -2221,9 +2229,39 @@ TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesConcentricRingTidePlaysAnd
 
 TEST(KolviPlayerTableDeathTest, TheSecondFishingTablesTwinRingParadeAndEightTrackTidesPlayAndTheirFishAreCaught)
 {
-    ExpectTheTidesOfTheRound<Fishing::SecondVariant>(kSecondFishingShortTideGame, kSecondFishingShortTides,
+    ExpectTheTidesOfTheRound<Fishing::SecondVariant>(kSecondFishingShortTideGame, kShortTides,
                                                      KOLVI_SECOND_FISHING_SHORT_TIDES_ROUND_PATH, "player-table-fishing2-short-tides");
 }
+
+// The first table's tide rounds without a golden, a case each (each runs about 100 s or less).
+struct UncapturedTideRound
+{
+    const char* name;
+    std::span<const TideOfRound> tides;
+    const char* round;
+    const char* folderName;
+};
+const UncapturedTideRound kFishingUncapturedTideRounds[] = {
+    {"TwinRingParadeAndEightTrack", kShortTides, KOLVI_FISHING_SHORT_TIDES_ROUND_PATH, "player-table-fishing-short-tides"},
+    {"ConcentricRing", kFishingRingTides, KOLVI_FISHING_RING_TIDES_ROUND_PATH, "player-table-fishing-ring-tides"}};
+// The case's value by its name, so the listed case names stay the same from build to build.
+void PrintTo(const UncapturedTideRound& round, std::ostream* out)
+{
+    *out << round.name;
+}
+
+class KolviPlayerFishingTideDeathTest : public testing::TestWithParam<UncapturedTideRound>
+{
+};
+
+TEST_P(KolviPlayerFishingTideDeathTest, TheFishingTablesTidesPlayAndTheirFishAreCaught)
+{
+    const UncapturedTideRound& round = GetParam();
+    ExpectTheTidesOfTheRound<Fishing::FirstVariant>(kFishingUncapturedTideGame, round.tides, round.round, round.folderName);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutGoldens, KolviPlayerFishingTideDeathTest, testing::ValuesIn(kFishingUncapturedTideRounds),
+                         [](const testing::TestParamInfo<UncapturedTideRound>& info) { return std::string(info.param.name); });
 
 TEST(KolviPlayerTableDeathTest, TheThirdFishingTablesOpenAndCatchFramesMatchTheirGoldens)
 {
