@@ -149,7 +149,8 @@ public:
     int32_t ViewToServerChair(int32_t viewChair) const;
 
     // Room and private-table queries.
-    sr::Ref<IRoomInfo> GetRoomInfo();
+    // The connection's room record, none without a connection.
+    const sr::Ref<IRoomInfo>& GetRoomInfo();
     bool IsPrivateRoom();
     // The room's option word (its rule flags), 0 without a room.
     uint32_t GetRoomOptionWord();
