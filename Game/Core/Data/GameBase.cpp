@@ -326,22 +326,10 @@ int32_t GameBase::ViewToServerChair(int32_t viewChair) const
     return m_ChairCount == 0 ? viewChair : (viewChair + m_MyChair + m_ChairCount) % m_ChairCount;
 }
 
-const sr::Ref<IRoomInfo>& GameBase::GetRoomInfo()
-{
-    static const sr::Ref<IRoomInfo> noRoom;
-    return m_Connection ? m_Connection->GetRoomInfo() : noRoom;
-}
-
 uint32_t GameBase::GetRoomOptionWord()
 {
     const sr::Ref<IRoomInfo>& room = GetRoomInfo();
     return room ? uint32_t(room->get_RuleFlags()) : 0u;
-}
-
-bool GameBase::IsPrivateRoom()
-{
-    const sr::Ref<IRoomInfo>& room = GetRoomInfo();
-    return room && room->get_IsPrivate();
 }
 
 bool GameBase::IsTableClearedAtEnd()
