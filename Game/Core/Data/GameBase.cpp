@@ -326,32 +326,21 @@ int32_t GameBase::ViewToServerChair(int32_t viewChair) const
     return m_ChairCount == 0 ? viewChair : (viewChair + m_MyChair + m_ChairCount) % m_ChairCount;
 }
 
-sr::Ref<IRoomInfo> GameBase::GetRoomInfo()
-{
-    return m_Connection ? m_Connection->GetRoomInfo() : nullptr;
-}
-
 uint32_t GameBase::GetRoomOptionWord()
 {
-    const sr::Ref<IRoomInfo> room = GetRoomInfo();
+    const sr::Ref<IRoomInfo>& room = GetRoomInfo();
     return room ? uint32_t(room->get_RuleFlags()) : 0u;
-}
-
-bool GameBase::IsPrivateRoom()
-{
-    const sr::Ref<IRoomInfo> room = GetRoomInfo();
-    return room && room->get_IsPrivate();
 }
 
 bool GameBase::IsTableClearedAtEnd()
 {
-    const sr::Ref<IRoomInfo> room = GetRoomInfo();
+    const sr::Ref<IRoomInfo>& room = GetRoomInfo();
     return room && GameHall::UserStatusTest(room->get_RuleFlags());
 }
 
 sr::Ref<sr::String> GameBase::GetGameName()
 {
-    const sr::Ref<IRoomInfo> room = GetRoomInfo();
+    const sr::Ref<IRoomInfo>& room = GetRoomInfo();
     const sr::Ref<IGameInfo> game = room ? GameCatalog::get_Instance()->FindGame(room->get_GameId()) : nullptr;
     return game ? game->get_Name() : sr::String::Empty();
 }

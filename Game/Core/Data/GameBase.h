@@ -149,8 +149,14 @@ public:
     int32_t ViewToServerChair(int32_t viewChair) const;
 
     // Room and private-table queries.
-    sr::Ref<IRoomInfo> GetRoomInfo();
-    bool IsPrivateRoom();
+    // The connection's room record, none without a connection. Inline with `IsPrivateRoom`: the
+    // invite refresh asks on every seat notice.
+    const sr::Ref<IRoomInfo>& GetRoomInfo() { return m_Connection ? m_Connection->GetRoomInfo() : kNoRoom; }
+    bool IsPrivateRoom()
+    {
+        const sr::Ref<IRoomInfo>& room = GetRoomInfo();
+        return room && room->get_IsPrivate();
+    }
     // The room's option word (its rule flags), 0 without a room.
     uint32_t GetRoomOptionWord();
     // The hall's special rooms: bit 0x800000 or 0x100000 of the room's word.
@@ -273,6 +279,7 @@ protected:
 
 private:
     static bool AllSet(const std::vector<bool>& flags);
+    static inline const sr::Ref<IRoomInfo> kNoRoom;
     static void Post(sr::Ref<GameEvent> event);
     int32_t WalkToReadyChair(int32_t chair, int32_t step);
     // A chair of the seat arrays (0 to chair count - 1 while they exist).

@@ -42,7 +42,7 @@ public:
     std::vector<std::string>* calls = nullptr;
 
     bool IsConnected() override { return true; }
-    sr::Ref<IRoomInfo> GetRoomInfo() override { return room; }
+    const sr::Ref<IRoomInfo>& GetRoomInfo() override { return room; }
     bool CanCloseAtOnce() override { return false; }
     void AttachGame(IGameHandler* game) override
     {

@@ -19,7 +19,8 @@
 
 namespace GameCore
 {
-using EventCallback = sr::Func<void(sr::Ref<GameEvent>)>;
+// The event goes to each listener by reference: a listener that keeps it copies it.
+using EventCallback = sr::Func<void(const sr::Ref<GameEvent>&)>;
 
 // The callbacks of one key in order of registration, each at most once (equal: same target and
 // method).

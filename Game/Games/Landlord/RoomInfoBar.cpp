@@ -246,7 +246,7 @@ void RoomInfoBar::RefreshRoundText()
     GameCore::ShowText(RoundText.Get(), RoundWording(controller->GetRemainingRounds(), controller->get_TotalRounds()));
 }
 
-void RoomInfoBar::OnRoomInformation(sr::Ref<GameCore::GameEvent> event)
+void RoomInfoBar::OnRoomInformation(const sr::Ref<GameCore::GameEvent>& event)
 {
     // Values: the owner's user id and the total rounds; the text is the room number.
     auto* room = event ? sr::As<GameHall::RoomNoticeTextEvent>(event.Get()) : nullptr;
@@ -262,7 +262,7 @@ void RoomInfoBar::OnRoomInformation(sr::Ref<GameCore::GameEvent> event)
         GameCore::ShowText(DissolveLabel.Get(), kOwnerDissolveText);
 }
 
-void RoomInfoBar::OnDissolveResult(sr::Ref<GameCore::GameEvent> event)
+void RoomInfoBar::OnDissolveResult(const sr::Ref<GameCore::GameEvent>& event)
 {
     auto* result = event ? sr::As<GameHall::RoomNoticePairEvent>(event.Get()) : nullptr;
     if (!result)
@@ -284,7 +284,7 @@ void RoomInfoBar::OnDissolveResult(sr::Ref<GameCore::GameEvent> event)
     environment.showMessage(kDissolvedText, [] { GameHall::HallInterface::Restart(); }, nullptr);
 }
 
-void RoomInfoBar::OnDissolveRequest(sr::Ref<GameCore::GameEvent> event)
+void RoomInfoBar::OnDissolveRequest(const sr::Ref<GameCore::GameEvent>& event)
 {
     auto* request = event ? sr::As<GameHall::RoomNoticeValueEvent>(event.Get()) : nullptr;
     if (!request || request->Values.size() != 1 || !VotePanel)
@@ -292,7 +292,7 @@ void RoomInfoBar::OnDissolveRequest(sr::Ref<GameCore::GameEvent> event)
     VotePanel->StartVote(int32_t(request->Values[0]));
 }
 
-void RoomInfoBar::OnDissolveVote(sr::Ref<GameCore::GameEvent> event)
+void RoomInfoBar::OnDissolveVote(const sr::Ref<GameCore::GameEvent>& event)
 {
     // The same notice answers the seat flag request: only an open vote takes it as a vote.
     auto* vote = event ? sr::As<GameHall::RoomNoticeStateEvent>(event.Get()) : nullptr;
@@ -301,13 +301,13 @@ void RoomInfoBar::OnDissolveVote(sr::Ref<GameCore::GameEvent> event)
     VotePanel->SetVote(int32_t(vote->Values[0]), vote->Flag);
 }
 
-void RoomInfoBar::OnPlayedRounds(sr::Ref<GameCore::GameEvent> event)
+void RoomInfoBar::OnPlayedRounds(const sr::Ref<GameCore::GameEvent>& event)
 {
     if (event && sr::As<GameCore::PlayedRoundsEvent>(event.Get()))
         RefreshRoundText();
 }
 
-void RoomInfoBar::OnHandEvent(sr::Ref<GameCore::GameEvent> event)
+void RoomInfoBar::OnHandEvent(const sr::Ref<GameCore::GameEvent>& event)
 {
     if (!event)
         return;
@@ -317,7 +317,7 @@ void RoomInfoBar::OnHandEvent(sr::Ref<GameCore::GameEvent> event)
         RefreshOwnerButton();
 }
 
-void RoomInfoBar::OnSeatChanged(sr::Ref<GameCore::GameEvent> event)
+void RoomInfoBar::OnSeatChanged(const sr::Ref<GameCore::GameEvent>& event)
 {
     // The refresh reads the table, not the notice: any notice on the seat keys may have changed
     // a chair, so its class is not checked.

@@ -96,15 +96,15 @@ public:
     void RefreshInviteButton();
     void RefreshRoundText();
 
-    void OnRoomInformation(sr::Ref<GameCore::GameEvent> event);
-    void OnDissolveResult(sr::Ref<GameCore::GameEvent> event);
-    void OnDissolveRequest(sr::Ref<GameCore::GameEvent> event);
+    void OnRoomInformation(const sr::Ref<GameCore::GameEvent>& event);
+    void OnDissolveResult(const sr::Ref<GameCore::GameEvent>& event);
+    void OnDissolveRequest(const sr::Ref<GameCore::GameEvent>& event);
     // A single vote (0x8000003E: the voter's user id, agree) while the vote panel has rows.
-    void OnDissolveVote(sr::Ref<GameCore::GameEvent> event);
-    void OnPlayedRounds(sr::Ref<GameCore::GameEvent> event);
+    void OnDissolveVote(const sr::Ref<GameCore::GameEvent>& event);
+    void OnPlayedRounds(const sr::Ref<GameCore::GameEvent>& event);
     // The hand's start and the game's end share one handler.
-    void OnHandEvent(sr::Ref<GameCore::GameEvent> event);
-    void OnSeatChanged(sr::Ref<GameCore::GameEvent> event);
+    void OnHandEvent(const sr::Ref<GameCore::GameEvent>& event);
+    void OnSeatChanged(const sr::Ref<GameCore::GameEvent>& event);
 
 private:
     void ShowDissolve(const char* label);

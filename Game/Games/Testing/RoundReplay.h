@@ -50,7 +50,7 @@ public:
     void OnUsersChanged(GameCore::UserChangeKind kind, sr::Ref<GameCore::IUserInfo> user);
 
     bool IsConnected() override { return m_Connection->IsConnected(); }
-    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return m_Connection->GetRoomInfo(); }
+    const sr::Ref<GameCore::IRoomInfo>& GetRoomInfo() override { return m_Connection->GetRoomInfo(); }
     void AttachGame(GameCore::IGameHandler* game) override;
     bool CanCloseAtOnce() override { return m_Connection->CanCloseAtOnce(); }
     void DetachGame() override;
@@ -115,7 +115,7 @@ public:
     size_t SentCount() const { return m_Sent; }
 
     bool IsConnected() override { return true; }
-    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return m_Room; }
+    const sr::Ref<GameCore::IRoomInfo>& GetRoomInfo() override { return m_Room; }
     void AttachGame(GameCore::IGameHandler* game) override { m_Game = game; }
     bool CanCloseAtOnce() override { return true; }
     void DetachGame() override { m_Game = nullptr; }

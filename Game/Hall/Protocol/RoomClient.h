@@ -122,7 +122,7 @@ public:
 
     // IGameConnection.
     bool IsConnected() override { return NetClient::IsConnected(); }
-    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return m_Room; }
+    const sr::Ref<GameCore::IRoomInfo>& GetRoomInfo() override { return m_Room; }
     void AttachGame(GameCore::IGameHandler* game) override { m_Game = game; }
     bool CanCloseAtOnce() override;
     void DetachGame() override { m_Game = nullptr; }

@@ -22,7 +22,8 @@ public:
     static constexpr int32_t kGameMainId = 180;
 
     virtual bool IsConnected() = 0;
-    virtual sr::Ref<GameCore::IRoomInfo> GetRoomInfo() = 0;
+    // The one room record the connection keeps; none before the room is known.
+    virtual const sr::Ref<GameCore::IRoomInfo>& GetRoomInfo() = 0;
     // From now on the room client relays table notices and game messages to the handler.
     virtual void AttachGame(GameCore::IGameHandler* game) = 0;
     // True while the player holds no seat here (or the link is down): leaving needs no stand-up

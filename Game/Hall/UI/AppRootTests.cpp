@@ -44,7 +44,12 @@ public:
     GameCore::IGameHandler* game = nullptr;
 
     bool IsConnected() override { return connected; }
-    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return nullptr; }
+    // The root never needs the room; the double has none.
+    const sr::Ref<GameCore::IRoomInfo>& GetRoomInfo() override
+    {
+        static const sr::Ref<GameCore::IRoomInfo> noRoom;
+        return noRoom;
+    }
     void AttachGame(GameCore::IGameHandler* handler) override { game = handler; }
     bool CanCloseAtOnce() override { return closeAtOnce; }
     void DetachGame() override

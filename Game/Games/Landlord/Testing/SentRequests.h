@@ -36,7 +36,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> TableRequestsWithId;
 
     bool IsConnected() override { return true; }
-    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return Room; }
+    const sr::Ref<GameCore::IRoomInfo>& GetRoomInfo() override { return Room; }
     void AttachGame(GameCore::IGameHandler*) override {}
     bool CanCloseAtOnce() override { return true; }
     void DetachGame() override {}
