@@ -1787,10 +1787,13 @@ constexpr int32_t kPrivateOtherUserId = 10002;
 constexpr int32_t kPrivateThirdUserId = 10003;
 // The lines of the first round, in order: the phrase, the typed text and the face, then the
 // refusal's comment.
-constexpr int32_t kPrivatePhrase = 8;
-constexpr const char* kPrivateTypedText = "Good luck, everyone!";
-constexpr int32_t kPrivateFace = 12;
-constexpr const char* kPrivateComment = "Then let's play on!";
+constexpr struct
+{
+    int32_t phrase;
+    const char* typed;
+    int32_t face;
+    const char* comment;
+} kPrivateLines{8, "Good luck, everyone!", 12, "Then let's play on!"};
 // The summary's rows by chair: the flag, the record's four ints in their order and the total.
 constexpr struct
 {
@@ -1888,15 +1891,15 @@ std::string CheckPrivateChatLines()
     if (ChatLineName(*chat, 0) != other || ChatLineName(*chat, 1) != third || ChatLineName(*chat, 2) != other)
         return "the chat lines are named \"" + ChatLineName(*chat, 0) + "\", \"" + ChatLineName(*chat, 1) + "\", \"" +
                ChatLineName(*chat, 2) + "\"";
-    if (ChatLineText(*chat, 0) != Chat::Phrases()[kPrivatePhrase])
+    if (ChatLineText(*chat, 0) != Chat::Phrases()[kPrivateLines.phrase])
         return "the phrase line reads \"" + ChatLineText(*chat, 0) + "\"";
-    if (ChatLineText(*chat, 1) != kPrivateTypedText)
+    if (ChatLineText(*chat, 1) != kPrivateLines.typed)
         return "the typed line reads \"" + ChatLineText(*chat, 1) + "\"";
     KolviEngine::Transform* face = ChatLinePart(*chat, 2, Chat::kLineFace);
     const sr::Ref<KolviEngine::UI::Image> image = face ? face->GetComponent<KolviEngine::UI::Image>() : nullptr;
     if (!image || !face->get_gameObject()->get_activeSelf() || !image->get_sprite() || !ChatLineText(*chat, 2).empty())
         return "the face line does not show its face alone";
-    if (GameCore::Utf8(image->get_sprite()->get_name().Get()).find(std::to_string(kPrivateFace)) == std::string::npos)
+    if (GameCore::Utf8(image->get_sprite()->get_name().Get()).find(std::to_string(kPrivateLines.face)) == std::string::npos)
         return "the face line shows sprite \"" + GameCore::Utf8(image->get_sprite()->get_name().Get()) + "\"";
     return "";
 }
@@ -1968,7 +1971,7 @@ std::string CheckDissolveRefused()
         return "the tip reads \"" + tip.text + "\" for " + std::to_string(tip.seconds) + " s";
     if (const sr::Ref<GameHall::UI::TipPanel> live = GameHall::UI::TipPanel::get_instance(); live && !live->IsShown())
         return "the refused tip is not shown";
-    if (ChatLineText(*LandlordChat(), 3) != kPrivateComment)
+    if (ChatLineText(*LandlordChat(), 3) != kPrivateLines.comment)
         return "the comment line reads \"" + ChatLineText(*LandlordChat(), 3) + "\"";
     return "";
 }
