@@ -98,9 +98,13 @@
 #include "Game/Games/Landlord/CardAreaPanel.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/CardViews.h"
+#include "Game/Games/Landlord/ChatPanel.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/PlayControlPanel.h"
 #include "Game/Games/Landlord/PlayerStatusPanel.h"
+#include "Game/Games/Landlord/ResultPanel.h"
+#include "Game/Games/Landlord/RoomInfoBar.h"
+#include "Game/Games/Landlord/RoomSummaryPanel.h"
 #include "Game/Games/Landlord/SeatFiguresPanel.h"
 #include "Game/Games/Landlord/SeatInfoPanel.h"
 #include "Game/Games/Landlord/TableInfoBar.h"
@@ -124,6 +128,8 @@
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/UI/TipPanel.h"
 #include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
@@ -647,6 +653,8 @@ struct TableGame
     int32_t secondsLimit = 120;
     // With `runsOn` the phase action ends the run, not the last capture.
     bool runsOn = false;
+    // A private room's table (its round plays one): the room's notices reach the game.
+    bool privateRoom = false;
 };
 
 const TableGame kWheelGame{GamesContent::kWheelGameId, 1, nullptr, &WheelPhase, "BetState", &WheelBets, &WheelPhaseAction, kWheelCaptures};
@@ -1775,6 +1783,301 @@ std::string LandlordPhaseAction(TouchDriver& fingers, const std::string& phase, 
 const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, &NameTheGuest, &LandlordPhase, "Turn", &NoLandlordBets,
                               &LandlordPhaseAction, kLandlordCaptures, 3};
 
+// --- The landlord table as a private room (Testing/private_room_round.json, played instead of the
+// demo's round): room 586203 of 8 rounds, owned by the demo's other player. In the first round the
+// scripted chairs send a phrase, a typed text and a face; the guest opens the chat window and its
+// phrase list, then asks to dissolve the room; both other players refuse and one of them says so in
+// the chat. Every round ends with its result, whose "again" the guest taps, and after the eighth
+// the room's summary comes.
+constexpr const char* kPrivateRoomNumber = "586203";
+constexpr int32_t kPrivateRounds = 8;
+constexpr int32_t kPrivateOtherUserId = 10002;
+constexpr int32_t kPrivateThirdUserId = 10003;
+// The lines of the first round, in order: the phrase, the typed text and the face, then the
+// refusal's comment.
+constexpr struct
+{
+    int32_t phrase;
+    const char* typed;
+    int32_t face;
+    const char* comment;
+} kPrivateLines{8, "Good luck, everyone!", 12, "Then let's play on!"};
+// The summary's rows by chair: the flag, the record's four ints in their order and the total.
+constexpr struct
+{
+    bool flag;
+    int32_t values[4];
+    int64_t total;
+} kPrivateSummary[] = {{false, {3, 5, 2, 1}, -120}, {true, {5, 3, 4, 2}, 260}, {false, {0, 8, 0, 0}, -140}};
+
+constexpr Capture kLandlordPrivateCaptures[] = {
+    {"PlayerTableLandlordChat", "Chat", 75},
+    {"PlayerTableLandlordSummary", "Summary", 30},
+};
+
+sr::Ref<Landlord::RoomInfoBar> LandlordRoomBar() { return KolviEngine::Object::FindObjectOfType<Landlord::RoomInfoBar>(); }
+sr::Ref<Landlord::LandlordChatPanel> LandlordChat() { return KolviEngine::Object::FindObjectOfType<Landlord::LandlordChatPanel>(); }
+
+std::string ShownText(KolviEngine::UI::Text* text) { return text ? GameCore::Utf8(text->get_text().Get()) : ""; }
+
+bool IsRoundOne(Landlord::RoomInfoBar& bar) { return ShownText(bar.RoundText.Get()) == Landlord::RoomInfoBar::RoundWording(1, kPrivateRounds); }
+
+// The private room's phase: the summary over everything; each round's result; the dissolve vote
+// while its rows are up; in the first round the three lines of the chairs ("Chat") and the line
+// after the refusal ("Refused"); else the table's own phase.
+std::string LandlordPrivatePhase()
+{
+    const std::string table = LandlordPhase();
+    const sr::Ref<Landlord::RoomInfoBar> bar = LandlordRoomBar();
+    const sr::Ref<Landlord::LandlordChatPanel> chat = LandlordChat();
+    if (table.empty() || !bar || !chat)
+        return "";
+    if (const sr::Ref<Landlord::RoomSummaryPanel> summary = KolviEngine::Object::FindObjectOfType<Landlord::RoomSummaryPanel>();
+        summary && summary->Content && summary->Content->get_activeSelf())
+        return "Summary";
+    if (table == "Result")
+        return table;
+    if (bar->VotePanel && bar->VotePanel->get_transform()->get_localScale().x == 1.0f)
+        return "Vote";
+    if (IsRoundOne(*bar) && chat->LineCount == 3)
+        return "Chat";
+    if (IsRoundOne(*bar) && chat->LineCount == 4)
+        return "Refused";
+    return table;
+}
+
+// A chat line's part, or null.
+KolviEngine::Transform* ChatLinePart(Landlord::LandlordChatPanel& chat, int32_t line, const char* part)
+{
+    const sr::Ref<KolviEngine::Transform> found = chat.FindLine(line);
+    return found ? found->Find(sr::Autorelease(sr::String::FromUtf8(part))).Get() : nullptr;
+}
+
+std::string ChatLineText(Landlord::LandlordChatPanel& chat, int32_t line)
+{
+    KolviEngine::Transform* text = ChatLinePart(chat, line, Landlord::LandlordChatPanel::kLineText);
+    return text && text->get_gameObject()->get_activeSelf() ? ShownText(text->GetComponent<KolviEngine::UI::Text>().Get()) : "";
+}
+
+std::string ChatLineName(Landlord::LandlordChatPanel& chat, int32_t line)
+{
+    KolviEngine::Transform* name = ChatLinePart(chat, line, Landlord::LandlordChatPanel::kLineName);
+    return name ? ShownText(name->GetComponent<KolviEngine::UI::Text>().Get()) : "";
+}
+
+std::string NameOfUser(int32_t userId)
+{
+    const sr::Ref<sr::String> name = Landlord::GameController::Instance()->GetNameByUserId(userId);
+    return name ? name->ToUtf8() : "";
+}
+
+// The room bar in the first round: the number, round 1 of 8, the dissolve button with its in-game
+// label (the guest owns no room, the hand has started) and no invite on the desktop.
+std::string CheckPrivateRoomBar()
+{
+    using Landlord::RoomInfoBar;
+    const sr::Ref<RoomInfoBar> bar = LandlordRoomBar();
+    if (const std::string number = ShownText(bar->RoomNumberText.Get()); number != RoomInfoBar::RoomNumberWording(kPrivateRoomNumber))
+        return "the room bar's number reads \"" + number + "\"";
+    if (!IsRoundOne(*bar))
+        return "the room bar's round reads \"" + ShownText(bar->RoundText.Get()) + "\"";
+    if (!bar->DissolveObject || !bar->DissolveObject->get_activeSelf() ||
+        ShownText(bar->DissolveLabel.Get()) != RoomInfoBar::kPlayingDissolveText)
+        return "the dissolve button is not up with its in-game label";
+    if (bar->InviteObject && bar->InviteObject->get_activeSelf())
+        return "the invite button shows in the desktop player";
+    return "";
+}
+
+// The chairs' three lines: the phrase in its text, the typed text, the face as its image alone,
+// each under its sender's name; the phrase on its sender's figure.
+std::string CheckPrivateChatLines()
+{
+    using Chat = Landlord::LandlordChatPanel;
+    const sr::Ref<Chat> chat = LandlordChat();
+    const std::string other = NameOfUser(kPrivateOtherUserId), third = NameOfUser(kPrivateThirdUserId);
+    if (ChatLineName(*chat, 0) != other || ChatLineName(*chat, 1) != third || ChatLineName(*chat, 2) != other)
+        return "the chat lines are named \"" + ChatLineName(*chat, 0) + "\", \"" + ChatLineName(*chat, 1) + "\", \"" +
+               ChatLineName(*chat, 2) + "\"";
+    if (ChatLineText(*chat, 0) != Chat::Phrases()[kPrivateLines.phrase])
+        return "the phrase line reads \"" + ChatLineText(*chat, 0) + "\"";
+    if (ChatLineText(*chat, 1) != kPrivateLines.typed)
+        return "the typed line reads \"" + ChatLineText(*chat, 1) + "\"";
+    KolviEngine::Transform* face = ChatLinePart(*chat, 2, Chat::kLineFace);
+    const sr::Ref<KolviEngine::UI::Image> image = face ? face->GetComponent<KolviEngine::UI::Image>() : nullptr;
+    if (!image || !face->get_gameObject()->get_activeSelf() || !image->get_sprite() || !ChatLineText(*chat, 2).empty())
+        return "the face line does not show its face alone";
+    if (GameCore::Utf8(image->get_sprite()->get_name().Get()).find(std::to_string(kPrivateLines.face)) == std::string::npos)
+        return "the face line shows sprite \"" + GameCore::Utf8(image->get_sprite()->get_name().Get()) + "\"";
+    return "";
+}
+
+// In the open window the lines lie one under the other, a line's height apart.
+std::string CheckChatLinesStacked()
+{
+    const sr::Ref<Landlord::LandlordChatPanel> chat = LandlordChat();
+    for (int32_t line = 1; line < 3; ++line)
+    {
+        const float above = chat->FindLine(line - 1)->get_localPosition().y, below = chat->FindLine(line)->get_localPosition().y;
+        if (std::abs(above - below - Landlord::LandlordChatPanel::kLineHeight) > 0.5f)
+            return "chat line " + std::to_string(line) + " lies " + std::to_string(above - below) + " below the one before";
+    }
+    return "";
+}
+
+// The phrase list open: its eleven items shown, each with its height, one under the other.
+std::string CheckPhraseListOpen()
+{
+    const sr::Ref<Landlord::LandlordChatPanel> chat = LandlordChat();
+    if (!chat->PhraseList || !chat->PhraseList->get_activeSelf())
+        return "the phrase list did not open";
+    KolviEngine::Transform* items = chat->PhraseList->get_transform().Get();
+    std::vector<KolviEngine::RectTransform*> shown;
+    for (int32_t i = 0; i < items->get_childCount(); ++i)
+        if (auto* item = sr::As<KolviEngine::RectTransform>(items->GetChild(i).Get()); item && item->get_gameObject()->get_activeSelf())
+            shown.push_back(item);
+    if (shown.size() != Landlord::LandlordChatPanel::kPhrases)
+        return "the phrase list shows " + std::to_string(shown.size()) + " items";
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->get_rect().height <= 0 || (i > 0 && shown[i]->get_localPosition().y >= shown[i - 1]->get_localPosition().y))
+            return "phrase item " + std::to_string(i) + " is not laid out under the one before";
+    return "";
+}
+
+KolviEngine::Transform* ChatPart(const char* path)
+{
+    const sr::Ref<Landlord::LandlordChatPanel> chat = LandlordChat();
+    return chat ? chat->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path))).Get() : nullptr;
+}
+
+// The vote's rows: one for each of the two other players, each in the state given.
+std::string CheckVoteRows(const char* state)
+{
+    Landlord::DissolveVotePanel& votes = *LandlordRoomBar()->VotePanel;
+    if (votes.RowCount() != 2)
+        return "the vote shows " + std::to_string(votes.RowCount()) + " rows";
+    for (const int32_t user : {kPrivateOtherUserId, kPrivateThirdUserId})
+    {
+        const sr::Ref<Landlord::DissolveVoteRow> row = votes.FindRow(user);
+        if (!row)
+            return "no vote row for user " + std::to_string(user);
+        if (ShownText(row->NameText.Get()) != NameOfUser(user) || ShownText(row->StateText.Get()) != state)
+            return "the vote row of user " + std::to_string(user) + " reads \"" + ShownText(row->NameText.Get()) + "\", \"" +
+                   ShownText(row->StateText.Get()) + "\", not \"" + NameOfUser(user) + "\", \"" + state + "\"";
+    }
+    return "";
+}
+
+// The refusal: the vote closed and its rows gone, the refused tip for its seconds, the comment line.
+std::string CheckDissolveRefused()
+{
+    Landlord::DissolveVotePanel& votes = *LandlordRoomBar()->VotePanel;
+    if (votes.get_transform()->get_localScale().x != 0.0f || votes.RowCount() != 0)
+        return "the vote is still up after the refusal";
+    const GameHall::TipPanel::Tip& tip = GameHall::TipPanel::Current();
+    if (tip.text != Landlord::RoomInfoBar::kRefusedText || tip.seconds != Landlord::RoomInfoBar::kTipSeconds)
+        return "the tip reads \"" + tip.text + "\" for " + std::to_string(tip.seconds) + " s";
+    if (const sr::Ref<GameHall::UI::TipPanel> live = GameHall::UI::TipPanel::get_instance(); live && !live->IsShown())
+        return "the refused tip is not shown";
+    if (ChatLineText(*LandlordChat(), 3) != kPrivateLines.comment)
+        return "the comment line reads \"" + ChatLineText(*LandlordChat(), 3) + "\"";
+    return "";
+}
+
+// The summary: a row per chair in chair order, named by its player, its mark by the flag, the
+// four values in the record's order and the total; the room's number.
+std::string CheckPrivateSummary()
+{
+    using Landlord::RoomSummaryPanel;
+    const sr::Ref<RoomSummaryPanel> summary = KolviEngine::Object::FindObjectOfType<RoomSummaryPanel>();
+    KolviEngine::Transform* rowTemplate = summary->RowTemplate ? summary->RowTemplate->get_transform().Get() : nullptr;
+    if (ShownRowsOf(rowTemplate) != int32_t(std::size(kPrivateSummary)))
+        return "the summary shows " + std::to_string(ShownRowsOf(rowTemplate)) + " rows";
+    KolviEngine::Transform* list = rowTemplate->get_parent().Get();
+    const sr::Ref<Landlord::GameController> controller = Landlord::GameController::Instance();
+    int32_t chair = 0;
+    for (int32_t i = 0; i < list->get_childCount(); ++i)
+    {
+        KolviEngine::Transform* row = list->GetChild(i).Get();
+        if (row == rowTemplate || !row->get_gameObject()->get_activeSelf())
+            continue;
+        const auto& expected = kPrivateSummary[chair];
+        const auto textOf = [row](const char* child) {
+            const sr::Ref<KolviEngine::Transform> found = row->Find(sr::Autorelease(sr::String::FromUtf8(child)));
+            return found ? ShownText(found->GetComponent<KolviEngine::UI::Text>().Get()) : std::string("-");
+        };
+        std::string shown = textOf(RoomSummaryPanel::kName), wanted = NameOfUser(controller->GetChairUserId(chair));
+        // The record's ints at offsets 1, 9, 5, 13: its values 0, 2, 1, 3.
+        for (size_t value = 0; value < RoomSummaryPanel::kValues.size(); ++value)
+        {
+            shown += " " + textOf(RoomSummaryPanel::kValues[value]);
+            wanted += " " + std::to_string(expected.values[std::array<size_t, 4>{0, 2, 1, 3}[value]]);
+        }
+        shown += " " + textOf(RoomSummaryPanel::kTotal);
+        wanted += " " + std::to_string(expected.total);
+        const sr::Ref<KolviEngine::Transform> flag = row->Find(sr::Autorelease(sr::String::FromUtf8(RoomSummaryPanel::kFlag)));
+        if (shown != wanted || !flag || flag->get_gameObject()->get_activeSelf() != expected.flag)
+            return "summary row " + std::to_string(chair) + " reads \"" + shown + "\", not \"" + wanted + "\" with its mark " +
+                   (expected.flag ? "on" : "off");
+        ++chair;
+    }
+    if (const std::string number = ShownText(summary->RoomNumberLabel.Get()); number != kPrivateRoomNumber)
+        return "the summary's room number reads \"" + number + "\"";
+    return "";
+}
+
+std::string LandlordPrivateAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    using Chat = Landlord::LandlordChatPanel;
+    if (phase == "Chat")
+    {
+        switch (framesIn)
+        {
+        case 10:
+            if (const std::string error = CheckPrivateRoomBar(); !error.empty())
+                return error;
+            return CheckPrivateChatLines();
+        case 20: return TapWidget(fingers, ChatPart(Chat::kWindowButton), "chat window button");
+        case 45:
+            if (!LandlordChat()->Expanded)
+                return "the chat window did not open";
+            if (const std::string error = CheckChatLinesStacked(); !error.empty())
+                return error;
+            return TapWidget(fingers, ChatPart(Chat::kPhraseButton), "phrase button");
+        case 70: return CheckPhraseListOpen();
+        case 90: return TapWidget(fingers, ChatPart(Chat::kPhraseButton), "phrase button");
+        case 110:
+            if (LandlordChat()->PhraseList->get_activeSelf())
+                return "the phrase list did not close";
+            return TapWidget(fingers, LandlordRoomBar()->DissolveButton->get_transform().Get(), "dissolve button");
+        }
+        return "";
+    }
+    if (phase == "Vote" && framesIn == 10)
+        return CheckVoteRows(Landlord::DissolveVoteRow::kWaitingText);
+    if (phase == "Vote" && framesIn == 130)
+        return CheckVoteRows(Landlord::DissolveVoteRow::kRefuseText);
+    if (phase == "Refused" && framesIn == 10)
+        return CheckDissolveRefused();
+    // The window closed again, so that the summary shows whole.
+    if (phase == "Refused" && framesIn == 20)
+        return TapWidget(fingers, ChatPart(Chat::kWindowButton), "chat window button");
+    if (phase == "Result" && framesIn == 30)
+    {
+        const sr::Ref<Landlord::ResultPanel> result = KolviEngine::Object::FindObjectOfType<Landlord::ResultPanel>();
+        return TapWidget(fingers, result ? result->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8("Again"))).Get() : nullptr,
+                         "result's again button");
+    }
+    if (phase == "Summary" && framesIn == 20)
+        return CheckPrivateSummary();
+    return "";
+}
+
+// The guest at table 0 of three chairs, named as at the demo's own round, in a private room; the
+// eight rounds and the vote fit 70 s of frames.
+const TableGame kLandlordPrivateGame{GamesContent::kLandlordGameId, 0, &NameTheGuest, &LandlordPrivatePhase, "Turn", &NoLandlordBets,
+                                     &LandlordPrivateAction, kLandlordPrivateCaptures, 3, 60, 70, false, true};
+
 // The roulette table against its demo round: its first frames once the snapshot has seated the
 // player (seat 0) and the demo's other player (chair 1), two seconds in, when the stands' chips
 // have dropped and the rack is filled; betting 100 frames in, the player's two tapped bets landed
@@ -1996,7 +2299,7 @@ private:
         // Before any script runs: the scripts' and the engine's clocks step 1/60 s a frame (delayed
         // calls and waits too, however slowly the frames are drawn), the generator is seeded.
         FixRoundClockAndGenerator(kSeed, 1.0f / float(m_Game.framesPerSecond));
-        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port, m_Game.chairs); !error.empty())
+        if (const std::string error = ConnectToDemoRoom(m_Game.gameId, m_Port, m_Game.chairs, m_Game.privateRoom); !error.empty())
             return Fail(error);
         m_Stage = Stage::LogIn;
     }
@@ -2373,5 +2676,31 @@ TEST(KolviPlayerTableDeathTest, TheBet15TableLogsEachBadValueOnceAndGoesOnWithTh
 TEST(KolviPlayerTableDeathTest, TheLandlordTablesCallDealtSelectedPlayedStatusPlayAndResultFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kLandlordGame, "player-table-landlord");
+}
+
+// The private room's eight rounds in the player: the chat window open on the chairs' phrase, typed
+// text and face with its phrase list up; the summary after the last round; and on the wire one
+// dissolve request (the table and the guest's id) and an "again" after every result.
+TEST(KolviPlayerTableDeathTest, TheLandlordPrivateRoomsChatAndSummaryFramesMatchTheirGoldensAfterARefusedDissolve)
+{
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(GamesContent::kLandlordGameId, KOLVI_LANDLORD_PRIVATE_ROUND_PATH));
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder("player-table-landlord-private");
+    std::string expected;
+    for (const Capture& capture : kLandlordPrivateCaptures)
+        expected += std::string(capture.golden) + ": taken\n(.|\n)*";
+    EXPECT_EXIT(std::_Exit(RunTableInFolder(kLandlordPrivateGame, folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),
+                expected + RunEnd(kLandlordPrivateGame));
+    ExpectTakenFramesMatchGoldens(kLandlordPrivateGame, folder.Path());
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = demo.Finish();
+    const auto sent = [&headers](int32_t main, int32_t sub) {
+        std::vector<std::string> payloads;
+        for (const GamePlatform::PeerProcess::Header& header : headers)
+            if (header.listener == "room" && header.fields[1] == main && header.fields[2] == sub)
+                payloads.push_back(header.payloadHex);
+        return payloads;
+    };
+    EXPECT_EQ(sent(181, 0), std::vector<std::string>{"0000" + GameTables::Testing::HexOfRecord(int32_t(kDemoGuestUserId))});
+    EXPECT_EQ(sent(GameHall::IGameConnection::kGameMainId, Landlord::Wire::kReadySubId).size(), size_t(kPrivateRounds));
 }
 } // namespace playertabletest

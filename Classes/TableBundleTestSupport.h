@@ -92,7 +92,7 @@ inline std::string StoreDownloadedBundle(const std::string& name)
 // The user is the demo's guest, standing; the game's bundles are stored as downloaded and being
 // loaded; the room client connects to the demo's room of the game on the port. "" or why not.
 // `chairs` a table as the room tells the tables (the one-table rooms' 180 unless given).
-inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort, int32_t chairs = 180)
+inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort, int32_t chairs = 180, bool privateRoom = false)
 {
     sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
     me->set_UserId(kDemoGuestUserId);
@@ -113,8 +113,9 @@ inline std::string ConnectToDemoRoom(int32_t gameId, int32_t roomPort, int32_t c
     record.tableCount = 10;
     record.gameId = gameId;
     record.number11 = roomPort;
-    // Public, as the demo hall's table rooms: the table's entry sends no table request there.
-    record.privateFlag = 0;
+    // Public, as the demo hall's table rooms (the table's entry sends no table request there),
+    // unless the run plays a private room's round.
+    record.privateFlag = privateRoom ? 1 : 0;
     std::memcpy(record.text1, "127.0.0.1", 9);
     GameHall::RoomClient::get_Instance()->SetRoomAndConnect(GameCore::RoomInfo::FromRecord(record));
     return {};

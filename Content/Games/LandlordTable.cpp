@@ -583,7 +583,7 @@ void AddRoomBar(UiSceneWriter& writer, const std::string& root)
     const std::string bar = writer.AddGameObject("RoomInfoBar", root, kRect, {Behave<RoomInfoBar>()}, &Stretch);
     AddText(writer, bar, RoomInfoBar::kRoomNumberText, "", 20, {-150, 385, 220, 30});
     AddText(writer, bar, RoomInfoBar::kRoundText, "", 20, {80, 385, 220, 30});
-    AddButton(writer, bar, RoomInfoBar::kDissolveButton, RoomInfoBar::kOwnerDissolveText, {330, 380, 170, 44}, false);
+    AddButton(writer, bar, RoomInfoBar::kDissolveButton, RoomInfoBar::kOwnerDissolveText, {330, 380, 210, 44}, false);
     AddButton(writer, bar, RoomInfoBar::kInviteButton, "Invite", {510, 380, 130, 44}, false);
     const std::string votes = writer.AddGameObject(
         RoomInfoBar::kVotePanel, bar, kWidget,
@@ -802,23 +802,20 @@ void AddChatWindow(UiSceneWriter& writer, const std::string& root)
             group.set_childAlignment(anchor);
         });
     };
-    const std::string chatRoot =
-        writer.AddGameObject(Chat::kChatRoot, panel, kWidget, {ColouredImage(0.1f, 0.12f, 0.18f)}, CentredShown({0, -270, 440, 120}, false));
-    HallContent::AddInputField(writer, chatRoot, "Input", "Say something", HallContent::FieldLook{kFieldSprite}, {-70, 25, 280, 50});
-    AddButton(writer, chatRoot, "Send", "Send", {150, 25, 100, 50});
-    AddButton(writer, chatRoot, "PhraseButton", "Phrases", {150, -32, 100, 44});
-    const std::string phrases = writer.AddGameObject("Phrases", chatRoot, kWidget,
-                                                     {ColouredImage(0.16f, 0.18f, 0.26f), stacked(KolviEngine::TextAnchor::UpperCenter)},
-                                                     CentredShown({0, 330, 420, 520}, false));
-    const std::string phrase = writer.AddGameObject("PhraseTemplate", phrases, kWidget, {ColouredImage(0.85f, 0.55f, 0.15f), Behave<ui::Button>()},
-                                                    CentredShown({0, 0, 400, 44}, false));
-    AddText(writer, phrase, Chat::kPhraseText, "", 20, {0, 0, 390, 40});
-
+    // The stacks give their clones the templates' preferred size (without one they would be 0 high).
+    const auto sized = [](float width, float height) {
+        return Behave<ui::LayoutElement>([width, height](ui::LayoutElement& element, UiWriting&) {
+            element.set_preferredWidth(width);
+            element.set_preferredHeight(height);
+        });
+    };
+    // The line list first, so that the phrase list, which opens beside it on the window's left, is
+    // drawn on top where they meet.
     const std::string list = writer.AddGameObject(Chat::kList, panel, kWidget, {ColouredImage(0.08f, 0.1f, 0.14f), Behave<ui::ScrollRect>()},
                                                   CentredShown({0, 80, 440, 480}, false));
     const std::string lines = writer.AddGameObject("Lines", list, kRect, {stacked(KolviEngine::TextAnchor::UpperCenter)},
                                                    Centred({0, 0, 440, 480}));
-    const std::string line = writer.AddGameObject("LineTemplate", lines, kRect, {}, CentredShown({0, 0, 420, 120}, false));
+    const std::string line = writer.AddGameObject("LineTemplate", lines, kRect, {sized(420, 120)}, CentredShown({0, 0, 420, 120}, false));
     writer.AddGameObject(Chat::kLinePortrait, line, kWidget, {SpriteImage(PortraitSprites()[0])}, Centred({-170, 10, 70, 70}));
     AddText(writer, line, Chat::kLineName, "", 18, {-170, -42, 80, 24});
     AddText(writer, line, Chat::kLineText, "", 22, {50, 0, 320, 100});
@@ -830,6 +827,18 @@ void AddChatWindow(UiSceneWriter& writer, const std::string& root)
                              image.set_type(ui::ImageType::Filled);
                          })},
                          Centred({0, 0, 190, 40}));
+    const std::string chatRoot =
+        writer.AddGameObject(Chat::kChatRoot, panel, kWidget, {ColouredImage(0.1f, 0.12f, 0.18f)}, CentredShown({0, -270, 440, 120}, false));
+    HallContent::AddInputField(writer, chatRoot, "Input", "Say something", HallContent::FieldLook{kFieldSprite}, {-70, 25, 280, 50});
+    AddButton(writer, chatRoot, "Send", "Send", {150, 25, 100, 50});
+    AddButton(writer, chatRoot, "PhraseButton", "Phrases", {150, -32, 100, 44});
+    const std::string phrases = writer.AddGameObject("Phrases", chatRoot, kWidget,
+                                                     {ColouredImage(0.16f, 0.18f, 0.26f), stacked(KolviEngine::TextAnchor::UpperCenter)},
+                                                     CentredShown({-430, 330, 420, 520}, false));
+    const std::string phrase = writer.AddGameObject("PhraseTemplate", phrases, kWidget,
+                                                    {ColouredImage(0.85f, 0.55f, 0.15f), Behave<ui::Button>(), sized(400, 44)},
+                                                    CentredShown({0, 0, 400, 44}, false));
+    AddText(writer, phrase, Chat::kPhraseText, "", 20, {0, 0, 390, 40});
 
     const std::string faces = writer.AddGameObject(Chat::kFaces, panel, kRect, {}, CentredShown({0, 0, 440, 700}, false));
     AddButton(writer, faces, FacePicker::kToggleChild, "Faces", {-150, -330, 110, 40});

@@ -1508,6 +1508,15 @@ TEST_F(BundleWidgetTest, TheLandlordSidePrefabHoldsTheChatWindowWithItsFacesAndT
     for (const char* image : {Chat::kLinePortrait, Chat::kLineFace, Chat::kLineVoiceFill})
         if (Transform* child = found(std::string(Chat::kLineTemplate) + "/" + image))
             EXPECT_NE(BehaviourOn<ui::Image>(child->GetGameObject()), nullptr) << image;
+    // The stacks size the clones by the templates' preferred heights: a line and a phrase item high.
+    for (const auto& [template_, height] : {std::pair<const char*, float>{Chat::kLineTemplate, Chat::kLineHeight},
+                                           std::pair<const char*, float>{Chat::kPhraseTemplate, 44.0f}})
+        if (Transform* child = found(template_))
+        {
+            ui::LayoutElement* size = BehaviourOn<ui::LayoutElement>(child->GetGameObject());
+            ASSERT_NE(size, nullptr) << template_;
+            EXPECT_EQ(size->get_preferredHeight(), height) << template_;
+        }
     for (const char* child : {Landlord::VoiceRecordButton::kRelayChild, Landlord::VoiceRecordButton::kRecordingView,
                               Landlord::VoiceRecordButton::kLevelImage, Landlord::VoiceRecordButton::kCancelView})
         found(std::string(Chat::kVoice) + "/" + child);
