@@ -6,8 +6,8 @@
 // rounds, recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
-// every time (the Bet15 table's too, its bets pressed through the recorder, and the landlord
-// table's, its call and pair pressed), and a copy of the wheel's whose result names another ring slot fails at the first
+// every time (the Bet15 table's too, its bets pressed through the recorder, the landlord
+// table's, its call and pair pressed, and the roulette table's, its two bets pressed), and a copy of the wheel's whose result names another ring slot fails at the first
 // check after that message.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@
 #include "Classes/LandlordTableTestSupport.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
+#include "Classes/RouletteTableTestSupport.h"
 #include "Classes/SlotTableTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Classes/TableRoundTestSupport.h"
@@ -41,6 +42,7 @@
 #include "Content/Games/FishingThirdTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/LandlordTable.h"
+#include "Content/Games/RouletteTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -333,6 +335,34 @@ constexpr int32_t kLandlordPlayedSubId = 78;
 constexpr RoundTable kLandlordTable{GamesContent::kLandlordGameId, 0, kLandlordRoundFrames,
                                     &WriteTableBundle<GamesContent::kLandlordGameId>, nullptr, &PressLandlordControls, 0,
                                     kLandlordChairs};
+
+// The roulette table's two bets through its demo round, as its goldens' run taps them, pressed
+// through the recorder: number 17 half a second into betting, black a second in.
+std::string PressRouletteBets(RoundRecorder& recorder, const TouchDriver&)
+{
+    const std::optional<int32_t> area = roulettetabletest::RouletteAreaDue();
+    if (!area)
+        return "";
+    const std::optional<uikit::Point> point = roulettetabletest::RouletteAreaPoint(*area);
+    if (!point)
+        return "no bet area " + std::to_string(*area) + " on the screen";
+    return recorder.Press(*point) ? "" : "the recorder could not press bet area " + std::to_string(*area);
+}
+
+// The roulette table's round from the seat on: the snapshot's seats and rack, betting with the
+// other player's bet and the own two, the ball launched and landing on 17, the announcement, the
+// winners lit, the losing chips collected and the own winnings paid onto the stand.
+constexpr int64_t kRouletteRoundFrames = 60 * 38;
+// The guest sits at table 0 of six chairs, beside the demo's other player (chair 1). The guest is
+// named, so that his own seat shows a name, as in the table's goldens.
+constexpr int32_t kRouletteChairs = 6;
+// A bet placed (the other player's and the answers to the own two), the number and the settlement.
+constexpr int32_t kRouletteBetPlacedSubId = 55;
+constexpr int32_t kRouletteNumberSubId = 53;
+constexpr int32_t kRouletteSettlementSubId = 56;
+constexpr RoundTable kRouletteTable{GamesContent::kRouletteGameId, 0, kRouletteRoundFrames,
+                                    &WriteTableBundle<GamesContent::kRouletteGameId>, &NameTheGuest, &PressRouletteBets, 0,
+                                    kRouletteChairs};
 
 // The third fishing table's three taps toward the middle, pressed through the recorder as its
 // catch golden's run taps them: frames after the table opened (the own cannon stands, a fish
@@ -782,6 +812,43 @@ TEST_F(KolviPlayerRoundReplayTest, TheThirdFishingTablesCheckedInRoundReplaysToI
     EXPECT_EQ(recorded.recording.chairs, kThirdFishingChairs);
     EXPECT_EQ(recorded.recording.gestures.size(), 3u);
     ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_FISHING3_ROUND_PATH, recorded.recording.checks.size(), 2);
+}
+
+// The roulette table's round recorded live, its two bets pressed through the recorder, carries
+// both presses, the three bets placed (the other player's and the own two answered), the number
+// and the settlement; it replays to its checks twice and records again to the same users,
+// messages, gestures and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheRouletteTablesRoundRecordedLiveWithItsBetsReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kRouletteTable, m_Folder, live));
+    EXPECT_EQ(live.recording.chairs, kRouletteChairs);
+    EXPECT_EQ(live.recording.gestures.size(), std::size(roulettetabletest::kRouletteTappedAreas)) << "both bets were pressed";
+    const auto count = [&](int32_t sub) {
+        return std::ranges::count_if(live.recording.messages,
+                                     [sub](const GameTables::RoundRecording::Message& message) { return message.sub == sub; });
+    };
+    EXPECT_EQ(count(kRouletteBetPlacedSubId), 3) << "the other player's bet and the own two were placed";
+    EXPECT_EQ(count(kRouletteNumberSubId), 1) << "the number was recorded";
+    EXPECT_EQ(count(kRouletteSettlementSubId), 1) << "the settlement was recorded";
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The roulette table's checked-in round (taken live as above, its bets among its gestures) names
+// its six chairs and replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheRouletteTablesCheckedInRoundReplaysToItsChecksTwice)
+{
+    const std::string bundle = (m_Folder / "Bundle").string();
+    ASSERT_EQ(WriteTableBundle<GamesContent::kRouletteGameId>(bundle), "");
+    const std::string sandbox = (m_Folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kRouletteGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_ROULETTE_ROUND_PATH);
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.recording.chairs, kRouletteChairs);
+    EXPECT_EQ(recorded.recording.gestures.size(), std::size(roulettetabletest::kRouletteTappedAreas));
+    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_ROULETTE_ROUND_PATH, recorded.recording.checks.size(), 2);
 }
 
 // The machine's answers of that sub id in the recording, in order.

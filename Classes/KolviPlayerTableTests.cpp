@@ -32,6 +32,7 @@
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Classes/RouletteTableTestSupport.h"
 #include "Classes/SlotTableTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
@@ -1782,63 +1783,18 @@ constexpr Capture kRouletteCaptures[] = {
     // Halfway through carrying the drawn winnings from the rack to the player's seat.
     {"PlayerTableRoulettePayout", "Settle", 4 * 60 + 96},
 };
-// The areas the player taps once betting runs (number 17 and black), and the demo's other
-// player's (red).
-constexpr int32_t kRouletteTappedAreas[] = {17, Roulette::kAreaBlack};
-constexpr int32_t kRouletteOtherArea = Roulette::kAreaRed;
-
-// "Seated" once the table's own seat holds the player while no ball runs, "Betting" while betting
-// runs, "Spin" from the spin to the announcement, "Result" while the marker moves onto the number
-// and the winners blink, "Settle" while the chips are collected, racked and paid;
-// "Table" before the player sits, "" without the table.
-std::string RoulettePhase()
-{
-    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
-    if (!table)
-        return "";
-    const Roulette::TableSeat* own = table->SeatAt(0);
-    if (!own || own->isEmpty)
-        return "Table";
-    if (table->IsBetting())
-        return "Betting";
-    if (table->phase == 3 || table->phase == 4)
-        return "Spin";
-    if (table->phase == 5 || table->phase == 6)
-        return "Result";
-    if (table->phase >= 7 && table->phase <= 9)
-        return "Settle";
-    return "Seated";
-}
-
-// The area's centre in the window's points.
-std::optional<uikit::Point> RouletteAreaPoint(int32_t area)
-{
-    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
-    KolviEngine::Transform* place = table ? table->BetArea(area) : nullptr;
-    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
-    if (!place || !camera)
-        return std::nullopt;
-    const KolviEngine::Vector3 at = camera->WorldToScreenPoint(place->get_position());
-    const double height = uikit::Screen::Main().Bounds().size.height;
-    const double scale = uikit::Screen::Main().Scale();
-    return uikit::Point{at.x / scale, height - at.y / scale};
-}
+using namespace roulettetabletest;
 
 // Half a second into betting, then a second in: one tap on each area with the armed chip.
 std::string RouletteBets(TouchDriver& fingers, int64_t)
 {
-    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
-    if (!table || !table->IsBetting())
+    const std::optional<int32_t> area = RouletteAreaDue();
+    if (!area)
         return "";
-    const int64_t frame = std::lround(Roulette::BettingState::Instance().elapsed * 60);
-    for (size_t i = 0; i < std::size(kRouletteTappedAreas); ++i)
-        if (frame == 30 * int64_t(i + 1))
-        {
-            const std::optional<uikit::Point> point = RouletteAreaPoint(kRouletteTappedAreas[i]);
-            if (!point)
-                return "no bet area " + std::to_string(kRouletteTappedAreas[i]) + " on the screen";
-            fingers.Tap(*point);
-        }
+    const std::optional<uikit::Point> point = RouletteAreaPoint(*area);
+    if (!point)
+        return "no bet area " + std::to_string(*area) + " on the screen";
+    fingers.Tap(*point);
     return "";
 }
 
