@@ -6,8 +6,8 @@
 // rounds, recorded live
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
-// every time (the Bet15 table's too, its bets pressed through the recorder, and the landlord
-// table's, its call and pair pressed), and a copy of the wheel's whose result names another ring slot fails at the first
+// every time (the Bet15 table's too, its bets pressed through the recorder, the landlord
+// table's, its call and pair pressed, and the roulette table's, its two bets pressed), and a copy of the wheel's whose result names another ring slot fails at the first
 // check after that message.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Classes/BaccaratTableTestSupport.h"
@@ -31,6 +32,7 @@
 #include "Classes/LandlordTableTestSupport.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
+#include "Classes/RouletteTableTestSupport.h"
 #include "Classes/SlotTableTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Classes/TableRoundTestSupport.h"
@@ -41,6 +43,7 @@
 #include "Content/Games/FishingThirdTable.h"
 #include "Content/Games/GemTableContent.h"
 #include "Content/Games/LandlordTable.h"
+#include "Content/Games/RouletteTableContent.h"
 #include "Content/Games/SlotTableContent.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -334,6 +337,36 @@ constexpr RoundTable kLandlordTable{GamesContent::kLandlordGameId, 0, kLandlordR
                                     &WriteTableBundle<GamesContent::kLandlordGameId>, nullptr, &PressLandlordControls, 0,
                                     kLandlordChairs};
 
+// The roulette table's two bets through its demo round, as its goldens' run taps them, pressed
+// through the recorder: number 17 half a second into betting, black a second in.
+std::string PressRouletteBets(RoundRecorder& recorder, const TouchDriver&)
+{
+    const std::optional<int32_t> area = roulettetabletest::RouletteAreaDue();
+    if (!area)
+        return "";
+    const std::optional<uikit::Point> point = roulettetabletest::RouletteAreaPoint(*area);
+    if (!point)
+        return "no bet area " + std::to_string(*area) + " on the screen";
+    return recorder.Press(*point) ? "" : "the recorder could not press bet area " + std::to_string(*area);
+}
+
+// The roulette table's round from the seat on: the snapshot's seats and rack, betting with the
+// other player's bet and the own two, the ball launched and landing on 17, the announcement, the
+// winners lit, the losing chips collected and the own winnings paid onto the stand.
+constexpr int64_t kRouletteRoundFrames = 60 * 38;
+// The guest sits at table 0 of six chairs, beside the demo's other player (chair 1). The guest is
+// named, so that his own seat shows a name, as in the table's goldens.
+constexpr int32_t kRouletteChairs = 6;
+// The bets the player presses.
+constexpr size_t kRouletteBets = std::size(roulettetabletest::kRouletteTappedAreas);
+// A bet placed (the other player's and the answers to the own two), the number and the settlement.
+constexpr int32_t kRouletteBetPlacedSubId = 55;
+constexpr int32_t kRouletteNumberSubId = 53;
+constexpr int32_t kRouletteSettlementSubId = 56;
+constexpr RoundTable kRouletteTable{GamesContent::kRouletteGameId, 0, kRouletteRoundFrames,
+                                    &WriteTableBundle<GamesContent::kRouletteGameId>, &NameTheGuest, &PressRouletteBets, 0,
+                                    kRouletteChairs};
+
 // The third fishing table's three taps toward the middle, pressed through the recorder as its
 // catch golden's run taps them: frames after the table opened (the own cannon stands, a fish
 // swims), where the second batch's fish cross.
@@ -437,6 +470,49 @@ GameTables::RoundRecordingRead ReadCheckedInRound(const std::string& bundle, con
     return GameTables::ReadRoundRecording(path);
 }
 
+// A table's checked-in round (taken live as its table's live case takes it), read as
+// `ReadCheckedInRound` reads it after the table's bundle was written and the game's bundles
+// stored in the sandbox its replays run on.
+struct CheckedInRound
+{
+    std::string bundle;
+    std::string sandbox;
+    GameTables::RoundRecording recording;
+};
+
+// What a checked-in round holds beside its checks: the chairs its header names, its gestures'
+// count and whether it names the room's users (each unchecked where not given).
+struct CheckedInRoundHolds
+{
+    std::optional<int32_t> chairs;
+    std::optional<size_t> gestures;
+    bool users = false;
+};
+
+// Reads the table's checked-in round in `folder`, checks what it holds and replays it to its
+// checks `runs` times; `read`, if given, keeps it. Each step that fails is a fatal failure (the
+// caller wraps the call in ASSERT_NO_FATAL_FAILURE).
+void ReplayCheckedInRound(const RoundTable& table, const std::string& path, const fs::path& folder, const CheckedInRoundHolds& holds,
+                          int runs = 2, CheckedInRound* read = nullptr)
+{
+    CheckedInRound kept;
+    CheckedInRound& round = read ? *read : kept;
+    round.bundle = (folder / "Bundle").string();
+    ASSERT_EQ(table.writeBundle(round.bundle), "");
+    round.sandbox = (folder / "sandbox").string();
+    EXPECT_EXIT(std::_Exit(StoreTableBundles(table.gameId, round.bundle, round.sandbox)), testing::ExitedWithCode(0), "stored");
+    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(round.bundle, round.sandbox, path);
+    ASSERT_EQ(recorded.error, "");
+    round.recording = recorded.recording;
+    if (holds.chairs)
+        EXPECT_EQ(round.recording.chairs, *holds.chairs);
+    if (holds.gestures)
+        EXPECT_EQ(round.recording.gestures.size(), *holds.gestures);
+    if (holds.users)
+        EXPECT_FALSE(round.recording.users.empty());
+    ExpectReplaysToItsChecks(round.bundle, round.sandbox, path, round.recording.checks.size(), runs);
+}
+
 // A replay of the recording, recorded again, gives back its users, messages, gestures and checks.
 void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& sandbox, const std::string& recording,
                                  const GameTables::RoundRecording& recorded, const std::string& again)
@@ -494,20 +570,13 @@ TEST_F(KolviPlayerRoundReplayTest, TheWheelsRoundRecordedLiveReplaysToItsChecksE
 // the spin turns to the other slots.
 TEST_F(KolviPlayerRoundReplayTest, TheWheelsCheckedInRoundReplaysAndAnotherResultFailsAtACheckAfterIt)
 {
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kWheelGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kWheelGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const std::string checkedIn = KOLVI_WHEEL_ROUND_PATH;
-    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, checkedIn);
-    ASSERT_EQ(recorded.error, "");
+    CheckedInRound round;
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kWheelTable, KOLVI_WHEEL_ROUND_PATH, m_Folder, {}, 1, &round));
 
-    ExpectReplaysToItsChecks(bundle, sandbox, checkedIn, recorded.recording.checks.size(), 1);
-
-    GameTables::RoundRecording changed = recorded.recording;
+    GameTables::RoundRecording changed = round.recording;
     const int64_t resultFrame = WithAnotherResultSlot(changed);
     ASSERT_GT(resultFrame, 0) << "the round has a result";
-    const ReplayRun other = ReplayInPlayer(bundle, sandbox, Write("another-slot.round", changed.ToText()));
+    const ReplayRun other = ReplayInPlayer(round.bundle, round.sandbox, Write("another-slot.round", changed.ToText()));
     EXPECT_EQ(other.status, kRoundReplayFailedStatus) << other.output;
     const std::optional<int64_t> differing = DifferingFrame(other.output);
     ASSERT_TRUE(differing) << other.output;
@@ -609,45 +678,21 @@ TEST_F(KolviPlayerRoundReplayTest, TheFishingRoundRecordedLiveWithItsChairsRepla
 // The baccarat table's checked-in round (taken live as above) replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheBaccaratCheckedInRoundReplaysToItsChecksTwice)
 {
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kBaccaratGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBaccaratGameId, bundle, sandbox)), testing::ExitedWithCode(0),
-                "stored");
-    const std::string checkedIn = KOLVI_BACCARAT_ROUND_PATH;
-    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, checkedIn);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_FALSE(recorded.recording.users.empty());
-    ExpectReplaysToItsChecks(bundle, sandbox, checkedIn, recorded.recording.checks.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kBaccaratTable, KOLVI_BACCARAT_ROUND_PATH, m_Folder, {.users = true}));
 }
 
 // The slot machine's checked-in round (taken live as above, its presses among its gestures)
 // replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheSlotMachinesCheckedInRoundReplaysToItsChecksTwice)
 {
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kSlotGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kSlotGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_SLOT_ROUND_PATH);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_EQ(recorded.recording.gestures.size(), std::size(slottabletest::kSlotTaps));
-    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_SLOT_ROUND_PATH, recorded.recording.checks.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kSlotTable, KOLVI_SLOT_ROUND_PATH, m_Folder, {.gestures = std::size(slottabletest::kSlotTaps)}));
 }
 
 // The first fishing table's checked-in round (taken live as above) names its six chairs and
 // replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheFishingCheckedInRoundReplaysToItsChecksTwice)
 {
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kFishingGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kFishingGameId, bundle, sandbox)), testing::ExitedWithCode(0),
-                "stored");
-    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_FISHING_ROUND_PATH);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_EQ(recorded.recording.chairs, kFishingChairs);
-    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_FISHING_ROUND_PATH, recorded.recording.checks.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kFishingTable, KOLVI_FISHING_ROUND_PATH, m_Folder, {.chairs = kFishingChairs}));
 }
 
 // The banker table's round recorded live (its cards dealt and turned, the settlement shown)
@@ -673,14 +718,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesRoundRecordedLiveReplaysToItsC
 // The banker table's checked-in round (taken live as above) replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheBankerTablesCheckedInRoundReplaysToItsChecksTwice)
 {
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kBankerGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBankerGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_BANKER_ROUND_PATH);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_FALSE(recorded.recording.users.empty());
-    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BANKER_ROUND_PATH, recorded.recording.checks.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kBankerTable, KOLVI_BANKER_ROUND_PATH, m_Folder, {.users = true}));
 }
 
 // The Bet15 table's round recorded live, its bets and the banker application pressed through the
@@ -706,15 +744,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheBet15TablesRoundRecordedLiveWithItsPresses
 // replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheBet15TablesCheckedInRoundReplaysToItsChecksTwice)
 {
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kBet15GameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kBet15GameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_BET15_ROUND_PATH);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_EQ(recorded.recording.chairs, kBet15Chairs);
-    EXPECT_EQ(recorded.recording.gestures.size(), 4u);
-    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_BET15_ROUND_PATH, recorded.recording.checks.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kBet15Table, KOLVI_BET15_ROUND_PATH, m_Folder, {.chairs = kBet15Chairs, .gestures = 4}));
 }
 
 // The landlord table's round recorded live, its call, the two fives and the play pressed through
@@ -740,15 +770,7 @@ TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesRoundRecordedLiveWithItsPres
 // replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesCheckedInRoundReplaysToItsChecksTwice)
 {
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kLandlordGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kLandlordGameId, bundle, sandbox)), testing::ExitedWithCode(0), "stored");
-    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_LANDLORD_ROUND_PATH);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_EQ(recorded.recording.chairs, kLandlordChairs);
-    EXPECT_EQ(recorded.recording.gestures.size(), 4u);
-    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_LANDLORD_ROUND_PATH, recorded.recording.checks.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kLandlordTable, KOLVI_LANDLORD_ROUND_PATH, m_Folder, {.chairs = kLandlordChairs, .gestures = 4}));
 }
 
 // The third fishing table's round recorded live, its three taps pressed through the recorder,
@@ -772,16 +794,37 @@ TEST_F(KolviPlayerRoundReplayTest, TheThirdFishingTablesRoundRecordedLiveWithIts
 // names its six chairs and replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheThirdFishingTablesCheckedInRoundReplaysToItsChecksTwice)
 {
-    const std::string bundle = (m_Folder / "Bundle").string();
-    ASSERT_EQ(WriteTableBundle<GamesContent::kThirdFishingGameId>(bundle), "");
-    const std::string sandbox = (m_Folder / "sandbox").string();
-    EXPECT_EXIT(std::_Exit(StoreTableBundles(GamesContent::kThirdFishingGameId, bundle, sandbox)), testing::ExitedWithCode(0),
-                "stored");
-    const GameTables::RoundRecordingRead recorded = ReadCheckedInRound(bundle, sandbox, KOLVI_FISHING3_ROUND_PATH);
-    ASSERT_EQ(recorded.error, "");
-    EXPECT_EQ(recorded.recording.chairs, kThirdFishingChairs);
-    EXPECT_EQ(recorded.recording.gestures.size(), 3u);
-    ExpectReplaysToItsChecks(bundle, sandbox, KOLVI_FISHING3_ROUND_PATH, recorded.recording.checks.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kThirdFishingTable, KOLVI_FISHING3_ROUND_PATH, m_Folder, {.chairs = kThirdFishingChairs, .gestures = 3}));
+}
+
+// The roulette table's round recorded live, its two bets pressed through the recorder, carries
+// both presses, the three bets placed (the other player's and the own two answered), the number
+// and the settlement; it replays to its checks twice and records again to the same users,
+// messages, gestures and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheRouletteTablesRoundRecordedLiveWithItsBetsReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kRouletteTable, m_Folder, live));
+    // The messages of the round, each as often as the round sends it.
+    const std::tuple<int32_t, ptrdiff_t, const char*> rounds[] = {
+        {kRouletteBetPlacedSubId, 3, "the other player's bet and the own two were placed"},
+        {kRouletteNumberSubId, 1, "the number was recorded"},
+        {kRouletteSettlementSubId, 1, "the settlement was recorded"},
+    };
+    for (const auto& [sub, times, what] : rounds)
+        EXPECT_EQ(std::ranges::count(live.recording.messages, sub, &GameTables::RoundRecording::Message::sub), times) << what;
+    EXPECT_EQ(live.recording.gestures.size(), kRouletteBets) << "both bets were pressed";
+    EXPECT_EQ(live.recording.chairs, kRouletteChairs);
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The roulette table's checked-in round (taken live as above, its bets among its gestures) names
+// its six chairs and replays to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheRouletteTablesCheckedInRoundReplaysToItsChecksTwice)
+{
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kRouletteTable, KOLVI_ROULETTE_ROUND_PATH, m_Folder, {.chairs = kRouletteChairs, .gestures = kRouletteBets}));
 }
 
 // The machine's answers of that sub id in the recording, in order.

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <cmath>
 #include <optional>
@@ -32,6 +34,7 @@
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Classes/RouletteTableTestSupport.h"
 #include "Classes/SlotTableTestSupport.h"
 #include "Classes/TableBundleTestSupport.h"
 #include "Content/Games/BaccaratTable.h"
@@ -2093,63 +2096,18 @@ constexpr Capture kRouletteCaptures[] = {
     // Halfway through carrying the drawn winnings from the rack to the player's seat.
     {"PlayerTableRoulettePayout", "Settle", 4 * 60 + 96},
 };
-// The areas the player taps once betting runs (number 17 and black), and the demo's other
-// player's (red).
-constexpr int32_t kRouletteTappedAreas[] = {17, Roulette::kAreaBlack};
-constexpr int32_t kRouletteOtherArea = Roulette::kAreaRed;
-
-// "Seated" once the table's own seat holds the player while no ball runs, "Betting" while betting
-// runs, "Spin" from the spin to the announcement, "Result" while the marker moves onto the number
-// and the winners blink, "Settle" while the chips are collected, racked and paid;
-// "Table" before the player sits, "" without the table.
-std::string RoulettePhase()
-{
-    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
-    if (!table)
-        return "";
-    const Roulette::TableSeat* own = table->SeatAt(0);
-    if (!own || own->isEmpty)
-        return "Table";
-    if (table->IsBetting())
-        return "Betting";
-    if (table->phase == 3 || table->phase == 4)
-        return "Spin";
-    if (table->phase == 5 || table->phase == 6)
-        return "Result";
-    if (table->phase >= 7 && table->phase <= 9)
-        return "Settle";
-    return "Seated";
-}
-
-// The area's centre in the window's points.
-std::optional<uikit::Point> RouletteAreaPoint(int32_t area)
-{
-    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
-    KolviEngine::Transform* place = table ? table->BetArea(area) : nullptr;
-    const sr::Ref<KolviEngine::Camera> camera = KolviEngine::Camera::get_main();
-    if (!place || !camera)
-        return std::nullopt;
-    const KolviEngine::Vector3 at = camera->WorldToScreenPoint(place->get_position());
-    const double height = uikit::Screen::Main().Bounds().size.height;
-    const double scale = uikit::Screen::Main().Scale();
-    return uikit::Point{at.x / scale, height - at.y / scale};
-}
+using namespace roulettetabletest;
 
 // Half a second into betting, then a second in: one tap on each area with the armed chip.
 std::string RouletteBets(TouchDriver& fingers, int64_t)
 {
-    const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
-    if (!table || !table->IsBetting())
+    const std::optional<int32_t> area = RouletteAreaDue();
+    if (!area)
         return "";
-    const int64_t frame = std::lround(Roulette::BettingState::Instance().elapsed * 60);
-    for (size_t i = 0; i < std::size(kRouletteTappedAreas); ++i)
-        if (frame == 30 * int64_t(i + 1))
-        {
-            const std::optional<uikit::Point> point = RouletteAreaPoint(kRouletteTappedAreas[i]);
-            if (!point)
-                return "no bet area " + std::to_string(kRouletteTappedAreas[i]) + " on the screen";
-            fingers.Tap(*point);
-        }
+    const std::optional<uikit::Point> point = RouletteAreaPoint(*area);
+    if (!point)
+        return "no bet area " + std::to_string(*area) + " on the screen";
+    fingers.Tap(*point);
     return "";
 }
 
@@ -2247,6 +2205,146 @@ std::string CheckRouletteTable(TouchDriver&, const std::string& phase, int64_t f
 // The roulette table sits at table 0 of six chairs, beside the demo's other player (chair 1).
 const TableGame kRouletteGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Betting", &RouletteBets, &CheckRouletteTable,
                               kRouletteCaptures, 6};
+
+// --- A join while the wheel spins (Testing/spin_join_round.json, played instead of the demo's
+// round): the snapshot of status 22 seats the player with the whole 15 s spin on number 17 left
+// (or a copy of the round with 4 s left), the other player's bets of 10000 on 17 and on red on
+// the board; when the time left is over the settlement pays him 360000 (three chips of 100000 and
+// six of 10000). The table restores into the spin (a free spin for the time the number's
+// recording does not fill, else the recording joined late), the ball comes to rest in the
+// number's pocket and the round goes on through the announcement, the collection and the rack to
+// the other player's payout, without an error line.
+constexpr int32_t kRouletteJoinNumber = 17;
+constexpr int64_t kRouletteJoinBet = 10000;
+// The spin's seconds left at the join, as the case's round gives them.
+float g_RouletteJoinSecondsLeft = 0;
+const GamePlatform::LogRecorder* g_RouletteJoinLog = nullptr;
+
+std::string NoRouletteBets(TouchDriver&, int64_t) { return ""; }
+
+const char* RouletteStateName(const GamePlatform::State<Roulette::RouletteTable>* state)
+{
+    using namespace Roulette;
+    const std::pair<const GamePlatform::State<RouletteTable>*, const char*> names[] = {
+        {&InitialState::Instance(), "Initial"},         {&IdleState::Instance(), "Idle"},
+        {&BettingState::Instance(), "Betting"},         {&FreeSpinState::Instance(), "FreeSpin"},
+        {&PathSpinState::Instance(), "PathSpin"},       {&ResultAnnounceState::Instance(), "ResultAnnounce"},
+        {&MarkerToNumberState::Instance(), "MarkerToNumber"}, {&WinnersBlinkState::Instance(), "WinnersBlink"},
+        {&MarkerBackState::Instance(), "MarkerBack"},   {&CollectState::Instance(), "Collect"},
+        {&RackReturnState::Instance(), "RackReturn"},   {&PayoutState::Instance(), "Payout"},
+    };
+    for (const auto& [known, name] : names)
+        if (state == known)
+            return name;
+    return "another state";
+}
+
+// The face's pocket under the ball, counted as the rotor counts the slots.
+float RoulettePocketUnderTheBall(const Roulette::RouletteTable& table)
+{
+    const KolviEngine::Vector3 at = table.ball->get_localPosition();
+    const float ballAngle = std::atan2(at.x, at.z) * 57.29578f;
+    const float turn = std::fmod(ballAngle - table.wheelFace->get_localEulerAngles().y, 360.0f);
+    return (turn < 0 ? turn + 360.0f : turn) / (360.0f / 38.0f);
+}
+
+class RouletteSpinJoinWatch
+{
+public:
+    std::string Frame()
+    {
+        const Roulette::RouletteTable* table = Roulette::RouletteTable::get_Instance();
+        if (!table)
+            return "";
+        const GamePlatform::State<Roulette::RouletteTable>* state = table->CurrentState();
+        if (state == m_State)
+            return "";
+        m_State = state;
+        m_States += std::string(m_States.empty() ? "" : " ") + RouletteStateName(state);
+        if (state == &Roulette::InitialState::Instance())
+            return "";
+        if (!m_Joined)
+        {
+            m_Joined = true;
+            if (std::string error = CheckTheJoin(*table, state); !error.empty())
+                return error;
+        }
+        if (state == &Roulette::ResultAnnounceState::Instance())
+            return CheckTheRest(*table);
+        if (m_Paying && state != &Roulette::PayoutState::Instance())
+            return Finish();
+        m_Paying = state == &Roulette::PayoutState::Instance();
+        return "";
+    }
+
+private:
+    // The first state after the snapshot: a free spin for the time left less the recording's, or
+    // the recording itself when it is as long as the time left or longer; the other player's bets
+    // on their areas at once.
+    std::string CheckTheJoin(const Roulette::RouletteTable& table, const GamePlatform::State<Roulette::RouletteTable>* state)
+    {
+        using namespace Roulette;
+        if (!table.recording || !table.recording->path)
+            return "no recording for number " + std::to_string(table.winningNumber) + " at the join";
+        if (table.winningNumber != kRouletteJoinNumber)
+            return "the join spins number " + std::to_string(table.winningNumber);
+        const float recorded = table.recording->path->Duration();
+        const bool free = g_RouletteJoinSecondsLeft > recorded;
+        const RoundState& expected = free ? static_cast<const RoundState&>(FreeSpinState::Instance()) : PathSpinState::Instance();
+        const float length = free ? g_RouletteJoinSecondsLeft - recorded : g_RouletteJoinSecondsLeft;
+        if (state != &expected || std::fabs(expected.length - length) > 1e-3f)
+            return std::string("the join entered ") + RouletteStateName(state) + " for " + std::to_string(expected.length) + " s of " +
+                   std::to_string(g_RouletteJoinSecondsLeft) + " s left with a recording of " + std::to_string(recorded) + " s";
+        if (table.phase != 3 || !table.ball->get_gameObject()->get_activeSelf())
+            return "the join shows no spinning ball in phase " + std::to_string(table.phase);
+        for (const int32_t area : {kRouletteJoinNumber, int32_t(kAreaRed)})
+            if (table.areaAmounts[size_t(area)] != kRouletteJoinBet)
+                return "area " + std::to_string(area) + " holds " + std::to_string(table.areaAmounts[size_t(area)]) + " at the join";
+        std::fprintf(stderr, "spin join: %s for %.2f s of the %.0f s left, the recording's %.2f s %s\n", RouletteStateName(state),
+                     double(expected.length), double(g_RouletteJoinSecondsLeft), double(recorded), free ? "after it" : "joined late");
+        return "";
+    }
+
+    // At the announcement: the ball rests in the pocket of the number's slot.
+    std::string CheckTheRest(const Roulette::RouletteTable& table)
+    {
+        const float pocket = RoulettePocketUnderTheBall(table);
+        const float off = std::remainder(pocket - float(table.wheelSlot), 38.0f);
+        if (std::fabs(off) > 0.05f || table.winningNumber != kRouletteJoinNumber)
+            return "the ball rests in pocket " + std::to_string(pocket) + ", not slot " + std::to_string(table.wheelSlot) + " of " +
+                   std::to_string(table.winningNumber);
+        std::fprintf(stderr, "spin join: the ball rests in the pocket of %d\n", table.winningNumber);
+        return "";
+    }
+
+    // The payout is over: the states the table went through, the chips paid and the error lines.
+    std::string Finish()
+    {
+        size_t errors = 0;
+        for (const GamePlatform::LogRecorder::Line& line : g_RouletteJoinLog->Lines())
+            if (line.level == GamePlatform::LogLevel::Error && ++errors <= 5)
+                std::fprintf(stderr, "spin join: error line \"%s\"\n", line.text.substr(0, 200).c_str());
+        std::fprintf(stderr, "spin join: %s; %d chips paid; %zu error lines\n", m_States.c_str(), Roulette::PayoutState::Instance().paidChips,
+                     errors);
+        uikit::RunLoop::Main().Stop();
+        return "";
+    }
+
+    const GamePlatform::State<Roulette::RouletteTable>* m_State = nullptr;
+    // The states entered, in order.
+    std::string m_States;
+    bool m_Joined = false;
+    bool m_Paying = false;
+};
+
+std::string WatchRouletteSpinJoin(TouchDriver&, const std::string&, int64_t)
+{
+    static RouletteSpinJoinWatch watch;
+    return watch.Frame();
+}
+
+const TableGame kRouletteSpinJoinGame{GamesContent::kRouletteGameId, 0, &NameTheGuest, &RoulettePhase, "Betting", &NoRouletteBets,
+                                      &WatchRouletteSpinJoin, {}, 6};
 
 // The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
 // chips once betting runs, and take each named state's frame.
@@ -2473,6 +2571,62 @@ TEST(KolviPlayerTableDeathTest, TheBankerTablesBettingRevealAndSettlementFramesM
 TEST(KolviPlayerTableDeathTest, TheRouletteTablesIdleBettingSpinResultAndPayoutFramesMatchTheirGoldens)
 {
     ExpectTableFramesMatchGoldens(kRouletteGame, "player-table-roulette");
+}
+
+// The join round with the spin's seconds left and the settlement that long after the join, its
+// catalogue named where it lies: the checked-in round or a copy of it in `folder`.
+std::string RouletteJoinRound(float secondsLeft, const std::string& folder)
+{
+    const std::filesystem::path checkedIn = KOLVI_ROULETTE_SPIN_JOIN_ROUND_PATH;
+    std::ifstream in(checkedIn);
+    std::string round((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string left = std::to_string(int32_t(secondsLeft));
+    const std::pair<std::string, std::string> changes[] = {
+        {"\"secondsLeft\": 15,", "\"secondsLeft\": " + left + ","},
+        {"\"delay_ms\": 15000", "\"delay_ms\": " + left + "000"},
+        {"\"catalogue\": \"records.json\"", "\"catalogue\": \"" + (checkedIn.parent_path() / "records.json").string() + "\""},
+    };
+    for (const auto& [from, to] : changes)
+    {
+        const size_t at = round.find(from);
+        if (at == std::string::npos)
+            return "";
+        round.replace(at, from.size(), to);
+    }
+    const std::string path = folder + "/spin_join_round.json";
+    std::ofstream(path) << round;
+    return path;
+}
+
+TEST(KolviPlayerTableDeathTest, ARouletteJoinDuringTheSpinRestoresIntoItTheBallRestsOnTheNumberAndTheRoundIsPaid)
+{
+    struct Case
+    {
+        float secondsLeft;
+        // What the join enters and the states after it.
+        std::string entered;
+        std::string states;
+    };
+    const Case cases[] = {
+        {15, "FreeSpin for [0-9.]+ s of the 15 s left, the recording's [0-9.]+ s after it", "FreeSpin PathSpin"},
+        {4, "PathSpin for 4.00 s of the 4 s left, the recording's [0-9.]+ s joined late", "PathSpin"},
+    };
+    for (const Case& join : cases)
+    {
+        SCOPED_TRACE(join.secondsLeft);
+        g_RouletteJoinSecondsLeft = join.secondsLeft;
+        TemporaryFolder folder("player-table-roulette-spin-join");
+        const std::string round = RouletteJoinRound(join.secondsLeft, folder.Path());
+        ASSERT_NE(round, "") << "the join round has its seconds left, settlement delay and catalogue";
+        GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScriptWithRound(GamesContent::kRouletteGameId, round));
+        ASSERT_NE(demo.Port("room"), 0);
+        EXPECT_EXIT(RunTableRecordingItsLog(kRouletteSpinJoinGame, folder.Path(), demo.Port("room"), g_RouletteJoinLog,
+                                            GamePlatform::LogLevel::Info),
+                    testing::ExitedWithCode(0),
+                    "spin join: " + join.entered + "\n(.|\n)*spin join: the ball rests in the pocket of 17\n(.|\n)*spin join: (Initial )?" +
+                        join.states + " ResultAnnounce MarkerToNumber WinnersBlink Collect RackReturn Payout MarkerBack; 9 chips paid; "
+                        "0 error lines\n(.|\n)*" + RunEnd(kRouletteSpinJoinGame));
+    }
 }
 
 TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheirGoldens)
