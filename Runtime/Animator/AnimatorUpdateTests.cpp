@@ -861,9 +861,6 @@ struct FlattenedHierarchyTest : AnimatorUpdateTest
     FlattenedHierarchyTest()
     {
         InitializeAnimationModule();
-        armClip = &animatortest::CreatePositionClip({"Shoulder", "Shoulder/Elbow"}, {1, 2, 3, 0.5f, 1, 0}, 1);
-        armController = &fixtures::CreateControllerPlaying({PPtr<AnimationClip>(armClip)});
-        armController->AwakeFromLoad(kDefaultAwakeFromLoad);
         avatar = CreateObject<Avatar>(kMemAnimation);
         avatar->SetName("Arm rig");
         AvatarConstant& constant = hierarchytest::GenericAvatar(
@@ -891,6 +888,17 @@ struct FlattenedHierarchyTest : AnimatorUpdateTest
         CleanupAnimationModule();
     }
     static math::float4 ToFloat4(const Quaternionf& q) { return {q.x, q.y, q.z, q.w}; }
+    // The characters' controller plays one clip over these paths, of positions or of scales.
+    void PlayArmClip(std::initializer_list<const char*> paths, const std::vector<float>& ends, int32_t attribute)
+    {
+        armClip = &animatortest::CreatePositionClip(paths, ends, 1, attribute);
+        armController = &fixtures::CreateControllerPlaying({PPtr<AnimationClip>(armClip)});
+        armController->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    void PlayArmMoves()
+    {
+        PlayArmClip({"Shoulder", "Shoulder/Elbow"}, {1, 2, 3, 0.5f, 1, 0}, int32_t(kBindTransformPosition));
+    }
 
     struct Arm
     {
@@ -926,6 +934,7 @@ struct FlattenedHierarchyTest : AnimatorUpdateTest
         else
         {
             arm.elbow = child("Elbow", root, Vector3f(9, 9, 9));
+            arm.elbow->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
             arm.prop = child("Prop", root, Vector3f(7, 7, 7));
             arm.propChild = child("Shoulder", *arm.prop, Vector3f(6, 6, 6));
         }
@@ -978,6 +987,7 @@ struct FlattenedHierarchyTest : AnimatorUpdateTest
 
 TEST_F(FlattenedHierarchyTest, TheExposedTransformFollowsTheSkeletonAndNothingElseMoves)
 {
+    PlayArmMoves();
     const Arm kept = Character(true);
     const Arm flat = Character(false);
     for (int32_t frame = 1; frame <= 40; ++frame)
@@ -997,12 +1007,14 @@ TEST_F(FlattenedHierarchyTest, TheExposedTransformFollowsTheSkeletonAndNothingEl
         EXPECT_EQ(flat.prop->GetLocalPosition(), Vector3f(7, 7, 7)) << at << " not a skeleton's";
         EXPECT_EQ(flat.propChild->GetLocalPosition(), Vector3f(6, 6, 6)) << at << " not exposed";
         EXPECT_EQ(flat.body->GetGameObject().QueryTransform()->GetLocalPosition(), Vector3f(0, 0, 0)) << at;
+        EXPECT_EQ(flat.elbow->GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f)) << at << " no scale curve reaches it";
     }
     EXPECT_NEAR(kept.elbow->GetLocalPosition().y, 2.0f / 3, 0.05f) << "the clip moved it";
 }
 
 TEST_F(FlattenedHierarchyTest, ASkinnedMeshOnTheFlattenedSkeletonDeformsAsOnTheHierarchy)
 {
+    PlayArmMoves();
     const Arm kept = Character(true);
     const Arm flat = Character(false);
     flat.body->BindToAnimator();
@@ -1017,5 +1029,21 @@ TEST_F(FlattenedHierarchyTest, ASkinnedMeshOnTheFlattenedSkeletonDeformsAsOnTheH
         for (size_t v = 0; v < actual.size(); ++v)
             ExpectNear(actual[v], expected[v], "frame " + std::to_string(frame) + " vertex " + std::to_string(v));
     }
+}
+TEST_F(FlattenedHierarchyTest, AScaleCurveAboveAnExposedTransformScalesIt)
+{
+    // Uniform: a turned child under an unevenly scaled parent would be sheared, which no
+    // transform's scale holds.
+    PlayArmClip({"Shoulder"}, {3, 3, 3}, int32_t(kBindTransformScale));
+    const Arm kept = Character(true);
+    const Arm flat = Character(false);
+    for (int32_t frame = 1; frame <= 40; ++frame)
+    {
+        Frame(*kept.animator);
+        const std::string at = "frame " + std::to_string(frame);
+        ExpectNear(flat.elbow->GetLossyScale(), kept.elbow->GetLossyScale(), at + " elbow scale");
+        ExpectNear(flat.elbow->GetPosition(), kept.elbow->GetPosition(), at + " elbow position");
+    }
+    EXPECT_NEAR(kept.elbow->GetLossyScale().z, 1.5f * 3 * 40 / 60, 0.1f) << "the clip scaled the shoulder";
 }
 } // namespace animator_update_tests
