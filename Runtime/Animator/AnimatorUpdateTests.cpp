@@ -972,11 +972,11 @@ struct FlattenedHierarchyTest : AnimatorUpdateTest
         return skinnedarm::PositionsOf(renderer.GetCPUVertexCopy().data(),
                                        renderer.GetCachedMesh()->GetVertexData().GetStream(0).stride);
     }
-    static void ExpectNear(const Vector3f& a, const Vector3f& b, const std::string& what)
+    static void ExpectNear(const Vector3f& a, const Vector3f& b, const std::string& what, float tolerance = 1e-5f)
     {
-        EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
-        EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
-        EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+        EXPECT_NEAR(a.x, b.x, tolerance) << what;
+        EXPECT_NEAR(a.y, b.y, tolerance) << what;
+        EXPECT_NEAR(a.z, b.z, tolerance) << what;
     }
 
     AnimationClip* armClip = nullptr;
@@ -1045,5 +1045,42 @@ TEST_F(FlattenedHierarchyTest, AScaleCurveAboveAnExposedTransformScalesIt)
         ExpectNear(flat.elbow->GetPosition(), kept.elbow->GetPosition(), at + " elbow position");
     }
     EXPECT_NEAR(kept.elbow->GetLossyScale().z, 1.5f * 3 * 40 / 60, 0.1f) << "the clip scaled the shoulder";
+}
+TEST_F(FlattenedHierarchyTest, AFlattenedWalkersSkeletonPoseIsWhereTheKeptWalkersTransformsAre)
+{
+    walker.emplace();
+    const auto walkerOn = [&](bool hierarchy) -> Animator& {
+        Kolvi::GameObject& root = CreateGameObject("Walker", {"Transform", "Animator"});
+        roots.push_back(root.QueryTransform());
+        root.QueryTransform()->SetPosition(Vector3f(2, 0, -1));
+        root.QueryComponent<Animator>()->SetHasTransformHierarchy(hierarchy);
+        return walkertest::MakeWalker(root, *walker);
+    };
+    Animator& kept = walkerOn(true);
+    Animator& flat = walkerOn(false);
+    // The kept walker's transforms in skeleton order.
+    Transform& keptRoot = *kept.GetGameObject().QueryTransform();
+    std::vector<Transform*> nodes;
+    for (const animationwriter::SkeletonNodeDescription& node : humanoidwalker::WalkerDescription().skeleton.nodes)
+        nodes.push_back(node.parent < 0 ? &keptRoot : keptRoot.Find(node.path));
+    ASSERT_EQ(std::count(nodes.begin(), nodes.end(), nullptr), 0);
+    for (int32_t frame = 1; frame <= 30; ++frame)
+    {
+        Frame(kept);
+        bool temporary = true;
+        const skeleton::SkeletonAffinePose* pose = flat.GetSkeletonAffinePose(temporary);
+        ASSERT_NE(pose, nullptr);
+        ASSERT_FALSE(temporary) << "this frame's pose, written";
+        ASSERT_EQ(pose->m_Count, nodes.size());
+        for (uint32_t n = 0; n < pose->m_Count; ++n)
+        {
+            const skeleton::AffineX& node = pose->m_X[n];
+            // Matrices composed down the walker's longest chains part from the hierarchy's
+            // quaternions by float rounding only.
+            ExpectNear(Vector3f(node.m_Translation.x, node.m_Translation.y, node.m_Translation.z),
+                       nodes[n]->GetPosition(), "frame " + std::to_string(frame) + " node " + std::to_string(n),
+                       5e-5f);
+        }
+    }
 }
 } // namespace animator_update_tests
