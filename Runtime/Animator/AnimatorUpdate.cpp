@@ -521,9 +521,8 @@ void Animator::PoseFlattenedSkeleton()
     if (constant.m_AvatarSkeleton.IsNull() || !m_AvatarOutput->m_Values)
         return;
     const skeleton::Skeleton& skeleton = *constant.m_AvatarSkeleton;
-    const skeleton::SkeletonPose* defaults = !constant.m_DefaultPose.IsNull()          ? constant.m_DefaultPose.Get()
-                                             : !constant.m_AvatarSkeletonPose.IsNull() ? constant.m_AvatarSkeletonPose.Get()
-                                                                                       : nullptr;
+    const skeleton::SkeletonPose* defaults =
+        !constant.m_DefaultPose.IsNull() ? constant.m_DefaultPose.Get() : constant.m_AvatarSkeletonPose.Get();
     const ValueArray& values = *m_AvatarOutput->m_Values;
     const animation::SkeletonTQSMap* map = m_Context.m_NodeValueIndices;
     const uint32_t count = std::min(skeleton.m_Count, pose.m_Count);

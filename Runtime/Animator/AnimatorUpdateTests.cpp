@@ -868,7 +868,8 @@ struct FlattenedHierarchyTest : AnimatorUpdateTest
         skeleton::SkeletonPose& pose = *constant.m_AvatarSkeletonPose;
         pose.m_X[1].q = ToFloat4(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.5f));
         pose.m_X[2].q = ToFloat4(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.0f));
-        skeleton::SkeletonPose* defaults = skeleton::CreateSkeletonPose(*constant.m_AvatarSkeleton, avatar->m_Allocator);
+        skeleton::SkeletonPose* defaults =
+            skeleton::CreateSkeletonPose(*constant.m_AvatarSkeleton, avatar->m_Allocator);
         skeleton::CopySkeletonPose(pose, *defaults);
         constant.m_DefaultPose.Set(defaults);
         avatar->m_Avatar = &constant;
