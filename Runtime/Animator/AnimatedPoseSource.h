@@ -1,9 +1,9 @@
 #pragma once
 // Where an animator's evaluated global pose comes from: one affine matrix a skeleton node, in
-// world space. The animator's evaluation fills it once it evaluates skeletons; until then no
-// animator has a pose, so acquiring answers null and skeleton indices do not bind. Tests install
-// a source with a fixed pose. Read on the skin-matrix jobs' worker threads; installed on the main
-// thread while no job runs.
+// world space. The animation module installs the animators' own (an optimized animator's
+// flattened skeleton, posed by its write job); without a source acquiring answers null and
+// skeleton indices do not bind. Tests install a source with a fixed pose. Read on the
+// skin-matrix jobs' worker threads; installed on the main thread while no job runs.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Matrix4x4.h"

@@ -233,6 +233,7 @@ public:
     const pelvaro::animation::AvatarConstant* GetAvatarConstant();
     const pelvaro::animation::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
     const pelvaro::animation::AvatarInput* GetAvatarInput() const { return m_AvatarInput; }
+    const pelvaro::animation::AvatarOutput* GetAvatarOutput() const { return m_AvatarOutput; }
     // The avatar skeleton's global affine pose: the output's when it has none to give or this
     // frame's is written (temporary false), else one made from the avatar's default pose at the
     // avatar's place, which the caller frees with FreeSkeletonAffinePose (temporary true). Null
@@ -273,6 +274,10 @@ private:
     static void RetargetJob(void* animator);
     static void IKJob(void* animator);
     static void WriteJob(void* animator);
+    // Without a transform hierarchy (write job): the skeleton's global affine pose from this
+    // frame's values, then the exposed transforms from it.
+    void PoseFlattenedSkeleton();
+    void WriteExposedTransforms();
     bool DeliversHierarchyChanges() const;
     static void MarkNestedHierarchies(const dynamic_array<Animator*>& candidates);
     bool SendStateMachineMessages(uint32_t mask);

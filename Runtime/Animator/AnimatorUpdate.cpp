@@ -12,6 +12,7 @@
 #include "Runtime/Animator/Evaluation/AvatarSteps.h"
 #include "Runtime/Animator/Evaluation/Human.h"
 #include "Runtime/Animator/Evaluation/MotionOutput.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animator/Evaluation/VectorMath.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
@@ -499,13 +500,80 @@ void Animator::WriteJob(void* userData)
             WritePoseToAvatarTransforms(*animator.m_AvatarBindings, *output.m_SkeletonPose, 1);
         WriteTransformValues(*animator.m_ControllerBindings, *output.m_Values, animatorupdate::RootOf(animator));
     }
+    else if (output.m_AffinePose && animator.m_AvatarBindings)
+    {
+        animator.PoseFlattenedSkeleton();
+        animator.WriteExposedTransforms();
+    }
     // Changes no component hears are announced here; the main thread tells the listeners.
     if (animator.m_FlushesInWriteJob && animator.DeliversHierarchyChanges())
         if (Transform* root = animatorupdate::RootOf(animator))
             animator.m_HierarchyFlushed = root->FlushUnheardPendingChanges();
-    // An optimized hierarchy's exposed transforms are written from the affine pose, which the
-    // flattened write builds; until then its pose is only marked current.
+    // From here on the skinned meshes read this frame's pose rather than the default one.
     animator.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+void Animator::PoseFlattenedSkeleton()
+{
+    using namespace pelvaro;
+    const animation::AvatarConstant& constant = *m_AvatarConstant;
+    skeleton::SkeletonAffinePose& pose = *m_AvatarOutput->m_AffinePose;
+    if (constant.m_AvatarSkeleton.IsNull() || !m_AvatarOutput->m_Values)
+        return;
+    const skeleton::Skeleton& skeleton = *constant.m_AvatarSkeleton;
+    const skeleton::SkeletonPose* defaults =
+        !constant.m_DefaultPose.IsNull() ? constant.m_DefaultPose.Get() : constant.m_AvatarSkeletonPose.Get();
+    const ValueArray& values = *m_AvatarOutput->m_Values;
+    const animation::SkeletonTQSMap* map = m_Context.m_NodeValueIndices;
+    const uint32_t count = std::min(skeleton.m_Count, pose.m_Count);
+    const bool human = constant.IsHuman();
+    const int32_t* humanNodes = constant.m_HumanSkeletonReverseIndexArray.Get();
+    for (uint32_t n = 1; n < count; ++n)
+    {
+        // The human bones were placed by the avatar's last step.
+        if (human && n < constant.m_HumanSkeletonReverseIndexCount && humanNodes[n] != -1)
+            continue;
+        math::xform x = defaults && n < defaults->m_Count ? defaults->m_X[n] : math::xform();
+        if (map && n < m_Context.m_NodeValueIndexCount)
+        {
+            const animation::SkeletonTQSMap& entry = map[n];
+            if (entry.m_TIndex < values.m_PositionCount)
+                x.t = values.m_PositionValues[entry.m_TIndex];
+            if (entry.m_QIndex < values.m_QuaternionCount)
+                x.q = values.m_QuaternionValues[entry.m_QIndex];
+            if (entry.m_SIndex < values.m_ScaleCount)
+                x.s = values.m_ScaleValues[entry.m_SIndex];
+        }
+        pose.m_X[n] = skeleton::XformToAffine(x);
+    }
+    if (!human && count > 0)
+        pose.m_X[0] = skeleton::XformToAffine(m_AvatarMemory->m_AvatarX);
+    if (count == skeleton.m_Count)
+        skeleton::ComputeGlobalAffinePose(skeleton, pose, pose);
+}
+
+void Animator::WriteExposedTransforms()
+{
+    using namespace pelvaro;
+    const skeleton::SkeletonAffinePose& pose = *m_AvatarOutput->m_AffinePose;
+    const animation::AvatarTransformBindings& bindings = *m_AvatarBindings;
+    const uint8_t* scaleFlags = m_ControllerBindings ? m_ControllerBindings->exposedScaleFlags : nullptr;
+    if (pose.m_Count == 0)
+        return;
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+    {
+        const animation::ExposedTransform& exposed = bindings.exposedTransforms[i];
+        Transform* transform = exposed.transform;
+        if (!transform || exposed.drivingNode < 0 || uint32_t(exposed.drivingNode) >= pose.m_Count)
+            continue;
+        // Exposed transforms hang directly under the root, node 0.
+        const math::xform local =
+            skeleton::AffineToXform(skeleton::ComputeLocalAffine(pose.m_X[0], pose.m_X[uint32_t(exposed.drivingNode)]));
+        transform->SetLocalPositionDeferred(Vector3f(local.t.x, local.t.y, local.t.z));
+        transform->SetLocalRotationDeferred(NormalizeSafe(Quaternionf(local.q.x, local.q.y, local.q.z, local.q.w)));
+        if (scaleFlags && scaleFlags[i])
+            transform->SetLocalScaleDeferred(Vector3f(local.s.x, local.s.y, local.s.z));
+    }
 }
 
 void Animator::AdvancePlayback(float delta)

@@ -2,12 +2,14 @@
 // others. Two hundred (more than the stack's job list holds) each write their clip's pose at
 // their own state's time; write jobs announce the changes of hierarchies no component listens
 // to, while listeners (and animators inside another's hierarchy) are told on the main thread.
+// Flattened ones write their exposed transforms from their skeleton poses the same way.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorUpdateTestSupport.h"
@@ -84,6 +86,11 @@ protected:
         GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
         Object::DestroySingle(&controller);
         Object::DestroySingle(&clip);
+        if (avatar)
+        {
+            avatar->m_Avatar = nullptr;
+            Object::DestroySingle(avatar);
+        }
         SetManagerAt(kTimeManagerSlot, nullptr);
         Object::DestroySingle(time);
         DestroyJobQueue();
@@ -103,6 +110,21 @@ protected:
         animator.SetControllerReference(PPtr<RuntimeAnimatorController>(&controller));
         animators.push_back(&animator);
         arms.push_back(arm.QueryTransform());
+        return animator;
+    }
+
+    // The same without its transform hierarchy: a skeleton of the root and "Arm", the arm exposed.
+    Animator& MakeFlattenedAnimator()
+    {
+        if (!avatar)
+        {
+            avatar = CreateObject<Avatar>(kMemAnimation);
+            avatar->m_Avatar =
+                &hierarchytest::GenericAvatar(avatar->m_Allocator, {{-1, ""}, {0, "Arm"}}, {"", "Arm"});
+        }
+        Animator& animator = MakeAnimator(nullptr);
+        animator.SetHasTransformHierarchy(false);
+        animator.SetAvatarReference(PPtr<Avatar>(avatar));
         return animator;
     }
 
@@ -130,6 +152,7 @@ protected:
     TimeManager* time = CreateObject<TimeManager>(kMemManager);
     AnimationClip& clip = animatortest::CreateArmClip();
     AnimatorController& controller = fixtures::CreateControllerPlaying({PPtr<AnimationClip>(&clip)});
+    Avatar* avatar = nullptr;
     std::vector<Animator*> animators;
     std::vector<Transform*> arms;
 };
@@ -142,6 +165,15 @@ TEST_F(AnimatorUpdateConcurrency, TwoHundredAnimatorsOnFourWorkersEachWriteTheir
         MakeAnimator(nullptr);
     StepFrames(30);
     for (size_t a = 0; a < size_t(kAnimators); ++a)
+        ExpectArmAtStateTime(a);
+}
+
+TEST_F(AnimatorUpdateConcurrency, TwoHundredFlattenedAnimatorsOnFourWorkersEachWriteTheirExposedArm)
+{
+    for (int32_t a = 0; a < 200; ++a)
+        MakeFlattenedAnimator();
+    StepFrames(30);
+    for (size_t a = 0; a < animators.size(); ++a)
         ExpectArmAtStateTime(a);
 }
 

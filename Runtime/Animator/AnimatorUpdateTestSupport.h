@@ -16,16 +16,17 @@ namespace animatortest
 using namespace pelvaro;
 
 // A clip over the seconds that moves the transform of each path linearly from (0, 0, 0) to its
-// end (three floats a path). The writer fills a clip made as a level's objects are: reset and
-// otherwise empty.
+// end (three floats a path; the scale instead with that attribute). The writer fills a clip made
+// as a level's objects are: reset and otherwise empty.
 inline void WritePositionClip(AnimationClip& clip, std::initializer_list<const char*> paths,
-                              const std::vector<float>& ends, float seconds)
+                              const std::vector<float>& ends, float seconds,
+                              int32_t attribute = int32_t(kBindTransformPosition))
 {
     for (const char* path : paths)
     {
         GenericBinding binding;
         binding.path = hierarchytest::PathID(path);
-        binding.attribute = int32_t(kBindTransformPosition);
+        binding.attribute = attribute;
         binding.classID = kClassID_Transform;
         clip.m_ClipBindingConstant.genericBindings.push_back(binding);
     }
@@ -41,10 +42,10 @@ inline void WritePositionClip(AnimationClip& clip, std::initializer_list<const c
 }
 
 inline AnimationClip& CreatePositionClip(std::initializer_list<const char*> paths, const std::vector<float>& ends,
-                                         float seconds)
+                                         float seconds, int32_t attribute = int32_t(kBindTransformPosition))
 {
     AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
-    WritePositionClip(clip, paths, ends, seconds);
+    WritePositionClip(clip, paths, ends, seconds, attribute);
     return clip;
 }
 

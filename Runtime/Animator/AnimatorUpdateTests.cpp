@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
+#include "Runtime/Animator/AnimationModule.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorUpdateTestSupport.h"
 #include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Animator/HumanoidWalkerTestSupport.h"
 #include "Runtime/Animator/Evaluation/AvatarEvaluation.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animator/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animator/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animator/Playables/AnimatorControllerPlayable.h"
@@ -27,6 +30,8 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/Skinning/SkinJob.h"
+#include "Runtime/Renderers/Skinning/SkinnedArmTestSupport.h"
 #include "Testing/FakeClock.h"
 #include "Testing/FakeMachineClock.h"
 #include "Testing/LogCapture.h"
@@ -842,5 +847,241 @@ TEST(AnimatorJobList, ABatchOf100KeepsItsJobListOnTheStackAndOf200NeedsTheHeap)
     EXPECT_FALSE(Animator::JobListNeedsHeap(124)) << "124 x 16 + 15 = 1999 bytes";
     EXPECT_TRUE(Animator::JobListNeedsHeap(125)) << "125 x 16 + 15 = 2015 bytes";
     EXPECT_TRUE(Animator::JobListNeedsHeap(200));
+}
+} // namespace animator_update_tests
+
+namespace animator_update_tests
+{
+// Two characters playing one clip ("Shoulder" and "Shoulder/Elbow" moved, the shoulder and
+// elbow turned by the avatar's default pose) from the same place, one over its whole hierarchy,
+// one flattened: only the elbow is exposed under the root, and "Prop" with its child named like
+// a bone is no skeleton's. Each has "Body", an arm mesh skinned to the two bones.
+struct FlattenedHierarchyTest : AnimatorUpdateTest
+{
+    FlattenedHierarchyTest()
+    {
+        InitializeAnimationModule();
+        avatar = CreateObject<Avatar>(kMemAnimation);
+        avatar->SetName("Arm rig");
+        AvatarConstant& constant = hierarchytest::GenericAvatar(
+            avatar->m_Allocator, {{-1, ""}, {0, "Shoulder"}, {1, "Shoulder/Elbow"}}, {"", "Shoulder", "Elbow"});
+        skeleton::SkeletonPose& pose = *constant.m_AvatarSkeletonPose;
+        pose.m_X[1].q = ToFloat4(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.5f));
+        pose.m_X[2].q = ToFloat4(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.0f));
+        skeleton::SkeletonPose* defaults =
+            skeleton::CreateSkeletonPose(*constant.m_AvatarSkeleton, avatar->m_Allocator);
+        skeleton::CopySkeletonPose(pose, *defaults);
+        constant.m_DefaultPose.Set(defaults);
+        avatar->m_Avatar = &constant;
+    }
+    ~FlattenedHierarchyTest() override
+    {
+        for (Transform* root : roots)
+            DestroyGameObjectHierarchy(root->GetGameObject());
+        roots.clear();
+        GetDirectorManager().RunPhase(kDirectorPhaseUpdate);
+        for (Mesh* mesh : meshes)
+            Object::DestroySingle(mesh);
+        Object::DestroySingle(armController);
+        Object::DestroySingle(armClip);
+        avatar->m_Avatar = nullptr;
+        Object::DestroySingle(avatar);
+        CleanupAnimationModule();
+    }
+    static math::float4 ToFloat4(const Quaternionf& q) { return {q.x, q.y, q.z, q.w}; }
+    // The characters' controller plays one clip over these paths, of positions or of scales.
+    void PlayArmClip(std::initializer_list<const char*> paths, const std::vector<float>& ends, int32_t attribute)
+    {
+        armClip = &animatortest::CreatePositionClip(paths, ends, 1, attribute);
+        armController = &fixtures::CreateControllerPlaying({PPtr<AnimationClip>(armClip)});
+        armController->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    void PlayArmMoves()
+    {
+        PlayArmClip({"Shoulder", "Shoulder/Elbow"}, {1, 2, 3, 0.5f, 1, 0}, int32_t(kBindTransformPosition));
+    }
+
+    struct Arm
+    {
+        Animator* animator = nullptr;
+        Transform* elbow = nullptr;
+        Transform* prop = nullptr;
+        Transform* propChild = nullptr;
+        SkinnedMeshRenderer* body = nullptr;
+    };
+    Arm Character(bool hierarchy)
+    {
+        Kolvi::GameObject& gameObject = CreateGameObject("Character", {"Transform", "Animator"});
+        Transform& root = *gameObject.QueryTransform();
+        roots.push_back(&root);
+        root.SetPosition(Vector3f(1, 0, 2));
+        root.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f));
+        root.SetLocalScale(Vector3f(1.5f, 1.5f, 1.5f));
+        const auto child = [&](const char* name, Transform& parent, const Vector3f& position) {
+            Transform& transform = *CreateGameObject(name, {"Transform"}).QueryTransform();
+            transform.SetParent(&parent, kSetParentNoOptions);
+            transform.SetLocalPosition(position);
+            return &transform;
+        };
+        Arm arm;
+        Transform* shoulder = nullptr;
+        if (hierarchy)
+        {
+            shoulder = child("Shoulder", root, Vector3f(0, 0, 0));
+            shoulder->SetLocalRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.5f));
+            arm.elbow = child("Elbow", *shoulder, Vector3f(0, 0, 0));
+            arm.elbow->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.0f));
+        }
+        else
+        {
+            arm.elbow = child("Elbow", root, Vector3f(9, 9, 9));
+            arm.elbow->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+            arm.prop = child("Prop", root, Vector3f(7, 7, 7));
+            arm.propChild = child("Shoulder", *arm.prop, Vector3f(6, 6, 6));
+        }
+        Kolvi::GameObject& body = CreateGameObject("Body", {"Transform", "SkinnedMeshRenderer"});
+        body.QueryTransform()->SetParent(&root, kSetParentNoOptions);
+        Mesh& mesh = skinnedarm::NewArmMesh();
+        meshes.push_back(&mesh);
+        // Bones of a flattened skeleton are found by their paths under the animator.
+        mesh.SetBoneNameHashes({hierarchytest::PathID("Shoulder"), hierarchytest::PathID("Shoulder/Elbow")});
+        mesh.SetRootBoneNameHash(hierarchytest::PathID("Shoulder"));
+        arm.body = body.QueryComponent<SkinnedMeshRenderer>();
+        if (hierarchy)
+        {
+            arm.body->SetBones({PPtr<Transform>(shoulder), PPtr<Transform>(arm.elbow)});
+            arm.body->SetRootBone(PPtr<Transform>(shoulder));
+        }
+        arm.body->SetSharedMesh(PPtr<Mesh>(&mesh));
+        arm.body->AwakeFromLoad(kDefaultAwakeFromLoad);
+        arm.animator = gameObject.QueryComponent<Animator>();
+        arm.animator->SetHasTransformHierarchy(hierarchy);
+        arm.animator->SetAvatarReference(PPtr<Avatar>(avatar));
+        arm.animator->SetCullingMode(Animator::kCullAlwaysAnimate);
+        arm.animator->SetControllerReference(PPtr<RuntimeAnimatorController>(armController));
+        return arm;
+    }
+    // The arm's vertices skinned on the CPU, in the space of its root bone.
+    static std::vector<Vector3f> Skinned(SkinnedMeshRenderer& renderer)
+    {
+        SkinJob* record = renderer.PrepareSkin(kSkinLeaveOutputBuffer | kSkinIntoCPUCopy, nullptr);
+        EXPECT_NE(record, nullptr);
+        if (!record)
+            return {};
+        SkinVertices(*record);
+        DestroySkinJob(record);
+        return skinnedarm::PositionsOf(renderer.GetCPUVertexCopy().data(),
+                                       renderer.GetCachedMesh()->GetVertexData().GetStream(0).stride);
+    }
+    static void ExpectNear(const Vector3f& a, const Vector3f& b, const std::string& what, float tolerance = 1e-5f)
+    {
+        EXPECT_NEAR(a.x, b.x, tolerance) << what;
+        EXPECT_NEAR(a.y, b.y, tolerance) << what;
+        EXPECT_NEAR(a.z, b.z, tolerance) << what;
+    }
+
+    AnimationClip* armClip = nullptr;
+    AnimatorController* armController = nullptr;
+    Avatar* avatar = nullptr;
+    std::vector<Mesh*> meshes;
+};
+
+TEST_F(FlattenedHierarchyTest, TheExposedTransformFollowsTheSkeletonAndNothingElseMoves)
+{
+    PlayArmMoves();
+    const Arm kept = Character(true);
+    const Arm flat = Character(false);
+    for (int32_t frame = 1; frame <= 40; ++frame)
+    {
+        Frame(*kept.animator);
+        const std::string at = "frame " + std::to_string(frame);
+        ASSERT_TRUE(flat.animator->HasCompleteEvaluationData()) << at;
+        const AvatarOutput& output = *flat.animator->GetAvatarOutput();
+        ASSERT_NE(output.m_AffinePose, nullptr) << "a flattened skeleton keeps its pose as matrices";
+        // The pose is the world's: node 2 is where the kept hierarchy's elbow is.
+        const skeleton::AffineX& elbowNode = output.m_AffinePose->m_X[2];
+        ExpectNear(Vector3f(elbowNode.m_Translation.x, elbowNode.m_Translation.y, elbowNode.m_Translation.z),
+                   kept.elbow->GetPosition(), at + " elbow node");
+        ExpectNear(flat.elbow->GetPosition(), kept.elbow->GetPosition(), at + " elbow position");
+        const Quaternionf a = flat.elbow->GetRotation(), b = kept.elbow->GetRotation();
+        EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, 1e-5f) << at << " elbow rotation";
+        EXPECT_EQ(flat.prop->GetLocalPosition(), Vector3f(7, 7, 7)) << at << " not a skeleton's";
+        EXPECT_EQ(flat.propChild->GetLocalPosition(), Vector3f(6, 6, 6)) << at << " not exposed";
+        EXPECT_EQ(flat.body->GetGameObject().QueryTransform()->GetLocalPosition(), Vector3f(0, 0, 0)) << at;
+        EXPECT_EQ(flat.elbow->GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f)) << at << " no scale curve reaches it";
+    }
+    EXPECT_NEAR(kept.elbow->GetLocalPosition().y, 2.0f / 3, 0.05f) << "the clip moved it";
+}
+
+TEST_F(FlattenedHierarchyTest, ASkinnedMeshOnTheFlattenedSkeletonDeformsAsOnTheHierarchy)
+{
+    PlayArmMoves();
+    const Arm kept = Character(true);
+    const Arm flat = Character(false);
+    flat.body->BindToAnimator();
+    ASSERT_EQ(flat.body->GetBoundAnimator(), flat.animator) << "its bones mapped onto the skeleton";
+    EXPECT_EQ(kept.body->GetBoundAnimator(), nullptr) << "a kept hierarchy's bones are its transforms";
+    for (int32_t frame = 1; frame <= 40; ++frame)
+    {
+        Frame(*kept.animator);
+        const std::vector<Vector3f> expected = Skinned(*kept.body);
+        const std::vector<Vector3f> actual = Skinned(*flat.body);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t v = 0; v < actual.size(); ++v)
+            ExpectNear(actual[v], expected[v], "frame " + std::to_string(frame) + " vertex " + std::to_string(v));
+    }
+}
+TEST_F(FlattenedHierarchyTest, AScaleCurveAboveAnExposedTransformScalesIt)
+{
+    // Uniform: a turned child under an unevenly scaled parent would be sheared, which no
+    // transform's scale holds.
+    PlayArmClip({"Shoulder"}, {3, 3, 3}, int32_t(kBindTransformScale));
+    const Arm kept = Character(true);
+    const Arm flat = Character(false);
+    for (int32_t frame = 1; frame <= 40; ++frame)
+    {
+        Frame(*kept.animator);
+        const std::string at = "frame " + std::to_string(frame);
+        ExpectNear(flat.elbow->GetLossyScale(), kept.elbow->GetLossyScale(), at + " elbow scale");
+        ExpectNear(flat.elbow->GetPosition(), kept.elbow->GetPosition(), at + " elbow position");
+    }
+    EXPECT_NEAR(kept.elbow->GetLossyScale().z, 1.5f * 3 * 40 / 60, 0.1f) << "the clip scaled the shoulder";
+}
+TEST_F(FlattenedHierarchyTest, AFlattenedWalkersSkeletonPoseIsWhereTheKeptWalkersTransformsAre)
+{
+    walker.emplace();
+    const auto walkerOn = [&](bool hierarchy) -> Animator& {
+        Kolvi::GameObject& root = CreateGameObject("Walker", {"Transform", "Animator"});
+        roots.push_back(root.QueryTransform());
+        root.QueryTransform()->SetPosition(Vector3f(2, 0, -1));
+        root.QueryComponent<Animator>()->SetHasTransformHierarchy(hierarchy);
+        return walkertest::MakeWalker(root, *walker);
+    };
+    Animator& kept = walkerOn(true);
+    Animator& flat = walkerOn(false);
+    // The kept walker's transforms in skeleton order.
+    Transform& keptRoot = *kept.GetGameObject().QueryTransform();
+    std::vector<Transform*> nodes;
+    for (const animationwriter::SkeletonNodeDescription& node : humanoidwalker::WalkerDescription().skeleton.nodes)
+        nodes.push_back(node.parent < 0 ? &keptRoot : keptRoot.Find(node.path));
+    ASSERT_EQ(std::count(nodes.begin(), nodes.end(), nullptr), 0);
+    for (int32_t frame = 1; frame <= 30; ++frame)
+    {
+        Frame(kept);
+        bool temporary = true;
+        const skeleton::SkeletonAffinePose* pose = flat.GetSkeletonAffinePose(temporary);
+        ASSERT_NE(pose, nullptr);
+        ASSERT_FALSE(temporary) << "this frame's pose, written";
+        ASSERT_EQ(pose->m_Count, nodes.size());
+        for (uint32_t n = 0; n < pose->m_Count; ++n)
+        {
+            const skeleton::AffineX& node = pose->m_X[n];
+            // Matrices composed down the walker's longest chains part from the hierarchy's
+            // quaternions by float rounding only.
+            ExpectNear(Vector3f(node.m_Translation.x, node.m_Translation.y, node.m_Translation.z),
+                       nodes[n]->GetPosition(), "frame " + std::to_string(frame) + " node " + std::to_string(n),
+                       5e-5f);
+        }
+    }
 }
 } // namespace animator_update_tests

@@ -65,53 +65,6 @@ float AllowedSpeed(float speed, float floor, float ceiling)
         return 0;
     return speed > ceiling ? speed * 2 : speed;
 }
-// A rotation-and-scale matrix (no shear) back to a transform: the frame of its first column and
-// the second's part across it.
-xform AffineToXform(const skeleton::AffineX& m)
-{
-    const float4 c0 = Vector(m.m_Column[0]), c1 = Vector(m.m_Column[1]), c2 = Vector(m.m_Column[2]);
-    xform x;
-    x.t = Vector(m.m_Translation);
-    const float lengthX = Length3(c0);
-    float4 y = c1 - c0 * ((c0.x * c1.x + c0.y * c1.y + c0.z * c1.z) / (lengthX > 0 ? lengthX * lengthX : 1.0f));
-    const float lengthY = Length3(y);
-    if (lengthX <= 1e-6f || lengthY <= 1e-6f)
-    {
-        x.q = math::kIdentityQuaternion;
-        x.s = {lengthX, Length3(c1), Length3(c2), 1};
-        return x;
-    }
-    const float4 ax = c0 * (1.0f / lengthX);
-    const float4 ay = y * (1.0f / lengthY);
-    const float4 az = math::cross(ax, ay);
-    // The quaternion of the orthonormal frame (columns ax, ay, az), by its largest diagonal term.
-    const float trace = ax.x + ay.y + az.z;
-    float4 q;
-    if (trace > 0)
-    {
-        const float r = std::sqrt(1 + trace) * 2;
-        q = {(ay.z - az.y) / r, (az.x - ax.z) / r, (ax.y - ay.x) / r, r / 4};
-    }
-    else if (ax.x > ay.y && ax.x > az.z)
-    {
-        const float r = std::sqrt(1 + ax.x - ay.y - az.z) * 2;
-        q = {r / 4, (ay.x + ax.y) / r, (az.x + ax.z) / r, (ay.z - az.y) / r};
-    }
-    else if (ay.y > az.z)
-    {
-        const float r = std::sqrt(1 + ay.y - ax.x - az.z) * 2;
-        q = {(ay.x + ax.y) / r, r / 4, (az.y + ay.z) / r, (az.x - ax.z) / r};
-    }
-    else
-    {
-        const float r = std::sqrt(1 + az.z - ax.x - ay.y) * 2;
-        q = {(az.x + ax.z) / r, (az.y + ay.z) / r, r / 4, (ax.y - ay.x) / r};
-    }
-    x.q = math::normalizeSafe(q);
-    x.s = {ax.x * c0.x + ax.y * c0.y + ax.z * c0.z, ay.x * c1.x + ay.y * c1.y + ay.z * c1.z,
-           az.x * c2.x + az.y * c2.y + az.z * c2.z, 1};
-    return x;
-}
 void ClearIKWeights(human::HumanPose& pose)
 {
     for (human::HumanGoal& goal : pose.m_GoalArray)
@@ -315,10 +268,10 @@ void EvaluateAvatarEnd(const AvatarConstant& constant, const AvatarMemory& memor
         out.m_X[0] = skeleton::XformToAffine(memory.m_AvatarX);
         skeleton::ComputeChainGlobalPose(humanSkeleton, pose, pose, 1, 1);
         skeleton::ComputeChainGlobalAffinePose(avatarSkeleton, out, out, e, 0);
-        pose.m_X[0] = avatarsteps::AffineToXform(out.m_X[e]);
+        pose.m_X[0] = skeleton::AffineToXform(out.m_X[e]);
         skeleton::ComputeChainLocalAffinePose(avatarSkeleton, out, out, e, 0);
         skeleton::ComputeChainLocalPose(humanSkeleton, pose, pose, 1, 1);
-        pose.m_X[0] = avatarsteps::AffineToXform(out.m_X[e]);
+        pose.m_X[0] = skeleton::AffineToXform(out.m_X[e]);
         skeleton::ScatterSkeletonPoseToAffine(pose, out, humanSkeleton.m_Count,
                                               constant.m_HumanSkeletonIndexArray.Get());
     }

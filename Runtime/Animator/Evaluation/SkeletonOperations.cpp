@@ -78,6 +78,15 @@ AffineX InverseCompose(const AffineX& parent, const AffineX& global)
     return local;
 }
 
+float Length3(const float4& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+float4 Direction(const float4& v)
+{
+    return {v.x, v.y, v.z, 0};
+}
+
 // Rotation only: t and s stay.
 struct RotationOnly
 {
@@ -339,5 +348,56 @@ void ComputeChainLocalRotations(const Skeleton& skeleton, const SkeletonPose& gl
                                 int32_t b)
 {
     ChainLocal<RotationOnly>(skeleton, global, local, a, b);
+}
+
+xform AffineToXform(const AffineX& m)
+{
+    const float4 c0 = Direction(m.m_Column[0]), c1 = Direction(m.m_Column[1]), c2 = Direction(m.m_Column[2]);
+    xform x;
+    x.t = Direction(m.m_Translation);
+    const float lengthX = Length3(c0);
+    float4 y = c1 - c0 * ((c0.x * c1.x + c0.y * c1.y + c0.z * c1.z) / (lengthX > 0 ? lengthX * lengthX : 1.0f));
+    const float lengthY = Length3(y);
+    if (lengthX <= 1e-6f || lengthY <= 1e-6f)
+    {
+        x.q = kIdentityQuaternion;
+        x.s = {lengthX, Length3(c1), Length3(c2), 1};
+        return x;
+    }
+    const float4 ax = c0 * (1.0f / lengthX);
+    const float4 ay = y * (1.0f / lengthY);
+    const float4 az = cross(ax, ay);
+    // The quaternion of the orthonormal frame (columns ax, ay, az), by its largest diagonal term.
+    const float trace = ax.x + ay.y + az.z;
+    float4 q;
+    if (trace > 0)
+    {
+        const float r = std::sqrt(1 + trace) * 2;
+        q = {(ay.z - az.y) / r, (az.x - ax.z) / r, (ax.y - ay.x) / r, r / 4};
+    }
+    else if (ax.x > ay.y && ax.x > az.z)
+    {
+        const float r = std::sqrt(1 + ax.x - ay.y - az.z) * 2;
+        q = {r / 4, (ay.x + ax.y) / r, (az.x + ax.z) / r, (ay.z - az.y) / r};
+    }
+    else if (ay.y > az.z)
+    {
+        const float r = std::sqrt(1 + ay.y - ax.x - az.z) * 2;
+        q = {(ay.x + ax.y) / r, r / 4, (az.y + ay.z) / r, (az.x - ax.z) / r};
+    }
+    else
+    {
+        const float r = std::sqrt(1 + az.z - ax.x - ay.y) * 2;
+        q = {(az.x + ax.z) / r, (az.y + ay.z) / r, r / 4, (ax.y - ay.x) / r};
+    }
+    x.q = normalizeSafe(q);
+    x.s = {ax.x * c0.x + ax.y * c0.y + ax.z * c0.z, ay.x * c1.x + ay.y * c1.y + ay.z * c1.z,
+           az.x * c2.x + az.y * c2.y + az.z * c2.z, 1};
+    return x;
+}
+
+AffineX ComputeLocalAffine(const AffineX& parent, const AffineX& global)
+{
+    return InverseCompose(parent, global);
 }
 } // namespace pelvaro::skeleton

@@ -24,6 +24,12 @@ void DestroySkeletonAffinePose(SkeletonAffinePose* pose, memory::Allocator& allo
 
 void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination);
 AffineX XformToAffine(const xform& x);
+// A rotation-and-scale matrix (no shear) back to a transform: the frame of its first column and
+// the second's part across it; axes shorter than 1e-6 give the identity rotation.
+xform AffineToXform(const AffineX& m);
+// The global transform in the parent's space (the identity inverse for a parent matrix whose
+// determinant is below 1e-6).
+AffineX ComputeLocalAffine(const AffineX& parent, const AffineX& global);
 void SkeletonPoseToAffinePose(const SkeletonPose& source, SkeletonAffinePose& destination);
 void ScatterSkeletonPose(const SkeletonPose& source, SkeletonPose& destination, uint32_t count, const int32_t* index);
 void ScatterSkeletonPoseToAffine(const SkeletonPose& source, SkeletonAffinePose& destination, uint32_t count,
