@@ -273,6 +273,13 @@ void RunFrameRendering(bool batchMode, bool ready)
     {
         ++g_Holding.heldSinceDrawn;
         ++g_LoopState.heldFrames;
+        // What this frame submitted to the cameras (the canvases' renderers) is dropped as the
+        // drawing drops it, noting nothing as it does; kept, the next drawn frame would draw it
+        // once for every frame held.
+        {
+            PictureChangesSuspended dropping;
+            GetRenderingServices().ClearUnrenderedFrame();
+        }
         RunEndOfFrameCalls();
         g_FrameTimings = FrameTimings{};
         return;
