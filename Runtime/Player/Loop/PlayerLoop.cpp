@@ -61,8 +61,7 @@ int32_t g_ApplicationTargetFrameRate = -1;
 // The frames shown again while nothing that can alter the picture changed.
 struct FrameHolding
 {
-    // Off until every change that can alter the picture is noted: under the address checker's
-    // timing the fishing table's multi-catch showed a held frame its check then found stale.
+    // Off: with it on, the fishing table's school tide frame differs from its golden (not traced).
     bool on = false;
     // Set for the process by a drawn frame that differed from the one shown while nothing was noted.
     bool switchedOff = false;
