@@ -188,15 +188,25 @@ bool IsNear(const PresentedPixel& actual, const PresentedPixel& expected)
     return true;
 }
 
-int RunHoldingInFolder(const std::string& folder)
+// Writes the still level's bundle into the folder and switches holding on; "" when the bundle
+// could not be written.
+std::string HoldingBundleIn(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
     if (const std::string error = WriteHoldingBundle(bundle); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
-        return 2;
+        return "";
     }
     SetFrameHolding(true);
+    return bundle;
+}
+
+int RunHoldingInFolder(const std::string& folder)
+{
+    const std::string bundle = HoldingBundleIn(folder);
+    if (bundle.empty())
+        return 2;
     const std::vector<ChangeCase> cases = ChangeCases();
     const uint64_t frames = kFirstChangeFrame + kChangeSpacing * cases.size();
     int failure = 0;
@@ -268,13 +278,9 @@ int RunHoldingInFolder(const std::string& folder)
 // does not draw the quad once for every frame held.
 int RunSubmittingInFolder(const std::string& folder)
 {
-    const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WriteHoldingBundle(bundle); !error.empty())
-    {
-        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+    const std::string bundle = HoldingBundleIn(folder);
+    if (bundle.empty())
         return 2;
-    }
-    SetFrameHolding(true);
     constexpr uint64_t kFrames = 80;
     size_t mostLeft = 0;
     const auto eachFrame = [&mostLeft](uint64_t) {
