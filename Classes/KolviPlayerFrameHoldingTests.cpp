@@ -16,6 +16,7 @@
 
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -187,15 +188,25 @@ bool IsNear(const PresentedPixel& actual, const PresentedPixel& expected)
     return true;
 }
 
-int RunHoldingInFolder(const std::string& folder)
+// Writes the still level's bundle into the folder and switches holding on; "" when the bundle
+// could not be written.
+std::string HoldingBundleIn(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
     if (const std::string error = WriteHoldingBundle(bundle); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
-        return 2;
+        return "";
     }
     SetFrameHolding(true);
+    return bundle;
+}
+
+int RunHoldingInFolder(const std::string& folder)
+{
+    const std::string bundle = HoldingBundleIn(folder);
+    if (bundle.empty())
+        return 2;
     const std::vector<ChangeCase> cases = ChangeCases();
     const uint64_t frames = kFirstChangeFrame + kChangeSpacing * cases.size();
     int failure = 0;
@@ -262,6 +273,42 @@ int RunHoldingInFolder(const std::string& folder)
     return failure;
 }
 
+// Submits the quad to the camera again after every frame, as a canvas submits its renderers: each
+// frame, drawn or held, leaves the camera's list empty, so that the drawn frame after held ones
+// does not draw the quad once for every frame held.
+int RunSubmittingInFolder(const std::string& folder)
+{
+    const std::string bundle = HoldingBundleIn(folder);
+    if (bundle.empty())
+        return 2;
+    constexpr uint64_t kFrames = 80;
+    size_t mostLeft = 0;
+    const auto eachFrame = [&mostLeft](uint64_t) {
+        Camera* camera = FirstOfClass<Camera>(kClassID_Camera);
+        MeshRenderer* renderer = FirstOfClass<MeshRenderer>(kClassID_MeshRenderer);
+        MeshFilter* filter = renderer ? renderer->GetGameObject().QueryComponent<MeshFilter>() : nullptr;
+        Transform* transform = QuadTransform();
+        if (!camera || !filter || !transform)
+            return;
+        mostLeft = std::max(mostLeft, camera->GetIntermediateRenderers().GetCount());
+        CreateMeshIntermediateRenderer(transform->GetLocalToWorldMatrix(), filter->GetSharedMesh(),
+                                       renderer->GetMaterialID(0), 0, 0, false, 0, camera);
+    };
+    EAGLPresentedImage last;
+    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kFrames, eachFrame, last);
+    if (!drawn || *drawn != kFrames)
+        return 3;
+    const uint64_t held = GetPlayerLoopState().heldFrames;
+    std::fprintf(stderr, "held %llu of %llu frames, at most %zu submissions left after a frame\n",
+                 (unsigned long long)held, (unsigned long long)kFrames, mostLeft);
+    if (held < kFrames / 2)
+        return 4;
+    if (mostLeft != 0)
+        return 5;
+    std::fprintf(stderr, "every submission dropped\n");
+    return 0;
+}
+
 [[noreturn]] void RunHolding(const std::string& folder)
 {
     std::_Exit(RunHoldingInFolder(folder));
@@ -271,5 +318,10 @@ TEST(KolviPlayerFrameHoldingDeathTest, AHeldFrameEqualsADrawnOneAndEachKindOfCha
 {
     TemporaryFolder folder("player-frame-holding");
     EXPECT_EXIT(RunHolding(folder.Path()), testing::ExitedWithCode(0), "every change drawn");
+}
+TEST(KolviPlayerFrameHoldingDeathTest, AHeldFrameDropsWhatWasSubmittedToTheCameraForItAsADrawnOneDoes)
+{
+    TemporaryFolder folder("player-frame-holding-submitted");
+    EXPECT_EXIT(std::_Exit(RunSubmittingInFolder(folder.Path())), testing::ExitedWithCode(0), "every submission dropped");
 }
 } // namespace playerframeholdingtest

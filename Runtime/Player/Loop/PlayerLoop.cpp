@@ -61,8 +61,9 @@ int32_t g_ApplicationTargetFrameRate = -1;
 // The frames shown again while nothing that can alter the picture changed.
 struct FrameHolding
 {
-    // Off until every change that can alter the picture is noted: under the address checker's
-    // timing the fishing table's multi-catch showed a held frame its check then found stale.
+    // Off until the table goldens it is checked against pass with it: the school tide's mid-slide
+    // frame (now and then, with holding off too) and, under the address checker, the multi-catch
+    // frame (with holding off too) differ from theirs.
     bool on = false;
     // Set for the process by a drawn frame that differed from the one shown while nothing was noted.
     bool switchedOff = false;
@@ -273,6 +274,13 @@ void RunFrameRendering(bool batchMode, bool ready)
     {
         ++g_Holding.heldSinceDrawn;
         ++g_LoopState.heldFrames;
+        // What this frame submitted to the cameras (the canvases' renderers) is dropped as the
+        // drawing drops it, noting nothing as it does; kept, the next drawn frame would draw it
+        // once for every frame held.
+        {
+            PictureChangesSuspended dropping;
+            GetRenderingServices().ClearUnrenderedFrame();
+        }
         RunEndOfFrameCalls();
         g_FrameTimings = FrameTimings{};
         return;
