@@ -17,12 +17,6 @@ namespace
 {
 constexpr const char* kLandlordTag = "Landlord";
 
-sr::StaticRef<GameController>& SharedLandlordController()
-{
-    static sr::StaticRef<GameController> instance;
-    return instance;
-}
-
 uint32_t NetworkToHost(uint32_t value)
 {
     if constexpr (std::endian::native == std::endian::little)
@@ -34,12 +28,9 @@ uint32_t NetworkToHost(uint32_t value)
 
 KV_REFLECT(GameController, "Kolvi.Game.Landlord", "GameController", GameCore::kGameAssembly) {}
 
-const sr::Ref<GameController>& GameController::Instance()
+void GameController::MakeShared()
 {
-    sr::StaticRef<GameController>& instance = SharedLandlordController();
-    if (!instance)
-        instance = GameCore::GameBase::Create<GameController>();
-    return instance;
+    s_Shared = GameCore::GameBase::Create<GameController>();
 }
 
 void GameController::Exit()
@@ -48,7 +39,7 @@ void GameController::Exit()
     // call's object.
     const sr::Ref<GameController> self(this);
     GameBase::Exit();
-    SharedLandlordController() = nullptr;
+    s_Shared = nullptr;
     GameCore::Log("Left the landlord table", kLandlordTag);
 }
 

@@ -20,8 +20,14 @@ public:
     static constexpr int32_t kRoomTalkSubId = Wire::kRoomTalkSubId;
 
     // The shared instance: made on first use, dropped by `Exit`. Returned as the shared reference
-    // itself, so reading it counts nothing; copy it to keep the controller past an `Exit`.
-    static const sr::Ref<GameController>& Instance();
+    // itself, so reading it counts nothing; copy it to keep the controller past an `Exit`. Inline,
+    // as the panels ask for it on every notice: once made, it is one load and a test.
+    static const sr::Ref<GameController>& Instance()
+    {
+        if (!s_Shared) [[unlikely]]
+            MakeShared();
+        return s_Shared;
+    }
     void Exit() override;
 
     // The message switch: payload bytes of a table message and its sub id.
@@ -54,6 +60,10 @@ protected:
     void OnReadyChangedHook(int32_t table, int32_t chair, bool ready) override { PostTableEvent(table, chair, ready); }
 
 private:
+    static void MakeShared();
+
+    static inline sr::StaticRef<GameController> s_Shared;
+
     template<class Event, class Record = decltype(Event::Value)>
     void PostRecord(std::span<const uint8_t> payload, const char* what);
     void PostRoomSummary(std::span<const uint8_t> payload);

@@ -12,6 +12,7 @@
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
+#include "ScriptAPI/Application.h"
 
 namespace Landlord
 {
@@ -234,8 +235,10 @@ void RoomInfoBar::RefreshInviteButton()
 {
     using GamePlatform::PlatformUtil;
     GameController* controller = GameController::Instance().Get();
-    const bool shown = controller->IsPrivateRoom() && !PlatformUtil::IsEditor() && !PlatformUtil::IsWindowsPlayer() &&
-                       !controller->AreAllChairsOccupied() && !controller->AreAllReady();
+    const int32_t platform = KolviEngine::Application::get_platform();
+    const bool shown = controller->IsPrivateRoom() && !PlatformUtil::IsEditor(platform) &&
+                       !PlatformUtil::IsWindowsPlayer(platform) && !controller->AreAllChairsOccupied() &&
+                       !controller->AreAllReady();
     GameCore::SetActiveIfDifferent(InviteObject.Get(), shown);
 }
 

@@ -106,20 +106,14 @@ bool PlatformUtil::IsMobilePlatform()
     return IsMobilePlatform(KolviEngine::Application::get_platform());
 }
 
-bool PlatformUtil::IsMobilePlatform(int32_t platform)
-{
-    return platform == 8 || platform == 11;
-}
-
 bool PlatformUtil::IsWindowsPlayer()
 {
-    return KolviEngine::Application::get_platform() == 2;
+    return IsWindowsPlayer(KolviEngine::Application::get_platform());
 }
 
 bool PlatformUtil::IsEditor()
 {
-    const int32_t platform = KolviEngine::Application::get_platform();
-    return platform == 7 || platform == 0;
+    return IsEditor(KolviEngine::Application::get_platform());
 }
 
 } // namespace GamePlatform

@@ -31,11 +31,17 @@ struct PlatformUtil
     // The quotient with at most two decimals, trailing zeros dropped (rounded half away from zero).
     static std::u16string FormatQuotient(double value);
 
+    // The platform tests read the engine's platform code each call; a caller asking several of
+    // them reads `Application::get_platform` once and passes the code to the forms below.
     static bool IsMobilePlatform();
-    // Whether the platform code is iPhone (8) or Android (11).
-    static bool IsMobilePlatform(int32_t platform);
     static bool IsWindowsPlayer();
     static bool IsEditor();
+    // Whether the platform code is iPhone (8) or Android (11).
+    static constexpr bool IsMobilePlatform(int32_t platform) { return platform == 8 || platform == 11; }
+    // Whether the platform code is the Windows player (2).
+    static constexpr bool IsWindowsPlayer(int32_t platform) { return platform == 2; }
+    // Whether the platform code is one of the editors (7 or 0).
+    static constexpr bool IsEditor(int32_t platform) { return platform == 7 || platform == 0; }
 };
 
 } // namespace GamePlatform

@@ -40,6 +40,28 @@ class PlatformUtilEngineTest : public ScriptApiTesting::EngineTest
 {
 };
 
+struct PlatformCase
+{
+    int32_t platform;
+    bool editor;
+    bool windowsPlayer;
+    bool mobile;
+};
+
+TEST(PlatformUtilTest, PlatformCodesAnswerEachTest)
+{
+    static constexpr PlatformCase kCases[] = {
+        {0, true, false, false}, {7, true, false, false}, {2, false, true, false}, {8, false, false, true},
+        {11, false, false, true}, {1, false, false, false}, {-1, false, false, false},
+    };
+    for (const PlatformCase& c : kCases)
+    {
+        EXPECT_EQ(PlatformUtil::IsEditor(c.platform), c.editor) << c.platform;
+        EXPECT_EQ(PlatformUtil::IsWindowsPlayer(c.platform), c.windowsPlayer) << c.platform;
+        EXPECT_EQ(PlatformUtil::IsMobilePlatform(c.platform), c.mobile) << c.platform;
+    }
+}
+
 TEST_F(PlatformUtilEngineTest, LayersReachGrandchildrenAndTransformsReset)
 {
     KolviEngine::GameObject* root = NewGameObject("root");
