@@ -434,13 +434,11 @@ void PathTweener::ApplyProgress(float progress, int32_t)
         m_Target->set_localPosition(here);
     if (m_LookAhead <= 0.0f)
         return;
-    // A heading shorter than the look rotation can turn towards gives no way: the facing stays. At the end there is
-    // nothing ahead, so the last stretch gives the way.
-    constexpr float kShortestHeadingSqr = 1e-10f;
+    // At the end there is nothing ahead: the last stretch gives the way.
     Vector3 heading = PointAt(share + m_LookAhead) - here;
-    if (heading.get_sqrMagnitude() <= kShortestHeadingSqr)
+    if (heading.get_sqrMagnitude() == 0.0f)
         heading = here - PointAt(share - m_LookAhead);
-    if (heading.get_sqrMagnitude() <= kShortestHeadingSqr)
+    if (heading.get_sqrMagnitude() == 0.0f)
         return;
     const KolviEngine::Quaternion facing = KolviEngine::Quaternion::LookRotation(heading, Vector3(0, 1, 0));
     if (m_World)
