@@ -760,8 +760,9 @@ bool IsFormationOfType(Fishing::TideFormationBase* formation, int32_t type)
 // the leaving speed, the background went to the tide's scene, the formation of its type entered
 // with its fish, which moved, were shot (taps on one of them on the screen) and caught, and were
 // gone after the end, the log holding no error line of the tide's but the expected ones. Its phase
-// is "Tide<type>" from the frame the formation stands with its fish to its fish's last look, so a
-// golden counts from there (the table's opening and the wipe may move by a frame between runs).
+// is "Tide<type>" from the frame the formation stands with its fish (a school: and its slide has
+// begun) to its fish's last look, so a golden counts from there (the table's opening and the wipe
+// may move by a frame between runs).
 template<class Variant>
 class TideWatch
 {
@@ -889,6 +890,8 @@ private:
             return m_Frame > tide.startedAt + 10 * 60 ? Failed(type, "no formation within 10 s") : "";
         if (!IsFormationOfType<Variant>(formation, type))
             return Failed(type, "the formation is of another type");
+        if (!SlideHasBegun(formation))
+            return m_Frame > tide.startedAt + 10 * 60 ? Failed(type, "its slide did not begin within 10 s") : "";
         tide.enteredAt = m_Frame;
         tide.entered = fish.size();
         for (auto* each : fish)
@@ -896,6 +899,17 @@ private:
         std::fprintf(stderr, "fishing tide %d stands at frame %lld, %lld after its start\n", type, (long long)m_Frame,
                      (long long)(m_Frame - tide.startedAt));
         return "";
+    }
+
+    // A school stands once its slide has taken its first step. The wipe's last step, which makes
+    // the school, runs in a fixed step before the frame's tweens or after them, as the fixed
+    // clock's phase falls, so the slide's first step comes in the school's first frame or the next.
+    static bool SlideHasBegun(Fishing::TideFormationBase* formation)
+    {
+        auto* school = sr::As<Fishing::SchoolTideClassOf<Variant>>(formation);
+        if (!school || !school->slide)
+            return true;
+        return school->get_transform()->get_localPosition() != school->slide->startPosition;
     }
 
     // The farthest any fish there at the entry has gone since.
@@ -994,9 +1008,10 @@ std::string WatchTheTides(TouchDriver& fingers, const std::string& phase, int64_
 
 std::string NoFishingTaps(TouchDriver&, int64_t) { return ""; }
 
-// The school mid-slide; the concentric rings slid in and settled, before their first group
-// leaves (18 s after the formation began). Both before the tide's first own tap.
-constexpr Capture kFishingTideCaptures[] = {{"PlayerTableFishingSchoolTide", "Tide0", 16 * 60}};
+// The school mid-slide, 16 s after its slide's first step (the phase begins the frame after it);
+// the concentric rings slid in and settled, before their first group leaves (18 s after the
+// formation began). Both before the tide's first own tap.
+constexpr Capture kFishingTideCaptures[] = {{"PlayerTableFishingSchoolTide", "Tide0", 16 * 60 - 1}};
 constexpr Capture kSecondFishingTideCaptures[] = {{"PlayerTableFishing2RingTide", "Tide4", 15 * 60}};
 // The runs end when the watch has seen the round's last tide through.
 constexpr int32_t kTideRunSeconds = 150;
