@@ -144,10 +144,13 @@ std::string RoundReplayRun::Enter()
     room.gameId = recording.gameId;
     room.tableCount = table + 1;
     room.chairCount = recording.chairs > 0 ? recording.chairs : recording.chair + 1;
+    // The room's bar reads its notices as a private room's only in one.
+    room.privateFlag = recording.privateRoom ? 1 : 0;
     std::vector<GameTables::RoundRecording::User> later;
     std::ranges::copy_if(recording.users, std::back_inserter(later), [](const auto& user) { return user.frame > 0; });
     m_Connection =
-        sr::New<GameTables::ReplayingConnection>(GameCore::RoomInfo::FromRecord(room), recording.messages, std::move(later));
+        sr::New<GameTables::ReplayingConnection>(GameCore::RoomInfo::FromRecord(room), recording.messages, std::move(later),
+                                                 recording.roomMessages);
     return {};
 }
 
@@ -233,7 +236,10 @@ RoundRecorder::RoundRecorder(std::string path, int32_t screenWidth, int32_t scre
 RoundRecorder::~RoundRecorder()
 {
     if (m_Connection)
+    {
         m_Connection->StopUsers();
+        m_Connection->StopRoomMessages();
+    }
 }
 
 void RoundRecorder::Frame(int64_t frame, const DrawnRoundFrame& drawn)
@@ -264,6 +270,10 @@ void RoundRecorder::Frame(int64_t frame, const DrawnRoundFrame& drawn)
         // The table's view of its chairs is the room's: a replay's room has as many.
         const int32_t chairs = room ? room->get_ChairCount() : 0;
         m_Recording.chairs = chairs >= 1 && chairs <= 255 ? chairs : 0;
+        m_Recording.privateRoom = room && room->get_IsPrivate();
+        // The room's notices and chat reach the room's bar and chat without the game: a replay
+        // hands them to the room client as they came.
+        m_Connection->StartRoomMessages();
         // The names and gold the table shows are the room's users': a replay has no room to ask.
         m_Connection->StartUsers(me->get_TableId());
     }
@@ -306,7 +316,9 @@ std::string RoundRecorder::Finish()
     if (!m_Origin)
         return "no game took a seat's connection; nothing recorded";
     m_Connection->StopUsers();
+    m_Connection->StopRoomMessages();
     m_Recording.users = m_Connection->Users();
+    m_Recording.roomMessages = m_Connection->RoomMessages();
     m_Recording.messages = m_Connection->Messages();
     m_Recording.checks = m_Connection->Checks();
     if (m_Recording.checks.empty())

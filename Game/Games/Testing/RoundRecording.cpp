@@ -67,12 +67,15 @@ std::string ReadPayload(std::string_view hex, std::vector<uint8_t>& payload)
     return "";
 }
 
-std::string ReadHeader(const std::vector<std::string_view>& words, RoundRecording& recording)
+std::string ReadHeader(std::vector<std::string_view> words, RoundRecording& recording)
 {
+    recording.privateRoom = words.size() > 11 && words.back() == "private";
+    if (recording.privateRoom)
+        words.pop_back();
     if ((words.size() != 11 && (words.size() != 13 || words[11] != "chairs")) || words[0] != "round" ||
         words[1] != "game" || words[3] != "chair" || words[5] != "seed" || words[7] != "screen")
         return "the header is not \"round game <id> chair <chair> seed <seed> screen <width> <height> <scale> [chairs "
-               "<count>]\"";
+               "<count>] [private]\"";
     if (!ReadNumber(words[2], int32_t(0), INT32_MAX, recording.gameId))
         return "a bad game id";
     if (!ReadNumber(words[4], int32_t(0), int32_t(255), recording.chair))
@@ -89,7 +92,7 @@ std::string ReadHeader(const std::vector<std::string_view>& words, RoundRecordin
     return "";
 }
 
-// One "at" line into the recording; a reason when it is none of the three kinds.
+// One "at" line into the recording; a reason when it is none of the known kinds.
 std::string ReadEntry(std::string_view line, const std::vector<std::string_view>& words, int64_t& lastFrame,
                       RoundRecording& recording)
 {
@@ -126,16 +129,16 @@ std::string ReadEntry(std::string_view line, const std::vector<std::string_view>
         recording.users.push_back(std::move(user));
         return "";
     }
-    if (kind == "message")
+    if (kind == "message" || kind == "room")
     {
         RoundRecording::Message message;
         message.frame = frame;
         if (words.size() != 6 || !ReadNumber(words[3], int32_t(0), INT32_MAX, message.main) ||
             !ReadNumber(words[4], int32_t(0), INT32_MAX, message.sub))
-            return "not \"at <frame> message <main> <sub> <hex>\"";
+            return "not \"at <frame> " + std::string(kind) + " <main> <sub> <hex>\"";
         if (std::string reason = ReadPayload(words[5], message.payload); !reason.empty())
             return reason;
-        recording.messages.push_back(std::move(message));
+        (kind == "room" ? recording.roomMessages : recording.messages).push_back(std::move(message));
         return "";
     }
     if (kind == "check")
@@ -179,15 +182,18 @@ std::string RoundRecording::ToText() const
         << screenHeight << ' ' << screenScale;
     if (chairs > 0)
         out << " chairs " << chairs;
+    if (privateRoom)
+        out << " private";
     out << '\n';
-    // The four kinds merged by frame; within a frame the users come first (a replay hands them
-    // over before that frame's messages), then messages, then gestures, then the check of the
-    // frame they made.
-    size_t u = 0, m = 0, g = 0, c = 0;
+    // The five kinds merged by frame; within a frame the users come first (a replay hands them
+    // over before that frame's messages), then the room's messages, then the game's, then
+    // gestures, then the check of the frame they made.
+    size_t u = 0, r = 0, m = 0, g = 0, c = 0;
     const auto frameOf = [](const auto& list, size_t at) { return at < list.size() ? list[at].frame : INT64_MAX; };
-    while (u < users.size() || m < messages.size() || g < gestures.size() || c < checks.size())
+    while (u < users.size() || r < roomMessages.size() || m < messages.size() || g < gestures.size() || c < checks.size())
     {
-        const int64_t frame = std::min({frameOf(users, u), frameOf(messages, m), frameOf(gestures, g), frameOf(checks, c)});
+        const int64_t frame = std::min({frameOf(users, u), frameOf(roomMessages, r), frameOf(messages, m),
+                                        frameOf(gestures, g), frameOf(checks, c)});
         for (; u < users.size() && users[u].frame == frame; ++u)
         {
             const User& user = users[u];
@@ -197,6 +203,9 @@ std::string RoundRecording::ToText() const
                 out << "at " << frame << " user " << user.userId << ' ' << user.table << ' ' << user.chair << ' ' << user.gold
                     << ' ' << HexText(std::vector<uint8_t>(user.name.begin(), user.name.end())) << '\n';
         }
+        for (; r < roomMessages.size() && roomMessages[r].frame == frame; ++r)
+            out << "at " << frame << " room " << roomMessages[r].main << ' ' << roomMessages[r].sub << ' '
+                << HexText(roomMessages[r].payload) << '\n';
         for (; m < messages.size() && messages[m].frame == frame; ++m)
             out << "at " << frame << " message " << messages[m].main << ' ' << messages[m].sub << ' '
                 << HexText(messages[m].payload) << '\n';

@@ -1,15 +1,18 @@
 #pragma once
 // A round recording: what a table saw from its seat on, so that the player can play the round
 // again without servers and find the first drawn frame that came out different. Its text:
-//   round game <id> chair <chair> seed <seed> screen <width> <height> <scale> [chairs <count>]
+//   round game <id> chair <chair> seed <seed> screen <width> <height> <scale> [chairs <count>] [private]
 //   at <frame> user <user id> <table> <chair> <gold> <name's UTF-8 in hex, "-" for none>
 //   at <frame> gone <user id>
 //   at <frame> message <main> <sub> <payload hex, "-" for none>
+//   at <frame> room <main> <sub> <payload hex, "-" for none>
 //   at <frame> tap|drag ...         (a touch script's gesture line, kept as it stands)
 //   at <frame> check <crc32 of the drawn frame, 8 hex digits>
 // The user lines are the room's users of the seat's table: frame 0 holds them as the game found
 // them, later ones each change the room's list made (a user added or changed, one gone), so that
-// the names and gold the table shows come back in a replay. Blank lines and lines starting with
+// the names and gold the table shows come back in a replay. The room lines are the room's own
+// messages (its notices and chat) as the room client received them, so that a replay hands them to
+// the same decoder; "private" in the header marks a private room. Blank lines and lines starting with
 // '#' are skipped; frames never go back. Every number is bounded (frames to 10^9, a payload to
 // 64 KiB, a name to 64 bytes, tables and chairs to 255, the screen to 8192 points at scale 1 to
 // 4) and the whole text to 16 MiB; the first bad line is named and nothing of the recording is
@@ -81,8 +84,12 @@ struct RoundRecording
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     int32_t screenScale = 1;
+    // The recorded room was a private one.
+    bool privateRoom = false;
     std::vector<User> users;
     std::vector<Message> messages;
+    // The room's own messages, bounded like `messages`.
+    std::vector<Message> roomMessages;
     std::vector<Gesture> gestures;
     std::vector<Check> checks;
 

@@ -90,6 +90,41 @@ TEST(RoundRecordingTest, TheHeadersChairCountReadsBackAndIsNoneWithoutIt)
     EXPECT_EQ(without.recording.chairs, 0);
 }
 
+// The room's own messages and the private flag read back; a recording written before either
+// existed reads with no room messages and a public room.
+TEST(RoundRecordingTest, TheRoomsMessagesAndThePrivateFlagReadBackAndAreNoneInAnOlderRecording)
+{
+    RoundRecording recording = SampleRecording();
+    recording.chairs = 3;
+    recording.privateRoom = true;
+    recording.roomMessages = {{0, 181, 0, {0x01, 0x02}}, {12, 150, 4, {0x68, 0x69}}, {41, 181, 3, {}}};
+    const std::string text = recording.ToText();
+    EXPECT_EQ(text.substr(0, text.find('\n')), "round game 105 chair 3 seed 4000000000 screen 1440 810 2 chairs 3 private");
+    // Within a frame the room's messages come before the game's, as the replay hands them over.
+    EXPECT_NE(text.find("at 0 user 7 0 1 -5 -\nat 0 room 181 0 0102\nat 0 message 180 1 15\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("at 12 gone 7\nat 12 room 150 4 6869\nat 12 message 180 55 -\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("at 40 check 00000001\nat 41 room 181 3 -\n"), std::string::npos) << text;
+    const RoundRecordingRead read = ParseRoundRecording(text);
+    ASSERT_EQ(read.error, "");
+    EXPECT_TRUE(read.recording.privateRoom);
+    EXPECT_EQ(read.recording.chairs, 3);
+    EXPECT_EQ(read.recording.roomMessages, recording.roomMessages);
+    EXPECT_EQ(read.recording.messages, recording.messages);
+    EXPECT_EQ(read.recording.ToText(), text);
+
+    RoundRecording unchaired = recording;
+    unchaired.chairs = 0;
+    const std::string unchairedText = unchaired.ToText();
+    EXPECT_EQ(unchairedText.substr(0, unchairedText.find('\n')), "round game 105 chair 3 seed 4000000000 screen 1440 810 2 private");
+    EXPECT_TRUE(ParseRoundRecording(unchairedText).recording.privateRoom);
+
+    const RoundRecordingRead older = ParseRoundRecording(SampleRecording().ToText());
+    ASSERT_EQ(older.error, "");
+    EXPECT_FALSE(older.recording.privateRoom);
+    EXPECT_TRUE(older.recording.roomMessages.empty());
+    EXPECT_EQ(older.recording.messages, SampleRecording().messages);
+}
+
 TEST(RoundRecordingTest, CommentsAndBlankLinesAreSkipped)
 {
     const RoundRecordingRead read =
@@ -117,6 +152,10 @@ TEST(RoundRecordingTest, ABadLineIsNamedAndNothingIsKept)
         {"round game 105 chair 0 seed 1 screen 1440 810 2 chairs 256\n", "line 1: a chair count outside 1 to 255"},
         {"round game 105 chair 0 seed 1 screen 1440 810 2 seats 6\n", "line 1: the header is not"},
         {"round game 105 chair 0 seed 1 screen 1440 810 2 chairs\n", "line 1: the header is not"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 2 private chairs 6\n", "line 1: the header is not"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 2 chairs private\n", "line 1: the header is not"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 2 private private\n", "line 1: the header is not"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 private\n", "line 1: a scale outside 1 to 4"},
         {header + "at 5 message 180 1 15\nat 4 message 180 1 15\n", "line 3: frame 4 comes after frame 5"},
         {header + "at -1 message 180 1 15\n", "line 2: not \"at <frame> ...\""},
         {header + "at 1000000001 check 00000000\n", "line 2: not \"at <frame> ...\""},
@@ -126,6 +165,15 @@ TEST(RoundRecordingTest, ABadLineIsNamedAndNothingIsKept)
         {header + "at 1 message 180 1\n", "line 2: not \"at <frame> message"},
         {header + "at 1 message -180 1 00\n", "line 2: not \"at <frame> message"},
         {header + "at 1 message 180 1 " + std::string(2 * kMaxRoundMessageBytes + 2, 'a') + "\n", "line 2: a payload over 65536"},
+        {header + "at 1 room 181 0\n", "line 2: not \"at <frame> room"},
+        {header + "at 1 room 181 -1 00\n", "line 2: not \"at <frame> room"},
+        {header + "at 1 room 150 4 00 00\n", "line 2: not \"at <frame> room"},
+        {header + "at 1 room 150 4 6g\n", "line 2: a payload that is not hex"},
+        {header + "at 1 room 150 4 " + std::string(2 * kMaxRoundMessageBytes + 2, 'a') + "\n", "line 2: a payload over 65536"},
+        // A recording cut off in the middle of its last line, in the payload and in the numbers.
+        {header + "at 1 room 150 4 6869\nat 2 room 150 4 686", "line 3: a payload of an odd number"},
+        {header + "at 1 room 150 4 6869\nat 2 roo", "line 3: an entry of unknown kind \"roo\""},
+        {header + "at 1 room 150 4 6869\nat 2 room 15", "line 3: not \"at <frame> room"},
         {header + "at 1 check dead\n", "line 2: not \"at <frame> check"},
         {header + "at 1 check 0000000g\n", "line 2: not \"at <frame> check"},
         {header + "at 1 check 00000000\nat 1 check 00000001\n", "line 3: a second check of frame 1"},
@@ -145,8 +193,9 @@ TEST(RoundRecordingTest, ABadLineIsNamedAndNothingIsKept)
         SCOPED_TRACE(c.text.substr(0, 80));
         const RoundRecordingRead read = ParseRoundRecording(c.text);
         EXPECT_EQ(read.error.substr(0, c.error.size()), c.error) << read.error;
-        EXPECT_TRUE(read.recording.messages.empty() && read.recording.checks.empty() && read.recording.users.empty() &&
-                    read.recording.gameId == 0);
+        EXPECT_TRUE(read.recording.messages.empty() && read.recording.roomMessages.empty() &&
+                    read.recording.checks.empty() && read.recording.users.empty() && read.recording.gameId == 0 &&
+                    !read.recording.privateRoom);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "Game/Games/Testing/RoundReplay.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/UserData.h"
+#include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Platform/Network/NetMessage.h"
 #include "Runtime/Core/Hashing/CRC32.h"
 
@@ -76,8 +78,54 @@ RecordingConnection::RecordingConnection(sr::Ref<GameHall::IGameConnection> conn
 
 RecordingConnection::~RecordingConnection()
 {
+    StopRoomMessages();
     if (m_Relay)
         m_Relay->recorder = nullptr;
+}
+
+namespace
+{
+// The room's own messages a replay hands to the room client: its notices and its chat.
+bool IsRoomMessage(int32_t main, int32_t sub)
+{
+    return main == GameHall::RoomClient::kNoticeMain ||
+           (main == GameHall::RoomClient::kRoomMain && sub == GameHall::RoomClient::kRoomChatSub);
+}
+
+// A message's copy for a recording, or none (with a line) when its reader would refuse it.
+std::optional<RoundRecording::Message> RecordedMessage(int64_t frame, const GamePlatform::NetMessage& message)
+{
+    const std::span<const uint8_t> payload = message.Payload();
+    // A recording's reader takes no bigger payload; the round could not be played from it.
+    if (payload.size() > kMaxRoundMessageBytes)
+    {
+        GameCore::Log("a message of " + std::to_string(payload.size()) + " bytes is too big to record; left out", kReplayTag);
+        return std::nullopt;
+    }
+    return RoundRecording::Message{frame, message.MainId(), message.SubId(), {payload.begin(), payload.end()}};
+}
+} // namespace
+
+void RecordingConnection::StartRoomMessages()
+{
+    StopRoomMessages();
+    m_TappedClient = dynamic_cast<GamePlatform::NetClient*>(m_Connection.Get());
+    if (!m_TappedClient)
+        return;
+    m_TappedClient->SetPumpTap([this](const GamePlatform::NetMessage& message) {
+        if (!IsRoomMessage(message.MainId(), message.SubId()))
+            return;
+        if (std::optional<RoundRecording::Message> recorded = RecordedMessage(m_Frame, message))
+            m_RoomMessages.push_back(std::move(*recorded));
+    });
+}
+
+void RecordingConnection::StopRoomMessages()
+{
+    // The tap holds this connection: the client lets go of it here.
+    if (m_TappedClient)
+        m_TappedClient->SetPumpTap(nullptr);
+    m_TappedClient = nullptr;
 }
 
 namespace
@@ -174,12 +222,8 @@ void ApplyRoundUser(const RoundRecording::User& user, GameCore::IGameHandler* ga
 
 void RecordingConnection::Note(const GamePlatform::NetMessage& message)
 {
-    const std::span<const uint8_t> payload = message.Payload();
-    // A recording's reader takes no bigger payload; the round could not be played from it.
-    if (payload.size() > kMaxRoundMessageBytes)
-        return GameCore::Log("a game message of " + std::to_string(payload.size()) + " bytes is too big to record; left out",
-                             kReplayTag);
-    m_Messages.push_back({m_Frame, message.MainId(), message.SubId(), {payload.begin(), payload.end()}});
+    if (std::optional<RoundRecording::Message> recorded = RecordedMessage(m_Frame, message))
+        m_Messages.push_back(std::move(*recorded));
 }
 
 void RecordingConnection::AttachGame(GameCore::IGameHandler* game)
@@ -208,8 +252,10 @@ KV_REFLECT(RecordingConnection, "Kolvi.Game.Tables", "RecordingConnection", Game
 }
 
 ReplayingConnection::ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages,
-                                         std::vector<RoundRecording::User> users)
-    : m_Room(std::move(room)), m_Messages(std::move(messages)), m_Users(std::move(users))
+                                         std::vector<RoundRecording::User> users,
+                                         std::vector<RoundRecording::Message> roomMessages)
+    : m_Room(std::move(room)), m_Messages(std::move(messages)), m_Users(std::move(users)),
+      m_RoomMessages(std::move(roomMessages))
 {
 }
 
@@ -221,6 +267,22 @@ void ReplayingConnection::HandOver(int64_t frame)
     {
         const RoundRecording::User& user = m_Users[m_NextUser++];
         ApplyRoundUser(user, user.frame > 0 ? m_Game.Get() : nullptr);
+    }
+    // The room's messages go through the room client's own handlers, as the live ones did.
+    while (m_NextRoomMessage < m_RoomMessages.size() && m_RoomMessages[m_NextRoomMessage].frame <= frame)
+    {
+        const RoundRecording::Message& recorded = m_RoomMessages[m_NextRoomMessage++];
+        if (!IsRoomMessage(recorded.main, recorded.sub))
+        {
+            GameCore::Log("a recorded room message " + std::to_string(recorded.main) + "/" + std::to_string(recorded.sub) +
+                              " is none of the room's notices or chat; skipped",
+                          kReplayTag);
+            continue;
+        }
+        const sr::Ref<GameHall::RoomClient> client = GameHall::RoomClient::get_Instance();
+        if (!client)
+            continue;
+        client->Dispatch(GamePlatform::NetMessage(GamePlatform::MessageHeader{0, recorded.main, recorded.sub, 0, 0}, recorded.payload));
     }
     while (m_Game && m_Next < m_Messages.size() && m_Messages[m_Next].frame <= frame)
     {

@@ -1,10 +1,11 @@
 #pragma once
 // A round recorded and played again (RoundRecording.h). Recording: a room connection over the real
 // one that notes each game message the game is handed with its frame, the room's users of the
-// seat's table and their changes, and the drawn frames' CRCs. Replaying, without servers: a room
-// connection that puts each recorded user in the room's user list and hands the attached game
-// each recorded message on its frame, and the drawn frames' checks compared with the recorded
-// ones. Main thread.
+// seat's table and their changes, the room's own messages (notices and chat) as its client
+// received them, and the drawn frames' CRCs. Replaying, without servers: a room connection that
+// puts each recorded user in the room's user list, hands the room's messages to the room client's
+// handlers and the attached game each recorded message on its frame, and the drawn frames' checks
+// compared with the recorded ones. Main thread.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,11 @@
 #include "Game/Core/Data/UserList.h"
 #include "Game/Games/Testing/RoundRecording.h"
 #include "Game/Hall/Services/GameSession.h"
+
+namespace GamePlatform
+{
+class NetClient;
+}
 
 namespace GameTables
 {
@@ -41,8 +47,13 @@ public:
     const std::vector<RoundRecording::Message>& Messages() const { return m_Messages; }
     const std::vector<RoundRecording::Check>& Checks() const { return m_Checks; }
     const std::vector<RoundRecording::User>& Users() const { return m_Users; }
+    const std::vector<RoundRecording::Message>& RoomMessages() const { return m_RoomMessages; }
     // Notes a game message the game was handed (the relay's call).
     void Note(const GamePlatform::NetMessage& message);
+    // Notes, until `StopRoomMessages`, each room notice (181) and room chat line (150/4) the real
+    // connection's client pumps, on the frame last set. A connection that is no client has none.
+    void StartRoomMessages();
+    void StopRoomMessages();
     // Notes the room's users of the table as frame 0's and, until `StopUsers`, each change of the
     // room's user list that concerns the table on the frame last set.
     void StartUsers(int32_t table);
@@ -85,6 +96,9 @@ private:
     std::vector<RoundRecording::Message> m_Messages;
     std::vector<RoundRecording::Check> m_Checks;
     std::vector<RoundRecording::User> m_Users;
+    std::vector<RoundRecording::Message> m_RoomMessages;
+    // The real connection's client while its room messages are noted.
+    GamePlatform::NetClient* m_TappedClient = nullptr;
     int32_t m_Table = -1;
     // The users noted so far: their later changes are noted wherever they sit.
     std::vector<int32_t> m_KnownUsers;
@@ -102,16 +116,22 @@ class ReplayingConnection final : public GameHall::IGameConnection
 {
     KV_CLASS(ReplayingConnection, GameHall::IGameConnection)
 public:
-    // The room the game is told it sits in, the recorded users and messages, in frame order.
+    // The room the game is told it sits in, the recorded users, game messages and room messages,
+    // in frame order.
     ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages,
-                        std::vector<RoundRecording::User> users = {});
+                        std::vector<RoundRecording::User> users = {},
+                        std::vector<RoundRecording::Message> roomMessages = {});
 
-    // Puts every user recorded up to `frame` in the room's user list, then hands the attached game
-    // every message recorded up to it, in order, as the room client hands them over (sub ids 1
-    // and 2 as frame messages). Without a game the messages wait for one; the users do not.
+    // Puts every user recorded up to `frame` in the room's user list, hands every room message
+    // recorded up to it to the room client's handlers (which post their events as they did live),
+    // then hands the attached game every game message recorded up to it, in order, as the room
+    // client hands them over (sub ids 1 and 2 as frame messages). Without a game the game's
+    // messages wait for one; the users and the room's messages do not.
     void HandOver(int64_t frame);
-    // Messages not handed over yet.
+    // Game messages not handed over yet.
     size_t Pending() const { return m_Messages.size() - m_Next; }
+    // Room messages not handed over yet.
+    size_t PendingRoomMessages() const { return m_RoomMessages.size() - m_NextRoomMessage; }
     size_t SentCount() const { return m_Sent; }
 
     bool IsConnected() override { return true; }
@@ -146,6 +166,8 @@ private:
     size_t m_Next = 0;
     std::vector<RoundRecording::User> m_Users;
     size_t m_NextUser = 0;
+    std::vector<RoundRecording::Message> m_RoomMessages;
+    size_t m_NextRoomMessage = 0;
     size_t m_Sent = 0;
     sr::Ref<GameCore::IGameHandler> m_Game;
 };

@@ -1,7 +1,8 @@
 // Round replays: the replaying connection hands the game each recorded message on its frame and
 // keeps them while no game is attached; the recording connection notes what the game was handed
 // so that it replays to the same calls; the checks keep only the recorded frames and name the
-// first one drawn differently.
+// first one drawn differently; the room's own notices and chat are noted as the room client
+// pumped them and replay through its handlers to the same events.
 #include "Game/Games/Testing/RoundReplay.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "Game/Core/Data/UserList.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
+#include "Game/Games/Testing/GameTableFixture.h"
 
 namespace GameTables
 {
@@ -261,6 +263,99 @@ TEST(ReplayingConnectionTest, ALaterUserTakingAChairSitsDownAtTheGameAndALeaving
     EXPECT_EQ(game->calls, (std::vector<std::string>{"sat 8 2 2", "stood 8"}));
     EXPECT_EQ(ListedUsers(), (std::vector<std::string>{"10001 2 0 50000 Guest", "7 2 1 1000 "}));
     list->Clear();
+}
+// The room events a test saw, as "kind values text" lines in order.
+std::vector<std::string> RoomEventLines(GameHall::Testing::EventLog& events)
+{
+    std::vector<std::string> lines;
+    const auto add = [&](const char* kind, const std::vector<int64_t>& values, GameCore::GameEvent* event) {
+        std::string line = kind;
+        for (const int64_t value : values)
+            line += " " + std::to_string(value);
+        const std::u16string& text = events.TextsOf(event).text;
+        lines.push_back(line + " " + sr::String::New(text)->ToUtf8());
+    };
+    for (const auto& notice : events.All<GameHall::RoomNoticeTextEvent>())
+        add("notice", notice->Values, notice.Get());
+    for (const auto& chat : events.All<GameHall::RoomChatEvent>())
+        add(chat->Flag ? "room chat" : "table chat", chat->Values, chat.Get());
+    for (const auto& value : events.All<GameHall::RoomNoticeValueEvent>())
+        add("value", value->Values, value.Get());
+    return lines;
+}
+
+// Over the real room client, the room's notices and its chat are noted on the frame last set as
+// they are pumped, and nothing else it pumps is (the sign-in, the seat, a room text); a replay
+// hands them to the room client's own handlers, with no game attached, and the bus gets the same
+// events on the same frame.
+TEST(RecordingConnectionTest, TheRoomsNoticesAndChatAreNotedAsPumpedAndReplayToTheSameEvents)
+{
+    using namespace GameTables::Testing;
+    GameHall::Testing::EventLog events;
+    TableSession session;
+    constexpr int32_t kChair = 1;
+    const std::string script =
+        "{\"time_limit\":60,\"connections\":[[{\"expect_message\":{\"main\":100,\"sub\":5}}," +
+        Send({Message(100, 2, 0), Message(101, 1, 0, UserRecordFields(TableSession::kUserId, "player01")), Message(100, 4, 0)}) +
+        ",{\"expect_message\":{\"main\":102,\"sub\":2}}," +
+        Send({Message(102, 2, 50, {I32(TableSession::kUserId), U8(0), U8(TableSession::kTable), U8(kChair), U8(2), I32(0)})}) +
+        ",{\"expect_message\":{\"main\":180,\"sub\":1}}," +
+        Send({Message(181, 0, 0, {U8(0), I32(11), Text(20, "dissolve?"), I32(22)}),
+              Message(150, 4, 0, {I32(0), "[\"i16\",6]", I32(TableSession::kOtherUserId), I32(3), I32(4), Text(501, "hi all")}),
+              Message(150, 1, 0, {I32(1), I32(2)}), Message(181, 1, 0, {I32(-7)})}) +
+        "]]}";
+    PeerProcess peer(script);
+    const sr::Ref<RecordingConnection> recorder = sr::New<RecordingConnection>(GameHall::RoomClient::get_Instance());
+    recorder->StartRoomMessages();
+    ASSERT_TRUE(session.SeatInRoom(peer.Port(), 0, TableSession::kUserId, 3, kChair));
+    recorder->SetFrame(7);
+    recorder->SendEmpty(1);
+    ASSERT_TRUE(session.RunFramesUntil([&] {
+        events.Deliver();
+        return events.Count<GameHall::RoomNoticeValueEvent>() == 1;
+    }));
+    recorder->StopRoomMessages();
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    const std::vector<std::string> live = RoomEventLines(events);
+    EXPECT_EQ(live, (std::vector<std::string>{"notice 11 22 dissolve?",
+                                              "room chat " + std::to_string(TableSession::kOtherUserId) + " 3 4 hi all",
+                                              "value -7 "}));
+    const std::vector<RoundRecording::Message>& noted = recorder->RoomMessages();
+    ASSERT_EQ(noted.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>({noted[0].main, noted[0].sub, noted[1].main, noted[1].sub, noted[2].main, noted[2].sub}),
+              std::vector<int32_t>({181, 0, 150, 4, 181, 1}));
+    for (const RoundRecording::Message& message : noted)
+        EXPECT_EQ(message.frame, 7);
+    EXPECT_EQ(noted[0].payload.size(), 29u);
+    TableSession::LeaveRoom();
+
+    // Replayed: a message of another kind in the room's list is skipped; the rest come on frame 7.
+    events.Clear();
+    std::vector<RoundRecording::Message> recorded = noted;
+    recorded.insert(recorded.begin(), {2, 180, 1, {}});
+    const sr::Ref<ReplayingConnection> replay = sr::New<ReplayingConnection>(nullptr, std::vector<RoundRecording::Message>{},
+                                                                             std::vector<RoundRecording::User>{}, recorded);
+    replay->HandOver(6);
+    events.Deliver();
+    EXPECT_TRUE(RoomEventLines(events).empty());
+    EXPECT_EQ(replay->PendingRoomMessages(), 3u);
+    replay->HandOver(7);
+    events.Deliver();
+    EXPECT_EQ(RoomEventLines(events), live);
+    EXPECT_EQ(replay->PendingRoomMessages(), 0u);
+    TableSession::LeaveRoom();
+}
+
+// A recording connection over a connection that is no client notes no room messages.
+TEST(RecordingConnectionTest, OverAConnectionThatIsNoClientNoRoomMessagesAreNoted)
+{
+    const sr::Ref<ReplayingConnection> live = sr::New<ReplayingConnection>(nullptr, RoundMessages());
+    const sr::Ref<RecordingConnection> recorder = sr::New<RecordingConnection>(live);
+    recorder->StartRoomMessages();
+    live->HandOver(9);
+    recorder->StopRoomMessages();
+    EXPECT_TRUE(recorder->RoomMessages().empty());
 }
 } // namespace
 } // namespace GameTables

@@ -24,7 +24,6 @@ constexpr int32_t kRoomLoginSub = 5;
 constexpr int32_t kRoomTextSub = 1;
 constexpr int32_t kRoomDataSub = 2;
 constexpr int32_t kLeaveSub = 3;
-constexpr int32_t kRoomChatSub = 4;
 constexpr int32_t kTableChatSub = 1;
 constexpr int32_t kStatusSub1 = 1;
 constexpr int32_t kStatusSub2 = 2;

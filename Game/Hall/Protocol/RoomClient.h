@@ -64,6 +64,8 @@ public:
     static constexpr int32_t kTableMain = 103;
     static constexpr int32_t kMain107 = 107;
     static constexpr int32_t kRoomMain = 150;
+    // The room-wide chat line (150/4), both ways.
+    static constexpr int32_t kRoomChatSub = 4;
     static constexpr int32_t kNoticeMain = 181;
     static constexpr int32_t kVoiceSub = 200;
 

@@ -267,7 +267,11 @@ size_t NetClient::Pump()
         for (const ClientEvent& event : events)
         {
             if (event.message)
+            {
+                if (m_PumpTap)
+                    m_PumpTap.CallCopy(*event.message);
                 m_Registry.Dispatch(*event.message, lastFound);
+            }
             else
                 OnConnectionChanged(event.connected);
         }

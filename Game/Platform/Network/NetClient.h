@@ -98,6 +98,9 @@ public:
     bool IsReceiveHeld() const { return m_Queue.IsHoldingReceiver(); }
     // Main thread: hands one message to its handler as the pump does (tests feed handlers so).
     void Dispatch(const NetMessage& message) const { m_Registry.Dispatch(message); }
+    // Main thread: a tap shown every pumped message before its handler (a round recorder notes
+    // the room's own messages so); empty for none.
+    void SetPumpTap(MessageHandler tap) { m_PumpTap = std::move(tap); }
 
     // Ends the client: closes the link and waits for its threads; nothing is called afterwards.
     void Dispose();
@@ -162,6 +165,7 @@ private:
     std::vector<Bytes> m_HandledBuffers;
     bool m_Pumping = false;
     HandlerRegistry m_Registry;
+    MessageHandler m_PumpTap;
     std::unique_ptr<ReceiveSink> m_Sink;
     MessageReader m_Reader;
     NetConnection m_Connection;
