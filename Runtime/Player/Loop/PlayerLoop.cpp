@@ -61,9 +61,8 @@ int32_t g_ApplicationTargetFrameRate = -1;
 // The frames shown again while nothing that can alter the picture changed.
 struct FrameHolding
 {
-    // Off until the table goldens it is checked against pass with it: the school tide's mid-slide
-    // frame (now and then, with holding off too) and, under the address checker, the multi-catch
-    // frame (with holding off too) differ from theirs.
+    // Off until the table goldens it is checked against pass with it: under the address checker
+    // the multi-catch frame differs from its golden (with holding off too).
     bool on = false;
     // Set for the process by a drawn frame that differed from the one shown while nothing was noted.
     bool switchedOff = false;
