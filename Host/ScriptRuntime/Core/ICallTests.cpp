@@ -164,6 +164,24 @@ TEST_F(ICall, ManagedResultsOutliveTheCallsPoolScope)
     EXPECT_EQ(parsed, a.Get());
 }
 
+int32_t PoolAndCount(String* text)
+{
+    AutoreleaseRetained(text);
+    return GetReferenceCount(text);
+}
+
+// A value result says nothing of what the call pooled (a message send runs script code, an out
+// parameter comes back through the pool), so such a call keeps its scope as well.
+TEST_F(ICall, WhatAValueResultCallPooledIsReleasedWhenItReturns)
+{
+    const InternalCallTableScope table;
+    RegisterInternalCall("KolviEngine.Pooling::Count", &PoolAndCount);
+    ICallSlot<int32_t(String*)> count{"KolviEngine.Pooling::Count(System.String)"};
+    Ref<String> text = String::FromUtf8("pooled");
+    EXPECT_EQ(count(text.Get()), 2); // the pool holds it while the call runs
+    EXPECT_EQ(GetReferenceCount(text.Get()), 1);
+}
+
 TEST_F(ICall, BindingExceptionsReachTheScriptCaller)
 {
     Vector3 position;
