@@ -319,8 +319,12 @@ void TextLayoutState::StartRun()
     m_Heights.clear();
     if (!m_UniformHeights)
         m_Heights.reserve(size_t(m_CharacterCount) + 1);
-    m_TintedQuads.clear();
-    m_TintedQuads.reserve(size_t(m_CharacterCount));
+    m_TintedQuadCount = 0;
+    if (m_TintedQuadCapacity < m_CharacterCount + 1)
+    {
+        m_TintedQuads = std::make_unique_for_overwrite<int32_t[]>(size_t(m_CharacterCount) + 1);
+        m_TintedQuadCapacity = m_CharacterCount + 1;
+    }
     for (std::vector<uint16_t>& list : m_Indices)
         list.clear();
     if (m_Settings.buildIndices)
@@ -447,6 +451,12 @@ void TextLayoutState::RequestText(bool* added)
     list.push_back(base);
 }
 
+[[gnu::always_inline]] inline void TextLayoutState::AddTintedQuad(int32_t index)
+{
+    if (m_TintedQuadCount < m_TintedQuadCapacity)
+        m_TintedQuads[size_t(m_TintedQuadCount++)] = index;
+}
+
 void TextLayoutState::ApplyTag(const RichTextTag& tag)
 {
     if (tag.kind & kTagClosing)
@@ -491,7 +501,7 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
                                      {tag.x + tag.width, tag.y},
                                      {tag.x, tag.y}};
             WriteQuad(index, corners, top.color, uvs);
-            m_TintedQuads.push_back(index);
+            AddTintedQuad(index);
             AddTriangles(index, top.material);
             const float quadLineHeight = LineHeightForSize(SaturatedInt(quadSize));
             m_CurrentLineHeight = std::max(m_CurrentLineHeight, quadLineHeight);
@@ -606,7 +616,7 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     const Vector2f uvs[4] = {flipped ? Vector2f{u1, v0} : Vector2f{u0, v1}, flipped ? Vector2f{u1, v1} : Vector2f{u1, v1},
                              flipped ? Vector2f{u0, v1} : Vector2f{u1, v0}, Vector2f{u0, v0}};
     if (WriteQuad(index, corners, top.color, uvs))
-        m_TintedQuads.push_back(index);
+        AddTintedQuad(index);
     AddTriangles(index, top.material);
     if (!m_UniformHeights && size_t(index) < m_Heights.size())
         m_CurrentLineHeight = std::max(m_CurrentLineHeight, m_Heights[size_t(index)]);
@@ -1101,7 +1111,8 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     for (const TextLineRecord& line : state->GetLines())
         record.lines.push_back(UILineInfo{line.startCharIndex, line.height, -(line.topY + offsetY)});
     record.vertexCount = int32_t(vertices.size());
-    record.tintedQuads = state->GetTintedQuads();
+    const std::span<const int32_t> tinted = state->GetTintedQuads();
+    record.tintedQuads.assign(tinted.begin(), tinted.end());
     const std::vector<RichTextTag>& tags = state->GetTags();
     record.tintable = std::none_of(tags.begin(), tags.end(), [](const RichTextTag& tag) { return tag.kind & kTagColor; });
     record.valid = true;

@@ -5,6 +5,8 @@
 // snapping; for the UI, the search for the largest size that fits. Inside the generator y grows
 // downwards from the first line's top; the front ends flip it. Main thread only.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,7 +113,7 @@ public:
     float GetCurrentLineHeight() const { return m_CurrentLineHeight; }
     const std::vector<RichTextTag>& GetTags() const { return m_Tags; }
     // The characters whose quads took the colour of the format in force (a quad may repeat).
-    const std::vector<int32_t>& GetTintedQuads() const { return m_TintedQuads; }
+    std::span<const int32_t> GetTintedQuads() const { return {m_TintedQuads.get(), size_t(m_TintedQuadCount)}; }
 
 private:
     struct Format
@@ -151,6 +153,7 @@ private:
     void SetAdvance(int32_t index, float advance);
     void SetHeight(int32_t index, float height);
     void AddTriangles(int32_t index, int32_t material);
+    void AddTintedQuad(int32_t index);
     void CutBack(int32_t position);
     void ShiftRange(int32_t first, int32_t last, float dx, float dy);
     void AddToVertexY(int32_t first, int32_t last, float dy);
@@ -169,7 +172,11 @@ private:
     std::vector<float> m_Advances;
     std::vector<float> m_Heights;
     std::vector<TextLineRecord> m_Lines;
-    std::vector<int32_t> m_TintedQuads;
+    // Room for one a position, as each position takes at most one quad a run: a warm layout appends
+    // without a library call.
+    std::unique_ptr<int32_t[]> m_TintedQuads;
+    int32_t m_TintedQuadCount = 0;
+    int32_t m_TintedQuadCapacity = 0;
     // The frame the run marks its glyphs used in.
     int32_t m_Frame = 0;
     // A dynamic font's glyphs are looked up in its cache as they are placed.
