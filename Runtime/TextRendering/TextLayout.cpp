@@ -556,7 +556,8 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
     return glyph;
 }
 
-bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
+template <bool kTagFree>
+[[gnu::always_inline]] inline bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
 {
     Font& font = *m_Settings.font;
     const Format& top = m_Formats.back();
@@ -618,7 +619,7 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     if (WriteQuad(index, corners, top.color, uvs))
         AddTintedQuad(index);
     AddTriangles(index, top.material);
-    if (!m_UniformHeights && size_t(index) < m_Heights.size())
+    if (!kTagFree && size_t(index) < m_Heights.size())
         m_CurrentLineHeight = std::max(m_CurrentLineHeight, m_Heights[size_t(index)]);
     if (m_PendingWhitespace > 0)
     {
@@ -930,10 +931,16 @@ bool TextLayoutState::PlaceTextWritingPlacedWherever()
 
 bool TextLayoutState::PlaceText()
 {
+    return m_UniformHeights ? PlacePositions<true>() : PlacePositions<false>();
+}
+
+template <bool kTagFree>
+bool TextLayoutState::PlacePositions()
+{
     for (int32_t i = 0; i <= m_CharacterCount; ++i)
     {
         // Without tags a position has nothing to process: its height is the base line's.
-        if (!m_UniformHeights && !ProcessTagsAt(i))
+        if (!kTagFree && !ProcessTagsAt(i))
             return false;
         if (i > m_CharacterCount)
         {
@@ -964,7 +971,7 @@ bool TextLayoutState::PlaceText()
             }
         }
         else
-            placed = PlaceGlyph(i, character);
+            placed = PlaceGlyph<kTagFree>(i, character);
         if (!placed)
             return false;
     }

@@ -130,6 +130,10 @@ private:
     // The state every layout run starts from.
     void StartRun();
     bool PlaceText();
+    // PlaceText for texts with tags (kTagFree false) or without: the tag-free run places each
+    // glyph inline, with no tag step and no heights.
+    template <bool kTagFree>
+    bool PlacePositions();
     // PlaceText, writing each vertex already placed where that gives the same bytes.
     bool PlaceTextWritingPlacedWherever();
     // The font's request for the text's glyphs in their formats.
@@ -137,6 +141,7 @@ private:
     // The glyph a request would check for the character in the format, marked used; null where
     // the font has none cached (while checking, a character the request would add stops the run).
     const CharacterInfo* LookUpGlyph(char16_t character, const Format& format);
+    template <bool kTagFree>
     bool PlaceGlyph(int32_t index, char16_t character);
     bool PlaceSpace(int32_t index);
     bool PlaceTab(int32_t index);
