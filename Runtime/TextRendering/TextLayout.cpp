@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -408,12 +411,23 @@ void TextLayoutState::RequestText(bool* added)
     return true;
 }
 
+// x and y stored together: the next position's cursor reads them as one 8-byte load, which a
+// store of x alone could not forward (the load would wait for the store to leave the core).
+[[gnu::always_inline]] inline void TextLayoutState::AdvancePen(float dx)
+{
+    static_assert(std::is_trivially_copyable_v<Vector3f> && offsetof(Vector3f, y) == sizeof(float));
+    const float xy[2] = {m_Pen.x + dx, m_Pen.y};
+    std::memcpy(static_cast<void*>(&m_Pen), xy, sizeof(xy));
+}
+
 // The per-position writers below are inlined: a call each costs a warm layout more than its work.
 [[gnu::always_inline]] inline void TextLayoutState::SetCursor(int32_t index, float x, float y)
 {
     if (size_t(index) >= m_Cursors.size())
         m_Cursors.resize(size_t(index) + 1, Vector2f{0, 0});
-    m_Cursors[size_t(index)] = Vector2f{x, y};
+    Vector2f& cursor = m_Cursors[size_t(index)];
+    cursor.x = x;
+    cursor.y = y;
 }
 
 [[gnu::always_inline]] inline void TextLayoutState::SetAdvance(int32_t index, float advance)
@@ -630,7 +644,7 @@ template <bool kTagFree>
     if (m_Settings.widthLimit > 0 && m_Pen.x + advance > m_Settings.widthLimit && !WrapLine(index))
         return false;
     m_WordWidth += advance;
-    m_Pen.x += advance;
+    AdvancePen(advance);
     m_LineWidth += advance;
     m_PreviousCharacter = character;
     return true;
@@ -655,7 +669,7 @@ bool TextLayoutState::PlaceSpace(int32_t index)
     ++m_PendingWhitespace;
     m_LineWidth += advance;
     m_WordWidth = 0;
-    m_Pen.x += advance;
+    AdvancePen(advance);
     return true;
 }
 

@@ -154,6 +154,7 @@ private:
     void WriteVertex(UIVertex& vertex, const Vector3f& corner, ColorRGBA32 color, const Vector2f& uv);
     // False when the buffer has no room for the position.
     bool WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color, const Vector2f (&uvs)[4]);
+    void AdvancePen(float dx);
     void SetCursor(int32_t index, float x, float y);
     void SetAdvance(int32_t index, float advance);
     void SetHeight(int32_t index, float height);
