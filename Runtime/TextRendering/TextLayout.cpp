@@ -368,18 +368,13 @@ void TextLayoutState::RequestText(bool* added)
     WriteQuad(index, corners, ColorRGBA32(kBlank.color[0], kBlank.color[1], kBlank.color[2], kBlank.color[3]), uvs);
 }
 
-[[gnu::always_inline]] inline void TextLayoutState::WriteVertex(UIVertex& vertex, const Vector3f& corner, ColorRGBA32 color,
-                                                                const Vector2f& uv)
+namespace
 {
-    // Field by field into the buffer: a vertex built on the stack is stored narrow and copied wide.
+// Field by field into the buffer: a vertex built on the stack is stored narrow and copied wide.
+[[gnu::always_inline]] inline void WriteUIVertex(UIVertex& vertex, const Vector3f& position, ColorRGBA32 color,
+                                                 const Vector2f& uv)
+{
     static constexpr UIVertex kDefaults{};
-    Vector3f position = corner;
-    if (m_WritePlaced)
-    {
-        // What finishing the line and placing the block would do to it, in their order.
-        position.y += m_PlacedBaseline;
-        PlaceUIPosition(position, m_Settings.placement);
-    }
     vertex.position = position;
     vertex.normal = kDefaults.normal;
     SetUIVertexColor(vertex, color);
@@ -387,10 +382,13 @@ void TextLayoutState::RequestText(bool* added)
     vertex.uv1 = kDefaults.uv1;
     std::copy(std::begin(kDefaults.tangent), std::end(kDefaults.tangent), vertex.tangent);
 }
+} // namespace
 
 // Every position's quad is written here once a run, whole: the buffer is not cleared before a run.
 // Inline, corner by corner: the corners then stay in registers (through the stack, each one's
-// narrow stores read back wide would wait for the stores).
+// narrow stores read back wide would wait for the stores). The placed corners are worked out
+// before the first write: a colour's byte stores may alias any field, so settings read between
+// the writes would be read again for every vertex.
 [[gnu::always_inline]] inline bool TextLayoutState::WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color,
                                                               const Vector2f (&uvs)[4])
 {
@@ -398,16 +396,32 @@ void TextLayoutState::RequestText(bool* added)
     if (first + 4 > m_Vertices.size())
         return false;
     UIVertex* quad = m_Vertices.data() + first;
-    // Every quad laid out is a rectangle with its first and third corners opposite: they hold
-    // every coordinate of the four.
+    // The corners one by one, not as an array a loop walks: such an array lives on the stack.
+    Vector3f p0 = corners[0], p1 = corners[1], p2 = corners[2], p3 = corners[3];
     if (m_WritePlaced)
-        m_PlacedWriteTooLarge |= !(std::fabs(corners[0].x) <= kExactLimit && std::fabs(corners[0].y) <= kExactLimit &&
-                                   std::fabs(corners[2].x) <= kExactLimit && std::fabs(corners[2].y) <= kExactLimit);
-    WriteVertex(quad[0], corners[0], color, uvs[0]);
-    WriteVertex(quad[1], corners[1], color, uvs[1]);
-    WriteVertex(quad[2], corners[2], color, uvs[2]);
-    WriteVertex(quad[3], corners[3], color, uvs[3]);
-    m_VertexCount = std::max(m_VertexCount, index * 4 + 4);
+    {
+        // Every quad laid out is a rectangle with its first and third corners opposite: they hold
+        // every coordinate of the four.
+        m_PlacedWriteTooLarge |= !(std::fabs(p0.x) <= kExactLimit && std::fabs(p0.y) <= kExactLimit &&
+                                   std::fabs(p2.x) <= kExactLimit && std::fabs(p2.y) <= kExactLimit);
+        // What finishing the line and placing the block would do to each, in their order.
+        const float baseline = m_PlacedBaseline;
+        const Vector2f placement = m_Settings.placement;
+        p0.y += baseline;
+        p1.y += baseline;
+        p2.y += baseline;
+        p3.y += baseline;
+        PlaceUIPosition(p0, placement);
+        PlaceUIPosition(p1, placement);
+        PlaceUIPosition(p2, placement);
+        PlaceUIPosition(p3, placement);
+    }
+    const int32_t vertexCount = std::max(m_VertexCount, index * 4 + 4);
+    WriteUIVertex(quad[0], p0, color, uvs[0]);
+    WriteUIVertex(quad[1], p1, color, uvs[1]);
+    WriteUIVertex(quad[2], p2, color, uvs[2]);
+    WriteUIVertex(quad[3], p3, color, uvs[3]);
+    m_VertexCount = vertexCount;
     return true;
 }
 

@@ -150,8 +150,6 @@ private:
     void AlignLine(int32_t first, int32_t last, int32_t rangeEnd);
     // An untinted quad (white, no texture coordinates).
     void SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d);
-    // One corner of a quad, placed when vertices are written placed.
-    void WriteVertex(UIVertex& vertex, const Vector3f& corner, ColorRGBA32 color, const Vector2f& uv);
     // False when the buffer has no room for the position.
     bool WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color, const Vector2f (&uvs)[4]);
     void AdvancePen(float dx);
