@@ -1129,16 +1129,18 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     const std::vector<Vector2f>& cursors = state->GetCursorPositions();
     const std::vector<float>& advances = state->GetAdvances();
     record.characters.resize(cursors.size());
-    for (size_t i = 0; i < cursors.size(); ++i)
+    // When no line fits nothing was laid out: every record stays at the origin.
+    if (!prepared)
+        std::fill(record.characters.begin(), record.characters.end(), UICharInfo{});
+    else
     {
-        // When no line fits nothing was laid out: every record stays at the origin.
-        if (!prepared)
-        {
-            record.characters[i] = UICharInfo{};
-            continue;
-        }
-        record.characters[i].cursorPos = Vector2f{cursors[i].x + offsetX, -(cursors[i].y + offsetY)};
-        record.characters[i].charWidth = i < advances.size() ? advances[i] : 0.0f;
+        // One walk without a test a position: the positions with an advance, then any past them.
+        UICharInfo* characters = record.characters.data();
+        const size_t withAdvance = std::min(cursors.size(), advances.size());
+        for (size_t i = 0; i < withAdvance; ++i)
+            characters[i] = UICharInfo{Vector2f{cursors[i].x + offsetX, -(cursors[i].y + offsetY)}, advances[i]};
+        for (size_t i = withAdvance; i < cursors.size(); ++i)
+            characters[i] = UICharInfo{Vector2f{cursors[i].x + offsetX, -(cursors[i].y + offsetY)}, 0.0f};
     }
     record.lines.clear();
     if (!prepared)
