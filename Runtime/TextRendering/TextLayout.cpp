@@ -790,7 +790,7 @@ void TextLayoutState::ShiftRange(int32_t first, int32_t last, float dx, float dy
 
 void TextLayoutState::AlignLine(int32_t first, int32_t last, int32_t rangeEnd)
 {
-    if (first > last || first < 0 || size_t(last) >= m_Cursors.size())
+    if (first > last || first < 0 || size_t(last) >= std::min(m_Cursors.size(), m_Advances.size()))
         return;
     float right = m_Cursors[size_t(last)].x + m_Advances[size_t(last)];
     float left = m_Cursors[size_t(first)].x;
