@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -319,8 +322,12 @@ void TextLayoutState::StartRun()
     m_Heights.clear();
     if (!m_UniformHeights)
         m_Heights.reserve(size_t(m_CharacterCount) + 1);
-    m_TintedQuads.clear();
-    m_TintedQuads.reserve(size_t(m_CharacterCount));
+    m_TintedQuadCount = 0;
+    if (m_TintedQuadCapacity < m_CharacterCount + 1)
+    {
+        m_TintedQuads = std::make_unique_for_overwrite<int32_t[]>(size_t(m_CharacterCount) + 1);
+        m_TintedQuadCapacity = m_CharacterCount + 1;
+    }
     for (std::vector<uint16_t>& list : m_Indices)
         list.clear();
     if (m_Settings.buildIndices)
@@ -361,18 +368,13 @@ void TextLayoutState::RequestText(bool* added)
     WriteQuad(index, corners, ColorRGBA32(kBlank.color[0], kBlank.color[1], kBlank.color[2], kBlank.color[3]), uvs);
 }
 
-[[gnu::always_inline]] inline void TextLayoutState::WriteVertex(UIVertex& vertex, const Vector3f& corner, ColorRGBA32 color,
-                                                                const Vector2f& uv)
+namespace
 {
-    // Field by field into the buffer: a vertex built on the stack is stored narrow and copied wide.
+// Field by field into the buffer: a vertex built on the stack is stored narrow and copied wide.
+[[gnu::always_inline]] inline void WriteUIVertex(UIVertex& vertex, const Vector3f& position, ColorRGBA32 color,
+                                                 const Vector2f& uv)
+{
     static constexpr UIVertex kDefaults{};
-    Vector3f position = corner;
-    if (m_WritePlaced)
-    {
-        // What finishing the line and placing the block would do to it, in their order.
-        position.y += m_PlacedBaseline;
-        PlaceUIPosition(position, m_Settings.placement);
-    }
     vertex.position = position;
     vertex.normal = kDefaults.normal;
     SetUIVertexColor(vertex, color);
@@ -380,10 +382,13 @@ void TextLayoutState::RequestText(bool* added)
     vertex.uv1 = kDefaults.uv1;
     std::copy(std::begin(kDefaults.tangent), std::end(kDefaults.tangent), vertex.tangent);
 }
+} // namespace
 
 // Every position's quad is written here once a run, whole: the buffer is not cleared before a run.
 // Inline, corner by corner: the corners then stay in registers (through the stack, each one's
-// narrow stores read back wide would wait for the stores).
+// narrow stores read back wide would wait for the stores). The placed corners are worked out
+// before the first write: a colour's byte stores may alias any field, so settings read between
+// the writes would be read again for every vertex.
 [[gnu::always_inline]] inline bool TextLayoutState::WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color,
                                                               const Vector2f (&uvs)[4])
 {
@@ -391,17 +396,42 @@ void TextLayoutState::RequestText(bool* added)
     if (first + 4 > m_Vertices.size())
         return false;
     UIVertex* quad = m_Vertices.data() + first;
-    // Every quad laid out is a rectangle with its first and third corners opposite: they hold
-    // every coordinate of the four.
+    // The corners one by one, not as an array a loop walks: such an array lives on the stack.
+    Vector3f p0 = corners[0], p1 = corners[1], p2 = corners[2], p3 = corners[3];
     if (m_WritePlaced)
-        m_PlacedWriteTooLarge |= !(std::fabs(corners[0].x) <= kExactLimit && std::fabs(corners[0].y) <= kExactLimit &&
-                                   std::fabs(corners[2].x) <= kExactLimit && std::fabs(corners[2].y) <= kExactLimit);
-    WriteVertex(quad[0], corners[0], color, uvs[0]);
-    WriteVertex(quad[1], corners[1], color, uvs[1]);
-    WriteVertex(quad[2], corners[2], color, uvs[2]);
-    WriteVertex(quad[3], corners[3], color, uvs[3]);
-    m_VertexCount = std::max(m_VertexCount, index * 4 + 4);
+    {
+        // Every quad laid out is a rectangle with its first and third corners opposite: they hold
+        // every coordinate of the four.
+        m_PlacedWriteTooLarge |= !(std::fabs(p0.x) <= kExactLimit && std::fabs(p0.y) <= kExactLimit &&
+                                   std::fabs(p2.x) <= kExactLimit && std::fabs(p2.y) <= kExactLimit);
+        // What finishing the line and placing the block would do to each, in their order.
+        const float baseline = m_PlacedBaseline;
+        const Vector2f placement = m_Settings.placement;
+        p0.y += baseline;
+        p1.y += baseline;
+        p2.y += baseline;
+        p3.y += baseline;
+        PlaceUIPosition(p0, placement);
+        PlaceUIPosition(p1, placement);
+        PlaceUIPosition(p2, placement);
+        PlaceUIPosition(p3, placement);
+    }
+    const int32_t vertexCount = std::max(m_VertexCount, index * 4 + 4);
+    WriteUIVertex(quad[0], p0, color, uvs[0]);
+    WriteUIVertex(quad[1], p1, color, uvs[1]);
+    WriteUIVertex(quad[2], p2, color, uvs[2]);
+    WriteUIVertex(quad[3], p3, color, uvs[3]);
+    m_VertexCount = vertexCount;
     return true;
+}
+
+// x and y stored together: the next position's cursor reads them as one 8-byte load, which a
+// store of x alone could not forward (the load would wait for the store to leave the core).
+[[gnu::always_inline]] inline void TextLayoutState::AdvancePen(float dx)
+{
+    static_assert(std::is_trivially_copyable_v<Vector3f> && offsetof(Vector3f, y) == sizeof(float));
+    const float xy[2] = {m_Pen.x + dx, m_Pen.y};
+    std::memcpy(static_cast<void*>(&m_Pen), xy, sizeof(xy));
 }
 
 // The per-position writers below are inlined: a call each costs a warm layout more than its work.
@@ -409,7 +439,9 @@ void TextLayoutState::RequestText(bool* added)
 {
     if (size_t(index) >= m_Cursors.size())
         m_Cursors.resize(size_t(index) + 1, Vector2f{0, 0});
-    m_Cursors[size_t(index)] = Vector2f{x, y};
+    Vector2f& cursor = m_Cursors[size_t(index)];
+    cursor.x = x;
+    cursor.y = y;
 }
 
 [[gnu::always_inline]] inline void TextLayoutState::SetAdvance(int32_t index, float advance)
@@ -445,6 +477,12 @@ void TextLayoutState::RequestText(bool* added)
     list.push_back(uint16_t(base + 2));
     list.push_back(uint16_t(base + 3));
     list.push_back(base);
+}
+
+[[gnu::always_inline]] inline void TextLayoutState::AddTintedQuad(int32_t index)
+{
+    if (m_TintedQuadCount < m_TintedQuadCapacity)
+        m_TintedQuads[size_t(m_TintedQuadCount++)] = index;
 }
 
 void TextLayoutState::ApplyTag(const RichTextTag& tag)
@@ -491,7 +529,7 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
                                      {tag.x + tag.width, tag.y},
                                      {tag.x, tag.y}};
             WriteQuad(index, corners, top.color, uvs);
-            m_TintedQuads.push_back(index);
+            AddTintedQuad(index);
             AddTriangles(index, top.material);
             const float quadLineHeight = LineHeightForSize(SaturatedInt(quadSize));
             m_CurrentLineHeight = std::max(m_CurrentLineHeight, quadLineHeight);
@@ -546,7 +584,8 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
     return glyph;
 }
 
-bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
+template <bool kTagFree>
+[[gnu::always_inline]] inline bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
 {
     Font& font = *m_Settings.font;
     const Format& top = m_Formats.back();
@@ -606,9 +645,9 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     const Vector2f uvs[4] = {flipped ? Vector2f{u1, v0} : Vector2f{u0, v1}, flipped ? Vector2f{u1, v1} : Vector2f{u1, v1},
                              flipped ? Vector2f{u0, v1} : Vector2f{u1, v0}, Vector2f{u0, v0}};
     if (WriteQuad(index, corners, top.color, uvs))
-        m_TintedQuads.push_back(index);
+        AddTintedQuad(index);
     AddTriangles(index, top.material);
-    if (!m_UniformHeights && size_t(index) < m_Heights.size())
+    if (!kTagFree && size_t(index) < m_Heights.size())
         m_CurrentLineHeight = std::max(m_CurrentLineHeight, m_Heights[size_t(index)]);
     if (m_PendingWhitespace > 0)
     {
@@ -619,7 +658,7 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     if (m_Settings.widthLimit > 0 && m_Pen.x + advance > m_Settings.widthLimit && !WrapLine(index))
         return false;
     m_WordWidth += advance;
-    m_Pen.x += advance;
+    AdvancePen(advance);
     m_LineWidth += advance;
     m_PreviousCharacter = character;
     return true;
@@ -644,7 +683,7 @@ bool TextLayoutState::PlaceSpace(int32_t index)
     ++m_PendingWhitespace;
     m_LineWidth += advance;
     m_WordWidth = 0;
-    m_Pen.x += advance;
+    AdvancePen(advance);
     return true;
 }
 
@@ -751,7 +790,7 @@ void TextLayoutState::ShiftRange(int32_t first, int32_t last, float dx, float dy
 
 void TextLayoutState::AlignLine(int32_t first, int32_t last, int32_t rangeEnd)
 {
-    if (first > last || first < 0 || size_t(last) >= m_Cursors.size())
+    if (first > last || first < 0 || size_t(last) >= std::min(m_Cursors.size(), m_Advances.size()))
         return;
     float right = m_Cursors[size_t(last)].x + m_Advances[size_t(last)];
     float left = m_Cursors[size_t(first)].x;
@@ -920,10 +959,16 @@ bool TextLayoutState::PlaceTextWritingPlacedWherever()
 
 bool TextLayoutState::PlaceText()
 {
+    return m_UniformHeights ? PlacePositions<true>() : PlacePositions<false>();
+}
+
+template <bool kTagFree>
+bool TextLayoutState::PlacePositions()
+{
     for (int32_t i = 0; i <= m_CharacterCount; ++i)
     {
         // Without tags a position has nothing to process: its height is the base line's.
-        if (!m_UniformHeights && !ProcessTagsAt(i))
+        if (!kTagFree && !ProcessTagsAt(i))
             return false;
         if (i > m_CharacterCount)
         {
@@ -954,7 +999,7 @@ bool TextLayoutState::PlaceText()
             }
         }
         else
-            placed = PlaceGlyph(i, character);
+            placed = PlaceGlyph<kTagFree>(i, character);
         if (!placed)
             return false;
     }
@@ -1084,16 +1129,18 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     const std::vector<Vector2f>& cursors = state->GetCursorPositions();
     const std::vector<float>& advances = state->GetAdvances();
     record.characters.resize(cursors.size());
-    for (size_t i = 0; i < cursors.size(); ++i)
+    // When no line fits nothing was laid out: every record stays at the origin.
+    if (!prepared)
+        std::fill(record.characters.begin(), record.characters.end(), UICharInfo{});
+    else
     {
-        // When no line fits nothing was laid out: every record stays at the origin.
-        if (!prepared)
-        {
-            record.characters[i] = UICharInfo{};
-            continue;
-        }
-        record.characters[i].cursorPos = Vector2f{cursors[i].x + offsetX, -(cursors[i].y + offsetY)};
-        record.characters[i].charWidth = i < advances.size() ? advances[i] : 0.0f;
+        // One walk without a test a position: the positions with an advance, then any past them.
+        UICharInfo* characters = record.characters.data();
+        const size_t withAdvance = std::min(cursors.size(), advances.size());
+        for (size_t i = 0; i < withAdvance; ++i)
+            characters[i] = UICharInfo{Vector2f{cursors[i].x + offsetX, -(cursors[i].y + offsetY)}, advances[i]};
+        for (size_t i = withAdvance; i < cursors.size(); ++i)
+            characters[i] = UICharInfo{Vector2f{cursors[i].x + offsetX, -(cursors[i].y + offsetY)}, 0.0f};
     }
     record.lines.clear();
     if (!prepared)
@@ -1101,7 +1148,8 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     for (const TextLineRecord& line : state->GetLines())
         record.lines.push_back(UILineInfo{line.startCharIndex, line.height, -(line.topY + offsetY)});
     record.vertexCount = int32_t(vertices.size());
-    record.tintedQuads = state->GetTintedQuads();
+    const std::span<const int32_t> tinted = state->GetTintedQuads();
+    record.tintedQuads.assign(tinted.begin(), tinted.end());
     const std::vector<RichTextTag>& tags = state->GetTags();
     record.tintable = std::none_of(tags.begin(), tags.end(), [](const RichTextTag& tag) { return tag.kind & kTagColor; });
     record.valid = true;

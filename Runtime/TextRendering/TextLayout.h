@@ -5,6 +5,8 @@
 // snapping; for the UI, the search for the largest size that fits. Inside the generator y grows
 // downwards from the first line's top; the front ends flip it. Main thread only.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,7 +113,7 @@ public:
     float GetCurrentLineHeight() const { return m_CurrentLineHeight; }
     const std::vector<RichTextTag>& GetTags() const { return m_Tags; }
     // The characters whose quads took the colour of the format in force (a quad may repeat).
-    const std::vector<int32_t>& GetTintedQuads() const { return m_TintedQuads; }
+    std::span<const int32_t> GetTintedQuads() const { return {m_TintedQuads.get(), size_t(m_TintedQuadCount)}; }
 
 private:
     struct Format
@@ -128,6 +130,10 @@ private:
     // The state every layout run starts from.
     void StartRun();
     bool PlaceText();
+    // PlaceText for texts with tags (kTagFree false) or without: the tag-free run places each
+    // glyph inline, with no tag step and no heights.
+    template <bool kTagFree>
+    bool PlacePositions();
     // PlaceText, writing each vertex already placed where that gives the same bytes.
     bool PlaceTextWritingPlacedWherever();
     // The font's request for the text's glyphs in their formats.
@@ -135,6 +141,7 @@ private:
     // The glyph a request would check for the character in the format, marked used; null where
     // the font has none cached (while checking, a character the request would add stops the run).
     const CharacterInfo* LookUpGlyph(char16_t character, const Format& format);
+    template <bool kTagFree>
     bool PlaceGlyph(int32_t index, char16_t character);
     bool PlaceSpace(int32_t index);
     bool PlaceTab(int32_t index);
@@ -143,14 +150,14 @@ private:
     void AlignLine(int32_t first, int32_t last, int32_t rangeEnd);
     // An untinted quad (white, no texture coordinates).
     void SetQuad(int32_t index, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d);
-    // One corner of a quad, placed when vertices are written placed.
-    void WriteVertex(UIVertex& vertex, const Vector3f& corner, ColorRGBA32 color, const Vector2f& uv);
     // False when the buffer has no room for the position.
     bool WriteQuad(int32_t index, const Vector3f (&corners)[4], ColorRGBA32 color, const Vector2f (&uvs)[4]);
+    void AdvancePen(float dx);
     void SetCursor(int32_t index, float x, float y);
     void SetAdvance(int32_t index, float advance);
     void SetHeight(int32_t index, float height);
     void AddTriangles(int32_t index, int32_t material);
+    void AddTintedQuad(int32_t index);
     void CutBack(int32_t position);
     void ShiftRange(int32_t first, int32_t last, float dx, float dy);
     void AddToVertexY(int32_t first, int32_t last, float dy);
@@ -169,7 +176,11 @@ private:
     std::vector<float> m_Advances;
     std::vector<float> m_Heights;
     std::vector<TextLineRecord> m_Lines;
-    std::vector<int32_t> m_TintedQuads;
+    // Room for one a position, as each position takes at most one quad a run: a warm layout appends
+    // without a library call.
+    std::unique_ptr<int32_t[]> m_TintedQuads;
+    int32_t m_TintedQuadCount = 0;
+    int32_t m_TintedQuadCapacity = 0;
     // The frame the run marks its glyphs used in.
     int32_t m_Frame = 0;
     // A dynamic font's glyphs are looked up in its cache as they are placed.

@@ -325,6 +325,50 @@ TEST_F(TextLayoutTest, VerticesWrittenPlacedLieWhereTheBlockPlacedAfterwardsPuts
     EXPECT_GT(cutCases, 0);
 }
 
+// The record keeps every quad the layout coloured: a retint gives the bytes a new layout at the
+// other colour gives (glyphs, quad tags, wrapped and cut words; spaces, tags and the end quad stay
+// white), and a layout a colour tag coloured is left as it is.
+TEST_F(TextLayoutTest, ARetintedLayoutMatchesALayoutAtTheNewColour)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const struct
+    {
+        std::u16string text;
+        Vector2f extents;
+        bool tintable;
+    } cases[] = {
+        {u"words wrapped\tover several lines\nand averyveryverylongword", {60, 1000}, true},
+        {u"<b>bold</b> and <size=30>big</size> with a <quad material=0 size=20 x=0.5> quad", {1000, 1000}, true},
+        {u"cut by the height after the first line of words", {80, 20}, true},
+        {u"   \t ", {1000, 1000}, true},
+        {u"some <color=#00ff00ff>green</color> words", {1000, 1000}, false},
+    };
+    const ColorRGBA32 first{10, 20, 30, 40}, second{200, 150, 100, 50};
+    for (const auto& c : cases)
+    {
+        const std::string name(c.text.begin(), c.text.end());
+        TextGenerationRequest request;
+        request.richText = true;
+        request.extents = c.extents;
+        request.color = first;
+        NativeTextGenerator retinted;
+        PopulateTextGenerator(retinted, c.text, &font, request);
+        const std::vector<UIVertex> before = retinted.vertices;
+        EXPECT_EQ(c.tintable, RetintTextGenerator(retinted, second)) << name;
+        request.color = second;
+        NativeTextGenerator fresh;
+        PopulateTextGenerator(fresh, c.text, &font, request);
+        const std::vector<UIVertex>& expected = c.tintable ? fresh.vertices : before;
+        ASSERT_EQ(expected.size(), retinted.vertices.size()) << name;
+        EXPECT_EQ(0, std::memcmp(expected.data(), retinted.vertices.data(), expected.size() * sizeof(UIVertex))) << name;
+        // Not a white layout by accident: some vertex took the first colour.
+        EXPECT_TRUE(std::any_of(before.begin(), before.end(),
+                                [&](const UIVertex& vertex) { return GetUIVertexColor(vertex) == first; }) ||
+                    c.text.find_first_not_of(u" \t") == std::u16string::npos)
+            << name;
+    }
+}
+
 TEST_F(TextLayoutTest, TagsThatDoNotNestAreShownAsText)
 {
     for (const std::u16string text : {u"<b>x</i>", u"<width=3>x", u"</quad>abc"})
