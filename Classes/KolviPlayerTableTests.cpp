@@ -132,6 +132,7 @@
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/Services/TweenComponents.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
@@ -252,12 +253,13 @@ constexpr Capture kSecondFishingCaptures[] = {
 // seconds after the answer.
 constexpr int64_t kThirdFishingCatchFrame = 556;
 // The demo's first tide (the ring tide, kind 0) comes 90 s after the first batch; its ring is
-// about halfway through its 40 s slide 20 s later.
-constexpr int64_t kThirdFishingRingTideFrame = 90 * 60 + 20 * 60;
+// about halfway through its 40 s slide 983 frames (a little over 16 s) after the slide's first
+// step, the frame the phase "RingTide" begins.
+constexpr int64_t kThirdFishingRingTideFrame = 983;
 constexpr Capture kThirdFishingCaptures[] = {
     {"PlayerTableFishing3Open", "Open", kFishingOpenFrame},
     {"PlayerTableFishing3Catch", "Open", kThirdFishingCatchFrame},
-    {"PlayerTableFishing3RingTide", "Open", kThirdFishingRingTideFrame},
+    {"PlayerTableFishing3RingTide", "RingTide", kThirdFishingRingTideFrame},
 };
 
 std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
@@ -551,17 +553,33 @@ std::string CheckFishingTableOpen(TouchDriver&, const std::string& phase, int64_
     return "";
 }
 
-// "Open" from the frame the own cannon stands and the first fish swims, for the rest of the run.
+// A formation that slides stands once its slide has taken its first step (one without a slide
+// stands as it is made). The wipe's last step, which makes the formation, runs in a fixed step
+// before the frame's tweens or after them, as the fixed clock's phase falls, so the slide's first
+// step comes in the formation's first frame or the next.
+bool SlideHasBegun(KolviEngine::Transform& formation, const GameHall::Tweens::TweenPosition* slide)
+{
+    return !slide || formation.get_localPosition() != slide->startPosition;
+}
+
+// "Open" from the frame the own cannon stands and the first fish swims; "RingTide" from the frame
+// the ring tide's slide takes its first step, for the rest of the run.
 std::string ThirdFishingPhase()
 {
-    static bool open = false;
-    if (open)
-        return "Open";
-    const FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
-    if (!view || !KolviEngine::Object::IsTruthy(view->OwnCannon.Get()))
-        return "";
-    open = FishingThird::FishManager::Instance().HasFish();
-    return open ? "Open" : "";
+    static std::string phase;
+    if (phase.empty())
+    {
+        const FishingThird::FishTableView* view = FishingThird::FishTableView::Instance;
+        if (view && KolviEngine::Object::IsTruthy(view->OwnCannon.Get()) && FishingThird::FishManager::Instance().HasFish())
+            phase = "Open";
+    }
+    else if (phase == "Open")
+    {
+        auto* ring = sr::As<FishingThird::FishTideRingFormation>(FishingThird::TideDirector::Instance().Formation());
+        if (KolviEngine::Object::IsTruthy(ring) && SlideHasBegun(*ring->get_transform(), ring->positionTween.Get()))
+            phase = "RingTide";
+    }
+    return phase;
 }
 
 // At the catch's frame its score number stands on the panel's popup layer and its label lives.
@@ -585,7 +603,7 @@ std::string CheckThirdFishingTableOpen(TouchDriver&, const std::string& phase, i
 {
     if (phase == "Open" && framesIn == kThirdFishingCatchFrame)
         return CheckThirdFishingCatch();
-    if (phase == "Open" && framesIn == kThirdFishingRingTideFrame)
+    if (phase == "RingTide" && framesIn == kThirdFishingRingTideFrame)
     {
         // The ring tide's 210 entries are out.
         const size_t fish = FishingThird::FishManager::Instance().AllFish().size();
@@ -890,7 +908,8 @@ private:
             return m_Frame > tide.startedAt + 10 * 60 ? Failed(type, "no formation within 10 s") : "";
         if (!IsFormationOfType<Variant>(formation, type))
             return Failed(type, "the formation is of another type");
-        if (!SlideHasBegun(formation))
+        if (auto* school = sr::As<Fishing::SchoolTideClassOf<Variant>>(formation);
+            school && !SlideHasBegun(*school->get_transform(), school->slide.Get()))
             return m_Frame > tide.startedAt + 10 * 60 ? Failed(type, "its slide did not begin within 10 s") : "";
         tide.enteredAt = m_Frame;
         tide.entered = fish.size();
@@ -899,17 +918,6 @@ private:
         std::fprintf(stderr, "fishing tide %d stands at frame %lld, %lld after its start\n", type, (long long)m_Frame,
                      (long long)(m_Frame - tide.startedAt));
         return "";
-    }
-
-    // A school stands once its slide has taken its first step. The wipe's last step, which makes
-    // the school, runs in a fixed step before the frame's tweens or after them, as the fixed
-    // clock's phase falls, so the slide's first step comes in the school's first frame or the next.
-    static bool SlideHasBegun(Fishing::TideFormationBase* formation)
-    {
-        auto* school = sr::As<Fishing::SchoolTideClassOf<Variant>>(formation);
-        if (!school || !school->slide)
-            return true;
-        return school->get_transform()->get_localPosition() != school->slide->startPosition;
     }
 
     // The farthest any fish there at the entry has gone since.

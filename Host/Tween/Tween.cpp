@@ -434,11 +434,13 @@ void PathTweener::ApplyProgress(float progress, int32_t)
         m_Target->set_localPosition(here);
     if (m_LookAhead <= 0.0f)
         return;
-    // At the end there is nothing ahead: the last stretch gives the way.
+    // A heading shorter than the look rotation can turn towards gives no way: the facing stays. At the end there is
+    // nothing ahead, so the last stretch gives the way.
+    constexpr float kShortestHeadingSqr = 1e-10f;
     Vector3 heading = PointAt(share + m_LookAhead) - here;
-    if (heading.get_sqrMagnitude() == 0.0f)
+    if (heading.get_sqrMagnitude() <= kShortestHeadingSqr)
         heading = here - PointAt(share - m_LookAhead);
-    if (heading.get_sqrMagnitude() == 0.0f)
+    if (heading.get_sqrMagnitude() <= kShortestHeadingSqr)
         return;
     const KolviEngine::Quaternion facing = KolviEngine::Quaternion::LookRotation(heading, Vector3(0, 1, 0));
     if (m_World)

@@ -499,6 +499,18 @@ TEST_F(KitTweenTest, APathRunsAtAnEvenSpeedThroughItsPointsAndEndsOnTheLast)
     EXPECT_EQ(completed, 1);
 }
 
+TEST_F(KitTweenTest, APathTooShortToGiveAWayKeepsItsFacingWithoutALine)
+{
+    transform->set_position(Vector3(0, 0, 0));
+    transform->set_rotation(KolviEngine::Quaternion::LookRotation(Vector3(1, 0, 0)));
+    // A millionth of a unit: shorter than any heading a look rotation turns to.
+    const sr::Ref<PathTweener> tween = DOPath(transform, {Vector3(0, 0, 1e-6f)}, 1);
+    tween->SetLookAhead(-1);
+    Run(1.0f);
+    EXPECT_NEAR(transform->get_forward().x, 1, 1e-5f) << "the facing it had";
+    EXPECT_EQ(m_Log.CountMessage("Look rotation viewing vector is zero"), 0u);
+}
+
 TEST_F(KitTweenTest, AWorldPathUnderAMovedParentFacesAlongItsWayAtItsOwnTimeScale)
 {
     KolviEngine::Transform* parent = TransformOf(NewGameObject("Parent"));
