@@ -7,7 +7,9 @@
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
 // every time (the Bet15 table's too, its bets pressed through the recorder, the landlord
-// table's, its call and pair pressed, and the roulette table's, its two bets pressed), and a copy of the wheel's whose result names another ring slot fails at the first
+// table's, its call and pair pressed, its private room's eight rounds with the room's notices and
+// chat, its chat window, dissolve and agains pressed, and the roulette table's, its two bets
+// pressed), and a copy of the wheel's whose result names another ring slot fails at the first
 // check after that message.
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
+#include "Classes/LandlordPrivateRoundTestSupport.h"
 #include "Classes/LandlordTableTestSupport.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
@@ -56,6 +59,7 @@
 #include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/SlotMachine/SlotRecords.h"
 #include "Game/Games/Testing/RoundRecording.h"
+#include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/TouchDriver/TouchDriver.h"
 #include "Host/UIKit/Application.h"
@@ -337,6 +341,36 @@ constexpr RoundTable kLandlordTable{GamesContent::kLandlordGameId, 0, kLandlordR
                                     &WriteTableBundle<GamesContent::kLandlordGameId>, nullptr, &PressLandlordControls, 0,
                                     kLandlordChairs};
 
+// The landlord private room's taps through its eight rounds, as its goldens' run taps them,
+// pressed through the recorder: the chat window and its phrase list opened and closed, the
+// dissolve asked for (and refused), and each result's "again".
+std::string PressLandlordPrivateRoom(RoundRecorder& recorder, const TouchDriver& finder)
+{
+    static std::string phase;
+    static int64_t framesIn = 0;
+    const std::string now = landlordtabletest::LandlordPrivatePhase();
+    framesIn = now == phase ? framesIn + 1 : 0;
+    phase = now;
+    const std::optional<landlordtabletest::LandlordPrivateTap> tap = landlordtabletest::LandlordPrivateTapDue(phase, framesIn);
+    if (!tap)
+        return "";
+    const std::optional<uikit::Point> centre = tap->widget ? finder.WidgetCentre(tap->widget->get_gameObject().Get()) : std::nullopt;
+    if (!centre)
+        return std::string("no ") + tap->what + " on the screen";
+    return recorder.Press(*centre) ? "" : std::string("the recorder could not press the ") + tap->what;
+}
+
+// The landlord table as a private room (Testing/private_room_round.json instead of the demo's
+// round) from the seat on: room 586203's notice, the chairs' phrase, typed text and face, the
+// refused dissolve vote with its comment, eight short rounds and the room's summary (some 22 s in),
+// with a second to spare.
+constexpr int64_t kLandlordPrivateRoundFrames = 60 * 24;
+// The room's summary after the eighth round.
+constexpr int32_t kLandlordSummarySubId = 98;
+constexpr RoundTable kLandlordPrivateTable{GamesContent::kLandlordGameId, 0, kLandlordPrivateRoundFrames,
+                                           &WriteTableBundle<GamesContent::kLandlordGameId>, &NameTheGuest,
+                                           &PressLandlordPrivateRoom, 0, kLandlordChairs, KOLVI_LANDLORD_PRIVATE_ROUND_PATH, true};
+
 // The roulette table's two bets through its demo round, as its goldens' run taps them, pressed
 // through the recorder: number 17 half a second into betting, black a second in.
 std::string PressRouletteBets(RoundRecorder& recorder, const TouchDriver&)
@@ -461,8 +495,8 @@ void ExpectReplaysToItsChecks(const std::string& bundle, const std::string& sand
 }
 
 // A checked-in round; with goldens being updated it is recorded again first, in place, from its own
-// replay: its checks are drawn frames' CRCs, which move with the goldens. The users, messages and
-// gestures must come back unchanged, or the file is left as it was.
+// replay: its checks are drawn frames' CRCs, which move with the goldens. The users, messages, room
+// messages, room kind and gestures must come back unchanged, or the file is left as it was.
 GameTables::RoundRecordingRead ReadCheckedInRound(const std::string& bundle, const std::string& sandbox, const std::string& path)
 {
     if (UpdatingGoldens())
@@ -473,6 +507,8 @@ GameTables::RoundRecordingRead ReadCheckedInRound(const std::string& bundle, con
         const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
         const bool same = before.error.empty() && reread.error.empty() && reread.recording.users == before.recording.users &&
                           reread.recording.messages == before.recording.messages &&
+                          reread.recording.roomMessages == before.recording.roomMessages &&
+                          reread.recording.privateRoom == before.recording.privateRoom &&
                           reread.recording.gestures == before.recording.gestures;
         EXPECT_TRUE(same) << path << " recorded again to other users, messages or gestures: kept as it was\n" << rerecord.output;
         if (same)
@@ -494,12 +530,14 @@ struct CheckedInRound
 };
 
 // What a checked-in round holds beside its checks: the chairs its header names, its gestures'
-// count and whether it names the room's users (each unchecked where not given).
+// count, whether it names the room's users (each unchecked where not given), and whether its room
+// is private (checked always: a public room's round has no room messages).
 struct CheckedInRoundHolds
 {
     std::optional<int32_t> chairs;
     std::optional<size_t> gestures;
     bool users = false;
+    bool privateRoom = false;
 };
 
 // Reads the table's checked-in round in `folder`, checks what it holds and replays it to its
@@ -523,10 +561,14 @@ void ReplayCheckedInRound(const RoundTable& table, const std::string& path, cons
         EXPECT_EQ(round.recording.gestures.size(), *holds.gestures);
     if (holds.users)
         EXPECT_FALSE(round.recording.users.empty());
+    EXPECT_EQ(round.recording.privateRoom, holds.privateRoom);
+    if (!holds.privateRoom)
+        EXPECT_TRUE(round.recording.roomMessages.empty());
     ExpectReplaysToItsChecks(round.bundle, round.sandbox, path, round.recording.checks.size(), runs);
 }
 
-// A replay of the recording, recorded again, gives back its users, messages, gestures and checks.
+// A replay of the recording, recorded again, gives back its users, messages, room messages, room
+// kind, gestures and checks.
 void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& sandbox, const std::string& recording,
                                  const GameTables::RoundRecording& recorded, const std::string& again)
 {
@@ -536,6 +578,8 @@ void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& s
     ASSERT_EQ(reread.error, "");
     EXPECT_EQ(reread.recording.users, recorded.users);
     EXPECT_EQ(reread.recording.messages, recorded.messages);
+    EXPECT_EQ(reread.recording.roomMessages, recorded.roomMessages);
+    EXPECT_EQ(reread.recording.privateRoom, recorded.privateRoom);
     EXPECT_EQ(reread.recording.gestures, recorded.gestures);
     EXPECT_EQ(reread.recording.checks, recorded.checks);
 }
@@ -784,6 +828,57 @@ TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesRoundRecordedLiveWithItsPres
 TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesCheckedInRoundReplaysToItsChecksTwice)
 {
     ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kLandlordTable, KOLVI_LANDLORD_ROUND_PATH, m_Folder, {.chairs = kLandlordChairs, .gestures = 4}));
+}
+
+// The room's notices and chat a private room's round recorded, as (main, sub, how often): the
+// room's number and rounds, the vote's request, both refusals and its result; the chairs' phrase,
+// typed text and face, and the refusal's comment.
+constexpr int32_t kNoticeMain = GameHall::RoomClient::kNoticeMain;
+constexpr std::tuple<int32_t, int32_t, ptrdiff_t> kLandlordPrivateRoomLines[] = {
+    {kNoticeMain, 0, 1}, {kNoticeMain, 1, 1}, {kNoticeMain, 2, 2}, {kNoticeMain, 3, 1},
+    {GameHall::RoomClient::kRoomMain, GameHall::RoomClient::kRoomChatSub, 4},
+};
+
+// What a recording of the private room's round holds beside its checks: the private flag, the
+// room's lines, the taps and the summary.
+void ExpectLandlordPrivateRoundHolds(const GameTables::RoundRecording& recording)
+{
+    EXPECT_TRUE(recording.privateRoom) << "the room was recorded as a private room's";
+    for (const auto& [main, sub, times] : kLandlordPrivateRoomLines)
+        EXPECT_EQ(std::ranges::count_if(recording.roomMessages,
+                                        [main, sub](const GameTables::RoundRecording::Message& message) {
+                                            return message.main == main && message.sub == sub;
+                                        }),
+                  times)
+            << "room line " << main << "/" << sub;
+    EXPECT_EQ(recording.gestures.size(), landlordtabletest::kLandlordPrivateTaps)
+        << "the chat window and phrase list twice each, the dissolve and every round's again were pressed";
+    EXPECT_EQ(std::ranges::count(recording.messages, kLandlordSummarySubId, &GameTables::RoundRecording::Message::sub), 1)
+        << "the room's summary was recorded";
+}
+
+// The landlord private room's round recorded live, its chat window, phrase list, dissolve and
+// agains pressed through the recorder, carries the private flag, the room's notices and chat, the
+// presses and the summary; it replays to its checks twice (the room's lines handed to the room
+// client again) and records again to the same users, messages, room lines, gestures and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheLandlordPrivateRoomsRoundRecordedLiveWithItsChatAndDissolveReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kLandlordPrivateTable, m_Folder, live));
+    ExpectLandlordPrivateRoundHolds(live.recording);
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The landlord private room's checked-in round (taken live as above) holds the same and replays
+// to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheLandlordPrivateRoomsCheckedInRoundReplaysToItsChecksTwice)
+{
+    CheckedInRound round;
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kLandlordPrivateTable, KOLVI_LANDLORD_PRIVATE_RECORDING_PATH, m_Folder,
+                                                 {.chairs = kLandlordChairs, .privateRoom = true}, 2, &round));
+    ExpectLandlordPrivateRoundHolds(round.recording);
 }
 
 // The third fishing table's round recorded live, its three taps pressed through the recorder,
