@@ -23,6 +23,7 @@
 #include <regex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Classes/BaccaratTableTestSupport.h"
@@ -183,16 +184,27 @@ constexpr int32_t kFishingChairs = 6;
 constexpr RoundTable kFishingTable{GamesContent::kFishingGameId, 0, kFishingRoundFrames,
                                    &WriteTableBundle<GamesContent::kFishingGameId>, nullptr, nullptr, 0, kFishingChairs};
 
+// The phase a table's presses saw on the frame before and the frames it has lasted (0 on its first).
+struct PhaseFrames
+{
+    std::string phase;
+    int64_t framesIn = 0;
+    void Step(std::string now)
+    {
+        framesIn = now == phase ? framesIn + 1 : 0;
+        phase = std::move(now);
+    }
+};
+
 // The slot machine's taps through its demo round, as its goldens' run taps them, pressed through
 // the recorder: the replay's gestures press them again.
 std::string PressSlotControls(RoundRecorder& recorder, const TouchDriver& finder)
 {
     static slottabletest::SlotTaps taps;
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = slottabletest::SlotPhase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(slottabletest::SlotPhase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     const std::optional<std::string> path = taps.Due(phase, framesIn);
     if (!path)
         return "";
@@ -222,11 +234,10 @@ constexpr RoundTable kSlotTable{GamesContent::kSlotGameId, kSlotChair, kSlotRoun
 std::string PressGemControls(RoundRecorder& recorder, const TouchDriver& finder)
 {
     static gemtabletest::GemTaps taps;
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = gemtabletest::GemPhase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(gemtabletest::GemPhase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     KolviEngine::Transform* control = taps.Due(phase, framesIn);
     if (!control)
         return "";
@@ -264,11 +275,10 @@ constexpr RoundTable kBankerTable{GamesContent::kBankerGameId, kBankerChair, kBa
 // the recorder: two chips on two areas and the banker application, in betting.
 std::string PressBet15Controls(RoundRecorder& recorder, const TouchDriver& finder)
 {
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = bet15tabletest::Bet15Phase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(bet15tabletest::Bet15Phase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     const char* widget = phase == "Phase1" ? bet15tabletest::Bet15TapDue(framesIn) : nullptr;
     if (!widget)
         return "";
@@ -295,11 +305,10 @@ constexpr RoundTable kBet15Table{GamesContent::kBet15GameId, 0, kBet15RoundFrame
 // each five's strip and the play button.
 std::string PressLandlordControls(RoundRecorder& recorder, const TouchDriver& finder)
 {
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = landlordtabletest::LandlordPhase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(landlordtabletest::LandlordPhase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     std::optional<uikit::Point> point;
     const char* what = nullptr;
     if (phase == "Call" && framesIn == 30)
@@ -346,11 +355,10 @@ constexpr RoundTable kLandlordTable{GamesContent::kLandlordGameId, 0, kLandlordR
 // dissolve asked for (and refused), and each result's "again".
 std::string PressLandlordPrivateRoom(RoundRecorder& recorder, const TouchDriver& finder)
 {
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = landlordtabletest::LandlordPrivatePhase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(landlordtabletest::LandlordPrivatePhase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     const std::optional<landlordtabletest::LandlordPrivateTap> tap = landlordtabletest::LandlordPrivateTapDue(phase, framesIn);
     if (!tap)
         return "";
@@ -563,7 +571,9 @@ void ReplayCheckedInRound(const RoundTable& table, const std::string& path, cons
         EXPECT_FALSE(round.recording.users.empty());
     EXPECT_EQ(round.recording.privateRoom, holds.privateRoom);
     if (!holds.privateRoom)
+    {
         EXPECT_TRUE(round.recording.roomMessages.empty());
+    }
     ExpectReplaysToItsChecks(round.bundle, round.sandbox, path, round.recording.checks.size(), runs);
 }
 
@@ -830,11 +840,19 @@ TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesCheckedInRoundReplaysToItsCh
     ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kLandlordTable, KOLVI_LANDLORD_ROUND_PATH, m_Folder, {.chairs = kLandlordChairs, .gestures = 4}));
 }
 
-// The room's notices and chat a private room's round recorded, as (main, sub, how often): the
-// room's number and rounds, the vote's request, both refusals and its result; the chairs' phrase,
-// typed text and face, and the refusal's comment.
+// A room line of a recording: its main and sub id, and how often the round has it.
+struct RoomLineCount
+{
+    int32_t main;
+    int32_t sub;
+    ptrdiff_t times;
+};
+
+// The room's notices and chat a private room's round recorded: the room's number and rounds, the
+// vote's request, both refusals and its result; the chairs' phrase, typed text and face, and the
+// refusal's comment.
 constexpr int32_t kNoticeMain = GameHall::RoomClient::kNoticeMain;
-constexpr std::tuple<int32_t, int32_t, ptrdiff_t> kLandlordPrivateRoomLines[] = {
+constexpr RoomLineCount kLandlordPrivateRoomLines[] = {
     {kNoticeMain, 0, 1}, {kNoticeMain, 1, 1}, {kNoticeMain, 2, 2}, {kNoticeMain, 3, 1},
     {GameHall::RoomClient::kRoomMain, GameHall::RoomClient::kRoomChatSub, 4},
 };
@@ -844,13 +862,13 @@ constexpr std::tuple<int32_t, int32_t, ptrdiff_t> kLandlordPrivateRoomLines[] = 
 void ExpectLandlordPrivateRoundHolds(const GameTables::RoundRecording& recording)
 {
     EXPECT_TRUE(recording.privateRoom) << "the room was recorded as a private room's";
-    for (const auto& [main, sub, times] : kLandlordPrivateRoomLines)
+    for (const RoomLineCount& line : kLandlordPrivateRoomLines)
         EXPECT_EQ(std::ranges::count_if(recording.roomMessages,
-                                        [main, sub](const GameTables::RoundRecording::Message& message) {
-                                            return message.main == main && message.sub == sub;
+                                        [&line](const GameTables::RoundRecording::Message& message) {
+                                            return message.main == line.main && message.sub == line.sub;
                                         }),
-                  times)
-            << "room line " << main << "/" << sub;
+                  line.times)
+            << "room line " << line.main << "/" << line.sub;
     EXPECT_EQ(recording.gestures.size(), landlordtabletest::kLandlordPrivateTaps)
         << "the chat window and phrase list twice each, the dissolve and every round's again were pressed";
     EXPECT_EQ(std::ranges::count(recording.messages, kLandlordSummarySubId, &GameTables::RoundRecording::Message::sub), 1)
