@@ -7,7 +7,9 @@
 // from the seat on against the demo's room server (test_peer.py's demo, its rounds on the client's
 // clock) by the recorder the player's -record-round uses, replay in the player to their checks,
 // every time (the Bet15 table's too, its bets pressed through the recorder, the landlord
-// table's, its call and pair pressed, and the roulette table's, its two bets pressed), and a copy of the wheel's whose result names another ring slot fails at the first
+// table's, its call and pair pressed, its private room's eight rounds with the room's notices and
+// chat, its chat window, dissolve and agains pressed, and the roulette table's, its two bets
+// pressed), and a copy of the wheel's whose result names another ring slot fails at the first
 // check after that message.
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <regex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Classes/BaccaratTableTestSupport.h"
@@ -29,6 +32,7 @@
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
+#include "Classes/LandlordPrivateRoundTestSupport.h"
 #include "Classes/LandlordTableTestSupport.h"
 #include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PlayerRunRound.h"
@@ -56,6 +60,7 @@
 #include "Game/Games/GemBoard/GameController.h"
 #include "Game/Games/SlotMachine/SlotRecords.h"
 #include "Game/Games/Testing/RoundRecording.h"
+#include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/TouchDriver/TouchDriver.h"
 #include "Host/UIKit/Application.h"
@@ -179,16 +184,27 @@ constexpr int32_t kFishingChairs = 6;
 constexpr RoundTable kFishingTable{GamesContent::kFishingGameId, 0, kFishingRoundFrames,
                                    &WriteTableBundle<GamesContent::kFishingGameId>, nullptr, nullptr, 0, kFishingChairs};
 
+// The phase a table's presses saw on the frame before and the frames it has lasted (0 on its first).
+struct PhaseFrames
+{
+    std::string phase;
+    int64_t framesIn = 0;
+    void Step(std::string now)
+    {
+        framesIn = now == phase ? framesIn + 1 : 0;
+        phase = std::move(now);
+    }
+};
+
 // The slot machine's taps through its demo round, as its goldens' run taps them, pressed through
 // the recorder: the replay's gestures press them again.
 std::string PressSlotControls(RoundRecorder& recorder, const TouchDriver& finder)
 {
     static slottabletest::SlotTaps taps;
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = slottabletest::SlotPhase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(slottabletest::SlotPhase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     const std::optional<std::string> path = taps.Due(phase, framesIn);
     if (!path)
         return "";
@@ -218,11 +234,10 @@ constexpr RoundTable kSlotTable{GamesContent::kSlotGameId, kSlotChair, kSlotRoun
 std::string PressGemControls(RoundRecorder& recorder, const TouchDriver& finder)
 {
     static gemtabletest::GemTaps taps;
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = gemtabletest::GemPhase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(gemtabletest::GemPhase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     KolviEngine::Transform* control = taps.Due(phase, framesIn);
     if (!control)
         return "";
@@ -260,11 +275,10 @@ constexpr RoundTable kBankerTable{GamesContent::kBankerGameId, kBankerChair, kBa
 // the recorder: two chips on two areas and the banker application, in betting.
 std::string PressBet15Controls(RoundRecorder& recorder, const TouchDriver& finder)
 {
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = bet15tabletest::Bet15Phase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(bet15tabletest::Bet15Phase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     const char* widget = phase == "Phase1" ? bet15tabletest::Bet15TapDue(framesIn) : nullptr;
     if (!widget)
         return "";
@@ -291,11 +305,10 @@ constexpr RoundTable kBet15Table{GamesContent::kBet15GameId, 0, kBet15RoundFrame
 // each five's strip and the play button.
 std::string PressLandlordControls(RoundRecorder& recorder, const TouchDriver& finder)
 {
-    static std::string phase;
-    static int64_t framesIn = 0;
-    const std::string now = landlordtabletest::LandlordPhase();
-    framesIn = now == phase ? framesIn + 1 : 0;
-    phase = now;
+    static PhaseFrames seen;
+    seen.Step(landlordtabletest::LandlordPhase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
     std::optional<uikit::Point> point;
     const char* what = nullptr;
     if (phase == "Call" && framesIn == 30)
@@ -336,6 +349,35 @@ constexpr int32_t kLandlordPlayedSubId = 78;
 constexpr RoundTable kLandlordTable{GamesContent::kLandlordGameId, 0, kLandlordRoundFrames,
                                     &WriteTableBundle<GamesContent::kLandlordGameId>, nullptr, &PressLandlordControls, 0,
                                     kLandlordChairs};
+
+// The landlord private room's taps through its eight rounds, as its goldens' run taps them,
+// pressed through the recorder: the chat window and its phrase list opened and closed, the
+// dissolve asked for (and refused), and each result's "again".
+std::string PressLandlordPrivateRoom(RoundRecorder& recorder, const TouchDriver& finder)
+{
+    static PhaseFrames seen;
+    seen.Step(landlordtabletest::LandlordPrivatePhase());
+    const std::string& phase = seen.phase;
+    const int64_t framesIn = seen.framesIn;
+    const std::optional<landlordtabletest::LandlordPrivateTap> tap = landlordtabletest::LandlordPrivateTapDue(phase, framesIn);
+    if (!tap)
+        return "";
+    const std::optional<uikit::Point> centre = tap->widget ? finder.WidgetCentre(tap->widget->get_gameObject().Get()) : std::nullopt;
+    if (!centre)
+        return std::string("no ") + tap->what + " on the screen";
+    return recorder.Press(*centre) ? "" : std::string("the recorder could not press the ") + tap->what;
+}
+
+// The landlord table as a private room (Testing/private_room_round.json instead of the demo's
+// round) from the seat on: room 586203's notice, the chairs' phrase, typed text and face, the
+// refused dissolve vote with its comment, eight short rounds and the room's summary (some 22 s in),
+// with a second to spare.
+constexpr int64_t kLandlordPrivateRoundFrames = 60 * 24;
+// The room's summary after the eighth round.
+constexpr int32_t kLandlordSummarySubId = 98;
+constexpr RoundTable kLandlordPrivateTable{GamesContent::kLandlordGameId, 0, kLandlordPrivateRoundFrames,
+                                           &WriteTableBundle<GamesContent::kLandlordGameId>, &NameTheGuest,
+                                           &PressLandlordPrivateRoom, 0, kLandlordChairs, KOLVI_LANDLORD_PRIVATE_ROUND_PATH, true};
 
 // The roulette table's two bets through its demo round, as its goldens' run taps them, pressed
 // through the recorder: number 17 half a second into betting, black a second in.
@@ -461,8 +503,8 @@ void ExpectReplaysToItsChecks(const std::string& bundle, const std::string& sand
 }
 
 // A checked-in round; with goldens being updated it is recorded again first, in place, from its own
-// replay: its checks are drawn frames' CRCs, which move with the goldens. The users, messages and
-// gestures must come back unchanged, or the file is left as it was.
+// replay: its checks are drawn frames' CRCs, which move with the goldens. The users, messages, room
+// messages, room kind and gestures must come back unchanged, or the file is left as it was.
 GameTables::RoundRecordingRead ReadCheckedInRound(const std::string& bundle, const std::string& sandbox, const std::string& path)
 {
     if (UpdatingGoldens())
@@ -473,6 +515,8 @@ GameTables::RoundRecordingRead ReadCheckedInRound(const std::string& bundle, con
         const GameTables::RoundRecordingRead reread = GameTables::ReadRoundRecording(again);
         const bool same = before.error.empty() && reread.error.empty() && reread.recording.users == before.recording.users &&
                           reread.recording.messages == before.recording.messages &&
+                          reread.recording.roomMessages == before.recording.roomMessages &&
+                          reread.recording.privateRoom == before.recording.privateRoom &&
                           reread.recording.gestures == before.recording.gestures;
         EXPECT_TRUE(same) << path << " recorded again to other users, messages or gestures: kept as it was\n" << rerecord.output;
         if (same)
@@ -494,12 +538,14 @@ struct CheckedInRound
 };
 
 // What a checked-in round holds beside its checks: the chairs its header names, its gestures'
-// count and whether it names the room's users (each unchecked where not given).
+// count, whether it names the room's users (each unchecked where not given), and whether its room
+// is private (checked always: a public room's round has no room messages).
 struct CheckedInRoundHolds
 {
     std::optional<int32_t> chairs;
     std::optional<size_t> gestures;
     bool users = false;
+    bool privateRoom = false;
 };
 
 // Reads the table's checked-in round in `folder`, checks what it holds and replays it to its
@@ -523,10 +569,16 @@ void ReplayCheckedInRound(const RoundTable& table, const std::string& path, cons
         EXPECT_EQ(round.recording.gestures.size(), *holds.gestures);
     if (holds.users)
         EXPECT_FALSE(round.recording.users.empty());
+    EXPECT_EQ(round.recording.privateRoom, holds.privateRoom);
+    if (!holds.privateRoom)
+    {
+        EXPECT_TRUE(round.recording.roomMessages.empty());
+    }
     ExpectReplaysToItsChecks(round.bundle, round.sandbox, path, round.recording.checks.size(), runs);
 }
 
-// A replay of the recording, recorded again, gives back its users, messages, gestures and checks.
+// A replay of the recording, recorded again, gives back its users, messages, room messages, room
+// kind, gestures and checks.
 void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& sandbox, const std::string& recording,
                                  const GameTables::RoundRecording& recorded, const std::string& again)
 {
@@ -536,6 +588,8 @@ void ExpectRecordsAgainToTheSame(const std::string& bundle, const std::string& s
     ASSERT_EQ(reread.error, "");
     EXPECT_EQ(reread.recording.users, recorded.users);
     EXPECT_EQ(reread.recording.messages, recorded.messages);
+    EXPECT_EQ(reread.recording.roomMessages, recorded.roomMessages);
+    EXPECT_EQ(reread.recording.privateRoom, recorded.privateRoom);
     EXPECT_EQ(reread.recording.gestures, recorded.gestures);
     EXPECT_EQ(reread.recording.checks, recorded.checks);
 }
@@ -784,6 +838,65 @@ TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesRoundRecordedLiveWithItsPres
 TEST_F(KolviPlayerRoundReplayTest, TheLandlordTablesCheckedInRoundReplaysToItsChecksTwice)
 {
     ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kLandlordTable, KOLVI_LANDLORD_ROUND_PATH, m_Folder, {.chairs = kLandlordChairs, .gestures = 4}));
+}
+
+// A room line of a recording: its main and sub id, and how often the round has it.
+struct RoomLineCount
+{
+    int32_t main;
+    int32_t sub;
+    ptrdiff_t times;
+};
+
+// The room's notices and chat a private room's round recorded: the room's number and rounds, the
+// vote's request, both refusals and its result; the chairs' phrase, typed text and face, and the
+// refusal's comment.
+constexpr int32_t kNoticeMain = GameHall::RoomClient::kNoticeMain;
+constexpr RoomLineCount kLandlordPrivateRoomLines[] = {
+    {kNoticeMain, 0, 1}, {kNoticeMain, 1, 1}, {kNoticeMain, 2, 2}, {kNoticeMain, 3, 1},
+    {GameHall::RoomClient::kRoomMain, GameHall::RoomClient::kRoomChatSub, 4},
+};
+
+// What a recording of the private room's round holds beside its checks: the private flag, the
+// room's lines, the taps and the summary.
+void ExpectLandlordPrivateRoundHolds(const GameTables::RoundRecording& recording)
+{
+    EXPECT_TRUE(recording.privateRoom) << "the room was recorded as a private room's";
+    for (const RoomLineCount& line : kLandlordPrivateRoomLines)
+        EXPECT_EQ(std::ranges::count_if(recording.roomMessages,
+                                        [&line](const GameTables::RoundRecording::Message& message) {
+                                            return message.main == line.main && message.sub == line.sub;
+                                        }),
+                  line.times)
+            << "room line " << line.main << "/" << line.sub;
+    EXPECT_EQ(recording.gestures.size(), landlordtabletest::kLandlordPrivateTaps)
+        << "the chat window and phrase list twice each, the dissolve and every round's again were pressed";
+    EXPECT_EQ(std::ranges::count(recording.messages, kLandlordSummarySubId, &GameTables::RoundRecording::Message::sub), 1)
+        << "the room's summary was recorded";
+}
+
+// The landlord private room's round recorded live, its chat window, phrase list, dissolve and
+// agains pressed through the recorder, carries the private flag, the room's notices and chat, the
+// presses and the summary; it replays to its checks twice (the room's lines handed to the room
+// client again) and records again to the same users, messages, room lines, gestures and checks.
+TEST_F(KolviPlayerRoundReplayTest, TheLandlordPrivateRoomsRoundRecordedLiveWithItsChatAndDissolveReplaysToItsChecksEveryTime)
+{
+    LiveTableRecording live;
+    ASSERT_NO_FATAL_FAILURE(RecordCheckedTableRound(kLandlordPrivateTable, m_Folder, live));
+    ExpectLandlordPrivateRoundHolds(live.recording);
+
+    ExpectReplaysToItsChecks(live.bundle, live.sandbox, live.path, live.recording.checks.size(), 2);
+    ExpectRecordsAgainToTheSame(live.bundle, live.sandbox, live.path, live.recording, (m_Folder / "again.round").string());
+}
+
+// The landlord private room's checked-in round (taken live as above) holds the same and replays
+// to its checks, twice.
+TEST_F(KolviPlayerRoundReplayTest, TheLandlordPrivateRoomsCheckedInRoundReplaysToItsChecksTwice)
+{
+    CheckedInRound round;
+    ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kLandlordPrivateTable, KOLVI_LANDLORD_PRIVATE_RECORDING_PATH, m_Folder,
+                                                 {.chairs = kLandlordChairs, .privateRoom = true}, 2, &round));
+    ExpectLandlordPrivateRoundHolds(round.recording);
 }
 
 // The third fishing table's round recorded live, its three taps pressed through the recorder,

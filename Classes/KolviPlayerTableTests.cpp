@@ -30,6 +30,7 @@
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/GemTableTestSupport.h"
 #include "Classes/KolviAppController.h"
+#include "Classes/LandlordPrivateRoundTestSupport.h"
 #include "Classes/LandlordTableTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PlayerRunRound.h"
@@ -1816,7 +1817,6 @@ const TableGame kLandlordGame{GamesContent::kLandlordGameId, 0, &NameTheGuest, &
 // the chat. Every round ends with its result, whose "again" the guest taps, and after the eighth
 // the room's summary comes.
 constexpr const char* kPrivateRoomNumber = "586203";
-constexpr int32_t kPrivateRounds = 8;
 constexpr int32_t kPrivateOtherUserId = 10002;
 constexpr int32_t kPrivateThirdUserId = 10003;
 // The lines of the first round, in order: the phrase, the typed text and the face, then the
@@ -1840,37 +1840,6 @@ constexpr Capture kLandlordPrivateCaptures[] = {
     {"PlayerTableLandlordChat", "Chat", 75},
     {"PlayerTableLandlordSummary", "Summary", 30},
 };
-
-sr::Ref<Landlord::RoomInfoBar> LandlordRoomBar() { return KolviEngine::Object::FindObjectOfType<Landlord::RoomInfoBar>(); }
-sr::Ref<Landlord::LandlordChatPanel> LandlordChat() { return KolviEngine::Object::FindObjectOfType<Landlord::LandlordChatPanel>(); }
-
-std::string ShownText(KolviEngine::UI::Text* text) { return text ? GameCore::Utf8(text->get_text().Get()) : ""; }
-
-bool IsRoundOne(Landlord::RoomInfoBar& bar) { return ShownText(bar.RoundText.Get()) == Landlord::RoomInfoBar::RoundWording(1, kPrivateRounds); }
-
-// The private room's phase: the summary over everything; each round's result; the dissolve vote
-// while its rows are up; in the first round the three lines of the chairs ("Chat") and the line
-// after the refusal ("Refused"); else the table's own phase.
-std::string LandlordPrivatePhase()
-{
-    const std::string table = LandlordPhase();
-    const sr::Ref<Landlord::RoomInfoBar> bar = LandlordRoomBar();
-    const sr::Ref<Landlord::LandlordChatPanel> chat = LandlordChat();
-    if (table.empty() || !bar || !chat)
-        return "";
-    if (const sr::Ref<Landlord::RoomSummaryPanel> summary = KolviEngine::Object::FindObjectOfType<Landlord::RoomSummaryPanel>();
-        summary && summary->Content && summary->Content->get_activeSelf())
-        return "Summary";
-    if (table == "Result")
-        return table;
-    if (bar->VotePanel && bar->VotePanel->get_transform()->get_localScale().x == 1.0f)
-        return "Vote";
-    if (IsRoundOne(*bar) && chat->LineCount == 3)
-        return "Chat";
-    if (IsRoundOne(*bar) && chat->LineCount == 4)
-        return "Refused";
-    return table;
-}
 
 // A chat line's part, or null.
 KolviEngine::Transform* ChatLinePart(Landlord::LandlordChatPanel& chat, int32_t line, const char* part)
@@ -1970,12 +1939,6 @@ std::string CheckPhraseListOpen()
     return "";
 }
 
-KolviEngine::Transform* ChatPart(const char* path)
-{
-    const sr::Ref<Landlord::LandlordChatPanel> chat = LandlordChat();
-    return chat ? chat->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(path))).Get() : nullptr;
-}
-
 // The vote's rows: one for each of the two other players, each in the state given.
 std::string CheckVoteRows(const char* state)
 {
@@ -2052,51 +2015,39 @@ std::string CheckPrivateSummary()
     return "";
 }
 
-std::string LandlordPrivateAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+// The private room's checks due on the frame `framesIn` of the phase: "" or what differs.
+std::string CheckPrivateRoomAt(const std::string& phase, int64_t framesIn)
 {
-    using Chat = Landlord::LandlordChatPanel;
-    if (phase == "Chat")
+    if (phase == "Chat" && framesIn == 10)
     {
-        switch (framesIn)
-        {
-        case 10:
-            if (const std::string error = CheckPrivateRoomBar(); !error.empty())
-                return error;
-            return CheckPrivateChatLines();
-        case 20: return TapWidget(fingers, ChatPart(Chat::kWindowButton), "chat window button");
-        case 45:
-            if (!LandlordChat()->Expanded)
-                return "the chat window did not open";
-            if (const std::string error = CheckChatLinesStacked(); !error.empty())
-                return error;
-            return TapWidget(fingers, ChatPart(Chat::kPhraseButton), "phrase button");
-        case 70: return CheckPhraseListOpen();
-        case 90: return TapWidget(fingers, ChatPart(Chat::kPhraseButton), "phrase button");
-        case 110:
-            if (LandlordChat()->PhraseList->get_activeSelf())
-                return "the phrase list did not close";
-            return TapWidget(fingers, LandlordRoomBar()->DissolveButton->get_transform().Get(), "dissolve button");
-        }
-        return "";
+        if (const std::string error = CheckPrivateRoomBar(); !error.empty())
+            return error;
+        return CheckPrivateChatLines();
     }
+    if (phase == "Chat" && framesIn == 45)
+        return LandlordChat()->Expanded ? CheckChatLinesStacked() : "the chat window did not open";
+    if (phase == "Chat" && framesIn == 70)
+        return CheckPhraseListOpen();
+    if (phase == "Chat" && framesIn == 110 && LandlordChat()->PhraseList->get_activeSelf())
+        return "the phrase list did not close";
     if (phase == "Vote" && framesIn == 10)
         return CheckVoteRows(Landlord::DissolveVoteRow::kWaitingText);
     if (phase == "Vote" && framesIn == 130)
         return CheckVoteRows(Landlord::DissolveVoteRow::kRefuseText);
     if (phase == "Refused" && framesIn == 10)
         return CheckDissolveRefused();
-    // The window closed again, so that the summary shows whole.
-    if (phase == "Refused" && framesIn == 20)
-        return TapWidget(fingers, ChatPart(Chat::kWindowButton), "chat window button");
-    if (phase == "Result" && framesIn == 30)
-    {
-        const sr::Ref<Landlord::ResultPanel> result = KolviEngine::Object::FindObjectOfType<Landlord::ResultPanel>();
-        return TapWidget(fingers, result ? result->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8("Again"))).Get() : nullptr,
-                         "result's again button");
-    }
     if (phase == "Summary" && framesIn == 20)
         return CheckPrivateSummary();
     return "";
+}
+
+// The checks due, then the guest's tap due (the one the round's recording presses).
+std::string LandlordPrivateAction(TouchDriver& fingers, const std::string& phase, int64_t framesIn)
+{
+    if (const std::string error = CheckPrivateRoomAt(phase, framesIn); !error.empty())
+        return error;
+    const std::optional<LandlordPrivateTap> tap = LandlordPrivateTapDue(phase, framesIn);
+    return tap ? TapWidget(fingers, tap->widget, tap->what) : "";
 }
 
 // The guest at table 0 of three chairs, named as at the demo's own round, in a private room; the

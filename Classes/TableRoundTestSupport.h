@@ -1,6 +1,7 @@
 #pragma once
 // Tests only: a table's round recorded live in this process, from the seat on, against the demo's
-// room server (test_peer.py's demo, its rounds on the client's clock), by the recorder the
+// room server (test_peer.py's demo, its rounds on the client's clock; a round file of the table's
+// played instead where given, a private room's where the table is one), by the recorder the
 // player's -record-round uses, its controls pressed through the recorder where the table's round
 // has presses; and the recording read back and checked, for the tables' replay tests.
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ struct RoundTable
     // The chairs of a table, as the room tells them (a recording's header names them; the one-table
     // rooms' 180 unless given).
     int32_t chairs = 180;
+    // The round file the demo plays at the table instead of the game's own (an absolute path), if any.
+    const char* roundFile = nullptr;
+    // Whether the room is a private room's (its bar, its notices).
+    bool privateRoom = false;
 };
 
 inline std::string TableBundleName(int32_t gameId) { return GameCore::BundlePaths::GetBundleName(gameId, 0); }
@@ -139,7 +144,7 @@ private:
 
     void Connect()
     {
-        if (const std::string error = ConnectToDemoRoom(m_Table.gameId, m_Port, m_Table.chairs); !error.empty())
+        if (const std::string error = ConnectToDemoRoom(m_Table.gameId, m_Port, m_Table.chairs, m_Table.privateRoom); !error.empty())
             Fail(error);
     }
 
@@ -198,7 +203,8 @@ inline void RecordCheckedTableRound(const RoundTable& table, const std::filesyst
     ASSERT_EQ(table.writeBundle(live.bundle), "");
     {
         // The room server lives for the recording only: a replay needs none.
-        GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
+        GamePlatform::PeerProcess demo(table.roundFile ? GamePlatform::PacedDemoScriptWithRound(table.gameId, table.roundFile)
+                                                       : GamePlatform::PacedDemoScript());
         ASSERT_NE(demo.Port("room"), 0);
         EXPECT_EXIT(std::_Exit(RecordTableRound(table, live.bundle, live.sandbox, live.path, demo.Port("room"))),
                     testing::ExitedWithCode(0), "live round: recorded");

@@ -115,11 +115,12 @@ std::string ReadEntry(std::string_view line, const std::vector<std::string_view>
             recording.users.push_back(std::move(user));
             return "";
         }
-        if (words.size() != 8 || !ReadNumber(words[3], int32_t(0), INT32_MAX, user.userId) ||
+        user.sat = words.size() == 9 && words[8] == "sat";
+        if ((words.size() != 8 && !user.sat) || !ReadNumber(words[3], int32_t(0), INT32_MAX, user.userId) ||
             !ReadNumber(words[4], int32_t(0), int32_t(255), user.table) ||
             !ReadNumber(words[5], int32_t(0), int32_t(255), user.chair) ||
             !ReadNumber(words[6], INT64_MIN, INT64_MAX, user.gold))
-            return "not \"at <frame> user <user id> <table 0-255> <chair 0-255> <gold> <name hex>\"";
+            return "not \"at <frame> user <user id> <table 0-255> <chair 0-255> <gold> <name hex> [sat]\"";
         if (words[7] != "-" && words[7].size() / 2 > kMaxRoundUserNameBytes)
             return "a user name over " + std::to_string(kMaxRoundUserNameBytes) + " bytes";
         std::vector<uint8_t> name;
@@ -201,7 +202,7 @@ std::string RoundRecording::ToText() const
                 out << "at " << frame << " gone " << user.userId << '\n';
             else
                 out << "at " << frame << " user " << user.userId << ' ' << user.table << ' ' << user.chair << ' ' << user.gold
-                    << ' ' << HexText(std::vector<uint8_t>(user.name.begin(), user.name.end())) << '\n';
+                    << ' ' << HexText(std::vector<uint8_t>(user.name.begin(), user.name.end())) << (user.sat ? " sat" : "") << '\n';
         }
         for (; r < roomMessages.size() && roomMessages[r].frame == frame; ++r)
             out << "at " << frame << " room " << roomMessages[r].main << ' ' << roomMessages[r].sub << ' '

@@ -2,7 +2,7 @@
 // A round recording: what a table saw from its seat on, so that the player can play the round
 // again without servers and find the first drawn frame that came out different. Its text:
 //   round game <id> chair <chair> seed <seed> screen <width> <height> <scale> [chairs <count>] [private]
-//   at <frame> user <user id> <table> <chair> <gold> <name's UTF-8 in hex, "-" for none>
+//   at <frame> user <user id> <table> <chair> <gold> <name's UTF-8 in hex, "-" for none> [sat]
 //   at <frame> gone <user id>
 //   at <frame> message <main> <sub> <payload hex, "-" for none>
 //   at <frame> room <main> <sub> <payload hex, "-" for none>
@@ -10,7 +10,8 @@
 //   at <frame> check <crc32 of the drawn frame, 8 hex digits>
 // The user lines are the room's users of the seat's table: frame 0 holds them as the game found
 // them, later ones each change the room's list made (a user added or changed, one gone), so that
-// the names and gold the table shows come back in a replay. The room lines are the room's own
+// the names and gold the table shows come back in a replay ("sat": the change came with the
+// room's sit notice, which the game was told of, even at the chair the user held). The room lines are the room's own
 // messages (its notices and chat) as the room client received them, so that a replay hands them to
 // the same decoder; "private" in the header marks a private room. Blank lines and lines starting with
 // '#' are skipped; frames never go back. Every number is bounded (frames to 10^9, a payload to
@@ -51,6 +52,9 @@ struct RoundRecording
         int32_t chair = 0;
         int64_t gold = 0;
         std::string name;
+        // The room's sit notice came with the change: the game was told of the seat (and took the
+        // user's name for it), even at the chair he held.
+        bool sat = false;
         bool operator==(const User&) const = default;
         static User Gone(int64_t frame, int32_t userId)
         {

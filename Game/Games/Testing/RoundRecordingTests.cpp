@@ -24,7 +24,8 @@ RoundRecording SampleRecording()
     recording.screenScale = 2;
     recording.users = {{0, false, 10001, 0, 3, 50000000, "Guest"},
                        {0, false, 7, 0, 1, -5, ""},
-                       RoundRecording::User::Gone(12, 7)};
+                       RoundRecording::User::Gone(12, 7),
+                       {12, false, 8, 0, 1, 300, "P", true}};
     recording.messages = {{0, 180, 1, {21}}, {0, 180, 2, {0x00, 0xff, 0x10}}, {12, 180, 55, {}}};
     recording.gestures = {{12, "at 12 tap 700 400 120"}, {40, "at 40 drag 10 20 30 40 5"}};
     recording.checks = {{12, 0xdeadbeefu}, {40, 0x00000001u}};
@@ -46,6 +47,7 @@ TEST(RoundRecordingTest, TheWrittenTextReadsBackToTheSameRecording)
                     "at 0 message 180 1 15\n"
                     "at 0 message 180 2 00ff10\n"
                     "at 12 gone 7\n"
+                    "at 12 user 8 0 1 300 50 sat\n"
                     "at 12 message 180 55 -\n"
                     "at 12 tap 700 400 120\n"
                     "at 12 check deadbeef\n"
@@ -102,7 +104,7 @@ TEST(RoundRecordingTest, TheRoomsMessagesAndThePrivateFlagReadBackAndAreNoneInAn
     EXPECT_EQ(text.substr(0, text.find('\n')), "round game 105 chair 3 seed 4000000000 screen 1440 810 2 chairs 3 private");
     // Within a frame the room's messages come before the game's, as the replay hands them over.
     EXPECT_NE(text.find("at 0 user 7 0 1 -5 -\nat 0 room 181 0 0102\nat 0 message 180 1 15\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("at 12 gone 7\nat 12 room 150 4 6869\nat 12 message 180 55 -\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("at 12 gone 7\nat 12 user 8 0 1 300 50 sat\nat 12 room 150 4 6869\nat 12 message 180 55 -\n"), std::string::npos) << text;
     EXPECT_NE(text.find("at 40 check 00000001\nat 41 room 181 3 -\n"), std::string::npos) << text;
     const RoundRecordingRead read = ParseRoundRecording(text);
     ASSERT_EQ(read.error, "");
@@ -185,6 +187,8 @@ TEST(RoundRecordingTest, ABadLineIsNamedAndNothingIsKept)
         {header + "at 0 user 5 0 1 99999999999999999999 -\n", "line 2: not \"at <frame> user"},
         {header + "at 0 user 5 0 1 100 4g\n", "line 2: a payload that is not hex"},
         {header + "at 0 user 5 0 1 100 " + std::string(2 * kMaxRoundUserNameBytes + 2, 'a') + "\n", "line 2: a user name over 64"},
+        {header + "at 0 user 5 0 1 100 - seated\n", "line 2: not \"at <frame> user"},
+        {header + "at 0 user 5 0 1 100 - sat sat\n", "line 2: not \"at <frame> user"},
         {header + "at 0 gone\n", "line 2: not \"at <frame> gone"},
         {header + "at 0 gone x\n", "line 2: not \"at <frame> gone"},
     };

@@ -44,6 +44,8 @@ public:
     void OnReadyChanged(int32_t table, int32_t chair, bool ready) override { Game()->OnReadyChanged(table, chair, ready); }
     void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t extra) override
     {
+        if (recorder)
+            recorder->NoteSat(userId);
         Game()->OnUserSat(userId, table, chair, extra);
     }
     void OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t extra) override
@@ -192,6 +194,15 @@ void RecordingConnection::OnUsersChanged(GameCore::UserChangeKind kind, sr::Ref<
         m_KnownUsers.push_back(id);
 }
 
+void RecordingConnection::NoteSat(int32_t userId)
+{
+    // The room raises the seat's change before it tells the game: the user's line of this frame.
+    const auto line = std::ranges::find_if(m_Users.rbegin(), m_Users.rend(),
+                                           [&](const RoundRecording::User& user) { return user.userId == userId; });
+    if (line != m_Users.rend() && line->frame == m_Frame && !line->gone)
+        line->sat = true;
+}
+
 void ApplyRoundUser(const RoundRecording::User& user, GameCore::IGameHandler* game)
 {
     GameCore::UserList* list = GameCore::UserList::get_Instance();
@@ -206,7 +217,7 @@ void ApplyRoundUser(const RoundRecording::User& user, GameCore::IGameHandler* ga
         return;
     }
     const bool sitsDown = user.chair != GameCore::kNoChair &&
-                          (!wasSeated || before->get_TableId() != user.table || before->get_ChairId() != user.chair);
+                          (user.sat || !wasSeated || before->get_TableId() != user.table || before->get_ChairId() != user.chair);
     const sr::Ref<GameCore::UserData> data = sr::New<GameCore::UserData>();
     data->set_UserId(user.userId);
     data->set_TableId(uint8_t(user.table));

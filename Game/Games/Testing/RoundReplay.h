@@ -59,6 +59,9 @@ public:
     void StartUsers(int32_t table);
     void StopUsers();
     void OnUsersChanged(GameCore::UserChangeKind kind, sr::Ref<GameCore::IUserInfo> user);
+    // Marks the user's line of the frame last set as the room's sit notice's (the relay's call:
+    // the game is told of the seat).
+    void NoteSat(int32_t userId);
 
     bool IsConnected() override { return m_Connection->IsConnected(); }
     const sr::Ref<GameCore::IRoomInfo>& GetRoomInfo() override { return m_Connection->GetRoomInfo(); }
@@ -106,8 +109,8 @@ private:
 };
 
 // The room's user list after a recorded user line: the user added or replaced, or removed. A
-// game given is told, as the room tells it, of a user who takes a chair (new, or at another
-// chair) and of a seated user's leaving.
+// game given is told, as the room tells it, of a user who takes a chair (new, at another chair,
+// or at his own again with the room's sit notice) and of a seated user's leaving.
 void ApplyRoundUser(const RoundRecording::User& user, GameCore::IGameHandler* game = nullptr);
 
 // The room connection of a replay. What the game sends is counted and dropped: the recorded

@@ -240,8 +240,9 @@ TEST(RecordingConnectionTest, TheTablesUsersAndTheirChangesReplayIntoTheRoomsUse
 }
 
 // With a game attached, the users the table held at the start stay the list's; a later user who
-// takes a chair is told to the game as a sit-down (a change at the same chair is not), a seated
-// user's leaving as a stand-up, as the room told the live game.
+// takes a chair is told to the game as a sit-down (a change at the same chair is not, unless the
+// room's sit notice came with it), a seated user's leaving as a stand-up, as the room told the
+// live game.
 TEST(ReplayingConnectionTest, ALaterUserTakingAChairSitsDownAtTheGameAndALeavingOneStandsUp)
 {
     GameCore::UserList* list = GameCore::UserList::get_Instance();
@@ -252,6 +253,7 @@ TEST(ReplayingConnectionTest, ALaterUserTakingAChairSitsDownAtTheGameAndALeaving
                                                      {4, false, 8, 2, 2, 450, "Third"},
                                                      {5, false, 7, 2, 1, 1000, ""},
                                                      {6, false, 9, 2, GameCore::kNoChair, 10, "Watcher"},
+                                                     {6, false, 7, 2, 1, 1000, "Seven", true},
                                                      RoundRecording::User::Gone(7, 8),
                                                      RoundRecording::User::Gone(7, 9)};
     const sr::Ref<RecordingGame> game = sr::New<RecordingGame>();
@@ -260,8 +262,45 @@ TEST(ReplayingConnectionTest, ALaterUserTakingAChairSitsDownAtTheGameAndALeaving
     replay->HandOver(0);
     EXPECT_TRUE(game->calls.empty()) << "the start's users";
     replay->HandOver(7);
-    EXPECT_EQ(game->calls, (std::vector<std::string>{"sat 8 2 2", "stood 8"}));
-    EXPECT_EQ(ListedUsers(), (std::vector<std::string>{"10001 2 0 50000 Guest", "7 2 1 1000 "}));
+    EXPECT_EQ(game->calls, (std::vector<std::string>{"sat 8 2 2", "sat 7 2 1", "stood 8"}));
+    EXPECT_EQ(ListedUsers(), (std::vector<std::string>{"10001 2 0 50000 Guest", "7 2 1 1000 Seven"}));
+    list->Clear();
+}
+
+// The room's sit notice for a user who keeps his chair (his name came with it) reaches the game,
+// which takes the name for the seat: the recorder marks that user's line of the frame, and only
+// that one, so that a replay tells the game again.
+TEST(RecordingConnectionTest, ASitNoticeAtTheUsersOwnChairIsMarkedOnHisLineAndReplaysToTheSameCalls)
+{
+    GameCore::UserList* list = GameCore::UserList::get_Instance();
+    list->Clear();
+    const std::vector<RoundRecording::User> round = {{0, false, 10001, 2, 0, 50000, "Guest"},
+                                                     {0, false, 7, 2, 1, 900, ""},
+                                                     {3, false, 7, 2, 1, 900, "Seven"},
+                                                     {3, false, 7, 2, 1, 900, "Seven", true},
+                                                     {4, false, 7, 2, 1, 950, "Seven"}};
+    const sr::Ref<ReplayingConnection> live = sr::New<ReplayingConnection>(nullptr, std::vector<RoundRecording::Message>{}, round);
+    live->HandOver(0);
+    const sr::Ref<RecordingConnection> recorder = sr::New<RecordingConnection>(live);
+    const sr::Ref<RecordingGame> played = sr::New<RecordingGame>();
+    recorder->AttachGame(played.Get());
+    recorder->StartUsers(2);
+    for (int64_t frame = 1; frame <= 4; ++frame)
+    {
+        recorder->SetFrame(frame);
+        live->HandOver(frame);
+    }
+    recorder->StopUsers();
+    EXPECT_EQ(played->calls, std::vector<std::string>{"sat 7 2 1"});
+    EXPECT_EQ(std::vector<RoundRecording::User>(recorder->Users().begin() + 2, recorder->Users().end()),
+              (std::vector<RoundRecording::User>(round.begin() + 2, round.end())));
+
+    list->Clear();
+    const sr::Ref<ReplayingConnection> replay = sr::New<ReplayingConnection>(nullptr, std::vector<RoundRecording::Message>{}, recorder->Users());
+    const sr::Ref<RecordingGame> replayed = sr::New<RecordingGame>();
+    replay->AttachGame(replayed.Get());
+    replay->HandOver(4);
+    EXPECT_EQ(replayed->calls, played->calls);
     list->Clear();
 }
 // The room events a test saw, as "kind values text" lines in order.
