@@ -1,9 +1,10 @@
 // Frame holding in the whole player: the test writes a bundle whose level0 holds a camera at the
 // origin looking along +z and clearing to black, a quad at z 5 in a flat red and, beside it at
 // z 4, a white 64 x 64 sprite in the default sprite material. The real shell runs it in this
-// process with frame holding on. Once it stands still the player holds its frames; a frame drawn
-// with holding switched off shows the same pixels as the held one. Then each kind of change the
-// player notes is made in turn while frames are held: the frame after it is drawn and shows it.
+// process with frame holding on, as the player is shipped. Once it stands still the player holds
+// its frames; a frame drawn with holding switched off shows the same pixels as the held one. Then
+// each kind of change the player notes is made in turn while frames are held: the frame after it
+// is drawn and shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,8 +189,8 @@ bool IsNear(const PresentedPixel& actual, const PresentedPixel& expected)
     return true;
 }
 
-// Writes the still level's bundle into the folder and switches holding on; "" when the bundle
-// could not be written.
+// Writes the still level's bundle into the folder; "" when the bundle could not be written or the
+// player as shipped does not hold frames (the runs use its default).
 std::string HoldingBundleIn(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
@@ -198,7 +199,11 @@ std::string HoldingBundleIn(const std::string& folder)
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
         return "";
     }
-    SetFrameHolding(true);
+    if (!IsFrameHolding())
+    {
+        std::fprintf(stderr, "frame holding is off by default\n");
+        return "";
+    }
     return bundle;
 }
 

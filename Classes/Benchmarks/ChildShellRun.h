@@ -16,6 +16,7 @@
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 
 // Called on every drawn frame with its number (from 1), the seconds since just before the shell
@@ -25,8 +26,9 @@ using ChildFrameStep =
     std::function<bool(uint64_t frame, double sinceStart, double drawSeconds, std::vector<double>& measured)>;
 
 // Runs the bundle in a child process on a 720 x 405 point screen at scale 2 after `prepare`, until
-// `step` ends the run or `frameLimit` frames were drawn. What the step measured, or nothing when
-// the frame limit ended the run.
+// `step` ends the run or `frameLimit` frames were drawn. Every frame is drawn (frame holding off,
+// unlike the player as shipped) unless `prepare` switches holding on. What the step measured, or
+// nothing when the frame limit ended the run.
 inline std::vector<double> RunBundleInChild(const char* bundle, const std::function<void()>& prepare,
                                             const ChildFrameStep& step, uint64_t frameLimit)
 {
@@ -39,6 +41,7 @@ inline std::vector<double> RunBundleInChild(const char* bundle, const std::funct
     {
         close(pipeEnds[0]);
         SetLibraryFolderPath(sandbox.Path() + "/Library");
+        SetFrameHolding(false);
         prepare();
         uikit::Screen::SetMain({720, 405}, 2);
         const auto start = std::chrono::steady_clock::now();

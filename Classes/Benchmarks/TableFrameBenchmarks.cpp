@@ -13,8 +13,8 @@
 //   too) over the wall time while the lobby stands still after the sign-in, as the counter
 //   "processors" (1 is one processor busy the whole time), and the share of those frames that
 //   showed the same pixels as the frame before them as "unchanged" (compared outside the timing);
-//   /0 draws every frame, /1 holds frames in which nothing was noted (SetFrameHolding), with the
-//   share of frames held as "held".
+//   /0 draws every frame, /1 holds frames in which nothing was noted (SetFrameHolding, the
+//   player's default), with the share of frames held as "held".
 // - LobbyFrameOverRawGLESPeer: the same lobby's drawn frames beside its peer, one settled frame's
 //   clears and draws (state, uniforms, textures, vertices, taken at draw time from the device's
 //   entry points) drawn again by raw GLES calls in the same context and read back as the present

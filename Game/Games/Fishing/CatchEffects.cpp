@@ -122,8 +122,13 @@ void CoinBurst<Variant>::PlaceCoin(KolviEngine::Transform* label, const Vector3&
     if constexpr (std::is_same_v<Variant, FirstVariant>)
     {
         if (scatter)
-            at = at + Vector3(float(KolviEngine::Random::Range(-3, 4)) * spread * 0.5f,
-                              float(KolviEngine::Random::Range(-3, 4)) * spread * 0.5f, 0);
+        {
+            // Drawn one after the other, the vertical first: two draws among one call's arguments
+            // come in the order the compiler picks, and the coins' places would differ by build.
+            const int32_t up = KolviEngine::Random::Range(-3, 4);
+            const int32_t across = KolviEngine::Random::Range(-3, 4);
+            at = at + Vector3(float(across) * spread * 0.5f, float(up) * spread * 0.5f, 0);
+        }
         else
             at = at + Vector3(float(index - count / 2), 0, 0);
     }

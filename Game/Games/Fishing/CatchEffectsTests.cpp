@@ -11,6 +11,7 @@
 #include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishManager.h"
+#include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 #include "UI/Testing/TestSprites.h"
@@ -161,6 +162,29 @@ TYPED_TEST(CatchEffectsTest, CoinsLieInARowWithoutScatterInTheFirstVariantAndOnA
         GameCore::ExpectNearVector(placed[2], centre + Vector3(0.4f, 0, 0));
         GameCore::ExpectNearVector(placed[3], centre + Vector3(0, 0.4f, 0));
     }
+}
+
+// The generator's draws in their order: the first of a coin is its vertical offset, the second its
+// horizontal one, whichever compiler built the table.
+using FirstVariantCatchEffectsTest = CatchEffectsTest<FirstVariant>;
+TEST_F(FirstVariantCatchEffectsTest, AScatteredCoinTakesItsVerticalThenItsHorizontalOffsetFromTheGenerator)
+{
+    const Vector3 centre{2, 1, 0};
+    const float spread = 1.2f;
+    KolviEngine::Transform* label = seat->CoinsLabel->get_transform().Get();
+    GetProcessRandom().SetSeed(226);
+    Rand draws = GetProcessRandom();
+    const auto offsetOf = [&draws, spread] { return float(-3 + int32_t(draws.Get() % 7)) * spread * 0.5f; };
+    int32_t unequal = 0;
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        CoinBurst<FirstVariant>::Instance().PlaceCoin(label, centre, i, 8, 45, spread, true);
+        const float up = offsetOf();
+        const float across = offsetOf();
+        unequal += up != across ? 1 : 0;
+        GameCore::ExpectNearVector(Coins().back()->get_transform()->get_position(), centre + Vector3(across, up, 0));
+    }
+    EXPECT_GT(unequal, 0) << "some coin's two offsets differ, so their order shows";
 }
 
 TYPED_TEST(CatchEffectsTest, APopupRisesThenStepsLeftFourTimesAndNoFurtherAndIsGoneAfterFourSeconds)

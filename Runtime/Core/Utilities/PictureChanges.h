@@ -3,13 +3,13 @@
 // or leaving, a shader value or texture that changed, input, a playing effect), so that the
 // player can show the frame it already has when none was noted. Any thread notes into a flag of
 // its own: the animator's workers write no shared line. The main thread folds every thread's
-// flag once a frame. Nothing is noted until someone reads the notes (frame holding switched on):
-// until then a note is one load of a flag.
+// flag once a frame. Notes are wanted from the start, as the player holds frames by default; with
+// frame holding switched off nothing is noted and a note is one load of a flag.
 #include <atomic>
 
 namespace picturechanges
 {
-inline std::atomic<bool> g_Wanted{false};
+inline std::atomic<bool> g_Wanted{true};
 void NoteOnThisThread(bool fromDrawing);
 } // namespace picturechanges
 

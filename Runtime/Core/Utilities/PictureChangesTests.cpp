@@ -13,7 +13,8 @@ protected:
         SetPictureChangesWanted(true);
         TakePictureChanges();
     }
-    void TearDown() override { SetPictureChangesWanted(false); }
+    // Back to the default for the cases after.
+    void TearDown() override { SetPictureChangesWanted(true); }
 };
 } // namespace
 

@@ -61,9 +61,8 @@ int32_t g_ApplicationTargetFrameRate = -1;
 // The frames shown again while nothing that can alter the picture changed.
 struct FrameHolding
 {
-    // Off until the table goldens it is checked against pass with it: under the address checker
-    // the multi-catch frame differs from its golden (with holding off too).
-    bool on = false;
+    // On from the first frame, with the notes (Runtime/Core/Utilities/PictureChanges.h) wanted.
+    bool on = true;
     // Set for the process by a drawn frame that differed from the one shown while nothing was noted.
     bool switchedOff = false;
     // The read-back of the last frame drawn with no change noted since the frame before it.

@@ -61,7 +61,7 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
 // it has. Only with a presenter, outside batch mode and with no off-screen camera. The first
 // unchanged frame is drawn and read back; at least every 60th frame is drawn and compared with
 // it, and a difference (a change nothing noted) logs a warning and switches holding off for the
-// process. Off by default (see the player's README).
+// process. On by default, and with it the notes; switching it switches them.
 void SetFrameHolding(bool on);
 bool IsFrameHolding();
 

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Behaviours/BehaviourManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/PictureChanges.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/ScriptBehaviourStandIn.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
@@ -583,4 +584,20 @@ TEST(FrameRateTest, ApplyingTheRateSetsTheVSyncRateAndAdvancesTime)
     EXPECT_EQ(time->GetFrameCount(), frames + 1);
     SetManagerAt(kTimeManagerSlot, nullptr);
     Object::DestroySingle(time);
+}
+
+TEST(FrameHoldingTest, ThePlayerHoldsFramesAndNotesChangesByDefaultAndSwitchingHoldingOffStopsTheNotes)
+{
+    EXPECT_TRUE(IsFrameHolding());
+    TakePictureChanges();
+    NotePictureChange();
+    EXPECT_TRUE(TakePictureChanges()) << "a change is noted without any switch";
+    SetFrameHolding(false);
+    EXPECT_FALSE(IsFrameHolding());
+    NotePictureChange();
+    EXPECT_FALSE(TakePictureChanges()) << "nothing is noted with holding off";
+    SetFrameHolding(true);
+    EXPECT_TRUE(IsFrameHolding());
+    NotePictureChange();
+    EXPECT_TRUE(TakePictureChanges());
 }

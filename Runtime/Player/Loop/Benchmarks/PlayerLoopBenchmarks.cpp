@@ -33,6 +33,8 @@ class LoopEnvironment
 public:
     explicit LoopEnvironment(bool withDevice)
     {
+        // Every frame is drawn: a held frame would time nothing of the device.
+        SetFrameHolding(false);
         SetManagerAt(kTimeManagerSlot, CreateObject<TimeManager>(kMemManager));
         SetManagerAt(kDelayedCallManagerSlot, CreateObject<DelayedCallManager>(kMemManager));
         CreateScreenManager();
@@ -47,6 +49,7 @@ public:
     {
         DestroyGfxDevice();
         GetGfxDevicePlatform() = GfxDevicePlatform{};
+        SetFrameHolding(true);
         DestroyScreenManager();
         for (int32_t slot : {kDelayedCallManagerSlot, kTimeManagerSlot})
         {
