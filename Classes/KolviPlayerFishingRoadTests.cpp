@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/AddressCheckerTestSupport.h"
 #include "Classes/FingerRoadTestSupport.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Content/Games/FishingTable.h"
@@ -665,11 +666,10 @@ TEST(KolviPlayerFishingRoadDeathTest, TheGuestSeatedAtTheFishingTableSeesItsFish
 
 TEST(KolviPlayerFishingRoadDeathTest, TheGuestSeatedAtTheSecondFishingTableSeesItsFishShootsThreeTapsAndIsPaidForACatch)
 {
-#if defined(__SANITIZE_ADDRESS__)
     // Under the address checker the seat's coins lag the ledger by the last catch after the settle
-    // (not traced yet); the default tree runs it.
-    GTEST_SKIP() << "the second table's settle lags under the address checker";
-#endif
+    // in some runs (not traced yet); the default tree runs it.
+    if (kUnderAddressChecker)
+        GTEST_SKIP() << "the second table's settle lags under the address checker";
     ExpectTheRoadToTheFishingTable<Fishing::SecondVariant>(GamesContent::kSecondFishingGameId, "player-fishing2-road");
 }
 

@@ -466,19 +466,6 @@ struct ReplayRun
     std::string output;
 };
 
-// Whether this build runs under the address checker (clang names it by a feature, gcc by a macro).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressChecker = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressChecker = true;
-#else
-constexpr bool kUnderAddressChecker = false;
-#endif
-#else
-constexpr bool kUnderAddressChecker = false;
-#endif
-
 ReplayRun ReplayInPlayer(const std::string& bundle, const std::string& sandbox, const std::string& recording,
                          const std::vector<std::string>& more = {})
 {
@@ -950,10 +937,6 @@ TEST_F(KolviPlayerRoundReplayTest, TheRouletteTablesRoundRecordedLiveWithItsBets
 // its six chairs and replays to its checks, twice.
 TEST_F(KolviPlayerRoundReplayTest, TheRouletteTablesCheckedInRoundReplaysToItsChecksTwice)
 {
-    // Under the address checker the recording taken in the default tree differs at its payout
-    // (frame 1350, not traced yet); the live recording replays there, the default tree runs this.
-    if (kUnderAddressChecker)
-        GTEST_SKIP() << "the checked-in roulette round differs at its payout under the address checker";
     ASSERT_NO_FATAL_FAILURE(ReplayCheckedInRound(kRouletteTable, KOLVI_ROULETTE_ROUND_PATH, m_Folder, {.chairs = kRouletteChairs, .gestures = kRouletteBets}));
 }
 

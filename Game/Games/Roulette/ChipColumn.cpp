@@ -294,8 +294,10 @@ void ChipColumn::PlaceOnTop(Chip* chip, float duration, float delay)
     float y = kSlotBase;
     if (chips.size() >= 2)
         y = chips[chips.size() - 2]->get_transform()->get_localPosition().y + kSlotBase;
-    const KolviEngine::Vector3 local(KolviEngine::Random::Range(-kJitter, kJitter), y,
-                                     KolviEngine::Random::Range(-kJitter, kJitter));
+    // x drawn before z, as in `SlotPosition` (not inside one call, whose arguments go in any order).
+    const float jx = KolviEngine::Random::Range(-kJitter, kJitter);
+    const float jz = KolviEngine::Random::Range(-kJitter, kJitter);
+    const KolviEngine::Vector3 local(jx, y, jz);
     Reparent(chip);
     overflow.emplace_back(chip);
     MoveTo(chip, local, duration, delay);

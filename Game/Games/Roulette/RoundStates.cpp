@@ -547,8 +547,12 @@ void CollectState::Enter(RouletteTable& table)
     {
         const sr::Ref<Chip>& chip = chips[i];
         chip->HideLabel(true);
-        const KolviEngine::Vector3 spread(KolviEngine::Random::Range(-1.0f, 1.0f), KolviEngine::Random::Range(0.0f, kMaxRise),
-                                          KolviEngine::Random::Range(-0.8f, 0.0f));
+        // One draw a statement: a call's arguments are evaluated in whatever order the compiler
+        // picks, and a replay must spread the chips alike whichever built it.
+        const float across = KolviEngine::Random::Range(-1.0f, 1.0f);
+        const float rise = KolviEngine::Random::Range(0.0f, kMaxRise);
+        const float back = KolviEngine::Random::Range(-0.8f, 0.0f);
+        const KolviEngine::Vector3 spread(across, rise, back);
         const float delay = KolviEngine::Random::Range(0.0f, std::min(kDelayStep * float(i), kLongestDelay));
         const sr::Ref<Chip> flown = chip;
         Tweening::DOMove(chip->get_transform().Get(), bank + spread, kFlightSeconds)

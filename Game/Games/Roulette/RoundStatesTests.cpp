@@ -27,6 +27,7 @@
 #include "Game/Games/Roulette/Testing/TableSceneFixture.h"
 #include "Game/Games/Roulette/WheelRotor.h"
 #include "Game/Games/Testing/RoomWithoutLink.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
 
 namespace Roulette
 {
@@ -565,6 +566,46 @@ TEST_F(RoundStatesTest, TheSettlementCollectsRacksAndPaysTheWinnersThenGoesIdle)
     RunFrames(int(2.5f * 60) + 1);
     EXPECT_EQ(table->CurrentState(), &IdleState::Instance());
     EXPECT_FALSE(table->settled);
+}
+
+// The float draws of a run in turn: each the given share of its range, from the first on.
+constexpr float kDrawShares[] = {0.875f, 0.5f, 0.125f, 0.0f};
+size_t g_DrawsTaken = 0;
+float DrawnShare(float min, float max)
+{
+    const float share = kDrawShares[std::min(g_DrawsTaken++, std::size(kDrawShares) - 1)];
+    return min + (max - min) * share;
+}
+
+// A collected chip flies to the bank spread across by the first draw, up by the second and back
+// by the third, whichever compiler built the table: a round replays alike in every build.
+TEST_F(RoundStatesTest, ACollectedChipFliesToTheBankSpreadAcrossUpAndBackByThreeDrawsInTurn)
+{
+    const sr::Ref<RouletteTable> table = StartIdle();
+    TableSeat* seat = table->SeatAt(1);
+    seat->isEmpty = false;
+    seat->chair = 3;
+    seat->SetGold(500);
+    BetChipStack* stack = table->BetAreaById(5);
+    table->ShowChips(seat, stack, 1000);
+    ASSERT_EQ(stack->VisibleChips().size(), 1u);
+    const sr::Ref<Chip> chip = stack->VisibleChips()[0];
+    const KolviEngine::Vector3 bank = table->chipManager->spareRoot->get_position();
+
+    g_DrawsTaken = 0;
+    sr::RegisterInternalCall("KolviEngine.Random::Range", &DrawnShare);
+    table->ChangeState(&CollectState::Instance());
+    sr::RegisterInternalCall("KolviEngine.Random::Range", &ICALL_Random_Range);
+    ASSERT_EQ(CollectState::Instance().collected, 1);
+    EXPECT_EQ(g_DrawsTaken, 4u) << "three for the spread, one for the delay";
+
+    // The flight takes a second; the chip then rests where it landed for the column's delay.
+    RunFrames(int(CollectState::kFlightSeconds * 60) + 2);
+    ASSERT_EQ(CollectState::Instance().landed, 1);
+    const KolviEngine::Vector3 landed = chip->get_transform()->get_position();
+    EXPECT_NEAR(landed.x - bank.x, -1.0f + 2.0f * kDrawShares[0], 1e-4f) << "across: the first draw, in [-1, 1]";
+    EXPECT_NEAR(landed.y - bank.y, CollectState::kMaxRise * kDrawShares[1], 1e-4f) << "up: the second draw";
+    EXPECT_NEAR(landed.z - bank.z, -0.8f + 0.8f * kDrawShares[2], 1e-4f) << "back: the third draw, in [-0.8, 0]";
 }
 
 // One winner's block: drawn from the rack, carried from a second after, handed over a second
