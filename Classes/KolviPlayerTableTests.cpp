@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/AddressCheckerTestSupport.h"
 #include "Classes/AnimatorStateTestSupport.h"
 #include "Classes/BaccaratTableTestSupport.h"
 #include "Classes/Bet15TableTestSupport.h"
@@ -2611,10 +2610,6 @@ TEST(KolviPlayerTableDeathTest, TheSlotMachinesLinesDiceAndBonusFramesMatchTheir
 
 TEST(KolviPlayerTableDeathTest, TheFishingTablesOpenShotsAndCatchFramesMatchTheirGoldens)
 {
-    // The multi-catch frame's scattered coins are drawn as the two arguments of one call
-    // (Fishing/CatchEffects.cpp), which gcc and clang evaluate in opposite orders: the golden is gcc's.
-    if (kUnderAddressChecker)
-        GTEST_SKIP() << "the multi-catch frame's coins scatter otherwise in the clang tree";
     ExpectTableFramesMatchGoldens(kFishingGame, "player-table-fishing");
 }
 
