@@ -481,6 +481,7 @@ namespace
 
 [[gnu::always_inline]] inline void TextLayoutState::AddTintedQuad(int32_t index)
 {
+    // A position writes its quad once a run, so the room of one a position is never short.
     if (m_TintedQuadCount < m_TintedQuadCapacity)
         m_TintedQuads[size_t(m_TintedQuadCount++)] = index;
 }

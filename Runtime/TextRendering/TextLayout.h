@@ -112,7 +112,8 @@ public:
     const std::vector<TextLineRecord>& GetLines() const { return m_Lines; }
     float GetCurrentLineHeight() const { return m_CurrentLineHeight; }
     const std::vector<RichTextTag>& GetTags() const { return m_Tags; }
-    // The characters whose quads took the colour of the format in force (a quad may repeat).
+    // The characters whose quads took the colour of the format in force, at most one entry a
+    // position a run (the room kept is one a position).
     std::span<const int32_t> GetTintedQuads() const { return {m_TintedQuads.get(), size_t(m_TintedQuadCount)}; }
 
 private:
